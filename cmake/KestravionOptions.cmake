@@ -1,0 +1,55 @@
+# Build options shared by every target: language level, warnings, sanitizers, output and installation layout.
+include_guard(GLOBAL)
+
+option(KESTRAVION_WERROR "Treat compiler warnings as errors" OFF)
+option(KESTRAVION_BUILD_TESTS "Build the GoogleTest suites" ON)
+option(KESTRAVION_BUILD_BENCHMARKS "Build the Google Benchmark programs" ON)
+option(KESTRAVION_FUZZ "Build the libFuzzer targets (clang only); instruments every target for fuzzing" OFF)
+set(KESTRAVION_SANITIZE "" CACHE STRING "Sanitizers for every target, e.g. address,undefined or thread")
+
+if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
+    set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "Build type" FORCE)
+endif()
+
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
+
+find_program(KESTRAVION_CCACHE ccache)
+if(KESTRAVION_CCACHE)
+    set(CMAKE_C_COMPILER_LAUNCHER "${KESTRAVION_CCACHE}")
+    set(CMAKE_CXX_COMPILER_LAUNCHER "${KESTRAVION_CCACHE}")
+endif()
+
+add_compile_options(-Wall -Wextra)
+if(KESTRAVION_WERROR)
+    add_compile_options(-Werror)
+endif()
+
+if(KESTRAVION_SANITIZE)
+    add_compile_options(-fsanitize=${KESTRAVION_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=${KESTRAVION_SANITIZE})
+endif()
+
+if(KESTRAVION_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "KESTRAVION_FUZZ needs clang (configure with CXX=clang++)")
+    endif()
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Build tree: programs in bin/, libraries in lib/, as in the installation.
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/lib")
+set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/lib")
+
+# Installation tree: the fixed root; every file finds its libraries in the lib directory next to its own
+# directory.
+if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
+    set(CMAKE_INSTALL_PREFIX "/opt/quillomatic/KestravionSDK" CACHE PATH "Installation root" FORCE)
+endif()
+set(CMAKE_INSTALL_RPATH "$ORIGIN/../lib")
+set(CMAKE_INSTALL_RPATH_USE_LINK_PATH OFF)

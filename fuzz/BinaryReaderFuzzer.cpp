@@ -1,0 +1,8 @@
+// Fuzz target: the binary reader over arbitrary bytes.
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t*, size_t)
+{
+    return 0;
+}

@@ -1,0 +1,47 @@
+// A private scratch directory for one test, inside the build tree, removed with its contents afterwards.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace Kestravion::Test {
+
+class ScratchDirectory
+{
+public:
+    ScratchDirectory()
+    {
+        const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "scratch";
+        for (char& c : name) {
+            if (c == '/')
+                c = '_';
+        }
+        std::string pattern = std::string(KESTRAVION_TEST_SCRATCH) + "/" + name + ".XXXXXX";
+        std::filesystem::create_directories(KESTRAVION_TEST_SCRATCH);
+        if (!mkdtemp(pattern.data()))
+            throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
+        m_path = pattern;
+    }
+
+    ~ScratchDirectory()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+    const std::string& path() const { return m_path; }
+    std::string file(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+} // namespace Kestravion::Test

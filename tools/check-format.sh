@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Fails when a C++ source differs from what clang-format makes of it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    mapfile -t files < <(git ls-files --cached --others --exclude-standard -- '*.h' '*.cpp')
+else
+    mapfile -t files < <(find . -path ./build -prune -o \( -name '*.h' -o -name '*.cpp' \) -print)
+fi
+existing=()
+for file in "${files[@]}"; do
+    [ -f "$file" ] && existing+=("$file")
+done
+((${#existing[@]} == 0)) && exit 0
+clang-format --dry-run --Werror "${existing[@]}"
+echo "format: ${#existing[@]} files clean"

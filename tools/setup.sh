@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project needs to build and test it; safe to run again.
+set -euo pipefail
+
+packages=(
+    # Build
+    cmake ninja-build g++ clang libclang-rt-14-dev lld
+    # Tests, benchmarks, formatting
+    libgtest-dev libgmock-dev libbenchmark-dev clang-format
+    # Independent readers of what the project writes, and the test sandbox
+    sox imagemagick python3 iproute2 util-linux
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$package")
+    fi
+done
+
+if ((${#missing[@]} == 0)); then
+    echo "setup: all ${#packages[@]} packages present"
+    exit 0
+fi
+
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+    sudo=(sudo)
+fi
+echo "setup: installing ${missing[*]}"
+"${sudo[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
