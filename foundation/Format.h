@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <ios>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <type_traits>
@@ -17,7 +18,11 @@ namespace Kestravion::Utils {
 //
 // Integers (the char, short, int, long and long long families, signed and unsigned) accept a code and a
 // width; signed and unsigned char are written as characters. Every other argument is written as a stream
-// writes it and refuses a code or a width; a null character string writes nothing.
+// writes it (booleans as "true" and "false", a type's own operator<< where it has one) and refuses a code or
+// a width; a null character string writes nothing.
+//
+// A Format belongs to one thread at a time. Converting it to a string hands out the text and sets it back to
+// its first placeholder with an empty output, ready to be filled again.
 class Format
 {
 public:
@@ -27,14 +32,12 @@ public:
         // A literal piece of text.
         explicit Segment(std::string text)
             : m_text(std::move(text))
-        {
-        }
+        {}
         // A placeholder: code 0, 'x' or 'X'; width -1 for none.
         Segment(char code, int width)
             : m_code(code)
             , m_width(width)
-        {
-        }
+        {}
 
         const std::string& text() const { return m_text; }
         char code() const { return m_code; }
@@ -54,8 +57,7 @@ public:
             : m_flags(stream.flags())
             , m_width(stream.width())
             , m_fill(stream.fill())
-        {
-        }
+        {}
         void restore(std::ios& stream) const
         {
             stream.flags(m_flags);
@@ -94,7 +96,17 @@ private:
             std::is_same_v<T, unsigned long long>;
 
     template <typename T>
+    static constexpr bool
+            isCharacterString = std::is_pointer_v<T> &&
+                                (std::is_same_v<std::remove_cv_t<std::remove_pointer_t<T>>, char> ||
+                                 std::is_same_v<std::remove_cv_t<std::remove_pointer_t<T>>, signed char> ||
+                                 std::is_same_v<std::remove_cv_t<std::remove_pointer_t<T>>, unsigned char>);
+
+    template <typename T>
     void writeValue(const T& value);
+
+    // Writes the literal segments before the next placeholder and steps over it.
+    const Segment& advanceToPlaceholder();
 
     std::vector<Segment> m_segments;
     std::size_t m_position = 0; // index of the next segment not yet written
@@ -121,11 +133,13 @@ Format& Format::operator%(const T& value)
 template <typename T>
 void Format::writeValue(const T& value)
 {
-    if constexpr (std::is_same_v<T, const char*> || std::is_same_v<T, char*>) {
+    if constexpr (isCharacterString<T>) {
+        // A null string would put the stream in a failed state and lose the rest of the message.
         if (value)
             m_stream << value;
-    } else if constexpr (std::is_enum_v<T>) {
-        m_stream << static_cast<std::underlying_type_t<T>>(value);
+    } else if constexpr (std::is_enum_v<T> && !requires(std::ostream & stream, const T& v) { stream << v; }) {
+        // A scoped enumeration without a text form of its own is written as its number.
+        m_stream << +static_cast<std::underlying_type_t<T>>(value);
     } else {
         m_stream << value;
     }

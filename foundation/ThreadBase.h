@@ -20,17 +20,21 @@ public:
         Finished = 3,
     };
 
-    // Returns once the new thread has published state 1 (running) or 2 (suspended).
+    // Returns once the new thread has published state 1 (running) or 2 (suspended). Throws
+    // USystemException, naming the system error, when the system cannot create the thread.
     ThreadBase(EntryFunction entry, void* argument, bool startSuspended);
     ~ThreadBase();
     ThreadBase(const ThreadBase&) = delete;
     ThreadBase& operator=(const ThreadBase&) = delete;
 
+    // Called by the owner, never by the thread itself; a second join does nothing.
     void join();
     int getState() const;
+    // Lets a suspended thread run; does nothing in any other state. Any thread but this one.
     void resume();
 
-    // Suspends the calling thread, which must have been started by a ThreadBase, until resume().
+    // Suspends the calling thread, which must have been started by a ThreadBase, until resume(); on any
+    // other thread it does nothing.
     static void suspend();
     // Sleeps ms milliseconds; 0 yields the processor.
     static void sleep(unsigned long ms);
@@ -45,7 +49,7 @@ private:
     EntryFunction m_entry;
     void* m_argument;
     bool m_startSuspended;
-    int m_state = Created;
+    int m_state = Created; // guarded by the record's state mutex
 
     struct Private;
     std::unique_ptr<Private> d;

@@ -5,6 +5,7 @@
 
 #include <exception>
 #include <string>
+#include <utility>
 
 namespace Kestravion::Utils {
 
@@ -14,8 +15,7 @@ public:
     UException() = default;
     explicit UException(std::string message)
         : m_message(std::move(message))
-    {
-    }
+    {}
     ~UException() override;
 
     const char* what() const noexcept override { return m_message.c_str(); }
@@ -31,19 +31,16 @@ class UFormatException : public UException
 public:
     explicit UFormatException(std::string message)
         : UException(std::move(message))
-    {
-    }
+    {}
     // The message is the format text filled with the values, in order.
     template <typename A>
     UFormatException(const char* format, const A& a)
         : UException(std::string(Format(format) % a))
-    {
-    }
+    {}
     template <typename A, typename B>
     UFormatException(const char* format, const A& a, const B& b)
         : UException(std::string(Format(format) % a % b))
-    {
-    }
+    {}
     ~UFormatException() override;
 };
 
@@ -53,8 +50,7 @@ class UIOException : public UException
 public:
     explicit UIOException(std::string message)
         : UException(std::move(message))
-    {
-    }
+    {}
     ~UIOException() override;
 
     // A UIOException whose message is formatLastError(prefix).
@@ -66,8 +62,7 @@ class UInvalidOperationException : public UException
 public:
     explicit UInvalidOperationException(std::string message)
         : UException(std::move(message))
-    {
-    }
+    {}
     ~UInvalidOperationException() override;
 };
 
@@ -76,8 +71,7 @@ class UNullMessageException : public UException
 public:
     UNullMessageException()
         : UException("NULL message received")
-    {
-    }
+    {}
     ~UNullMessageException() override;
 };
 
@@ -86,8 +80,7 @@ class USystemException : public UException
 public:
     explicit USystemException(std::string message)
         : UException(std::move(message))
-    {
-    }
+    {}
     ~USystemException() override;
 };
 

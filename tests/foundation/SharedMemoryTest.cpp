@@ -1,0 +1,275 @@
+// Tests of the shared-memory table and its manager, checked against the segments the system shows in
+// /dev/shm and against a reader in another process.
+#include "foundation/SharedMemory.h"
+#include "foundation/SharedMemoryManager.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <new>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Kestravion::Utils {
+namespace {
+
+std::string systemPath(const std::string& name, unsigned int index)
+{
+    return "/dev/shm/KestravionSDK_" + name + "_" + std::to_string(index);
+}
+
+std::optional<struct stat> segmentStatus(const std::string& name, unsigned int index)
+{
+    struct stat status;
+    if (stat(systemPath(name, index).c_str(), &status) != 0)
+        return std::nullopt;
+    return status;
+}
+
+// The access flags ("r--s" and the like) of the calling process's mapping that starts at the address.
+std::string mappingAccess(const void* address)
+{
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        std::istringstream fields(line);
+        std::string range;
+        std::string access;
+        fields >> range >> access;
+        if (std::stoull(range.substr(0, range.find('-')), nullptr, 16) ==
+            reinterpret_cast<uintptr_t>(address))
+            return access;
+    }
+    return "";
+}
+
+// Makes a segment as another process would, outside the table.
+void createForeignSegment(const std::string& name, unsigned int index, off_t size, mode_t mode)
+{
+    const std::string segment = "/KestravionSDK_" + name + "_" + std::to_string(index);
+    const int descriptor = shm_open(segment.c_str(), O_RDWR | O_CREAT, mode);
+    ASSERT_GE(descriptor, 0);
+    fchmod(descriptor, mode);
+    EXPECT_EQ(ftruncate(descriptor, size), 0);
+    EXPECT_EQ(write(descriptor, "stale", 5), 5);
+    close(descriptor);
+}
+
+// Each test starts without table or manager and leaves none behind, nor any segment.
+class SharedMemoryTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        SharedMemoryManager::release();
+        SharedMemory::getSharedMemory()->releaseAll(true);
+        SharedMemory::release();
+    }
+
+    SharedMemory& table() { return *SharedMemory::getSharedMemory(); }
+};
+
+TEST_F(SharedMemoryTest, ManagerIdsCarryTheProcessIdAndNameTheSegments)
+{
+    SharedMemoryManager::initialize(true);
+    const uint64_t expectedFirst = (static_cast<uint64_t>(getpid()) << 32) + 1;
+    const uint64_t first = SharedMemoryManager::getUniqueID();
+    EXPECT_EQ(first, expectedFirst);
+    EXPECT_EQ(SharedMemoryManager::getUniqueID(), expectedFirst + 1);
+
+    const std::string name = SharedMemoryManager::getName(first);
+    EXPECT_EQ(name, std::to_string(expectedFirst));
+    auto* bytes = static_cast<uint8_t*>(SharedMemoryManager::get(name, 2, 4096));
+    ASSERT_NE(bytes, nullptr);
+    bytes[4095] = 0x5A;
+    EXPECT_EQ(bytes[4095], 0x5A);
+
+    const auto status = segmentStatus(name, 2);
+    ASSERT_TRUE(status) << systemPath(name, 2) << " is missing";
+    EXPECT_TRUE(S_ISREG(status->st_mode));
+    EXPECT_EQ(status->st_mode & 07777, 0600u);
+    EXPECT_EQ(status->st_size, 4096);
+    EXPECT_FALSE(segmentStatus(name, 0)) << "only the asked index is created";
+
+    // A second initialize changes nothing: neither the id sequence nor the mode.
+    SharedMemoryManager::initialize(false);
+    EXPECT_EQ(SharedMemoryManager::getUniqueID(), expectedFirst + 2);
+    EXPECT_TRUE(table().getMode());
+}
+
+TEST_F(SharedMemoryTest, ReaderInAnotherProcessMapsReadOnlyAndSeesTheBytes)
+{
+    SharedMemoryManager::initialize(false);
+    const std::string name = SharedMemoryManager::getName(SharedMemoryManager::getUniqueID());
+    constexpr unsigned int size = 3 * 4096 + 100;
+    auto* bytes = static_cast<uint8_t*>(SharedMemoryManager::get(name, 1, size));
+    for (unsigned int i = 0; i < size; ++i)
+        bytes[i] = static_cast<uint8_t>(i * 7);
+    EXPECT_EQ(mappingAccess(bytes), "rw-s");
+
+    const pid_t reader = fork();
+    ASSERT_GE(reader, 0);
+    if (reader == 0) {
+        // A fresh process has no table: forget the copy inherited from the producer.
+        SharedMemory::release();
+        int result = 0;
+        try {
+            const auto* seen = static_cast<const uint8_t*>(
+                    SharedMemory::getSharedMemory()->getPtr(name, 1, size, false));
+            for (unsigned int i = 0; i < size; ++i) {
+                if (seen[i] != static_cast<uint8_t>(i * 7))
+                    result = 1;
+            }
+            if (mappingAccess(seen) != "r--s")
+                result = 2;
+            SharedMemory::getSharedMemory()->releaseAll(false);
+        } catch (const std::bad_alloc&) {
+            result = 3;
+        }
+        _exit(result);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(reader, &status, 0), reader);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: wrong bytes, 2: not mapped read-only, 3: not mapped";
+    EXPECT_TRUE(segmentStatus(name, 1)) << "a reader's release must not unlink";
+}
+
+TEST_F(SharedMemoryTest, LastUserGoneRemovesEverySegment)
+{
+    SharedMemoryManager::initialize(true);
+    SharedMemoryManager::incref();
+    SharedMemoryManager::incref();
+    const std::string first = SharedMemoryManager::getName(SharedMemoryManager::getUniqueID());
+    const std::string second = SharedMemoryManager::getName(SharedMemoryManager::getUniqueID());
+    SharedMemoryManager::get(first, 0, 64);
+    SharedMemoryManager::get(first, 5, 64);
+    SharedMemoryManager::get(second, 0, 64);
+
+    SharedMemoryManager::decref();
+    EXPECT_TRUE(segmentStatus(first, 0));
+    SharedMemoryManager::decref();
+    EXPECT_FALSE(segmentStatus(first, 0));
+    EXPECT_FALSE(segmentStatus(first, 5));
+    EXPECT_FALSE(segmentStatus(second, 0));
+
+    // The manager stays initialised and starts over.
+    EXPECT_NE(SharedMemoryManager::get(first, 0, 64), nullptr);
+    EXPECT_TRUE(segmentStatus(first, 0));
+    SharedMemoryManager::release(first);
+    EXPECT_FALSE(segmentStatus(first, 0));
+
+    SharedMemoryManager::get(second, 3, 64);
+    SharedMemoryManager::release();
+    EXPECT_FALSE(segmentStatus(second, 3));
+    EXPECT_THROW(SharedMemoryManager::get(second, 3, 64), std::bad_alloc) << "released manager";
+}
+
+TEST_F(SharedMemoryTest, StaleSegmentOfADeadProcessIsReplaced)
+{
+    createForeignSegment("stale", 0, 16, 0644);
+    auto* bytes = static_cast<const char*>(table().getPtr("stale", 0, 4096, true));
+    EXPECT_EQ(std::string(bytes, 5), std::string(5, '\0'));
+    const auto status = segmentStatus("stale", 0);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->st_mode & 07777, 0600u);
+    EXPECT_EQ(status->st_size, 4096);
+}
+
+TEST_F(SharedMemoryTest, IndexIsBelow128)
+{
+    EXPECT_THROW(table().getPtr("bounds", 128, 64, true), std::bad_alloc);
+    EXPECT_FALSE(segmentStatus("bounds", 128));
+    EXPECT_NE(table().getPtr("bounds", 127, 64, true), nullptr);
+    EXPECT_TRUE(segmentStatus("bounds", 127));
+}
+
+TEST_F(SharedMemoryTest, MappedSlotIsReturnedWhateverSizeAndModeAreAsked)
+{
+    void* address = table().getPtr("again", 1, 4096, true);
+    EXPECT_EQ(table().getPtr("again", 1, 1 << 20, false), address);
+    EXPECT_EQ(segmentStatus("again", 1).value().st_size, 4096);
+}
+
+TEST_F(SharedMemoryTest, OpeningFailsForAMissingOrTooShortSegment)
+{
+    EXPECT_THROW(table().getPtr("missing", 0, 64, false), std::bad_alloc);
+    EXPECT_FALSE(segmentStatus("missing", 0));
+
+    // A size larger than the segment (a bad reference from a peer) would fault on reading past its end.
+    createForeignSegment("short", 0, 100, 0600);
+    EXPECT_THROW(table().getPtr("short", 0, 4096, false), std::bad_alloc);
+    EXPECT_NE(table().getPtr("short", 0, 100, false), nullptr);
+}
+
+TEST_F(SharedMemoryTest, FailedCreationLeavesNoSegmentBehind)
+{
+    // A segment of size 0 cannot be mapped.
+    EXPECT_THROW(table().getPtr("empty", 0, 0, true), std::bad_alloc);
+    EXPECT_FALSE(segmentStatus("empty", 0));
+    EXPECT_NE(table().getPtr("empty", 0, 64, true), nullptr) << "the slot stays usable";
+}
+
+TEST_F(SharedMemoryTest, ReleasePtrUnmapsAndUnlinksOnlyWhenAsked)
+{
+    table().releasePtr("never", 0, true);
+    table().getPtr("pair", 0, 64, true);
+    table().getPtr("pair", 1, 64, true);
+    table().releasePtr("pair", 7, true);
+    table().releasePtr("pair", 2, true);
+
+    table().releasePtr("pair", 0, false);
+    EXPECT_TRUE(segmentStatus("pair", 0));
+    table().releasePtr("pair", 1, true);
+    EXPECT_FALSE(segmentStatus("pair", 1));
+
+    // The emptied slot maps again: the kept segment opens read-only.
+    const void* reopened = table().getPtr("pair", 0, 64, false);
+    EXPECT_EQ(mappingAccess(reopened), "r--s");
+}
+
+TEST_F(SharedMemoryTest, BaseNamePrefixesTheSystemName)
+{
+    EXPECT_EQ(table().getBaseName(), "/KestravionSDK_");
+    table().setBaseName("/KestravionTest_");
+    table().getPtr("based", 0, 64, true);
+    EXPECT_EQ(access("/dev/shm/KestravionTest_based_0", F_OK), 0);
+    table().releaseAll("based", true);
+    EXPECT_NE(access("/dev/shm/KestravionTest_based_0", F_OK), 0);
+}
+
+TEST_F(SharedMemoryTest, ConcurrentFirstUseMakesOneTable)
+{
+    SharedMemory::release();
+    constexpr int threadCount = 8;
+    std::atomic<bool> go = false;
+    std::vector<SharedMemory*> seen(threadCount);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < threadCount; ++i) {
+        threads.emplace_back([&, i] {
+            while (!go)
+                std::this_thread::yield();
+            seen[i] = SharedMemory::getSharedMemory();
+        });
+    }
+    go = true;
+    for (std::thread& thread : threads)
+        thread.join();
+    for (SharedMemory* table : seen)
+        EXPECT_EQ(table, seen.front());
+}
+
+} // namespace
+} // namespace Kestravion::Utils

@@ -1,0 +1,379 @@
+// Tests of the mutexes, the auto-reset signal, the bound condition and the monotonic clock.
+#include "foundation/Clock.h"
+#include "foundation/Condition.h"
+#include "foundation/Mutex.h"
+#include "foundation/RecursiveMutex.h"
+#include "foundation/Signal.h"
+
+#include <gtest/gtest.h>
+
+#include "support/Eventually.h"
+
+#include <pthread.h>
+#include <sched.h>
+#include <signal.h>
+#include <time.h>
+
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <thread>
+#include <vector>
+
+using namespace Kestravion::Utils::Threading;
+using Kestravion::Utils::Clock;
+using namespace std::chrono_literals;
+
+using Kestravion::Test::eventually;
+
+namespace {
+
+using Ticks = std::chrono::steady_clock;
+
+long long elapsedMs(Ticks::time_point since)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Ticks::now() - since).count();
+}
+
+template <typename Lock, typename Guard>
+void expectMutualExclusion()
+{
+    Lock lock;
+    long counter = 0; // deliberately not atomic: only the lock protects it
+    constexpr int perThread = 100000;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i) {
+        threads.emplace_back([&] {
+            for (int n = 0; n < perThread; ++n) {
+                Guard guard(lock);
+                counter = counter + 1;
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(counter, 4L * perThread);
+}
+
+TEST(MutexTest, AutoLockExcludesOtherThreads)
+{
+    expectMutualExclusion<Mutex, AutoLock>();
+}
+
+TEST(RecursiveMutexTest, RecursiveAutoLockExcludesOtherThreads)
+{
+    expectMutualExclusion<RecursiveMutex, RecursiveAutoLock>();
+}
+
+TEST(RecursiveMutexTest, IsFreeForOthersOnlyAfterTheLastRelease)
+{
+    RecursiveMutex mutex;
+    mutex.acquire();
+    mutex.acquire();
+    mutex.acquire();
+    std::atomic<bool> taken = false;
+    std::thread other([&] {
+        RecursiveAutoLock lock(mutex);
+        taken = true;
+    });
+    mutex.release();
+    mutex.release();
+    std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(taken);
+    mutex.release();
+    EXPECT_TRUE(eventually([&] { return taken.load(); }));
+    other.join();
+}
+
+// Signal.
+
+TEST(SignalTest, TimedWaitZeroTestsAndConsumes)
+{
+    Signal signal;
+    const auto start = Ticks::now();
+    EXPECT_EQ(signal.timedWait(0), -1);
+    EXPECT_LT(elapsedMs(start), 1000);
+    signal.set();
+    EXPECT_EQ(signal.timedWait(0), 0);
+    EXPECT_EQ(signal.timedWait(0), -1);
+}
+
+TEST(SignalTest, IsSetConsumesTheSignal)
+{
+    Signal signal;
+    EXPECT_FALSE(signal.isSet());
+    signal.set();
+    EXPECT_TRUE(signal.isSet());
+    EXPECT_FALSE(signal.isSet());
+}
+
+TEST(SignalTest, TwoSetsBeforeAnyWaitReleaseOneWait)
+{
+    Signal signal;
+    signal.set();
+    signal.set();
+    signal.wait();
+    EXPECT_EQ(signal.timedWait(0), -1);
+}
+
+TEST(SignalTest, SetFromAnotherThreadReleasesTheWaiter)
+{
+    Signal signal;
+    std::thread setter([&] {
+        std::this_thread::sleep_for(10ms);
+        signal.set();
+    });
+    EXPECT_EQ(signal.timedWait(20000), 0);
+    setter.join();
+    std::thread laterSetter([&] {
+        std::this_thread::sleep_for(10ms);
+        signal.set();
+    });
+    signal.wait();
+    laterSetter.join();
+    EXPECT_FALSE(signal.isSet());
+}
+
+TEST(SignalTest, TimedWaitExpiresAfterTheTimeOut)
+{
+    Signal signal;
+    const auto start = Ticks::now();
+    EXPECT_EQ(signal.timedWait(100), -1);
+    EXPECT_GE(elapsedMs(start), 99);
+}
+
+// Runs on one processor, the same for every caller; false when the system refuses.
+bool pinToFirstAllowedProcessor()
+{
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return false;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed)) {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(cpu, &one);
+            return pthread_setaffinity_np(pthread_self(), sizeof one, &one) == 0;
+        }
+    }
+    return false;
+}
+
+// The stages of SignalTest.SetBetweenTheTimeOutAndTheWaitersReturnIsNotLost, shared with its signal handler.
+std::atomic<bool> waiterInHandler = false;
+std::atomic<bool> setDone = false;
+
+void holdWaiterInHandler(int)
+{
+    waiterInHandler = true;
+    const timespec pause{0, 100000};
+    while (!setDone)
+        nanosleep(&pause, nullptr);
+}
+
+// A set() made after a timed wait has run out, but before the waiter has taken the signal's mutex again, is
+// reported, not cleared. Waiter and setter share one processor and the setter has real-time priority: it
+// keeps the processor across the waiter's deadline, so the waiter's time-out is decided while it cannot
+// run. The setter then sends it a POSIX signal, whose handler runs as the waiter comes back from the
+// kernel with the time-out, and calls set() while the waiter is held there.
+TEST(SignalTest, SetBetweenTheTimeOutAndTheWaitersReturnIsNotLost)
+{
+    struct sigaction hold = {};
+    hold.sa_handler = &holdWaiterInHandler;
+    sigemptyset(&hold.sa_mask);
+    struct sigaction saved = {};
+    ASSERT_EQ(sigaction(SIGUSR1, &hold, &saved), 0);
+    waiterInHandler = false;
+    setDone = false;
+
+    Signal signal;
+    std::atomic<pthread_t> waiterHandle{};
+    std::atomic<bool> waiterReady = false;
+    bool waiterPinned = false;
+    int result = 0;
+    std::thread waiter([&] {
+        waiterHandle = pthread_self();
+        waiterPinned = pinToFirstAllowedProcessor();
+        waiterReady = true;
+        result = signal.timedWait(200);
+    });
+    bool refused = false;
+    std::thread setter([&] {
+        const sched_param priority{1};
+        while (!waiterReady)
+            std::this_thread::sleep_for(1ms);
+        std::this_thread::sleep_for(50ms); // the waiter is asleep in its timed wait by now
+        if (!waiterPinned || !pinToFirstAllowedProcessor() ||
+            pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority) != 0) {
+            refused = true;
+            setDone = true;
+            signal.set();
+            return;
+        }
+        const auto start = Ticks::now();
+        while (Ticks::now() < start + 350ms) {
+        }
+        pthread_kill(waiterHandle, SIGUSR1);
+        while (!waiterInHandler)
+            std::this_thread::sleep_for(100us);
+        signal.set();
+        setDone = true;
+    });
+    setter.join();
+    waiter.join();
+    sigaction(SIGUSR1, &saved, nullptr);
+    if (refused)
+        GTEST_SKIP() << "real-time priority or processor affinity not allowed here";
+    EXPECT_EQ(result, 0) << "set() lost";
+    EXPECT_FALSE(signal.isSet());
+}
+
+// Condition, bound to either kind of mutex.
+
+template <typename Lock>
+class ConditionTest : public testing::Test
+{
+protected:
+    Lock mutex;
+    Condition condition{&mutex};
+    bool ready = false; // guarded by mutex
+};
+
+using MutexKinds = testing::Types<Mutex, RecursiveMutex>;
+TYPED_TEST_SUITE(ConditionTest, MutexKinds);
+
+TYPED_TEST(ConditionTest, TimedWaitReturnsZeroWhenNotified)
+{
+    std::thread notifier([this] {
+        std::this_thread::sleep_for(10ms);
+        {
+            ConditionAutoLock lock(this->condition);
+            this->ready = true;
+        }
+        this->condition.notifyAll();
+    });
+    ConditionAutoLock lock(this->condition);
+    int result = 0;
+    while (!this->ready && result == 0)
+        result = this->condition.timedWait(20000);
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(this->ready);
+    notifier.join();
+}
+
+TYPED_TEST(ConditionTest, TimedWaitReturnsMinusOneAfterTheTimeOut)
+{
+    ConditionAutoLock lock(this->condition);
+    const auto start = Ticks::now();
+    int result = 0;
+    while (!this->ready && result == 0)
+        result = this->condition.timedWait(100);
+    EXPECT_EQ(result, -1);
+    EXPECT_GE(elapsedMs(start), 99);
+}
+
+TYPED_TEST(ConditionTest, WaitReleasesTheBoundMutex)
+{
+    std::thread waiter([this] {
+        ConditionAutoLock lock(this->condition);
+        while (!this->ready)
+            this->condition.wait();
+    });
+    std::this_thread::sleep_for(10ms);
+    // The waiter sleeps without the bound mutex, so the predicate can be changed under it alone; the
+    // notification then takes the internal mutex.
+    this->mutex.acquire();
+    this->ready = true;
+    this->mutex.release();
+    this->condition.notify(true);
+    waiter.join();
+}
+
+// Every notification of a ping-pong between two threads reaches its waiter, for both notify forms.
+TYPED_TEST(ConditionTest, NoNotificationIsLostInAPingPong)
+{
+    constexpr int rounds = 2000;
+    int turn = 0; // guarded by the mutex: even for the main thread, odd for the other
+    int missed = 0;
+    auto play = [&](int parity, bool notifyUnderLock) {
+        for (int round = 0; round < rounds; ++round) {
+            this->condition.lock();
+            while (turn % 2 != parity) {
+                if (this->condition.timedWait(20000) != 0) {
+                    ++missed;
+                    break;
+                }
+            }
+            ++turn;
+            if (notifyUnderLock) {
+                this->condition.notify(false);
+                this->condition.unlock();
+            } else {
+                this->condition.unlock();
+                this->condition.notify(true);
+            }
+        }
+    };
+    std::thread other(play, 1, false);
+    play(0, true);
+    other.join();
+    EXPECT_EQ(turn, 2 * rounds);
+    EXPECT_EQ(missed, 0);
+}
+
+// Clock.
+
+TEST(ClockTest, MicrosecondsAreComputedInSixtyFourBits)
+{
+    struct Case
+    {
+        long long seconds;
+        long long nanoseconds;
+        long long microseconds;
+    };
+    constexpr Case cases[] = {
+            {12, 345678901, 12345678},
+            {0, 999, 0},
+            {0, 999999999, 999999},
+            {5000000, 1000, 5000000000001LL}, // beyond 32 bits
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Clock::toMicroseconds(c.seconds, c.nanoseconds), c.microseconds) << c.seconds;
+}
+
+TEST(ClockTest, BothFormsReadTheSameMonotonicClock)
+{
+    Clock::Time first;
+    long long micro = 0;
+    Clock::Time second;
+    ASSERT_EQ(Clock::getTime(first), 0);
+    ASSERT_EQ(Clock::getTime(micro), 0);
+    ASSERT_EQ(Clock::getTime(second), 0);
+    EXPECT_GE(first.microseconds, 0);
+    EXPECT_LT(first.microseconds, 1000000);
+    const long long firstMicro = first.seconds * 1000000 + first.microseconds;
+    const long long secondMicro = second.seconds * 1000000 + second.microseconds;
+    EXPECT_LE(firstMicro, micro);
+    EXPECT_LE(micro, secondMicro);
+
+    timespec monotonic{};
+    clock_gettime(CLOCK_MONOTONIC, &monotonic);
+    EXPECT_LE(micro, Clock::toMicroseconds(monotonic.tv_sec, monotonic.tv_nsec));
+}
+
+TEST(ClockTest, DeadlinesAreNormalisedAndLieAheadOnTheMonotonicClock)
+{
+    for (unsigned long ms : {0UL, 1UL, 999UL, 1000UL, 1001UL, 86400000UL, ULONG_MAX}) {
+        timespec before{};
+        clock_gettime(CLOCK_MONOTONIC, &before);
+        const timespec deadline = Clock::deadlineAfter(ms);
+        EXPECT_GE(deadline.tv_nsec, 0) << ms;
+        EXPECT_LT(deadline.tv_nsec, 1000000000L) << ms;
+        const long double ahead = (deadline.tv_sec - before.tv_sec) * 1000.0L +
+                                  (deadline.tv_nsec - before.tv_nsec) / 1000000.0L;
+        EXPECT_GE(ahead, static_cast<long double>(ms)) << ms;
+        EXPECT_LT(ahead, static_cast<long double>(ms) + 1000.0L) << ms;
+    }
+}
+
+} // namespace
