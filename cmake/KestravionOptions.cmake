@@ -31,6 +31,11 @@ endif()
 if(KESTRAVION_SANITIZE)
     add_compile_options(-fsanitize=${KESTRAVION_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
     add_link_options(-fsanitize=${KESTRAVION_SANITIZE})
+    # GCC's flow analysis misfires on instrumented code (for example inside <regex>); the uninstrumented
+    # build keeps the warning.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        add_compile_options(-Wno-maybe-uninitialized)
+    endif()
 endif()
 
 if(KESTRAVION_FUZZ)
