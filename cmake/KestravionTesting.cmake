@@ -1,16 +1,48 @@
-# Helpers that declare test suites, benchmarks and fuzz targets the same way everywhere.
+# Helpers that declare the staged installation, test suites, benchmarks and fuzz targets the same way
+# everywhere.
 include_guard(GLOBAL)
 include(GoogleTest)
 
 set(KESTRAVION_SANDBOX "${PROJECT_SOURCE_DIR}/tools/sandbox")
 set(KESTRAVION_TEST_SCRATCH "${CMAKE_BINARY_DIR}/test-scratch")
 
-# kestravion_add_test(<name> LABELS <label>... SOURCES <file>... [LIBRARIES <lib>...] [SANDBOX])
-# A GoogleTest executable. Without SANDBOX every test case is its own CTest test; with SANDBOX the whole
-# executable runs as one CTest test inside the test sandbox (private mount, network and process namespaces,
-# private /dev/shm, the staged installation at the fixed root).
+# The staged installation: the tree `cmake --install` lays down, inside the build tree, which the sandbox
+# mounts at the fixed installation root. Its files are hard links to the built ones, remade whenever a target
+# is rebuilt, so staging copies nothing; they keep the build's RPATH instead of the installed one.
+set(KESTRAVION_STAGE "${CMAKE_BINARY_DIR}/stage")
+file(MAKE_DIRECTORY "${KESTRAVION_STAGE}/bin/Plugins" "${KESTRAVION_STAGE}/lib" "${KESTRAVION_STAGE}/.stamps")
+add_custom_target(kestravion_stage ALL)
+
+# kestravion_install(TARGETS <target>... DESTINATION <dir>)
+# Installs the targets into <dir> of the installation root and stages them there.
+function(kestravion_install)
+    cmake_parse_arguments(ARG "" "DESTINATION" "TARGETS" ${ARGN})
+    install(TARGETS ${ARG_TARGETS} LIBRARY DESTINATION ${ARG_DESTINATION} RUNTIME DESTINATION ${ARG_DESTINATION})
+    file(MAKE_DIRECTORY "${KESTRAVION_STAGE}/${ARG_DESTINATION}")
+    foreach(target IN LISTS ARG_TARGETS)
+        # The stamp lives in the stage, so that removing the stage stages everything again.
+        set(stamp "${KESTRAVION_STAGE}/.stamps/${target}")
+        set(staged "${KESTRAVION_STAGE}/${ARG_DESTINATION}/$<TARGET_FILE_NAME:${target}>")
+        add_custom_command(OUTPUT "${stamp}"
+            COMMAND "${CMAKE_COMMAND}" -E rm -f "${staged}"
+            COMMAND "${CMAKE_COMMAND}" -E create_hardlink "$<TARGET_FILE:${target}>" "${staged}"
+            COMMAND "${CMAKE_COMMAND}" -E touch "${stamp}"
+            DEPENDS ${target}
+            COMMENT "Staging ${target}"
+            VERBATIM)
+        add_custom_target(kestravion_stage_${target} DEPENDS "${stamp}")
+        add_dependencies(kestravion_stage kestravion_stage_${target})
+    endforeach()
+endfunction()
+
+# kestravion_add_test(<name> LABELS <label>... SOURCES <file>... [LIBRARIES <lib>...]
+#                     [SANDBOX [PLUGINS <plug-in target>...]] [TIMEOUT <seconds>])
+# A GoogleTest executable; every test case is its own CTest test, run in a process of its own. With SANDBOX
+# each case runs inside the test sandbox: private mount, network and process namespaces, a private /dev/shm
+# and the staged installation at the fixed root. Its bin/Plugins/ holds the staged product plug-ins, or,
+# with PLUGINS, exactly the plug-ins named there (none for an empty list): plug-in tests see only their own.
 function(kestravion_add_test name)
-    cmake_parse_arguments(ARG "SANDBOX" "TIMEOUT" "LABELS;SOURCES;LIBRARIES" ${ARGN})
+    cmake_parse_arguments(ARG "SANDBOX" "TIMEOUT" "LABELS;SOURCES;LIBRARIES;PLUGINS" ${ARGN})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
     endif()
@@ -19,14 +51,29 @@ function(kestravion_add_test name)
     target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
     target_compile_definitions(${name} PRIVATE KESTRAVION_TEST_SCRATCH="${KESTRAVION_TEST_SCRATCH}")
     if(ARG_SANDBOX)
-        add_test(NAME ${name} COMMAND "${KESTRAVION_SANDBOX}" -- $<TARGET_FILE:${name}>)
-        set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT})
-    else()
-        gtest_discover_tests(${name}
-            DISCOVERY_MODE PRE_TEST
-            DISCOVERY_TIMEOUT 60
-            PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT})
+        set(launcher "${KESTRAVION_SANDBOX}" --stage "${KESTRAVION_STAGE}")
+        if(ARG_PLUGINS OR "PLUGINS" IN_LIST ARG_KEYWORDS_MISSING_VALUES)
+            set(files "")
+            foreach(plugin IN LISTS ARG_PLUGINS)
+                string(APPEND files "$<TARGET_FILE:${plugin}>\n")
+            endforeach()
+            set(list "${CMAKE_CURRENT_BINARY_DIR}/${name}.plugins")
+            file(GENERATE OUTPUT "${list}" CONTENT "${files}")
+            list(APPEND launcher --plugins "${list}")
+            if(ARG_PLUGINS)
+                add_dependencies(${name} ${ARG_PLUGINS})
+            endif()
+        endif()
+        add_dependencies(${name} kestravion_stage)
+        # gtest_discover_tests runs the listing and every case through the launcher.
+        set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher};--")
+    elseif(ARG_PLUGINS)
+        message(FATAL_ERROR "kestravion_add_test(${name}): PLUGINS needs SANDBOX")
     endif()
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
 # kestravion_add_benchmark(<name> SOURCES <file>... [LIBRARIES <lib>...])

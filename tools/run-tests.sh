@@ -37,7 +37,7 @@ cmake --build "$build/fuzz" -j "$jobs"
 
 step "fuzz smoke runs"
 for fuzzer in "$build/fuzz/fuzz"/*; do
-    [ -x "$fuzzer" ] || continue
+    [ -f "$fuzzer" ] && [ -x "$fuzzer" ] || continue
     corpus="$build/fuzz/corpus/$(basename "$fuzzer")"
     mkdir -p "$corpus"
     seeds="$root/fuzz/seeds/$(basename "$fuzzer")"
@@ -48,7 +48,7 @@ done
 
 step "benchmark smoke runs"
 for benchmark in "$build/release/bench"/*; do
-    [ -x "$benchmark" ] || continue
+    [ -f "$benchmark" ] && [ -x "$benchmark" ] || continue
     "$benchmark" --benchmark_min_time=0.001
 done
 

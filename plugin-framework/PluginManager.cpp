@@ -1,0 +1,199 @@
+// The plug-in manager: its counted lifetime, the scan of the plug-in directory and object creation by GUID.
+#include "plugin-framework/PluginManager.h"
+
+#include "foundation/DynamicLibrary.h"
+#include "foundation/FileUtils.h"
+#include "foundation/Format.h"
+#include "plugin-framework/PluginException.h"
+#include "plugin-framework/PluginExport.h"
+#include "plugin-framework/SharedLibrary.h"
+
+#include <algorithm>
+#include <dlfcn.h>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+namespace Kestravion::Core {
+namespace {
+
+constexpr ImplType acceptedImplTypes[] = {
+        IMPL_TYPE_DEPTH_NODE,       IMPL_TYPE_COLOR_NODE,
+        IMPL_TYPE_AUDIO_NODE,       IMPL_TYPE_AUDIO_DEVICE,
+        IMPL_TYPE_VIDEO_DEVICE,     IMPL_TYPE_ENUMERATOR,
+        IMPL_TYPE_DESCRIPTOR_STORE, IMPL_TYPE_PARAMETER_INTERPRETER,
+};
+
+// A library opened by the scan to read its exports, closed again when the probe ends.
+class ProbedLibrary
+{
+public:
+    explicit ProbedLibrary(const std::string& path)
+        : m_handle(Utils::loadSharedLibrary(path, RTLD_NOW))
+    {}
+    ~ProbedLibrary()
+    {
+        if (m_handle)
+            Utils::freeSharedLibrary(m_handle);
+    }
+    ProbedLibrary(const ProbedLibrary&) = delete;
+    ProbedLibrary& operator=(const ProbedLibrary&) = delete;
+
+    explicit operator bool() const { return m_handle != nullptr; }
+
+    template <typename Function>
+    Function function(const char* name) const
+    {
+        return reinterpret_cast<Function>(Utils::getFunction(m_handle, name));
+    }
+
+private:
+    void* m_handle;
+};
+
+} // namespace
+
+struct PluginManager::PluginManagerPrivate
+{
+    // Each record is held by one plain reference, taken at registration and dropped by the destructor.
+    std::unordered_map<GUID, SharedLibrary*> libraries;
+    std::vector<SharedLibrary*> scanOrder;
+};
+
+PluginManager* PluginManager::_instance = nullptr;
+Utils::Threading::Mutex PluginManager::_lock;
+std::atomic<int32_t> PluginManager::_refcount{0};
+
+PluginManager* PluginManager::instance()
+{
+    Utils::Threading::AutoLock guard(_lock);
+    if (_refcount.load() == 0)
+        _instance = new PluginManager();
+    _refcount.fetch_add(1);
+    return _instance;
+}
+
+void PluginManager::incref()
+{
+    _refcount.fetch_add(1);
+}
+
+void PluginManager::release()
+{
+    Utils::Threading::AutoLock guard(_lock);
+    if (_refcount.fetch_sub(1) == 1 && _instance)
+        delete std::exchange(_instance, nullptr);
+}
+
+PluginManager::PluginManager()
+    : d(std::make_unique<PluginManagerPrivate>())
+{
+    loadImplGUIDs();
+}
+
+// Records still in use live on through their own reference until their last use.
+PluginManager::~PluginManager()
+{
+    for (SharedLibrary* library : d->scanOrder)
+        library->release();
+}
+
+void PluginManager::loadImplGUIDs()
+{
+    std::string root;
+    if (Utils::getNativeKVRootDirectory(root) != 0)
+        throw Kestravion::Plugin::InitializationPluginException("couldn't get bin directory");
+
+    for (const std::string& path : Utils::getFileList(root + "bin/Plugins/", "so")) {
+        if (path.find("-d.so") != std::string::npos)
+            continue;
+        const ProbedLibrary library(path);
+        if (!library)
+            continue;
+
+        const auto getImplGUID = library.function<GetImplGUIDFunction>("getImplGUID");
+        if (!getImplGUID)
+            continue;
+        const GUID guid = getImplGUID();
+        if (d->libraries.contains(guid))
+            continue;
+
+        const auto getImplType = library.function<GetImplTypeFunction>("getImplType");
+        if (!getImplType)
+            continue;
+        const ImplType type = getImplType();
+        if (std::ranges::find(acceptedImplTypes, type) == std::end(acceptedImplTypes))
+            continue;
+
+        const auto getPluginVersion = library.function<GetPluginVersionFunction>("getPluginVersion");
+        if (!getPluginVersion)
+            continue;
+        int pluginVersion[3] = {};
+        getPluginVersion(&pluginVersion[0], &pluginVersion[1], &pluginVersion[2]);
+
+        const auto getSDKVersion = library.function<GetSDKVersionFunction>("getSDKVersion");
+        if (!getSDKVersion)
+            continue;
+        // Filled with a value no version has, so that a library that writes nothing is not taken.
+        int version[4] = {-1, -1, -1, -1};
+        getSDKVersion(&version[0], &version[1], &version[2], &version[3]);
+        if (!std::ranges::equal(version, pluginSDKVersion))
+            continue;
+
+        auto* record = new SharedLibrary(path, type, guid);
+        d->libraries.emplace(guid, record);
+        d->scanOrder.push_back(record);
+    }
+}
+
+std::vector<GUID> PluginManager::getGUIDs(ImplType type) const
+{
+    std::vector<GUID> guids;
+    for (const SharedLibrary* library : d->scanOrder) {
+        if (library->getImplType() == type)
+            guids.push_back(library->getGUID());
+    }
+    return guids;
+}
+
+void PluginManager::checkGUID(GUID guid) const
+{
+    if (!d->libraries.contains(guid))
+        throw Kestravion::Plugin::InitializationPluginException(Utils::Format("couldn't find GUID %") %
+                                                                GUID_toString(guid));
+}
+
+SharedLibrary* PluginManager::getSharedLibrary(GUID guid) const
+{
+    checkGUID(guid);
+    return d->libraries.at(guid);
+}
+
+void* PluginManager::createInstance(GUID guid, ImplType type)
+{
+    SharedLibrary* library = nullptr;
+    try {
+        library = getSharedLibrary(guid);
+        if (library->getImplType() != type)
+            throw Kestravion::Plugin::InitializationPluginException("ImplType mismatch");
+        return library->createInstance();
+    } catch (const Kestravion::Plugin::PluginException&) {
+        // Logged as a WARNING when it was built; the caller is told by the null result.
+    }
+    // Only now that the exception is gone may the library that threw it be closed.
+    if (library)
+        library->unloadIfUnused();
+    return nullptr;
+}
+
+void PluginManager::incref(GUID guid)
+{
+    getSharedLibrary(guid)->incref();
+}
+
+void PluginManager::decref(GUID guid)
+{
+    getSharedLibrary(guid)->decref();
+}
+
+} // namespace Kestravion::Core

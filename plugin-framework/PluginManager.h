@@ -1,0 +1,73 @@
+// The process-wide registry of plug-in libraries: the scan of the plug-in directory and creation of plug-in
+// objects by GUID.
+#pragma once
+
+#include "foundation/Mutex.h"
+#include "plugin-framework/GUID.h"
+#include "plugin-framework/ImplType.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Kestravion::Core {
+
+class SharedLibrary;
+
+// A counted singleton. The first instance() builds it, which scans "bin/Plugins/" under the installation
+// root once: every "*.so" library there (except debug builds named "*-d.so") that exports getImplGUID,
+// getImplType (1-6, 8 or 9), getPluginVersion and getSDKVersion (exactly 1.9.0.5) is registered under its
+// GUID, the first one found winning; any other file is skipped silently. The last release() destroys the
+// manager; a later instance() builds and scans anew.
+//
+// Threads: any. _lock guards _instance and the transitions of _refcount to and from 0, and is held while the
+// manager is built (so the scan, and the initialisers of every probed library, run under it) and destroyed.
+// The registry is written by the scan only, so lookups take no lock.
+class PluginManager
+{
+public:
+    // The manager with one more reference, built and scanned when there was none. Throws
+    // Plugin::InitializationPluginException "couldn't get bin directory" when the installation root is
+    // unknown; nothing is counted then. Every call is balanced by one release().
+    static PluginManager* instance();
+    // One more reference on the manager, for a caller that already holds one.
+    static void incref();
+    // Drops one reference; the last one destroys the manager.
+    static void release();
+
+    // The GUIDs of the registered libraries of that kind, in the order the scan found them.
+    std::vector<GUID> getGUIDs(ImplType type) const;
+    // Throws Plugin::InitializationPluginException "couldn't find GUID <GUID_toString>" for an unregistered
+    // GUID.
+    void checkGUID(GUID guid) const;
+    // The record of a registered GUID, without a reference taken; throws as checkGUID() does.
+    SharedLibrary* getSharedLibrary(GUID guid) const;
+    // A new object of the library registered under guid (pointing at its Core::Plugin part), with one use of
+    // the library counted for its one reference; the library is loaded on first use. Null, after the
+    // exception's WARNING line, for an unknown GUID, a kind other than type, a library that cannot be loaded
+    // and a plug-in exception from the plug-in's constructor; other exceptions pass to the caller.
+    void* createInstance(GUID guid, ImplType type);
+    // One use of that GUID's library taken or dropped; both throw as checkGUID() does.
+    void incref(GUID guid);
+    void decref(GUID guid);
+
+    virtual ~PluginManager();
+    PluginManager(const PluginManager&) = delete;
+    PluginManager& operator=(const PluginManager&) = delete;
+
+private:
+    PluginManager();
+
+    // The scan of the plug-in directory.
+    void loadImplGUIDs();
+
+    struct PluginManagerPrivate;
+    std::unique_ptr<PluginManagerPrivate> d;
+
+    static PluginManager* _instance; // guarded by _lock
+    static Utils::Threading::Mutex _lock;
+    static std::atomic<int32_t> _refcount;
+};
+
+} // namespace Kestravion::Core

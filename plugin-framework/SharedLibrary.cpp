@@ -1,0 +1,151 @@
+// Plug-in library records: loading, object creation, and the use count that opens and closes the library.
+#include "plugin-framework/SharedLibrary.h"
+
+#include "foundation/DynamicLibrary.h"
+#include "plugin-framework/PluginException.h"
+
+#include <atomic>
+#include <dlfcn.h>
+
+namespace Kestravion::Core {
+namespace {
+
+// The dynamic loader's text for the last failure on this thread.
+std::string loaderError()
+{
+    const char* text = dlerror();
+    return text ? text : "";
+}
+
+} // namespace
+
+struct SharedLibrary::SharedLibraryPrivate
+{
+    std::string path;
+    Factory factory = nullptr; // guarded by SharedLibrary::lock
+    void* handle = nullptr;    // guarded by SharedLibrary::lock
+    ImplType implType;
+    GUID guid;
+    bool builtIn = false;
+    std::atomic<int32_t> useCount{0}; // changes to and from 0 under SharedLibrary::lock
+};
+
+Utils::Threading::Mutex SharedLibrary::lock;
+
+SharedLibrary::SharedLibrary(std::string path, ImplType implType, GUID guid)
+    : d(std::make_unique<SharedLibraryPrivate>())
+{
+    d->path = std::move(path);
+    d->implType = implType;
+    d->guid = guid;
+}
+
+SharedLibrary::SharedLibrary(Factory factory, ImplType implType, GUID guid)
+    : d(std::make_unique<SharedLibraryPrivate>())
+{
+    d->factory = factory;
+    d->implType = implType;
+    d->guid = guid;
+    d->builtIn = true;
+}
+
+// Only a factory that failed with an exception other than a plug-in exception leaves a library open without
+// a use (see createInstance); nothing of it can be alive once the record goes.
+SharedLibrary::~SharedLibrary()
+{
+    if (d->handle && !d->builtIn)
+        Utils::freeSharedLibrary(d->handle);
+}
+
+void SharedLibrary::incref()
+{
+    Utils::Threading::AutoLock guard(lock);
+    incref_noLock();
+}
+
+void SharedLibrary::incref_noLock()
+{
+    if (d->useCount.fetch_add(1) == 0)
+        Utils::Refcounted::incref();
+}
+
+void SharedLibrary::decref()
+{
+    bool lastUse = false;
+    {
+        Utils::Threading::AutoLock guard(lock);
+        if (d->useCount.fetch_sub(1) == 1) {
+            unload();
+            lastUse = true;
+        }
+    }
+    if (lastUse)
+        Utils::Refcounted::decref();
+}
+
+void SharedLibrary::release()
+{
+    Utils::Refcounted::decref();
+}
+
+ImplType SharedLibrary::getImplType() const
+{
+    return d->implType;
+}
+
+GUID SharedLibrary::getGUID() const
+{
+    return d->guid;
+}
+
+void SharedLibrary::load()
+{
+    if (d->factory)
+        return;
+    void* handle = Utils::loadSharedLibrary(d->path, RTLD_NOW);
+    if (!handle)
+        throw Kestravion::Plugin::InitializationPluginException(loaderError());
+    auto factory = reinterpret_cast<Factory>(Utils::getFunction(handle, "createInstance"));
+    if (!factory) {
+        const std::string error = loaderError();
+        Utils::freeSharedLibrary(handle);
+        throw Kestravion::Plugin::InitializationPluginException(error);
+    }
+    d->handle = handle;
+    d->factory = factory;
+}
+
+void* SharedLibrary::createInstance()
+{
+    Utils::Threading::AutoLock guard(lock);
+    load();
+    void* object = nullptr;
+    if (d->implType != IMPL_TYPE_PARAMETER_INTERPRETER)
+        object = d->factory();
+    // A use is counted only together with an object that drops it again.
+    if (!object) {
+        if (d->useCount.load() == 0)
+            unload();
+        return nullptr;
+    }
+    incref_noLock();
+    return object;
+}
+
+void SharedLibrary::unloadIfUnused()
+{
+    Utils::Threading::AutoLock guard(lock);
+    if (d->useCount.load() == 0)
+        unload();
+}
+
+void SharedLibrary::unload()
+{
+    if (d->builtIn || !d->handle)
+        return;
+    Utils::freeSharedLibrary(d->handle);
+    d->handle = nullptr;
+    d->factory = nullptr;
+}
+
+} // namespace Kestravion::Core

@@ -1,0 +1,74 @@
+// The record of one accepted plug-in library: loading on demand, object creation and the use count that
+// keeps the library loaded.
+#pragma once
+
+#include "foundation/Mutex.h"
+#include "foundation/Refcounted.h"
+#include "plugin-framework/GUID.h"
+#include "plugin-framework/ImplType.h"
+
+#include <memory>
+#include <string>
+
+namespace Kestravion::Core {
+
+// One record per library accepted by the plug-in scan; the plug-in manager's registry holds one plain
+// reference on it. Its incref()/decref() take and drop a use: every object made by the library and every
+// smart pointer to data it allocated holds one. While the use count is above 0 the library is loaded and
+// the record holds one reference on itself, so it outlives the registry; the last use closes the library,
+// after the object or data holding it has been destroyed.
+//
+// Threads: any. SharedLibrary::lock, one mutex for all records, serialises loading, object creation and the
+// changes of the use count to and from 0; the factory of a plug-in runs with it held. It may be held while
+// PluginManager::_lock is taken, never the other way round.
+class SharedLibrary : public Utils::Refcounted
+{
+public:
+    using Factory = void* (*)();
+
+    // A library found by the scan at path, not loaded yet.
+    SharedLibrary(std::string path, ImplType implType, GUID guid);
+    // An implementation built into the process: its factory is set from the start, loading does nothing and
+    // the last use leaves the factory in place.
+    SharedLibrary(Factory factory, ImplType implType, GUID guid);
+    SharedLibrary(const SharedLibrary&) = delete;
+    SharedLibrary& operator=(const SharedLibrary&) = delete;
+
+    // Takes one use.
+    void incref() override;
+    // Drops one use; the last one closes the library and drops the record's reference on itself, which may
+    // delete the record.
+    void decref() override;
+    ~SharedLibrary() override;
+
+    // Opens the library and resolves its factory unless the factory is already set. Throws
+    // Plugin::InitializationPluginException with the dynamic loader's text when the library cannot be opened
+    // or has no createInstance; the record then stays unloaded. The caller holds SharedLibrary::lock.
+    void load();
+    // Loads the library and returns a new object of it (pointing at its Core::Plugin part) with one use
+    // counted for it. Returns null for a parameter interpreter (kind 9), whose factory the framework never
+    // calls, and when the factory makes nothing; no use is counted then. Exceptions of load() and of the
+    // factory pass to the caller, and the library is left loaded, since the exception may be of a type the
+    // library implements: unloadIfUnused() closes it once the exception is handled.
+    void* createInstance();
+    // Closes the library when it is loaded while no use is counted, that is after a failed createInstance().
+    void unloadIfUnused();
+    // incref() for a caller that holds SharedLibrary::lock.
+    void incref_noLock();
+    // Drops one plain reference on the record (the registry's).
+    void release();
+
+    ImplType getImplType() const;
+    GUID getGUID() const;
+
+    static Utils::Threading::Mutex lock;
+
+private:
+    // Closes the library, unless it is built in. The caller holds SharedLibrary::lock.
+    void unload();
+
+    struct SharedLibraryPrivate;
+    std::unique_ptr<SharedLibraryPrivate> d;
+};
+
+} // namespace Kestravion::Core

@@ -1,0 +1,43 @@
+# Checks that each plug-in library's dynamic symbol table defines exactly the functions it must export.
+# Run as: cmake -D NM=<nm> -D MANIFEST=<file> -P CheckPluginExports.cmake, where each line of the manifest
+# reads "<library>=<export>,<export>...".
+file(STRINGS "${MANIFEST}" lines)
+set(failures 0)
+foreach(line IN LISTS lines)
+    string(FIND "${line}" "=" separator)
+    string(SUBSTRING "${line}" 0 ${separator} library)
+    math(EXPR start "${separator} + 1")
+    string(SUBSTRING "${line}" ${start} -1 expected)
+    string(REPLACE "," ";" expected "${expected}")
+    list(SORT expected)
+
+    execute_process(COMMAND "${NM}" -D --defined-only "${library}"
+        OUTPUT_VARIABLE listing RESULT_VARIABLE result ERROR_VARIABLE errors)
+    if(NOT result EQUAL 0)
+        message(SEND_ERROR "${NM} failed on ${library}: ${errors}")
+        math(EXPR failures "${failures} + 1")
+        continue()
+    endif()
+    # Lines read "<address> <type> <name>"; the name is all that matters.
+    string(REGEX MATCHALL "[^\n]+" symbols "${listing}")
+    set(defined "")
+    foreach(symbol IN LISTS symbols)
+        string(REGEX REPLACE "^.* " "" name "${symbol}")
+        list(APPEND defined "${name}")
+    endforeach()
+    list(SORT defined)
+
+    if(defined STREQUAL expected)
+        message(STATUS "${library}: ${defined}")
+    else()
+        message(SEND_ERROR "${library} defines [${defined}], expected exactly [${expected}]")
+        math(EXPR failures "${failures} + 1")
+    endif()
+endforeach()
+list(LENGTH lines count)
+if(count EQUAL 0)
+    message(FATAL_ERROR "no plug-in in ${MANIFEST}")
+endif()
+if(failures GREATER 0)
+    message(FATAL_ERROR "${failures} of ${count} plug-ins export something else")
+endif()

@@ -1,0 +1,352 @@
+// Tests of plug-in objects, library records and the plug-in manager over their lifetimes, run in the
+// sandbox with the test plug-ins they create: when libraries are opened and closed, what failures return,
+// and that references taken on many threads at once keep the counts consistent.
+#include "plugin-framework/Plugin.h"
+#include "plugin-framework/PluginException.h"
+#include "plugin-framework/PluginImplPtr.h"
+#include "plugin-framework/PluginManager.h"
+#include "plugin-framework/SharedLibrary.h"
+#include "plugin-framework/plugins/TestPluginGUIDs.h"
+#include "plugin-framework/support/GUIDPrinting.h"
+#include "plugin-framework/support/LifecycleRecord.h"
+#include "plugin-framework/support/TestPluginObject.h"
+#include "plugin-framework/support/WarningLog.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Kestravion::Core {
+namespace {
+
+using namespace Kestravion::Test;
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::StartsWith;
+
+// An interface that no test plug-in implements.
+class OtherInterface : public Plugin
+{
+public:
+    static ImplType getImplType() { return IMPL_TYPE_DEPTH_NODE; }
+    ~OtherInterface() override;
+    virtual void unused() = 0;
+};
+
+OtherInterface::~OtherInterface() = default;
+
+// Each test starts with the plug-in manager built (its scan recorded) and the process logger writing to a
+// scratch file; events() gives what happened after that.
+class PluginLifetime : public testing::Test
+{
+protected:
+    PluginLifetime()
+        : m_manager(PluginManager::instance())
+        , m_mark(LifecycleRecord::events().size())
+    {}
+    ~PluginLifetime() override { PluginManager::release(); }
+
+    PluginManager* manager() const { return m_manager; }
+
+    std::vector<std::string> events() const
+    {
+        const std::vector<std::string> all = LifecycleRecord::events();
+        return {all.begin() + static_cast<std::ptrdiff_t>(m_mark), all.end()};
+    }
+
+    // A new object of the depth test plug-in, with its one reference.
+    static TestPluginObject* createDepthObject(PluginManager* manager)
+    {
+        void* created = manager->createInstance(mockDepthGUID, IMPL_TYPE_DEPTH_NODE);
+        return created ? dynamic_cast<TestPluginObject*>(static_cast<Plugin*>(created)) : nullptr;
+    }
+
+    const WarningLog log;
+
+private:
+    PluginManager* m_manager;
+    std::size_t m_mark;
+};
+
+TEST_F(PluginLifetime, ObjectIsDestroyedBeforeItsLibraryIsClosed)
+{
+    {
+        const PluginImplPtr<TestPluginObject> object(mockDepthGUID);
+        ASSERT_TRUE(object);
+        EXPECT_EQ(object->libraryName(), "TestDepthNode");
+        EXPECT_EQ(object->getGUID(), mockDepthGUID);
+        EXPECT_EQ(object->getSharedLibrary(), manager()->getSharedLibrary(mockDepthGUID));
+        EXPECT_THAT(events(), ElementsAre("load TestDepthNode", "construct TestDepthNode"));
+    }
+    EXPECT_THAT(events(), ElementsAre("load TestDepthNode", "construct TestDepthNode",
+                                      "destroy TestDepthNode", "unload TestDepthNode"));
+    EXPECT_THAT(log.warnings(), IsEmpty());
+}
+
+TEST_F(PluginLifetime, LibraryStaysLoadedWhileAnyObjectOrReferenceRemains)
+{
+    TestPluginObject* first = createDepthObject(manager());
+    TestPluginObject* second = createDepthObject(manager());
+    ASSERT_TRUE(first && second);
+    first->incref();
+    first->decref();
+    first->decref();
+    EXPECT_THAT(events(), ElementsAre("load TestDepthNode", "construct TestDepthNode",
+                                      "construct TestDepthNode", "destroy TestDepthNode"));
+    second->incref();
+    second->decref();
+    second->decref();
+    EXPECT_THAT(events(),
+                ElementsAre("load TestDepthNode", "construct TestDepthNode", "construct TestDepthNode",
+                            "destroy TestDepthNode", "destroy TestDepthNode", "unload TestDepthNode"));
+}
+
+TEST_F(PluginLifetime, NextObjectOpensTheLibraryAgain)
+{
+    createDepthObject(manager())->decref();
+    createDepthObject(manager())->decref();
+    EXPECT_THAT(events(),
+                ElementsAre("load TestDepthNode", "construct TestDepthNode", "destroy TestDepthNode",
+                            "unload TestDepthNode", "load TestDepthNode", "construct TestDepthNode",
+                            "destroy TestDepthNode", "unload TestDepthNode"));
+}
+
+TEST_F(PluginLifetime, DataFromMakeSmartPtrKeepsTheLibraryPastItsObjectAndTheManager)
+{
+    Utils::SmartPtr<Utils::Refcounted> data;
+    {
+        const PluginImplPtr<TestPluginObject> object(mockDepthGUID);
+        ASSERT_TRUE(object);
+        data = object->makeData();
+        Utils::SmartPtr<Utils::Refcounted> copy = data;
+    }
+    // Only the data holds the library now; the manager may go too.
+    PluginManager::release();
+    EXPECT_THAT(events(),
+                ElementsAre("load TestDepthNode", "construct TestDepthNode", "destroy TestDepthNode"));
+    data = {};
+    EXPECT_THAT(events(),
+                ElementsAre("load TestDepthNode", "construct TestDepthNode", "destroy TestDepthNode",
+                            "destroy data TestDepthNode", "unload TestDepthNode"));
+    // Again the reference the fixture releases.
+    PluginManager::instance();
+}
+
+TEST_F(PluginLifetime, ObjectKeepsTheManagerItWasMadeBy)
+{
+    TestPluginObject* object = createDepthObject(manager());
+    ASSERT_NE(object, nullptr);
+    // The fixture's reference goes; the object's own keeps the manager, so no new scan happens.
+    PluginManager::release();
+    PluginManager* again = PluginManager::instance();
+    EXPECT_EQ(again, manager());
+    EXPECT_THAT(events(), ElementsAre("load TestDepthNode", "construct TestDepthNode"));
+    EXPECT_EQ(object->libraryName(), "TestDepthNode");
+    object->decref();
+    EXPECT_THAT(events(), ElementsAre("load TestDepthNode", "construct TestDepthNode",
+                                      "destroy TestDepthNode", "unload TestDepthNode"));
+}
+
+TEST_F(PluginLifetime, UseTakenByGUIDKeepsTheLibraryUntilDropped)
+{
+    TestPluginObject* object = createDepthObject(manager());
+    ASSERT_NE(object, nullptr);
+    manager()->incref(mockDepthGUID);
+    object->decref();
+    EXPECT_THAT(events(),
+                ElementsAre("load TestDepthNode", "construct TestDepthNode", "destroy TestDepthNode"));
+    manager()->decref(mockDepthGUID);
+    EXPECT_THAT(events(), ElementsAre("load TestDepthNode", "construct TestDepthNode",
+                                      "destroy TestDepthNode", "unload TestDepthNode"));
+}
+
+TEST_F(PluginLifetime, HolderCopiesShareTheObject)
+{
+    PluginImplPtr<TestPluginObject> kept;
+    {
+        const PluginImplPtr<TestPluginObject> made(mockDepthGUID);
+        PluginImplPtr<TestPluginObject> copy(made);
+        kept = copy;
+        kept = kept;
+        EXPECT_EQ(kept.get(), made.get());
+    }
+    EXPECT_THAT(events(), ElementsAre("load TestDepthNode", "construct TestDepthNode"));
+    kept = PluginImplPtr<TestPluginObject>();
+    EXPECT_FALSE(kept);
+    EXPECT_THAT(events(), ElementsAre("load TestDepthNode", "construct TestDepthNode",
+                                      "destroy TestDepthNode", "unload TestDepthNode"));
+}
+
+struct FailureCase
+{
+    std::string name;
+    GUID guid;
+    ImplType kind;
+    std::string warning; // the start of the one WARNING line
+    std::vector<std::string> events;
+};
+
+TEST_F(PluginLifetime, FailedCreationReturnsNullAfterOneWarningAndLeavesNothingOpen)
+{
+    const FailureCase cases[] = {
+            {"unknown GUID",
+             testColorNodeGUID,
+             IMPL_TYPE_COLOR_NODE,
+             "Initialization Exception: couldn't find GUID {7e570001,0,4000,{80,0,0,0,0,0,0,2}}",
+             {}},
+            {"wrong kind",
+             mockDepthGUID,
+             IMPL_TYPE_VIDEO_DEVICE,
+             "Initialization Exception: ImplType mismatch",
+             {}},
+            {"no createInstance export",
+             mockCdkGUID,
+             IMPL_TYPE_DEPTH_NODE,
+             "Initialization Exception: "
+             "/opt/quillomatic/KestravionSDK/bin/Plugins/libTestWithoutCreateInstance.so",
+             {"load TestWithoutCreateInstance", "unload TestWithoutCreateInstance"}},
+            {"constructor throws",
+             testThrowingGUID,
+             IMPL_TYPE_DEPTH_NODE,
+             "Initialization Exception: test plug-in refuses to be built",
+             {"load TestThrowingConstructor", "unload TestThrowingConstructor"}},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t eventMark = events().size();
+        const std::size_t warningMark = log.warnings().size();
+        EXPECT_EQ(manager()->createInstance(c.guid, c.kind), nullptr);
+        const std::vector<std::string> newEvents = events();
+        EXPECT_THAT(std::vector(newEvents.begin() + static_cast<std::ptrdiff_t>(eventMark), newEvents.end()),
+                    ElementsAreArray(c.events));
+        const std::vector<std::string> warnings = log.warnings();
+        ASSERT_EQ(warnings.size(), warningMark + 1);
+        EXPECT_THAT(warnings.back(), StartsWith(c.warning));
+    }
+}
+
+TEST_F(PluginLifetime, MissingFactoryIsReportedWithTheLoaderTextAndTriedAgain)
+{
+    EXPECT_EQ(manager()->createInstance(mockCdkGUID, IMPL_TYPE_DEPTH_NODE), nullptr);
+    EXPECT_EQ(manager()->createInstance(mockCdkGUID, IMPL_TYPE_DEPTH_NODE), nullptr);
+    EXPECT_THAT(log.warnings(), ElementsAre(HasSubstr("undefined symbol: createInstance"),
+                                            HasSubstr("undefined symbol: createInstance")));
+    EXPECT_THAT(events(), ElementsAre("load TestWithoutCreateInstance", "unload TestWithoutCreateInstance",
+                                      "load TestWithoutCreateInstance", "unload TestWithoutCreateInstance"));
+}
+
+TEST_F(PluginLifetime, ParameterInterpreterKindMakesNoObjectAndKeepsNothingOpen)
+{
+    EXPECT_EQ(manager()->createInstance(testParameterInterpreterGUID, IMPL_TYPE_PARAMETER_INTERPRETER),
+              nullptr);
+    EXPECT_THAT(events(), ElementsAre("load TestParameterInterpreter", "unload TestParameterInterpreter"));
+    EXPECT_THAT(log.warnings(), IsEmpty());
+}
+
+TEST_F(PluginLifetime, HolderOfAnotherInterfaceReleasesTheObject)
+{
+    const PluginImplPtr<OtherInterface> other(mockDepthGUID);
+    EXPECT_FALSE(other);
+    EXPECT_EQ(other.manager(), manager());
+    EXPECT_THAT(events(), ElementsAre("load TestDepthNode", "construct TestDepthNode",
+                                      "destroy TestDepthNode", "unload TestDepthNode"));
+    EXPECT_THAT(log.warnings(), ElementsAre("plug-in MOCKDEPTH_IMPL made an object that is not of its kind's "
+                                            "interface"));
+}
+
+// Objects made and dropped on several threads while others take and drop manager references: every
+// library opened is closed again and every object destroyed, whatever the interleaving.
+TEST_F(PluginLifetime, ConcurrentObjectsAndReferencesStayBalanced)
+{
+    constexpr int iterations = 200;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([] {
+            for (int i = 0; i < iterations; ++i) {
+                const PluginImplPtr<TestPluginObject> object(mockDepthGUID);
+                ASSERT_TRUE(object);
+                const PluginImplPtr<TestPluginObject> copy = object;
+                const Utils::SmartPtr<Utils::Refcounted> data = copy->makeData();
+            }
+        });
+    }
+    for (int t = 0; t < 2; ++t) {
+        threads.emplace_back([] {
+            for (int i = 0; i < iterations; ++i) {
+                PluginManager::instance();
+                PluginManager::incref();
+                PluginManager::release();
+                PluginManager::release();
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+
+    std::map<std::string, int> counts;
+    for (const std::string& event : events())
+        ++counts[event];
+    EXPECT_EQ(counts["construct TestDepthNode"], 4 * iterations);
+    EXPECT_EQ(counts["destroy TestDepthNode"], 4 * iterations);
+    EXPECT_EQ(counts["destroy data TestDepthNode"], 4 * iterations);
+    EXPECT_GE(counts["load TestDepthNode"], 1);
+    EXPECT_EQ(counts["load TestDepthNode"], counts["unload TestDepthNode"]);
+}
+
+// Managers built and destroyed on two threads at once: a last release racing a first instance() must
+// neither hand out a manager being destroyed nor lose one.
+TEST(PluginManagerLifetime, FirstInstanceAndLastReleaseRaceSafely)
+{
+    constexpr int iterations = 40;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t) {
+        threads.emplace_back([] {
+            for (int i = 0; i < iterations; ++i) {
+                PluginManager* manager = PluginManager::instance();
+                EXPECT_THAT(manager->getGUIDs(IMPL_TYPE_DEPTH_NODE),
+                            testing::UnorderedElementsAre(mockDepthGUID, mockCdkGUID, testThrowingGUID));
+                PluginManager::release();
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    std::map<std::string, int> counts;
+    for (const std::string& event : LifecycleRecord::events())
+        ++counts[event];
+    for (const auto& [event, count] : counts) {
+        if (event.starts_with("load ")) {
+            EXPECT_EQ(count, counts["unload " + event.substr(5)]) << event;
+        }
+    }
+}
+
+// A record of an implementation built into the process keeps its factory across its last use.
+TEST(BuiltInLibrary, KeepsItsFactoryAfterTheLastUse)
+{
+    struct Made : Utils::Refcounted
+    {};
+    static int made = 0;
+    const SharedLibrary::Factory factory = []() -> void* {
+        ++made;
+        return static_cast<Utils::Refcounted*>(new Made());
+    };
+    auto* library = new SharedLibrary(factory, IMPL_TYPE_ENUMERATOR, mockEnumeratorGUID);
+    for (int round = 1; round <= 2; ++round) {
+        auto* object = static_cast<Utils::Refcounted*>(library->createInstance());
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(made, round);
+        object->decref();
+        library->decref();
+    }
+    library->release();
+}
+
+} // namespace
+} // namespace Kestravion::Core

@@ -1,0 +1,66 @@
+// A test plug-in library. Its name, GUID, kind, versions, exports and whether its object can be built are
+// chosen by the build (test_plugin() in this folder's CMakeLists.txt), which makes one library per variant.
+#include "plugin-framework/PluginException.h"
+#include "plugin-framework/PluginExport.h"
+#include "plugin-framework/plugins/TestPluginGUIDs.h"
+#include "plugin-framework/support/LifecycleRecord.h"
+#include "plugin-framework/support/TestPluginObject.h"
+
+namespace Kestravion::Test {
+namespace {
+
+const LibraryLifetime lifetime(TEST_PLUGIN_NAME);
+
+// Allocated and destroyed by the plug-in's code: its destructor must run while the library is loaded.
+class PluginData : public Utils::Refcounted
+{
+public:
+    ~PluginData() override { LifecycleRecord::append("destroy data " TEST_PLUGIN_NAME); }
+};
+
+class TestObject : public TestPluginObject
+{
+public:
+    TestObject()
+        : TestPluginObject(static_cast<ImplType>(TEST_PLUGIN_KIND), TEST_PLUGIN_GUID)
+    {
+        if constexpr (TEST_PLUGIN_THROWS)
+            throw Kestravion::Plugin::InitializationPluginException("test plug-in refuses to be built");
+        LifecycleRecord::append("construct " TEST_PLUGIN_NAME);
+    }
+
+    ~TestObject() override { LifecycleRecord::append("destroy " TEST_PLUGIN_NAME); }
+
+    std::string libraryName() const override { return TEST_PLUGIN_NAME; }
+
+    Utils::SmartPtr<Utils::Refcounted> makeData() const override
+    {
+        return makeSmartPtr<Utils::Refcounted>(new PluginData());
+    }
+};
+
+} // namespace
+} // namespace Kestravion::Test
+
+#ifdef TEST_PLUGIN_ONE_BY_ONE
+// The exports written one by one, each present unless the build leaves it out. The versions come as lists
+// of numbers, expanded before they reach the export macros.
+#define TEST_PLUGIN_EXPAND(macro, ...) macro(__VA_ARGS__)
+#if !defined(TEST_PLUGIN_WITHOUT_getImplGUID)
+KESTRAVION_PLUGIN_GUID_EXPORT(TEST_PLUGIN_GUID)
+#endif
+#if !defined(TEST_PLUGIN_WITHOUT_getImplType)
+KESTRAVION_PLUGIN_TYPE_EXPORT(TEST_PLUGIN_KIND)
+#endif
+#if !defined(TEST_PLUGIN_WITHOUT_getPluginVersion)
+TEST_PLUGIN_EXPAND(KESTRAVION_PLUGIN_VERSION_EXPORT, TEST_PLUGIN_VERSION)
+#endif
+#if !defined(TEST_PLUGIN_WITHOUT_getSDKVersion)
+TEST_PLUGIN_EXPAND(KESTRAVION_PLUGIN_SDK_VERSION_EXPORT, TEST_PLUGIN_SDK_VERSION)
+#endif
+#if !defined(TEST_PLUGIN_WITHOUT_createInstance)
+KESTRAVION_PLUGIN_FACTORY_EXPORT(Kestravion::Test::TestObject)
+#endif
+#else
+KESTRAVION_PLUGIN(Kestravion::Test::TestObject, TEST_PLUGIN_GUID, TEST_PLUGIN_KIND)
+#endif
