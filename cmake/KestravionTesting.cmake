@@ -35,6 +35,9 @@ function(kestravion_install)
     endforeach()
 endfunction()
 
+# Test executables labelled "threads" also run in the ThreadSanitizer build, which builds only this target.
+add_custom_target(kestravion_threads_tests)
+
 # kestravion_add_test(<name> LABELS <label>... SOURCES <file>... [LIBRARIES <lib>...]
 #                     [SANDBOX [PLUGINS <plug-in target>...]] [TIMEOUT <seconds>])
 # A GoogleTest executable; every test case is its own CTest test, run in a process of its own. With SANDBOX
@@ -50,6 +53,9 @@ function(kestravion_add_test name)
     target_link_libraries(${name} PRIVATE GTest::gmock GTest::gtest_main ${ARG_LIBRARIES})
     target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
     target_compile_definitions(${name} PRIVATE KESTRAVION_TEST_SCRATCH="${KESTRAVION_TEST_SCRATCH}")
+    if("threads" IN_LIST ARG_LABELS)
+        add_dependencies(kestravion_threads_tests ${name})
+    endif()
     if(ARG_SANDBOX)
         set(launcher "${KESTRAVION_SANDBOX}" --stage "${KESTRAVION_STAGE}")
         if(ARG_PLUGINS OR "PLUGINS" IN_LIST ARG_KEYWORDS_MISSING_VALUES)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every check: formatting, a build with warnings as errors and all its tests, the
-# unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz targets briefly and the
-# benchmarks for a few iterations.
+# unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer, the tests labelled "threads" under
+# ThreadSanitizer, the fuzz targets briefly and the benchmarks for a few iterations.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -29,6 +29,14 @@ cmake --build "$build/asan" -j "$jobs"
 step "unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir "$build/asan" -L unit -j "$jobs" --output-on-failure
+
+step "thread sanitizer build (tests labelled threads)"
+cmake -S . -B "$build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+    -DKESTRAVION_WERROR=ON -DKESTRAVION_SANITIZE=thread -DKESTRAVION_BUILD_BENCHMARKS=OFF
+cmake --build "$build/tsan" -j "$jobs" --target kestravion_threads_tests
+
+step "tests labelled threads under ThreadSanitizer"
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$build/tsan" -L threads -j "$jobs" --output-on-failure
 
 step "fuzz build"
 CC=clang CXX=clang++ cmake -S . -B "$build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

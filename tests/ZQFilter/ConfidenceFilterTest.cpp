@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -31,6 +32,11 @@ struct PixelCase
     std::int16_t confidence;
     bool invalidated;
 };
+
+void PrintTo(const PixelCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
 
 constexpr Settings usual{2, 5000, 1, 1000};
 

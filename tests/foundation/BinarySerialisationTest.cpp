@@ -11,6 +11,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,6 +33,11 @@ struct EncodingCase
     std::function<void(BinaryWriter&)> write;
     Bytes bytes;
 };
+
+void PrintTo(const EncodingCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class Encoding : public testing::TestWithParam<EncodingCase>
 {};
@@ -179,6 +185,11 @@ struct ShortInputCase
     std::function<void(BinaryReader&)> read;
 };
 
+void PrintTo(const ShortInputCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class ShortInput : public testing::TestWithParam<ShortInputCase>
 {};
 
@@ -224,6 +235,11 @@ struct BadLengthCase
     std::function<void(BinaryReader&)> read;
     int positionAfter; // where the reader stands after the failure
 };
+
+void PrintTo(const BadLengthCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class BadLength : public testing::TestWithParam<BadLengthCase>
 {};

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -196,6 +197,11 @@ struct GreyCase
     Bytes pixels; // the input buffer, in the format's own representation
     std::vector<int> levels;
 };
+
+void PrintTo(const GreyCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 template <typename T>
 Bytes asBytes(const std::vector<T>& values)

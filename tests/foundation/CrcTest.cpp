@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -54,6 +55,11 @@ struct Checksum
     std::function<unsigned long(const unsigned char*, unsigned int, unsigned long)> compute;
     unsigned long start;
 };
+
+void PrintTo(const Checksum& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class AnyChecksum : public testing::TestWithParam<Checksum>
 {};

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 
 namespace Kestravion::Utils {
@@ -24,6 +25,11 @@ struct IntegerCase
     const char* value;
     int expected;
 };
+
+void PrintTo(const IntegerCase& c, std::ostream* out)
+{
+    *out << '"' << c.value << "\" -> " << c.expected;
+}
 
 class EnvironmentVariableInteger : public EnvironmentVariableTest,
                                    public testing::WithParamInterface<IntegerCase>

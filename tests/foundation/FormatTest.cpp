@@ -36,6 +36,11 @@ struct FormatCase
     const char* expected;
 };
 
+void PrintTo(const FormatCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class FormatOutput : public testing::TestWithParam<FormatCase>
 {};
 
@@ -98,6 +103,11 @@ struct FormatErrorCase
     std::function<void()> run;
     const char* message;
 };
+
+void PrintTo(const FormatErrorCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class FormatError : public testing::TestWithParam<FormatErrorCase>
 {};

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <regex>
 #include <sched.h>
 #include <set>
@@ -118,6 +119,13 @@ struct LevelCase
     std::vector<int> written;
 };
 
+void PrintTo(const LevelCase& c, std::ostream* out)
+{
+    *out << "level " << c.level << " writes";
+    for (const int level : c.written)
+        *out << ' ' << level;
+}
+
 class LoggerLevel : public testing::TestWithParam<LevelCase>
 {};
 
@@ -182,6 +190,11 @@ struct StandardTargetCase
     const char* target;
     bool standardError;
 };
+
+void PrintTo(const StandardTargetCase& c, std::ostream* out)
+{
+    *out << '"' << c.target << "\" -> " << (c.standardError ? "stderr" : "stdout");
+}
 
 class LoggerStandardTarget : public testing::TestWithParam<StandardTargetCase>
 {};

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,11 +18,22 @@ namespace {
 
 using Parts = std::vector<std::string>;
 
+// Quoted, with control characters escaped, so that case descriptions stay on one line.
+std::string quoted(const char* text)
+{
+    return testing::PrintToString(std::string(text));
+}
+
 struct ParseIntCase
 {
     const char* text;
     int value;
 };
+
+void PrintTo(const ParseIntCase& c, std::ostream* out)
+{
+    *out << quoted(c.text) << " -> " << c.value;
+}
 
 class ParseIntValid : public testing::TestWithParam<ParseIntCase>
 {};
@@ -42,6 +54,11 @@ struct ParseIntErrorCase
     const char* text;
     const char* message;
 };
+
+void PrintTo(const ParseIntErrorCase& c, std::ostream* out)
+{
+    *out << quoted(c.text) << " -> " << quoted(c.message);
+}
 
 class ParseIntInvalid : public testing::TestWithParam<ParseIntErrorCase>
 {};
@@ -78,6 +95,14 @@ struct SplitCase
     int maxParts; // 0: the form without a limit
     Parts parts;
 };
+
+void PrintTo(const SplitCase& c, std::ostream* out)
+{
+    *out << quoted(c.text);
+    if (c.maxParts != 0)
+        *out << " max " << c.maxParts;
+    *out << " -> " << testing::PrintToString(c.parts);
+}
 
 class Split : public testing::TestWithParam<SplitCase>
 {};
@@ -123,6 +148,11 @@ struct NewlineCase
     const char* text;
     const char* expected;
 };
+
+void PrintTo(const NewlineCase& c, std::ostream* out)
+{
+    *out << quoted(c.text) << " -> " << quoted(c.expected);
+}
 
 class RemoveNewline : public testing::TestWithParam<NewlineCase>
 {};

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <sys/mman.h>
 #include <vector>
@@ -143,6 +144,12 @@ struct FormatCase
     std::uint32_t byteRate;
     std::uint16_t blockAlign;
 };
+
+void PrintTo(const FormatCase& c, std::ostream* out)
+{
+    *out << c.channels << " ch " << c.rate << " Hz " << c.bits << " bit -> " << c.byteRate << " B/s, align "
+         << c.blockAlign;
+}
 
 class WaveFormat : public WaveWriterFile, public testing::WithParamInterface<FormatCase>
 {};
@@ -314,6 +321,12 @@ struct ReaderCase
     int bytes;
     int frames;
 };
+
+void PrintTo(const ReaderCase& c, std::ostream* out)
+{
+    *out << c.channels << " ch " << c.rate << " Hz " << c.bits << " bit, " << c.bytes << " bytes -> "
+         << c.frames << " frames";
+}
 
 class WaveReaders : public WaveWriterFile, public testing::WithParamInterface<ReaderCase>
 {

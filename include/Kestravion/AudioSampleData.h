@@ -1,0 +1,28 @@
+// Kestravion::Audio::SampleData: the handle on the data of one audio sample.
+#pragma once
+
+#include <Kestravion/Handle.h>
+
+namespace Kestravion {
+
+class Interface;
+
+namespace Audio {
+class SampleData : public KVR::Handle<SampleData>
+{
+public:
+    SampleData() = default;
+    using Handle::Handle;
+
+    // Narrowing: unset from an unset handle; std::bad_cast when the object is not a Audio::SampleData.
+    SampleData(const Interface& other);
+
+    static Type type();
+};
+} // namespace Audio
+
+} // namespace Kestravion
+
+template <>
+struct std::hash<Kestravion::Audio::SampleData> : KVR::HandleHash<Kestravion::Audio::SampleData>
+{};

@@ -1,0 +1,28 @@
+// Kestravion::Depth::ButtonEventData: the handle on the data of a button press or release on a depth camera.
+#pragma once
+
+#include <Kestravion/Handle.h>
+
+namespace Kestravion {
+
+class Interface;
+
+namespace Depth {
+class ButtonEventData : public KVR::Handle<ButtonEventData>
+{
+public:
+    ButtonEventData() = default;
+    using Handle::Handle;
+
+    // Narrowing: unset from an unset handle; std::bad_cast when the object is not a Depth::ButtonEventData.
+    ButtonEventData(const Interface& other);
+
+    static Type type();
+};
+} // namespace Depth
+
+} // namespace Kestravion
+
+template <>
+struct std::hash<Kestravion::Depth::ButtonEventData> : KVR::HandleHash<Kestravion::Depth::ButtonEventData>
+{};

@@ -1,0 +1,28 @@
+// Kestravion::Depth::SampleData: the handle on the data of one depth sample.
+#pragma once
+
+#include <Kestravion/Handle.h>
+
+namespace Kestravion {
+
+class Interface;
+
+namespace Depth {
+class SampleData : public KVR::Handle<SampleData>
+{
+public:
+    SampleData() = default;
+    using Handle::Handle;
+
+    // Narrowing: unset from an unset handle; std::bad_cast when the object is not a Depth::SampleData.
+    SampleData(const Interface& other);
+
+    static Type type();
+};
+} // namespace Depth
+
+} // namespace Kestravion
+
+template <>
+struct std::hash<Kestravion::Depth::SampleData> : KVR::HandleHash<Kestravion::Depth::SampleData>
+{};

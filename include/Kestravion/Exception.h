@@ -1,0 +1,166 @@
+// The public exception family: Kestravion::Exception and the ten failure kinds that public operations raise.
+#pragma once
+
+#include <exception>
+#include <string>
+
+namespace Kestravion {
+
+namespace Utils {
+class BinaryReader;
+}
+
+// Every failure of a public operation is one of the concrete classes below, whether the work ran in this
+// process or in the server. An exception is one pointer to counted private data: copies (a throw, a catch by
+// value) share that data, so setMessage() on one copy is seen by all. Catch by reference.
+//
+// The counts are atomic, so copies of one exception may be made and dropped on different threads; the texts
+// are not guarded: do not change them while another thread reads the same exception.
+class Exception : public std::exception
+{
+public:
+    // A new, empty message.
+    Exception();
+    // Adopts the reference the caller holds on a private data object of the library.
+    explicit Exception(void* data);
+    // Reads the message from a reply, as the server wrote it.
+    explicit Exception(Utils::BinaryReader& reader);
+    Exception(const Exception& other);
+    Exception& operator=(const Exception& other);
+    ~Exception() override;
+
+    // Valid until the message is replaced or the last copy of this exception is gone.
+    const char* what() const noexcept override;
+    std::string getMessage() const;
+    void setMessage(std::string message);
+
+protected:
+    // The private data: an ExceptionData of the library, or one of its kinds.
+    void* data;
+};
+
+// An operation not allowed in the object's present state.
+class InvalidOperationException : public Exception
+{
+public:
+    InvalidOperationException();
+    explicit InvalidOperationException(void* data);
+    explicit InvalidOperationException(Utils::BinaryReader& reader);
+    InvalidOperationException(const InvalidOperationException& other) = default;
+    InvalidOperationException& operator=(const InvalidOperationException& other) = default;
+    ~InvalidOperationException() override;
+};
+
+// The connection to the server failed, or its reply could not be read.
+class TransportException : public Exception
+{
+public:
+    TransportException();
+    explicit TransportException(void* data);
+    explicit TransportException(Utils::BinaryReader& reader);
+    TransportException(const TransportException& other) = default;
+    TransportException& operator=(const TransportException& other) = default;
+    ~TransportException() override;
+};
+
+// Starting or stopping a stream failed.
+class StreamingException : public Exception
+{
+public:
+    StreamingException();
+    explicit StreamingException(void* data);
+    explicit StreamingException(Utils::BinaryReader& reader);
+    StreamingException(const StreamingException& other) = default;
+    StreamingException& operator=(const StreamingException& other) = default;
+    ~StreamingException() override;
+};
+
+// A configuration could not be applied.
+class ConfigurationException : public Exception
+{
+public:
+    ConfigurationException();
+    explicit ConfigurationException(void* data);
+    explicit ConfigurationException(Utils::BinaryReader& reader);
+    ConfigurationException(const ConfigurationException& other) = default;
+    ConfigurationException& operator=(const ConfigurationException& other) = default;
+    ~ConfigurationException() override;
+};
+
+// A wait ran out of time; the message is "timeout".
+class TimeoutException : public Exception
+{
+public:
+    TimeoutException();
+    explicit TimeoutException(void* data);
+    explicit TimeoutException(Utils::BinaryReader& reader);
+    TimeoutException(const TimeoutException& other) = default;
+    TimeoutException& operator=(const TimeoutException& other) = default;
+    ~TimeoutException() override;
+};
+
+// Talking to a device failed.
+class IOException : public Exception
+{
+public:
+    IOException();
+    explicit IOException(void* data);
+    explicit IOException(Utils::BinaryReader& reader);
+    IOException(const IOException& other) = default;
+    IOException& operator=(const IOException& other) = default;
+    ~IOException() override;
+};
+
+// The device or node does not offer the operation.
+class NotSupportedException : public Exception
+{
+public:
+    NotSupportedException();
+    explicit NotSupportedException(void* data);
+    explicit NotSupportedException(Utils::BinaryReader& reader);
+    NotSupportedException(const NotSupportedException& other) = default;
+    NotSupportedException& operator=(const NotSupportedException& other) = default;
+    ~NotSupportedException() override;
+};
+
+// The server refused this client (a version mismatch).
+class InitializationException : public Exception
+{
+public:
+    InitializationException();
+    explicit InitializationException(void* data);
+    explicit InitializationException(Utils::BinaryReader& reader);
+    InitializationException(const InitializationException& other) = default;
+    InitializationException& operator=(const InitializationException& other) = default;
+    ~InitializationException() override;
+};
+
+// The calling context does not control the node or device.
+class UnauthorizedAccessException : public Exception
+{
+public:
+    UnauthorizedAccessException();
+    explicit UnauthorizedAccessException(void* data);
+    explicit UnauthorizedAccessException(Utils::BinaryReader& reader);
+    UnauthorizedAccessException(const UnauthorizedAccessException& other) = default;
+    UnauthorizedAccessException& operator=(const UnauthorizedAccessException& other) = default;
+    ~UnauthorizedAccessException() override;
+};
+
+// A bad argument; it also names the parameter.
+class ArgumentException : public Exception
+{
+public:
+    ArgumentException();
+    explicit ArgumentException(void* data);
+    // Reads the parameter name, then the message.
+    explicit ArgumentException(Utils::BinaryReader& reader);
+    ArgumentException(const ArgumentException& other) = default;
+    ArgumentException& operator=(const ArgumentException& other) = default;
+    ~ArgumentException() override;
+
+    std::string getParameterName() const;
+    void setParameterName(std::string parameterName);
+};
+
+} // namespace Kestravion

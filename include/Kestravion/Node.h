@@ -1,0 +1,45 @@
+// Kestravion::Node: the handle on a camera node of any kind (depth, colour, audio or unsupported).
+#pragma once
+
+#include <Kestravion/Handle.h>
+
+namespace Kestravion {
+
+class Interface;
+class AudioNode;
+class ColorNode;
+class DepthNode;
+class UnsupportedNode;
+
+// The four node classes convert to Node; back from it, is<T>() and as<T>() test and convert without
+// raising, and the converting constructors of the node classes raise std::bad_cast on a mismatch.
+class Node : public KVR::Handle<Node>
+{
+public:
+    Node() = default;
+    using Handle::Handle;
+
+    // Widening: the same object, one more reference.
+    Node(const AudioNode& other);
+    Node(const ColorNode& other);
+    Node(const DepthNode& other);
+    Node(const UnsupportedNode& other);
+    // Narrowing: unset from an unset handle; std::bad_cast when the object is not a node.
+    Node(const Interface& other);
+
+    static Type type();
+
+    // Whether the handle is set and its object is a T; T is AudioNode, ColorNode, DepthNode or
+    // UnsupportedNode.
+    template <typename T>
+    bool is() const;
+    // A T handle on the same object when is<T>(), else an unset T.
+    template <typename T>
+    T as() const;
+};
+
+} // namespace Kestravion
+
+template <>
+struct std::hash<Kestravion::Node> : KVR::HandleHash<Kestravion::Node>
+{};

@@ -1,0 +1,134 @@
+// The client end of a server connection: its proxy table and the reserved requests of its proxies.
+#include "remote/Client.h"
+
+#include <Kestravion/ExceptionFactory.h>
+
+#include "foundation/BinaryReader.h"
+#include "foundation/BinaryWriter.h"
+#include "foundation/UException.h"
+#include "foundation/ZQLogger.h"
+#include "remote/Instance.h"
+
+#include <exception>
+#include <string>
+#include <utility>
+
+namespace KVR {
+
+namespace {
+
+// Room for the objects one program typically meets on a connection before the table grows.
+constexpr std::size_t initialBuckets = 10;
+
+// The ids of the reserved requests, below every method id.
+constexpr std::int32_t acquireRequest = -1;
+constexpr std::int32_t releaseRequest = -2;
+constexpr std::int32_t mainLoopRunningRequest = -3;
+
+// Sends one reserved request. Its reply is the status 0, or a non-zero status and the message of the
+// server's exception.
+void exchange(Client* client, const Kestravion::Utils::BinaryWriter& request)
+{
+    std::string refusal;
+    try {
+        const Kestravion::Utils::ByteArray reply = client->call(request.toByteArray());
+        Kestravion::Utils::BinaryReader reader(reply.data(), reply.size());
+        if (reader.readInt() == 0)
+            return;
+        refusal = reader.readString();
+    } catch (const Kestravion::Utils::UException& failure) {
+        throw Kestravion::PTransportException::create(failure.message());
+    }
+    throw Kestravion::PArgumentException::create("FIXME", refusal);
+}
+
+void sendInstanceRequest(Client* client, std::int32_t request, std::int32_t instanceID)
+{
+    Kestravion::Utils::BinaryWriter writer;
+    writer.write(request);
+    writer.write(instanceID);
+    exchange(client, writer);
+}
+
+} // namespace
+
+Client::Client()
+    : m_instances(initialBuckets)
+{}
+
+// Every proxy holds a reference on its client, so the table is empty by the time the client dies.
+Client::~Client() = default;
+
+Instance* Client::getInstance(std::int32_t instanceID, const Kestravion::Type& type)
+{
+    Kestravion::Utils::Threading::AutoLock lock(m_instancesLock);
+    const auto found = m_instances.find(instanceID);
+    if (found != m_instances.end())
+        return found->second.get();
+    auto proxy = std::make_unique<Instance>(this, instanceID, type);
+    Instance* made = proxy.get();
+    m_instances.emplace(instanceID, std::move(proxy));
+    return made;
+}
+
+void Client::removeInstance(std::int32_t instanceID)
+{
+    std::unique_ptr<Instance> removed; // destroyed after the lock is released
+    Kestravion::Utils::Threading::AutoLock lock(m_instancesLock);
+    const auto found = m_instances.find(instanceID);
+    if (found == m_instances.end() || found->second->isContext())
+        return;
+    removed = std::move(found->second);
+    m_instances.erase(found);
+}
+
+void Client::giveBackTransfer(Instance* proxy) noexcept
+{
+    try {
+        proxy->decref();
+    } catch (const std::exception& failure) {
+        Kestravion::Utils::writeLog(Kestravion::Utils::ZQ_LOG_WARNING,
+                                    "giving back a transferred reference failed: %", failure.what());
+    }
+}
+
+std::unique_ptr<Instance> Client::takeContextInstance(const Instance* proxy)
+{
+    Kestravion::Utils::Threading::AutoLock lock(m_instancesLock);
+    const auto found = m_instances.find(proxy->getInstanceID());
+    if (found == m_instances.end() || found->second.get() != proxy)
+        return nullptr;
+    std::unique_ptr<Instance> taken = std::move(found->second);
+    m_instances.erase(found);
+    return taken;
+}
+
+void Client::setContextID(std::int32_t contextID)
+{
+    m_contextID.store(contextID);
+}
+
+std::int32_t Client::getContextID() const
+{
+    return m_contextID.load();
+}
+
+void Client::acquireInstance(Client* client, std::int32_t instanceID)
+{
+    sendInstanceRequest(client, acquireRequest, instanceID);
+}
+
+void Client::releaseInstance(Client* client, std::int32_t instanceID)
+{
+    sendInstanceRequest(client, releaseRequest, instanceID);
+}
+
+void Client::setMainLoopRunning(Client* client, bool running)
+{
+    Kestravion::Utils::BinaryWriter writer;
+    writer.write(mainLoopRunningRequest);
+    writer.write(running);
+    exchange(client, writer);
+}
+
+} // namespace KVR

@@ -1,0 +1,106 @@
+// KVR::Client: the client end of a server connection, with the table of the proxies made for it.
+#pragma once
+
+#include <Kestravion/Type.h>
+
+#include "foundation/ByteArray.h"
+#include "foundation/Mutex.h"
+#include "foundation/Refcounted.h"
+#include "remote/Instance.h"
+#include "types/TypePrivate.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace KVR {
+
+// The transport (connection, channels, framing) is the derived class's; this base keeps one proxy per
+// instance id, so that every object reference to one server object on this connection yields the same
+// proxy, and sends the reserved requests with which proxies count their references in the server.
+//
+// Counting: the connection's Context proxy owns the reference the client is made with, and every proxy
+// holds one more. Threads: any thread may call any operation; the proxy table is guarded by
+// m_instancesLock, which is never held while a request is sent or a proxy is destroyed.
+class Client : public Kestravion::Utils::Refcounted
+{
+public:
+    Client();
+    ~Client() override;
+
+    // The transport. call() sends one request and returns its reply, one exchange at a time per client;
+    // transport failures raise Utils::UException. The notification operations serve the thread that runs
+    // the context's event loop.
+    virtual void lock() = 0;
+    virtual void unlock() = 0;
+    virtual void connect(unsigned channelCount, const std::string& host) = 0;
+    virtual void disconnect() = 0;
+    virtual bool isConnected() = 0;
+    virtual Kestravion::Utils::ByteArray call(const Kestravion::Utils::ByteArray& request) = 0;
+    virtual Kestravion::Utils::ByteArray receiveNotification() = 0;
+    virtual void acknowledgeNotification() = 0;
+    virtual void interruptReceive() = 0;
+    virtual bool hasPendingNotification() = 0;
+
+    // The proxy of an instance id, made with the given type on first use (the type is ignored for an
+    // existing proxy). Takes no reference: the caller wraps the proxy in a handle, which does.
+    Instance* getInstance(std::int32_t instanceID, const Kestravion::Type& type);
+    // An object reference {type id, instance id} that arrived in a reply or a notification, as a handle of
+    // class H with a reference of its own (one acquire request); the reference the server counted for the
+    // transfer is then given back (one release request), also when making the handle fails. Instance id -1
+    // gives an unset handle.
+    template <typename H>
+    H receiveObject(std::int32_t typeID, std::int32_t instanceID);
+    // The server's notice that the object of an id died: deletes its proxy. An unknown id, and the
+    // connection's Context proxy (which lives as long as its handles), are left alone.
+    void removeInstance(std::int32_t instanceID);
+
+    // The id of the connection's context in the server; -1 until the handshake has given it.
+    void setContextID(std::int32_t contextID);
+    std::int32_t getContextID() const;
+
+    // The reserved requests: acquire and release one reference on an instance id, and tell the server
+    // whether the context's event loop runs. A refusal raises ArgumentException (parameter "FIXME") with
+    // the server's message; a transport failure raises TransportException.
+    static void acquireInstance(Client* client, std::int32_t instanceID);
+    static void releaseInstance(Client* client, std::int32_t instanceID);
+    static void setMainLoopRunning(Client* client, bool running);
+
+private:
+    friend class Instance;
+
+    // Gives back the transfer reference of an object reference whose handle could not be made; a failure
+    // is logged, so that the caller reports the first one.
+    static void giveBackTransfer(Instance* proxy) noexcept;
+    // Takes a Context proxy whose last handle has gone out of the table, for the proxy to destroy itself.
+    std::unique_ptr<Instance> takeContextInstance(const Instance* proxy);
+
+    std::unordered_map<std::int32_t, std::unique_ptr<Instance>> m_instances; // m_instancesLock
+    Kestravion::Utils::Threading::Mutex m_instancesLock;
+    std::atomic<std::int32_t> m_contextID{-1};
+};
+
+template <typename H>
+H Client::receiveObject(std::int32_t typeID, std::int32_t instanceID)
+{
+    if (instanceID == -1)
+        return H();
+    Instance* proxy = getInstance(instanceID, Kestravion::TypePrivate::fromTypeID(typeID));
+    // A Context proxy counts its handles locally, and the transfer reference given back below is none.
+    if (proxy->isContext())
+        proxy->localIncref();
+    H handle = [proxy] {
+        try {
+            return H(static_cast<void*>(static_cast<InstanceBase*>(proxy)));
+        } catch (...) {
+            giveBackTransfer(proxy);
+            throw;
+        }
+    }();
+    proxy->decref();
+    return handle;
+}
+
+} // namespace KVR

@@ -1,0 +1,279 @@
+// The implementation of a context: the object registry of its client, the standalone context and the
+// process-wide list of live contexts.
+#include "remote/ContextImpl.h"
+
+#include <Kestravion/Context.h>
+#include <Kestravion/ExceptionFactory.h>
+
+#include "foundation/BinaryWriter.h"
+#include "foundation/RecursiveMutex.h"
+#include "foundation/Signal.h"
+#include "foundation/ZQLogger.h"
+#include "types/ClassTable.h"
+
+#include <algorithm>
+#include <exception>
+#include <limits>
+
+namespace Kestravion {
+
+namespace {
+
+// Room for the objects one connection typically meets before a table grows.
+constexpr std::size_t initialBuckets = 10;
+
+constexpr std::int32_t objectRemovedNotification = -1;
+
+// The released signal wakes one waiter per release; the others take their next turn after this long.
+constexpr unsigned long releasedRetryMs = 100;
+
+struct ContextList
+{
+    std::vector<ContextImpl*> contexts; // lock
+    Utils::Threading::RecursiveMutex lock;
+    // Set after every decref() of a context.
+    Utils::Threading::Signal released;
+};
+
+ContextList& contextList()
+{
+    static ContextList list;
+    return list;
+}
+
+std::atomic<ContextImpl*> standaloneContext{nullptr};
+
+} // namespace
+
+ContextImpl::ContextImpl()
+    : m_objects(initialBuckets)
+    , m_ids(initialBuckets)
+{
+    ContextList& list = contextList();
+    Utils::Threading::RecursiveAutoLock lock(list.lock);
+    list.contexts.push_back(this);
+}
+
+ContextImpl::~ContextImpl()
+{
+    m_valid = false;
+    for (;;) {
+        const InterfaceImpl* object;
+        {
+            Utils::Threading::AutoLock lock(m_objectsLock);
+            if (m_objects.empty())
+                break;
+            object = m_objects.begin()->first;
+        }
+        removeObject(object);
+    }
+    {
+        ContextList& list = contextList();
+        Utils::Threading::RecursiveAutoLock lock(list.lock);
+        std::erase(list.contexts, this);
+    }
+    ContextImpl* self = this;
+    standaloneContext.compare_exchange_strong(self, nullptr);
+}
+
+std::int32_t ContextImpl::typeID() const
+{
+    return typeIDOf<Context>;
+}
+
+Type ContextImpl::getType() const
+{
+    return Context::type();
+}
+
+void ContextImpl::decref()
+{
+    ContextList& list = contextList();
+    Utils::Threading::RecursiveAutoLock lock(list.lock);
+    Utils::Refcounted::decref();
+    list.released.set();
+}
+
+bool ContextImpl::isRunning() const
+{
+    return m_running;
+}
+
+void ContextImpl::setRunning(bool running)
+{
+    m_running = running;
+}
+
+std::int32_t ContextImpl::getObjectID(InterfaceImpl* object)
+{
+    if (!object)
+        return -1;
+    Utils::Threading::AutoLock lock(m_objectsLock);
+    ObjectEntry* registered;
+    const auto found = m_objects.find(object);
+    if (found != m_objects.end()) {
+        registered = found->second;
+    } else {
+        // Ids run up from 0 and wrap after the largest one, skipping those still in use.
+        std::int32_t id = m_lastID;
+        do {
+            id = id == std::numeric_limits<std::int32_t>::max() ? 0 : id + 1;
+        } while (m_ids.contains(id));
+        auto made = std::make_unique<ObjectEntry>(ObjectEntry{object, id, 0, false});
+        registered = made.get();
+        m_ids.emplace(id, std::move(made));
+        try {
+            m_objects.emplace(object, registered);
+        } catch (...) {
+            m_ids.erase(id);
+            throw;
+        }
+        m_lastID = id;
+    }
+    ++registered->count;
+    if (!registered->holdsReference && registered->object) {
+        registered->object->incref();
+        registered->holdsReference = true;
+    }
+    return registered->id;
+}
+
+InterfaceImpl* ContextImpl::getObject(const char* parameterName, std::int32_t id)
+{
+    if (id == -1)
+        return nullptr;
+    Utils::Threading::AutoLock lock(m_objectsLock);
+    const ObjectEntry& registered = entry(parameterName, id);
+    // Without a client reference nothing keeps the object alive once the lock is released.
+    if (registered.count == 0)
+        throw PArgumentException::create(parameterName, "invalid object ID");
+    return registered.object;
+}
+
+void ContextImpl::acquireObject(std::int32_t id)
+{
+    if (id == -1)
+        return;
+    Utils::Threading::AutoLock lock(m_objectsLock);
+    ObjectEntry& registered = entry("this", id);
+    if (!registered.holdsReference && registered.object) {
+        // An object on its way out (its count reached 0) must not be revived; its entry is about to go.
+        if (!registered.object->tryIncref())
+            throw PArgumentException::create("this", "invalid object ID");
+        registered.holdsReference = true;
+    }
+    ++registered.count;
+}
+
+void ContextImpl::releaseObject(std::int32_t id)
+{
+    if (id == -1)
+        return;
+    InterfaceImpl* released = nullptr;
+    {
+        Utils::Threading::AutoLock lock(m_objectsLock);
+        ObjectEntry& registered = entry("this", id);
+        if (registered.count == 0)
+            throw PArgumentException::create("this", "invalid object ID");
+        // A context's own entry keeps its reference: it passes to the caller of detachSelf().
+        if (--registered.count == 0 && registered.holdsReference &&
+            !dynamic_cast<ContextImpl*>(registered.object)) {
+            registered.holdsReference = false;
+            released = registered.object;
+        }
+    }
+    // Outside the lock: the object may die here and leave this registry.
+    if (released)
+        released->decref();
+}
+
+void ContextImpl::detachSelf()
+{
+    Utils::Threading::AutoLock lock(m_objectsLock);
+    ObjectEntry& self = entry("this", 0);
+    self.object = nullptr;
+    self.count = 0;
+    self.holdsReference = false;
+}
+
+void ContextImpl::removeObject(const InterfaceImpl* object)
+{
+    std::unique_ptr<ObjectEntry> removed;
+    {
+        Utils::Threading::AutoLock lock(m_objectsLock);
+        const auto found = m_objects.find(object);
+        if (found == m_objects.end())
+            return;
+        const auto owner = m_ids.find(found->second->id);
+        removed = std::move(owner->second);
+        m_ids.erase(owner);
+        m_objects.erase(found);
+    }
+    if (m_valid) {
+        // Reached from destructors: a client that cannot be told is logged, not raised.
+        try {
+            notifyObjectRemoved(removed->id);
+        } catch (const std::exception& failure) {
+            Utils::writeLog(Utils::ZQ_LOG_WARNING, "cannot tell the client that object % is gone: %",
+                            removed->id, failure.what());
+        }
+    }
+    if (removed->holdsReference && removed->object)
+        removed->object->decref();
+}
+
+void ContextImpl::notifyObjectRemoved(std::int32_t id)
+{
+    Utils::BinaryWriter writer;
+    writer.write(objectRemovedNotification);
+    writer.write(id);
+    sendNotification(writer.toByteArray());
+}
+
+void ContextImpl::invalidate()
+{
+    m_valid = false;
+}
+
+bool ContextImpl::isValid() const
+{
+    return m_valid;
+}
+
+ContextImpl* ContextImpl::getStandalone()
+{
+    return standaloneContext.load();
+}
+
+void ContextImpl::setStandalone(ContextImpl* context)
+{
+    standaloneContext.store(context);
+}
+
+std::vector<ContextImpl*> ContextImpl::getContexts()
+{
+    ContextList& list = contextList();
+    Utils::Threading::RecursiveAutoLock lock(list.lock);
+    std::vector<ContextImpl*> live;
+    live.reserve(list.contexts.size());
+    for (ContextImpl* context : list.contexts) {
+        if (context->tryIncref())
+            live.push_back(context);
+    }
+    return live;
+}
+
+void ContextImpl::waitGlobalSignal()
+{
+    contextList().released.timedWait(releasedRetryMs);
+}
+
+ContextImpl::ObjectEntry& ContextImpl::entry(const char* parameterName, std::int32_t id)
+{
+    const auto found = m_ids.find(id);
+    if (found == m_ids.end())
+        throw PArgumentException::create(parameterName, "invalid object ID");
+    return *found->second;
+}
+
+} // namespace Kestravion

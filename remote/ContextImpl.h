@@ -1,0 +1,108 @@
+// Kestravion::ContextImpl: the implementation of a context, with the object registry of its client.
+#pragma once
+
+#include "foundation/ByteArray.h"
+#include "foundation/Mutex.h"
+#include "remote/InterfaceImpl.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace Kestravion {
+
+// The base of the context servers (one per client connection in the server program, or the standalone
+// context of a process that runs the cameras itself). This class holds what the remote-object runtime
+// rests on:
+//
+// - The object registry, which turns the objects sent to the context's client into instance ids and back.
+//   Each entry counts the references the client holds on its id; while the count is above 0 the registry
+//   holds one reference on the object. The context's own entry (id 0 on a connection) holds one reference
+//   from its registration until detachSelf(), whatever its count. Entries leave only when their object
+//   dies or the context is destroyed.
+// - The process-wide standalone context, by which every public operation chooses between running here and
+//   asking the server.
+// - The process-wide list of live contexts, through which a dying object leaves every registry.
+//
+// Threads: the registry is used by the connection's request thread, the threads that raise events to the
+// client and any thread on which an object dies; m_objectsLock guards it and is never held while an
+// object's reference is given back or a notification is sent. The process-wide context list lock is
+// recursive, held across every decref() of a context, and comes before any context's or object's lock.
+class ContextImpl : public virtual InterfaceImpl
+{
+public:
+    ContextImpl();
+    // Releases every registered object without telling the client, leaves the context list and, when it
+    // was the standalone context, clears it.
+    ~ContextImpl() override;
+
+    std::int32_t typeID() const override;
+    Type getType() const override;
+    // Under the context list lock, and sets the released signal after it.
+    void decref() override;
+
+    // Whether the context's event loop runs; events are delivered to running contexts only.
+    virtual bool isRunning() const;
+    virtual void setRunning(bool running);
+    // Sends one notification payload to the context's client.
+    virtual void sendNotification(const Utils::ByteArray& payload) = 0;
+
+    // The id of an object in this registry, registering it when new, with one more client reference
+    // counted; -1 for null. The caller keeps the object alive for the call.
+    std::int32_t getObjectID(InterfaceImpl* object);
+    // The object registered under an id; null for -1. An id the registry does not know, or on which the
+    // client holds no reference, raises ArgumentException (parameterName, "invalid object ID"). The
+    // object stays alive while the client's reference lasts.
+    InterfaceImpl* getObject(const char* parameterName, std::int32_t id);
+    // The client takes one more reference on an id, or gives one back; nothing for -1. An unknown id, an
+    // object that is being destroyed, or a release without a reference raises ArgumentException ("this",
+    // "invalid object ID") and changes nothing.
+    void acquireObject(std::int32_t id);
+    void releaseObject(std::int32_t id);
+    // Passes the registry's reference on the context itself to the caller: its entry (id 0) is left
+    // without object and count. Raises ArgumentException ("this", "invalid object ID") without one.
+    void detachSelf();
+    // Drops the entry of a dying object, if any, and tells a valid context's client.
+    void removeObject(const InterfaceImpl* object);
+    // Sends the object-removed notification [-1][id].
+    void notifyObjectRemoved(std::int32_t id);
+    // The context no longer talks to its client.
+    void invalidate();
+    bool isValid() const;
+
+    // The standalone context of this process, or null; read and written without a lock.
+    static ContextImpl* getStandalone();
+    static void setStandalone(ContextImpl* context);
+    // The live contexts in order of creation, each with a reference taken (give it back with decref());
+    // contexts already being destroyed are left out.
+    static std::vector<ContextImpl*> getContexts();
+    // Waits until a context reference has been given back somewhere. Every waiter returns within a
+    // fraction of a second even when other waiters took the signal, so each gets to try again.
+    static void waitGlobalSignal();
+
+protected:
+    // The id handed out last; the next new object gets the next free id after it (wrapping to 0).
+    std::int32_t m_lastID = -1; // m_objectsLock
+
+private:
+    struct ObjectEntry
+    {
+        InterfaceImpl* object; // null for the context's own entry after detachSelf()
+        std::int32_t id;
+        std::int32_t count;  // references the client holds
+        bool holdsReference; // the registry holds one reference on object
+    };
+
+    // The entry of an id, or the failure "invalid object ID". The caller holds m_objectsLock.
+    ObjectEntry& entry(const char* parameterName, std::int32_t id);
+
+    std::unordered_map<const InterfaceImpl*, ObjectEntry*> m_objects;     // m_objectsLock
+    std::unordered_map<std::int32_t, std::unique_ptr<ObjectEntry>> m_ids; // m_objectsLock; owns the entries
+    Utils::Threading::Mutex m_objectsLock;
+    std::atomic<bool> m_valid{true};
+    std::atomic<bool> m_running{false};
+};
+
+} // namespace Kestravion

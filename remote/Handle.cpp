@@ -1,0 +1,132 @@
+// The counted object reference under every public handle class, for the thirteen classes.
+#include <Kestravion/Handle.h>
+
+#include "foundation/ZQLogger.h"
+#include "remote/Client.h"
+#include "remote/HandleAccess.h"
+#include "remote/Instance.h"
+
+#include <exception>
+#include <utility>
+
+namespace KVR {
+
+namespace {
+
+// Giving a reference back never raises out of a destructor or an assignment; a refusal by the server is
+// logged.
+void giveBack(InstanceBase* instance) noexcept
+{
+    try {
+        instance->decref();
+    } catch (const std::exception& failure) {
+        Kestravion::Utils::writeLog(Kestravion::Utils::ZQ_LOG_WARNING, "giving back a reference failed: %",
+                                    failure.what());
+    } catch (...) {
+        Kestravion::Utils::writeLog(Kestravion::Utils::ZQ_LOG_WARNING, "giving back a reference failed");
+    }
+}
+
+} // namespace
+
+template <typename Self>
+Handle<Self>::Handle()
+    : instance(nullptr)
+{}
+
+template <typename Self>
+Handle<Self>::Handle(void* object)
+    : instance(static_cast<InstanceBase*>(object))
+{
+    if (instance)
+        instance->incref();
+}
+
+template <typename Self>
+Handle<Self>::Handle(const Handle& other)
+    : Handle(static_cast<void*>(other.instance))
+{}
+
+template <typename Self>
+Handle<Self>& Handle<Self>::operator=(const Handle& other)
+{
+    // The new reference first: assigning a handle to itself, or from a handle that only the old reference
+    // keeps alive, stays safe; a failed acquire leaves this handle as it was.
+    InstanceBase* incoming = other.instance;
+    if (incoming)
+        incoming->incref();
+    if (InstanceBase* old = std::exchange(instance, incoming))
+        giveBack(old);
+    return *this;
+}
+
+template <typename Self>
+Handle<Self>::~Handle()
+{
+    if (instance)
+        giveBack(instance);
+}
+
+template <typename Self>
+void Handle<Self>::unset()
+{
+    if (InstanceBase* old = std::exchange(instance, nullptr))
+        giveBack(old);
+}
+
+template <typename Self>
+void Handle<Self>::incref()
+{
+    if (instance)
+        instance->incref();
+}
+
+template <typename Self>
+void Handle<Self>::decref()
+{
+    if (instance)
+        instance->decref();
+}
+
+template <typename Self>
+Kestravion::Type Handle<Self>::getType() const
+{
+    if (!instance)
+        return Kestravion::Type();
+    if (Kestravion::ContextImpl::getStandalone()) {
+        // A proxy left from before the standalone context existed has no implementation class.
+        const auto* object = dynamic_cast<const Implementation<Self>*>(instance);
+        return object ? object->getType() : Kestravion::Type();
+    }
+    return instance->getType();
+}
+
+template <typename Self>
+Kestravion::Context Handle<Self>::getContext() const
+{
+    if (Kestravion::ContextImpl* standalone = Kestravion::ContextImpl::getStandalone())
+        return Kestravion::Context(static_cast<void*>(static_cast<InstanceBase*>(standalone)));
+    Client* client = instance ? instance->getClient() : nullptr;
+    // A closed connection has no context left: its Context proxy went with the last Context handle, and a
+    // new one could never acquire a reference.
+    if (!client || client->getContextID() < 0 || !client->isConnected())
+        return Kestravion::Context();
+    Instance* proxy = client->getInstance(client->getContextID(), Kestravion::Context::type());
+    return Kestravion::Context(static_cast<void*>(static_cast<InstanceBase*>(proxy)));
+}
+
+template class Handle<Kestravion::Interface>;
+template class Handle<Kestravion::Node>;
+template class Handle<Kestravion::AudioNode>;
+template class Handle<Kestravion::ColorNode>;
+template class Handle<Kestravion::DepthNode>;
+template class Handle<Kestravion::UnsupportedNode>;
+template class Handle<Kestravion::Context>;
+template class Handle<Kestravion::Device>;
+template class Handle<Kestravion::Depth::SampleData>;
+template class Handle<Kestravion::Depth::IMUData>;
+template class Handle<Kestravion::Depth::ButtonEventData>;
+template class Handle<Kestravion::Color::SampleData>;
+template class Handle<Kestravion::Audio::SampleData>;
+
+} // namespace KVR

@@ -1,0 +1,119 @@
+// The client proxy of one server object: reference counting through the server's registry.
+#include "remote/Instance.h"
+
+#include <Kestravion/Context.h>
+#include <Kestravion/Exception.h>
+
+#include "foundation/ZQLogger.h"
+#include "remote/Client.h"
+#include "remote/SharedMemoryRegistry.h"
+
+#include <exception>
+#include <memory>
+#include <utility>
+
+namespace KVR {
+
+Instance::Instance(Client* client, std::int32_t instanceID, Kestravion::Type type)
+    : m_client(client)
+    , m_instanceID(instanceID)
+    , m_type(std::move(type))
+    , m_isContext(m_type == Kestravion::Context::type())
+{
+    m_client->incref();
+    if (m_isContext)
+        SharedMemoryRegistry::acquire();
+}
+
+Instance::~Instance()
+{
+    if (const auto registry = SharedMemoryRegistry::instance())
+        registry->remove(this);
+    if (!m_isContext) {
+        m_client->decref();
+        return;
+    }
+    // The client stays alive through the reference it was made with, which this proxy owns and gives
+    // back last, once the connection is closed.
+    m_client->decref();
+    SharedMemoryRegistry::release();
+    try {
+        m_client->disconnect();
+    } catch (const std::exception& failure) {
+        Kestravion::Utils::writeLog(Kestravion::Utils::ZQ_LOG_WARNING, "closing the connection failed: %",
+                                    failure.what());
+    }
+    m_client->decref();
+    // Ends the use of the process logger that making the connection began.
+    Kestravion::Utils::ZQLogger::release();
+}
+
+std::int32_t Instance::typeID() const
+{
+    return m_type.typeID();
+}
+
+void Instance::incref()
+{
+    if (m_isContext)
+        m_localCount.fetch_add(1);
+    try {
+        Client::acquireInstance(m_client, m_instanceID);
+    } catch (...) {
+        // No reference was taken, so no handle will give one back.
+        if (m_isContext)
+            m_localCount.fetch_sub(1);
+        throw;
+    }
+}
+
+void Instance::decref()
+{
+    std::exception_ptr refusal;
+    try {
+        Client::releaseInstance(m_client, m_instanceID);
+    } catch (const Kestravion::TransportException&) {
+        // The connection is gone, and the server's count with it.
+    } catch (...) {
+        refusal = std::current_exception();
+    }
+    // The handle's reference is gone whatever the server answered.
+    if (m_isContext && m_localCount.fetch_sub(1) == 1) {
+        // Destroys this proxy; nothing below may touch it.
+        std::unique_ptr<Instance> self = m_client->takeContextInstance(this);
+    }
+    if (refusal)
+        std::rethrow_exception(refusal);
+}
+
+Kestravion::Type Instance::getType() const
+{
+    return m_type;
+}
+
+Client* Instance::getClient() const
+{
+    return m_client;
+}
+
+std::int32_t Instance::getInstanceID() const
+{
+    return m_instanceID;
+}
+
+void Instance::localIncref()
+{
+    m_localCount.fetch_add(1);
+}
+
+bool Instance::isRunning() const
+{
+    return m_running.load();
+}
+
+void Instance::setRunning(bool running)
+{
+    m_running.store(running);
+}
+
+} // namespace KVR

@@ -1,0 +1,40 @@
+// KVR::SegmentMapping: one counted, read-only mapping of a frame-buffer segment in shared memory.
+#pragma once
+
+#include "foundation/Refcounted.h"
+#include "foundation/SmartPtr.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace KVR {
+
+// The reader's own mapping of segment "/KestravionSDK_<segment id>_<buffer index>", apart from the
+// producer's: it is unmapped only when its last holder (the mapping cache, and each frame-buffer reference
+// that converted through it) lets it go, so no reference ever points into unmapped memory, even after the
+// producer released and removed the segment.
+class SegmentMapping : public Kestravion::Utils::Refcounted
+{
+public:
+    // Maps the first length bytes of the segment read-only. Raises std::bad_alloc when the buffer index is
+    // outside 0-127, the segment cannot be opened, holds fewer than length bytes or cannot be mapped.
+    static Kestravion::Utils::SmartPtr<SegmentMapping> map(std::uint64_t segmentId, int bufferIndex,
+                                                           std::size_t length);
+
+    SegmentMapping(const void* address, std::size_t length, int descriptor);
+    ~SegmentMapping() override;
+    SegmentMapping(const SegmentMapping&) = delete;
+    SegmentMapping& operator=(const SegmentMapping&) = delete;
+
+    const unsigned char* address() const { return static_cast<const unsigned char*>(m_address); }
+    std::size_t length() const { return m_length; }
+    // Whether the producer has removed the segment's name; the mapping itself stays readable.
+    bool isRemoved() const;
+
+private:
+    const void* m_address;
+    std::size_t m_length;
+    int m_descriptor;
+};
+
+} // namespace KVR

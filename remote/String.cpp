@@ -1,0 +1,60 @@
+// KVR::String: the library side of the text carrier.
+#include <Kestravion/String.h>
+
+#include "remote/Box.h"
+
+#include <stdexcept>
+
+namespace KVR {
+
+String::String()
+    : box(nullptr)
+{}
+
+String::String(const char* text)
+    : box(nullptr)
+{
+    if (!text)
+        throw std::logic_error("basic_string: construction from null is not valid");
+    box = Box<std::string>::create(text);
+}
+
+// The argument belongs to the caller, who may be a client with its own allocator: copy it, never move it.
+String::String(std::string text)
+    : box(Box<std::string>::create(static_cast<const std::string&>(text)))
+{}
+
+String::String(const String& other)
+    : box(other.box)
+{
+    if (box)
+        box->incref();
+}
+
+String& String::operator=(const String& other)
+{
+    if (other.box)
+        other.box->incref();
+    if (box)
+        box->decref();
+    box = other.box;
+    return *this;
+}
+
+String::~String()
+{
+    if (box)
+        box->decref();
+}
+
+const char* String::c_str() const
+{
+    return box ? box->value.c_str() : "";
+}
+
+int String::length() const
+{
+    return box ? static_cast<int>(box->value.size()) : 0;
+}
+
+} // namespace KVR

@@ -1,0 +1,112 @@
+// Small implementation objects for the runtime tests: a fake of every implementation class that reports
+// its destruction, and a context whose notifications are kept for the test to read.
+#pragma once
+
+#include <Kestravion/Handle.h>
+
+#include "foundation/BinaryReader.h"
+#include "foundation/Mutex.h"
+#include "remote/ContextImpl.h"
+#include "remote/DeviceImpl.h"
+#include "remote/NodeImpl.h"
+#include "remote/SampleDataImpl.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace Kestravion::Test {
+
+// Shared by the fakes whose lives a test watches.
+struct Lifetimes
+{
+    std::atomic<int> destroyed{0};
+    // Runs inside each destructor, while the object's count is already 0 and its registry entries are
+    // still there.
+    std::function<void(InterfaceImpl*)> onDestroy;
+};
+
+// An implementation object of class Impl that does no work.
+template <typename Impl>
+class Fake : public Impl
+{
+public:
+    explicit Fake(Lifetimes* lifetimes = nullptr)
+        : m_lifetimes(lifetimes)
+    {}
+
+    ~Fake() override
+    {
+        if (!m_lifetimes)
+            return;
+        if (m_lifetimes->onDestroy)
+            m_lifetimes->onDestroy(this);
+        ++m_lifetimes->destroyed;
+    }
+
+private:
+    Lifetimes* m_lifetimes;
+};
+
+// A context that keeps the notifications it sends.
+class TestContext : public ContextImpl
+{
+public:
+    using ContextImpl::m_lastID;
+
+    void sendNotification(const Utils::ByteArray& payload) override
+    {
+        Utils::Threading::AutoLock lock(m_notificationsLock);
+        m_notifications.push_back(payload);
+    }
+
+    // The notifications sent since the last call, each as its int32 words.
+    std::vector<std::vector<std::int32_t>> takeNotifications()
+    {
+        std::vector<Utils::ByteArray> taken;
+        {
+            Utils::Threading::AutoLock lock(m_notificationsLock);
+            taken.swap(m_notifications);
+        }
+        std::vector<std::vector<std::int32_t>> words;
+        for (const Utils::ByteArray& payload : taken) {
+            Utils::BinaryReader reader(payload.data(), payload.size());
+            std::vector<std::int32_t> notification;
+            while (reader.position() < reader.size())
+                notification.push_back(reader.readInt());
+            words.push_back(std::move(notification));
+        }
+        return words;
+    }
+
+private:
+    std::vector<Utils::ByteArray> m_notifications; // m_notificationsLock
+    Utils::Threading::Mutex m_notificationsLock;
+};
+
+// A new counted object; the caller owns the reference it is made with.
+template <typename T, typename... Args>
+T* make(Args&&... args)
+{
+    return std::make_unique<T>(std::forward<Args>(args)...).release();
+}
+
+inline void* untyped(InterfaceImpl* object)
+{
+    return static_cast<KVR::InstanceBase*>(object);
+}
+
+// A handle on an implementation object that takes over the reference the object was made with, as the
+// library does with an object an implementation function returns.
+template <typename H>
+H adopt(InterfaceImpl* object)
+{
+    H handle(untyped(object));
+    object->decref();
+    return handle;
+}
+
+} // namespace Kestravion::Test

@@ -1,0 +1,85 @@
+// A client connection served inside the test process: a loopback KVR::Client and the server context it
+// talks to.
+#pragma once
+
+#include <Kestravion/Context.h>
+
+#include "foundation/RecursiveMutex.h"
+#include "remote/Client.h"
+#include "remote/Instance.h"
+#include "runtime/FakeObjects.h"
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace Kestravion::Test {
+
+// Stands in for the transport: the reserved requests go straight to the server context's registry and are
+// answered as the server answers them, and the context's object-removed notifications come back through
+// deliverNotifications(). Requests are counted by kind.
+class LoopbackClient : public KVR::Client
+{
+public:
+    explicit LoopbackClient(TestContext& server);
+
+    void lock() override;
+    void unlock() override;
+    void connect(unsigned channelCount, const std::string& host) override;
+    void disconnect() override;
+    bool isConnected() override;
+    Utils::ByteArray call(const Utils::ByteArray& request) override;
+    // The next notification the server context sent; Utils::UIOException when there is none.
+    Utils::ByteArray receiveNotification() override;
+    void acknowledgeNotification() override;
+    void interruptReceive() override;
+    bool hasPendingNotification() override;
+
+    // Hands each object-removed notification the server context sent to removeInstance, as the client's
+    // notification decoder does.
+    void deliverNotifications();
+    // The connection breaks under the client: every later request fails in the transport.
+    void breakConnection();
+
+    int requests(std::int32_t kind) const;
+    int disconnects() const { return m_disconnects; }
+
+private:
+    TestContext& m_server;
+    Utils::Threading::RecursiveMutex m_lock;
+    std::atomic<bool> m_connected{false};
+    std::atomic<int> m_disconnects{0};
+    std::map<std::int32_t, int> m_requests; // m_requestsLock
+    mutable Utils::Threading::Mutex m_requestsLock;
+};
+
+// One connection as the server's listener and Context::create set it up: the server context registered
+// under id 0 in its own registry, and the client's Context handle on the proxy of id 0. The fixture keeps
+// one more reference on the client, so that tests can read its counters after the connection closed.
+class LoopbackConnection
+{
+public:
+    explicit LoopbackConnection(Lifetimes* serverLifetimes = nullptr);
+    // Delivers the pending notifications, then ends the server side as the listener does.
+    ~LoopbackConnection();
+
+    TestContext& server() { return *m_server; }
+    LoopbackClient& client() { return *m_client; }
+
+    // Sends an object to the client as a reply does: the server writes it (one transit count), the client
+    // makes its handle (one acquire) and gives the transit count back (one release).
+    template <typename H>
+    H send(InterfaceImpl* object)
+    {
+        return m_client->receiveObject<H>(object ? object->typeID() : -1, m_server->getObjectID(object));
+    }
+
+    Context context;
+
+private:
+    TestContext* m_server;
+    LoopbackClient* m_client;
+};
+
+} // namespace Kestravion::Test
