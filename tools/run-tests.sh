@@ -19,7 +19,7 @@ cmake -S . -B "$build/release" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEST
 cmake --build "$build/release" -j "$jobs"
 
 step "all tests"
-ctest --test-dir "$build/release" -j "$jobs" --output-on-failure
+ctest --test-dir "$build/release" -j "$jobs" --output-on-failure --no-tests=error
 
 step "sanitizer build"
 cmake -S . -B "$build/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
@@ -28,7 +28,7 @@ cmake --build "$build/asan" -j "$jobs"
 
 step "unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir "$build/asan" -L unit -j "$jobs" --output-on-failure
+    ctest --test-dir "$build/asan" -L unit -j "$jobs" --output-on-failure --no-tests=error
 
 step "thread sanitizer build (tests labelled threads)"
 cmake -S . -B "$build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
@@ -36,7 +36,7 @@ cmake -S . -B "$build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_
 cmake --build "$build/tsan" -j "$jobs" --target kestravion_threads_tests
 
 step "tests labelled threads under ThreadSanitizer"
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$build/tsan" -L threads -j "$jobs" --output-on-failure
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$build/tsan" -L threads -j "$jobs" --output-on-failure --no-tests=error
 
 step "fuzz build"
 CC=clang CXX=clang++ cmake -S . -B "$build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
