@@ -1,0 +1,296 @@
+// Descriptor lookups over tables the size of the shipped camera database (124 node and 38 device
+// descriptors). Built twice: as the descriptor-store plug-in that makes those tables
+// (KESTRAVION_DESCRIPTOR_LOOKUP_BENCH_STORE) and as the benchmark program, which runs itself in the test
+// sandbox so that the plug-in manager finds that plug-in alone, loaded as a real installation loads it.
+#include "plugin-framework/AudioConfiguration.h"
+#include "plugin-framework/AudioNodeDescriptor.h"
+#include "plugin-framework/ColorConfiguration.h"
+#include "plugin-framework/ColorNodeDescriptor.h"
+#include "plugin-framework/DepthConfiguration.h"
+#include "plugin-framework/DepthNodeDescriptor.h"
+#include "plugin-framework/DescriptorStore.h"
+#include "plugin-framework/DescriptorStoreInterface.h"
+#include "plugin-framework/DeviceDescriptor.h"
+#include "plugin-framework/FourCC.h"
+#include "plugin-framework/PluginExport.h"
+#include "plugin-framework/UVCCommandRequest.h"
+#include "plugin-framework/UnsupportedNodeDescriptor.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+using namespace Kestravion;
+
+constexpr GUID storeGUID = parseGUID("7e570020-0000-4000-8000-000000000008");
+constexpr GUID nodeGUID = parseGUID("7e570020-0000-4000-8000-000000000001");
+constexpr GUID deviceGUID = parseGUID("7e570020-0000-4000-8000-000000000005");
+
+constexpr uint32_t vendor = 0x6D1A;
+constexpr uint32_t firstProduct = 0x0A20;
+constexpr uint32_t productCount = 5;
+// Each camera revision has a depth (interface 0), a colour (1) and an audio (2) descriptor; every product
+// but the last has a placeholder. The products are interleaved, so that a search for one walks the table.
+constexpr uint32_t cameraRevisionCount = 40;
+constexpr uint32_t placeholderCount = productCount - 1;
+constexpr uint32_t deviceCount = 38;
+
+struct CameraRevision
+{
+    uint32_t product;
+    uint32_t revision;
+};
+
+constexpr CameraRevision cameraRevision(uint32_t index)
+{
+    return {firstProduct + index % productCount, 2000 + 10 * (index / productCount)};
+}
+
+} // namespace
+
+#ifdef KESTRAVION_DESCRIPTOR_LOOKUP_BENCH_STORE
+
+namespace {
+
+using Core::NodeDescriptor;
+
+const ImplementationID implementation{parseGUID("7e570020-0000-4000-8000-000000000007"), "KV7E57"};
+
+// The contents of a shipped depth descriptor: 16 pre-common commands, 8 configurations of 7 commands, 5
+// post-common commands and 1 stop command, a ROM element map, intrinsics and sensor names.
+Utils::SmartPtr<NodeDescriptor> depthDescriptor(const Core::Plugin& plugin, CameraRevision camera)
+{
+    using Core::DepthNodeDescriptor;
+    const DepthNodeDescriptor::ROMElementMap romElements{
+            {4, {528, 255}}, {3, {3440, 255}}, {2, {3840, 160}}, {0, {4094, 2}}};
+    const DepthNodeDescriptor::SensorNameMap sensorNames{{10, "Temperature Sensor A"},
+                                                         {11, "Temperature Sensor B"},
+                                                         {12, "Temperature Sensor C"},
+                                                         {13, "Temperature Sensor D"}};
+    const ExtrinsicParametersInternal extrinsics;
+    const DriftCompensation drift{12, 0.0068F};
+    auto descriptor = plugin.makeSmartPtr(new DepthNodeDescriptor(
+            vendor, camera.product, camera.revision, 0, 1, 2, implementation, nodeGUID, deviceGUID, true, 100,
+            0x16, 0xC8, &romElements, &extrinsics, {0, 32767, 1, 50}, &sensorNames, &drift, 0, ""));
+    const auto commands = [&plugin](unsigned int count, unsigned int base) {
+        DepthNodeDescriptor::CommandList list;
+        for (unsigned int i = 0; i < count; ++i)
+            list.push_back(plugin.makeSmartPtr<IO::xuRequest>(
+                    new IO::UVCCommandRequest(IO::UVC_PREFIX_CONTROLLER_REGISTER, base + i, i)));
+        return list;
+    };
+    descriptor->depthIntrinsics.emplace(
+            {CameraIntrinsics{FRAME_FORMAT_QVGA, {320, 240, 333, 333, 160, 120}}});
+    descriptor->colorIntrinsics.emplace({CameraIntrinsics{FRAME_FORMAT_VGA, {640, 480, 780, 771, 320, 240}}});
+    descriptor->overheatingThresholds.emplace({OverheatingThreshold{12, 52.0F, 55.0F, 65.0F}});
+    descriptor->preCommonSettings = commands(16, 0);
+    descriptor->configurations.emplace();
+    for (const int framerate : {25, 30, 50, 60}) {
+        for (const auto mode :
+             {DepthNodeEnumerations::CAMERA_MODE_CLOSE_MODE, DepthNodeEnumerations::CAMERA_MODE_LONG_RANGE}) {
+            Utils::SmartPtr<DepthBaseConfiguration> configuration = plugin.makeSmartPtr(
+                    new DepthConfiguration(FRAME_FORMAT_QVGA, framerate, mode, true,
+                                           Core::createFourCC(Core::FOURCC_PIQ), 0xFFFF, 0));
+            configuration->setCommands(commands(7, 100));
+            descriptor->configurations->push_back(configuration);
+        }
+    }
+    descriptor->postCommonSettings = commands(5, 200);
+    descriptor->stopCommonSettings = commands(1, 300);
+    descriptor->defaultConfigurations.emplace();
+    for (const Core::Profile profile :
+         {Core::PROFILE_DISCOVERY, Core::PROFILE_RESERVED, Core::PROFILE_STREAMING})
+        descriptor->defaultConfigurations->push_back({profile, descriptor->configurations->at(1)});
+    return descriptor;
+}
+
+Utils::SmartPtr<NodeDescriptor> colorDescriptor(const Core::Plugin& plugin, CameraRevision camera)
+{
+    auto descriptor = plugin.makeSmartPtr(new Core::ColorNodeDescriptor(
+            vendor, camera.product, camera.revision, 1, 1, 2, implementation, nodeGUID, deviceGUID, true, 100,
+            6, 0xFFF, CameraControls{0, 16, 10, 0, 150, 2, 6500, 10, 512, 2, true, false, 0}));
+    for (const Core::Profile profile :
+         {Core::PROFILE_DISCOVERY, Core::PROFILE_RESERVED, Core::PROFILE_STREAMING})
+        descriptor->defaultConfigurations.push_back(
+                {profile, plugin.makeSmartPtr(new ColorConfiguration(
+                                  FRAME_FORMAT_VGA, 30, POWER_LINE_FREQUENCY_60HZ, COMPRESSION_TYPE_YUY2))});
+    for (const int framerate : {25, 30})
+        for (const auto compression : {COMPRESSION_TYPE_YUY2, COMPRESSION_TYPE_MJPEG})
+            descriptor->configurations.push_back(plugin.makeSmartPtr(new ColorConfiguration(
+                    FRAME_FORMAT_VGA, framerate, POWER_LINE_FREQUENCY_50HZ, compression)));
+    return descriptor;
+}
+
+Utils::SmartPtr<NodeDescriptor> audioDescriptor(const Core::Plugin& plugin, CameraRevision camera)
+{
+    auto descriptor = plugin.makeSmartPtr(
+            new Core::AudioNodeDescriptor(vendor, camera.product, camera.revision, 2, 1, 2, implementation,
+                                          nodeGUID, deviceGUID, true, 100));
+    for (const Core::Profile profile :
+         {Core::PROFILE_DISCOVERY, Core::PROFILE_RESERVED, Core::PROFILE_STREAMING})
+        descriptor->defaultConfigurations.push_back(
+                {profile, plugin.makeSmartPtr(new AudioConfiguration(2, 16, 44100))});
+    for (const int sampleRate : {44100, 48000})
+        descriptor->configurations.push_back(plugin.makeSmartPtr(new AudioConfiguration(2, 16, sampleRate)));
+    return descriptor;
+}
+
+class BenchDescriptorStore : public Core::DescriptorStoreInterface
+{
+public:
+    BenchDescriptorStore()
+        : DescriptorStoreInterface(storeGUID)
+    {}
+
+    void getNodeDescriptors(std::vector<Utils::SmartPtr<NodeDescriptor>>& descriptors) override
+    {
+        for (uint32_t i = 0; i < cameraRevisionCount; ++i) {
+            const CameraRevision camera = cameraRevision(i);
+            descriptors.push_back(colorDescriptor(*this, camera));
+            descriptors.push_back(depthDescriptor(*this, camera));
+            descriptors.push_back(audioDescriptor(*this, camera));
+        }
+        for (uint32_t product = firstProduct; product < firstProduct + placeholderCount; ++product)
+            descriptors.push_back(makeSmartPtr<NodeDescriptor>(new Core::UnsupportedNodeDescriptor(
+                    vendor, product, 0, 0, 1, 2, implementation, nodeGUID, deviceGUID, false, 100)));
+    }
+
+    void getDeviceDescriptors(std::vector<Utils::SmartPtr<Core::DeviceDescriptor>>& descriptors) override
+    {
+        for (uint32_t i = 0; i < deviceCount; ++i) {
+            const CameraRevision camera = cameraRevision(i);
+            descriptors.push_back(makeSmartPtr(
+                    new Core::DeviceDescriptor({vendor, camera.product, camera.revision}, 1, 15, true, 100)));
+        }
+    }
+};
+
+} // namespace
+
+KESTRAVION_PLUGIN(BenchDescriptorStore, storeGUID, Kestravion::IMPL_TYPE_DESCRIPTOR_STORE)
+
+#else
+
+#include <benchmark/benchmark.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// Set by the program before it runs itself in the sandbox.
+constexpr const char* sandboxedVariable = "KESTRAVION_DESCRIPTOR_LOOKUP_BENCH_SANDBOXED";
+
+constexpr CameraRevision lastCamera = cameraRevision(cameraRevisionCount - 1);
+// The depth descriptor near the end of the table.
+constexpr HardwareIDs exactNode{vendor, lastCamera.product, lastCamera.revision, 0};
+// Served by that descriptor as the highest earlier revision of its group.
+constexpr HardwareIDs backwardCompatibleNode{vendor, lastCamera.product, lastCamera.revision + 5, 0};
+// A revision group without descriptors: the placeholder of the product.
+constexpr HardwareIDs placeholderNode{vendor, firstProduct + placeholderCount - 1, 2150, 0};
+constexpr HardwareIDs unknownNode{vendor, 0x0BFF, 1, 0};
+constexpr CameraRevision lastDevice = cameraRevision(deviceCount - 1);
+
+void selectNode(benchmark::State& state, HardwareIDs ids, bool found)
+{
+    Core::DescriptorStore store;
+    if (store.selectNodeDescriptor(ids, Core::PROFILE_STREAMING) != found) {
+        state.SkipWithError("the tables are not those of the benchmark's descriptor store");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(store.selectNodeDescriptor(ids, Core::PROFILE_STREAMING));
+}
+
+void BM_SelectNodeExact(benchmark::State& state)
+{
+    selectNode(state, exactNode, true);
+}
+BENCHMARK(BM_SelectNodeExact);
+
+void BM_SelectNodeBackwardCompatible(benchmark::State& state)
+{
+    selectNode(state, backwardCompatibleNode, true);
+}
+BENCHMARK(BM_SelectNodeBackwardCompatible);
+
+void BM_SelectNodePlaceholder(benchmark::State& state)
+{
+    selectNode(state, placeholderNode, true);
+}
+BENCHMARK(BM_SelectNodePlaceholder);
+
+// Three passes over the node table and nothing to copy.
+void BM_SelectNodeUnknown(benchmark::State& state)
+{
+    selectNode(state, unknownNode, false);
+}
+BENCHMARK(BM_SelectNodeUnknown);
+
+// The search alone, without the copy a selection makes.
+void BM_FindBackwardCompatibleNode(benchmark::State& state)
+{
+    const Core::DescriptorStore store;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(store.findBackwardCompatibleDescriptor(backwardCompatibleNode));
+}
+BENCHMARK(BM_FindBackwardCompatibleNode);
+
+void BM_SelectDevice(benchmark::State& state)
+{
+    Core::DescriptorStore store;
+    const Core::DeviceHardwareIDs ids{vendor, lastDevice.product, lastDevice.revision + 1};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(store.selectDeviceDescriptor(ids));
+}
+BENCHMARK(BM_SelectDevice);
+
+// Runs this program again inside the sandbox, with the benchmark's plug-in as the only one installed.
+int runInSandbox(char** argv)
+{
+    char self[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    if (length < 0) {
+        std::perror("descriptor_lookup_bench: /proc/self/exe");
+        return 1;
+    }
+    self[length] = '\0';
+    setenv(sandboxedVariable, "1", 1);
+    std::vector<char*> arguments{const_cast<char*>(KESTRAVION_SANDBOX),
+                                 const_cast<char*>("--stage"),
+                                 const_cast<char*>(KESTRAVION_STAGE),
+                                 const_cast<char*>("--plugins"),
+                                 const_cast<char*>(DESCRIPTOR_LOOKUP_BENCH_PLUGINS),
+                                 const_cast<char*>("--"),
+                                 self};
+    for (char** argument = argv + 1; *argument; ++argument)
+        arguments.push_back(*argument);
+    arguments.push_back(nullptr);
+    execv(arguments[0], arguments.data());
+    std::fprintf(stderr, "descriptor_lookup_bench: cannot run %s: %s\n", arguments[0], std::strerror(errno));
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv(sandboxedVariable))
+        return runInSandbox(argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    // Keeps the tables loaded for the whole run.
+    const Core::DescriptorStore tables;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+#endif

@@ -1,0 +1,20 @@
+// The audio node descriptor.
+#include "plugin-framework/AudioNodeDescriptor.h"
+
+namespace Kestravion::Core {
+
+AudioNodeDescriptor::AudioNodeDescriptor(uint32_t vendorId, uint32_t productId, uint32_t revision,
+                                         uint32_t interface, int32_t maxParentLevel, int32_t model,
+                                         const ImplementationID& implementationID, GUID nodeImplGUID,
+                                         GUID avDeviceImplGUID, bool backwardCompatible,
+                                         uint32_t revisionGranularity)
+    : NodeDescriptor(vendorId, productId, revision, interface, maxParentLevel, TYPE_AUDIO, model,
+                     implementationID, nodeImplGUID, avDeviceImplGUID, backwardCompatible,
+                     revisionGranularity)
+{}
+
+AudioNodeDescriptor::AudioNodeDescriptor(const AudioNodeDescriptor& other) = default;
+
+AudioNodeDescriptor::~AudioNodeDescriptor() = default;
+
+} // namespace Kestravion::Core

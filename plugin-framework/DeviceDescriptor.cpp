@@ -1,0 +1,20 @@
+// The device descriptor.
+#include "plugin-framework/DeviceDescriptor.h"
+
+namespace Kestravion::Core {
+
+DeviceDescriptor::DeviceDescriptor(DeviceHardwareIDs hardwareIDs, uint64_t deviceFlags,
+                                   uint32_t deviceCapabilities, bool backwardCompatible,
+                                   uint32_t revisionGranularity)
+    : hardwareIDs(hardwareIDs)
+    , deviceFlags(deviceFlags)
+    , deviceCapabilities(deviceCapabilities)
+    , backwardCompatible(backwardCompatible)
+    , revisionGranularity(revisionGranularity)
+{}
+
+DeviceDescriptor::DeviceDescriptor(const DeviceDescriptor& other) = default;
+
+DeviceDescriptor::~DeviceDescriptor() = default;
+
+} // namespace Kestravion::Core
