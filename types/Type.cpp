@@ -2,6 +2,7 @@
 #include <Kestravion/Type.h>
 
 #include "types/ClassTable.h"
+#include "types/PropertyBaseData.h"
 #include "types/TypeData.h"
 #include "types/TypePrivate.h"
 
@@ -65,6 +66,18 @@ std::uint64_t Type::typeMask() const
     return data ? descriptor(data)->typeMask() : 0;
 }
 
+PropertyBase Type::getProperty(const char* name) const
+{
+    if (!data || !name)
+        return PropertyBase();
+    return descriptor(data)->getProperty(name);
+}
+
+KVR::Vector<PropertyBase> Type::getProperties_p() const
+{
+    return data ? descriptor(data)->properties() : KVR::Vector<PropertyBase>();
+}
+
 Type TypePrivate::create(void* data)
 {
     return Type(data);
@@ -86,12 +99,12 @@ Type TypePrivate::fromTypeID(std::int32_t typeID)
     return record ? record->type() : Type();
 }
 
-Type TypePrivate::publish(std::atomic<TypeData*>& slot, std::int32_t typeID)
+Type TypePrivate::publish(std::atomic<TypeData*>& slot, const TypeIdentity& identity)
 {
     TypeData* published = slot.load();
     if (!published) {
-        const ClassRecord* record = findClass(typeID);
-        auto built = std::make_unique<TypeData>(record->name, typeID, typeMaskOf(typeID));
+        auto built = std::make_unique<TypeData>(identity.name, identity.typeID, identity.typeMask);
+        identity.registerProperties(*built);
         TypeData* expected = nullptr;
         // The winner's creation reference stays with the slot; a loser's copy goes with its unique_ptr.
         if (slot.compare_exchange_strong(expected, built.get()))

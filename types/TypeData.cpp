@@ -13,4 +13,16 @@ TypeData::TypeData(std::string name, std::int32_t typeID, std::uint64_t typeMask
 
 TypeData::~TypeData() = default;
 
+void TypeData::addProperty(PropertyBase property)
+{
+    m_propertiesByName.insert_or_assign(property.name(), property);
+    m_properties.push_back(property);
+}
+
+PropertyBase TypeData::getProperty(const std::string& name) const
+{
+    const auto found = m_propertiesByName.find(name);
+    return found == m_propertiesByName.end() ? PropertyBase() : found->second;
+}
+
 } // namespace Kestravion

@@ -1,5 +1,6 @@
-// The static type() of every public object class: one published descriptor per class.
+// The static type() of every public object class: one published descriptor per class, with its properties.
 #include "types/ClassTable.h"
+#include "types/PropertyTables.h"
 #include "types/TypeData.h"
 #include "types/TypePrivate.h"
 
@@ -9,12 +10,20 @@ namespace Kestravion {
 
 namespace {
 
+template <typename Handle>
+void registerTable(TypeData& type)
+{
+    registerProperties(type, PropertyTable<Handle>::rows);
+}
+
 // The descriptor slot of one class: null until the first type() publishes the descriptor.
 template <typename Handle>
 Type publishedType()
 {
     static std::atomic<TypeData*> slot{nullptr};
-    return TypePrivate::publish(slot, typeIDOf<Handle>);
+    constexpr std::int32_t typeID = typeIDOf<Handle>;
+    return TypePrivate::publish(
+            slot, {findClass(typeID)->name, typeID, typeMaskOf(typeID), &registerTable<Handle>});
 }
 
 } // namespace

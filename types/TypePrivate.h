@@ -21,11 +21,22 @@ public:
     // The type of a type id received from the server; the empty type for an id that names no class.
     static Type fromTypeID(std::int32_t typeID);
 
+    // What a descriptor is built from: the class's name, type id and type mask, and the function that
+    // registers its properties on the new descriptor (registerProperties of its table).
+    struct TypeIdentity
+    {
+        const char* name;
+        std::int32_t typeID;
+        std::uint64_t typeMask;
+        void (*registerProperties)(TypeData& type);
+    };
+
     // The body of every class's type(): builds the class's descriptor on the first call and publishes it
     // in slot with one compare-and-swap; a thread that loses the race frees its own copy. The slot keeps
     // its reference for the rest of the process, so every Type of one class names one descriptor. Any
-    // thread, without a lock.
-    static Type publish(std::atomic<TypeData*>& slot, std::int32_t typeID);
+    // thread, without a lock. An exception while building (no memory) publishes nothing and passes to the
+    // caller; the next call builds again.
+    static Type publish(std::atomic<TypeData*>& slot, const TypeIdentity& identity);
 };
 
 } // namespace Kestravion

@@ -1,21 +1,26 @@
-// Kestravion::Type: the handle on the type descriptor of a public class (its name, type id and type mask).
+// Kestravion::Type: the handle on the type descriptor of a public class (its name, type id, type mask and
+// properties).
 #pragma once
 
 #include <Kestravion/String.h>
+#include <Kestravion/Vector.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace Kestravion {
 
+class PropertyBase;
 class TypePrivate;
 
 // Every public object class (Interface, Node, DepthNode, ...) has one descriptor, built by its static
 // type() on first use and never changed or freed afterwards; a Type is a counted handle on it. Two Types
 // are equal exactly when they name the same class. The empty type (default-constructed, or the type of an
-// unset object handle) names no class: its name is empty, its type id -1, its mask 0.
+// unset object handle) names no class: its name is empty, its type id -1, its mask 0, and it has no
+// properties.
 //
 // The type mask has bit n set when the class is, or derives from, the class whose type id is n; so an
 // object is an instance of class T exactly when bit T::type().typeID() is set in the mask of its type.
@@ -49,6 +54,15 @@ public:
     std::int32_t typeID() const;
     std::uint64_t typeMask() const;
 
+    // The property of that name (compared byte for byte, case included), or an unset PropertyBase when the
+    // class has none. A class lists the properties of its base classes too.
+    PropertyBase getProperty(const char* name) const;
+    // Every property of the class in registration order. The list shares the descriptor's storage: read
+    // it, never add to it.
+    KVR::Vector<PropertyBase> getProperties_p() const;
+    // A copy of getProperties_p() in a standard vector (defined with PropertyBase).
+    std::vector<PropertyBase> getProperties() const;
+
 private:
     friend class TypePrivate;
     friend struct std::hash<Type>;
@@ -68,3 +82,6 @@ struct std::hash<Kestravion::Type>
         return reinterpret_cast<std::size_t>(type.data);
     }
 };
+
+// Every user of Type sees PropertyBase, which getProperty() and getProperties() return.
+#include <Kestravion/PropertyBase.h>

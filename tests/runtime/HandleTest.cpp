@@ -15,8 +15,8 @@
 #include <Kestravion/UnsupportedNode.h>
 
 #include "remote/HandleAccess.h"
-#include "runtime/FakeObjects.h"
-#include "runtime/LoopbackClient.h"
+#include "support/FakeObjects.h"
+#include "support/LoopbackClient.h"
 #include "types/TypePrivate.h"
 
 #include <gtest/gtest.h>

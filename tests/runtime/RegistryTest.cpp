@@ -1,7 +1,7 @@
 // Tests of the context object registry, the standalone context and the list of live contexts.
 #include <Kestravion/Exception.h>
 
-#include "runtime/FakeObjects.h"
+#include "support/FakeObjects.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <Kestravion/Node.h>
 
 #include "remote/HandleAccess.h"
-#include "runtime/FakeObjects.h"
-#include "runtime/LoopbackClient.h"
+#include "support/FakeObjects.h"
+#include "support/LoopbackClient.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,22 @@
 // A client connection served inside the test process.
-#include "runtime/LoopbackClient.h"
+#include "support/LoopbackClient.h"
 
 #include <Kestravion/Exception.h>
 
-#include "foundation/BinaryWriter.h"
 #include "foundation/UException.h"
+
+#include <utility>
 
 namespace Kestravion::Test {
 
 LoopbackClient::LoopbackClient(TestContext& server)
     : m_server(server)
 {}
+
+void LoopbackClient::setMethodHandler(MethodHandler handler)
+{
+    m_methodHandler = std::move(handler);
+}
 
 void LoopbackClient::lock()
 {
@@ -50,6 +56,12 @@ Utils::ByteArray LoopbackClient::call(const Utils::ByteArray& request)
         ++m_requests[kind];
     }
     Utils::BinaryWriter reply;
+    if (kind >= 0) {
+        if (!m_methodHandler)
+            throw Utils::UIOException("unexpected request");
+        m_methodHandler(kind, reader, reply);
+        return reply.toByteArray();
+    }
     try {
         switch (kind) {
         case -1:
@@ -122,6 +134,24 @@ LoopbackConnection::LoopbackConnection(Lifetimes* serverLifetimes)
     KVR::Instance* proxy = m_client->getInstance(contextID, Context::type());
     context = Context(static_cast<void*>(static_cast<KVR::InstanceBase*>(proxy)));
     proxy->decref();
+}
+
+Interface LoopbackConnection::send(InterfaceImpl* object, const Type& type)
+{
+    const std::int32_t id = m_server->getObjectID(object);
+    if (id == -1)
+        return Interface();
+    KVR::Instance* proxy = m_client->getInstance(id, type);
+    Interface handle;
+    try {
+        handle = Interface(static_cast<void*>(static_cast<KVR::InstanceBase*>(proxy)));
+    } catch (...) {
+        // The transfer reference goes back also when the handle cannot be made.
+        proxy->decref();
+        throw;
+    }
+    proxy->decref();
+    return handle;
 }
 
 LoopbackConnection::~LoopbackConnection()

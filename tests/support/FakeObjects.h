@@ -1,5 +1,5 @@
-// Small implementation objects for the runtime tests: a fake of every implementation class that reports
-// its destruction, and a context whose notifications are kept for the test to read.
+// Small implementation objects for tests of the runtime and the properties: a fake of every implementation
+// class that reports its destruction, and a context whose notifications are kept for the test to read.
 #pragma once
 
 #include <Kestravion/Handle.h>

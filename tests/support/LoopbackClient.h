@@ -3,26 +3,38 @@
 #pragma once
 
 #include <Kestravion/Context.h>
+#include <Kestravion/Interface.h>
 
+#include "foundation/BinaryReader.h"
+#include "foundation/BinaryWriter.h"
 #include "foundation/RecursiveMutex.h"
 #include "remote/Client.h"
 #include "remote/Instance.h"
-#include "runtime/FakeObjects.h"
+#include "support/FakeObjects.h"
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
 namespace Kestravion::Test {
 
 // Stands in for the transport: the reserved requests go straight to the server context's registry and are
-// answered as the server answers them, and the context's object-removed notifications come back through
-// deliverNotifications(). Requests are counted by kind.
+// answered as the server answers them, method requests go to the test's method handler, and the context's
+// object-removed notifications come back through deliverNotifications(). Requests are counted by kind.
 class LoopbackClient : public KVR::Client
 {
 public:
+    // Serves one method request: given the method id and the request after it, writes the whole reply
+    // (status and results) as the server's request handler does.
+    using MethodHandler = std::function<void(std::int32_t method, Utils::BinaryReader& request,
+                                             Utils::BinaryWriter& reply)>;
+
     explicit LoopbackClient(TestContext& server);
+
+    // Method requests without a handler fail in the transport.
+    void setMethodHandler(MethodHandler handler);
 
     void lock() override;
     void unlock() override;
@@ -47,6 +59,7 @@ public:
 
 private:
     TestContext& m_server;
+    MethodHandler m_methodHandler;
     Utils::Threading::RecursiveMutex m_lock;
     std::atomic<bool> m_connected{false};
     std::atomic<int> m_disconnects{0};
@@ -74,6 +87,9 @@ public:
     {
         return m_client->receiveObject<H>(object ? object->typeID() : -1, m_server->getObjectID(object));
     }
+    // The same for an object whose type the client cannot find by its id (a class of the tests): the proxy
+    // is made with the given type.
+    Interface send(InterfaceImpl* object, const Type& type);
 
     Context context;
 
