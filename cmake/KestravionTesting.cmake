@@ -52,6 +52,8 @@ function(kestravion_add_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE GTest::gmock GTest::gtest_main ${ARG_LIBRARIES})
     target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+    # The GoogleTest and GoogleMock headers dominate the compile time of every test file: parse them once.
+    target_precompile_headers(${name} PRIVATE <gmock/gmock.h> <gtest/gtest.h>)
     target_compile_definitions(${name} PRIVATE KESTRAVION_TEST_SCRATCH="${KESTRAVION_TEST_SCRATCH}")
     if("threads" IN_LIST ARG_LABELS)
         add_dependencies(kestravion_threads_tests ${name})

@@ -21,7 +21,8 @@ public:
             if (c == '/')
                 c = '_';
         }
-        std::string pattern = std::string(KESTRAVION_TEST_SCRATCH) + "/" + name + ".XXXXXX";
+        std::string pattern = KESTRAVION_TEST_SCRATCH;
+        pattern.append("/").append(name).append(".XXXXXX");
         std::filesystem::create_directories(KESTRAVION_TEST_SCRATCH);
         if (!mkdtemp(pattern.data()))
             throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
