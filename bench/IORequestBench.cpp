@@ -1,0 +1,199 @@
+// One request's round trip through the I/O request thread, against running it on the caller's thread. Built
+// twice: as a video back-end plug-in whose operations do nothing (KESTRAVION_IO_REQUEST_BENCH_BACKEND) and as
+// the benchmark program, which runs itself in the test sandbox so that the plug-in manager finds that back
+// end alone, loaded as a real installation loads it.
+#include "device-io/VideoDeviceInterface.h"
+#include "plugin-framework/GUID.h"
+
+namespace {
+
+using namespace Kestravion;
+
+constexpr GUID backendGUID = parseGUID("7e570021-0000-4000-8000-000000000005");
+
+} // namespace
+
+#ifdef KESTRAVION_IO_REQUEST_BENCH_BACKEND
+
+#include "plugin-framework/PluginExport.h"
+
+#include <cstring>
+
+namespace {
+
+// Answers at once, so that only the hand-over is measured.
+class IdleVideoBackend : public IO::VideoDeviceInterface
+{
+public:
+    IdleVideoBackend()
+        : VideoDeviceInterface(backendGUID)
+    {}
+
+    void threadInitialize() override {}
+    void threadUninitialize() override {}
+    bool cancelIO() override { return false; }
+    int readBuffer(void*, int, long long*, int* bytes) override
+    {
+        *bytes = 0;
+        return 0;
+    }
+    void open(IO::deviceRequest*) override {}
+    void close(IO::deviceRequest*) override {}
+    void disableStreaming(IO::disableRequest*) override {}
+    void getCameraControlRanges(IO::getCameraControlRangesRequest*) override {}
+    void getConfigurations(IO::getColorConfigurationsRequest*) override {}
+    void enableStreaming(IO::enableDepthRequest*) override {}
+    void enableStreaming(IO::enableColorRequest*) override {}
+    void setCameraControl(IO::setCameraControlRequest*) override {}
+    void isCameraControlAvailable(IO::isCameraControlAvailableRequest* request) override
+    {
+        *request->available() = 1;
+    }
+    void send(IO::xuSendRequest*) override {}
+    void recv(IO::xuRecvRequest* request) override { std::memset(request->data(), 0x5A, request->length()); }
+    void len(IO::xuLenRequest* request) override { *request->lengthOut() = 64; }
+};
+
+} // namespace
+
+KESTRAVION_PLUGIN(IdleVideoBackend, backendGUID, Kestravion::IMPL_TYPE_VIDEO_DEVICE)
+
+#else
+
+#include "device-io/AVDeviceProxyThread.h"
+#include "foundation/SmartPtr.h"
+#include "plugin-framework/PluginImplPtr.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Set by the program before it runs itself in the sandbox.
+constexpr const char* sandboxedVariable = "KESTRAVION_IO_REQUEST_BENCH_SANDBOXED";
+
+// The back end and the I/O request thread, held for a whole benchmark as a proxy holds them.
+class Fixture
+{
+public:
+    Fixture()
+        : m_backend(backendGUID)
+        , m_thread(IO::AVDeviceProxyThread::instance())
+    {}
+    ~Fixture() { IO::AVDeviceProxyThread::release(); }
+    Fixture(const Fixture&) = delete;
+    Fixture& operator=(const Fixture&) = delete;
+
+    IO::VideoDeviceInterface* backend() const { return m_backend.get(); }
+    IO::AVDeviceProxyThread* thread() const { return m_thread; }
+
+private:
+    Core::PluginImplPtr<IO::VideoDeviceInterface> m_backend;
+    IO::AVDeviceProxyThread* m_thread;
+};
+
+template <typename Request, typename... Args>
+Utils::SmartPtr<Request> makeRequest(Args&&... args)
+{
+    return Utils::SmartPtr<Request>(new Request(std::forward<Args>(args)...));
+}
+
+// A request without data: built, posted, waited for and released, as every proxy operation does.
+void BM_RoundTripThroughThread(benchmark::State& state)
+{
+    const Fixture fixture;
+    if (!fixture.backend()) {
+        state.SkipWithError("the benchmark's back end is not installed");
+        return;
+    }
+    for (auto _ : state) {
+        auto request = makeRequest<IO::deviceRequest>(fixture.backend(), IO::RequestType_OPEN);
+        fixture.thread()->processRequest(request.get(), IO::AVDeviceProxyThread::defaultTimeout);
+    }
+}
+BENCHMARK(BM_RoundTripThroughThread)->UseRealTime();
+
+// The same request run on the caller's thread, as a proxy that is not proxified runs it.
+void BM_DirectExecution(benchmark::State& state)
+{
+    const Fixture fixture;
+    if (!fixture.backend()) {
+        state.SkipWithError("the benchmark's back end is not installed");
+        return;
+    }
+    for (auto _ : state) {
+        auto request = makeRequest<IO::deviceRequest>(fixture.backend(), IO::RequestType_OPEN);
+        IO::AVDeviceProxyThread::executeRequest(request.get());
+    }
+}
+BENCHMARK(BM_DirectExecution);
+
+// An extension-unit read of the given size: the request's own buffer is filled in and copied out.
+void BM_ExtensionUnitReadThroughThread(benchmark::State& state)
+{
+    const Fixture fixture;
+    if (!fixture.backend()) {
+        state.SkipWithError("the benchmark's back end is not installed");
+        return;
+    }
+    std::vector<unsigned char> data(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        auto request = makeRequest<IO::xuRecvRequest>(fixture.backend(), 6, 2,
+                                                      static_cast<uint32_t>(data.size()), data.data(), true);
+        fixture.thread()->processRequest(request.get(), IO::AVDeviceProxyThread::defaultTimeout);
+        request->copyDataTo(data.data());
+        benchmark::DoNotOptimize(data.data());
+    }
+}
+BENCHMARK(BM_ExtensionUnitReadThroughThread)->Arg(7)->Arg(64)->Arg(4096)->UseRealTime();
+
+// Runs this program again inside the sandbox, with the benchmark's back end as the only plug-in installed.
+int runInSandbox(char** argv)
+{
+    char self[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    if (length < 0) {
+        std::perror("io_request_bench: /proc/self/exe");
+        return 1;
+    }
+    self[length] = '\0';
+    setenv(sandboxedVariable, "1", 1);
+    std::vector<char*> arguments{const_cast<char*>(KESTRAVION_SANDBOX),
+                                 const_cast<char*>("--stage"),
+                                 const_cast<char*>(KESTRAVION_STAGE),
+                                 const_cast<char*>("--plugins"),
+                                 const_cast<char*>(IO_REQUEST_BENCH_PLUGINS),
+                                 const_cast<char*>("--"),
+                                 self};
+    for (char** argument = argv + 1; *argument; ++argument)
+        arguments.push_back(*argument);
+    arguments.push_back(nullptr);
+    execv(arguments[0], arguments.data());
+    std::fprintf(stderr, "io_request_bench: cannot run %s: %s\n", arguments[0], std::strerror(errno));
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv(sandboxedVariable))
+        return runInSandbox(argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+#endif

@@ -1,0 +1,85 @@
+// The process-wide I/O request thread "AVDeviceProxyThread", which runs the requests of every back end one at
+// a time, and the waits of the threads that post them.
+#pragma once
+
+#include "foundation/Mutex.h"
+#include "foundation/Runnable.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+namespace Kestravion::IO {
+
+class deviceRequest;
+
+// A counted singleton: every proxified device proxy takes it with instance() and gives it back with
+// release(); the first instance() starts the thread and the last release() stops it.
+//
+// Time-outs. A posted request waits for its turn as long as the thread makes progress, then at most the
+// time-out for its own completion: the time-out measures the back end's work, not the queue. When the
+// request times out the back end is asked to cancel it; when it accepts, the poster waits at most one more
+// time-out for the completion. Either way the poster then gets Plugin::TimeoutPluginException
+// "processRequest: I/O timeout: <type name>". A back end that runs one request for longer than
+// stuckFactor times that request's time-out counts as stuck: requests still waiting for their turn then fail
+// with the same time-out, without being run, and the last release() leaves the stuck thread behind instead
+// of waiting for it.
+//
+// A failure of the back end comes back to the poster as a new exception of the same kind and message. Any
+// other exception a back end throws becomes an I/O failure of its request.
+//
+// Threads: instance() and release() from any thread, serialised by m_lock, which also guards m_instance and
+// the transitions of m_refcount. processRequest from any thread but the I/O request thread itself.
+class AVDeviceProxyThread : public Utils::Threading::Runnable
+{
+public:
+    // The time-out every caller in the system passes, in milliseconds.
+    static constexpr unsigned long defaultTimeout = 2000;
+    // A request running longer than this many of its own time-outs has overrun for good.
+    static constexpr unsigned long stuckFactor = 5;
+
+    // Counts one reference; builds the object and starts its thread when there was none.
+    static AVDeviceProxyThread* instance();
+    // Drops one reference; the last one stops the thread and destroys the object.
+    static void release();
+
+    // Posts request and waits for it as described above; raises its failure again, or
+    // Plugin::IOPluginException "<type name>: I/O request rejected" once the thread is stopping. The caller
+    // keeps its own reference on the request and drops it afterwards, whatever the outcome.
+    void processRequest(deviceRequest* request, unsigned long timeout);
+    // Runs the back-end operation of the request's type on the calling thread, passing the request, and
+    // records any failure in the request: a plug-in exception with its kind and message, anything else as
+    // an I/O failure. Types 0 and above 25 run nothing. Non-proxified proxies call it directly.
+    static void executeRequest(deviceRequest* request);
+
+    // The thread's loop; returns 0 once it has seen the stop request.
+    int run(void* data) override;
+    // Raises the exit request and posts the stop request (once); requests queued before it and not yet
+    // started are failed as rejected.
+    void exit() override;
+
+private:
+    AVDeviceProxyThread();
+    ~AVDeviceProxyThread() override;
+
+    // Posts the stop request; true when the thread acknowledged it, so its loop ends at once.
+    bool postStop();
+    // Whether the request the thread is running has run for more than stuckFactor of its time-outs.
+    bool isStuck() const;
+    // Executes one request taken from the queue: start of I/O, the operation, completion.
+    void serve(deviceRequest* request, bool reject);
+    // Stops the thread and deletes the object, or, when the thread is stuck in a back end, leaves both
+    // behind to be reclaimed once the back end returns. Called without m_lock held.
+    static void shutDown(AVDeviceProxyThread* thread);
+    // Deletes the objects left behind whose thread has ended since. Called with m_lock held.
+    static void reclaimAbandoned();
+
+    struct AVDeviceProxyThreadPrivate;
+    std::unique_ptr<AVDeviceProxyThreadPrivate> d;
+
+    static AVDeviceProxyThread* m_instance; // guarded by m_lock
+    static std::atomic<int32_t> m_refcount;
+    static Utils::Threading::Mutex m_lock;
+};
+
+} // namespace Kestravion::IO

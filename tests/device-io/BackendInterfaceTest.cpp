@@ -1,0 +1,157 @@
+// Tests of the back-end base classes: the defaults of the optional video slots, and the node event and
+// descriptor store a back end is given.
+#include "device-io/AudioDeviceInterface.h"
+#include "device-io/VideoDeviceInterface.h"
+#include "device-io/support/MakeRequest.h"
+#include "device-io/support/ScriptedBackend.h"
+#include "foundation/Condition.h"
+#include "foundation/Mutex.h"
+#include "plugin-framework/DescriptorStore.h"
+#include "plugin-framework/NodeEvent.h"
+#include "plugin-framework/PluginImplPtr.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace Kestravion::Test {
+namespace {
+
+using IO::VideoDeviceInterface;
+
+class BackendInterfaceTest : public testing::Test
+{
+protected:
+    ~BackendInterfaceTest() override { BackendScript::clear(); }
+
+    Core::PluginImplPtr<VideoDeviceInterface> video{scriptedVideoBackendGUID};
+};
+
+// The scripted back end runs the base class's default for every slot from 23 on that has no script.
+TEST_F(BackendInterfaceTest, OptionalVideoSlotsKeepTheirDefaults)
+{
+    struct Case
+    {
+        const char* slot;
+        std::function<void(VideoDeviceInterface&)> call;
+        // Null when the default succeeds.
+        const char* notSupported;
+    };
+    const Case cases[] = {
+            {"read",
+             [](VideoDeviceInterface& device) {
+                 device.read(makeRequest<IO::readControlTransferRequest>(&device, 1, 2, 3, 4).get());
+             },
+             "not supported"},
+            {"write control",
+             [](VideoDeviceInterface& device) {
+                 const uint8_t data[2] = {1, 2};
+                 device.write(makeRequest<IO::writeControlTransferRequest>(&device, 1, 2, 3, data, 2).get());
+             },
+             "not supported"},
+            {"write bulk",
+             [](VideoDeviceInterface& device) {
+                 const uint8_t data[2] = {1, 2};
+                 device.write(makeRequest<IO::writeBulkTransferRequest>(&device, 0x02, data, 2).get());
+             },
+             "not supported"},
+            {"pauseStreaming",
+             [](VideoDeviceInterface& device) {
+                 device.pauseStreaming(makeRequest<IO::pauseStreamingRequest>(&device).get());
+             },
+             nullptr},
+            {"resumeStreaming",
+             [](VideoDeviceInterface& device) {
+                 device.resumeStreaming(makeRequest<IO::resumeStreamingRequest>(&device).get());
+             },
+             nullptr},
+            {"setRegionOfInterest",
+             [](VideoDeviceInterface& device) {
+                 device.setRegionOfInterest(makeRequest<IO::setDeviceRegionOfInterestRequest>(
+                                                    &device, RegionOfInterestInternal{0, 0, 10, 10})
+                                                    .get());
+             },
+             "setting region of interest is not supported"},
+            {"setOutputFormat",
+             [](VideoDeviceInterface& device) {
+                 device.setOutputFormat(makeRequest<IO::setOutputFormatRequest>(
+                                                &device, IO::setOutputFormatRequest::OutputFormat{})
+                                                .get());
+             },
+             "setting output format is not supported"},
+            {"setRawPayloadSizePerFrame",
+             [](VideoDeviceInterface& device) { device.setRawPayloadSizePerFrame(64); },
+             "setting payload size is not supported by this device"},
+            {"getRawPayloadSizePerFrame",
+             [](VideoDeviceInterface& device) { static_cast<void>(device.getRawPayloadSizePerFrame()); },
+             "getting payload size is not supported by this device"},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.slot);
+        if (!testCase.notSupported) {
+            EXPECT_NO_THROW(testCase.call(*video));
+            continue;
+        }
+        try {
+            testCase.call(*video);
+            ADD_FAILURE() << "no exception";
+        } catch (const Plugin::NotSupportedPluginException& failure) {
+            EXPECT_EQ(failure.message(), testCase.notSupported);
+        }
+    }
+    EXPECT_FALSE(video->supportsRawPayloadSizePerFrame());
+}
+
+TEST_F(BackendInterfaceTest, InitializeCopiesTheNodeEventAndKeepsTheStore)
+{
+    EXPECT_EQ(video->getPath(), "");
+    EXPECT_EQ(video->getDescriptorStore(), nullptr);
+
+    Core::DescriptorStore store;
+    Utils::Threading::Mutex mutex;
+    Utils::Threading::Condition completion(&mutex);
+    auto event = std::make_unique<Core::NodeEvent>(nullptr);
+    event->setCode(Core::CORE_EVENT_NODE_REMOVED);
+    event->nodeType = 1;
+    event->maxParentLevel = 0;
+    event->devicePath = "/dev/video3";
+    event->parentPath = "/dev/bus/usb/001/004";
+    event->serialNumber = "KV-0042";
+    event->hardwareIds = {0x6D1A, 0x0A20, 2107, 0};
+    event->model = 170;
+    event->implementationId = {scriptedVideoBackendGUID, "KV170"};
+    event->busNumber = 1;
+    event->deviceNumber = 4;
+    event->completion = &completion;
+    video->initialize(event.get(), &store);
+    event.reset();
+
+    const Core::NodeEvent* copy = video->getNodeEvent();
+    EXPECT_EQ(video->getPath(), "/dev/video3");
+    EXPECT_EQ(copy->nodeType, 1);
+    EXPECT_EQ(copy->maxParentLevel, 0);
+    EXPECT_EQ(copy->parentPath, "/dev/bus/usb/001/004");
+    EXPECT_EQ(copy->serialNumber, "KV-0042");
+    EXPECT_EQ(copy->hardwareIds, (HardwareIDs{0x6D1A, 0x0A20, 2107, 0}));
+    EXPECT_EQ(copy->model, 170);
+    EXPECT_EQ(copy->implementationId.productGUID, scriptedVideoBackendGUID);
+    EXPECT_EQ(copy->implementationId.implType, "KV170");
+    EXPECT_EQ(copy->busNumber, 1);
+    EXPECT_EQ(copy->deviceNumber, 4);
+    EXPECT_EQ(copy->completion, &completion);
+    // The event's own identity is not the node's: it stays that of a fresh event.
+    EXPECT_EQ(copy->getCode(), Core::CORE_EVENT_NODE_ADDED);
+    EXPECT_EQ(copy->getSource(), nullptr);
+    EXPECT_EQ(copy->enumerator, nullptr);
+    EXPECT_EQ(video->getDescriptorStore(), &store);
+
+    video->dispose();
+    EXPECT_EQ(video->getDescriptorStore(), nullptr);
+    EXPECT_EQ(video->getNodeEvent(), copy);
+    EXPECT_EQ(video->getPath(), "/dev/video3");
+}
+
+} // namespace
+} // namespace Kestravion::Test

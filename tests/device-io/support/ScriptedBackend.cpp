@@ -1,0 +1,276 @@
+// The scripts and the record of the scripted test back ends, and the running of one scripted operation.
+#include "device-io/support/ScriptedBackend.h"
+
+#include "device-io/deviceRequest.h"
+#include "foundation/Mutex.h"
+#include "foundation/ThreadBase.h"
+
+#include <array>
+#include <map>
+#include <stdexcept>
+#include <string_view>
+#include <thread>
+#include <utility>
+
+namespace Kestravion::Test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::array<std::string_view, 32> operationNames = {
+        "Initialize",
+        "Dispose",
+        "ThreadInitialize",
+        "ThreadUninitialize",
+        "CancelIO",
+        "ReadBuffer",
+        "Open",
+        "Close",
+        "DisableStreaming",
+        "GetCameraControlRanges",
+        "GetConfigurations",
+        "EnableDepthStreaming",
+        "EnableColorStreaming",
+        "SetCameraControl",
+        "IsCameraControlAvailable",
+        "Send",
+        "Recv",
+        "Len",
+        "ReadControlTransfer",
+        "WriteControlTransfer",
+        "WriteBulkTransfer",
+        "PauseStreaming",
+        "ResumeStreaming",
+        "SetRegionOfInterest",
+        "SetOutputFormat",
+        "SetRawPayloadSizePerFrame",
+        "GetRawPayloadSizePerFrame",
+        "SupportsRawPayloadSizePerFrame",
+        "GetDefaultConfiguration",
+        "EnableAudioStreaming",
+        "SetInputMixerLevel",
+        "SetMute",
+};
+
+static_assert(operationNames.size() == static_cast<std::size_t>(BackendOperation::SetMute) + 1);
+
+// Everything the tests and the plug-ins share; guarded by lock.
+struct SharedState
+{
+    Utils::Threading::Mutex lock;
+    std::map<std::pair<ImplType, BackendOperation>, OperationScript> scripts;
+    std::vector<BackendCall> calls;
+    std::map<BackendOperation, int> completions;
+    std::map<BackendOperation, int> transfers;
+    int serials = 0;
+    int live = 0;
+};
+
+SharedState& shared()
+{
+    static SharedState state;
+    return state;
+}
+
+template <typename Predicate>
+bool eventually(Predicate predicate)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!predicate()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+int count(const std::map<BackendOperation, int>& counts, BackendOperation operation)
+{
+    const auto found = counts.find(operation);
+    return found == counts.end() ? 0 : found->second;
+}
+
+} // namespace
+
+std::string toString(BackendOperation operation)
+{
+    return std::string(operationNames.at(static_cast<std::size_t>(operation)));
+}
+
+std::string hexBytes(const void* data, std::size_t size)
+{
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string text;
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; bytes && i < size; ++i) {
+        text += digits[bytes[i] >> 4];
+        text += digits[bytes[i] & 0xF];
+    }
+    return text;
+}
+
+void BackendScript::set(ImplType kind, BackendOperation operation, OperationScript script)
+{
+    Utils::Threading::AutoLock lock(shared().lock);
+    shared().scripts[{kind, operation}] = std::move(script);
+}
+
+std::optional<OperationScript> BackendScript::get(ImplType kind, BackendOperation operation)
+{
+    Utils::Threading::AutoLock lock(shared().lock);
+    const auto found = shared().scripts.find({kind, operation});
+    if (found == shared().scripts.end())
+        return std::nullopt;
+    return found->second;
+}
+
+void BackendScript::clear()
+{
+    Utils::Threading::AutoLock lock(shared().lock);
+    shared().scripts.clear();
+}
+
+std::vector<BackendCall> BackendRecord::calls()
+{
+    Utils::Threading::AutoLock lock(shared().lock);
+    return shared().calls;
+}
+
+std::vector<BackendCall> BackendRecord::calls(BackendOperation operation)
+{
+    std::vector<BackendCall> selected;
+    for (BackendCall& call : calls()) {
+        if (call.operation == operation)
+            selected.push_back(std::move(call));
+    }
+    return selected;
+}
+
+int BackendRecord::completions(BackendOperation operation)
+{
+    Utils::Threading::AutoLock lock(shared().lock);
+    return count(shared().completions, operation);
+}
+
+int BackendRecord::transfersStarted(BackendOperation operation)
+{
+    Utils::Threading::AutoLock lock(shared().lock);
+    return count(shared().transfers, operation);
+}
+
+int BackendRecord::liveBackends()
+{
+    Utils::Threading::AutoLock lock(shared().lock);
+    return shared().live;
+}
+
+bool BackendRecord::waitForCompletions(BackendOperation operation, int count)
+{
+    return eventually([&] { return completions(operation) >= count; });
+}
+
+bool BackendRecord::waitForTransfers(BackendOperation operation, int count)
+{
+    return eventually([&] { return transfersStarted(operation) >= count; });
+}
+
+void BackendRecord::clear()
+{
+    Utils::Threading::AutoLock lock(shared().lock);
+    shared().calls.clear();
+    shared().completions.clear();
+    shared().transfers.clear();
+}
+
+ScriptedOperations::ScriptedOperations(ImplType kind)
+    : m_kind(kind)
+    , m_serial([] {
+        Utils::Threading::AutoLock lock(shared().lock);
+        ++shared().live;
+        return ++shared().serials;
+    }())
+{}
+
+ScriptedOperations::~ScriptedOperations()
+{
+    Utils::Threading::AutoLock lock(shared().lock);
+    --shared().live;
+}
+
+bool ScriptedOperations::scripted(BackendOperation operation) const
+{
+    return BackendScript::get(m_kind, operation).has_value();
+}
+
+OperationScript ScriptedOperations::begin(BackendOperation operation, IO::deviceRequest* request,
+                                          std::string arguments)
+{
+    const OperationScript script = BackendScript::get(m_kind, operation).value_or(OperationScript{});
+    {
+        Utils::Threading::AutoLock lock(shared().lock);
+        shared().calls.push_back({m_kind, m_serial, operation,
+                                  Utils::Threading::ThreadBase::getCurrentThreadId(), std::move(arguments)});
+    }
+    const bool cancellable = request && script.cancellation != Cancellation::None;
+    if (cancellable) {
+        IO::deviceRequest::ScopedLock lock(*request);
+        if (request->getCancelled())
+            throw Plugin::IOPluginException("I/O has been cancelled");
+        m_abort = false;
+        m_acceptsCancel = script.cancellation == Cancellation::Accepts;
+        request->setIOPending(true);
+    }
+    {
+        Utils::Threading::AutoLock lock(shared().lock);
+        ++shared().transfers[operation];
+    }
+    const auto deadline = std::chrono::steady_clock::now() + script.duration;
+    bool aborted = false;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (m_acceptsCancel && m_abort) {
+            aborted = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::min<std::chrono::nanoseconds>(
+                deadline - std::chrono::steady_clock::now(), std::chrono::milliseconds(5)));
+    }
+    if (aborted)
+        std::this_thread::sleep_for(script.finishAfterCancel);
+    if (cancellable) {
+        IO::deviceRequest::ScopedLock lock(*request);
+        request->setIOPending(false);
+        m_acceptsCancel = false;
+    }
+    if (aborted) {
+        finish(operation, OperationScript{});
+        throw Plugin::IOPluginException("I/O has been cancelled");
+    }
+    return script;
+}
+
+void ScriptedOperations::finish(BackendOperation operation, const OperationScript& script)
+{
+    {
+        Utils::Threading::AutoLock lock(shared().lock);
+        ++shared().completions[operation];
+    }
+    if (script.foreignFailure)
+        throw std::runtime_error(script.message);
+    if (script.failure)
+        Plugin::kv_throw(Plugin::PluginException(*script.failure, script.message));
+}
+
+bool ScriptedOperations::cancelIO()
+{
+    m_abort = true;
+    const bool accepts = m_acceptsCancel;
+    {
+        Utils::Threading::AutoLock lock(shared().lock);
+        shared().calls.push_back({m_kind, m_serial, BackendOperation::CancelIO,
+                                  Utils::Threading::ThreadBase::getCurrentThreadId(),
+                                  accepts ? "true" : "false"});
+    }
+    return accepts;
+}
+
+} // namespace Kestravion::Test
