@@ -136,7 +136,7 @@ struct AVDeviceProxyThread::AVDeviceProxyThreadPrivate
 
 AVDeviceProxyThread* AVDeviceProxyThread::m_instance = nullptr;
 std::atomic<int32_t> AVDeviceProxyThread::m_refcount{0};
-Utils::Threading::Mutex AVDeviceProxyThread::m_lock;
+Utils::Immortal<Utils::Threading::Mutex> AVDeviceProxyThread::m_lock;
 
 namespace {
 

@@ -2,6 +2,7 @@
 // a time, and the waits of the threads that post them.
 #pragma once
 
+#include "foundation/Immortal.h"
 #include "foundation/Mutex.h"
 #include "foundation/Runnable.h"
 
@@ -79,7 +80,7 @@ private:
 
     static AVDeviceProxyThread* m_instance; // guarded by m_lock
     static std::atomic<int32_t> m_refcount;
-    static Utils::Threading::Mutex m_lock;
+    static Utils::Immortal<Utils::Threading::Mutex> m_lock;
 };
 
 } // namespace Kestravion::IO

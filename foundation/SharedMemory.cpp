@@ -1,6 +1,7 @@
 // The per-process table of the POSIX shared-memory segments this process has created or mapped.
 #include "foundation/SharedMemory.h"
 
+#include "foundation/Immortal.h"
 #include "foundation/Mutex.h"
 
 #include <fcntl.h>
@@ -21,7 +22,7 @@ constexpr int openAttempts = 11;
 
 Threading::Mutex& instanceLock()
 {
-    static Threading::Mutex lock;
+    static Immortal<Threading::Mutex> lock;
     return lock;
 }
 

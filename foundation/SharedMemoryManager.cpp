@@ -9,7 +9,7 @@
 
 namespace Kestravion::Utils {
 
-Threading::Mutex SharedMemoryManager::_lock;
+Utils::Immortal<Utils::Threading::Mutex> SharedMemoryManager::_lock;
 int32_t SharedMemoryManager::_refCount = 0;
 SharedMemory* SharedMemoryManager::_sharedMemory = nullptr;
 uint64_t SharedMemoryManager::_shmID = 1;

@@ -1,6 +1,7 @@
 // The producer's front end to the shared-memory table: unique buffer ids, segment creation and release.
 #pragma once
 
+#include "foundation/Immortal.h"
 #include "foundation/Mutex.h"
 
 #include <cstdint>
@@ -37,7 +38,7 @@ public:
 private:
     static SharedMemory* initialisedTable();
 
-    static Threading::Mutex _lock;
+    static Utils::Immortal<Utils::Threading::Mutex> _lock;
     static int32_t _refCount;           // guarded by _lock
     static SharedMemory* _sharedMemory; // guarded by _lock; null while uninitialised
     static uint64_t _shmID;             // guarded by _lock; the next buffer id

@@ -17,7 +17,7 @@ namespace Kestravion::Core {
 std::unique_ptr<DescriptorStore::StoreList> DescriptorStore::_descriptorStores;
 std::unique_ptr<DescriptorStore::NodeTable> DescriptorStore::_camDescriptors;
 std::unique_ptr<DescriptorStore::DeviceTable> DescriptorStore::_deviceDescriptors;
-Utils::Threading::Mutex DescriptorStore::_lock;
+Utils::Immortal<Utils::Threading::Mutex> DescriptorStore::_lock;
 std::atomic<int32_t> DescriptorStore::_refcount{0};
 
 namespace {

@@ -3,6 +3,7 @@
 // core and the plug-ins ask about the selected ones.
 #pragma once
 
+#include "foundation/Immortal.h"
 #include "foundation/Mutex.h"
 #include "foundation/SmartPtr.h"
 #include "plugin-framework/AudioConfiguration.h"
@@ -194,7 +195,7 @@ private:
     static std::unique_ptr<StoreList> _descriptorStores;
     static std::unique_ptr<NodeTable> _camDescriptors;
     static std::unique_ptr<DeviceTable> _deviceDescriptors;
-    static Utils::Threading::Mutex _lock;
+    static Utils::Immortal<Utils::Threading::Mutex> _lock;
     // Live instances; changed under _lock.
     static std::atomic<int32_t> _refcount;
 

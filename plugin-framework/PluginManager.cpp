@@ -61,7 +61,7 @@ struct PluginManager::PluginManagerPrivate
 };
 
 PluginManager* PluginManager::_instance = nullptr;
-Utils::Threading::Mutex PluginManager::_lock;
+Utils::Immortal<Utils::Threading::Mutex> PluginManager::_lock;
 std::atomic<int32_t> PluginManager::_refcount{0};
 
 PluginManager* PluginManager::instance()

@@ -2,6 +2,7 @@
 // objects by GUID.
 #pragma once
 
+#include "foundation/Immortal.h"
 #include "foundation/Mutex.h"
 #include "plugin-framework/GUID.h"
 #include "plugin-framework/ImplType.h"
@@ -66,7 +67,7 @@ private:
     std::unique_ptr<PluginManagerPrivate> d;
 
     static PluginManager* _instance; // guarded by _lock
-    static Utils::Threading::Mutex _lock;
+    static Utils::Immortal<Utils::Threading::Mutex> _lock;
     static std::atomic<int32_t> _refcount;
 };
 

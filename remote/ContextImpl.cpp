@@ -6,6 +6,7 @@
 #include <Kestravion/ExceptionFactory.h>
 
 #include "foundation/BinaryWriter.h"
+#include "foundation/Immortal.h"
 #include "foundation/RecursiveMutex.h"
 #include "foundation/Signal.h"
 #include "foundation/ZQLogger.h"
@@ -37,7 +38,8 @@ struct ContextList
 
 ContextList& contextList()
 {
-    static ContextList list;
+    // Never destroyed: contexts may be released by other threads while the process exits.
+    static Utils::Immortal<ContextList> list;
     return list;
 }
 

@@ -1,6 +1,7 @@
 // KVR::SegmentMappingCache: the table of cached segment mappings and its clean-up rules.
 #include "remote/SegmentMappingCache.h"
 
+#include "foundation/Immortal.h"
 #include "foundation/Mutex.h"
 
 #include <map>
@@ -22,7 +23,8 @@ struct Cache
 
 Cache& cache()
 {
-    static Cache instance;
+    // Never destroyed: frame-buffer references may be released while the process exits.
+    static Kestravion::Utils::Immortal<Cache> instance;
     return instance;
 }
 
