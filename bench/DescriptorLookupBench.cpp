@@ -172,20 +172,13 @@ KESTRAVION_PLUGIN(BenchDescriptorStore, storeGUID, Kestravion::IMPL_TYPE_DESCRIP
 
 #else
 
+#include "support/SandboxedBenchmark.h"
+
 #include <benchmark/benchmark.h>
 
-#include <cerrno>
-#include <climits>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
-#include <unistd.h>
 
 namespace {
-
-// Set by the program before it runs itself in the sandbox.
-constexpr const char* sandboxedVariable = "KESTRAVION_DESCRIPTOR_LOOKUP_BENCH_SANDBOXED";
 
 constexpr CameraRevision lastCamera = cameraRevision(cameraRevisionCount - 1);
 // The depth descriptor near the end of the table.
@@ -251,46 +244,12 @@ void BM_SelectDevice(benchmark::State& state)
 }
 BENCHMARK(BM_SelectDevice);
 
-// Runs this program again inside the sandbox, with the benchmark's plug-in as the only one installed.
-int runInSandbox(char** argv)
-{
-    char self[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
-    if (length < 0) {
-        std::perror("descriptor_lookup_bench: /proc/self/exe");
-        return 1;
-    }
-    self[length] = '\0';
-    setenv(sandboxedVariable, "1", 1);
-    std::vector<char*> arguments{const_cast<char*>(KESTRAVION_SANDBOX),
-                                 const_cast<char*>("--stage"),
-                                 const_cast<char*>(KESTRAVION_STAGE),
-                                 const_cast<char*>("--plugins"),
-                                 const_cast<char*>(DESCRIPTOR_LOOKUP_BENCH_PLUGINS),
-                                 const_cast<char*>("--"),
-                                 self};
-    for (char** argument = argv + 1; *argument; ++argument)
-        arguments.push_back(*argument);
-    arguments.push_back(nullptr);
-    execv(arguments[0], arguments.data());
-    std::fprintf(stderr, "descriptor_lookup_bench: cannot run %s: %s\n", arguments[0], std::strerror(errno));
-    return 1;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv(sandboxedVariable))
-        return runInSandbox(argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     // Keeps the tables loaded for the whole run.
-    const Core::DescriptorStore tables;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Kestravion::Bench::runSandboxedBenchmarks<Kestravion::Core::DescriptorStore>(argc, argv);
 }
 
 #endif

@@ -75,23 +75,16 @@ KESTRAVION_PLUGIN(BenchVideoBackend, backendGUID, Kestravion::IMPL_TYPE_VIDEO_DE
 
 #include "device-io/VideoDeviceProxy.h"
 #include "plugin-framework/PluginImplPtr.h"
+#include "support/SandboxedBenchmark.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cerrno>
-#include <climits>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <unistd.h>
+#include <cstdint>
 #include <vector>
 
 namespace {
 
 using namespace Kestravion;
-
-// Set by the program before it runs itself in the sandbox.
-constexpr const char* sandboxedVariable = "KESTRAVION_DEVICE_PROXY_BENCH_SANDBOXED";
 
 // One frame read per iteration through read(buffer, size, timestamp, bytes); the argument is the frame size.
 template <typename Read>
@@ -138,44 +131,11 @@ void BM_ReadBufferThroughProxy(benchmark::State& state)
 BENCHMARK(BM_ReadBufferDirect)->ArgName("bytes")->Arg(0)->Arg(320 * 240 * 2)->Arg(largestFrame);
 BENCHMARK(BM_ReadBufferThroughProxy)->ArgName("bytes")->Arg(0)->Arg(320 * 240 * 2)->Arg(largestFrame);
 
-// Runs this program again inside the sandbox, with the benchmark's back end as the only plug-in installed.
-int runInSandbox(char** argv)
-{
-    char self[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
-    if (length < 0) {
-        std::perror("device_proxy_bench: /proc/self/exe");
-        return 1;
-    }
-    self[length] = '\0';
-    setenv(sandboxedVariable, "1", 1);
-    std::vector<char*> arguments{const_cast<char*>(KESTRAVION_SANDBOX),
-                                 const_cast<char*>("--stage"),
-                                 const_cast<char*>(KESTRAVION_STAGE),
-                                 const_cast<char*>("--plugins"),
-                                 const_cast<char*>(DEVICE_PROXY_BENCH_PLUGINS),
-                                 const_cast<char*>("--"),
-                                 self};
-    for (char** argument = argv + 1; *argument; ++argument)
-        arguments.push_back(*argument);
-    arguments.push_back(nullptr);
-    execv(arguments[0], arguments.data());
-    std::fprintf(stderr, "device_proxy_bench: cannot run %s: %s\n", arguments[0], std::strerror(errno));
-    return 1;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv(sandboxedVariable))
-        return runInSandbox(argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Kestravion::Bench::runSandboxedBenchmarks(argc, argv);
 }
 
 #endif

@@ -63,23 +63,15 @@ KESTRAVION_PLUGIN(IdleVideoBackend, backendGUID, Kestravion::IMPL_TYPE_VIDEO_DEV
 #include "device-io/AVDeviceProxyThread.h"
 #include "foundation/SmartPtr.h"
 #include "plugin-framework/PluginImplPtr.h"
+#include "support/SandboxedBenchmark.h"
 
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <cerrno>
-#include <climits>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
 namespace {
-
-// Set by the program before it runs itself in the sandbox.
-constexpr const char* sandboxedVariable = "KESTRAVION_IO_REQUEST_BENCH_SANDBOXED";
 
 // The back end and the I/O request thread, held for a whole benchmark as a proxy holds them.
 class Fixture
@@ -156,44 +148,11 @@ void BM_ExtensionUnitReadThroughThread(benchmark::State& state)
 }
 BENCHMARK(BM_ExtensionUnitReadThroughThread)->Arg(7)->Arg(64)->Arg(4096)->UseRealTime();
 
-// Runs this program again inside the sandbox, with the benchmark's back end as the only plug-in installed.
-int runInSandbox(char** argv)
-{
-    char self[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
-    if (length < 0) {
-        std::perror("io_request_bench: /proc/self/exe");
-        return 1;
-    }
-    self[length] = '\0';
-    setenv(sandboxedVariable, "1", 1);
-    std::vector<char*> arguments{const_cast<char*>(KESTRAVION_SANDBOX),
-                                 const_cast<char*>("--stage"),
-                                 const_cast<char*>(KESTRAVION_STAGE),
-                                 const_cast<char*>("--plugins"),
-                                 const_cast<char*>(IO_REQUEST_BENCH_PLUGINS),
-                                 const_cast<char*>("--"),
-                                 self};
-    for (char** argument = argv + 1; *argument; ++argument)
-        arguments.push_back(*argument);
-    arguments.push_back(nullptr);
-    execv(arguments[0], arguments.data());
-    std::fprintf(stderr, "io_request_bench: cannot run %s: %s\n", arguments[0], std::strerror(errno));
-    return 1;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv(sandboxedVariable))
-        return runInSandbox(argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Kestravion::Bench::runSandboxedBenchmarks(argc, argv);
 }
 
 #endif

@@ -35,6 +35,19 @@ function(kestravion_install)
     endforeach()
 endfunction()
 
+# kestravion_plugin_list(<name> <variable> <plug-in target>...)
+# Writes <name>.plugins, the list of plug-in files the sandbox installs for <name> (one a line, none for an
+# empty list), and sets <variable> to its path.
+function(kestravion_plugin_list name variable)
+    set(files "")
+    foreach(plugin IN LISTS ARGN)
+        string(APPEND files "$<TARGET_FILE:${plugin}>\n")
+    endforeach()
+    set(list "${CMAKE_CURRENT_BINARY_DIR}/${name}.plugins")
+    file(GENERATE OUTPUT "${list}" CONTENT "${files}")
+    set(${variable} "${list}" PARENT_SCOPE)
+endfunction()
+
 # Test executables labelled "threads" also run in the ThreadSanitizer build, which builds only this target.
 add_custom_target(kestravion_threads_tests)
 
@@ -61,12 +74,7 @@ function(kestravion_add_test name)
     if(ARG_SANDBOX)
         set(launcher "${KESTRAVION_SANDBOX}" --stage "${KESTRAVION_STAGE}")
         if(ARG_PLUGINS OR "PLUGINS" IN_LIST ARG_KEYWORDS_MISSING_VALUES)
-            set(files "")
-            foreach(plugin IN LISTS ARG_PLUGINS)
-                string(APPEND files "$<TARGET_FILE:${plugin}>\n")
-            endforeach()
-            set(list "${CMAKE_CURRENT_BINARY_DIR}/${name}.plugins")
-            file(GENERATE OUTPUT "${list}" CONTENT "${files}")
+            kestravion_plugin_list(${name} list ${ARG_PLUGINS})
             list(APPEND launcher --plugins "${list}")
             if(ARG_PLUGINS)
                 add_dependencies(${name} ${ARG_PLUGINS})
@@ -98,6 +106,31 @@ function(kestravion_add_benchmark name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE benchmark::benchmark_main ${ARG_LIBRARIES})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench")
+endfunction()
+
+# kestravion_add_sandboxed_benchmark(<name> SOURCES <file>... [LIBRARIES <lib>...]
+#                                    PLUGIN <plug-in target> PLUGIN_DEFINITION <macro>)
+# A benchmark program that runs itself in the test sandbox (bench/support/SandboxedBenchmark.h), where the
+# plug-in manager finds one plug-in alone, loaded as a real installation loads it: <plug-in target>, a test
+# plug-in built from the same sources with <macro> defined.
+function(kestravion_add_sandboxed_benchmark name)
+    cmake_parse_arguments(ARG "" "PLUGIN;PLUGIN_DEFINITION" "SOURCES;LIBRARIES" ${ARGN})
+    if(NOT ARG_PLUGIN OR NOT ARG_PLUGIN_DEFINITION)
+        message(FATAL_ERROR "kestravion_add_sandboxed_benchmark(${name}): needs PLUGIN and PLUGIN_DEFINITION")
+    endif()
+    kestravion_add_benchmark(${name} SOURCES ${ARG_SOURCES} LIBRARIES ${ARG_LIBRARIES})
+    kestravion_add_test_plugin(${ARG_PLUGIN} SOURCES ${ARG_SOURCES})
+    target_compile_definitions(${ARG_PLUGIN} PRIVATE ${ARG_PLUGIN_DEFINITION})
+    kestravion_plugin_list(${name} list ${ARG_PLUGIN})
+    string(TOUPPER "KESTRAVION_${name}_SANDBOXED" sandboxed)
+    target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/bench")
+    target_compile_definitions(${name} PRIVATE
+        KESTRAVION_SANDBOX="${KESTRAVION_SANDBOX}"
+        KESTRAVION_STAGE="${KESTRAVION_STAGE}"
+        KESTRAVION_BENCHMARK_NAME="${name}"
+        KESTRAVION_BENCHMARK_PLUGINS="${list}"
+        KESTRAVION_BENCHMARK_SANDBOXED="${sandboxed}")
+    add_dependencies(${name} ${ARG_PLUGIN} kestravion_stage)
 endfunction()
 
 # kestravion_add_fuzzer(<name> SOURCES <file>... [LIBRARIES <lib>...])

@@ -1,10 +1,12 @@
 // The device proxy base: the I/O request thread reference, running a request, and the failure conversions.
 #include "device-io/AVDeviceProxy.h"
 
+#include "device-io/AVDeviceInterface.h"
 #include "device-io/AVDeviceProxyThread.h"
 #include "device-io/RequestType.h"
 #include "device-io/ThreadRequests.h"
 #include "device-io/deviceRequest.h"
+#include "foundation/Format.h"
 #include "foundation/ZQLogger.h"
 
 #include <chrono>
@@ -166,6 +168,16 @@ void AVDeviceProxy::PluginException_throw(Plugin::PluginExceptionType kind, std:
     Plugin::kv_throw(Plugin::PluginException(kind, std::move(message)));
 }
 
+void AVDeviceProxy::startBackend(AVDeviceInterface* backend, GUID guid,
+                                 Utils::Threading::Mutex& directLock) const
+{
+    if (!backend)
+        throw Plugin::InitializationPluginException(Utils::Format("Couldn't instantiate object %") %
+                                                    GUID_toString(guid));
+    auto request = makeRequest<threadInitializeRequest>(backend);
+    execute(*request, directLock);
+}
+
 bool AVDeviceProxy::execute(deviceRequest& request, Utils::Threading::Mutex& directLock) const
 {
     std::optional<std::pair<PluginExceptionType, std::string>> failure;
@@ -224,6 +236,20 @@ bool AVDeviceProxy::tearDownBackend(AVDeviceInterface& backend, Utils::Threading
         std::this_thread::sleep_for(releasePollInterval);
     }
     return true;
+}
+
+void AVDeviceProxy::disposeBackend(AVDeviceInterface& backend, Utils::Threading::Mutex* directLock,
+                                   const char* tearDownFailureText, const char* kind)
+{
+    const bool backendFree = tearDownBackend(backend, directLock, tearDownFailureText);
+    AVDeviceProxy::dispose();
+    if (!backendFree)
+        return;
+    try {
+        backend.dispose();
+    } catch (const std::exception& failure) {
+        Utils::writeLog(Utils::ZQ_LOG_WARNING, "% device dispose failed: %", kind, failure.what());
+    }
 }
 
 } // namespace Kestravion::IO

@@ -4,6 +4,7 @@
 
 #include "foundation/Mutex.h"
 #include "foundation/SmartPtr.h"
+#include "plugin-framework/GUID.h"
 #include "plugin-framework/PluginException.h"
 
 #include <memory>
@@ -65,6 +66,10 @@ protected:
         return Utils::SmartPtr<Request>(std::make_unique<Request>(std::forward<Args>(args)...).release());
     }
 
+    // The end of a proxy's construction, given what the plug-in manager made of guid: throws
+    // Plugin::InitializationPluginException "Couldn't instantiate object <GUID>" for a null backend,
+    // otherwise runs the back end's per-thread set-up as a request and throws its failure.
+    void startBackend(AVDeviceInterface* backend, GUID guid, Utils::Threading::Mutex& directLock) const;
     // Runs request: posted to the I/O request thread with the standard time-out when proxified, otherwise
     // executed on the calling thread under directLock. A failure is converted as the request type's row of
     // the conversion table says and thrown, or logged: true when the request succeeded, false when its
@@ -77,6 +82,11 @@ protected:
     // is not called from two threads at once.
     bool tearDownBackend(AVDeviceInterface& backend, Utils::Threading::Mutex* directLock,
                          const char* failureText);
+    // A proxy's dispose while it has a back end: tearDownBackend, the release of the I/O request thread, then
+    // the back end's own dispose unless the tear-down left the back end busy. A failure of that dispose is
+    // logged as "<kind> device dispose failed: <message>"; nothing is thrown.
+    void disposeBackend(AVDeviceInterface& backend, Utils::Threading::Mutex* directLock,
+                        const char* tearDownFailureText, const char* kind);
 
 private:
     struct AVDeviceProxyPrivate;

@@ -3,8 +3,6 @@
 #include "device-io/AudioDeviceProxy.h"
 
 #include "device-io/AudioDeviceInterface.h"
-#include "device-io/ThreadRequests.h"
-#include "foundation/Format.h"
 #include "plugin-framework/PluginImplPtr.h"
 
 #include <utility>
@@ -30,11 +28,7 @@ AudioDeviceProxy::AudioDeviceProxy(GUID guid, bool proxified)
     , d(std::make_unique<AudioDeviceProxyPrivate>())
 {
     d->plugin = Core::PluginImplPtr<AudioDeviceInterface>(guid);
-    if (!d->plugin)
-        throw Plugin::InitializationPluginException(Utils::Format("Couldn't instantiate object %") %
-                                                    GUID_toString(guid));
-    auto request = makeRequest<threadInitializeRequest>(d->plugin.get());
-    execute(*request, d->mutex);
+    startBackend(d->plugin.get(), guid, d->mutex);
 }
 
 AudioDeviceProxy::~AudioDeviceProxy()
@@ -46,15 +40,7 @@ void AudioDeviceProxy::dispose()
 {
     if (!d->plugin)
         return;
-    const bool backendFree = tearDownBackend(*d->plugin, &d->mutex, "threadUninitialize operation failed");
-    AVDeviceProxy::dispose();
-    if (backendFree) {
-        try {
-            d->plugin->dispose();
-        } catch (const std::exception& failure) {
-            Utils::writeLog(Utils::ZQ_LOG_WARNING, "audio device dispose failed: %", failure.what());
-        }
-    }
+    disposeBackend(*d->plugin, &d->mutex, "threadUninitialize operation failed", "audio");
     d->plugin = Core::PluginImplPtr<AudioDeviceInterface>();
 }
 

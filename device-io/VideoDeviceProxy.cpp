@@ -2,7 +2,6 @@
 #include "device-io/VideoDeviceProxy.h"
 
 #include "device-io/CameraControlRequests.h"
-#include "device-io/ThreadRequests.h"
 #include "device-io/TransferRequests.h"
 #include "device-io/VideoDeviceInterface.h"
 #include "device-io/xuProxyRequest.h"
@@ -46,11 +45,7 @@ VideoDeviceProxy::VideoDeviceProxy(GUID guid, bool proxified)
     , d(std::make_unique<VideoDeviceProxyPrivate>())
 {
     d->plugin = Core::PluginImplPtr<VideoDeviceInterface>(guid);
-    if (!d->plugin)
-        throw Plugin::InitializationPluginException(Utils::Format("Couldn't instantiate object %") %
-                                                    GUID_toString(guid));
-    auto request = makeRequest<threadInitializeRequest>(d->plugin.get());
-    execute(*request, d->mutex);
+    startBackend(d->plugin.get(), guid, d->mutex);
 }
 
 VideoDeviceProxy::~VideoDeviceProxy()
@@ -62,15 +57,7 @@ void VideoDeviceProxy::dispose()
 {
     if (!d->plugin)
         return;
-    const bool backendFree = tearDownBackend(*d->plugin, nullptr, "Failed to call threadUninitialize");
-    AVDeviceProxy::dispose();
-    if (backendFree) {
-        try {
-            d->plugin->dispose();
-        } catch (const std::exception& failure) {
-            Utils::writeLog(Utils::ZQ_LOG_WARNING, "video device dispose failed: %", failure.what());
-        }
-    }
+    disposeBackend(*d->plugin, nullptr, "Failed to call threadUninitialize", "video");
     d->plugin = Core::PluginImplPtr<VideoDeviceInterface>();
 }
 

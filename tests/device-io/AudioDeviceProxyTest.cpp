@@ -1,15 +1,10 @@
 // Tests of the audio device proxy over the scripted audio back end: creation, the threads each operation runs
 // on, arguments and the default configuration in both modes, an overrun query, and dispose.
 #include "device-io/DeviceProxyTestSupport.h"
-#include "foundation/ThreadBase.h"
-#include "plugin-framework/NodeEvent.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
-#include <string>
-#include <vector>
 
 namespace Kestravion::Test {
 namespace {
@@ -26,13 +21,9 @@ Utils::SmartPtr<AudioConfiguration> audioConfiguration(int channels, int bitsPer
 
 TEST(AudioDeviceProxyCreation, AGUIDWithoutAnAudioBackEndIsAnInitializationFailureNamingIt)
 {
-    try {
-        IO::AudioDeviceProxy proxy(scriptedVideoBackendGUID, true);
-        ADD_FAILURE() << "no exception";
-    } catch (const Plugin::InitializationPluginException& failure) {
-        EXPECT_EQ(failure.message(),
-                  "Couldn't instantiate object " + GUID_toString(scriptedVideoBackendGUID));
-    }
+    expectPluginFailure<Plugin::InitializationPluginException>(
+            [] { IO::AudioDeviceProxy proxy(scriptedVideoBackendGUID, true); },
+            "Couldn't instantiate object " + GUID_toString(scriptedVideoBackendGUID));
     EXPECT_EQ(BackendRecord::liveBackends(), 0);
 }
 
@@ -40,66 +31,22 @@ using AudioProxyMode = ProxyModeTest;
 
 TEST_P(AudioProxyMode, AFailedThreadSetUpIsRaisedAgainAndReleasesTheBackEnd)
 {
-    OperationScript script;
-    script.failure = Plugin::PLUGIN_EXCEPTION_INITIALIZATION;
-    script.message = "no sound card";
-    BackendScript::set(Audio, Op::ThreadInitialize, script);
-
-    try {
-        makeAudioProxy(mode());
-        ADD_FAILURE() << "no exception";
-    } catch (const Plugin::InitializationPluginException& failure) {
-        EXPECT_EQ(failure.message(), "no sound card");
-    }
+    BackendScript::set(Audio, Op::ThreadInitialize,
+                       OperationScript().fails(Plugin::PLUGIN_EXCEPTION_INITIALIZATION, "no sound card"));
+    expectPluginFailure<Plugin::InitializationPluginException>([this] { makeAudioProxy(mode()); },
+                                                               "no sound card");
     EXPECT_EQ(BackendRecord::liveBackends(), 0);
 }
 
 TEST_P(AudioProxyMode, RequestsRunOnTheIOThreadOnlyWhenProxifiedAndTheRestOnTheCaller)
 {
-    auto proxy = makeAudioProxy(mode());
-    Core::NodeEvent event(nullptr);
-    event.devicePath = "hw:2,0";
-    proxy->initialize(&event, nullptr);
-    proxy->open();
-    long long timestamp = 0;
-    int bytes = 0;
-    short samples[64];
-    proxy->readBuffer(samples, sizeof(samples), &timestamp, &bytes);
-    proxy->close();
-    proxy.reset();
-
-    const unsigned long caller = Utils::Threading::ThreadBase::getCurrentThreadId();
-    const bool direct = !proxified(mode());
-    const std::vector<std::pair<Op, bool>> expected = {
-            {Op::ThreadInitialize, direct},
-            {Op::Initialize, true},
-            {Op::Open, direct},
-            {Op::ReadBuffer, true},
-            {Op::Close, direct},
-            {Op::ThreadUninitialize, direct},
-            {Op::Dispose, true},
-    };
-    const std::vector<BackendCall> calls = BackendRecord::calls();
-    ASSERT_EQ(calls.size(), expected.size());
-    for (std::size_t i = 0; i < calls.size(); ++i) {
-        SCOPED_TRACE(toString(expected[i].first));
-        EXPECT_EQ(calls[i].operation, expected[i].first);
-        EXPECT_EQ(calls[i].thread == caller, expected[i].second);
-    }
-    EXPECT_EQ(calls[1].arguments, "path hw:2,0 store null");
-    EXPECT_EQ(BackendRecord::liveBackends(), 0);
+    expectRequestsOnTheIOThreadOnlyWhenProxified(mode(), makeAudioProxy(mode()), "hw:2,0",
+                                                 [](IO::AudioDeviceProxy&) {});
 }
 
 TEST_P(AudioProxyMode, EveryOperationHandsItsArgumentsToTheBackEnd)
 {
-    struct InputCase
-    {
-        const char* name;
-        std::function<void(IO::AudioDeviceProxy&)> call;
-        Op operation;
-        const char* arguments;
-    };
-    const InputCase cases[] = {
+    const InputCase<IO::AudioDeviceProxy> cases[] = {
             {"stream",
              [](IO::AudioDeviceProxy& proxy) {
                  proxy.enableStreaming(audioConfiguration(1, 16, 16000), 0.25F, true);
@@ -111,12 +58,7 @@ TEST_P(AudioProxyMode, EveryOperationHandsItsArgumentsToTheBackEnd)
             {"disable", [](IO::AudioDeviceProxy& proxy) { proxy.disableStreaming(false); },
              Op::DisableStreaming, "keepOpen false"},
     };
-    auto proxy = makeAudioProxy(mode());
-    for (const InputCase& entry : cases) {
-        SCOPED_TRACE(entry.name);
-        entry.call(*proxy);
-        EXPECT_EQ(argumentsOf(entry.operation), entry.arguments);
-    }
+    expectArgumentsReachTheBackEnd(*makeAudioProxy(mode()), cases);
 }
 
 TEST_P(AudioProxyMode, TheDefaultConfigurationIsCopiedIntoTheCallersConfiguration)
@@ -139,16 +81,9 @@ TEST_P(AudioProxyMode, TheDefaultConfigurationIsCopiedIntoTheCallersConfiguratio
 
 TEST_P(AudioProxyMode, ATearDownFailureIsLoggedAndTheBackEndStillDisposed)
 {
-    OperationScript script;
-    script.failure = Plugin::PLUGIN_EXCEPTION_IO;
-    script.message = "mixer closed";
-    BackendScript::set(Audio, Op::ThreadUninitialize, script);
-
-    auto proxy = makeAudioProxy(mode());
-    EXPECT_NO_THROW(proxy.reset());
-    EXPECT_EQ(warningCount("threadUninitialize operation failed"), 1);
-    EXPECT_EQ(BackendRecord::calls(Op::Dispose).size(), 1U);
-    EXPECT_EQ(BackendRecord::liveBackends(), 0);
+    BackendScript::set(Audio, Op::ThreadUninitialize,
+                       OperationScript().fails(Plugin::PLUGIN_EXCEPTION_IO, "mixer closed"));
+    expectTearDownFailureLogged(makeAudioProxy(mode()), "threadUninitialize operation failed");
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, AudioProxyMode, testing::Values(ProxyMode::Proxified, ProxyMode::Direct),
@@ -168,13 +103,9 @@ TEST_F(AudioProxyTimeout, AnOverrunQueryLeavesTheCallersConfigurationAlone)
     auto proxy = makeAudioProxy(ProxyMode::Proxified);
 
     const auto configuration = audioConfiguration(2, 16, 44100);
-    try {
-        proxy->getDefaultConfiguration(configuration);
-        ADD_FAILURE() << "no exception";
-    } catch (const Plugin::ConfigurationPluginException& failure) {
-        EXPECT_EQ(failure.message(),
-                  "processRequest: I/O timeout: RequestType_GET_AUDIO_DEFAULT_CONFIGURATION");
-    }
+    expectPluginFailure<Plugin::ConfigurationPluginException>(
+            [&] { proxy->getDefaultConfiguration(configuration); },
+            "processRequest: I/O timeout: RequestType_GET_AUDIO_DEFAULT_CONFIGURATION");
     EXPECT_TRUE(BackendRecord::waitForCompletions(Op::GetDefaultConfiguration, 1));
     EXPECT_EQ(configuration->getChannels(), 2);
     EXPECT_EQ(configuration->getBitsPerSample(), 16);

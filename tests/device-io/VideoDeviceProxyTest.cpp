@@ -2,16 +2,13 @@
 // on, arguments and results in both modes, requests that overrun their time-out (the caller's memory is never
 // written after it got the time-out), and dispose.
 #include "device-io/DeviceProxyTestSupport.h"
-#include "foundation/ThreadBase.h"
 #include "plugin-framework/DepthConfiguration.h"
-#include "plugin-framework/NodeEvent.h"
 #include "support/Eventually.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,11 +24,6 @@ constexpr ImplType Video = IMPL_TYPE_VIDEO_DEVICE;
 // Longer than the 2000 ms every request is given.
 constexpr auto overrun = 3000ms;
 
-unsigned long thisThread()
-{
-    return Utils::Threading::ThreadBase::getCurrentThreadId();
-}
-
 TEST(VideoDeviceProxyCreation, AGUIDWithoutAVideoBackEndIsAnInitializationFailureNamingIt)
 {
     const GUID guids[] = {
@@ -41,12 +33,9 @@ TEST(VideoDeviceProxyCreation, AGUIDWithoutAVideoBackEndIsAnInitializationFailur
     };
     for (const GUID guid : guids) {
         SCOPED_TRACE(GUID_toString(guid));
-        try {
-            IO::VideoDeviceProxy proxy(guid, true);
-            ADD_FAILURE() << "no exception";
-        } catch (const Plugin::InitializationPluginException& failure) {
-            EXPECT_EQ(failure.message(), "Couldn't instantiate object " + GUID_toString(guid));
-        }
+        expectPluginFailure<Plugin::InitializationPluginException>(
+                [guid] { IO::VideoDeviceProxy proxy(guid, true); },
+                "Couldn't instantiate object " + GUID_toString(guid));
     }
     EXPECT_EQ(BackendRecord::liveBackends(), 0);
 }
@@ -55,66 +44,22 @@ using VideoProxyMode = ProxyModeTest;
 
 TEST_P(VideoProxyMode, AFailedThreadSetUpIsRaisedAgainAndReleasesTheBackEnd)
 {
-    OperationScript script;
-    script.failure = Plugin::PLUGIN_EXCEPTION_CONFIGURATION;
-    script.message = "no per-thread state";
-    BackendScript::set(Video, Op::ThreadInitialize, script);
-
-    try {
-        makeVideoProxy(mode());
-        ADD_FAILURE() << "no exception";
-    } catch (const Plugin::ConfigurationPluginException& failure) {
-        EXPECT_EQ(failure.message(), "no per-thread state");
-    }
+    BackendScript::set(
+            Video, Op::ThreadInitialize,
+            OperationScript().fails(Plugin::PLUGIN_EXCEPTION_CONFIGURATION, "no per-thread state"));
+    expectPluginFailure<Plugin::ConfigurationPluginException>([this] { makeVideoProxy(mode()); },
+                                                              "no per-thread state");
     EXPECT_EQ(BackendRecord::liveBackends(), 0);
     EXPECT_TRUE(BackendRecord::calls(Op::Dispose).empty());
 }
 
 TEST_P(VideoProxyMode, RequestsRunOnTheIOThreadOnlyWhenProxifiedAndTheRestOnTheCaller)
 {
-    auto proxy = makeVideoProxy(mode());
-    Core::NodeEvent event(nullptr);
-    event.devicePath = "/dev/video4";
-    proxy->initialize(&event, nullptr);
-    proxy->open();
-    long long timestamp = 0;
-    int bytes = 0;
-    unsigned char frame[8];
-    proxy->readBuffer(frame, sizeof(frame), &timestamp, &bytes);
-    proxy->supportsRawPayloadSizePerFrame();
-    proxy->close();
-    proxy.reset();
-
-    // Whether each operation runs on the caller's thread.
-    const bool direct = !proxified(mode());
-    const std::vector<std::pair<Op, bool>> expected = {
-            {Op::ThreadInitialize, direct},
-            {Op::Initialize, true},
-            {Op::Open, direct},
-            {Op::ReadBuffer, true},
-            {Op::Close, direct},
-            {Op::ThreadUninitialize, direct},
-            {Op::Dispose, true},
-    };
-    const std::vector<BackendCall> calls = BackendRecord::calls();
-    ASSERT_EQ(calls.size(), expected.size());
-    for (std::size_t i = 0; i < calls.size(); ++i) {
-        SCOPED_TRACE(toString(expected[i].first));
-        EXPECT_EQ(calls[i].operation, expected[i].first);
-        EXPECT_EQ(calls[i].thread == thisThread(), expected[i].second);
-    }
-    EXPECT_EQ(calls[1].arguments, "path /dev/video4 store null");
-    EXPECT_EQ(BackendRecord::liveBackends(), 0);
+    // The payload-size query goes straight to the back end, whose default makes no request and no record.
+    expectRequestsOnTheIOThreadOnlyWhenProxified(
+            mode(), makeVideoProxy(mode()), "/dev/video4",
+            [](IO::VideoDeviceProxy& proxy) { proxy.supportsRawPayloadSizePerFrame(); });
 }
-
-// One operation that hands the back end values, and what the back end saw.
-struct InputCase
-{
-    const char* name;
-    std::function<void(IO::VideoDeviceProxy&)> call;
-    Op operation;
-    std::string arguments;
-};
 
 TEST_P(VideoProxyMode, EveryOperationHandsItsArgumentsToTheBackEnd)
 {
@@ -130,7 +75,7 @@ TEST_P(VideoProxyMode, EveryOperationHandsItsArgumentsToTheBackEnd)
     controls.brightness = 7;
     controls.gain = 3;
 
-    const InputCase cases[] = {
+    const InputCase<IO::VideoDeviceProxy> cases[] = {
             {"send",
              [](IO::VideoDeviceProxy& proxy) {
                  unsigned char data[3] = {0x0a, 0x0b, 0x0c};
@@ -191,12 +136,7 @@ TEST_P(VideoProxyMode, EveryOperationHandsItsArgumentsToTheBackEnd)
              Op::SetRawPayloadSizePerFrame, "bytes 4096"},
     };
 
-    auto proxy = makeVideoProxy(mode());
-    for (const InputCase& entry : cases) {
-        SCOPED_TRACE(entry.name);
-        entry.call(*proxy);
-        EXPECT_EQ(argumentsOf(entry.operation), entry.arguments);
-    }
+    expectArgumentsReachTheBackEnd(*makeVideoProxy(mode()), cases);
 }
 
 TEST_P(VideoProxyMode, ResultsOfTheBackEndReachTheCallersPlaces)
@@ -320,16 +260,9 @@ TEST_P(VideoProxyMode, FrameReadsPassTheBackEndsAnswerThrough)
 
 TEST_P(VideoProxyMode, ATearDownFailureIsLoggedAndTheBackEndStillDisposed)
 {
-    OperationScript script;
-    script.failure = Plugin::PLUGIN_EXCEPTION_IO;
-    script.message = "no per-thread state";
-    BackendScript::set(Video, Op::ThreadUninitialize, script);
-
-    auto proxy = makeVideoProxy(mode());
-    EXPECT_NO_THROW(proxy.reset());
-    EXPECT_EQ(warningCount("Failed to call threadUninitialize"), 1);
-    EXPECT_EQ(BackendRecord::calls(Op::Dispose).size(), 1U);
-    EXPECT_EQ(BackendRecord::liveBackends(), 0);
+    BackendScript::set(Video, Op::ThreadUninitialize,
+                       OperationScript().fails(Plugin::PLUGIN_EXCEPTION_IO, "no per-thread state"));
+    expectTearDownFailureLogged(makeVideoProxy(mode()), "Failed to call threadUninitialize");
 }
 
 TEST_P(VideoProxyMode, DisposeRunsOnceAndLeavesNoBackEndToCall)
@@ -363,12 +296,8 @@ TEST_F(VideoProxyTimeout, AnOverrunReceiveThatCannotBeCancelledNeverWritesTheCal
 
     auto buffer = std::make_unique<unsigned char[]>(4);
     std::fill_n(buffer.get(), 4, 0x55);
-    try {
-        proxy->recv(6, 2, 4, buffer.get(), true);
-        ADD_FAILURE() << "no exception";
-    } catch (const Plugin::IOPluginException& failure) {
-        EXPECT_EQ(failure.message(), "processRequest: I/O timeout: RequestType_XURECV");
-    }
+    expectPluginFailure<Plugin::IOPluginException>([&] { proxy->recv(6, 2, 4, buffer.get(), true); },
+                                                   "processRequest: I/O timeout: RequestType_XURECV");
     EXPECT_EQ(BackendRecord::completions(Op::Recv), 0);
     EXPECT_TRUE(std::all_of(buffer.get(), buffer.get() + 4, [](unsigned char byte) { return byte == 0x55; }));
     EXPECT_EQ(argumentsOf(Op::CancelIO), "false");
@@ -389,12 +318,9 @@ TEST_F(VideoProxyTimeout, AnOverrunReceiveThatIsCancelledEndsBeforeTheTimeOutRea
     auto proxy = makeVideoProxy(ProxyMode::Proxified);
 
     std::array<unsigned char, 2> bytes{0x55, 0x55};
-    try {
-        proxy->recv(6, 2, bytes.size(), bytes.data(), true);
-        ADD_FAILURE() << "no exception";
-    } catch (const Plugin::IOPluginException& failure) {
-        EXPECT_EQ(failure.message(), "processRequest: I/O timeout: RequestType_XURECV");
-    }
+    expectPluginFailure<Plugin::IOPluginException>(
+            [&] { proxy->recv(6, 2, bytes.size(), bytes.data(), true); },
+            "processRequest: I/O timeout: RequestType_XURECV");
     EXPECT_EQ(BackendRecord::completions(Op::Recv), 1);
     EXPECT_EQ(argumentsOf(Op::CancelIO), "true");
     EXPECT_EQ(bytes, (std::array<unsigned char, 2>{0x55, 0x55}));

@@ -1,8 +1,8 @@
 // The scripted test video back end: every slot of the video back-end interface follows the test's script.
 #include "device-io/VideoDeviceInterface.h"
 #include "device-io/support/ScriptedBackend.h"
+#include "device-io/support/ScriptedDeviceBackend.h"
 #include "foundation/Format.h"
-#include "plugin-framework/NodeEvent.h"
 #include "plugin-framework/PluginExport.h"
 
 #include <algorithm>
@@ -28,56 +28,12 @@ std::string configurationName(const Configuration* configuration)
     return configuration ? configuration->getName() : "none";
 }
 
-class ScriptedVideoBackend : public IO::VideoDeviceInterface
+class ScriptedVideoBackend : public ScriptedDeviceBackend<IO::VideoDeviceInterface>
 {
 public:
     ScriptedVideoBackend()
-        : VideoDeviceInterface(scriptedVideoBackendGUID)
-        , m_operations(getImplType())
+        : ScriptedDeviceBackend(scriptedVideoBackendGUID)
     {}
-
-    void initialize(Core::NodeEvent* event, Core::DescriptorStore* store) override
-    {
-        const auto script =
-                m_operations.begin(Op::Initialize, nullptr,
-                                   Utils::Format("path % store %") % (event ? event->devicePath : "") %
-                                           (store ? "set" : "null"));
-        VideoDeviceInterface::initialize(event, store);
-        m_operations.finish(Op::Initialize, script);
-    }
-
-    void dispose() override
-    {
-        const auto script = m_operations.begin(Op::Dispose, nullptr, "");
-        VideoDeviceInterface::dispose();
-        m_operations.finish(Op::Dispose, script);
-    }
-
-    void threadInitialize() override { plain(Op::ThreadInitialize, ""); }
-    void threadUninitialize() override { plain(Op::ThreadUninitialize, ""); }
-    bool cancelIO() override { return m_operations.cancelIO(); }
-
-    int readBuffer(void* buffer, int size, long long* timestamp, int* bytes) override
-    {
-        const auto script = m_operations.begin(Op::ReadBuffer, nullptr, Utils::Format("size %") % size);
-        const std::size_t copied = std::min<std::size_t>(script.frame.size(), std::max(size, 0));
-        if (buffer && copied != 0)
-            std::memcpy(buffer, script.frame.data(), copied);
-        if (bytes)
-            *bytes = static_cast<int>(copied);
-        if (timestamp)
-            *timestamp = script.timestamp;
-        m_operations.finish(Op::ReadBuffer, script);
-        return script.status;
-    }
-
-    void open(IO::deviceRequest* request) override { plain(Op::Open, "", request); }
-    void close(IO::deviceRequest* request) override { plain(Op::Close, "", request); }
-
-    void disableStreaming(IO::disableRequest* request) override
-    {
-        plain(Op::DisableStreaming, Utils::Format("keepOpen %") % request->keepOpen(), request);
-    }
 
     void getCameraControlRanges(IO::getCameraControlRangesRequest* request) override
     {
@@ -254,16 +210,6 @@ public:
         m_operations.finish(Op::SupportsRawPayloadSizePerFrame, script);
         return script.supportsPayloadSize;
     }
-
-private:
-    // An operation with no outputs.
-    void plain(Op operation, const std::string& arguments, IO::deviceRequest* request = nullptr)
-    {
-        m_operations.finish(operation, m_operations.begin(operation, request, arguments));
-    }
-
-    // Mutable: the const payload-size slots run through it too.
-    mutable ScriptedOperations m_operations;
 };
 
 } // namespace
