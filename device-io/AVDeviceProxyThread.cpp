@@ -14,6 +14,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdlib>
 #include <exception>
 #include <string>
 #include <vector>
@@ -210,6 +211,18 @@ void AVDeviceProxyThread::shutDown(AVDeviceProxyThread* thread)
     Utils::Threading::AutoLock lock(m_lock);
     thread->d->nextAbandoned = abandonedThreads;
     abandonedThreads = thread;
+    // A thread that ends after the last instance() or release() would otherwise never be joined.
+    static bool reclaimedAtExit = false;
+    if (!reclaimedAtExit) {
+        reclaimedAtExit = true;
+        std::atexit(reclaimAtExit);
+    }
+}
+
+void AVDeviceProxyThread::reclaimAtExit()
+{
+    Utils::Threading::AutoLock lock(m_lock);
+    reclaimAbandoned();
 }
 
 void AVDeviceProxyThread::reclaimAbandoned()

@@ -74,6 +74,8 @@ private:
     static void shutDown(AVDeviceProxyThread* thread);
     // Deletes the objects left behind whose thread has ended since. Called with m_lock held.
     static void reclaimAbandoned();
+    // Joins, at process exit, the abandoned threads that have ended by then; one still stuck is left alone.
+    static void reclaimAtExit();
 
     struct AVDeviceProxyThreadPrivate;
     std::unique_ptr<AVDeviceProxyThreadPrivate> d;
