@@ -18,6 +18,7 @@ constexpr int largestFrame = 640 * 480 * 2;
 #ifdef KESTRAVION_DEVICE_PROXY_BENCH_BACKEND
 
 #include "plugin-framework/PluginExport.h"
+#include "support/IdleVideoBackend.h"
 
 #include <algorithm>
 #include <cstring>
@@ -28,17 +29,13 @@ namespace {
 using namespace Kestravion;
 
 // Every request slot succeeds at once; readBuffer copies as much of its frame as the caller asks for.
-class BenchVideoBackend : public IO::VideoDeviceInterface
+class BenchVideoBackend : public Test::IdleVideoBackend
 {
 public:
     BenchVideoBackend()
-        : VideoDeviceInterface(backendGUID)
+        : IdleVideoBackend(backendGUID)
         , m_frame(largestFrame, 0x5a)
     {}
-
-    void threadInitialize() override {}
-    void threadUninitialize() override {}
-    bool cancelIO() override { return false; }
 
     int readBuffer(void* buffer, int size, long long* timestamp, int* bytes) override
     {
@@ -48,19 +45,6 @@ public:
         *timestamp = ++m_frameCount;
         return 1;
     }
-
-    void open(IO::deviceRequest*) override {}
-    void close(IO::deviceRequest*) override {}
-    void disableStreaming(IO::disableRequest*) override {}
-    void getCameraControlRanges(IO::getCameraControlRangesRequest*) override {}
-    void getConfigurations(IO::getColorConfigurationsRequest*) override {}
-    void enableStreaming(IO::enableDepthRequest*) override {}
-    void enableStreaming(IO::enableColorRequest*) override {}
-    void setCameraControl(IO::setCameraControlRequest*) override {}
-    void isCameraControlAvailable(IO::isCameraControlAvailableRequest*) override {}
-    void send(IO::xuSendRequest*) override {}
-    void recv(IO::xuRecvRequest*) override {}
-    void len(IO::xuLenRequest*) override {}
 
 private:
     std::vector<unsigned char> m_frame;

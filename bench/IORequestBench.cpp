@@ -16,47 +16,31 @@ constexpr GUID backendGUID = parseGUID("7e570021-0000-4000-8000-000000000005");
 #ifdef KESTRAVION_IO_REQUEST_BENCH_BACKEND
 
 #include "plugin-framework/PluginExport.h"
+#include "support/IdleVideoBackend.h"
 
 #include <cstring>
 
 namespace {
 
 // Answers at once, so that only the hand-over is measured.
-class IdleVideoBackend : public IO::VideoDeviceInterface
+class BenchVideoBackend : public Test::IdleVideoBackend
 {
 public:
-    IdleVideoBackend()
-        : VideoDeviceInterface(backendGUID)
+    BenchVideoBackend()
+        : IdleVideoBackend(backendGUID)
     {}
 
-    void threadInitialize() override {}
-    void threadUninitialize() override {}
-    bool cancelIO() override { return false; }
-    int readBuffer(void*, int, long long*, int* bytes) override
-    {
-        *bytes = 0;
-        return 0;
-    }
-    void open(IO::deviceRequest*) override {}
-    void close(IO::deviceRequest*) override {}
-    void disableStreaming(IO::disableRequest*) override {}
-    void getCameraControlRanges(IO::getCameraControlRangesRequest*) override {}
-    void getConfigurations(IO::getColorConfigurationsRequest*) override {}
-    void enableStreaming(IO::enableDepthRequest*) override {}
-    void enableStreaming(IO::enableColorRequest*) override {}
-    void setCameraControl(IO::setCameraControlRequest*) override {}
     void isCameraControlAvailable(IO::isCameraControlAvailableRequest* request) override
     {
         *request->available() = 1;
     }
-    void send(IO::xuSendRequest*) override {}
     void recv(IO::xuRecvRequest* request) override { std::memset(request->data(), 0x5A, request->length()); }
     void len(IO::xuLenRequest* request) override { *request->lengthOut() = 64; }
 };
 
 } // namespace
 
-KESTRAVION_PLUGIN(IdleVideoBackend, backendGUID, Kestravion::IMPL_TYPE_VIDEO_DEVICE)
+KESTRAVION_PLUGIN(BenchVideoBackend, backendGUID, Kestravion::IMPL_TYPE_VIDEO_DEVICE)
 
 #else
 

@@ -2,6 +2,7 @@
 #include "plugin-framework/SharedLibrary.h"
 
 #include "foundation/DynamicLibrary.h"
+#include "plugin-framework/ParameterInterpreter.h"
 #include "plugin-framework/PluginException.h"
 
 #include <atomic>
@@ -30,7 +31,7 @@ struct SharedLibrary::SharedLibraryPrivate
     std::atomic<int32_t> useCount{0}; // changes to and from 0 under SharedLibrary::lock
 };
 
-Utils::Threading::Mutex SharedLibrary::lock;
+Utils::Immortal<Utils::Threading::Mutex> SharedLibrary::lock;
 
 SharedLibrary::SharedLibrary(std::string path, ImplType implType, GUID guid)
     : d(std::make_unique<SharedLibraryPrivate>())
@@ -119,9 +120,11 @@ void* SharedLibrary::createInstance()
 {
     Utils::Threading::AutoLock guard(lock);
     load();
-    void* object = nullptr;
-    if (d->implType != IMPL_TYPE_PARAMETER_INTERPRETER)
-        object = d->factory();
+    // An interpreter library's own createInstance makes the state its plain functions work on, not a
+    // plug-in object: the host's wrapper binds the library instead, over the handle this record owns.
+    void* object = d->implType == IMPL_TYPE_PARAMETER_INTERPRETER
+                           ? static_cast<Plugin*>(new IO::ParameterInterpreter(d->guid, d->handle))
+                           : d->factory();
     // A use is counted only together with an object that drops it again.
     if (!object) {
         if (d->useCount.load() == 0)

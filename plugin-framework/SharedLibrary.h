@@ -2,6 +2,7 @@
 // keeps the library loaded.
 #pragma once
 
+#include "foundation/Immortal.h"
 #include "foundation/Mutex.h"
 #include "foundation/Refcounted.h"
 #include "plugin-framework/GUID.h"
@@ -46,8 +47,9 @@ public:
     // or has no createInstance; the record then stays unloaded. The caller holds SharedLibrary::lock.
     void load();
     // Loads the library and returns a new object of it (pointing at its Core::Plugin part) with one use
-    // counted for it. Returns null for a parameter interpreter (kind 9), whose factory the framework never
-    // calls, and when the factory makes nothing; no use is counted then. Exceptions of load() and of the
+    // counted for it. For a parameter interpreter (kind 9) the object is a new IO::ParameterInterpreter over
+    // the library's handle, which stays this record's to close; the library's factory is never called then.
+    // Returns null when the factory makes nothing; no use is counted then. Exceptions of load() and of the
     // factory pass to the caller, and the library is left loaded, since the exception may be of a type the
     // library implements: unloadIfUnused() closes it once the exception is handled.
     void* createInstance();
@@ -61,7 +63,7 @@ public:
     ImplType getImplType() const;
     GUID getGUID() const;
 
-    static Utils::Threading::Mutex lock;
+    static Utils::Immortal<Utils::Threading::Mutex> lock;
 
 private:
     // Closes the library, unless it is built in. The caller holds SharedLibrary::lock.

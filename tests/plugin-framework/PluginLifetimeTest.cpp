@@ -1,6 +1,7 @@
 // Tests of plug-in objects, library records and the plug-in manager over their lifetimes, run in the
 // sandbox with the test plug-ins they create: when libraries are opened and closed, what failures return,
 // and that references taken on many threads at once keep the counts consistent.
+#include "plugin-framework/ParameterInterpreter.h"
 #include "plugin-framework/Plugin.h"
 #include "plugin-framework/PluginException.h"
 #include "plugin-framework/PluginImplPtr.h"
@@ -241,10 +242,15 @@ TEST_F(PluginLifetime, MissingFactoryIsReportedWithTheLoaderTextAndTriedAgain)
                                       "load TestWithoutCreateInstance", "unload TestWithoutCreateInstance"));
 }
 
-TEST_F(PluginLifetime, ParameterInterpreterKindMakesNoObjectAndKeepsNothingOpen)
+TEST_F(PluginLifetime, ParameterInterpreterKindGivesTheHostWrapperWithoutCallingTheLibrarysFactory)
 {
-    EXPECT_EQ(manager()->createInstance(testParameterInterpreterGUID, IMPL_TYPE_PARAMETER_INTERPRETER),
-              nullptr);
+    void* created = manager()->createInstance(testParameterInterpreterGUID, IMPL_TYPE_PARAMETER_INTERPRETER);
+    ASSERT_NE(created, nullptr);
+    auto* object = static_cast<Plugin*>(created);
+    EXPECT_NE(dynamic_cast<IO::ParameterInterpreter*>(object), nullptr);
+    EXPECT_EQ(object->getGUID(), testParameterInterpreterGUID);
+    EXPECT_THAT(events(), ElementsAre("load TestParameterInterpreter"));
+    object->decref();
     EXPECT_THAT(events(), ElementsAre("load TestParameterInterpreter", "unload TestParameterInterpreter"));
     EXPECT_THAT(log.warnings(), IsEmpty());
 }

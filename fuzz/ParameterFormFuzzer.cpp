@@ -1,0 +1,95 @@
+// Fuzz target: arbitrary bytes as the byte forms an interpreter library hands the host: a parameter range,
+// read for the value type the input chooses, and a system-state answer, read into a map that holds a command
+// for every parameter. What is read must be written back the same.
+#include "plugin-framework/ParameterInterpreter.h"
+#include "plugin-framework/ParameterRangeInternal.h"
+#include "plugin-framework/setParameterRequest.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace Kestravion;
+
+// The record written again gives back the bytes it was read from; a region-of-interest range does not read
+// the type bytes of its four ranges.
+void checkRange(const ParameterRangeBaseInternal& range, const uint8_t* form, unsigned int length)
+{
+    unsigned int size = 0;
+    range.marshal(nullptr, &size);
+    if (size > length)
+        std::abort();
+    std::vector<uint8_t> again(size);
+    range.marshal(again.data(), &size);
+    if (range.getType() == PARAMETER_RANGE_TYPE_REGION_OF_INTEREST) {
+        for (const std::size_t typeByte : {1, 14, 27, 40})
+            again[typeByte] = form[typeByte];
+    }
+    if (std::memcmp(again.data(), form, size) != 0)
+        std::abort();
+}
+
+// A command of the parameter's value type for each parameter; with wrongType, stream enable has an integer
+// command where a bool belongs.
+IO::SystemStateMap everyParameter(bool wrongType)
+{
+    IO::SystemStateMap state;
+    for (int id = 0; id <= PARAMETER_TYPE_CAMERA_MODE; ++id) {
+        const auto parameter = static_cast<ParameterType>(id);
+        IO::xuRequest* command = nullptr;
+        switch (IO::ParameterInterpreter::getParameterValueType(parameter)) {
+        case PARAMETER_VALUE_TYPE_FLOAT:
+            command = new IO::setFloatParameterRequest(parameter, 0.0f);
+            break;
+        case PARAMETER_VALUE_TYPE_BOOL:
+            command = new IO::setBoolParameterRequest(parameter, false);
+            break;
+        case PARAMETER_VALUE_TYPE_REGION_OF_INTEREST:
+            command = new IO::setRegionOfInterestRequest(RegionOfInterestInternal{});
+            break;
+        default:
+            command = new IO::setIntParameterRequest(parameter, 0);
+            break;
+        }
+        state[parameter] = Utils::SmartPtr<IO::xuRequest>(command);
+    }
+    if (wrongType)
+        state[PARAMETER_TYPE_STREAM_ENABLE] = Utils::SmartPtr<IO::xuRequest>(
+                new IO::setIntParameterRequest(PARAMETER_TYPE_STREAM_ENABLE, 0));
+    return state;
+}
+
+} // namespace
+
+// Input: a control byte (its low three bits the value type the range is read for), then the form.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
+{
+    if (size < 1 || size > 1u << 20)
+        return 0;
+    const int valueType = data[0] & 0x7;
+    const auto length = static_cast<unsigned int>(size - 1);
+    // A block of exactly the form's size, so that a read past it is caught.
+    const auto form = std::make_unique<uint8_t[]>(length);
+    std::memcpy(form.get(), data + 1, length);
+
+    const Utils::SmartPtr<ParameterRangeBaseInternal> range(
+            unmarshalParameterRange(valueType, form.get(), length));
+    if (range)
+        checkRange(*range, form.get(), length);
+
+    IO::SystemStateMap mixed = everyParameter(true);
+    IO::ParameterInterpreter::unmarshal(mixed, form.get(), length);
+    IO::SystemStateMap state = everyParameter(false);
+    IO::ParameterInterpreter::unmarshal(state, form.get(), length);
+    const std::vector<uint8_t> written = IO::ParameterInterpreter::marshal(state);
+    IO::SystemStateMap again = everyParameter(false);
+    IO::ParameterInterpreter::unmarshal(again, written.data(), static_cast<unsigned int>(written.size()));
+    if (IO::ParameterInterpreter::marshal(again) != written)
+        std::abort();
+    return 0;
+}

@@ -1,0 +1,22 @@
+// The system-state command record.
+#include "plugin-framework/setSystemStateRequest.h"
+
+namespace Kestravion::IO {
+
+setSystemStateRequest::setSystemStateRequest()
+    : xuRequest(XU_REQUEST_SET_SYSTEM_STATE)
+{}
+
+setSystemStateRequest::~setSystemStateRequest() = default;
+
+setSystemStateRequest* setSystemStateRequest::clone() const
+{
+    auto* copy = new setSystemStateRequest();
+    for (const auto& [parameter, command] : parameters) {
+        copy->parameters[parameter] = command ? Utils::SmartPtr<xuRequest>(command->clone(), command.owner())
+                                              : Utils::SmartPtr<xuRequest>();
+    }
+    return copy;
+}
+
+} // namespace Kestravion::IO

@@ -1,0 +1,23 @@
+// The sleep command record.
+#include "plugin-framework/sleepRequest.h"
+
+namespace Kestravion::IO {
+
+sleepRequest::sleepRequest(uint32_t duration)
+    : xuRequest(XU_REQUEST_SLEEP)
+    , duration(duration)
+{}
+
+sleepRequest::sleepRequest(const sleepRequest* other)
+    : xuRequest(other)
+    , duration(other->duration)
+{}
+
+sleepRequest::~sleepRequest() = default;
+
+sleepRequest* sleepRequest::clone() const
+{
+    return new sleepRequest(this);
+}
+
+} // namespace Kestravion::IO

@@ -1,0 +1,221 @@
+// Tests of the register maps: the strobe cache, the strobe tables of the camera models and enum_cast.
+#include "device-io/RegisterMaps.h"
+#include "plugin-framework/PluginException.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace Kestravion::IO {
+namespace {
+
+TEST(RegisterMapTest, StrobesSharingARegisterKeepEachOthersBits)
+{
+    KV290_register_map map;
+    ASSERT_EQ(map.getStrobeAddress(10), 7u);
+    ASSERT_EQ(map.getStrobeAddress(14), 7u);
+
+    EXPECT_EQ(map.setStrobeCache(7, map.getStrobeValue(10)), 0x0001);
+    EXPECT_EQ(map.setStrobeCache(7, map.getStrobeValue(14)), 0x0003);
+    EXPECT_EQ(map.resetStrobeCache(7, map.getStrobeValue(10)), 0x0002);
+    EXPECT_EQ(map.getStrobeCachedValue(14), 0x0002);
+    EXPECT_EQ(map.getStrobeCachedValue(10), 0x0000);
+}
+
+TEST(RegisterMapTest, AllBitsStrobeSetsTheWholeRegisterAndZeroStrobeKeepsIt)
+{
+    KV170V2_register_map map;
+    ASSERT_EQ(map.getStrobeValue(2), 0xFFFF);
+    EXPECT_EQ(map.setStrobeCache(map.getStrobeAddress(2), map.getStrobeValue(2)), 0xFFFF);
+    EXPECT_EQ(map.getStrobeCachedValue(0), 0x0002);
+
+    ASSERT_EQ(map.getStrobeValue(3), 0x0000);
+    EXPECT_EQ(map.resetStrobeCache(map.getStrobeAddress(3), map.getStrobeValue(3)), 0xFFFF);
+    EXPECT_EQ(map.resetStrobeCache(map.getStrobeAddress(2), map.getStrobeValue(2)), 0x0000);
+}
+
+TEST(RegisterMapTest, RegisterNeverWrittenReadsZeroAndEntersTheCache)
+{
+    KV160_register_map map;
+    EXPECT_EQ(map.getStrobeCachedValue(3), 0);
+    // The register entered the cache at 0: setting one strobe gives only its bits.
+    EXPECT_EQ(map.setStrobeCache(75, 0x0100), 0x0100);
+}
+
+TEST(RegisterMapTest, AddStrobeGrowsTheTableWithEmptyEntries)
+{
+    RegisterMap map;
+    map.addStrobe(5, 27, 0x0040);
+    ASSERT_EQ(map.strobeCount(), 6);
+    for (int strobe = 0; strobe < 5; ++strobe) {
+        EXPECT_EQ(map.getStrobeAddress(strobe), 0u);
+        EXPECT_EQ(map.getStrobeValue(strobe), 0);
+    }
+    EXPECT_EQ(map.getStrobeAddress(5), 27u);
+    EXPECT_EQ(map.getStrobeValue(5), 0x0040);
+
+    map.addStrobe(2, 26, 0x8000);
+    EXPECT_EQ(map.strobeCount(), 6);
+    EXPECT_EQ(map.getStrobeAddress(2), 26u);
+}
+
+TEST(RegisterMapTest, StrobeOutsideTheTableIsAnArgumentFailure)
+{
+    KV170_register_map map;
+    EXPECT_THROW(map.getStrobeAddress(24), Plugin::ArgumentPluginException);
+    EXPECT_THROW(map.getStrobeValue(-1), Plugin::ArgumentPluginException);
+    EXPECT_THROW(map.getStrobeCachedValue(100), Plugin::ArgumentPluginException);
+    EXPECT_THROW(map.addStrobe(-1, 0, 0), Plugin::ArgumentPluginException);
+    EXPECT_THROW(FX2_register_map().getStrobeAddress(0), Plugin::ArgumentPluginException);
+}
+
+// Each model's table: its size and a few entries, the first and the last included.
+struct StrobeTableCase
+{
+    std::string name;
+    std::function<std::unique_ptr<RegisterMap>()> make;
+    int count;
+    struct Entry
+    {
+        int strobe;
+        uint32_t address;
+        uint16_t value;
+    };
+    std::vector<Entry> entries;
+
+    friend void PrintTo(const StrobeTableCase& table, std::ostream* stream) { *stream << table.name; }
+};
+
+class StrobeTableTest : public testing::TestWithParam<StrobeTableCase>
+{};
+
+TEST_P(StrobeTableTest, HoldsTheModelsStrobes)
+{
+    const StrobeTableCase& table = GetParam();
+    const std::unique_ptr<RegisterMap> map = table.make();
+    EXPECT_EQ(map->strobeCount(), table.count);
+    for (const auto& entry : table.entries) {
+        EXPECT_EQ(map->getStrobeAddress(entry.strobe), entry.address) << "strobe " << entry.strobe;
+        EXPECT_EQ(map->getStrobeValue(entry.strobe), entry.value) << "strobe " << entry.strobe;
+    }
+}
+
+template <typename Map>
+std::function<std::unique_ptr<RegisterMap>()> maker()
+{
+    return [] { return std::make_unique<Map>(); };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+        Models, StrobeTableTest,
+        testing::Values(
+                StrobeTableCase{
+                        "KV290",
+                        maker<KV290_register_map>(),
+                        40,
+                        {{0, 8, 0x0004}, {4, 8, 0x0000}, {5, 7, 0x2000}, {21, 7, 0x0080}, {39, 6, 0x0080}}},
+                StrobeTableCase{"KV160",
+                                maker<KV160_register_map>(),
+                                39,
+                                {{0, 75, 0x0100}, {9, 27, 0xFFFF}, {21, 26, 0x8000}, {38, 26, 0x0040}}},
+                StrobeTableCase{"MOLBRIN",
+                                maker<MOLBRIN_register_map>(),
+                                58,
+                                {{0, 216, 0x0002},
+                                 {4, 196, 0x0400},
+                                 {17, 56, 0x1000},
+                                 {32, 236, 0x0040},
+                                 {41, 16, 0x4000},
+                                 {57, 16, 0x0080}}},
+                StrobeTableCase{"KV170V3",
+                                maker<KV170V3_register_map>(),
+                                63,
+                                {{0, 234, 0x4000},
+                                 {17, 214, 0x0008},
+                                 {23, 204, 0x0020},
+                                 {33, 64, 0x0800},
+                                 {47, 24, 0x2000},
+                                 {62, 24, 0x0080}}},
+                StrobeTableCase{"KV170V2",
+                                maker<KV170V2_register_map>(),
+                                38,
+                                {{0, 75, 0x0002}, {4, 27, 0x4000}, {20, 26, 0x8000}, {37, 26, 0x0040}}},
+                StrobeTableCase{"KV170",
+                                maker<KV170_register_map>(),
+                                24,
+                                {{0, 27, 0x0010}, {5, 27, 0x0000}, {6, 26, 0x8000}, {23, 26, 0x0040}}},
+                StrobeTableCase{"KV150",
+                                maker<KV150_register_map>(),
+                                22,
+                                {{0, 13, 0x0078}, {8, 13, 0x0000}, {21, 13, 0x0010}}},
+                StrobeTableCase{"FX2", maker<FX2_register_map>(), 0, {}},
+                StrobeTableCase{"QVGAD", maker<QVGAD_register_map>(), 0, {}},
+                StrobeTableCase{"StereoLR", maker<StereoLR_register_map>(), 0, {}}),
+        [](const testing::TestParamInfo<StrobeTableCase>& info) { return info.param.name; });
+
+// Every register of a bit-field table has one strobe for all its bits and one for none, and its other
+// strobes are distinct single bits.
+TEST(RegisterMapTest, BitFieldTablesHaveAllAndNoneStrobesPerRegister)
+{
+    const std::unique_ptr<RegisterMap> maps[] = {
+            std::make_unique<KV290_register_map>(),   std::make_unique<KV160_register_map>(),
+            std::make_unique<MOLBRIN_register_map>(), std::make_unique<KV170V3_register_map>(),
+            std::make_unique<KV170V2_register_map>(), std::make_unique<KV170_register_map>()};
+    for (const auto& map : maps) {
+        std::map<uint32_t, std::vector<uint16_t>> registers;
+        for (int strobe = 0; strobe < map->strobeCount(); ++strobe)
+            registers[map->getStrobeAddress(strobe)].push_back(map->getStrobeValue(strobe));
+        for (const auto& [address, values] : registers) {
+            uint32_t bits = 0;
+            int all = 0;
+            int none = 0;
+            for (const uint16_t value : values) {
+                if (value == 0xFFFF) {
+                    ++all;
+                } else if (value == 0) {
+                    ++none;
+                } else {
+                    EXPECT_EQ(value & (value - 1), 0) << "register " << address;
+                    EXPECT_EQ(bits & value, 0u) << "register " << address;
+                    bits |= value;
+                }
+            }
+            EXPECT_EQ(all, 1) << "register " << address;
+            EXPECT_EQ(none, 1) << "register " << address;
+        }
+    }
+}
+
+TEST(RegisterMapTest, EnumCastKeepsOnlyTheEnumerationsNumbers)
+{
+    EXPECT_EQ((enum_cast<KV290_register_map::Commands, int>(18)), -1);
+    EXPECT_EQ((enum_cast<KV290_register_map::Commands, int>(17)), 17);
+    EXPECT_EQ((enum_cast<KV290_register_map::Commands, int>(137)), 137);
+    EXPECT_EQ((enum_cast<KV290_register_map::Commands, int>(138)), -1);
+    EXPECT_EQ((enum_cast<FX2_register_map::GpioPin, int>(4)), -1);
+    EXPECT_EQ((enum_cast<FX2_register_map::GpioPin, int>(11)), 11);
+    EXPECT_EQ((enum_cast<FX2_register_map::GpioPin, int>(0)), -1);
+    EXPECT_EQ((enum_cast<KV170_register_map::Commands, int>(1006)), -1);
+    EXPECT_EQ((enum_cast<KV170_register_map::Commands, int>(1004)), 1004);
+    EXPECT_EQ((enum_cast<KV170_register_map::Commands, int>(47)), 47);
+    EXPECT_EQ((enum_cast<KV170_register_map::Commands, int>(46)), -1);
+    EXPECT_EQ((enum_cast<KV160_register_map::GpioPin, int>(0x18284A)), 0x18284A);
+    EXPECT_EQ((enum_cast<KV160_register_map::GpioPin, int>(0x18284B)), -1);
+    EXPECT_EQ((enum_cast<KV150_register_map::Commands, int>(1)), -1);
+    EXPECT_EQ((enum_cast<KV150_register_map::Commands, int>(252)), 252);
+    EXPECT_EQ((enum_cast<MOLBRIN_register_map::Commands, int>(236)), 236);
+    EXPECT_EQ((enum_cast<MOLBRIN_register_map::Commands, int>(235)), -1);
+    EXPECT_EQ((enum_cast<StereoLR_register_map::Commands, int>(0)), -1);
+    EXPECT_EQ((enum_cast<KV170V3_register_map::Strobes, int>(62)), 62);
+    EXPECT_EQ((enum_cast<KV170V3_register_map::Strobes, int>(63)), -1);
+    EXPECT_EQ((enum_cast<QVGAD_register_map::Strobes, int>(0)), -1);
+}
+
+} // namespace
+} // namespace Kestravion::IO

@@ -1,0 +1,49 @@
+// The test video back end that puts a bridge model behind the extension-unit controls: which model it talks
+// to and how it stands in for the driver.
+#pragma once
+
+#include "camera-model/BridgeModel.h"
+#include "plugin-framework/GUID.h"
+#include "plugin-framework/ImplTypeRegistry.h"
+
+#include <memory>
+
+// The test plug-in "ModelVideoBackend" (kind 5, modelVideoBackendGUID) answers the extension-unit slots send,
+// recv and len from the bridge model a test attached, as the V4L2 back end answers them from the UVC driver;
+// its other slots do nothing. A sandboxed chip suite names it in its PLUGINS, links
+// KestravionChipTestSupport, attaches a model and reaches it through a real IO::VideoDeviceProxy, so requests
+// travel the whole road: proxy, I/O request thread, back end, model.
+//
+// Threads: the test thread attaches and detaches; the back end reads the attachment on the I/O request
+// thread.
+namespace Kestravion::Test {
+
+inline constexpr GUID modelVideoBackendGUID = findImplTypeRegistryEntry("MOCKKV170VIDEODEVICE_IMPL").guid;
+
+// What the driver between the back end and the camera does.
+struct ModelTransport
+{
+    // As the UVC driver: a SET_CUR or GET_CUR whose size is not the control's length fails with ENOBUFS and
+    // never reaches the camera.
+    bool checkSizes = true;
+    // False as on kernels with only the older set/get-control calls: len gives -1 without asking the camera.
+    bool lengthQuery = true;
+};
+
+// A recv with the read-only flag clear is a SET_CUR of the buffer followed by a GET_CUR into it, two frames
+// for the model. Failures reach the caller as Plugin::IOPluginException with the V4L2 back end's texts
+// ("failed to send SET_CUR command", "failed to send GET_CUR command", "failed to get control length
+// command", each followed by the system's text of the error in brackets), and "couldn't perform I/O: no
+// camera model attached" when no model is attached.
+class ModelBackend
+{
+public:
+    // Every model back end, made already or later, forwards to model until detach.
+    static void attach(std::shared_ptr<CameraModel::BridgeModel> model, ModelTransport transport = {});
+    static void detach();
+
+    static std::shared_ptr<CameraModel::BridgeModel> model();
+    static ModelTransport transport();
+};
+
+} // namespace Kestravion::Test
