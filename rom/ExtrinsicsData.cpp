@@ -10,6 +10,10 @@ ExtrinsicsData::ExtrinsicsData(float R11, float R12, float R13, float R21, float
     : m_values{R11, R12, R13, R21, R22, R23, R31, R32, R33, T1, T2, T3}
 {}
 
+ExtrinsicsData::ExtrinsicsData(const ExtrinsicParametersInternal& e)
+    : ExtrinsicsData(e.R11, e.R12, e.R13, e.R21, e.R22, e.R23, e.R31, e.R32, e.R33, e.T1, e.T2, e.T3)
+{}
+
 ExtrinsicsData::ExtrinsicsData(const ExtrinsicsData& other) = default;
 
 ExtrinsicsData& ExtrinsicsData::operator=(const ExtrinsicsData& other)

@@ -2,6 +2,7 @@
 // 0x12.
 #pragma once
 
+#include "plugin-framework/DescriptorValueRecords.h"
 #include "rom/SerializedDataBlock.h"
 
 #include <array>
@@ -20,6 +21,8 @@ public:
     // The rotation row by row, then the translation.
     ExtrinsicsData(float R11, float R12, float R13, float R21, float R22, float R23, float R31, float R32,
                    float R33, float T1, float T2, float T3);
+    // From a camera descriptor's record, position by position.
+    explicit ExtrinsicsData(const ExtrinsicParametersInternal& extrinsics);
     ExtrinsicsData(const ExtrinsicsData& other);
     ExtrinsicsData& operator=(const ExtrinsicsData& other);
     virtual ~ExtrinsicsData();

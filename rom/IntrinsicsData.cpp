@@ -21,6 +21,14 @@ IntrinsicsData::IntrinsicsData(Type type, uint16_t width, uint16_t height, float
     , m_type(type)
 {}
 
+IntrinsicsData::IntrinsicsData(Type type, const CameraIntrinsics& intrinsics)
+    : IntrinsicsData(type, static_cast<uint16_t>(intrinsics.parameters.width),
+                     static_cast<uint16_t>(intrinsics.parameters.height), intrinsics.parameters.fx,
+                     intrinsics.parameters.fy, intrinsics.parameters.cx, intrinsics.parameters.cy,
+                     intrinsics.parameters.k1, intrinsics.parameters.k2, intrinsics.parameters.p1,
+                     intrinsics.parameters.p2, intrinsics.parameters.k3)
+{}
+
 IntrinsicsData::IntrinsicsData(const IntrinsicsData& other) = default;
 
 IntrinsicsData& IntrinsicsData::operator=(const IntrinsicsData& other)

@@ -2,6 +2,7 @@
 // (colour).
 #pragma once
 
+#include "plugin-framework/DescriptorValueRecords.h"
 #include "rom/SerializedDataBlock.h"
 
 #include <cstdint>
@@ -26,6 +27,8 @@ public:
 
     IntrinsicsData(Type type, uint16_t width, uint16_t height, float fx, float fy, float cx, float cy,
                    float k1, float k2, float p1, float p2, float k3);
+    // From a camera descriptor's record: its size kept to 16 bits, its frame format dropped.
+    IntrinsicsData(Type type, const CameraIntrinsics& intrinsics);
     IntrinsicsData(const IntrinsicsData& other);
     IntrinsicsData& operator=(const IntrinsicsData& other);
     virtual ~IntrinsicsData();

@@ -78,6 +78,20 @@ TEST(SystemCalibrationTest, IntrinsicsRecordLayout)
     EXPECT_EQ(*parsed, color);
 }
 
+TEST(SystemCalibrationTest, DescriptorRecordsFillTheRomRecordsByName)
+{
+    CameraIntrinsics intrinsics;
+    intrinsics.frameFormat = FRAME_FORMAT_QVGA;
+    intrinsics.parameters = {0x10140, 240, 1.0F, 2.0F, 3.0F, 4.0F, 5.0F, 6.0F, 7.0F, 8.0F, 9.0F};
+    const IntrinsicsData fromDescriptor(IntrinsicsData::COLOR, intrinsics);
+    // The descriptor holds k3 before p1 and p2; the ROM record after them. The width keeps its low 16 bits.
+    EXPECT_EQ(fromDescriptor, IntrinsicsData(IntrinsicsData::COLOR, 0x0140, 240, 1.0F, 2.0F, 3.0F, 4.0F, 5.0F,
+                                             6.0F, 8.0F, 9.0F, 7.0F));
+
+    const ExtrinsicParametersInternal extrinsics{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    EXPECT_EQ(ExtrinsicsData(extrinsics), ExtrinsicsData(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12));
+}
+
 TEST(SystemCalibrationTest, EverySetPartSurvivesARoundTrip)
 {
     const SystemCalibration calibration(
