@@ -15,28 +15,19 @@
 namespace Kestravion::IO {
 namespace {
 
-constexpr unsigned int extensionUnit = 4;
-
 enum Selector : unsigned long
 {
-    SELECTOR_BRIDGE_REGISTER = 4,
-    SELECTOR_FIRMWARE_VERSION = 7,
     SELECTOR_SENSOR_CONTROL = 16,
     SELECTOR_DMA = 24,
 };
 
-constexpr std::size_t bridgeRegisterFrameSize = 4;
-constexpr std::size_t firmwareVersionFrameSize = 4;
 constexpr std::size_t sensorControlFrameSize = 9;
 constexpr std::size_t dmaFrameSize = 36;
 constexpr unsigned int dmaBlockSize = 32;
 
-constexpr uint8_t bridgeRegisterWrite = 0x20;
-constexpr uint8_t bridgeRegisterRead = 0x00;
 constexpr uint8_t dmaRead = 0x50;
 
-// Bridge registers that set up the other channels.
-constexpr uint16_t sensorControlSizeRegister = 0x8102;
+// Bridge registers that set up the DMA and two-byte I2C transfers.
 constexpr uint16_t dmaControlSizeRegister = 0x810F;
 constexpr uint16_t byteOrderRegister = 0xB439;
 constexpr uint16_t memorySelectRegister = 0x8112;
@@ -51,20 +42,13 @@ constexpr uint32_t uFramesRegister = 18;
 constexpr uint32_t adcDataRegister = 30;
 constexpr uint32_t adcControlRegister = 29;
 constexpr int uFramesStrobe = 9;
-constexpr uint32_t firstMetaId = 1000;
 
 constexpr std::array<uint8_t, 4> dacRegisters{0x58, 0x5A, 0x5C, 0x5E};
 constexpr unsigned long dacSettleMilliseconds = 50;
 constexpr unsigned long controllerWriteDelayMilliseconds = 5;
 
-// The meta commands that split their value over two controller registers, low half first.
-struct MetaRegisters
-{
-    uint32_t id;
-    uint32_t lowRegister;
-    uint32_t highRegister;
-};
-constexpr std::array<MetaRegisters, 4> metaRegisters{{
+// The meta commands that split their value over two controller registers.
+constexpr std::array<VCBridge::MetaRegisters, 4> metaRegisters{{
         {1000, 11, 12},
         {1001, 13, 14},
         {1002, 15, 16},
@@ -114,60 +98,18 @@ void checkI2cWidths(uint8_t addressBytes, uint8_t dataBytes)
         throw Plugin::IOPluginException("dataBytes must be equal to 1 or 2");
 }
 
-constexpr uint32_t memorySize = 0x10000;
-
-void checkMemoryRange(uint32_t start, uint32_t length)
-{
-    if (start >= memorySize || length > memorySize - start)
-        throw Plugin::IOPluginException(Utils::Format("read of % bytes at 0x%{:x} runs past address 0xFFFF") %
-                                        length % start);
-}
-
 } // namespace
 
 VC0258Impl::VC0258Impl(std::unique_ptr<RegisterMap> registerMap)
-    : m_registerMap(std::move(registerMap))
+    : VCBridge(std::move(registerMap),
+               {sensorControlFrameSize, controllerFirmwareVersionRegister, uFramesRegister, uFramesStrobe})
 {}
 
 VC0258Impl::~VC0258Impl() = default;
 
-void VC0258Impl::setup()
-{}
-
 void VC0258Impl::reset()
 {
     m_register29Toggle = 1;
-}
-
-void VC0258Impl::setUSBBackendRegister(uint16_t address, uint8_t value)
-{
-    std::array<uint8_t, bridgeRegisterFrameSize> frame{bridgeRegisterWrite};
-    Utils::LittleEndian::store<uint16_t>(address, &frame[1]);
-    frame[3] = value;
-    send(extensionUnit, SELECTOR_BRIDGE_REGISTER, frame.size(), frame.data());
-}
-
-uint8_t VC0258Impl::getUSBBackendRegister(uint16_t address)
-{
-    std::array<uint8_t, bridgeRegisterFrameSize> frame{bridgeRegisterRead};
-    Utils::LittleEndian::store<uint16_t>(address, &frame[1]);
-    recv(extensionUnit, SELECTOR_BRIDGE_REGISTER, frame.size(), frame.data(), false);
-    return frame[3];
-}
-
-uint32_t VC0258Impl::getUSBBackendFirmwareVersion()
-{
-    std::array<uint8_t, firmwareVersionFrameSize> frame{};
-    recv(extensionUnit, SELECTOR_FIRMWARE_VERSION, frame.size(), frame.data(), true);
-    return Utils::LittleEndian::load<uint32_t>(frame.data());
-}
-
-void VC0258Impl::setSensorControlSize()
-{
-    if (m_sensorControlSize == sensorControlFrameSize)
-        return;
-    setUSBBackendRegister(sensorControlSizeRegister, sensorControlFrameSize);
-    m_sensorControlSize = sensorControlFrameSize;
 }
 
 void VC0258Impl::setDMAControlSize()
@@ -267,11 +209,6 @@ uint16_t VC0258Impl::getTOFControllerRegister(uint32_t address)
     return value;
 }
 
-uint16_t VC0258Impl::getTOFControllerFirmwareVersion()
-{
-    return getTOFControllerRegister(controllerFirmwareVersionRegister);
-}
-
 void VC0258Impl::configureDAC(uint32_t value)
 {
     const auto word = static_cast<uint16_t>(0x8000 | ((value & 0x7FF) << 1));
@@ -285,15 +222,6 @@ void VC0258Impl::writeADCValue(uint8_t channel, uint8_t value)
 {
     setTOFControllerRegister(adcDataRegister, value);
     setTOFControllerRegister(adcControlRegister, channel * 4u);
-}
-
-void VC0258Impl::setUFrames(uint32_t count)
-{
-    setTOFControllerRegister(uFramesRegister, count);
-    if (count % 2 != 0)
-        resetStrobe(uFramesStrobe);
-    else
-        setStrobe(uFramesStrobe);
 }
 
 void VC0258Impl::setModFreq(uint32_t value)
@@ -324,26 +252,21 @@ void VC0258Impl::processMeta(uint32_t id, uint32_t value)
 {
     if (id == modulationFrequencyMetaId)
         return setModFreq(value);
-    const auto meta = std::find_if(metaRegisters.begin(), metaRegisters.end(),
-                                   [id](const MetaRegisters& entry) { return entry.id == id; });
-    if (meta == metaRegisters.end())
-        throw Plugin::ConfigurationPluginException(Utils::Format("invalid meta value %{:x}") % id);
-    setTOFControllerRegister(meta->lowRegister, value & 0xFFFF);
-    setTOFControllerRegister(meta->highRegister, value >> 16);
+    writeMetaRegisters(metaRegisters, id, value);
 }
 
 void VC0258Impl::setStrobe(int strobe)
 {
-    const uint32_t address = m_registerMap->getStrobeAddress(strobe);
+    const uint32_t address = registerMap().getStrobeAddress(strobe);
     setTOFControllerRegister(address,
-                             m_registerMap->setStrobeCache(address, m_registerMap->getStrobeValue(strobe)));
+                             registerMap().setStrobeCache(address, registerMap().getStrobeValue(strobe)));
 }
 
 void VC0258Impl::resetStrobe(int strobe)
 {
-    const uint32_t address = m_registerMap->getStrobeAddress(strobe);
+    const uint32_t address = registerMap().getStrobeAddress(strobe);
     setTOFControllerRegister(address,
-                             m_registerMap->resetStrobeCache(address, m_registerMap->getStrobeValue(strobe)));
+                             registerMap().resetStrobeCache(address, registerMap().getStrobeValue(strobe)));
 }
 
 void VC0258Impl::getDMAData(uint16_t address, uint8_t* buffer, unsigned int length)
@@ -360,159 +283,61 @@ void VC0258Impl::getDMAData(uint16_t address, uint8_t* buffer, unsigned int leng
 
 void VC0258Impl::readMemory(Memory memory, uint32_t start, uint8_t* buffer, uint32_t length)
 {
-    checkMemoryRange(start, length);
     setUSBBackendRegister(memorySelectRegister, memory);
     for (uint32_t offset = 0; offset < length; offset += dmaBlockSize)
         getDMAData(static_cast<uint16_t>(start + offset), buffer + offset,
                    std::min(dmaBlockSize, length - offset));
 }
 
-void VC0258Impl::getUSBBackendFirmware(uint32_t start, uint8_t* buffer, uint32_t length)
+void VC0258Impl::readFirmware(uint32_t start, uint8_t* buffer, uint32_t length)
 {
     readMemory(FIRMWARE_MEMORY, start, buffer, length);
 }
 
-std::vector<uint8_t> VC0258Impl::getUSBBackendFirmware(uint32_t start, uint32_t length)
-{
-    checkMemoryRange(start, length);
-    std::vector<uint8_t> bytes(length);
-    readMemory(FIRMWARE_MEMORY, start, bytes.data(), length);
-    return bytes;
-}
-
-void VC0258Impl::getUSBBackendConfiguration(uint32_t start, uint8_t* buffer, uint32_t length)
+void VC0258Impl::readConfiguration(uint32_t start, uint8_t* buffer, uint32_t length)
 {
     readMemory(CONFIGURATION_MEMORY, start, buffer, length);
 }
 
-std::vector<uint8_t> VC0258Impl::getUSBBackendConfiguration(uint32_t start, uint32_t length)
+void VC0258Impl::processUVCCommand(const UVCCommandRequest& command)
 {
-    checkMemoryRange(start, length);
-    std::vector<uint8_t> bytes(length);
-    readMemory(CONFIGURATION_MEMORY, start, bytes.data(), length);
-    return bytes;
-}
-
-void VC0258Impl::processCommand(Utils::SmartPtr<xuRequest> command)
-{
-    // Only UVC commands carry a prefix, address and value; reading another record as one would send
-    // whatever its fields happen to hold.
-    const auto* uvc = dynamic_cast<const UVCCommandRequest*>(command.get());
-    if (!uvc || uvc->type != XU_REQUEST_UVC_COMMAND)
-        return;
-    Utils::Threading::AutoLock lock(m_mutex);
-    switch (uvc->prefix) {
+    switch (command.prefix) {
     case UVC_PREFIX_CONTROLLER_REGISTER:
-        if (uvc->address >= firstMetaId)
-            processMeta(uvc->address, uvc->value);
-        else if (uvc->address == uFramesRegister)
-            setUFrames(uvc->value);
-        else
-            setTOFControllerRegister(uvc->address, uvc->value);
+        processControllerRegisterCommand(command.address, command.value);
         break;
     case UVC_PREFIX_DAC:
-        configureDAC(uvc->value);
+        configureDAC(command.value);
         break;
     case UVC_PREFIX_ADC:
-        writeADCValue(static_cast<uint8_t>(uvc->address), static_cast<uint8_t>(uvc->value));
+        writeADCValue(static_cast<uint8_t>(command.address), static_cast<uint8_t>(command.value));
         break;
     case UVC_PREFIX_SET_STROBE_BITS:
         setTOFControllerRegister(
-                uvc->address, m_registerMap->setStrobeCache(uvc->address, static_cast<uint16_t>(uvc->value)));
+                command.address,
+                registerMap().setStrobeCache(command.address, static_cast<uint16_t>(command.value)));
         break;
     case UVC_PREFIX_RESET_STROBE_BITS:
-        setTOFControllerRegister(uvc->address, m_registerMap->resetStrobeCache(
-                                                       uvc->address, static_cast<uint16_t>(uvc->value)));
+        setTOFControllerRegister(
+                command.address,
+                registerMap().resetStrobeCache(command.address, static_cast<uint16_t>(command.value)));
         break;
     default:
         break;
     }
 }
 
-void VC0258Impl::setTOFControllerRegisterLocked(uint32_t address, uint32_t value)
-{
-    Utils::Threading::AutoLock lock(m_mutex);
-    setTOFControllerRegister(address, value);
-}
-
-uint16_t VC0258Impl::getTOFControllerRegisterLocked(uint32_t address)
-{
-    Utils::Threading::AutoLock lock(m_mutex);
-    return getTOFControllerRegister(address);
-}
-
-void VC0258Impl::setUSBBackendRegisterLocked(uint16_t address, uint8_t value)
-{
-    Utils::Threading::AutoLock lock(m_mutex);
-    setUSBBackendRegister(address, value);
-}
-
-uint8_t VC0258Impl::getUSBBackendRegisterLocked(uint16_t address)
-{
-    Utils::Threading::AutoLock lock(m_mutex);
-    return getUSBBackendRegister(address);
-}
-
 void VC0258Impl::setI2cLocked(uint8_t deviceAddress, uint32_t registerAddress, uint32_t value,
                               uint8_t addressBytes, uint8_t dataBytes, bool byteOrder)
 {
-    Utils::Threading::AutoLock lock(m_mutex);
-    setI2c(deviceAddress, registerAddress, value, addressBytes, dataBytes, byteOrder);
+    underChipMutex(
+            [&] { setI2c(deviceAddress, registerAddress, value, addressBytes, dataBytes, byteOrder); });
 }
 
 uint32_t VC0258Impl::getI2cLocked(uint8_t deviceAddress, uint32_t registerAddress, uint8_t addressBytes,
                                   uint8_t dataBytes, bool byteOrder)
 {
-    Utils::Threading::AutoLock lock(m_mutex);
-    return getI2c(deviceAddress, registerAddress, addressBytes, dataBytes, byteOrder);
-}
-
-void VC0258Impl::getUSBBackendFirmwareLocked(uint32_t start, uint8_t* buffer, uint32_t length)
-{
-    Utils::Threading::AutoLock lock(m_mutex);
-    getUSBBackendFirmware(start, buffer, length);
-}
-
-std::vector<uint8_t> VC0258Impl::getUSBBackendFirmwareLocked(uint32_t start, uint32_t length)
-{
-    Utils::Threading::AutoLock lock(m_mutex);
-    return getUSBBackendFirmware(start, length);
-}
-
-void VC0258Impl::getUSBBackendConfigurationLocked(uint32_t start, uint8_t* buffer, uint32_t length)
-{
-    Utils::Threading::AutoLock lock(m_mutex);
-    getUSBBackendConfiguration(start, buffer, length);
-}
-
-std::vector<uint8_t> VC0258Impl::getUSBBackendConfigurationLocked(uint32_t start, uint32_t length)
-{
-    Utils::Threading::AutoLock lock(m_mutex);
-    return getUSBBackendConfiguration(start, length);
-}
-
-uint32_t VC0258Impl::getUSBBackendFirmwareVersionLocked()
-{
-    Utils::Threading::AutoLock lock(m_mutex);
-    return getUSBBackendFirmwareVersion();
-}
-
-uint16_t VC0258Impl::getTOFControllerFirmwareVersionLocked()
-{
-    Utils::Threading::AutoLock lock(m_mutex);
-    return getTOFControllerFirmwareVersion();
-}
-
-void VC0258Impl::setStrobeLocked(int strobe)
-{
-    Utils::Threading::AutoLock lock(m_mutex);
-    setStrobe(strobe);
-}
-
-void VC0258Impl::resetStrobeLocked(int strobe)
-{
-    Utils::Threading::AutoLock lock(m_mutex);
-    resetStrobe(strobe);
+    return underChipMutex(
+            [&] { return getI2c(deviceAddress, registerAddress, addressBytes, dataBytes, byteOrder); });
 }
 
 } // namespace Kestravion::IO

@@ -5,7 +5,6 @@
 #include "device-io/RegisterMaps.h"
 #include "device-io/VC0258Impl.h"
 #include "plugin-framework/PluginException.h"
-#include "plugin-framework/setI2CRegisterRequest.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -26,26 +25,14 @@ namespace {
 
 using CameraModel::FrameDirection;
 using CameraModel::recvFrame;
-using CameraModel::RegisterFile;
 using CameraModel::sendFrame;
 using CameraModel::VC0258BridgeModel;
 using Memory = VC0258BridgeModel::Memory;
-using Writes = std::vector<RegisterFile::Write>;
 
 constexpr unsigned int sensorControlSelector = 16;
 constexpr unsigned int dmaSelector = 24;
 constexpr uint8_t controller = VC0258BridgeModel::controllerWriteAddress;
 constexpr uint8_t dac = VC0258BridgeModel::dacAddress;
-
-uint8_t lowByte(unsigned int value)
-{
-    return static_cast<uint8_t>(value);
-}
-
-uint8_t highByte(unsigned int value)
-{
-    return static_cast<uint8_t>(value >> 8);
-}
 
 // The bridge's set-up writes before the first controller write and before the first controller read.
 Frames writeSetup()
@@ -105,28 +92,14 @@ std::vector<uint8_t> slice(const std::vector<uint8_t>& bytes, std::size_t offset
             bytes.begin() + static_cast<std::ptrdiff_t>(offset + count)};
 }
 
-class VC0258ChipTest : public BridgeModelTest<VC0258BridgeModel>
+class VC0258ChipTest : public VCChipTest<VC0258BridgeModel, IO::VC0258Impl>
 {
 protected:
     VC0258ChipTest()
-        : m_chip(std::make_unique<IO::KV170_register_map>())
-    {
-        m_chip.initialize(proxy());
-    }
+        : VCChipTest(std::make_unique<IO::KV170_register_map>())
+    {}
 
-    ~VC0258ChipTest() override { m_chip.dispose(); }
-
-    IO::VC0258Impl& chip() { return m_chip; }
-    // The last count controller writes, all of them when there are fewer.
-    Writes lastControllerWrites(std::size_t count)
-    {
-        const Writes writes = controllerWrites();
-        return {writes.end() - static_cast<std::ptrdiff_t>(std::min(count, writes.size())), writes.end()};
-    }
     Writes controllerWrites() { return model().deviceRegisterWrites(controller); }
-
-private:
-    IO::VC0258Impl m_chip;
 };
 
 TEST_F(VC0258ChipTest, BridgeRegistersAndTheFirmwareVersionUseTheirOwnSelectors)
@@ -270,7 +243,7 @@ TEST_F(VC0258ChipTest, MetaCommandsSplitTheirValueOverARegisterPairLowHalfFirst)
     for (const Meta meta : {Meta{1000, 11, 12}, Meta{1001, 13, 14}, Meta{1002, 15, 16}, Meta{1003, 20, 21}}) {
         SCOPED_TRACE(meta.id);
         chip().processCommand(uvcCommand(IO::UVC_PREFIX_CONTROLLER_REGISTER, meta.id, 0x00050007));
-        EXPECT_EQ(lastControllerWrites(2), (Writes{{meta.low, 7}, {meta.high, 5}}));
+        EXPECT_EQ(lastWrites(controllerWrites(), 2), (Writes{{meta.low, 7}, {meta.high, 5}}));
     }
 }
 
@@ -293,20 +266,6 @@ TEST_F(VC0258ChipTest, UnknownMetaIdsAndFrequenciesAreConfigurationFailuresThatS
         }
     }
     EXPECT_EQ(frames(), Frames{});
-}
-
-struct CommandCase
-{
-    const char* name;
-    IO::UVCPrefix prefix;
-    unsigned int address;
-    unsigned int value;
-    Writes controllerWrites;
-};
-
-void PrintTo(const CommandCase& testCase, std::ostream* stream)
-{
-    *stream << testCase.name;
 }
 
 class VC0258CommandTest : public VC0258ChipTest, public testing::WithParamInterface<CommandCase>
@@ -351,12 +310,7 @@ TEST_F(VC0258ChipTest, StrobeCommandsSetAndClearBitsOfTheCachedRegister)
 
 TEST_F(VC0258ChipTest, CommandsOfOtherKindsInAListAreSkipped)
 {
-    // Read as a UVC command, the I2C record's fields would be prefix 1, address 6, value 2.
-    const std::vector<Utils::SmartPtr<IO::xuRequest>> commands{
-            uvcCommand(IO::UVC_PREFIX_CONTROLLER_REGISTER, 5, 1),
-            Utils::SmartPtr<IO::xuRequest>(new IO::setI2CRegisterRequest(1, 6, 2, 1, 2)),
-            uvcCommand(IO::UVC_PREFIX_CONTROLLER_REGISTER, 7, 3),
-    };
+    const auto commands = commandsAroundAnI2CRecord();
     chip().processCommands(&commands);
 
     EXPECT_EQ(frames(), sequence({writeSetup(), controllerWrite(5, 1), controllerWrite(7, 3)}));

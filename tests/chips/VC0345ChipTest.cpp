@@ -5,7 +5,6 @@
 #include "device-io/RegisterMaps.h"
 #include "device-io/VC0345Impl.h"
 #include "plugin-framework/PluginException.h"
-#include "plugin-framework/setI2CRegisterRequest.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -22,23 +21,11 @@ namespace {
 
 using CameraModel::FrameDirection;
 using CameraModel::recvFrame;
-using CameraModel::RegisterFile;
 using CameraModel::sendFrame;
 using CameraModel::VC0345BridgeModel;
-using Writes = std::vector<RegisterFile::Write>;
 
 constexpr unsigned int romSelector = 5;
 constexpr unsigned int controllerSelector = 16;
-
-uint8_t lowByte(unsigned int value)
-{
-    return static_cast<uint8_t>(value);
-}
-
-uint8_t highByte(unsigned int value)
-{
-    return static_cast<uint8_t>(value >> 8);
-}
 
 // The bridge's sensor-control frame size, set before the first controller frame.
 Frames frameSizeSetup()
@@ -67,28 +54,14 @@ Frames romRead(uint16_t address, uint8_t value)
             recvFrame(vcUnit, romSelector, {0xA0, lowByte(address), highByte(address), value})};
 }
 
-class VC0345ChipTest : public BridgeModelTest<VC0345BridgeModel>
+class VC0345ChipTest : public VCChipTest<VC0345BridgeModel, IO::VC0345Impl>
 {
 protected:
     VC0345ChipTest()
-        : m_chip(std::make_unique<IO::KV150_register_map>())
-    {
-        m_chip.initialize(proxy());
-    }
+        : VCChipTest(std::make_unique<IO::KV150_register_map>())
+    {}
 
-    ~VC0345ChipTest() override { m_chip.dispose(); }
-
-    IO::VC0345Impl& chip() { return m_chip; }
-    // The last count controller writes, all of them when there are fewer.
-    Writes lastControllerWrites(std::size_t count)
-    {
-        const Writes writes = controllerWrites();
-        return {writes.end() - static_cast<std::ptrdiff_t>(std::min(count, writes.size())), writes.end()};
-    }
     Writes controllerWrites() { return model().controllerRegisterWrites(); }
-
-private:
-    IO::VC0345Impl m_chip;
 };
 
 TEST_F(VC0345ChipTest, BridgeRegistersROMBytesAndTheFirmwareVersionUseTheirOwnSelectors)
@@ -151,20 +124,6 @@ TEST_F(VC0345ChipTest, StrobesWriteTheirCodeToRegister13PlusOneToSwitchOn)
                                   {sendFrame(4, 16, {0x41, 0x0D, 0x79, 0x00})}}));
 }
 
-struct CommandCase
-{
-    const char* name;
-    IO::UVCPrefix prefix;
-    unsigned int address;
-    unsigned int value;
-    Writes controllerWrites;
-};
-
-void PrintTo(const CommandCase& testCase, std::ostream* stream)
-{
-    *stream << testCase.name;
-}
-
 class VC0345CommandTest : public VC0345ChipTest, public testing::WithParamInterface<CommandCase>
 {};
 
@@ -216,7 +175,7 @@ TEST_F(VC0345ChipTest, MetaCommandsSplitTheirValueOverARegisterPairLowHalfFirst)
                             Meta{1004, 21, 22}, Meta{1005, 25, 26}, Meta{1006, 28, 29}}) {
         SCOPED_TRACE(meta.id);
         chip().processCommand(uvcCommand(IO::UVC_PREFIX_CONTROLLER_REGISTER, meta.id, 0x00050007));
-        EXPECT_EQ(lastControllerWrites(2), (Writes{{meta.low, 7}, {meta.high, 5}}));
+        EXPECT_EQ(lastWrites(controllerWrites(), 2), (Writes{{meta.low, 7}, {meta.high, 5}}));
     }
 }
 
@@ -239,12 +198,7 @@ TEST_F(VC0345ChipTest, UnknownMetaIdsAreConfigurationFailuresThatSendNothing)
 
 TEST_F(VC0345ChipTest, CommandsOfOtherKindsInAListAreSkipped)
 {
-    // Read as a UVC command, the I2C record's fields would be prefix 1, address 6, value 2.
-    const std::vector<Utils::SmartPtr<IO::xuRequest>> commands{
-            uvcCommand(IO::UVC_PREFIX_CONTROLLER_REGISTER, 5, 1),
-            Utils::SmartPtr<IO::xuRequest>(new IO::setI2CRegisterRequest(1, 6, 2, 1, 2)),
-            uvcCommand(IO::UVC_PREFIX_CONTROLLER_REGISTER, 7, 3),
-    };
+    const auto commands = commandsAroundAnI2CRecord();
     chip().processCommands(&commands);
 
     EXPECT_EQ(frames(), sequence({frameSizeSetup(), controllerWrite(5, 1), controllerWrite(7, 3)}));
