@@ -1,6 +1,8 @@
 // The OV0570 chip class: the unit-6 register, control-information and EEPROM protocols.
 #include "device-io/OV0570Impl.h"
 
+#include "device-io/BridgeMemory.h"
+#include "device-io/MetaCommands.h"
 #include "foundation/Format.h"
 #include "foundation/ThreadBase.h"
 #include "foundation/ZQLogger.h"
@@ -20,8 +22,8 @@ constexpr unsigned long eepromSelector = 3;
 
 constexpr std::size_t eepromFrameSize = 33;
 constexpr uint32_t eepromBlockSize = 32;
-// The EEPROM frames carry 16-bit addresses.
-constexpr uint32_t lastEEPROMAddress = 0xFFFF;
+// The highest start address the EEPROM operations accept.
+constexpr uint32_t lastEEPROMStart = 0xFFFE;
 
 // Control information: the header with entry 0, then 4 bytes for each further entry.
 constexpr std::size_t controlHeaderSize = 16;
@@ -39,30 +41,11 @@ constexpr uint8_t maximumFrameIndex = 0x0F;
 constexpr uint8_t readFlag = 0x80;
 
 // Register pairs of the meta ids 1000 to 1006 (1005, the modulation frequency, has its own sequence).
-struct MetaRegisters
-{
-    uint32_t id;
-    uint32_t lowHalf;
-    uint32_t highHalf;
-};
 constexpr MetaRegisters metaRegisters[] = {
         {1000, 11, 12}, {1001, 13, 14}, {1002, 15, 16}, {1003, 20, 21}, {1004, 48, 49}, {1006, 51, 74},
 };
 constexpr uint32_t modulationFrequencyMeta = 1005;
 constexpr uint32_t firstMetaId = 1000;
-
-// The controller writes of setModFreq: register and multiple of the frequency byte f; a register marked
-// fullValue takes the whole value instead.
-struct ModulationWrite
-{
-    uint32_t address;
-    uint32_t factor;
-    bool fullValue;
-};
-constexpr ModulationWrite modulationWrites[] = {
-        {0, 0, true},   {1, 0, true},  {47, 8, false}, {3, 0, false}, {4, 4, false},  {5, 8, false},
-        {6, 12, false}, {7, 0, false}, {8, 0, false},  {9, 0, false}, {10, 0, false},
-};
 
 // syncFPGA: the status pattern the loop waits for and the one it finally accepts.
 constexpr uint16_t syncLoopMask = 0xB000;
@@ -73,6 +56,12 @@ constexpr int syncAttempts = 4;
 constexpr int gpioAttempts = 10;
 constexpr unsigned long gpioPollMs = 20;
 constexpr uint16_t gpio3Bit = 0x0008;
+
+// The range lies in the EEPROM and ends at most writable bytes past its start.
+bool fitsEEPROM(uint32_t start, uint32_t length, uint32_t writable)
+{
+    return isBridgeMemoryRange(start, length) && length - 1 <= writable;
+}
 
 uint32_t addressMask(uint8_t addressWidth)
 {
@@ -145,12 +134,9 @@ void OV0570Impl::processCommand(Utils::SmartPtr<xuRequest> command)
         writeADCValue(address, value);
         break;
     case UVC_PREFIX_SET_STROBE_BITS:
-        setTOFControllerRegister(address,
-                                 registerMap().setStrobeCache(address, static_cast<unsigned short>(value)));
-        break;
     case UVC_PREFIX_RESET_STROBE_BITS:
-        setTOFControllerRegister(address,
-                                 registerMap().resetStrobeCache(address, static_cast<unsigned short>(value)));
+        writeStrobe(registerMap().switchStrobeBits(address, static_cast<unsigned short>(value),
+                                                   uvc->prefix == UVC_PREFIX_SET_STROBE_BITS));
         break;
     case UVC_PREFIX_RESET_FPGA:
         resetFPGA();
@@ -237,16 +223,17 @@ void OV0570Impl::writeADCValue(uint32_t channel, uint32_t value)
 
 void OV0570Impl::setStrobe(int strobe)
 {
-    RegisterMap& map = registerMap();
-    const uint32_t address = map.getStrobeAddress(strobe);
-    setTOFControllerRegister(address, map.setStrobeCache(address, map.getStrobeValue(strobe)));
+    writeStrobe(registerMap().switchStrobe(strobe, true));
 }
 
 void OV0570Impl::resetStrobe(int strobe)
 {
-    RegisterMap& map = registerMap();
-    const uint32_t address = map.getStrobeAddress(strobe);
-    setTOFControllerRegister(address, map.resetStrobeCache(address, map.getStrobeValue(strobe)));
+    writeStrobe(registerMap().switchStrobe(strobe, false));
+}
+
+void OV0570Impl::writeStrobe(RegisterMap::StrobeWrite write)
+{
+    setTOFControllerRegister(write.address, write.value);
 }
 
 uint16_t OV0570Impl::getStrobeCachedValue(int strobe)
@@ -256,21 +243,19 @@ uint16_t OV0570Impl::getStrobeCachedValue(int strobe)
 
 void OV0570Impl::setModFreq(uint32_t value)
 {
-    const uint32_t frequency = value & 0xFF;
-    for (const ModulationWrite& write : modulationWrites)
-        setTOFControllerRegister(write.address, write.fullValue ? value : write.factor * frequency);
+    for (const auto& [address, registerValue] : modulationFrequencyWrites(value))
+        setTOFControllerRegister(address, registerValue);
 }
 
 void OV0570Impl::processMeta(uint32_t id, uint32_t value)
 {
     if (id == modulationFrequencyMeta)
         return setModFreq(value);
-    const auto meta = std::find_if(std::begin(metaRegisters), std::end(metaRegisters),
-                                   [id](const MetaRegisters& entry) { return entry.id == id; });
-    if (meta == std::end(metaRegisters))
+    const MetaRegisters* meta = findMetaRegisters(metaRegisters, id);
+    if (!meta)
         throw Plugin::ArgumentPluginException(Utils::Format("meta command % is not supported") % id);
-    setTOFControllerRegister(meta->lowHalf, value & 0xFFFF);
-    setTOFControllerRegister(meta->highHalf, value >> 16);
+    setTOFControllerRegister(meta->lowRegister, value & 0xFFFF);
+    setTOFControllerRegister(meta->highRegister, value >> 16);
 }
 
 void OV0570Impl::syncFPGA()
@@ -301,14 +286,13 @@ void OV0570Impl::setUSBBackendFirmware(uint32_t start, const uint8_t* data, uint
 {
     getControlInformation();
     checkEEPROMStart(start);
-    const uint32_t end = start + length - 1;
     uint32_t first = 0;
     uint32_t writable = 0;
     setEEPROMWriteAddress(start, 0);
     getEEPROMWritableSize(first, writable);
-    if (end > start + writable || end > lastEEPROMAddress)
+    if (!fitsEEPROM(start, length, writable))
         throw Plugin::IOPluginException("length is out of range");
-    setEEPROMWriteAddress(start, end);
+    setEEPROMWriteAddress(start, start + length - 1);
     setEEPROMState(EEPROM_WRITE_START);
     for (uint32_t offset = 0; offset < length; offset += eepromBlockSize)
         setEEPROMData(data + offset, std::min(eepromBlockSize, length - offset));
@@ -319,15 +303,14 @@ void OV0570Impl::getUSBBackendFirmware(uint32_t start, uint8_t* buffer, uint32_t
 {
     getControlInformation();
     checkEEPROMStart(start);
-    const uint32_t end = start + length - 1;
     uint32_t first = 0;
     uint32_t writable = 0;
     setEEPROMWriteAddress(0, 0);
     getEEPROMWritableSize(first, writable);
-    if (end > start + writable || end > lastEEPROMAddress)
+    if (!fitsEEPROM(start, length, writable))
         throw Plugin::IOPluginException(Utils::Format("length is out of range should be less than %") %
                                         writable);
-    setEEPROMWriteAddress(start, end);
+    setEEPROMWriteAddress(start, start + length - 1);
     getEEPROMWritableSize(first, writable);
     setEEPROMState(EEPROM_READ_PREPARE);
     setEEPROMState(EEPROM_READ_START);
@@ -339,7 +322,8 @@ void OV0570Impl::getUSBBackendFirmware(uint32_t start, uint8_t* buffer, uint32_t
 std::vector<uint8_t> OV0570Impl::getUSBBackendFirmware(uint32_t start, uint32_t length)
 {
     checkEEPROMStart(start);
-    if (length > lastEEPROMAddress + 1)
+    // Checked before the buffer is allocated, so a refused length costs no memory.
+    if (length > bridgeMemorySize)
         throw Plugin::IOPluginException("length is out of range");
     std::vector<uint8_t> bytes(length);
     getUSBBackendFirmware(start, bytes.data(), length);
@@ -523,11 +507,8 @@ void OV0570Impl::parseControlInformation(const std::vector<uint8_t>& reply)
         throw Plugin::IOPluginException(Utils::Format("control information announces % devices but holds %") %
                                         static_cast<int>(announced) % static_cast<int>(held));
 
-    m_header = reply[0];
+    // The header byte and the header's three 16-bit words mean nothing to these operations.
     std::copy(reply.begin() + 1, reply.begin() + 5, m_usbBackendFirmwareVersion.begin());
-    m_headerWords = {static_cast<uint16_t>(reply[5] | reply[6] << 8),
-                     static_cast<uint16_t>(reply[8] | reply[9] << 8),
-                     static_cast<uint16_t>(reply[10] | reply[11] << 8)};
 
     std::vector<OV0570DeviceID> devices;
     devices.reserve(announced + 1);
@@ -644,15 +625,13 @@ void OV0570Impl::setEEPROMData(const uint8_t* buffer, uint32_t count)
 
 void OV0570Impl::checkEEPROMStart(uint32_t start) const
 {
-    if (start > lastEEPROMAddress - 1)
+    if (start > lastEEPROMStart)
         throw Plugin::IOPluginException("startAddress must be less than 0xFFFF");
 }
 
 RegisterMap& OV0570Impl::registerMap()
 {
-    if (!m_registerMap)
-        throw Plugin::InvalidOperationPluginException("the chip object has no register map");
-    return *m_registerMap;
+    return requireRegisterMap(m_registerMap);
 }
 
 const OV0570Impl::CommandRegisters& OV0570Impl::commandRegisters() const

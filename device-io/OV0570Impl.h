@@ -123,7 +123,7 @@ public:
     void resetFPGA();
 
     // The EEPROM, which holds firmware and configuration alike. Plugin::IOPluginException for a start above
-    // 0xFFFE or a range past the writable size or the EEPROM's end.
+    // 0xFFFE, an empty range, or a range past the writable size or the EEPROM's end.
     void setUSBBackendFirmware(uint32_t start, const uint8_t* data, uint32_t length);
     void getUSBBackendFirmware(uint32_t start, uint8_t* buffer, uint32_t length);
     std::vector<uint8_t> getUSBBackendFirmware(uint32_t start, uint32_t length);
@@ -170,14 +170,13 @@ private:
     void getEEPROMData(uint8_t* buffer, uint32_t count);
     void setEEPROMData(const uint8_t* buffer, uint32_t count);
     void checkEEPROMStart(uint32_t start) const;
+    void writeStrobe(RegisterMap::StrobeWrite write);
     RegisterMap& registerMap();
     const CommandRegisters& commandRegisters() const;
 
     // The control information, written once under m_controlInformationMutex before m_controlInformationRead
     // is set, read-only afterwards.
-    uint8_t m_header = 0;
     std::array<uint8_t, 4> m_usbBackendFirmwareVersion{};
-    std::array<uint16_t, 3> m_headerWords{};
     std::vector<OV0570DeviceID> m_devices;
     std::atomic<bool> m_controlInformationRead{false};
     uint8_t m_tofControllerIndex = 0;

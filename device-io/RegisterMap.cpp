@@ -49,11 +49,29 @@ uint16_t RegisterMap::getStrobeCachedValue(int strobe)
     return static_cast<uint16_t>(m_strobeCache[data.address] & data.value);
 }
 
+RegisterMap::StrobeWrite RegisterMap::switchStrobeBits(unsigned int address, unsigned short bits, bool on)
+{
+    return {address, on ? setStrobeCache(address, bits) : resetStrobeCache(address, bits)};
+}
+
+RegisterMap::StrobeWrite RegisterMap::switchStrobe(int strobe, bool on)
+{
+    const StrobeData& data = this->strobe(strobe);
+    return switchStrobeBits(data.address, data.value, on);
+}
+
 const RegisterMap::StrobeData& RegisterMap::strobe(int strobe) const
 {
     if (strobe < 0 || static_cast<std::size_t>(strobe) >= m_strobes.size())
         throw Plugin::ArgumentPluginException(Utils::Format("strobe % is not in the register map") % strobe);
     return m_strobes[static_cast<std::size_t>(strobe)];
+}
+
+RegisterMap& requireRegisterMap(const std::unique_ptr<RegisterMap>& map)
+{
+    if (!map)
+        throw Plugin::InvalidOperationPluginException("the chip object has no register map");
+    return *map;
 }
 
 } // namespace Kestravion::IO

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace Kestravion::IO {
@@ -41,6 +42,17 @@ public:
     // The cached value of the strobe's register masked with the strobe's pattern.
     uint16_t getStrobeCachedValue(int strobe);
 
+    // A strobe register and its new cached value, which the chip object writes to the register.
+    struct StrobeWrite
+    {
+        uint32_t address;
+        uint16_t value;
+    };
+    // Sets (on) or clears the bits in the register's cached value.
+    StrobeWrite switchStrobeBits(unsigned int address, unsigned short bits, bool on);
+    // Switches strobe n on or off: its pattern's bits in its register.
+    StrobeWrite switchStrobe(int strobe, bool on);
+
     // The number of strobes in the table.
     int strobeCount() const { return static_cast<int>(m_strobes.size()); }
 
@@ -50,5 +62,9 @@ private:
     std::map<unsigned int, unsigned short> m_strobeCache;
     std::vector<StrobeData> m_strobes;
 };
+
+// The register map a chip object was made with; Plugin::InvalidOperationPluginException "the chip object has
+// no register map" when it was made without one.
+RegisterMap& requireRegisterMap(const std::unique_ptr<RegisterMap>& map);
 
 } // namespace Kestravion::IO

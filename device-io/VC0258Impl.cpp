@@ -48,7 +48,7 @@ constexpr unsigned long dacSettleMilliseconds = 50;
 constexpr unsigned long controllerWriteDelayMilliseconds = 5;
 
 // The meta commands that split their value over two controller registers.
-constexpr std::array<VCBridge::MetaRegisters, 4> metaRegisters{{
+constexpr std::array<MetaRegisters, 4> metaRegisters{{
         {1000, 11, 12},
         {1001, 13, 14},
         {1002, 15, 16},
@@ -56,18 +56,8 @@ constexpr std::array<VCBridge::MetaRegisters, 4> metaRegisters{{
 }};
 constexpr uint32_t modulationFrequencyMetaId = 1004;
 
-// The register values of the two modulation frequencies the controller supports.
-struct ModulationFrequency
-{
-    uint32_t value;
-    uint16_t a;
-    uint16_t b;
-    uint16_t c;
-};
-constexpr std::array<ModulationFrequency, 2> modulationFrequencies{{
-        {0x1E1E, 360, 120, 240},
-        {0x0A0A, 120, 40, 80},
-}};
+// The two modulation frequencies the controller supports.
+constexpr std::array<uint32_t, 2> modulationFrequencies{0x1E1E, 0x0A0A};
 
 // Frame byte 0 of an I2C transfer: the 7-bit address and the read/write bit.
 constexpr uint8_t i2cAddressByte(uint16_t deviceAddress, bool read)
@@ -226,25 +216,10 @@ void VC0258Impl::writeADCValue(uint8_t channel, uint8_t value)
 
 void VC0258Impl::setModFreq(uint32_t value)
 {
-    const auto frequency =
-            std::find_if(modulationFrequencies.begin(), modulationFrequencies.end(),
-                         [value](const ModulationFrequency& entry) { return entry.value == value; });
-    if (frequency == modulationFrequencies.end())
+    if (std::find(modulationFrequencies.begin(), modulationFrequencies.end(), value) ==
+        modulationFrequencies.end())
         throw Plugin::ConfigurationPluginException(Utils::Format("invalid modfreq value %{:x}") % value);
-    const std::array<std::pair<uint32_t, uint32_t>, 11> writes{{
-            {0, value},
-            {1, value},
-            {47, frequency->c},
-            {3, 0},
-            {4, frequency->b},
-            {5, frequency->c},
-            {6, frequency->a},
-            {7, 0},
-            {8, 0},
-            {9, 0},
-            {10, 0},
-    }};
-    for (const auto& [address, registerValue] : writes)
+    for (const auto& [address, registerValue] : modulationFrequencyWrites(value))
         setTOFControllerRegister(address, registerValue);
 }
 
@@ -257,16 +232,17 @@ void VC0258Impl::processMeta(uint32_t id, uint32_t value)
 
 void VC0258Impl::setStrobe(int strobe)
 {
-    const uint32_t address = registerMap().getStrobeAddress(strobe);
-    setTOFControllerRegister(address,
-                             registerMap().setStrobeCache(address, registerMap().getStrobeValue(strobe)));
+    writeStrobe(registerMap().switchStrobe(strobe, true));
 }
 
 void VC0258Impl::resetStrobe(int strobe)
 {
-    const uint32_t address = registerMap().getStrobeAddress(strobe);
-    setTOFControllerRegister(address,
-                             registerMap().resetStrobeCache(address, registerMap().getStrobeValue(strobe)));
+    writeStrobe(registerMap().switchStrobe(strobe, false));
+}
+
+void VC0258Impl::writeStrobe(RegisterMap::StrobeWrite write)
+{
+    setTOFControllerRegister(write.address, write.value);
 }
 
 void VC0258Impl::getDMAData(uint16_t address, uint8_t* buffer, unsigned int length)
@@ -312,14 +288,9 @@ void VC0258Impl::processUVCCommand(const UVCCommandRequest& command)
         writeADCValue(static_cast<uint8_t>(command.address), static_cast<uint8_t>(command.value));
         break;
     case UVC_PREFIX_SET_STROBE_BITS:
-        setTOFControllerRegister(
-                command.address,
-                registerMap().setStrobeCache(command.address, static_cast<uint16_t>(command.value)));
-        break;
     case UVC_PREFIX_RESET_STROBE_BITS:
-        setTOFControllerRegister(
-                command.address,
-                registerMap().resetStrobeCache(command.address, static_cast<uint16_t>(command.value)));
+        writeStrobe(registerMap().switchStrobeBits(command.address, static_cast<uint16_t>(command.value),
+                                                   command.prefix == UVC_PREFIX_SET_STROBE_BITS));
         break;
     default:
         break;

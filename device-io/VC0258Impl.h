@@ -88,6 +88,7 @@ private:
     void setLastByteOrder(int byteOrder);
     void transferSensorControl(uint8_t* frame, bool read);
     void readMemory(Memory memory, uint32_t start, uint8_t* buffer, uint32_t length);
+    void writeStrobe(RegisterMap::StrobeWrite write);
 
     // Guarded by the chip mutex; each cached setting changes only after the bridge accepted it.
     uint32_t m_dmaControlSize = 0;

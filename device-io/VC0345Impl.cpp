@@ -36,7 +36,7 @@ constexpr int uFramesStrobe = 19;
 constexpr unsigned long commandDelayMilliseconds = 5;
 
 // The meta commands, each splitting its value over two controller registers.
-constexpr std::array<VCBridge::MetaRegisters, 7> metaRegisters{{
+constexpr std::array<MetaRegisters, 7> metaRegisters{{
         {1000, 0, 18},
         {1001, 3, 19},
         {1002, 9, 40},

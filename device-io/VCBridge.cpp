@@ -1,12 +1,13 @@
 // The base of the VC0258 and VC0345 chip classes.
 #include "device-io/VCBridge.h"
 
+#include "device-io/BridgeMemory.h"
+
 #include "foundation/Format.h"
 #include "foundation/LittleEndian.h"
 #include "plugin-framework/PluginException.h"
 #include "plugin-framework/UVCCommandRequest.h"
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <utility>
@@ -27,7 +28,6 @@ constexpr uint8_t bridgeRegisterRead = 0x00;
 
 constexpr uint16_t sensorControlSizeRegister = 0x8102;
 constexpr uint32_t firstMetaId = 1000;
-constexpr uint32_t memorySize = 0x10000;
 
 std::array<uint8_t, 4> addressFrame(uint8_t command, uint16_t address, uint8_t value)
 {
@@ -39,9 +39,10 @@ std::array<uint8_t, 4> addressFrame(uint8_t command, uint16_t address, uint8_t v
 
 void checkMemoryRange(uint32_t start, uint32_t length)
 {
-    if (start >= memorySize || length > memorySize - start)
-        throw Plugin::IOPluginException(Utils::Format("read of % bytes at 0x%{:x} runs past address 0xFFFF") %
-                                        length % start);
+    if (!isBridgeMemoryRange(start, length))
+        throw Plugin::IOPluginException(
+                Utils::Format("read of % bytes at 0x%{:x} is empty or runs past address 0xFFFF") % length %
+                start);
 }
 
 } // namespace
@@ -110,9 +111,8 @@ void VCBridge::setUFrames(uint32_t count)
 
 void VCBridge::writeMetaRegisters(std::span<const MetaRegisters> table, uint32_t id, uint32_t value)
 {
-    const auto meta = std::find_if(table.begin(), table.end(),
-                                   [id](const MetaRegisters& entry) { return entry.id == id; });
-    if (meta == table.end())
+    const MetaRegisters* meta = findMetaRegisters(table, id);
+    if (!meta)
         throw Plugin::ConfigurationPluginException(Utils::Format("invalid meta value %{:x}") % id);
     setTOFControllerRegister(meta->lowRegister, value & 0xFFFF);
     setTOFControllerRegister(meta->highRegister, value >> 16);

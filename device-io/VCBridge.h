@@ -1,6 +1,7 @@
 // The base of the VC0258 and VC0345 chip classes: the protocol the two bridges share on extension unit 4.
 #pragma once
 
+#include "device-io/MetaCommands.h"
 #include "device-io/RegisterMap.h"
 #include "device-io/XUInterface.h"
 #include "foundation/Mutex.h"
@@ -41,13 +42,6 @@ public:
         // Off for an odd count of u-frames, on for an even one.
         int uFramesStrobe;
     };
-    // A meta command that splits its value over two controller registers, low half first.
-    struct MetaRegisters
-    {
-        uint32_t id;
-        uint32_t lowRegister;
-        uint32_t highRegister;
-    };
 
     VCBridge(std::unique_ptr<RegisterMap> registerMap, const ChipLayout& layout);
     ~VCBridge() override;
@@ -74,9 +68,9 @@ public:
     // A meta command (id 1000 and above); an unknown id is a Plugin::ConfigurationPluginException.
     virtual void processMeta(uint32_t id, uint32_t value) = 0;
 
-    // Reads length bytes of a bridge memory from start on. The memories have 16-bit addresses: a range that
-    // runs past 0xFFFF is refused with a Plugin::IOPluginException before anything is sent, rather than read
-    // from wrapped addresses.
+    // Reads length bytes of a bridge memory from start on. The memories have 16-bit addresses: an empty range
+    // or one that runs past 0xFFFF is refused with a Plugin::IOPluginException before anything is sent,
+    // rather than read from wrapped addresses.
     void getUSBBackendFirmware(uint32_t start, uint8_t* buffer, uint32_t length);
     std::vector<uint8_t> getUSBBackendFirmware(uint32_t start, uint32_t length);
     void getUSBBackendConfiguration(uint32_t start, uint8_t* buffer, uint32_t length);
@@ -118,7 +112,8 @@ protected:
 
     // Writes the controller frame size to register 0x8102 unless the bridge holds it already.
     void setSensorControlSize();
-    RegisterMap& registerMap() { return *m_registerMap; }
+    // Plugin::InvalidOperationPluginException when the chip object was made without a register map.
+    RegisterMap& registerMap() { return requireRegisterMap(m_registerMap); }
 
     // Runs the operation under the chip mutex, for the Locked forms of the chip class's own operations.
     template <typename Operation>

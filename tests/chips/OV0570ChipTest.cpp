@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <numeric>
@@ -303,7 +304,8 @@ TEST_P(OV0570EEPROMFailureTest, RefusesTheRange)
 {
     const EEPROMFailureCase& failure = GetParam();
     model().setLastWritableAddress(failure.lastWritable);
-    std::vector<uint8_t> buffer(failure.length);
+    // Never more than the EEPROM holds: a refused length must not reach the buffer at all.
+    std::vector<uint8_t> buffer(std::min<uint32_t>(failure.length, OV0570BridgeModel::eepromSize));
     try {
         if (failure.write)
             chip().setUSBBackendFirmware(failure.start, buffer.data(), failure.length);
@@ -333,7 +335,17 @@ INSTANTIATE_TEST_SUITE_P(
                 // The frames carry 16-bit addresses: a range past the EEPROM's end would wrap to its start.
                 EEPROMFailureCase{"ReadPastTheEnd", false, 0xFFFF, 0xFFF0, 0x20,
                                   "length is out of range should be less than 65535", true},
-                EEPROMFailureCase{"EmptyWriteAtZero", true, 0xFFFF, 0, 0, "length is out of range", true}),
+                EEPROMFailureCase{"EmptyWriteAtZero", true, 0xFFFF, 0, 0, "length is out of range", true},
+                // An empty range would name a reversed range (end below start) wherever it starts.
+                EEPROMFailureCase{"EmptyWriteAfterZero", true, 0xFFFF, 0x0100, 0, "length is out of range",
+                                  true},
+                EEPROMFailureCase{"EmptyRead", false, 0xFFFF, 0x0100, 0,
+                                  "length is out of range should be less than 65535", true},
+                // start + length - 1 wraps round to 0, which would pass a check of the range's end.
+                EEPROMFailureCase{"WriteLengthWrappingRound", true, 0xFFFF, 2, 0xFFFFFFFF,
+                                  "length is out of range", true},
+                EEPROMFailureCase{"ReadLengthWrappingRound", false, 0xFFFF, 2, 0xFFFFFFFF,
+                                  "length is out of range should be less than 65535", true}),
         [](const testing::TestParamInfo<EEPROMFailureCase>& info) { return info.param.name; });
 
 TEST_F(OV0570ChipTest, WithoutRegisterMapOrCommandRegistersTheirOperationsAreInvalid)

@@ -3,14 +3,9 @@
 #pragma once
 
 #include "camera-model/OV0570BridgeModel.h"
-#include "chips/support/ModelBackend.h"
+#include "chips/support/BridgeModelTest.h"
 #include "device-io/OV0570Impl.h"
 #include "device-io/RegisterMaps.h"
-#include "device-io/VideoDeviceProxy.h"
-#include "foundation/SmartPtr.h"
-#include "plugin-framework/UVCCommandRequest.h"
-
-#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <initializer_list>
@@ -21,8 +16,6 @@
 namespace Kestravion::Test {
 
 using CameraModel::OV0570BridgeModel;
-using CameraModel::XUFrame;
-using Frames = std::vector<XUFrame>;
 
 inline constexpr unsigned int ovUnit = 6;
 
@@ -77,66 +70,42 @@ inline XUFrame eepromRecv(std::initializer_list<uint8_t> head)
     return CameraModel::recvFrame(ovUnit, 3, eepromBytes(head));
 }
 
-inline Frames sequence(std::initializer_list<Frames> parts)
-{
-    Frames all;
-    for (const Frames& part : parts)
-        all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
-
-inline Utils::SmartPtr<IO::xuRequest> uvcCommand(IO::UVCPrefix prefix, unsigned int address,
-                                                 unsigned int value)
-{
-    return Utils::SmartPtr<IO::xuRequest>(new IO::UVCCommandRequest(prefix, address, value));
-}
-
 // The command registers the tests' chip objects are built with.
 inline constexpr IO::OV0570Impl::CommandRegisters testCommandRegisters{0x3E, 0x58, 0x59, 0x1234};
 
-// A model attached to the model test back end, a video device proxy that runs its requests on the I/O
-// request thread, and an OV0570 chip object with the KV170v2 register map bound to it. Tests that need
-// another model or another driver behaviour call start themselves before anything else.
-class OV0570ChipTest : public testing::Test
+// An OV0570 bridge model behind the model back end and an OV0570 chip object with the KV170v2 register map
+// bound to it. Tests that need another model or another driver behaviour call start themselves before
+// anything else.
+class OV0570ChipTest : public BridgeModelTest<OV0570BridgeModel>
 {
 protected:
     ~OV0570ChipTest() override
     {
         if (m_chip)
             m_chip->dispose();
-        if (m_proxy)
-            m_proxy->dispose();
-        ModelBackend::detach();
     }
 
     // chip: by default one with the KV170v2 register map and testCommandRegisters.
     void start(std::shared_ptr<OV0570BridgeModel> model, ModelTransport transport = {},
                std::unique_ptr<IO::OV0570Impl> chip = nullptr)
     {
-        m_model = std::move(model);
-        ModelBackend::attach(m_model, transport);
-        m_proxy = std::make_unique<IO::VideoDeviceProxy>(modelVideoBackendGUID, true);
+        attach(std::move(model), transport);
         m_chip = chip ? std::move(chip)
                       : std::make_unique<IO::OV0570Impl>(std::make_unique<IO::KV170V2_register_map>(),
                                                          testCommandRegisters);
-        m_chip->initialize(m_proxy.get());
+        m_chip->initialize(proxy());
     }
     void start() { start(std::make_shared<OV0570BridgeModel>()); }
 
-    OV0570BridgeModel& model() { return *m_model; }
     IO::OV0570Impl& chip() { return *m_chip; }
-    // The frames the model saw since the last call.
-    Frames frames() { return m_model->takeFrames(); }
     // Reads the control information and forgets its frames.
     void readControlInformation()
     {
         m_chip->getUSBBackendFirmwareVersion();
-        m_model->clearFrames();
+        model().clearFrames();
     }
 
 private:
-    std::shared_ptr<OV0570BridgeModel> m_model;
-    std::unique_ptr<IO::VideoDeviceProxy> m_proxy;
     std::unique_ptr<IO::OV0570Impl> m_chip;
 };
 

@@ -308,6 +308,20 @@ TEST_F(VC0258ChipTest, StrobeCommandsSetAndClearBitsOfTheCachedRegister)
     EXPECT_EQ(controllerWrites(), (Writes{{26, 0x0003}, {26, 0x0002}, {26, 0x1002}, {26, 0x0002}}));
 }
 
+TEST_F(VC0258ChipTest, StrobesOfAChipWithoutARegisterMapAreInvalidOperationsThatSendNothing)
+{
+    IO::VC0258Impl withoutMap(nullptr);
+    withoutMap.initialize(proxy());
+    EXPECT_THROW(withoutMap.setStrobe(9), Plugin::InvalidOperationPluginException);
+    EXPECT_THROW(withoutMap.resetStrobeLocked(9), Plugin::InvalidOperationPluginException);
+    EXPECT_THROW(withoutMap.processCommand(uvcCommand(IO::UVC_PREFIX_SET_STROBE_BITS, 26, 1)),
+                 Plugin::InvalidOperationPluginException);
+    EXPECT_THROW(withoutMap.processCommand(uvcCommand(IO::UVC_PREFIX_RESET_STROBE_BITS, 26, 1)),
+                 Plugin::InvalidOperationPluginException);
+    EXPECT_EQ(frames(), Frames{});
+    withoutMap.dispose();
+}
+
 TEST_F(VC0258ChipTest, CommandsOfOtherKindsInAListAreSkipped)
 {
     const auto commands = commandsAroundAnI2CRecord();
@@ -411,7 +425,7 @@ TEST_F(VC0258ChipTest, FirmwareAndConfigurationReadsSelectTheirMemoryAndReadIn32
     EXPECT_EQ(chip().getUSBBackendConfiguration(0x100, 40), configuration);
 }
 
-TEST_F(VC0258ChipTest, ReadsRunningPastAddress0xFFFFAreRefusedInsteadOfWrapping)
+TEST_F(VC0258ChipTest, ReadsRunningPastAddress0xFFFFOrEmptyAreRefusedInsteadOfWrapping)
 {
     struct Range
     {
@@ -419,7 +433,8 @@ TEST_F(VC0258ChipTest, ReadsRunningPastAddress0xFFFFAreRefusedInsteadOfWrapping)
         uint32_t length;
     };
     std::vector<uint8_t> buffer(0x10001);
-    for (const Range range : {Range{0xFFF0, 40}, Range{0xFFFF, 2}, Range{0x10000, 1}, Range{0, 0x10001}}) {
+    for (const Range range : {Range{0xFFF0, 40}, Range{0xFFFF, 2}, Range{0x10000, 1}, Range{0, 0x10001},
+                              Range{2, 0xFFFFFFFF}, Range{0x100, 0}}) {
         SCOPED_TRACE(range.start);
         const std::vector<std::function<void()>> reads{
                 [&] { chip().getUSBBackendFirmware(range.start, buffer.data(), range.length); },

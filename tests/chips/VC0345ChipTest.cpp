@@ -124,6 +124,16 @@ TEST_F(VC0345ChipTest, StrobesWriteTheirCodeToRegister13PlusOneToSwitchOn)
                                   {sendFrame(4, 16, {0x41, 0x0D, 0x79, 0x00})}}));
 }
 
+TEST_F(VC0345ChipTest, StrobesOfAChipWithoutARegisterMapAreInvalidOperationsThatSendNothing)
+{
+    IO::VC0345Impl withoutMap(nullptr);
+    withoutMap.initialize(proxy());
+    EXPECT_THROW(withoutMap.setStrobe(19), Plugin::InvalidOperationPluginException);
+    EXPECT_THROW(withoutMap.resetStrobeLocked(19), Plugin::InvalidOperationPluginException);
+    EXPECT_EQ(frames(), Frames{});
+    withoutMap.dispose();
+}
+
 class VC0345CommandTest : public VC0345ChipTest, public testing::WithParamInterface<CommandCase>
 {};
 
@@ -225,7 +235,7 @@ TEST_F(VC0345ChipTest, FirmwareAndConfigurationReadsTakeOneROMByteAFrame)
     EXPECT_EQ(frames(), reads);
 }
 
-TEST_F(VC0345ChipTest, ReadsRunningPastAddress0xFFFFAreRefusedInsteadOfWrapping)
+TEST_F(VC0345ChipTest, ReadsRunningPastAddress0xFFFFOrEmptyAreRefusedInsteadOfWrapping)
 {
     struct Range
     {
@@ -233,7 +243,8 @@ TEST_F(VC0345ChipTest, ReadsRunningPastAddress0xFFFFAreRefusedInsteadOfWrapping)
         uint32_t length;
     };
     std::vector<uint8_t> buffer(0x10001);
-    for (const Range range : {Range{0xFFFE, 3}, Range{0x10000, 1}, Range{0, 0x10001}}) {
+    for (const Range range :
+         {Range{0xFFFE, 3}, Range{0x10000, 1}, Range{0, 0x10001}, Range{2, 0xFFFFFFFF}, Range{0x100, 0}}) {
         SCOPED_TRACE(range.start);
         EXPECT_THROW(chip().getUSBBackendFirmware(range.start, buffer.data(), range.length),
                      Plugin::IOPluginException);

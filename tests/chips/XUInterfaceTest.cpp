@@ -39,47 +39,35 @@ public:
     std::vector<uint32_t> ran;
 };
 
-class XUInterfaceTest : public testing::Test
+class XUInterfaceTest : public BridgeModelTest<OV0570BridgeModel>
 {
 protected:
-    XUInterfaceTest()
-        : m_model(std::make_shared<OV0570BridgeModel>())
-    {
-        ModelBackend::attach(m_model);
-        m_proxy = std::make_unique<IO::VideoDeviceProxy>(modelVideoBackendGUID, true);
-    }
+    XUInterfaceTest() { attach(); }
 
-    ~XUInterfaceTest() override
-    {
-        m_chip.dispose();
-        m_proxy->dispose();
-        ModelBackend::detach();
-    }
+    ~XUInterfaceTest() override { m_chip.dispose(); }
 
-    std::shared_ptr<OV0570BridgeModel> m_model;
-    std::unique_ptr<IO::VideoDeviceProxy> m_proxy;
     RecordingChip m_chip;
 };
 
 TEST_F(XUInterfaceTest, InitializeRunsSetupWithTheProxyBound)
 {
-    m_chip.initialize(m_proxy.get());
-    EXPECT_EQ(m_model->frames(), (Frames{registerWrite(0x31, 0x10, 0x0001)}));
+    m_chip.initialize(proxy());
+    EXPECT_EQ(model().frames(), (Frames{registerWrite(0x31, 0x10, 0x0001)}));
 }
 
 TEST_F(XUInterfaceTest, TransfersPassThroughTheProxy)
 {
-    m_chip.initialize(m_proxy.get());
-    m_model->clearFrames();
+    m_chip.initialize(proxy());
+    model().clearFrames();
 
     std::array<uint8_t, 7> frame = {0xB1, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00};
     m_chip.recv(ovUnit, 2, frame.size(), frame.data(), false);
     EXPECT_EQ(frame, (std::array<uint8_t, 7>{0xB1, 0x10, 0x00, 0x01, 0x00, 0x00, 0x00}));
     EXPECT_EQ(m_chip.len(ovUnit, 3), 33);
-    EXPECT_EQ(m_model->takeFrames(),
+    EXPECT_EQ(model().takeFrames(),
               sequence({registerRead(0x31, 0x10, 0x0001), {CameraModel::lenFrame(ovUnit, 3, 33)}}));
 
-    m_model->failNext(FrameDirection::Send, ovUnit, 2, EIO);
+    model().failNext(FrameDirection::Send, ovUnit, 2, EIO);
     try {
         m_chip.send(ovUnit, 2, frame.size(), frame.data());
         FAIL() << "no exception";
@@ -92,7 +80,7 @@ TEST_F(XUInterfaceTest, TransfersWhileUnboundFailCleanly)
 {
     std::array<uint8_t, 7> frame{};
     EXPECT_THROW(m_chip.send(ovUnit, 2, frame.size(), frame.data()), Plugin::IOPluginException);
-    m_chip.initialize(m_proxy.get());
+    m_chip.initialize(proxy());
     m_chip.dispose();
     EXPECT_THROW(m_chip.recv(ovUnit, 2, frame.size(), frame.data(), true), Plugin::IOPluginException);
     EXPECT_THROW(m_chip.len(ovUnit, 2), Plugin::IOPluginException);
