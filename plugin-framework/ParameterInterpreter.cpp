@@ -10,8 +10,8 @@
 #include "plugin-framework/setParameterRequest.h"
 
 #include <algorithm>
-#include <cstring>
 #include <dlfcn.h>
+#include <exception>
 
 namespace Kestravion::IO {
 namespace {
@@ -61,42 +61,93 @@ int parameterNumber(ParameterType parameter)
     return static_cast<int>(parameter);
 }
 
-// Stores one record's value into the command that takes it; false when command cannot take a value of that
-// type.
-bool storeValue(xuRequest* command, ParameterValueType valueType, const uint8_t* value)
+// Stores one record's value into the command that takes it, or with store false only checks that it would;
+// false when command cannot take a value of that type.
+bool storeValue(xuRequest* command, ParameterValueType valueType, const uint8_t* value, bool store)
 {
     switch (valueType) {
     case PARAMETER_VALUE_TYPE_FLOAT:
     case PARAMETER_VALUE_TYPE_INT:
         // Either command takes the 32 bits as they are, whatever the parameter's own type.
         if (auto* floatCommand = dynamic_cast<setFloatParameterRequest*>(command)) {
-            floatCommand->value = LittleEndian::load<float>(value);
+            if (store)
+                floatCommand->value = LittleEndian::load<float>(value);
             return true;
         }
         if (auto* intCommand = dynamic_cast<setIntParameterRequest*>(command)) {
-            intCommand->value = LittleEndian::load<int32_t>(value);
+            if (store)
+                intCommand->value = LittleEndian::load<int32_t>(value);
             return true;
         }
         return false;
     case PARAMETER_VALUE_TYPE_BOOL:
         if (auto* boolCommand = dynamic_cast<setBoolParameterRequest*>(command)) {
-            boolCommand->value = value[0] != 0;
+            if (store)
+                boolCommand->value = value[0] != 0;
             return true;
         }
         return false;
     case PARAMETER_VALUE_TYPE_REGION_OF_INTEREST:
         if (auto* regionCommand = dynamic_cast<setRegionOfInterestRequest*>(command)) {
-            RegionOfInterestInternal& region = regionCommand->regionOfInterest;
-            region.x = LittleEndian::load<uint16_t>(value);
-            region.y = LittleEndian::load<uint16_t>(value + 2);
-            region.width = LittleEndian::load<uint16_t>(value + 4);
-            region.height = LittleEndian::load<uint16_t>(value + 6);
+            if (store) {
+                RegionOfInterestInternal& region = regionCommand->regionOfInterest;
+                region.x = LittleEndian::load<uint16_t>(value);
+                region.y = LittleEndian::load<uint16_t>(value + 2);
+                region.width = LittleEndian::load<uint16_t>(value + 4);
+                region.height = LittleEndian::load<uint16_t>(value + 6);
+            }
             return true;
         }
         return false;
     default:
         return false;
     }
+}
+
+// Where the size protocol stopped.
+enum class SizeStep
+{
+    DONE,
+    ASKING_SIZE,
+    CHECKING_SIZE,
+    READING,
+};
+
+// What a library function that follows the size protocol answered: the step it stopped at, the size it
+// claimed, and on success its bytes.
+template <typename Element>
+struct SizedAnswer
+{
+    SizeStep stoppedAt = SizeStep::DONE;
+    unsigned int size = 0;
+    std::vector<Element> bytes;
+};
+
+// The size protocol over call(buffer, &size): asked with no buffer, the library must answer
+// ERROR_CODE_BUFFER_TOO_SMALL with the size it needs, which comes from outside and is bounded by minimum and
+// maximum before anything is allocated; asked again with a zeroed buffer of that size, it must answer
+// ERROR_CODE_OK. The bytes are cut to the smaller of the size claimed and the length it reports.
+template <typename Element, typename Call>
+SizedAnswer<Element> askWithSize(Call call, unsigned int minimum, unsigned int maximum)
+{
+    SizedAnswer<Element> answer;
+    if (call(nullptr, &answer.size) != ERROR_CODE_BUFFER_TOO_SMALL) {
+        answer.stoppedAt = SizeStep::ASKING_SIZE;
+        return answer;
+    }
+    if (answer.size < minimum || answer.size > maximum) {
+        answer.stoppedAt = SizeStep::CHECKING_SIZE;
+        return answer;
+    }
+    answer.bytes.assign(answer.size, Element{});
+    unsigned int length = answer.size;
+    if (call(answer.bytes.data(), &length) != ERROR_CODE_OK) {
+        answer.stoppedAt = SizeStep::READING;
+        answer.bytes.clear();
+        return answer;
+    }
+    answer.bytes.resize(std::min(length, answer.size));
+    return answer;
 }
 
 } // namespace
@@ -106,7 +157,19 @@ ParameterInterpreter::ParameterInterpreter(GUID guid, void* libraryHandle)
     , m_libraryHandle(libraryHandle)
 {}
 
-ParameterInterpreter::~ParameterInterpreter() = default;
+ParameterInterpreter::~ParameterInterpreter()
+{
+    // A holder that drops the object without dispose() would otherwise leak the library's instance; the
+    // object's use of the library keeps its code loaded until after this body.
+    try {
+        dispose();
+    } catch (const std::exception& failure) {
+        Utils::writeLog(Utils::ZQ_LOG_WARNING, "disposing the parameter interpreter failed: %",
+                        failure.what());
+    } catch (...) {
+        Utils::writeLog(Utils::ZQ_LOG_WARNING, "disposing the parameter interpreter failed");
+    }
+}
 
 template <Slot slot>
 Signature<slot> ParameterInterpreter::function() const
@@ -120,6 +183,9 @@ void ParameterInterpreter::initialize(void* context, RegisterCallback readRegist
                                       RegisterCallback writeRegister, HardwareIDs ids,
                                       HardwareVersionInternal version)
 {
+    // An earlier instance, initialised or refused, is the library's to free before a new one is made.
+    if (m_instance)
+        dispose();
     if (!m_libraryHandle)
         throw Kestravion::Plugin::InitializationPluginException("Invalid shared library handle");
 
@@ -187,7 +253,9 @@ void ParameterInterpreter::read(SystemStateMap& state)
     if (readState(m_instance, bytes.data(), length) != ERROR_CODE_OK)
         throw Kestravion::Plugin::IOPluginException(Utils::Format("Failed to get system state: %") %
                                                     getLastError());
-    unmarshal(state, bytes.data(), length);
+    if (!unmarshal(state, bytes.data(), length))
+        throw Kestravion::Plugin::IOPluginException(
+                "Failed to get system state: the interpreter answered records the state has no place for");
 }
 
 void ParameterInterpreter::write(ParameterType parameter, float value)
@@ -261,23 +329,28 @@ Utils::SmartPtr<ParameterRangeBaseInternal> ParameterInterpreter::getParameterRa
         valueType == PARAMETER_VALUE_TYPE_BOOL)
         return {};
 
-    unsigned int size = 0;
-    if (getRangeForm(m_instance, parameter, nullptr, &size) != ERROR_CODE_BUFFER_TOO_SMALL)
+    const SizedAnswer<uint8_t> form = askWithSize<uint8_t>(
+            [&](uint8_t* buffer, unsigned int* size) {
+                return getRangeForm(m_instance, parameter, buffer, size);
+            },
+            0, ParameterDiscreteSetInternal<int>::s_maximumFormSize);
+    switch (form.stoppedAt) {
+    case SizeStep::ASKING_SIZE:
         throw Kestravion::Plugin::NotSupportedPluginException(
                 Utils::Format("failed to get parameter range: %") % getLastError());
-    if (size > ParameterDiscreteSetInternal<int>::s_maximumFormSize)
+    case SizeStep::CHECKING_SIZE:
         throw Kestravion::Plugin::NotSupportedPluginException(
                 Utils::Format("failed to get parameter range for %: %") % parameterNumber(parameter) %
-                std::string(Utils::Format("a range of % bytes is larger than any range") % size));
-
-    std::vector<uint8_t> form(size);
-    unsigned int length = size;
-    if (getRangeForm(m_instance, parameter, form.data(), &length) != ERROR_CODE_OK)
+                std::string(Utils::Format("a range of % bytes is larger than any range") % form.size));
+    case SizeStep::READING:
         throw Kestravion::Plugin::NotSupportedPluginException(
                 Utils::Format("failed to get parameter range for %: %") % parameterNumber(parameter) %
                 getLastError());
-    ParameterRangeBaseInternal* range =
-            unmarshalParameterRange(valueType, form.data(), std::min(length, size));
+    case SizeStep::DONE:
+        break;
+    }
+    ParameterRangeBaseInternal* range = unmarshalParameterRange(valueType, form.bytes.data(),
+                                                                static_cast<unsigned int>(form.bytes.size()));
     if (!range)
         return {};
     return Utils::SmartPtr<ParameterRangeBaseInternal>(range, getSharedLibrary());
@@ -306,23 +379,24 @@ void ParameterInterpreter::readCalibration(ROM::Configuration* configuration)
     if (!configuration)
         throw Kestravion::Plugin::ArgumentPluginException("no calibration to read into");
 
-    unsigned int size = 0;
-    if (readForm(m_instance, nullptr, &size) != ERROR_CODE_BUFFER_TOO_SMALL)
+    const SizedAnswer<uint8_t> form = askWithSize<uint8_t>(
+            [&](uint8_t* buffer, unsigned int* size) { return readForm(m_instance, buffer, size); }, 0,
+            s_maximumCalibrationSize);
+    switch (form.stoppedAt) {
+    case SizeStep::ASKING_SIZE:
+    case SizeStep::READING:
         throw Kestravion::Plugin::NotSupportedPluginException(Utils::Format("failed to read calibration: %") %
                                                               getLastError());
-    if (size > s_maximumCalibrationSize)
+    case SizeStep::CHECKING_SIZE:
         throw Kestravion::Plugin::NotSupportedPluginException(
                 Utils::Format("failed to read calibration: %") %
-                std::string(Utils::Format("a calibration of % bytes is larger than any calibration") % size));
-
-    std::vector<uint8_t> bytes(size, 0);
-    unsigned int length = size;
-    if (readForm(m_instance, bytes.data(), &length) != ERROR_CODE_OK)
-        throw Kestravion::Plugin::NotSupportedPluginException(Utils::Format("failed to read calibration: %") %
-                                                              getLastError());
-    bytes.resize(std::min(length, size));
+                std::string(Utils::Format("a calibration of % bytes is larger than any calibration") %
+                            form.size));
+    case SizeStep::DONE:
+        break;
+    }
     const std::unique_ptr<ROM::Configuration> calibration =
-            ROM::Configuration::deserialize(bytes, 0, createCalibrationObject, nullptr);
+            ROM::Configuration::deserialize(form.bytes, 0, createCalibrationObject, nullptr);
     if (!calibration)
         throw Kestravion::Plugin::NotSupportedPluginException("failed to unmarshal calibration");
     *configuration = *calibration;
@@ -338,20 +412,18 @@ float ParameterInterpreter::getPhaseScaling()
 
 std::string ParameterInterpreter::getLastError()
 {
-    std::string text = "couldn't retrieve last error";
+    const std::string text = "couldn't retrieve last error";
     // The text may be wanted to explain a failed initialize(), so an instance is enough.
     if (!m_instance)
         return text;
     const auto getText = reinterpret_cast<GetLastError>(m_functions[GET_LAST_ERROR]);
-    unsigned int size = 0;
-    if (getText(m_instance, nullptr, &size) != ERROR_CODE_BUFFER_TOO_SMALL || size == 0 ||
-        size > s_maximumErrorTextSize)
+    // At least the terminating zero byte.
+    const SizedAnswer<char> answer = askWithSize<char>(
+            [&](char* buffer, unsigned int* size) { return getText(m_instance, buffer, size); }, 1,
+            s_maximumErrorTextSize);
+    if (answer.stoppedAt != SizeStep::DONE)
         return text;
-    std::vector<char> buffer(size, '\0');
-    unsigned int length = size;
-    if (getText(m_instance, buffer.data(), &length) == ERROR_CODE_OK)
-        text.assign(buffer.data(), strnlen(buffer.data(), buffer.size()));
-    return text;
+    return std::string(answer.bytes.begin(), std::find(answer.bytes.begin(), answer.bytes.end(), '\0'));
 }
 
 ParameterValueType ParameterInterpreter::getParameterValueType(ParameterType parameter)
@@ -393,23 +465,27 @@ std::vector<uint8_t> ParameterInterpreter::marshal(const SystemStateMap& state)
     return bytes;
 }
 
-void ParameterInterpreter::unmarshal(SystemStateMap& state, const uint8_t* bytes, unsigned int length)
+bool ParameterInterpreter::unmarshal(SystemStateMap& state, const uint8_t* bytes, unsigned int length)
 {
-    unsigned int offset = 0;
-    while (offset < length) {
-        const auto parameter = enum_cast<ParameterType, unsigned char>(bytes[offset]);
-        const ParameterValueType valueType = getParameterValueType(parameter);
-        const unsigned int size = s_recordSizes[valueType];
-        const auto command = state.find(parameter);
-        if (size == 0 || length - offset < size || command == state.end() ||
-            !storeValue(command->second.get(), valueType, bytes + offset + 1)) {
-            Utils::writeLog(Utils::ZQ_LOG_WARNING,
-                            "system state: no place for the record of parameter byte % at offset % of %",
-                            unsigned{bytes[offset]}, offset, length);
-            return;
+    // The whole form is checked before a value is stored, so that a form that fails changes nothing.
+    for (const bool store : {false, true}) {
+        unsigned int offset = 0;
+        while (offset < length) {
+            const auto parameter = enum_cast<ParameterType, unsigned char>(bytes[offset]);
+            const ParameterValueType valueType = getParameterValueType(parameter);
+            const unsigned int size = s_recordSizes[valueType];
+            const auto command = state.find(parameter);
+            if (size == 0 || length - offset < size || command == state.end() ||
+                !storeValue(command->second.get(), valueType, bytes + offset + 1, store)) {
+                Utils::writeLog(Utils::ZQ_LOG_WARNING,
+                                "system state: no place for the record of parameter byte % at offset % of %",
+                                unsigned{bytes[offset]}, offset, length);
+                return false;
+            }
+            offset += size;
         }
-        offset += size;
     }
+    return true;
 }
 
 std::unique_ptr<ROM::Object>

@@ -27,7 +27,8 @@ namespace Kestravion::IO {
 // A kind-9 plug-in object. PluginManager::createInstance(guid, IMPL_TYPE_PARAMETER_INTERPRETER) builds one
 // over the library it has opened; the library's record keeps owning the handle, and the object holds one
 // use of the library as every plug-in object does. initialize() resolves the library's functions and
-// creates and initialises the library's instance; dispose() disposes and destroys that instance.
+// creates and initialises the library's instance; dispose(), a later initialize() and the destructor
+// dispose and destroy that instance.
 //
 // Failures are plug-in exceptions: InitializationPluginException from initialize(); IOPluginException for
 // parameter, region-of-interest, system-state, range, raw-output-mode and phase-scaling reads and writes,
@@ -49,15 +50,17 @@ public:
 
     // libraryHandle: the open handle of the interpreter library, which this object never closes.
     ParameterInterpreter(GUID guid, void* libraryHandle);
+    // Disposes the library's instance if one is left; throws nothing.
     ~ParameterInterpreter() override;
 
     static ImplType getImplType() { return IMPL_TYPE_PARAMETER_INTERPRETER; }
 
-    // Resolves the library's functions, creates its instance and initialises it with the callbacks (context
-    // handed back to them unchanged) and the board's identification. Throws InitializationPluginException:
-    // "Invalid shared library handle"; the dynamic loader's text for a function the library lacks (nothing
-    // resolved is kept and no instance is created); "Failed to initialize plugin" when the library refuses
-    // (the instance stays for dispose()).
+    // Disposes an instance an earlier call left, then resolves the library's functions, creates its instance
+    // and initialises it with the callbacks (context handed back to them unchanged) and the board's
+    // identification. Throws InitializationPluginException: "Invalid shared library handle"; the dynamic
+    // loader's text for a function the library lacks (nothing resolved is kept and no instance is created);
+    // "Failed to initialize plugin" when the library refuses (the instance stays for dispose(), a retry or
+    // the destructor).
     virtual void initialize(void* context, RegisterCallback readRegister, RegisterCallback writeRegister,
                             HardwareIDs ids, HardwareVersionInternal version);
     // The library's dispose and destroyInstance, their results not examined; nothing without an instance.
@@ -66,7 +69,8 @@ public:
     virtual int getAccessMode(ParameterType parameter);
     // The whole map in one call. Entries that are no parameter commands are left out.
     virtual void write(const SystemStateMap& state);
-    // The map's values replaced by the sensor's, in one call.
+    // The map's values replaced by the sensor's, in one call. An answer that unmarshal() cannot place as a
+    // whole throws IOPluginException and changes nothing.
     virtual void read(SystemStateMap& state);
     virtual void write(ParameterType parameter, float value);
     virtual void read(ParameterType parameter, float* value);
@@ -99,9 +103,10 @@ public:
     // that are no parameter commands give no record.
     static std::vector<uint8_t> marshal(const SystemStateMap& state);
     // Stores the values of the form into the map's commands, the record lengths following from each
-    // parameter's value type. Stops, with a WARNING, at a record it cannot place: a parameter without a
-    // value type, without a command of its value type in the map, or running past length.
-    static void unmarshal(SystemStateMap& state, const uint8_t* bytes, unsigned int length);
+    // parameter's value type. False, with a WARNING and the map left as it was, when a record cannot be
+    // placed: a parameter without a value type, without a command of its value type in the map, or running
+    // past length.
+    static bool unmarshal(SystemStateMap& state, const uint8_t* bytes, unsigned int length);
 
     // The object factory for calibration forms: an empty ROM::Configuration for a configuration section,
     // none for any other type.

@@ -7,6 +7,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace Kestravion::Test {
 namespace {
 
@@ -105,6 +110,70 @@ TEST_F(InterpreterBinding, RefusedBoardLeavesTheInstanceForDispose)
 
     interpreter->dispose();
     EXPECT_EQ(interpreterRecord().liveInstances, 0);
+}
+
+TEST_F(InterpreterBinding, InitializingAgainDisposesTheEarlierInstance)
+{
+    auto interpreter = bind();
+    ASSERT_TRUE(interpreter);
+    mark();
+    initialize(*interpreter);
+    initialize(*interpreter);
+    EXPECT_THAT(calls(), ElementsAre("createInstance", "initialize", "dispose", "destroyInstance",
+                                     "createInstance", "initialize"));
+    EXPECT_EQ(interpreterRecord().liveInstances, 1);
+}
+
+TEST_F(InterpreterBinding, RetryAfterARefusalDisposesTheRefusedInstance)
+{
+    interpreterScript().results["initialize"] = {ERROR_CODE_NOT_SUPPORTED};
+    auto interpreter = bind();
+    ASSERT_TRUE(interpreter);
+    EXPECT_EQ(failureOf<Plugin::InitializationPluginException>([&] { initialize(*interpreter); }),
+              "Failed to initialize plugin");
+    mark();
+    initialize(*interpreter);
+    EXPECT_THAT(calls(), ElementsAre("dispose", "destroyInstance", "createInstance", "initialize"));
+    EXPECT_EQ(interpreterRecord().liveInstances, 1);
+    EXPECT_EQ(interpreter->getPhaseScaling(), 1.0f);
+}
+
+// How far a wrapper got before it is dropped without a further dispose().
+struct DroppedWrapper
+{
+    const char* name;
+    std::deque<std::optional<ErrorCode>> initializeResults;
+    bool disposed;
+    std::vector<std::string> callsWhenDropped;
+};
+
+TEST_F(InterpreterBinding, DroppingTheWrapperDisposesTheInstanceItHolds)
+{
+    const DroppedWrapper cases[] = {
+            {"initialised", {}, false, {"dispose", "destroyInstance", "unload TestInterpreter"}},
+            {"refused",
+             {ERROR_CODE_NOT_SUPPORTED},
+             false,
+             {"dispose", "destroyInstance", "unload TestInterpreter"}},
+            {"disposed already", {}, true, {"unload TestInterpreter"}},
+    };
+    for (const DroppedWrapper& dropped : cases) {
+        SCOPED_TRACE(dropped.name);
+        interpreterScript().results["initialize"] = dropped.initializeResults;
+        auto interpreter = bind();
+        ASSERT_TRUE(interpreter);
+        try {
+            initialize(*interpreter);
+        } catch (const Plugin::InitializationPluginException&) {
+            EXPECT_FALSE(dropped.initializeResults.empty());
+        }
+        if (dropped.disposed)
+            interpreter->dispose();
+        mark();
+        interpreter = {};
+        EXPECT_EQ(calls(), dropped.callsWhenDropped);
+        EXPECT_EQ(interpreterRecord().liveInstances, 0);
+    }
 }
 
 TEST_F(InterpreterBinding, LibraryWithoutAnInstanceFailsToInitialize)

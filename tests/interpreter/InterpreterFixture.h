@@ -96,13 +96,6 @@ protected:
         mark();
     }
 
-    // The library's instance is freed only by dispose().
-    void TearDown() override
-    {
-        if (m_interpreter)
-            m_interpreter->dispose();
-    }
-
     IO::ParameterInterpreter& interpreter() { return *m_interpreter; }
 
     Core::PluginImplPtr<IO::ParameterInterpreter> m_interpreter = bind();

@@ -231,6 +231,27 @@ TEST_F(InterpreterOperation, FailedSystemStateCallsCarryTheLibrarysText)
     EXPECT_EQ(dynamic_cast<IO::setIntParameterRequest&>(*state.at(PARAMETER_TYPE_RAW_OUTPUT_MODE)).value, 1);
 }
 
+TEST_F(InterpreterOperation, MalformedSystemStateAnswerFailsAndLeavesTheState)
+{
+    IO::SystemStateMap state;
+    state[PARAMETER_TYPE_RAW_OUTPUT_MODE] =
+            command(new IO::setIntParameterRequest(PARAMETER_TYPE_RAW_OUTPUT_MODE, 1));
+    state[PARAMETER_TYPE_DEALIASING_ON] =
+            command(new IO::setBoolParameterRequest(PARAMETER_TYPE_DEALIASING_ON, false));
+
+    // The library reports success, but its second record names a parameter with no value type, after a first
+    // record that could be placed.
+    interpreterScript().systemStateAnswer = {PARAMETER_TYPE_RAW_OUTPUT_MODE, 9, 0, 0, 0, 17, 0xFF};
+    EXPECT_EQ(failureOf<Plugin::IOPluginException>([&] { interpreter().read(state); }),
+              "Failed to get system state: the interpreter answered records the state has no place for");
+    EXPECT_EQ(dynamic_cast<IO::setIntParameterRequest&>(*state.at(PARAMETER_TYPE_RAW_OUTPUT_MODE)).value, 1);
+    EXPECT_FALSE(dynamic_cast<IO::setBoolParameterRequest&>(*state.at(PARAMETER_TYPE_DEALIASING_ON)).value);
+    EXPECT_THAT(log.warnings(),
+                Contains("system state: no place for the record of parameter byte 17 at offset 5 of 7"));
+    // The library was not asked for an error text it does not have.
+    EXPECT_THAT(calls(), ElementsAre("readSystemState 7"));
+}
+
 TEST_F(InterpreterOperation, StateWithoutParameterCommandsStillCallsTheLibrary)
 {
     IO::SystemStateMap state;

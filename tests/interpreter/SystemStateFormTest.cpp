@@ -79,11 +79,11 @@ RegionOfInterestInternal region(const SystemStateMap& state)
 }
 
 // The form is read from a heap block of exactly its size, so a read past it is caught by the sanitizer.
-void unmarshal(SystemStateMap& state, const Bytes& form)
+bool unmarshal(SystemStateMap& state, const Bytes& form)
 {
     const auto block = std::make_unique<uint8_t[]>(form.size());
     std::copy(form.begin(), form.end(), block.get());
-    ParameterInterpreter::unmarshal(state, block.get(), static_cast<unsigned int>(form.size()));
+    return ParameterInterpreter::unmarshal(state, block.get(), static_cast<unsigned int>(form.size()));
 }
 
 TEST(SystemStateForm, RecordsOfEachKind)
@@ -128,7 +128,7 @@ TEST(SystemStateForm, AnswerReplacesEveryValue)
     const Bytes rest{11, 3, 0, 0, 0, 7, 0x01, 13, 0xFF, 0xFF, 0, 0, 0x40, 0x01, 0xF0, 0x00};
     form.insert(form.end(), rest.begin(), rest.end());
 
-    unmarshal(state, form);
+    EXPECT_TRUE(unmarshal(state, form));
     EXPECT_EQ(frameRate(state), 60.0f);
     EXPECT_EQ(rawOutputMode(state), 3);
     EXPECT_TRUE(dealiasing(state));
@@ -141,14 +141,14 @@ TEST(SystemStateForm, MarshalledStateReadsBackUnchanged)
     SystemStateMap state = sampleState();
     dynamic_cast<setFloatParameterRequest&>(*state.at(PARAMETER_TYPE_FRAME_RATE)).value = 9.0f;
     dynamic_cast<setBoolParameterRequest&>(*state.at(PARAMETER_TYPE_DEALIASING_ON)).value = true;
-    unmarshal(state, ParameterInterpreter::marshal(original));
+    EXPECT_TRUE(unmarshal(state, ParameterInterpreter::marshal(original)));
     EXPECT_EQ(frameRate(state), 1.0f);
     EXPECT_FALSE(dealiasing(state));
     EXPECT_EQ(region(state), (RegionOfInterestInternal{1, 1, 1, 1}));
 }
 
-// A form a faulty library returned: the records before the first one that cannot be placed are taken, the
-// rest is left alone.
+// A form a faulty library returned: one record that cannot be placed fails the whole form, and the records
+// around it, which could be placed, are not taken either.
 struct FaultyAnswer
 {
     const char* name;
@@ -160,7 +160,7 @@ struct FaultyAnswer
 class SystemStateFaultyAnswer : public testing::TestWithParam<FaultyAnswer>
 {};
 
-TEST_P(SystemStateFaultyAnswer, StopsAtTheRecordItCannotPlace)
+TEST_P(SystemStateFaultyAnswer, FailsAndLeavesTheStateAsItWas)
 {
     SystemStateMap state = sampleState();
     state[PARAMETER_TYPE_STREAM_ENABLE] =
@@ -169,8 +169,8 @@ TEST_P(SystemStateFaultyAnswer, StopsAtTheRecordItCannotPlace)
     form.insert(form.end(), GetParam().form.begin(), GetParam().form.end());
     form.insert(form.end(), {7, 0xFF});
 
-    unmarshal(state, form);
-    EXPECT_EQ(rawOutputMode(state), 5);
+    EXPECT_FALSE(unmarshal(state, form));
+    EXPECT_EQ(rawOutputMode(state), 1);
     EXPECT_FALSE(dealiasing(state));
 }
 
@@ -185,9 +185,10 @@ INSTANTIATE_TEST_SUITE_P(Forms, SystemStateFaultyAnswer,
 
 TEST(SystemStateForm, RecordRunningPastTheEndIsNotRead)
 {
-    for (const Bytes& form : {Bytes{11, 9, 0, 0}, Bytes{13, 1, 0, 1, 0, 1, 0, 1}, Bytes{7}}) {
+    for (const Bytes& form : {Bytes{11, 9, 0, 0}, Bytes{13, 1, 0, 1, 0, 1, 0, 1}, Bytes{7},
+                              Bytes{11, 9, 0, 0, 0, 13, 1, 0, 1, 0, 1, 0, 1}}) {
         SystemStateMap state = sampleState();
-        unmarshal(state, form);
+        EXPECT_FALSE(unmarshal(state, form));
         EXPECT_EQ(rawOutputMode(state), 1);
         EXPECT_EQ(region(state), (RegionOfInterestInternal{1, 1, 1, 1}));
         EXPECT_FALSE(dealiasing(state));
