@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 
 namespace Kestravion::Meta {
 namespace {
@@ -50,17 +51,12 @@ void store(std::vector<uint8_t>& block, unsigned int offset, T value)
     LittleEndian::store(value, block.data() + offset);
 }
 
-bool noImuBoard(unsigned int flags)
-{
-    return (flags & s_noImuBoardFlag) != 0;
-}
-
 bool isKnownVersion(uint16_t version)
 {
     return version == 3 || version == 4;
 }
 
-uint16_t buttonMask(const std::vector<ButtonData>& buttons)
+uint16_t buttonMask(std::span<const ButtonData> buttons)
 {
     uint16_t mask = 0;
     for (const ButtonData& button : buttons)
@@ -74,7 +70,7 @@ Metadata readBlock(const uint8_t* block, unsigned int flags)
     Metadata metadata;
     const auto version = load<uint16_t>(block, Metadata::s_versionOffset);
     const auto byteVersion = static_cast<unsigned char>(version);
-    const bool imuBoard = !noImuBoard(flags);
+    const bool imuBoard = !hasNoImuBoard(flags);
 
     metadata.imuBoardConfig =
             MetadataSerializer::deserialize<IMUBoardConfig>(block, Metadata::s_blockSize, byteVersion, flags);
@@ -147,7 +143,7 @@ IMUBoardConfig MetadataSerializer::deserialize<IMUBoardConfig>(const uint8_t* bl
                                                                unsigned char, unsigned int flags)
 {
     IMUBoardConfig config;
-    if (noImuBoard(flags)) {
+    if (hasNoImuBoard(flags)) {
         config.valid = true;
         return config;
     }
@@ -170,17 +166,11 @@ Metadata Metadata::deserialize(const MetadataArgs& args, MetadataReader reader)
     // No block fits before such an end position.
     if (!reader || args.end < s_blockSize)
         return {};
-    const uint32_t start = args.end - s_blockSize;
 
-    std::array<uint8_t, 2> versionBytes{};
-    reader(args, versionBytes.data(), start + s_versionOffset,
-           static_cast<unsigned int>(versionBytes.size()));
-    if (!isKnownVersion(LittleEndian::load<uint16_t>(versionBytes.data())))
-        return {};
-
+    // One read: the version is checked in the very bytes that are parsed, so a frame that changes under the
+    // reader cannot pair one version with another block.
     std::array<uint8_t, s_blockSize> block{};
-    reader(args, block.data(), start, s_blockSize);
-    // The frame may have changed between the two reads: the block's own version decides.
+    reader(args, block.data(), args.end - s_blockSize, s_blockSize);
     if (!isKnownVersion(load<uint16_t>(block.data(), s_versionOffset)))
         return {};
     return readBlock(block.data(), args.flags);
@@ -189,7 +179,7 @@ Metadata Metadata::deserialize(const MetadataArgs& args, MetadataReader reader)
 std::vector<uint8_t> Metadata::serialize(const Metadata& metadata, unsigned char version, unsigned int flags)
 {
     std::vector<uint8_t> block(s_blockSize, 0);
-    const bool imuBoard = !noImuBoard(flags);
+    const bool imuBoard = !hasNoImuBoard(flags);
 
     if (imuBoard) {
         const IMUBoardConfig& config = metadata.imuBoardConfig;
@@ -233,12 +223,13 @@ std::vector<uint8_t> Metadata::serialize(const Metadata& metadata, unsigned char
     }
 
     if (imuBoard) {
-        const std::size_t count =
-                std::min(metadata.buttons.size(), static_cast<std::size_t>(ButtonData::s_buttonCount));
-        const std::vector<ButtonData> written(metadata.buttons.begin(),
-                                              metadata.buttons.begin() + static_cast<std::ptrdiff_t>(count));
+        // The block has records for five buttons only; the mask counts the buttons written.
+        const std::span<const ButtonData> written =
+                std::span(metadata.buttons)
+                        .first(std::min(metadata.buttons.size(),
+                                        static_cast<std::size_t>(ButtonData::s_buttonCount)));
         store(block, BUTTONS, buttonMask(written));
-        for (unsigned int k = 0; k < count; ++k) {
+        for (unsigned int k = 0; k < written.size(); ++k) {
             const unsigned int offset = BUTTONS + 2 + k * ButtonData::s_recordSize;
             store(block, offset, written[k].lastPressedTimeStamp);
             store(block, offset + 4, written[k].pressCount);
@@ -258,37 +249,12 @@ std::vector<uint8_t> Metadata::serialize(const Metadata& metadata, unsigned char
 
 bool Metadata::operator==(const Metadata& other) const
 {
-    const auto sameConfig = [](const IMUBoardConfig& a, const IMUBoardConfig& b) {
-        return a.valid == b.valid && a.headerByte == b.headerByte && a.dataType == b.dataType &&
-               a.accuracy == b.accuracy && a.ledStatus == b.ledStatus && a.sensorStatus == b.sensorStatus &&
-               a.error == b.error && a.fusionAlgorithm == b.fusionAlgorithm &&
-               a.firmwareVersion == b.firmwareVersion;
-    };
-    const auto sameImuData = [](const IMUData& a, const IMUData& b) {
-        return a.valid == b.valid && a.data1 == b.data1 && a.data2 == b.data2 && a.data3 == b.data3 &&
-               a.data4 == b.data4;
-    };
-    const auto sameAccelerometer = [](const AccelerometerData& a, const AccelerometerData& b) {
-        return a.valid == b.valid && a.x == b.x && a.y == b.y && a.z == b.z;
-    };
-    const auto sameTemperatures = [](const TemperatureData& a, const TemperatureData& b) {
-        return a.valid == b.valid && a.sensor103A == b.sensor103A && a.sensor103B == b.sensor103B &&
-               a.sensor103C == b.sensor103C && a.sensor103D == b.sensor103D && a.sensor112 == b.sensor112 &&
-               a.sensorImu == b.sensorImu;
-    };
-    const auto sameButton = [](const ButtonData& a, const ButtonData& b) {
-        return a.valid == b.valid && a.state == b.state && a.index == b.index &&
-               a.lastPressedTimeStamp == b.lastPressedTimeStamp && a.pressCount == b.pressCount;
-    };
-    return valid == other.valid && sameConfig(imuBoardConfig, other.imuBoardConfig) &&
-           sameImuData(imuData, other.imuData) && metaDataVersion == other.metaDataVersion &&
-           auxWord == other.auxWord && sameAccelerometer(accelerometer, other.accelerometer) &&
-           frameStamp == other.frameStamp && timeStamp == other.timeStamp &&
-           sameTemperatures(temperatures, other.temperatures) && modeBits == other.modeBits &&
-           std::equal(buttons.begin(), buttons.end(), other.buttons.begin(), other.buttons.end(),
-                      sameButton) &&
-           autoExposure.exposureHistogram == other.autoExposure.exposureHistogram &&
-           autoExposure.valid == other.autoExposure.valid;
+    // Every part but the registers, which play no part in equality.
+    return valid == other.valid && imuBoardConfig == other.imuBoardConfig && imuData == other.imuData &&
+           metaDataVersion == other.metaDataVersion && auxWord == other.auxWord &&
+           accelerometer == other.accelerometer && frameStamp == other.frameStamp &&
+           timeStamp == other.timeStamp && temperatures == other.temperatures && modeBits == other.modeBits &&
+           buttons == other.buttons && autoExposure == other.autoExposure;
 }
 
 std::ostream& operator<<(std::ostream& stream, const Metadata& metadata)

@@ -10,10 +10,6 @@
 
 namespace Kestravion::Meta {
 
-// Flag bit 0: the camera has no IMU board, so the IMU board, IMU data, sensorImu and button fields of the
-// block are neither read nor written.
-inline constexpr unsigned int s_noImuBoardFlag = 0x1;
-
 // What Metadata::deserialize is asked to read.
 struct MetadataArgs
 {
@@ -45,10 +41,10 @@ public:
     static constexpr unsigned int s_trailingWordOffset = 962;
     static constexpr unsigned int s_maximumHistogramEntries = (s_trailingWordOffset - s_histogramOffset) / 2;
 
-    // Reads the version word, then, for version 3 or 4, the whole block through reader. Any other version,
-    // and an end position with no room for a block before it, give the default record (invalid, version 0)
-    // after no more than that one read. A histogram count beyond the block's room keeps the entries that fit
-    // and makes the record invalid. Nothing else in the block's content fails; the reader's own failures
+    // Reads the whole block through reader, once, into storage of its own. A version other than 3 or 4 in
+    // it gives the default record (invalid, version 0), and so does an end position with no room for a
+    // block before it, with nothing read. A histogram count beyond the block's room keeps the entries that
+    // fit and makes the record invalid. Nothing else in the block's content fails; the reader's own failures
     // pass through.
     static Metadata deserialize(const MetadataArgs& args, MetadataReader reader);
     // The block of metadata as version (3 or 4) with flags; its own metaDataVersion is written whatever
@@ -57,7 +53,7 @@ public:
     static std::vector<uint8_t> serialize(const Metadata& metadata, unsigned char version,
                                           unsigned int flags);
 
-    // Field by field, ignoring the LED colour cache and the registers.
+    // Field by field, ignoring the registers.
     bool operator==(const Metadata& other) const;
 
     // The IMU board, IMU data, accelerometer, temperatures, auto exposure and every button are valid, and

@@ -24,7 +24,7 @@ constexpr std::array<ROM::EnumName<IMUBoardConfig::FusionAlgorithm>, 2> s_fusion
 
 struct LedBit
 {
-    int led;
+    std::size_t led;
     uint8_t bit;
     uint32_t colour;
 };
@@ -62,15 +62,12 @@ const float IMUData::fixedPointToFloatingPointRatio = 1.0f / static_cast<float>(
 
 std::vector<uint32_t> IMUBoardConfig::getLedsColor() const
 {
-    if (ledStatus != cachedLedStatus) {
-        cachedLedStatus = ledStatus;
-        ledsColor.assign(3, 0);
-        for (const LedBit& entry : s_ledBits) {
-            if (ledStatus & entry.bit)
-                ledsColor[static_cast<std::size_t>(entry.led)] |= entry.colour;
-        }
+    std::vector<uint32_t> colours(3, 0);
+    for (const LedBit& entry : s_ledBits) {
+        if (ledStatus & entry.bit)
+            colours[entry.led] |= entry.colour;
     }
-    return ledsColor;
+    return colours;
 }
 
 std::vector<ButtonData> ButtonData::deserialize(const uint8_t* bytes, unsigned int size, unsigned char,
@@ -79,7 +76,7 @@ std::vector<ButtonData> ButtonData::deserialize(const uint8_t* bytes, unsigned i
     std::vector<ButtonData> buttons(s_buttonCount);
     for (int k = 0; k < s_buttonCount; ++k)
         buttons[static_cast<std::size_t>(k)].index = k;
-    if (flags & 0x1) {
+    if (hasNoImuBoard(flags)) {
         for (ButtonData& button : buttons)
             button.valid = true;
         return buttons;

@@ -11,6 +11,15 @@
 
 namespace Kestravion::Meta {
 
+// Flag bit 0: the camera has no IMU board, so the IMU board, IMU data, sensorImu and button fields of the
+// block are neither read nor written.
+inline constexpr unsigned int s_noImuBoardFlag = 0x1;
+
+constexpr bool hasNoImuBoard(unsigned int flags)
+{
+    return (flags & s_noImuBoardFlag) != 0;
+}
+
 // Plain values. Each carries a valid flag, false in a default-built record.
 
 // Block bytes 0-7: the state of the camera's IMU board.
@@ -36,15 +45,14 @@ public:
     };
 
     // The three LED colours (0x00RRGGBB) that ledStatus stands for: LED 0 blue, green and red from bits 0-2,
-    // LED 1 the same from bits 3-5, LED 2 green and red from bits 6 and 7. Computed again only when ledStatus
-    // has changed since the last call, which updates the cache of a const record: one record is not to be
-    // asked from two threads at once.
+    // LED 1 the same from bits 3-5, LED 2 green and red from bits 6 and 7. Computed on each call from
+    // ledStatus alone, so that a record holds no cache: it costs no allocation per frame, any thread may ask
+    // a const record, and equality is plain field by field.
     std::vector<uint32_t> getLedsColor() const;
 
+    bool operator==(const IMUBoardConfig&) const = default;
+
     bool valid = false;
-    mutable std::vector<uint32_t> ledsColor = std::vector<uint32_t>(3, 0);
-    // The LED status ledsColor was computed from.
-    mutable uint8_t cachedLedStatus = 0;
     // Block byte 0, carried through and compared, not printed.
     uint8_t headerByte = 0;
     DataType dataType = DATA_TYPE_UNKNOWN;
@@ -64,6 +72,8 @@ public:
     // A value times the ratio (2^-30) is the floating-point reading.
     static const float fixedPointToFloatingPointRatio;
 
+    bool operator==(const IMUData&) const = default;
+
     bool valid = false;
     int32_t data1 = 0;
     int32_t data2 = 0;
@@ -74,6 +84,8 @@ public:
 class AccelerometerData
 {
 public:
+    bool operator==(const AccelerometerData&) const = default;
+
     bool valid = false;
     int16_t x = 0;
     int16_t y = 0;
@@ -83,6 +95,8 @@ public:
 class TemperatureData
 {
 public:
+    bool operator==(const TemperatureData&) const = default;
+
     bool valid = false;
     int8_t sensor103A = 0;
     int8_t sensor103B = 0;
@@ -95,6 +109,8 @@ public:
 class AutoExposureData
 {
 public:
+    bool operator==(const AutoExposureData&) const = default;
+
     bool valid = false;
     std::vector<uint16_t> exposureHistogram;
 };
@@ -114,6 +130,8 @@ public:
     static std::vector<ButtonData> deserialize(const uint8_t* bytes, unsigned int size, unsigned char version,
                                                unsigned int flags);
 
+    bool operator==(const ButtonData&) const = default;
+
     bool valid = false;
     // The button's bit of the mask: 0 or 1 << index.
     uint16_t state = 0;
@@ -126,6 +144,8 @@ public:
 class Registers
 {
 public:
+    bool operator==(const Registers&) const = default;
+
     bool valid = false;
     std::array<uint16_t, 4> halfWords{};
     std::array<uint32_t, 4> words{};

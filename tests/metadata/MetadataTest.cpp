@@ -119,9 +119,9 @@ TEST(MetadataRead, UnknownVersionGivesTheDefaultAfterOneRead)
     EXPECT_EQ(metadata.metaDataVersion, 0);
     EXPECT_EQ(metadata.imuBoardConfig.dataType, IMUBoardConfig::DATA_TYPE_UNKNOWN);
     EXPECT_EQ(metadata.imuBoardConfig.fusionAlgorithm, IMUBoardConfig::FUSION_ALGORITHM_UNKNOWN);
-    EXPECT_THAT(metadata.imuBoardConfig.ledsColor, ElementsAre(0, 0, 0));
+    EXPECT_THAT(metadata.imuBoardConfig.getLedsColor(), ElementsAre(0, 0, 0));
     EXPECT_THAT(metadata.buttons, IsEmpty());
-    EXPECT_THAT(frame.reads, ElementsAre(std::make_pair(40u + 128u, 2u)));
+    EXPECT_THAT(frame.reads, ElementsAre(std::make_pair(40u, s_blockSize)));
     EXPECT_TRUE(metadata == Metadata());
 }
 
@@ -136,7 +136,7 @@ TEST(MetadataRead, VersionFourBlockWithImuBoard)
 {
     Frame frame(cameraBlock(4));
     const Metadata metadata = frame.read();
-    EXPECT_THAT(frame.reads, ElementsAre(std::make_pair(168u, 2u), std::make_pair(40u, s_blockSize)));
+    EXPECT_THAT(frame.reads, ElementsAre(std::make_pair(40u, s_blockSize)));
     EXPECT_TRUE(metadata.valid);
 
     const IMUBoardConfig& board = metadata.imuBoardConfig;
@@ -283,9 +283,11 @@ TEST(MetadataParts, LedColoursFollowTheStatusBits)
     EXPECT_THAT(board.getLedsColor(), ElementsAre(0, 0, 0));
     board.ledStatus = 0x4D;
     EXPECT_THAT(board.getLedsColor(), ElementsAre(0xFF00FF, 0x0000FF, 0x00FF00));
-    EXPECT_EQ(board.cachedLedStatus, 0x4D);
     board.ledStatus = 0xB2;
     EXPECT_THAT(board.getLedsColor(), ElementsAre(0x00FF00, 0xFFFF00, 0xFF0000));
+    // Back to the status a new record starts with: no colour of an earlier status may stay.
+    board.ledStatus = 0;
+    EXPECT_THAT(board.getLedsColor(), ElementsAre(0, 0, 0));
     EXPECT_EQ(IMUData::fixedPointToFloatingPointRatio, std::ldexp(1.0f, -30));
 }
 
@@ -371,6 +373,59 @@ TEST(MetadataCompare, RegistersAndLedColoursPlayNoPart)
     other = original;
     other.autoExposure.exposureHistogram.push_back(1);
     EXPECT_FALSE(other == original);
+}
+
+// Every field that equality compares, changed alone, makes two records differ.
+TEST(MetadataCompare, EachComparedFieldCounts)
+{
+    struct Change
+    {
+        const char* field;
+        void (*apply)(Metadata&);
+    };
+    const Change changes[] = {
+            {"valid", [](Metadata& m) { m.valid = false; }},
+            {"imuBoardConfig.valid", [](Metadata& m) { m.imuBoardConfig.valid = false; }},
+            {"imuBoardConfig.headerByte", [](Metadata& m) { m.imuBoardConfig.headerByte = 0; }},
+            {"imuBoardConfig.dataType",
+             [](Metadata& m) { m.imuBoardConfig.dataType = IMUBoardConfig::DATA_TYPE_COMPASS; }},
+            {"imuBoardConfig.accuracy", [](Metadata& m) { m.imuBoardConfig.accuracy = 0; }},
+            {"imuBoardConfig.ledStatus", [](Metadata& m) { m.imuBoardConfig.ledStatus = 0; }},
+            {"imuBoardConfig.sensorStatus", [](Metadata& m) { m.imuBoardConfig.sensorStatus = 0; }},
+            {"imuBoardConfig.error", [](Metadata& m) { m.imuBoardConfig.error = 0; }},
+            {"imuBoardConfig.fusionAlgorithm",
+             [](Metadata& m) { m.imuBoardConfig.fusionAlgorithm = IMUBoardConfig::FUSION_ALGORITHM_6; }},
+            {"imuBoardConfig.firmwareVersion", [](Metadata& m) { m.imuBoardConfig.firmwareVersion = 1; }},
+            {"imuData.valid", [](Metadata& m) { m.imuData.valid = false; }},
+            {"imuData.data1", [](Metadata& m) { m.imuData.data1 = 0; }},
+            {"imuData.data4", [](Metadata& m) { m.imuData.data4 = 0; }},
+            {"metaDataVersion", [](Metadata& m) { m.metaDataVersion = 3; }},
+            {"auxWord", [](Metadata& m) { m.auxWord = 0; }},
+            {"accelerometer.valid", [](Metadata& m) { m.accelerometer.valid = false; }},
+            {"accelerometer.x", [](Metadata& m) { m.accelerometer.x = 0; }},
+            {"accelerometer.z", [](Metadata& m) { m.accelerometer.z = 0; }},
+            {"frameStamp", [](Metadata& m) { m.frameStamp = 0; }},
+            {"timeStamp", [](Metadata& m) { m.timeStamp = 0; }},
+            {"temperatures.valid", [](Metadata& m) { m.temperatures.valid = false; }},
+            {"temperatures.sensor103A", [](Metadata& m) { m.temperatures.sensor103A = 0; }},
+            {"temperatures.sensor103D", [](Metadata& m) { m.temperatures.sensor103D = 0; }},
+            {"temperatures.sensor112", [](Metadata& m) { m.temperatures.sensor112 = 0; }},
+            {"temperatures.sensorImu", [](Metadata& m) { m.temperatures.sensorImu = 0; }},
+            {"modeBits", [](Metadata& m) { m.modeBits = 0; }},
+            {"buttons.valid", [](Metadata& m) { m.buttons[0].valid = false; }},
+            {"buttons.state", [](Metadata& m) { m.buttons[2].state = 0; }},
+            {"buttons.index", [](Metadata& m) { m.buttons[1].index = 3; }},
+            {"buttons.lastPressedTimeStamp", [](Metadata& m) { m.buttons[3].lastPressedTimeStamp = 0; }},
+            {"autoExposure.valid", [](Metadata& m) { m.autoExposure.valid = false; }},
+            {"autoExposure.exposureHistogram", [](Metadata& m) { m.autoExposure.exposureHistogram[1] = 0; }},
+    };
+    const Metadata original = Frame(cameraBlock(4)).read();
+    for (const Change& change : changes) {
+        Metadata other = original;
+        change.apply(other);
+        EXPECT_FALSE(other == original) << change.field;
+        EXPECT_FALSE(original == other) << change.field;
+    }
 }
 
 TEST(MetadataText, EveryPartInItsForm)
