@@ -3,7 +3,7 @@
 #pragma once
 
 #include "device-io/RegisterMap.h"
-#include "rom/EnumCast.h"
+#include "foundation/EnumCast.h"
 
 namespace Kestravion::IO {
 

@@ -2,7 +2,7 @@
 // error codes and register callbacks of the interpreters' plain-function interface.
 #pragma once
 
-#include "rom/EnumCast.h"
+#include "foundation/EnumCast.h"
 
 #include <cstdint>
 

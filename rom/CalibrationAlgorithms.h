@@ -1,7 +1,7 @@
 // The algorithm ids of the calibration records: temperature compensation, cyclic error, gradient distortion.
 #pragma once
 
-#include "rom/EnumCast.h"
+#include "foundation/EnumCast.h"
 
 #include <cstdint>
 #include <ostream>

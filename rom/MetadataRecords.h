@@ -2,7 +2,7 @@
 // exposure histogram, buttons and sensor registers, with their text forms.
 #pragma once
 
-#include "rom/EnumCast.h"
+#include "foundation/EnumCast.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The camera component types a ROM system information section names: lens, sensor, illumination, diffuser.
 #pragma once
 
-#include "rom/EnumCast.h"
+#include "foundation/EnumCast.h"
 
 #include <cstdint>
 #include <ostream>
