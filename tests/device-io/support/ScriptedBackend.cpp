@@ -4,6 +4,7 @@
 #include "device-io/deviceRequest.h"
 #include "foundation/Mutex.h"
 #include "foundation/ThreadBase.h"
+#include "support/Eventually.h"
 
 #include <array>
 #include <map>
@@ -14,8 +15,6 @@
 
 namespace Kestravion::Test {
 namespace {
-
-using namespace std::chrono_literals;
 
 constexpr std::array<std::string_view, 32> operationNames = {
         "Initialize",
@@ -70,18 +69,6 @@ SharedState& shared()
 {
     static SharedState state;
     return state;
-}
-
-template <typename Predicate>
-bool eventually(Predicate predicate)
-{
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!predicate()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
 }
 
 int count(const std::map<BackendOperation, int>& counts, BackendOperation operation)
