@@ -279,7 +279,7 @@ void OV0570Impl::resetFPGA()
             return;
     }
     if (Utils::ScopedLogger logger; logger)
-        Utils::ZQLogger::instance()->warning("Didn't get GPIO3 high! Missing HW tweak?");
+        logger->warning("Didn't get GPIO3 high! Missing HW tweak?");
 }
 
 void OV0570Impl::setUSBBackendFirmware(uint32_t start, const uint8_t* data, uint32_t length)

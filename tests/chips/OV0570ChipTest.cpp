@@ -166,6 +166,7 @@ TEST_F(OV0570OperationTest, ResetFPGAWithoutGPIO3OnlyWarns)
     EXPECT_EQ(model().registerReads(0, gpioStatus), 10);
     EXPECT_TRUE(model().registerWrites(0).empty());
     EXPECT_THAT(log.warnings(), testing::ElementsAre("Didn't get GPIO3 high! Missing HW tweak?"));
+    EXPECT_TRUE(log.releaseAndSeeClosingBanner()) << "the warning kept a logger reference";
 }
 
 TEST_F(OV0570OperationTest, TOFControllerFirmwareVersionReadsItsRegister)

@@ -25,7 +25,11 @@ public:
     {
         Utils::ZQLogger::createInstance(Utils::ZQ_LOG_INFO, "RomTest", m_path.c_str());
     }
-    ~LogCapture() { Utils::ZQLogger::release(); }
+    ~LogCapture()
+    {
+        if (m_holding)
+            Utils::ZQLogger::release();
+    }
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
@@ -56,9 +60,25 @@ public:
         return texts;
     }
 
+    // Drops the capture's reference early: true when that was the last one, so the logger wrote its
+    // closing banner and closed the file. A reference some code took and never gave back keeps it open.
+    bool releaseAndSeeClosingBanner()
+    {
+        Utils::ZQLogger::release();
+        m_holding = false;
+        std::ifstream file(m_path);
+        std::string last;
+        for (std::string line; std::getline(file, line);) {
+            if (line.find(" log ") != std::string::npos)
+                last = line;
+        }
+        return last.rfind("RomTest log ended ", 0) == 0;
+    }
+
 private:
     ScratchDirectory m_scratch;
     std::string m_path;
+    bool m_holding = true;
 };
 
 } // namespace Kestravion::Test
