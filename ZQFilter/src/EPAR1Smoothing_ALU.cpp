@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -38,6 +39,13 @@ std::uint32_t ZQFilter_EPAR1_VerticalSmoothing_ALU(const std::int16_t* src, std:
 {
     if (width == 0 || height == 0)
         return 0;
+    // Below 0 the divisor of the combination (both changes at g, plus 2) can be 0, and no depth is valid
+    // there anyway: the map passes through unchanged, as the vector twin does.
+    if (rangeThreshold < 0) {
+        if (dst != src)
+            std::memcpy(dst, src, std::size_t{width} * height * sizeof *dst);
+        return 0;
+    }
     const std::int16_t g = rangeThreshold;
     const std::size_t w = width;
     const std::size_t lastRow = w * (height - 1);

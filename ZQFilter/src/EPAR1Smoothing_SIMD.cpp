@@ -6,6 +6,7 @@
 #include "SimdSupport.h"
 
 #include <cstddef>
+#include <cstring>
 
 using namespace Kestravion::Calc::Simd;
 
@@ -114,6 +115,13 @@ void smoothColumns(const std::int16_t* src, std::size_t width, std::size_t heigh
 {
     if (width == 0 || height == 0)
         return;
+    // Below 0 the divisor of the combination can be 0, and no depth is valid there anyway: the map passes
+    // through unchanged, as the scalar twin does.
+    if (rangeThreshold < 0) {
+        if (dst != src)
+            std::memcpy(dst, src, width * height * sizeof *dst);
+        return;
+    }
     const RecursionKind values(valueCoefficients);
     const RecursionKind deltas(deltaCoefficients);
     const __m128i g = _mm_set1_epi16(rangeThreshold);

@@ -133,6 +133,22 @@ TEST(EPAR1Test, WorkedColumnsInEveryVariant)
     }
 }
 
+TEST(EPAR1Test, ANegativeThresholdLeavesTheMapUnchangedInEveryVariant)
+{
+    // At -1 the divisor of the combination is 0: the scalar twin trapped, the vector twins wrote -32768.
+    const std::vector<std::int16_t> map = eightColumns({1000, -5, -5, holeValue, 0, -32768, -2, 7});
+    for (std::int16_t threshold : {std::int16_t(-1), std::int16_t(-2), std::int16_t(-32768)}) {
+        const Settings s{threshold, level3, level3};
+        for (Variant variant : allVariants) {
+            for (Aliasing aliasing : {Aliasing::None, Aliasing::DstIsSrc}) {
+                const Smoothed run = smooth(variant, map, 8, 8, s, aliasing);
+                EXPECT_EQ(run.status, 0u);
+                EXPECT_EQ(run.dst, map) << nameOf(variant) << ", threshold " << threshold;
+            }
+        }
+    }
+}
+
 TEST(EPAR1Test, ConstantMapsStay)
 {
     // The largest values make numerators far above 2^24, where a single-precision division would truncate
