@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <vector>
 
@@ -107,63 +110,148 @@ TEST(ValuesTest, EqualityComparesEveryFieldExactly)
         EXPECT_EQ(equality.equal(), equality.expected) << equality.what;
 }
 
-// The wire size of each record that travels, and a value of it to send.
+// The bytes a record must take on the wire, written out field by field in the order of the layout:
+// little-endian int32 and IEEE floats, one byte for a bool, no padding.
+class WireBytes
+{
+public:
+    WireBytes& int32(std::int32_t value)
+    {
+        for (int shift = 0; shift < 32; shift += 8)
+            m_bytes.push_back(static_cast<unsigned char>(static_cast<std::uint32_t>(value) >> shift));
+        return *this;
+    }
+    WireBytes& float32(float value) { return int32(std::bit_cast<std::int32_t>(value)); }
+    WireBytes& byte(unsigned char value)
+    {
+        m_bytes.push_back(value);
+        return *this;
+    }
+    WireBytes& intrinsics(std::int32_t width, std::int32_t height, std::initializer_list<float> nine)
+    {
+        int32(width).int32(height);
+        for (float value : nine)
+            float32(value);
+        return *this;
+    }
+
+    std::vector<unsigned char> bytes() const { return m_bytes; }
+
+private:
+    std::vector<unsigned char> m_bytes;
+};
+
+// Every field of a sample differs from the others of its record, so two fields swapped show.
+const IntrinsicParameters depthIntrinsics(320, 240, 285.5f, 286.25f, 160.5f, 120.25f, 0.5f, -0.25f, 0.125f,
+                                          0.0625f, -0.03125f);
+const ExtrinsicParameters distinctExtrinsics(0.5f, 1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 6.5f, 7.5f, 8.5f, 25.5f,
+                                             -0.75f, 1.25f);
+
+// A value of each record that travels, and the bytes its layout gives.
 template <typename T>
 struct WireSample;
 
 template <>
 struct WireSample<Version>
 {
-    static constexpr int size = 16;
     static Version value() { return Version(1, 9, 0, 5); }
+    static std::vector<unsigned char> expected()
+    {
+        return WireBytes().int32(1).int32(9).int32(0).int32(5).bytes();
+    }
 };
 template <>
 struct WireSample<AudioNodeValues::Configuration>
 {
-    static constexpr int size = 12;
     static AudioNodeValues::Configuration value() { return {1, 16, 16000}; }
+    static std::vector<unsigned char> expected()
+    {
+        return WireBytes().int32(1).int32(16).int32(16000).bytes();
+    }
 };
 template <>
 struct WireSample<Color::Configuration>
 {
-    static constexpr int size = 16;
     static Color::Configuration value()
     {
         return {FRAME_FORMAT_WXGA_H, 30, POWER_LINE_FREQUENCY_60HZ, COMPRESSION_TYPE_MJPEG};
+    }
+    static std::vector<unsigned char> expected()
+    {
+        return WireBytes()
+                .int32(FRAME_FORMAT_WXGA_H)
+                .int32(30)
+                .int32(POWER_LINE_FREQUENCY_60HZ)
+                .int32(COMPRESSION_TYPE_MJPEG)
+                .bytes();
     }
 };
 template <>
 struct WireSample<DepthNodeValues::Configuration>
 {
-    static constexpr int size = 13;
     static DepthNodeValues::Configuration value()
     {
-        return {FRAME_FORMAT_QVGA, 60, DepthNodeValues::CAMERA_MODE_UNKNOWN, true};
+        return {FRAME_FORMAT_QVGA, 60, DepthNodeValues::CAMERA_MODE_LONG_RANGE, true};
+    }
+    static std::vector<unsigned char> expected()
+    {
+        return WireBytes()
+                .int32(FRAME_FORMAT_QVGA)
+                .int32(60)
+                .int32(DepthNodeValues::CAMERA_MODE_LONG_RANGE)
+                .byte(1)
+                .bytes();
     }
 };
 template <>
 struct WireSample<Depth::Acceleration>
 {
-    static constexpr int size = 12;
     static Depth::Acceleration value() { return {0.25f, -9.81f, 1e-3f}; }
+    static std::vector<unsigned char> expected()
+    {
+        return WireBytes().float32(0.25f).float32(-9.81f).float32(1e-3f).bytes();
+    }
 };
 template <>
 struct WireSample<IntrinsicParameters>
 {
-    static constexpr int size = 44;
     static IntrinsicParameters value() { return someIntrinsics; }
+    static std::vector<unsigned char> expected()
+    {
+        return WireBytes()
+                .intrinsics(640, 480, {570.5f, 571.25f, 320.0f, 240.0f, 0.1f, -0.2f, 0.03f, 0.001f, -0.002f})
+                .bytes();
+    }
 };
 template <>
 struct WireSample<ExtrinsicParameters>
 {
-    static constexpr int size = 48;
-    static ExtrinsicParameters value() { return someExtrinsics; }
+    static ExtrinsicParameters value() { return distinctExtrinsics; }
+    static std::vector<unsigned char> expected()
+    {
+        WireBytes bytes;
+        for (float value : {0.5f, 1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 6.5f, 7.5f, 8.5f, 25.5f, -0.75f, 1.25f})
+            bytes.float32(value);
+        return bytes.bytes();
+    }
 };
 template <>
 struct WireSample<StereoCameraParameters>
 {
-    static constexpr int size = 136;
-    static StereoCameraParameters value() { return stereoWithT3(-3.5f); }
+    static StereoCameraParameters value()
+    {
+        return StereoCameraParameters(depthIntrinsics, someIntrinsics, distinctExtrinsics);
+    }
+    static std::vector<unsigned char> expected()
+    {
+        WireBytes bytes;
+        bytes.intrinsics(320, 240,
+                         {285.5f, 286.25f, 160.5f, 120.25f, 0.5f, -0.25f, 0.125f, 0.0625f, -0.03125f})
+                .intrinsics(640, 480, {570.5f, 571.25f, 320.0f, 240.0f, 0.1f, -0.2f, 0.03f, 0.001f, -0.002f});
+        for (float value : {0.5f, 1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 6.5f, 7.5f, 8.5f, 25.5f, -0.75f, 1.25f})
+            bytes.float32(value);
+        return bytes.bytes();
+    }
 };
 
 template <typename T>
@@ -175,12 +263,13 @@ using WireTypes = testing::Types<Version, AudioNodeValues::Configuration, Color:
                                  ExtrinsicParameters, StereoCameraParameters>;
 TYPED_TEST_SUITE(ValueWireTest, WireTypes);
 
-TYPED_TEST(ValueWireTest, TakesItsSizeAndReadsBackEqual)
+TYPED_TEST(ValueWireTest, IsItsFieldsInLayoutOrderAndReadsBackEqual)
 {
     Utils::BinaryWriter writer;
     KVR::writeValue(writer, WireSample<TypeParam>::value());
     const Utils::ByteArray bytes = writer.toByteArray();
-    EXPECT_EQ(bytes.size(), WireSample<TypeParam>::size);
+    EXPECT_EQ(std::vector<unsigned char>(bytes.data(), bytes.data() + bytes.size()),
+              WireSample<TypeParam>::expected());
 
     Utils::BinaryReader reader(bytes.data(), bytes.size());
     EXPECT_EQ(KVR::readValue<TypeParam>(reader), WireSample<TypeParam>::value());
