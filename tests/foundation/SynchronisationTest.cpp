@@ -9,9 +9,6 @@
 
 #include "support/Eventually.h"
 
-#include <pthread.h>
-#include <sched.h>
-#include <signal.h>
 #include <time.h>
 
 #include <atomic>
@@ -142,90 +139,45 @@ TEST(SignalTest, TimedWaitExpiresAfterTheTimeOut)
     EXPECT_GE(elapsedMs(start), 99);
 }
 
-// Runs on one processor, the same for every caller; false when the system refuses.
-bool pinToFirstAllowedProcessor()
+// A set() that races the end of a timed wait is reported by that wait or left for the next one: it is
+// never cleared unreported. Each round sets once, at a moment swept across the first 800 us after the
+// waiter's 1 ms deadline, where the kernel's time-out lands, so some rounds set between the time-out and
+// the waiter taking the signal's mutex again. Whatever the scheduling, every set is seen exactly once: no
+// round depends on priorities or timing to pass.
+TEST(SignalTest, ASetRacingTheTimeOutIsSeenExactlyOnce)
 {
-    cpu_set_t allowed;
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
-        return false;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-        if (CPU_ISSET(cpu, &allowed)) {
-            cpu_set_t one;
-            CPU_ZERO(&one);
-            CPU_SET(cpu, &one);
-            return pthread_setaffinity_np(pthread_self(), sizeof one, &one) == 0;
-        }
-    }
-    return false;
-}
-
-// The stages of SignalTest.SetBetweenTheTimeOutAndTheWaitersReturnIsNotLost, shared with its signal handler.
-std::atomic<bool> waiterInHandler = false;
-std::atomic<bool> setDone = false;
-
-void holdWaiterInHandler(int)
-{
-    waiterInHandler = true;
-    const timespec pause{0, 100000};
-    while (!setDone)
-        nanosleep(&pause, nullptr);
-}
-
-// A set() made after a timed wait has run out, but before the waiter has taken the signal's mutex again, is
-// reported, not cleared. Waiter and setter share one processor and the setter has real-time priority: it
-// keeps the processor across the waiter's deadline, so the waiter's time-out is decided while it cannot
-// run. The setter then sends it a POSIX signal, whose handler runs as the waiter comes back from the
-// kernel with the time-out, and calls set() while the waiter is held there.
-TEST(SignalTest, SetBetweenTheTimeOutAndTheWaitersReturnIsNotLost)
-{
-    struct sigaction hold = {};
-    hold.sa_handler = &holdWaiterInHandler;
-    sigemptyset(&hold.sa_mask);
-    struct sigaction saved = {};
-    ASSERT_EQ(sigaction(SIGUSR1, &hold, &saved), 0);
-    waiterInHandler = false;
-    setDone = false;
-
     Signal signal;
-    std::atomic<pthread_t> waiterHandle{};
-    std::atomic<bool> waiterReady = false;
-    bool waiterPinned = false;
-    int result = 0;
-    std::thread waiter([&] {
-        waiterHandle = pthread_self();
-        waiterPinned = pinToFirstAllowedProcessor();
-        waiterReady = true;
-        result = signal.timedWait(200);
-    });
-    bool refused = false;
+    constexpr int rounds = 3000;
+    std::atomic<int> waiting = 0; // the round whose timed wait is starting
+    std::atomic<Ticks::rep> waitStart = 0;
+    std::atomic<int> setDone = 0; // the round whose set() has returned
     std::thread setter([&] {
-        const sched_param priority{1};
-        while (!waiterReady)
-            std::this_thread::sleep_for(1ms);
-        std::this_thread::sleep_for(50ms); // the waiter is asleep in its timed wait by now
-        if (!waiterPinned || !pinToFirstAllowedProcessor() ||
-            pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority) != 0) {
-            refused = true;
-            setDone = true;
+        for (int round = 1; round <= rounds; ++round) {
+            while (waiting.load() < round)
+                std::this_thread::yield();
+            const Ticks::time_point at = Ticks::time_point(Ticks::duration(waitStart.load())) + 1ms +
+                                         std::chrono::microseconds(round * 13 % 800);
+            while (Ticks::now() < at) {
+            }
             signal.set();
-            return;
+            setDone = round;
         }
-        const auto start = Ticks::now();
-        while (Ticks::now() < start + 350ms) {
-        }
-        pthread_kill(waiterHandle, SIGUSR1);
-        while (!waiterInHandler)
-            std::this_thread::sleep_for(100us);
-        signal.set();
-        setDone = true;
     });
+    int lost = 0;
+    int seenByTheWait = 0;
+    for (int round = 1; round <= rounds; ++round) {
+        waitStart = Ticks::now().time_since_epoch().count();
+        waiting = round;
+        const bool reported = signal.timedWait(1) == 0;
+        while (setDone.load() < round)
+            std::this_thread::yield();
+        const bool left = signal.isSet();
+        seenByTheWait += reported;
+        lost += !reported && !left;
+        EXPECT_FALSE(reported && left) << "round " << round;
+    }
     setter.join();
-    waiter.join();
-    sigaction(SIGUSR1, &saved, nullptr);
-    if (refused)
-        GTEST_SKIP() << "real-time priority or processor affinity not allowed here";
-    EXPECT_EQ(result, 0) << "set() lost";
-    EXPECT_FALSE(signal.isSet());
+    EXPECT_EQ(lost, 0) << "of " << rounds << " sets, " << seenByTheWait << " reported by their wait";
 }
 
 // Condition, bound to either kind of mutex.

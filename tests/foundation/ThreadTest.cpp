@@ -94,8 +94,28 @@ TEST(ThreadBaseTest, ResumingAFinishedThreadLeavesItFinished)
 
 TEST(ThreadBaseTest, SuspendOnAThreadNotMadeByAThreadBaseReturns)
 {
-    ThreadBase::suspend();
-    SUCCEED();
+    // A running ThreadBase exists meanwhile: suspend() must not take its state for the caller's.
+    std::atomic<bool> release = false;
+    ThreadBase running(
+            [](void* flag) {
+                while (!static_cast<std::atomic<bool>*>(flag)->load())
+                    std::this_thread::sleep_for(1ms);
+            },
+            &release, false);
+    std::atomic<bool> returned = false;
+    std::thread plain([&] {
+        ThreadBase::suspend();
+        returned = true;
+    });
+    const bool cameBack = eventually([&] { return returned.load(); });
+    EXPECT_TRUE(cameBack) << "suspend() blocked a thread no ThreadBase made";
+    EXPECT_EQ(running.getState(), ThreadBase::Running);
+    release = true;
+    running.join();
+    if (cameBack)
+        plain.join();
+    else
+        plain.detach();
 }
 
 TEST(ThreadBaseTest, FailureToCreateTheThreadIsAnExceptionNamingTheError)

@@ -12,7 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -110,15 +115,43 @@ TEST_F(EnabledEvents, ADyingContextLeavesEverySet)
     node = nullptr;
 }
 
+// A fake object on pages of its own, which its deletion makes inaccessible: anything that reaches the
+// object after its end faults at once, in every build, instead of reading freed memory that still looks
+// alive.
+class Fenced : public Fake<DepthNodeImpl>
+{
+public:
+    static void* operator new(std::size_t size)
+    {
+        void* pages =
+                mmap(nullptr, pagesFor(size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pages == MAP_FAILED)
+            throw std::bad_alloc();
+        return pages;
+    }
+    // The pages stay reserved, so that no later allocation can bring the address back to life.
+    static void operator delete(void* pages, std::size_t size) { mprotect(pages, pagesFor(size), PROT_NONE); }
+
+private:
+    static std::size_t pagesFor(std::size_t size)
+    {
+        const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        return (size + page - 1) / page * page;
+    }
+};
+
 TEST_F(EnabledEvents, ADyingObjectWithdrawsItsWeakReferences)
 {
-    node->enableEvent(propertyChanged, first, true);
-    node->enableEvent(newSampleReceived, first, true);
-    node->decref();
-    node = nullptr;
-    // The context's end calls no freed object (checked under AddressSanitizer).
+    InterfaceImpl* fenced = make<Fenced>();
+    fenced->enableEvent(propertyChanged, first, true);
+    fenced->enableEvent(newSampleReceived, first, true);
+    fenced->enableEvent(propertyChanged, second, true);
+    fenced->decref();
+    // Had the object left a weak reference behind, each context's end would call into it and fault.
     first->decref();
     first = nullptr;
+    second->decref();
+    second = nullptr;
 }
 
 class CountedEvent : public EventBase
