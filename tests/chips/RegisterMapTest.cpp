@@ -75,19 +75,18 @@ TEST(RegisterMapTest, StrobeOutsideTheTableIsAnArgumentFailure)
     EXPECT_THROW(FX2_register_map().getStrobeAddress(0), Plugin::ArgumentPluginException);
 }
 
-// Each model's table: its size and a few entries, the first and the last included.
+// Each model's whole table: per register, the patterns of its strobes in the order the constructor adds
+// them, numbered on from 0 across the registers; the table holds nothing more.
 struct StrobeTableCase
 {
     std::string name;
     std::function<std::unique_ptr<RegisterMap>()> make;
-    int count;
-    struct Entry
+    struct Register
     {
-        int strobe;
         uint32_t address;
-        uint16_t value;
+        std::vector<uint16_t> patterns;
     };
-    std::vector<Entry> entries;
+    std::vector<Register> registers;
 
     friend void PrintTo(const StrobeTableCase& table, std::ostream* stream) { *stream << table.name; }
 };
@@ -95,15 +94,19 @@ struct StrobeTableCase
 class StrobeTableTest : public testing::TestWithParam<StrobeTableCase>
 {};
 
-TEST_P(StrobeTableTest, HoldsTheModelsStrobes)
+TEST_P(StrobeTableTest, HoldsEveryStrobeOfTheModel)
 {
     const StrobeTableCase& table = GetParam();
     const std::unique_ptr<RegisterMap> map = table.make();
-    EXPECT_EQ(map->strobeCount(), table.count);
-    for (const auto& entry : table.entries) {
-        EXPECT_EQ(map->getStrobeAddress(entry.strobe), entry.address) << "strobe " << entry.strobe;
-        EXPECT_EQ(map->getStrobeValue(entry.strobe), entry.value) << "strobe " << entry.strobe;
+    int strobe = 0;
+    for (const auto& reg : table.registers) {
+        for (const uint16_t pattern : reg.patterns) {
+            EXPECT_EQ(map->getStrobeAddress(strobe), reg.address) << "strobe " << strobe;
+            EXPECT_EQ(map->getStrobeValue(strobe), pattern) << "strobe " << strobe;
+            ++strobe;
+        }
     }
+    EXPECT_EQ(map->strobeCount(), strobe);
 }
 
 template <typename Map>
@@ -118,45 +121,93 @@ INSTANTIATE_TEST_SUITE_P(
                 StrobeTableCase{
                         "KV290",
                         maker<KV290_register_map>(),
-                        40,
-                        {{0, 8, 0x0004}, {4, 8, 0x0000}, {5, 7, 0x2000}, {21, 7, 0x0080}, {39, 6, 0x0080}}},
-                StrobeTableCase{"KV160",
-                                maker<KV160_register_map>(),
-                                39,
-                                {{0, 75, 0x0100}, {9, 27, 0xFFFF}, {21, 26, 0x8000}, {38, 26, 0x0040}}},
-                StrobeTableCase{"MOLBRIN",
-                                maker<MOLBRIN_register_map>(),
-                                58,
-                                {{0, 216, 0x0002},
-                                 {4, 196, 0x0400},
-                                 {17, 56, 0x1000},
-                                 {32, 236, 0x0040},
-                                 {41, 16, 0x4000},
-                                 {57, 16, 0x0080}}},
-                StrobeTableCase{"KV170V3",
-                                maker<KV170V3_register_map>(),
-                                63,
-                                {{0, 234, 0x4000},
-                                 {17, 214, 0x0008},
-                                 {23, 204, 0x0020},
-                                 {33, 64, 0x0800},
-                                 {47, 24, 0x2000},
-                                 {62, 24, 0x0080}}},
-                StrobeTableCase{"KV170V2",
-                                maker<KV170V2_register_map>(),
-                                38,
-                                {{0, 75, 0x0002}, {4, 27, 0x4000}, {20, 26, 0x8000}, {37, 26, 0x0040}}},
-                StrobeTableCase{"KV170",
-                                maker<KV170_register_map>(),
-                                24,
-                                {{0, 27, 0x0010}, {5, 27, 0x0000}, {6, 26, 0x8000}, {23, 26, 0x0040}}},
+                        {
+                                {8, {0x0004, 0x0001, 0xFFFF, 0x0002, 0x0000}},
+                                {7,
+                                 {0x2000, 0x0800, 0x0400, 0x0200, 0x0000, 0x0001, 0xFFFF, 0x4000, 0x0020,
+                                  0x0002, 0x0010, 0x8000, 0x0040, 0x0100, 0x1000, 0x0004, 0x0080}},
+                                {6,
+                                 {0x8000, 0x4000, 0x2000, 0x0800, 0x0400, 0xFFFF, 0x0004, 0x0001, 0x0002,
+                                  0x0008, 0x1000, 0x0010, 0x0200, 0x0020, 0x0000, 0x0040, 0x0100, 0x0080}},
+                        }},
+                StrobeTableCase{
+                        "KV160",
+                        maker<KV160_register_map>(),
+                        {
+                                {75, {0x0100, 0x0002, 0x0001, 0xFFFF, 0x0000}},
+                                {27,
+                                 {0x4000, 0x0200, 0x0000, 0x2000, 0xFFFF, 0x0400, 0x0001, 0x0002, 0x1000,
+                                  0x0004, 0x0008, 0x0800, 0x0010, 0x0100, 0x0020, 0x0040}},
+                                {26,
+                                 {0x8000, 0x4000, 0x2000, 0x1000, 0x0800, 0x0400, 0x0200, 0x0100, 0xFFFF,
+                                  0x0002, 0x0001, 0x0000, 0x0004, 0x0010, 0x0080, 0x0020, 0x0008, 0x0040}},
+                        }},
+                StrobeTableCase{
+                        "MOLBRIN",
+                        maker<MOLBRIN_register_map>(),
+                        {
+                                {216, {0x0002, 0x0001, 0xFFFF, 0x0000}},
+                                {196,
+                                 {0x0400, 0x0200, 0x0100, 0x0000, 0x0004, 0x0008, 0x0080, 0xFFFF, 0x0001,
+                                  0x0002, 0x0020, 0x0010, 0x0040}},
+                                {56,
+                                 {0x1000, 0x0800, 0x0200, 0x0400, 0x0100, 0x0000, 0xFFFF, 0x0008, 0x0020,
+                                  0x0001, 0x0002, 0x0010, 0x0004, 0x0040, 0x0080}},
+                                {236,
+                                 {0x0040, 0x0020, 0x0008, 0x0010, 0x0004, 0x0002, 0x0001, 0xFFFF, 0x0000}},
+                                {16,
+                                 {0x4000, 0x2000, 0x1000, 0x0800, 0x0200, 0x0010, 0x0001, 0x0000, 0x0002,
+                                  0x0400, 0x0004, 0x0100, 0x0008, 0x0040, 0x0020, 0xFFFF, 0x0080}},
+                        }},
+                StrobeTableCase{
+                        "KV170V3",
+                        maker<KV170V3_register_map>(),
+                        {
+                                {234,
+                                 {0x4000, 0x2000, 0x1000, 0x0800, 0x0400, 0x0000, 0x0008, 0x0001, 0x0080,
+                                  0x0002, 0x0004, 0xFFFF, 0x0020, 0x0100, 0x0010, 0x0200, 0x0040}},
+                                {214, {0x0008, 0x0004, 0x0002, 0x0001, 0xFFFF, 0x0000}},
+                                {204,
+                                 {0x0020, 0x0080, 0x0010, 0x0040, 0x0008, 0x0004, 0x0001, 0xFFFF, 0x0002,
+                                  0x0000}},
+                                {64,
+                                 {0x0800, 0x0400, 0x0200, 0x0100, 0x0000, 0xFFFF, 0x0004, 0x0010, 0x0080,
+                                  0x0001, 0x0008, 0x0002, 0x0020, 0x0040}},
+                                {24,
+                                 {0x2000, 0x1000, 0x0800, 0x0400, 0x0100, 0x0040, 0x0001, 0x0004, 0x0000,
+                                  0x0002, 0x0008, 0x0200, 0x0010, 0x0020, 0xFFFF, 0x0080}},
+                        }},
+                StrobeTableCase{
+                        "KV170V2",
+                        maker<KV170V2_register_map>(),
+                        {
+                                {75, {0x0002, 0x0001, 0xFFFF, 0x0000}},
+                                {27,
+                                 {0x4000, 0x0200, 0x0000, 0x2000, 0xFFFF, 0x0400, 0x0001, 0x0002, 0x1000,
+                                  0x0004, 0x0008, 0x0800, 0x0010, 0x0100, 0x0020, 0x0040}},
+                                {26,
+                                 {0x8000, 0x4000, 0x2000, 0x1000, 0x0800, 0x0400, 0x0200, 0x0100, 0xFFFF,
+                                  0x0002, 0x0001, 0x0000, 0x0004, 0x0010, 0x0080, 0x0020, 0x0008, 0x0040}},
+                        }},
+                StrobeTableCase{
+                        "KV170",
+                        maker<KV170_register_map>(),
+                        {
+                                {27, {0x0010, 0x0008, 0x0004, 0x0002, 0xFFFF, 0x0000}},
+                                {26,
+                                 {0x8000, 0x4000, 0x2000, 0x1000, 0x0800, 0x0400, 0x0200, 0x0100, 0xFFFF,
+                                  0x0002, 0x0001, 0x0000, 0x0004, 0x0010, 0x0080, 0x0020, 0x0008, 0x0040}},
+                        }},
                 StrobeTableCase{"KV150",
                                 maker<KV150_register_map>(),
-                                22,
-                                {{0, 13, 0x0078}, {8, 13, 0x0000}, {21, 13, 0x0010}}},
-                StrobeTableCase{"FX2", maker<FX2_register_map>(), 0, {}},
-                StrobeTableCase{"QVGAD", maker<QVGAD_register_map>(), 0, {}},
-                StrobeTableCase{"StereoLR", maker<StereoLR_register_map>(), 0, {}}),
+                                {
+                                        {13, {0x0078, 0x0022, 0x0020, 0x001E, 0x001C, 0x001A, 0x0016, 0x0014,
+                                              0x0000, 0x0018, 0x0002, 0x0004, 0x0012, 0x0024, 0x000C, 0x0006,
+                                              0x000A, 0x000E, 0x002C, 0x002A, 0x0008, 0x0010}},
+                                }},
+                StrobeTableCase{"FX2", maker<FX2_register_map>(), {}},
+                StrobeTableCase{"QVGAD", maker<QVGAD_register_map>(), {}},
+                StrobeTableCase{"StereoLR", maker<StereoLR_register_map>(), {}}),
         [](const testing::TestParamInfo<StrobeTableCase>& info) { return info.param.name; });
 
 // Every register of a bit-field table has one strobe for all its bits and one for none, and its other
