@@ -1,10 +1,16 @@
 // Tests of periodic operations: the due-time rule at chosen times (period boundaries, pending operations,
-// disabled ones), the monotonic clock form, and what each kind reports.
+// disabled ones), the monotonic clock form, what each kind reports, and the lock around a read.
 #include "rom/PeriodicOperation.h"
 
 #include "foundation/SmartPtr.h"
 
 #include <gtest/gtest.h>
+
+#include "support/Eventually.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace Kestravion::Core {
 namespace {
@@ -74,6 +80,27 @@ TEST(PeriodicOperation, KindsReportTheirTypeRegisterAndFrameSync)
     EXPECT_EQ(accelerometer->getRegAddress(), 0x1CU);
     EXPECT_TRUE(accelerometer->syncToFrame());
     EXPECT_TRUE(accelerometer->timeToPollAt(100 * second));
+}
+
+TEST(PeriodicOperation, LockKeepsASecondReaderOutUntilUnlock)
+{
+    using namespace std::chrono_literals;
+    TemperaturePeriodicOperation operation(0x10, second, false, true);
+    operation.lock();
+    std::atomic<bool> secondReaderIn = false;
+    std::thread secondReader([&] {
+        operation.lock();
+        secondReaderIn = true;
+        operation.unlock();
+    });
+    std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(secondReaderIn);
+    operation.unlock();
+    EXPECT_TRUE(Kestravion::Test::eventually([&] { return secondReaderIn.load(); }));
+    secondReader.join();
+    // Both unlocks gave the lock back: it can be taken again.
+    operation.lock();
+    operation.unlock();
 }
 
 } // namespace

@@ -2,10 +2,14 @@
 // the node's descriptor.
 #include "rom/BaseROMLayout.h"
 #include "descriptors/plugins/TestDescriptors.h"
+#include "plugin-framework/DepthConfiguration.h"
 #include "plugin-framework/DescriptorStore.h"
+#include "plugin-framework/FourCC.h"
 #include "plugin-framework/PluginException.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace Kestravion::IO {
 namespace {
@@ -18,6 +22,19 @@ class UnloadedLayout : public BaseROMLayout
 public:
     using BaseROMLayout::BaseROMLayout;
     void loadLayout() override {}
+};
+
+// A layout whose camera has two phase-delay tables that differ in every entry.
+class TwoDelayTablesLayout : public BaseROMLayout
+{
+public:
+    using BaseROMLayout::BaseROMLayout;
+    void loadLayout() override
+    {
+        m_phaseDelay = CalibrationData(std::vector<short>{1, 2, 3, 4, 5, 6, 7, 8});
+        m_phaseDelay2 = CalibrationData(std::vector<short>{11, 12, 13, 14, 15, 16, 17, 18});
+        m_hasPhaseDelay = m_hasPhaseDelay2 = true;
+    }
 };
 
 class BaseLayout : public testing::Test
@@ -68,6 +85,19 @@ TEST_F(BaseLayout, FreshLayoutReportsNothingFromTheCamera)
                       .getSensorValues(DepthNodeEnumerations::CAMERA_MODE_CLOSE_MODE)
                       .size(),
               0U);
+}
+
+TEST_F(BaseLayout, EachPhaseDelayGetterReadsItsOwnTable)
+{
+    select(bareDepth);
+    TwoDelayTablesLayout layout(&store);
+    layout.loadLayout();
+    const Utils::SmartPtr<DepthBaseConfiguration> longRange50(
+            new DepthConfiguration(FRAME_FORMAT_QVGA, 50, DepthNodeEnumerations::CAMERA_MODE_LONG_RANGE,
+                                   false, Core::createFourCC(Core::FOURCC_PIQ), 0xFFFF, 0));
+    EXPECT_EQ(layout.getPhaseDelay(longRange50), 7);
+    EXPECT_EQ(layout.getPhaseDelay2(longRange50), 17);
+    EXPECT_EQ(layout.getPhaseDelay2({}), 0);
 }
 
 TEST_F(BaseLayout, DescriptorGivesTheSensorsOfBothModesAndTheDriftCompensation)

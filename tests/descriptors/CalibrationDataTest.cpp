@@ -66,10 +66,18 @@ INSTANTIATE_TEST_SUITE_P(
                           0}),
         [](const testing::TestParamInfo<DelayCase>& info) { return info.param.name; });
 
-TEST(CalibrationData, TooFewDelaysAreRefused)
+TEST(CalibrationData, TooFewDelaysAreRefusedWithTheCount)
 {
-    EXPECT_THROW(CalibrationData(std::vector<short>{1, 2, 3}), Plugin::ArgumentPluginException);
-    EXPECT_THROW(CalibrationData(std::vector<short>{}), Plugin::ArgumentPluginException);
+    for (const std::vector<short>& delays : {std::vector<short>{1, 2, 3}, std::vector<short>{}}) {
+        try {
+            CalibrationData table(delays);
+            ADD_FAILURE() << delays.size() << " delays accepted";
+        } catch (const Plugin::ArgumentPluginException& refusal) {
+            EXPECT_STREQ(refusal.what(),
+                         ("a phase delay table needs at least 4 values, got " + std::to_string(delays.size()))
+                                 .c_str());
+        }
+    }
 }
 
 TEST(CalibrationData, NoConfigurationAndAnEmptyTableAnswerZero)
