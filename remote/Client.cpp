@@ -73,34 +73,68 @@ Instance* Client::getInstance(std::int32_t instanceID, const Kestravion::Type& t
 
 void Client::removeInstance(std::int32_t instanceID)
 {
-    std::unique_ptr<Instance> removed; // destroyed after the lock is released
+    Instance* removed;
+    {
+        Kestravion::Utils::Threading::AutoLock lock(m_instancesLock);
+        const auto found = m_instances.find(instanceID);
+        if (found == m_instances.end() || found->second->isContext())
+            return;
+        // From here the proxy's count owns it.
+        removed = found->second.release();
+        m_instances.erase(found);
+        removed->m_vanished = true;
+    }
+    // The table's count; with no handle left this destroys the proxy.
+    removed->releaseLocal();
+}
+
+Instance* Client::holdContextInstance()
+{
     Kestravion::Utils::Threading::AutoLock lock(m_instancesLock);
-    const auto found = m_instances.find(instanceID);
-    if (found == m_instances.end() || found->second->isContext())
-        return;
-    removed = std::move(found->second);
-    m_instances.erase(found);
+    const auto found = m_instances.find(m_contextID.load());
+    if (found == m_instances.end() || !found->second->isContext())
+        return nullptr;
+    // A count that reached 0 stays there: the proxy is on its way out and must not be revived.
+    std::atomic<std::int32_t>& count = found->second->m_localCount;
+    std::int32_t seen = count.load();
+    do {
+        if (seen <= 0)
+            return nullptr;
+    } while (!count.compare_exchange_weak(seen, seen + 1));
+    return found->second.get();
 }
 
 void Client::giveBackTransfer(Instance* proxy) noexcept
 {
     try {
-        proxy->decref();
+        proxy->releaseTransfer();
     } catch (const std::exception& failure) {
         Kestravion::Utils::writeLog(Kestravion::Utils::ZQ_LOG_WARNING,
                                     "giving back a transferred reference failed: %", failure.what());
     }
 }
 
-std::unique_ptr<Instance> Client::takeContextInstance(const Instance* proxy)
+void Client::release(Instance* proxy)
 {
-    Kestravion::Utils::Threading::AutoLock lock(m_instancesLock);
-    const auto found = m_instances.find(proxy->getInstanceID());
-    if (found == m_instances.end() || found->second.get() != proxy)
-        return nullptr;
-    std::unique_ptr<Instance> taken = std::move(found->second);
-    m_instances.erase(found);
-    return taken;
+    std::unique_ptr<Instance> doomed; // destroyed after the lock is released
+    {
+        Kestravion::Utils::Threading::AutoLock lock(m_instancesLock);
+        const auto found = m_instances.find(proxy->getInstanceID());
+        const bool listed = found != m_instances.end() && found->second.get() == proxy;
+        if (listed && !proxy->isContext()) {
+            // More references were given back than counted (an object reference whose proxy was not
+            // counted): the table still holds the proxy.
+            proxy->m_localCount.fetch_add(1);
+            return;
+        }
+        if (listed) {
+            doomed = std::move(found->second);
+            m_instances.erase(found);
+        } else {
+            // Out of the table, a proxy belongs to its count.
+            doomed.reset(proxy);
+        }
+    }
 }
 
 void Client::setContextID(std::int32_t contextID)

@@ -22,8 +22,10 @@ namespace KVR {
 // proxy, and sends the reserved requests with which proxies count their references in the server.
 //
 // Counting: the connection's Context proxy owns the reference the client is made with, and every proxy
-// holds one more. Threads: any thread may call any operation; the proxy table is guarded by
-// m_instancesLock, which is never held while a request is sent or a proxy is destroyed.
+// holds one more. The table owns the ordinary proxies it holds (one local count each, see Instance) and
+// lists the Context proxy, which its handles own. Threads: any thread may call any operation; the proxy
+// table is guarded by m_instancesLock, which is never held while a request is sent or a proxy is
+// destroyed.
 class Client : public Kestravion::Utils::Refcounted
 {
 public:
@@ -53,9 +55,13 @@ public:
     // gives an unset handle.
     template <typename H>
     H receiveObject(std::int32_t typeID, std::int32_t instanceID);
-    // The server's notice that the object of an id died: deletes its proxy. An unknown id, and the
-    // connection's Context proxy (which lives as long as its handles), are left alone.
+    // The server's notice that the object of an id died: its proxy leaves the table, and is deleted at once
+    // when no handle holds it, else marked vanished and deleted with its last handle. An unknown id, and
+    // the connection's Context proxy (which lives as long as its handles), are left alone.
     void removeInstance(std::int32_t instanceID);
+    // The connection's Context proxy with one local count taken for the caller, who gives it back with
+    // Instance::releaseLocal(); null when there is none or its last handle is already going.
+    Instance* holdContextInstance();
 
     // The id of the connection's context in the server; -1 until the handshake has given it.
     void setContextID(std::int32_t contextID);
@@ -74,8 +80,9 @@ private:
     // Gives back the transfer reference of an object reference whose handle could not be made; a failure
     // is logged, so that the caller reports the first one.
     static void giveBackTransfer(Instance* proxy) noexcept;
-    // Takes a Context proxy whose last handle has gone out of the table, for the proxy to destroy itself.
-    std::unique_ptr<Instance> takeContextInstance(const Instance* proxy);
+    // A proxy whose local count reached 0: destroys it, unless it is an ordinary proxy that the table
+    // still holds (whose count then comes back to the table's one).
+    void release(Instance* proxy);
 
     std::unordered_map<std::int32_t, std::unique_ptr<Instance>> m_instances; // m_instancesLock
     Kestravion::Utils::Threading::Mutex m_instancesLock;
@@ -88,9 +95,6 @@ H Client::receiveObject(std::int32_t typeID, std::int32_t instanceID)
     if (instanceID == -1)
         return H();
     Instance* proxy = getInstance(instanceID, Kestravion::TypePrivate::fromTypeID(typeID));
-    // A Context proxy counts its handles locally, and the transfer reference given back below is none.
-    if (proxy->isContext())
-        proxy->localIncref();
     H handle = [proxy] {
         try {
             return H(static_cast<void*>(static_cast<InstanceBase*>(proxy)));
@@ -99,7 +103,7 @@ H Client::receiveObject(std::int32_t typeID, std::int32_t instanceID)
             throw;
         }
     }();
-    proxy->decref();
+    proxy->releaseTransfer();
     return handle;
 }
 

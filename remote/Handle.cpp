@@ -111,8 +111,20 @@ Kestravion::Context Handle<Self>::getContext() const
     // new one could never acquire a reference.
     if (!client || client->getContextID() < 0 || !client->isConnected())
         return Kestravion::Context();
-    Instance* proxy = client->getInstance(client->getContextID(), Kestravion::Context::type());
-    return Kestravion::Context(static_cast<void*>(static_cast<InstanceBase*>(proxy)));
+    // Held while the handle is made, so that the last Context handle going on another thread cannot
+    // destroy the proxy in between; once that has begun there is no context to give.
+    struct Hold
+    {
+        Instance* const proxy;
+        ~Hold()
+        {
+            if (proxy)
+                proxy->releaseLocal();
+        }
+    } hold{client->holdContextInstance()};
+    if (!hold.proxy)
+        return Kestravion::Context();
+    return Kestravion::Context(static_cast<void*>(static_cast<InstanceBase*>(hold.proxy)));
 }
 
 template class Handle<Kestravion::Interface>;

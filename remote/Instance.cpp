@@ -3,6 +3,7 @@
 
 #include <Kestravion/Context.h>
 #include <Kestravion/Exception.h>
+#include <Kestravion/ExceptionFactory.h>
 
 #include "foundation/ZQLogger.h"
 #include "remote/Client.h"
@@ -55,14 +56,15 @@ std::int32_t Instance::typeID() const
 
 void Instance::incref()
 {
-    if (m_isContext)
-        m_localCount.fetch_add(1);
+    // The caller holds a count of its own (a handle or a transfer), so the proxy outlives this call.
+    if (m_vanished)
+        throw Kestravion::PArgumentException::create("FIXME", "invalid object ID");
+    m_localCount.fetch_add(1);
     try {
         Client::acquireInstance(m_client, m_instanceID);
     } catch (...) {
         // No reference was taken, so no handle will give one back.
-        if (m_isContext)
-            m_localCount.fetch_sub(1);
+        releaseLocal();
         throw;
     }
 }
@@ -71,19 +73,32 @@ void Instance::decref()
 {
     std::exception_ptr refusal;
     try {
-        Client::releaseInstance(m_client, m_instanceID);
-    } catch (const Kestravion::TransportException&) {
-        // The connection is gone, and the server's count with it.
+        releaseTransfer();
     } catch (...) {
         refusal = std::current_exception();
     }
-    // The handle's reference is gone whatever the server answered.
-    if (m_isContext && m_localCount.fetch_sub(1) == 1) {
-        // Destroys this proxy; nothing below may touch it.
-        std::unique_ptr<Instance> self = m_client->takeContextInstance(this);
-    }
+    // The handle's reference is gone whatever the server answered. This may destroy the proxy: nothing
+    // below may touch it.
+    releaseLocal();
     if (refusal)
         std::rethrow_exception(refusal);
+}
+
+void Instance::releaseTransfer()
+{
+    if (m_vanished)
+        return;
+    try {
+        Client::releaseInstance(m_client, m_instanceID);
+    } catch (const Kestravion::TransportException&) {
+        // The connection is gone, and the server's count with it.
+    }
+}
+
+void Instance::releaseLocal()
+{
+    if (m_localCount.fetch_sub(1) == 1)
+        m_client->release(this);
 }
 
 Kestravion::Type Instance::getType() const

@@ -1,13 +1,12 @@
 // Kestravion::InterfaceImpl: the base of every implementation object, with its table of enabled events.
 #pragma once
 
-#include "foundation/Mutex.h"
 #include "foundation/Refcounted.h"
+#include "foundation/SmartPtr.h"
+#include "remote/EnabledEventTable.h"
 #include "remote/InstanceBase.h"
 
 #include <cstdint>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace Kestravion {
@@ -19,21 +18,11 @@ class ContextImpl;
 // of client contexts, which hold one reference while their client holds any (ContextImpl).
 //
 // For each event id the object keeps the set of contexts that enabled the event on it; the raising side
-// delivers to those contexts only. Each enabled context carries a weak reference back, so a dying context
-// leaves every set, and a dying object withdraws its weak references. Lock order: m_enabledEventsLock,
-// then a context's weak-reference lock; never the other way round.
+// delivers to those contexts only. The sets live in an EnabledEventTable that the contexts' weak
+// references share, so that a context and the object may die at the same moment.
 class InterfaceImpl : public KVR::InstanceBase, public Utils::Refcounted
 {
 public:
-    // The data of one enable registration, carried by the context's weak reference.
-    using ContextSet = std::unordered_set<ContextImpl*>;
-    struct EnableEventWeakReferenceInfo
-    {
-        ContextImpl* context;
-        ContextSet* set;
-        bool operator==(const EnableEventWeakReferenceInfo& other) const = default;
-    };
-
     InterfaceImpl();
     // Leaves the registry of every live context (telling their clients) and withdraws the weak references
     // of the contexts that enabled events on it.
@@ -54,14 +43,7 @@ public:
     std::vector<ContextImpl*> getEventContexts(std::int32_t eventID);
 
 private:
-    // Called by a dying context's weak reference: the context leaves the set.
-    void onContextDestroyed(Utils::Refcounted* dying, EnableEventWeakReferenceInfo info);
-    // The set of an event id, made empty on first use. The caller holds m_enabledEventsLock.
-    ContextSet& eventContexts(std::int32_t eventID);
-
-    // Sets are never erased before the object dies, so the weak references may point at them.
-    std::unordered_map<std::int32_t, ContextSet> m_enabledEvents; // m_enabledEventsLock
-    Utils::Threading::Mutex m_enabledEventsLock;
+    const Utils::SmartPtr<EnabledEventTable> m_enabledEvents;
 };
 
 } // namespace Kestravion

@@ -147,10 +147,10 @@ Interface LoopbackConnection::send(InterfaceImpl* object, const Type& type)
         handle = Interface(static_cast<void*>(static_cast<KVR::InstanceBase*>(proxy)));
     } catch (...) {
         // The transfer reference goes back also when the handle cannot be made.
-        proxy->decref();
+        proxy->releaseTransfer();
         throw;
     }
-    proxy->decref();
+    proxy->releaseTransfer();
     return handle;
 }
 

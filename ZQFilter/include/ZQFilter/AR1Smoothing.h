@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+// libKestravion exports what is declared here, and nothing else of the library.
+#pragma GCC visibility push(default)
+
 // Every function here may run on any thread; calls on different maps may run at the same time.
 //
 // The recursion is y[k] = (numNew × x[k] + numPrev × y[k−1]) >> shift, run forwards and then backwards;
@@ -43,3 +46,5 @@ std::uint32_t ZQFilter_AR1_VerticalSmoothing_ALU(const std::int16_t* src, std::u
                                                  std::int16_t numNew, std::int16_t numPrev,
                                                  std::int16_t shift, std::int16_t* scratch,
                                                  std::int16_t* dst);
+
+#pragma GCC visibility pop

@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+// libKestravion exports what is declared here, and nothing else of the library.
+#pragma GCC visibility push(default)
+
 // Every function here may run on any thread; calls on different maps may run at the same time.
 //
 // For each pixel, with d its depth and c its confidence (signed comparisons, all strict), writes
@@ -24,3 +27,5 @@ std::uint32_t ZQFilter_confidenceFiltering_ALU(std::int16_t* depth, const std::i
                                                std::uint32_t width, std::uint32_t height, std::int32_t cy2Min,
                                                std::int16_t yMax, std::int16_t sureBadPix,
                                                std::int16_t sureGoodPix, std::int16_t invalidValue);
+
+#pragma GCC visibility pop

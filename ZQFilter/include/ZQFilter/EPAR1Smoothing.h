@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+// libKestravion exports what is declared here, and nothing else of the library.
+#pragma GCC visibility push(default)
+
 // Every function here may run on any thread; calls on different maps may run at the same time.
 //
 // Each column is smoothed downwards and upwards; each direction also smooths the absolute change between
@@ -49,3 +52,5 @@ std::uint32_t ZQFilter_EPAR1_VerticalSmoothing_ALU(const std::int16_t* src, std:
                                                    std::int16_t deltaNumPrev, std::int16_t deltaShift,
                                                    std::int16_t* valueState, std::int16_t* deltaState,
                                                    std::int16_t* dst);
+
+#pragma GCC visibility pop

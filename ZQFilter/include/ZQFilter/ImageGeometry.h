@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+// libKestravion exports what is declared here, and nothing else of the library.
+#pragma GCC visibility push(default)
+
 // Every function here may run on any thread; calls on different maps may run at the same time.
 // A transposed or turned map is `height` values wide and `width` rows high.
 
@@ -20,3 +23,5 @@ std::uint32_t ZQFilter_Rotate90CWImage(const std::int16_t* src, std::uint32_t wi
 // Writes `value` into every pixel of the first and last rows and the first and last columns.
 void ZQFilter_RemoveEdgePixels(std::int16_t* image, std::uint32_t width, std::uint32_t height,
                                std::int16_t value);
+
+#pragma GCC visibility pop

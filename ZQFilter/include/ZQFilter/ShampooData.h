@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+// libKestravion exports what is declared here, and nothing else of the library.
+#pragma GCC visibility push(default)
+
 // One record per filter handle. It owns only the dual maps; every other map is borrowed from the caller,
 // who keeps it alive and in place until the record is released. A record and its maps are used by one
 // thread at a time.
@@ -41,3 +44,5 @@ public:
 using ZQFilter_Shampoo_Handle = ShampooData*;
 using ZQFilter_ShampooFillHoles_Handle = ShampooData*;
 using ZQFilter_ShampooFillHoles2_Handle = ShampooData*;
+
+#pragma GCC visibility pop

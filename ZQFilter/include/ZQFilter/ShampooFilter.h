@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+// libKestravion exports what is declared here, and nothing else of the library.
+#pragma GCC visibility push(default)
+
 // Each call prepares the data and weight maps in place (they must be refilled before the next call),
 // restarts the result from the data and runs `iterations` primal-dual iterations. The plain and fill-holes
 // filters continue from the dual variables the previous call left; the adaptive filter starts from zero.
@@ -59,3 +62,5 @@ std::uint32_t ZQFilter_ShampooFillHoles2_Filter_SIMD(ZQFilter_ShampooFillHoles2_
 // `result` and `weight` are 16-byte aligned. Uses the per-pixel steps `sigmaX` and `sigmaY`.
 std::uint32_t ZQFilter_Shampoo_Filter_Adaptive_Sigma_SIMD(void* handle, float tau, std::uint32_t iterations);
 void ZQFilter_ShampooFillHoles2_Release(ZQFilter_ShampooFillHoles2_Handle handle);
+
+#pragma GCC visibility pop

@@ -3,6 +3,13 @@
 
 #include <cstdint>
 
+// The handles' records stay internal to the library.
+struct TapFilterData;
+struct ConfidenceTapFilterData;
+
+// libKestravion exports what is declared here, and nothing else of the library.
+#pragma GCC visibility push(default)
+
 // A change below the threshold moves the output towards the new value in proportion to its size; a change
 // at or above it passes through at once. The tap filter has one threshold; the confidence-tap filter takes
 // each pixel's threshold from a table indexed by its confidence. A handle keeps the previous output (owned)
@@ -10,8 +17,6 @@
 // and keeps them in place until release). A handle and its maps are used by one thread at a time; the
 // filter calls allocate nothing. Initialize stores null through `handleOut` when memory is short.
 
-struct TapFilterData;
-struct ConfidenceTapFilterData;
 using ZQFilter_TapFilter_Handle = TapFilterData*;
 using ZQFilter_ConfidenceTapFilter_Handle = ConfidenceTapFilterData*;
 
@@ -40,3 +45,5 @@ void ZQFilter_ConfidenceTapFilter_ALU(ZQFilter_ConfidenceTapFilter_Handle handle
 std::uint32_t ZQFilter_ConfidenceTapFilter_SIMD(ZQFilter_ConfidenceTapFilter_Handle handle,
                                                 std::int16_t* output);
 void ZQFilter_ConfidenceTapFilter_Release(ZQFilter_ConfidenceTapFilter_Handle handle);
+
+#pragma GCC visibility pop
