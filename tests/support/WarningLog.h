@@ -1,0 +1,80 @@
+// The process logger writing to a scratch file, for tests of the lines the code under test logs.
+#pragma once
+
+#include "foundation/ZQLogger.h"
+#include "support/ScratchDirectory.h"
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace Kestravion::Test {
+
+struct LogEntry
+{
+    std::string level; // "WARNING:", "INFO:", ...
+    std::string text;
+};
+
+// Creates the process logger (there must be none yet) for its lifetime and reads back what was logged.
+class WarningLog
+{
+public:
+    // Whether warnings() lists the WARNING lines that plug-in exceptions log when they are built ("...
+    // Exception: <message>"): tests of the exceptions want them, tests of code that throws them on the way
+    // want only the code's own lines.
+    enum class ExceptionLines
+    {
+        Kept,
+        Skipped,
+    };
+
+    explicit WarningLog(ExceptionLines exceptionLines = ExceptionLines::Kept)
+        : m_path(m_scratch.file("test.log"))
+        , m_exceptionLines(exceptionLines)
+    {
+        Utils::ZQLogger::createInstance(Utils::ZQ_LOG_INFO, "Tests", m_path.c_str());
+    }
+    ~WarningLog() { Utils::ZQLogger::release(); }
+    WarningLog(const WarningLog&) = delete;
+    WarningLog& operator=(const WarningLog&) = delete;
+
+    // The message lines so far, oldest first; lines are flushed as they are written. A line reads
+    // "<date>: [<thread>]: <tag padded to 10><text>".
+    std::vector<LogEntry> entries() const
+    {
+        std::vector<LogEntry> entries;
+        std::ifstream file(m_path);
+        for (std::string line; std::getline(file, line);) {
+            const std::size_t prefix = line.find("]: ");
+            if (prefix == std::string::npos || line.size() < prefix + 13)
+                continue;
+            std::string level = line.substr(prefix + 3, 10);
+            level.erase(level.find_last_not_of(' ') + 1);
+            entries.push_back({level, line.substr(prefix + 13)});
+        }
+        return entries;
+    }
+
+    // The texts of the WARNING lines so far, oldest first.
+    std::vector<std::string> warnings() const
+    {
+        std::vector<std::string> texts;
+        for (const LogEntry& entry : entries()) {
+            if (entry.level != "WARNING:")
+                continue;
+            if (m_exceptionLines == ExceptionLines::Skipped &&
+                entry.text.find(" Exception: ") != std::string::npos)
+                continue;
+            texts.push_back(entry.text);
+        }
+        return texts;
+    }
+
+private:
+    ScratchDirectory m_scratch;
+    std::string m_path;
+    ExceptionLines m_exceptionLines;
+};
+
+} // namespace Kestravion::Test
