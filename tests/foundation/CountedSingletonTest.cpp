@@ -41,8 +41,16 @@ protected:
         return singleton.acquire([this] { return std::make_unique<Counted>(log); });
     }
 
+    // Static, as in real use: its lock is never destroyed, which a leak check would report for a local. Every
+    // test leaves it without references.
+    static CountedSingleton<Counted>& shared()
+    {
+        static CountedSingleton<Counted> holder("Counted");
+        return holder;
+    }
+
     std::vector<std::string> log;
-    CountedSingleton<Counted> singleton{"Counted"};
+    CountedSingleton<Counted>& singleton = shared();
 };
 
 TEST_F(CountedSingletonTest, FirstAcquireBuildsAndLastReleaseDestroys)
