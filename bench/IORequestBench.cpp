@@ -45,6 +45,7 @@ KESTRAVION_PLUGIN(BenchVideoBackend, backendGUID, Kestravion::IMPL_TYPE_VIDEO_DE
 #else
 
 #include "device-io/AVDeviceProxyThread.h"
+#include "foundation/MakeCounted.h"
 #include "foundation/SmartPtr.h"
 #include "plugin-framework/PluginImplPtr.h"
 #include "support/SandboxedBenchmark.h"
@@ -77,12 +78,6 @@ private:
     IO::AVDeviceProxyThread* m_thread;
 };
 
-template <typename Request, typename... Args>
-Utils::SmartPtr<Request> makeRequest(Args&&... args)
-{
-    return Utils::SmartPtr<Request>(new Request(std::forward<Args>(args)...));
-}
-
 // A request without data: built, posted, waited for and released, as every proxy operation does.
 void BM_RoundTripThroughThread(benchmark::State& state)
 {
@@ -92,7 +87,7 @@ void BM_RoundTripThroughThread(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        auto request = makeRequest<IO::deviceRequest>(fixture.backend(), IO::RequestType_OPEN);
+        auto request = Utils::makeCounted<IO::deviceRequest>(fixture.backend(), IO::RequestType_OPEN);
         fixture.thread()->processRequest(request.get(), IO::AVDeviceProxyThread::defaultTimeout);
     }
 }
@@ -107,7 +102,7 @@ void BM_DirectExecution(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        auto request = makeRequest<IO::deviceRequest>(fixture.backend(), IO::RequestType_OPEN);
+        auto request = Utils::makeCounted<IO::deviceRequest>(fixture.backend(), IO::RequestType_OPEN);
         IO::AVDeviceProxyThread::executeRequest(request.get());
     }
 }
@@ -123,8 +118,8 @@ void BM_ExtensionUnitReadThroughThread(benchmark::State& state)
     }
     std::vector<unsigned char> data(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
-        auto request = makeRequest<IO::xuRecvRequest>(fixture.backend(), 6, 2,
-                                                      static_cast<uint32_t>(data.size()), data.data(), true);
+        auto request = Utils::makeCounted<IO::xuRecvRequest>(
+                fixture.backend(), 6, 2, static_cast<uint32_t>(data.size()), data.data(), true);
         fixture.thread()->processRequest(request.get(), IO::AVDeviceProxyThread::defaultTimeout);
         request->copyDataTo(data.data());
         benchmark::DoNotOptimize(data.data());

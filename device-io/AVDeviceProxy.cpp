@@ -7,6 +7,7 @@
 #include "device-io/ThreadRequests.h"
 #include "device-io/deviceRequest.h"
 #include "foundation/Format.h"
+#include "foundation/MakeCounted.h"
 #include "foundation/ZQLogger.h"
 
 #include <chrono>
@@ -174,7 +175,7 @@ void AVDeviceProxy::startBackend(AVDeviceInterface* backend, GUID guid,
     if (!backend)
         throw Plugin::InitializationPluginException(Utils::Format("Couldn't instantiate object %") %
                                                     GUID_toString(guid));
-    auto request = makeRequest<threadInitializeRequest>(backend);
+    auto request = Utils::makeCounted<threadInitializeRequest>(backend);
     execute(*request, directLock);
 }
 
@@ -206,7 +207,7 @@ bool AVDeviceProxy::execute(deviceRequest& request, Utils::Threading::Mutex& dir
 bool AVDeviceProxy::tearDownBackend(AVDeviceInterface& backend, Utils::Threading::Mutex* directLock,
                                     const char* failureText)
 {
-    RequestReference request(std::make_unique<threadUninitializeRequest>(&backend).release());
+    RequestReference request(Utils::makeCounted<threadUninitializeRequest>(&backend).detach());
     if (!d->proxified) {
         std::optional<Utils::Threading::AutoLock> lock;
         if (directLock)

@@ -59,13 +59,6 @@ public:
     [[noreturn]] static void PluginException_throw(Plugin::PluginExceptionType kind, std::string message);
 
 protected:
-    // A new request, held by its creation reference.
-    template <typename Request, typename... Args>
-    static Utils::SmartPtr<Request> makeRequest(Args&&... args)
-    {
-        return Utils::SmartPtr<Request>(std::make_unique<Request>(std::forward<Args>(args)...).release());
-    }
-
     // The end of a proxy's construction, given what the plug-in manager made of guid: throws
     // Plugin::InitializationPluginException "Couldn't instantiate object <GUID>" for a null backend,
     // otherwise runs the back end's per-thread set-up as a request and throws its failure.

@@ -6,6 +6,7 @@
 #include "device-io/ThreadRequests.h"
 #include "device-io/VideoDeviceInterface.h"
 #include "foundation/Format.h"
+#include "foundation/MakeCounted.h"
 #include "foundation/Queue.h"
 #include "foundation/SmartPtr.h"
 #include "foundation/Thread.h"
@@ -13,6 +14,7 @@
 #include "plugin-framework/PluginException.h"
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <exception>
@@ -131,17 +133,13 @@ struct AVDeviceProxyThread::AVDeviceProxyThreadPrivate
     bool stopPosted = false;
     bool stopAcknowledged = false;
     std::atomic<bool> loopEnded{false};
-    // The next object left behind with a stuck back end; guarded by m_lock.
+    // The next object left behind with a stuck back end; guarded by the singleton's lock.
     AVDeviceProxyThread* nextAbandoned = nullptr;
 };
 
-AVDeviceProxyThread* AVDeviceProxyThread::m_instance = nullptr;
-std::atomic<int32_t> AVDeviceProxyThread::m_refcount{0};
-Utils::Immortal<Utils::Threading::Mutex> AVDeviceProxyThread::m_lock;
-
 namespace {
 
-// Objects left behind by shutDown, linked through their private parts; guarded by the class's m_lock. A
+// Objects left behind by shutDown, linked through their private parts; guarded by the singleton's lock. A
 // plain pointer, so that nothing is destroyed at process exit while such a thread may still run.
 AVDeviceProxyThread* abandonedThreads = nullptr;
 
@@ -161,41 +159,34 @@ AVDeviceProxyThread::~AVDeviceProxyThread()
     d->thread.reset();
 }
 
+Utils::CountedSingleton<AVDeviceProxyThread>& AVDeviceProxyThread::singleton()
+{
+    static Utils::CountedSingleton<AVDeviceProxyThread> holder("AVDeviceProxyThread");
+    return holder;
+}
+
 AVDeviceProxyThread* AVDeviceProxyThread::instance()
 {
-    Utils::Threading::AutoLock lock(m_lock);
-    reclaimAbandoned();
-    if (m_refcount.fetch_add(1) == 0) {
-        try {
-            m_instance = new AVDeviceProxyThread();
-        } catch (...) {
-            m_refcount.fetch_sub(1);
-            throw;
-        }
+    {
+        Utils::Threading::AutoLock lock(singleton().lock());
+        reclaimAbandoned();
     }
-    return m_instance;
+    return singleton().acquire(
+            [] { return std::unique_ptr<AVDeviceProxyThread>(new AVDeviceProxyThread()); });
 }
 
 void AVDeviceProxyThread::release()
 {
-    AVDeviceProxyThread* ending = nullptr;
+    // The singleton's lock keeps a last release and a first instance from handing out an object that is
+    // being destroyed or replacing one that is still in use; the object is stopped outside it, so that a
+    // slow stop does not hold up the proxies being built meanwhile.
+    std::unique_ptr<AVDeviceProxyThread> ending = singleton().releaseToCaller();
     {
-        // Under the same lock as instance(), so that a last release and a first instance cannot hand out an
-        // object that is being destroyed or replace one that is still in use.
-        Utils::Threading::AutoLock lock(m_lock);
-        if (m_refcount.load() <= 0) {
-            Utils::writeLog(Utils::ZQ_LOG_ERROR, "AVDeviceProxyThread::release without a matching instance");
-            return;
-        }
-        if (m_refcount.fetch_sub(1) == 1) {
-            ending = m_instance;
-            m_instance = nullptr;
-        }
+        Utils::Threading::AutoLock lock(singleton().lock());
         reclaimAbandoned();
     }
-    // Stopped outside the lock: a slow stop must not hold up the proxies being built meanwhile.
     if (ending)
-        shutDown(ending);
+        shutDown(ending.release());
 }
 
 void AVDeviceProxyThread::shutDown(AVDeviceProxyThread* thread)
@@ -208,7 +199,7 @@ void AVDeviceProxyThread::shutDown(AVDeviceProxyThread* thread)
     Utils::writeLog(Utils::ZQ_LOG_ERROR,
                     "AVDeviceProxyThread: a back end does not return from its request; the thread is left "
                     "behind until it does");
-    Utils::Threading::AutoLock lock(m_lock);
+    Utils::Threading::AutoLock lock(singleton().lock());
     thread->d->nextAbandoned = abandonedThreads;
     abandonedThreads = thread;
     // A thread that ends after the last instance() or release() would otherwise never be joined.
@@ -221,7 +212,7 @@ void AVDeviceProxyThread::shutDown(AVDeviceProxyThread* thread)
 
 void AVDeviceProxyThread::reclaimAtExit()
 {
-    Utils::Threading::AutoLock lock(m_lock);
+    Utils::Threading::AutoLock lock(singleton().lock());
     reclaimAbandoned();
 }
 
@@ -369,7 +360,7 @@ bool AVDeviceProxyThread::postStop()
     if (d->stopPosted)
         return d->stopAcknowledged;
     d->stopPosted = true;
-    const Utils::SmartPtr<deviceRequest> stop(new deviceRequest(nullptr, RequestType_NONE));
+    const auto stop = Utils::makeCounted<deviceRequest>(nullptr, RequestType_NONE);
     try {
         processRequest(stop.get(), defaultTimeout);
         d->stopAcknowledged = true;

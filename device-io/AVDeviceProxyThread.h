@@ -2,12 +2,9 @@
 // a time, and the waits of the threads that post them.
 #pragma once
 
-#include "foundation/Immortal.h"
-#include "foundation/Mutex.h"
+#include "foundation/CountedSingleton.h"
 #include "foundation/Runnable.h"
 
-#include <atomic>
-#include <cstdint>
 #include <memory>
 
 namespace Kestravion::IO {
@@ -29,8 +26,8 @@ class deviceRequest;
 // A failure of the back end comes back to the poster as a new exception of the same kind and message. Any
 // other exception a back end throws becomes an I/O failure of its request.
 //
-// Threads: instance() and release() from any thread, serialised by m_lock, which also guards m_instance and
-// the transitions of m_refcount. processRequest from any thread but the I/O request thread itself.
+// Threads: instance() and release() from any thread, serialised by the singleton's lock, which also guards
+// the objects left behind. processRequest from any thread but the I/O request thread itself.
 class AVDeviceProxyThread : public Utils::Threading::Runnable
 {
 public:
@@ -41,7 +38,8 @@ public:
 
     // Counts one reference; builds the object and starts its thread when there was none.
     static AVDeviceProxyThread* instance();
-    // Drops one reference; the last one stops the thread and destroys the object.
+    // Drops one reference; the last one stops the thread and destroys the object. One without a reference is
+    // refused and logged.
     static void release();
 
     // Posts request and waits for it as described above; raises its failure again, or
@@ -70,9 +68,9 @@ private:
     // Executes one request taken from the queue: start of I/O, the operation, completion.
     void serve(deviceRequest* request, bool reject);
     // Stops the thread and deletes the object, or, when the thread is stuck in a back end, leaves both
-    // behind to be reclaimed once the back end returns. Called without m_lock held.
+    // behind to be reclaimed once the back end returns. Called without the singleton's lock held.
     static void shutDown(AVDeviceProxyThread* thread);
-    // Deletes the objects left behind whose thread has ended since. Called with m_lock held.
+    // Deletes the objects left behind whose thread has ended since. Called with the singleton's lock held.
     static void reclaimAbandoned();
     // Joins, at process exit, the abandoned threads that have ended by then; one still stuck is left alone.
     static void reclaimAtExit();
@@ -80,9 +78,9 @@ private:
     struct AVDeviceProxyThreadPrivate;
     std::unique_ptr<AVDeviceProxyThreadPrivate> d;
 
-    static AVDeviceProxyThread* m_instance; // guarded by m_lock
-    static std::atomic<int32_t> m_refcount;
-    static Utils::Immortal<Utils::Threading::Mutex> m_lock;
+    static Utils::CountedSingleton<AVDeviceProxyThread>& singleton();
+    // Only the singleton's last release destroys the object.
+    friend struct std::default_delete<AVDeviceProxyThread>;
 };
 
 } // namespace Kestravion::IO

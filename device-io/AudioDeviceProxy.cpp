@@ -3,6 +3,7 @@
 #include "device-io/AudioDeviceProxy.h"
 
 #include "device-io/AudioDeviceInterface.h"
+#include "foundation/MakeCounted.h"
 #include "plugin-framework/PluginImplPtr.h"
 
 #include <utility>
@@ -68,25 +69,25 @@ void AudioDeviceProxy::initialize(Core::NodeEvent* event, Core::DescriptorStore*
 
 void AudioDeviceProxy::open()
 {
-    auto request = makeRequest<deviceRequest>(d->backend(), RequestType_OPEN);
+    auto request = Utils::makeCounted<deviceRequest>(d->backend(), RequestType_OPEN);
     execute(*request, d->mutex);
 }
 
 void AudioDeviceProxy::close()
 {
-    auto request = makeRequest<deviceRequest>(d->backend(), RequestType_CLOSE);
+    auto request = Utils::makeCounted<deviceRequest>(d->backend(), RequestType_CLOSE);
     execute(*request, d->mutex);
 }
 
 void AudioDeviceProxy::disableStreaming(bool keepOpen)
 {
-    auto request = makeRequest<disableRequest>(d->backend(), keepOpen);
+    auto request = Utils::makeCounted<disableRequest>(d->backend(), keepOpen);
     execute(*request, d->mutex);
 }
 
 void AudioDeviceProxy::getDefaultConfiguration(Utils::SmartPtr<AudioConfiguration> configuration)
 {
-    auto request = makeRequest<getAudioDefaultConfigurationsRequest>(d->backend(), configuration);
+    auto request = Utils::makeCounted<getAudioDefaultConfigurationsRequest>(d->backend(), configuration);
     execute(*request, d->mutex);
     if (configuration)
         request->copyConfigurationTo(*configuration);
@@ -95,19 +96,20 @@ void AudioDeviceProxy::getDefaultConfiguration(Utils::SmartPtr<AudioConfiguratio
 void AudioDeviceProxy::enableStreaming(Utils::SmartPtr<AudioConfiguration> configuration, float level,
                                        bool mute)
 {
-    auto request = makeRequest<enableAudioRequest>(d->backend(), std::move(configuration), level, mute);
+    auto request =
+            Utils::makeCounted<enableAudioRequest>(d->backend(), std::move(configuration), level, mute);
     execute(*request, d->mutex);
 }
 
 void AudioDeviceProxy::setInputMixerLevel(float level)
 {
-    auto request = makeRequest<setAudioLevelRequest>(d->backend(), level);
+    auto request = Utils::makeCounted<setAudioLevelRequest>(d->backend(), level);
     execute(*request, d->mutex);
 }
 
 void AudioDeviceProxy::setMute(bool mute)
 {
-    auto request = makeRequest<setAudioMuteRequest>(d->backend(), mute);
+    auto request = Utils::makeCounted<setAudioMuteRequest>(d->backend(), mute);
     execute(*request, d->mutex);
 }
 

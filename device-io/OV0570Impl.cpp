@@ -3,6 +3,7 @@
 
 #include "device-io/BridgeMemory.h"
 #include "device-io/MetaCommands.h"
+#include "foundation/BigEndian.h"
 #include "foundation/Format.h"
 #include "foundation/ThreadBase.h"
 #include "foundation/ZQLogger.h"
@@ -208,8 +209,7 @@ uint32_t OV0570Impl::getUSBBackendFirmwareVersion()
 {
     getControlInformation();
     const auto& version = m_usbBackendFirmwareVersion;
-    return static_cast<uint32_t>(version[0]) << 24 | static_cast<uint32_t>(version[1]) << 16 |
-           static_cast<uint32_t>(version[2]) << 8 | version[3];
+    return Utils::BigEndian::load<uint32_t>(version.data());
 }
 
 void OV0570Impl::writeADCValue(uint32_t channel, uint32_t value)
@@ -519,7 +519,7 @@ void OV0570Impl::parseControlInformation(const std::vector<uint8_t>& reply)
     for (std::size_t index = 1; index <= announced; ++index) {
         const uint8_t* entry = &reply[controlHeaderSize + deviceEntrySize * (index - 1)];
         devices.push_back(
-                deviceFromDescriptor(entry[0], static_cast<uint16_t>(entry[1] << 8 | entry[2]), entry[3]));
+                deviceFromDescriptor(entry[0], Utils::BigEndian::load<uint16_t>(entry + 1), entry[3]));
         if (devices.back().deviceAddress == tofControllerAddress)
             tofController = static_cast<uint8_t>(index);
         if (devices.back().deviceAddress == rgbSensorAddress)

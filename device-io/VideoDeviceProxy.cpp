@@ -6,6 +6,7 @@
 #include "device-io/VideoDeviceInterface.h"
 #include "device-io/xuProxyRequest.h"
 #include "foundation/Format.h"
+#include "foundation/MakeCounted.h"
 #include "plugin-framework/PluginImplPtr.h"
 
 #include <cstdint>
@@ -98,38 +99,38 @@ bool VideoDeviceProxy::supportsRawPayloadSizePerFrame() const
 
 void VideoDeviceProxy::open()
 {
-    auto request = makeRequest<deviceRequest>(d->backend(), RequestType_OPEN);
+    auto request = Utils::makeCounted<deviceRequest>(d->backend(), RequestType_OPEN);
     execute(*request, d->mutex);
 }
 
 void VideoDeviceProxy::close()
 {
-    auto request = makeRequest<deviceRequest>(d->backend(), RequestType_CLOSE);
+    auto request = Utils::makeCounted<deviceRequest>(d->backend(), RequestType_CLOSE);
     execute(*request, d->mutex);
 }
 
 void VideoDeviceProxy::disableStreaming(bool keepOpen)
 {
-    auto request = makeRequest<disableRequest>(d->backend(), keepOpen);
+    auto request = Utils::makeCounted<disableRequest>(d->backend(), keepOpen);
     execute(*request, d->mutex);
 }
 
 void VideoDeviceProxy::setOutputFormat(setOutputFormatRequest::OutputFormat format)
 {
-    auto request = makeRequest<setOutputFormatRequest>(d->backend(), format);
+    auto request = Utils::makeCounted<setOutputFormatRequest>(d->backend(), format);
     execute(*request, d->mutex);
 }
 
 void VideoDeviceProxy::getCameraControlRanges(CameraControlRanges& ranges)
 {
-    auto request = makeRequest<getCameraControlRangesRequest>(d->backend(), ranges);
+    auto request = Utils::makeCounted<getCameraControlRangesRequest>(d->backend(), ranges);
     execute(*request, d->mutex);
     ranges = request->ranges();
 }
 
 void VideoDeviceProxy::getConfigurations(ColorConfigurationList& configurations)
 {
-    auto request = makeRequest<getColorConfigurationsRequest>(d->backend());
+    auto request = Utils::makeCounted<getColorConfigurationsRequest>(d->backend());
     execute(*request, d->mutex);
     for (Utils::SmartPtr<ColorConfiguration>& configuration : request->configurations())
         configurations.push_back(std::move(configuration));
@@ -137,67 +138,67 @@ void VideoDeviceProxy::getConfigurations(ColorConfigurationList& configurations)
 
 void VideoDeviceProxy::setCameraControl(CameraControlsEnum control, CameraControlValue value)
 {
-    auto request = makeRequest<setCameraControlRequest>(d->backend(), control, value);
+    auto request = Utils::makeCounted<setCameraControlRequest>(d->backend(), control, value);
     execute(*request, d->mutex);
 }
 
 void VideoDeviceProxy::enableStreaming(Utils::SmartPtr<DepthBaseConfiguration> configuration)
 {
-    auto request = makeRequest<enableDepthRequest>(d->backend(), std::move(configuration));
+    auto request = Utils::makeCounted<enableDepthRequest>(d->backend(), std::move(configuration));
     execute(*request, d->mutex);
 }
 
 void VideoDeviceProxy::enableStreaming(Utils::SmartPtr<ColorConfiguration> configuration,
                                        CameraControls controls)
 {
-    auto request = makeRequest<enableColorRequest>(d->backend(), std::move(configuration), controls);
+    auto request = Utils::makeCounted<enableColorRequest>(d->backend(), std::move(configuration), controls);
     execute(*request, d->mutex);
 }
 
 void VideoDeviceProxy::pauseStreaming()
 {
-    auto request = makeRequest<pauseStreamingRequest>(d->backend());
+    auto request = Utils::makeCounted<pauseStreamingRequest>(d->backend());
     execute(*request, d->mutex);
 }
 
 void VideoDeviceProxy::resumeStreaming()
 {
-    auto request = makeRequest<resumeStreamingRequest>(d->backend());
+    auto request = Utils::makeCounted<resumeStreamingRequest>(d->backend());
     execute(*request, d->mutex);
 }
 
 void VideoDeviceProxy::setRegionOfInterest(RegionOfInterestInternal regionOfInterest)
 {
-    auto request = makeRequest<setDeviceRegionOfInterestRequest>(d->backend(), regionOfInterest);
+    auto request = Utils::makeCounted<setDeviceRegionOfInterestRequest>(d->backend(), regionOfInterest);
     execute(*request, d->mutex);
 }
 
 bool VideoDeviceProxy::isCameraControlAvailable(CameraControlsEnum control)
 {
-    auto request = makeRequest<isCameraControlAvailableRequest>(d->backend(), control);
+    auto request = Utils::makeCounted<isCameraControlAvailableRequest>(d->backend(), control);
     execute(*request, d->mutex);
     return request->isAvailable();
 }
 
 void VideoDeviceProxy::send(unsigned int unit, unsigned long selector, unsigned long length, void* data)
 {
-    auto request = makeRequest<xuSendRequest>(d->backend(), unit, static_cast<int32_t>(selector),
-                                              transferLength(length), data);
+    auto request = Utils::makeCounted<xuSendRequest>(d->backend(), unit, static_cast<int32_t>(selector),
+                                                     transferLength(length), data);
     execute(*request, d->mutex);
 }
 
 void VideoDeviceProxy::recv(unsigned int unit, unsigned long selector, unsigned long length, void* data,
                             bool readOnly)
 {
-    auto request = makeRequest<xuRecvRequest>(d->backend(), unit, static_cast<int32_t>(selector),
-                                              transferLength(length), data, readOnly);
+    auto request = Utils::makeCounted<xuRecvRequest>(d->backend(), unit, static_cast<int32_t>(selector),
+                                                     transferLength(length), data, readOnly);
     execute(*request, d->mutex);
     request->copyDataTo(data);
 }
 
 int VideoDeviceProxy::len(unsigned int unit, unsigned long selector)
 {
-    auto request = makeRequest<xuLenRequest>(d->backend(), unit, static_cast<uint32_t>(selector));
+    auto request = Utils::makeCounted<xuLenRequest>(d->backend(), unit, static_cast<uint32_t>(selector));
     execute(*request, d->mutex);
     return request->getLength();
 }
@@ -205,7 +206,8 @@ int VideoDeviceProxy::len(unsigned int unit, unsigned long selector)
 void VideoDeviceProxy::read(unsigned char requestCode, unsigned short value, unsigned short index,
                             unsigned char* buffer, unsigned short length)
 {
-    auto request = makeRequest<readControlTransferRequest>(d->backend(), requestCode, value, index, length);
+    auto request =
+            Utils::makeCounted<readControlTransferRequest>(d->backend(), requestCode, value, index, length);
     execute(*request, d->mutex);
     request->copyBufferTo(buffer);
 }
@@ -213,14 +215,14 @@ void VideoDeviceProxy::read(unsigned char requestCode, unsigned short value, uns
 void VideoDeviceProxy::write(unsigned char requestCode, unsigned short value, unsigned short index,
                              const unsigned char* data, unsigned short length)
 {
-    auto request =
-            makeRequest<writeControlTransferRequest>(d->backend(), requestCode, value, index, data, length);
+    auto request = Utils::makeCounted<writeControlTransferRequest>(d->backend(), requestCode, value, index,
+                                                                   data, length);
     execute(*request, d->mutex);
 }
 
 void VideoDeviceProxy::write(unsigned char endpoint, const unsigned char* data, int length)
 {
-    auto request = makeRequest<writeBulkTransferRequest>(d->backend(), endpoint, data, length);
+    auto request = Utils::makeCounted<writeBulkTransferRequest>(d->backend(), endpoint, data, length);
     execute(*request, d->mutex);
 }
 

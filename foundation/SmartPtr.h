@@ -98,6 +98,15 @@ public:
         std::swap(m_owner, other.m_owner);
     }
 
+    // Hands the object's reference to the caller, who drops it later, and leaves this pointer empty; the
+    // owner's reference, if any, is dropped. For passing a new object to code that adopts a plain reference.
+    [[nodiscard]] T* detach()
+    {
+        if (m_owner)
+            std::exchange(m_owner, nullptr)->decref();
+        return std::exchange(m_object, nullptr);
+    }
+
     T* get() const { return m_object; }
     Refcounted* owner() const { return m_owner; }
     T* operator->() const { return m_object; }

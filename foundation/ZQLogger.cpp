@@ -1,6 +1,7 @@
 // The process logger: the reference-counted singleton, and the system-log output of levels 1-4.
 #include "foundation/ZQLogger.h"
 
+#include "foundation/CountedSingleton.h"
 #include "foundation/Logger.h"
 #include "foundation/Mutex.h"
 #include "foundation/ThreadBase.h"
@@ -8,7 +9,6 @@
 #include <array>
 #include <cstdio>
 #include <exception>
-#include <new>
 #include <syslog.h>
 #include <utility>
 
@@ -19,29 +19,10 @@ namespace {
 // Syslog priorities of levels 1-4; higher levels are not sent to the system log.
 constexpr std::array<int, 4> systemLogPriorities = {LOG_CRIT, LOG_ERR, LOG_WARNING, LOG_INFO};
 
-// Holds a T that is never destroyed: threads and static destructors may still log while the process exits,
-// after the destructors of ordinary statics have run.
-template <typename T>
-class NeverDestroyed
+CountedSingleton<ZQLogger>& singleton()
 {
-public:
-    NeverDestroyed() { ::new (static_cast<void*>(m_storage)) T(); }
-    T& get() { return *std::launder(reinterpret_cast<T*>(m_storage)); }
-
-private:
-    alignas(T) unsigned char m_storage[sizeof(T)];
-};
-
-struct Singleton
-{
-    Threading::Mutex lock;              // the class-wide instance lock
-    std::unique_ptr<ZQLogger> instance; // guarded by lock
-};
-
-Singleton& singleton()
-{
-    static NeverDestroyed<Singleton> holder;
-    return holder.get();
+    static CountedSingleton<ZQLogger> holder("ZQLogger");
+    return holder;
 }
 
 } // namespace
@@ -49,7 +30,6 @@ Singleton& singleton()
 struct ZQLogger::Private
 {
     Threading::Mutex systemLogLock; // serialises syslog calls
-    int refcount = 1;               // guarded by the class-wide instance lock
     std::unique_ptr<Logger> file;
 };
 
@@ -67,30 +47,18 @@ ZQLogger::~ZQLogger()
 
 ZQLogger* ZQLogger::createInstance(ZQLogLevel level, const char* name, const char* target)
 {
-    Singleton& s = singleton();
-    Threading::AutoLock guard(s.lock);
-    if (s.instance)
-        ++s.instance->d->refcount;
-    else
-        s.instance = std::make_unique<ZQLogger>(ConstructionKey(), level, name, target);
-    return s.instance.get();
+    return singleton().acquire(
+            [&] { return std::make_unique<ZQLogger>(ConstructionKey(), level, name, target); });
 }
 
 ZQLogger* ZQLogger::instance()
 {
-    Singleton& s = singleton();
-    Threading::AutoLock guard(s.lock);
-    if (s.instance)
-        ++s.instance->d->refcount;
-    return s.instance.get();
+    return singleton().acquireExisting();
 }
 
 void ZQLogger::release()
 {
-    Singleton& s = singleton();
-    Threading::AutoLock guard(s.lock);
-    if (s.instance && --s.instance->d->refcount == 0)
-        s.instance.reset();
+    singleton().release();
 }
 
 void ZQLogger::log(ZQLogLevel level, std::string text) noexcept

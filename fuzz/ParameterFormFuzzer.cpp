@@ -1,6 +1,7 @@
 // Fuzz target: arbitrary bytes as the byte forms an interpreter library hands the host: a parameter range,
 // read for the value type the input chooses, and a system-state answer, read into a map that holds a command
 // for every parameter. What is read must be written back the same.
+#include "foundation/MakeCounted.h"
 #include "plugin-framework/ParameterInterpreter.h"
 #include "plugin-framework/ParameterRangeInternal.h"
 #include "plugin-framework/setParameterRequest.h"
@@ -41,26 +42,26 @@ IO::SystemStateMap everyParameter(bool wrongType)
     IO::SystemStateMap state;
     for (int id = 0; id <= PARAMETER_TYPE_CAMERA_MODE; ++id) {
         const auto parameter = static_cast<ParameterType>(id);
-        IO::xuRequest* command = nullptr;
+        Utils::SmartPtr<IO::xuRequest> command;
         switch (IO::ParameterInterpreter::getParameterValueType(parameter)) {
         case PARAMETER_VALUE_TYPE_FLOAT:
-            command = new IO::setFloatParameterRequest(parameter, 0.0f);
+            command = Utils::makeCounted<IO::setFloatParameterRequest>(parameter, 0.0f);
             break;
         case PARAMETER_VALUE_TYPE_BOOL:
-            command = new IO::setBoolParameterRequest(parameter, false);
+            command = Utils::makeCounted<IO::setBoolParameterRequest>(parameter, false);
             break;
         case PARAMETER_VALUE_TYPE_REGION_OF_INTEREST:
-            command = new IO::setRegionOfInterestRequest(RegionOfInterestInternal{});
+            command = Utils::makeCounted<IO::setRegionOfInterestRequest>(RegionOfInterestInternal{});
             break;
         default:
-            command = new IO::setIntParameterRequest(parameter, 0);
+            command = Utils::makeCounted<IO::setIntParameterRequest>(parameter, 0);
             break;
         }
-        state[parameter] = Utils::SmartPtr<IO::xuRequest>(command);
+        state[parameter] = command;
     }
     if (wrongType)
-        state[PARAMETER_TYPE_STREAM_ENABLE] = Utils::SmartPtr<IO::xuRequest>(
-                new IO::setIntParameterRequest(PARAMETER_TYPE_STREAM_ENABLE, 0));
+        state[PARAMETER_TYPE_STREAM_ENABLE] =
+                Utils::makeCounted<IO::setIntParameterRequest>(PARAMETER_TYPE_STREAM_ENABLE, 0);
     return state;
 }
 

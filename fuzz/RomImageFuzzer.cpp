@@ -1,5 +1,6 @@
 // Fuzz target: arbitrary bytes as a camera ROM region, loaded through the block store, the section container
 // and every payload reader; and the same bytes given to each payload reader directly.
+#include "foundation/BigEndian.h"
 #include "plugin-framework/PluginException.h"
 #include "rom/ChunkedMemoryManagementHeader.h"
 #include "rom/Configuration.h"
@@ -80,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     readEveryPayloadKind(bytes);
     const bool headerAtStart = data[0] & 1;
     const uint32_t chunkSize = s_chunkSizes[(data[0] >> 1) & 3];
-    const auto allocation = static_cast<uint16_t>((data[1] << 8) | data[2]);
+    const auto allocation = Utils::BigEndian::load<uint16_t>(data + 1);
     loadRegion(bytes, headerAtStart, chunkSize, allocation);
     return 0;
 }

@@ -2,6 +2,7 @@
 #include "plugin-framework/AudioConfiguration.h"
 
 #include "foundation/Format.h"
+#include "foundation/MakeCounted.h"
 
 namespace Kestravion {
 
@@ -53,7 +54,7 @@ bool AudioConfiguration::isEqual(const AudioConfiguration* other) const
 
 AudioConfiguration* AudioConfiguration::clone() const
 {
-    return new AudioConfiguration(this);
+    return Utils::makeCounted<AudioConfiguration>(this).detach();
 }
 
 void AudioConfiguration::updateConfigName()

@@ -2,6 +2,7 @@
 #include "plugin-framework/ColorConfiguration.h"
 
 #include "foundation/Format.h"
+#include "foundation/MakeCounted.h"
 
 namespace Kestravion {
 
@@ -63,7 +64,7 @@ bool ColorConfiguration::isEqual(const ColorConfiguration* other) const
 
 ColorConfiguration* ColorConfiguration::clone() const
 {
-    return new ColorConfiguration(this);
+    return Utils::makeCounted<ColorConfiguration>(this).detach();
 }
 
 void ColorConfiguration::updateConfigName()

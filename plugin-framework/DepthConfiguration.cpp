@@ -2,6 +2,7 @@
 #include "plugin-framework/DepthConfiguration.h"
 
 #include "foundation/Format.h"
+#include "foundation/MakeCounted.h"
 
 namespace Kestravion {
 
@@ -79,7 +80,7 @@ void DepthConfiguration::setModulationFrequencies(float frequency1, float freque
 
 DepthConfiguration* DepthConfiguration::clone() const
 {
-    return new DepthConfiguration(this);
+    return Utils::makeCounted<DepthConfiguration>(this).detach();
 }
 
 void DepthConfiguration::updateConfigName()

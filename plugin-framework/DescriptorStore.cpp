@@ -2,6 +2,7 @@
 #include "plugin-framework/DescriptorStore.h"
 
 #include "foundation/Format.h"
+#include "foundation/MakeCounted.h"
 #include "foundation/ZQLogger.h"
 #include "plugin-framework/DepthConfiguration.h"
 #include "plugin-framework/PluginException.h"
@@ -14,30 +15,7 @@
 
 namespace Kestravion::Core {
 
-std::unique_ptr<DescriptorStore::StoreList> DescriptorStore::_descriptorStores;
-std::unique_ptr<DescriptorStore::NodeTable> DescriptorStore::_camDescriptors;
-std::unique_ptr<DescriptorStore::DeviceTable> DescriptorStore::_deviceDescriptors;
-Utils::Immortal<Utils::Threading::Mutex> DescriptorStore::_lock;
-std::atomic<int32_t> DescriptorStore::_refcount{0};
-
 namespace {
-
-// One plug-in manager reference for a scope.
-class ManagerReference
-{
-public:
-    ManagerReference()
-        : m_manager(PluginManager::instance())
-    {}
-    ~ManagerReference() { PluginManager::release(); }
-    ManagerReference(const ManagerReference&) = delete;
-    ManagerReference& operator=(const ManagerReference&) = delete;
-
-    PluginManager* operator->() const { return m_manager; }
-
-private:
-    PluginManager* m_manager;
-};
 
 template <typename Table, typename Key>
 auto findKey(Table& table, const Key& ids)
@@ -83,7 +61,8 @@ template <typename T>
 Utils::SmartPtr<NodeDescriptor> copyAs(const NodeDescriptor& descriptor)
 {
     const T* typed = dynamic_cast<const T*>(&descriptor);
-    return typed ? Utils::SmartPtr<NodeDescriptor>(new T(*typed)) : Utils::SmartPtr<NodeDescriptor>();
+    return typed ? Utils::SmartPtr<NodeDescriptor>(Utils::makeCounted<T>(*typed))
+                 : Utils::SmartPtr<NodeDescriptor>();
 }
 
 // A clone of the configuration held with the same plug-in library; empty for an empty one.
@@ -145,61 +124,53 @@ std::string describe(const Utils::SmartPtr<DepthBaseConfiguration>& configuratio
 
 } // namespace
 
-DescriptorStore::DescriptorStore()
+Utils::CountedSingleton<DescriptorStore::Tables>& DescriptorStore::sharedTables()
 {
-    Utils::Threading::AutoLock guard(_lock);
-    if (_refcount.load() == 0)
-        loadDescriptorStores();
-    ++_refcount;
+    static Utils::CountedSingleton<Tables> holder("DescriptorStore");
+    return holder;
 }
+
+DescriptorStore::DescriptorStore()
+    : m_tables(sharedTables().acquire(loadDescriptorStores))
+{}
 
 DescriptorStore::~DescriptorStore()
 {
-    Utils::Threading::AutoLock guard(_lock);
-    if (--_refcount == 0) {
-        _deviceDescriptors.reset();
-        _camDescriptors.reset();
-        m_deviceDescriptor = {};
-        m_nodeDescriptor = {};
-        _descriptorStores.reset();
-    }
+    // The copies may share configurations with the tables' descriptors, so they go first.
+    m_deviceDescriptor = {};
+    m_nodeDescriptor = {};
+    sharedTables().release();
 }
 
-void DescriptorStore::loadDescriptorStores()
+std::unique_ptr<DescriptorStore::Tables> DescriptorStore::loadDescriptorStores()
 {
-    // Declared in this order so that, when a plug-in throws, the descriptors go before the plug-in objects
-    // that built them.
-    auto stores = std::make_unique<StoreList>();
-    auto nodes = std::make_unique<NodeTable>();
-    auto devices = std::make_unique<DeviceTable>();
-
-    const ManagerReference manager;
+    auto tables = std::make_unique<Tables>();
+    const PluginManager::Reference manager;
     for (const GUID& guid : manager->getGUIDs(DescriptorStoreInterface::getImplType())) {
         PluginImplPtr<DescriptorStoreInterface> store(guid);
         if (!store)
             continue;
         NodeTable foundNodes;
         store->getNodeDescriptors(foundNodes);
-        addDescriptors(*nodes, foundNodes);
+        addDescriptors(tables->nodes, foundNodes);
         DeviceTable foundDevices;
         store->getDeviceDescriptors(foundDevices);
-        addDescriptors(*devices, foundDevices);
-        stores->push_back(std::move(store));
+        addDescriptors(tables->devices, foundDevices);
+        tables->descriptorStores.push_back(std::move(store));
     }
-
-    _descriptorStores = std::move(stores);
-    _camDescriptors = std::move(nodes);
-    _deviceDescriptors = std::move(devices);
+    return tables;
 }
 
 bool DescriptorStore::contains(HardwareIDs ids)
 {
-    return _camDescriptors && findKey(*_camDescriptors, ids) != _camDescriptors->end();
+    const Tables* tables = sharedTables().current();
+    return tables && findKey(tables->nodes, ids) != tables->nodes.end();
 }
 
 bool DescriptorStore::contains(DeviceHardwareIDs ids)
 {
-    return _deviceDescriptors && findKey(*_deviceDescriptors, ids) != _deviceDescriptors->end();
+    const Tables* tables = sharedTables().current();
+    return tables && findKey(tables->devices, ids) != tables->devices.end();
 }
 
 void DescriptorStore::setNodeDescriptor(const NodeDescriptor* descriptor)
@@ -228,7 +199,7 @@ void DescriptorStore::setNodeDescriptor(const NodeDescriptor* descriptor)
 
 void DescriptorStore::setDeviceDescriptor(const DeviceDescriptor* descriptor)
 {
-    m_deviceDescriptor = descriptor ? Utils::SmartPtr<DeviceDescriptor>(new DeviceDescriptor(*descriptor))
+    m_deviceDescriptor = descriptor ? Utils::makeCounted<DeviceDescriptor>(*descriptor)
                                     : Utils::SmartPtr<DeviceDescriptor>();
 }
 

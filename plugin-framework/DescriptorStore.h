@@ -3,8 +3,7 @@
 // core and the plug-ins ask about the selected ones.
 #pragma once
 
-#include "foundation/Immortal.h"
-#include "foundation/Mutex.h"
+#include "foundation/CountedSingleton.h"
 #include "foundation/SmartPtr.h"
 #include "plugin-framework/AudioConfiguration.h"
 #include "plugin-framework/AudioNodeDescriptor.h"
@@ -22,7 +21,6 @@
 #include "rom/Configuration.h"
 #include "rom/SensorValueArray.h"
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -39,10 +37,11 @@ namespace Kestravion::Core {
 // node descriptor throws Plugin::InvalidOperationPluginException when none is selected, and a query named
 // for one kind (depth, colour, audio) when the selected one is of another kind.
 //
-// Threads: constructors and destructors may run on any threads; _lock serialises them, and the loading (the
-// plug-ins' list operations) runs under it. Lock order: _lock, then SharedLibrary::lock, then
-// PluginManager::_lock. The tables do not change while any instance lives, so selections and queries read
-// them without a lock. An instance itself is not synchronised: its holder uses it from one thread at a time.
+// Threads: constructors and destructors may run on any threads; the tables' singleton lock serialises them,
+// and the loading (the plug-ins' list operations) runs under it. Lock order: the tables' lock, then
+// SharedLibrary::lock, then the plug-in manager's lock. The tables do not change while any instance lives, so
+// selections and queries read them without a lock. An instance itself is not synchronised: its holder uses it
+// from one thread at a time.
 class DescriptorStore
 {
 public:
@@ -178,10 +177,21 @@ private:
     using DeviceTable = std::vector<Utils::SmartPtr<DeviceDescriptor>>;
     using StoreList = std::vector<PluginImplPtr<DescriptorStoreInterface>>;
 
-    // Builds the three tables from every descriptor-store plug-in and installs them. The caller holds
-    // _lock and no tables exist. When a plug-in throws, everything built so far is released and the
-    // exception passes on.
-    static void loadDescriptorStores();
+    // What all instances share. Declared in this order so that the descriptors go before the plug-in
+    // objects that built them.
+    struct Tables
+    {
+        StoreList descriptorStores;
+        NodeTable nodes;
+        DeviceTable devices;
+    };
+
+    // Builds the three tables from every descriptor-store plug-in. Runs under the tables' singleton lock,
+    // when no tables exist. When a plug-in throws, everything built so far is released and the exception
+    // passes on.
+    static std::unique_ptr<Tables> loadDescriptorStores();
+    // The tables' counted singleton, named "DescriptorStore" in its log lines.
+    static Utils::CountedSingleton<Tables>& sharedTables();
 
     // The selected node descriptor, of the kind asked for; InvalidOperationPluginException otherwise.
     const NodeDescriptor& selectedNode() const;
@@ -190,15 +200,8 @@ private:
     const AudioNodeDescriptor& selectedAudio() const;
     bool hasCameraControl(ColorNodeDescriptor::CameraControlFlag control) const;
 
-    // The tables, present only while an instance lives; written under _lock by the first constructor and the
-    // last destructor only.
-    static std::unique_ptr<StoreList> _descriptorStores;
-    static std::unique_ptr<NodeTable> _camDescriptors;
-    static std::unique_ptr<DeviceTable> _deviceDescriptors;
-    static Utils::Immortal<Utils::Threading::Mutex> _lock;
-    // Live instances; changed under _lock.
-    static std::atomic<int32_t> _refcount;
-
+    // The shared tables, held for the instance's lifetime; they do not change while any instance lives.
+    Tables* m_tables = nullptr;
     Utils::SmartPtr<NodeDescriptor> m_nodeDescriptor;
     Utils::SmartPtr<DeviceDescriptor> m_deviceDescriptor;
     Profile m_profile = PROFILE_DISCOVERY;

@@ -45,14 +45,12 @@ auto greatestRevision(const Table& table, IsCandidate isCandidate) -> decltype(t
 bool DescriptorStore::selectNodeDescriptor(const HardwareIDs& ids, Profile profile)
 {
     const NodeDescriptor* found = nullptr;
-    if (_camDescriptors) {
-        const auto exact =
-                std::find_if(_camDescriptors->begin(), _camDescriptors->end(), [&ids](const auto& d) {
-                    return d->type != NodeDescriptor::TYPE_UNSUPPORTED && d->hardwareIDs == ids;
-                });
-        if (exact != _camDescriptors->end())
-            found = exact->get();
-    }
+    const NodeTable& nodes = m_tables->nodes;
+    const auto exact = std::find_if(nodes.begin(), nodes.end(), [&ids](const auto& d) {
+        return d->type != NodeDescriptor::TYPE_UNSUPPORTED && d->hardwareIDs == ids;
+    });
+    if (exact != nodes.end())
+        found = exact->get();
     if (!found)
         found = findBackwardCompatibleDescriptor(ids);
     if (!found)
@@ -68,15 +66,14 @@ bool DescriptorStore::selectNodeDescriptor(const HardwareIDs& ids, Profile profi
 bool DescriptorStore::selectDeviceDescriptor(const DeviceHardwareIDs& ids)
 {
     const DeviceDescriptor* found = nullptr;
-    if (_deviceDescriptors) {
-        const auto exact = std::find_if(_deviceDescriptors->begin(), _deviceDescriptors->end(),
-                                        [&ids](const auto& d) { return d->hardwareIDs == ids; });
-        if (exact != _deviceDescriptors->end()) {
-            found = exact->get();
-        } else if (std::any_of(_deviceDescriptors->begin(), _deviceDescriptors->end(),
-                               [&ids](const auto& d) { return sameProduct(d->hardwareIDs, ids); })) {
-            found = findBackwardCompatibleDescriptor(ids);
-        }
+    const DeviceTable& devices = m_tables->devices;
+    const auto exact = std::find_if(devices.begin(), devices.end(),
+                                    [&ids](const auto& d) { return d->hardwareIDs == ids; });
+    if (exact != devices.end()) {
+        found = exact->get();
+    } else if (std::any_of(devices.begin(), devices.end(),
+                           [&ids](const auto& d) { return sameProduct(d->hardwareIDs, ids); })) {
+        found = findBackwardCompatibleDescriptor(ids);
     }
     setDeviceDescriptor(found);
     return found != nullptr;
@@ -84,9 +81,7 @@ bool DescriptorStore::selectDeviceDescriptor(const DeviceHardwareIDs& ids)
 
 const NodeDescriptor* DescriptorStore::findBackwardCompatibleDescriptor(HardwareIDs ids) const
 {
-    if (!_camDescriptors)
-        return nullptr;
-    return greatestRevision(*_camDescriptors, [&ids](const NodeDescriptor& d) {
+    return greatestRevision(m_tables->nodes, [&ids](const NodeDescriptor& d) {
         return d.type != NodeDescriptor::TYPE_UNSUPPORTED && d.backwardCompatible &&
                sameFunction(d.hardwareIDs, ids) &&
                servesRevision(d.hardwareIDs.revision, d.revisionGranularity, ids.revision);
@@ -95,9 +90,7 @@ const NodeDescriptor* DescriptorStore::findBackwardCompatibleDescriptor(Hardware
 
 const DeviceDescriptor* DescriptorStore::findBackwardCompatibleDescriptor(DeviceHardwareIDs ids) const
 {
-    if (!_deviceDescriptors)
-        return nullptr;
-    return greatestRevision(*_deviceDescriptors, [&ids](const DeviceDescriptor& d) {
+    return greatestRevision(m_tables->devices, [&ids](const DeviceDescriptor& d) {
         return d.backwardCompatible && sameProduct(d.hardwareIDs, ids) &&
                servesRevision(d.hardwareIDs.revision, d.revisionGranularity, ids.revision);
     });
@@ -105,12 +98,11 @@ const DeviceDescriptor* DescriptorStore::findBackwardCompatibleDescriptor(Device
 
 const NodeDescriptor* DescriptorStore::findUnsupportedDescriptor(HardwareIDs ids) const
 {
-    if (!_camDescriptors)
-        return nullptr;
-    const auto found = std::find_if(_camDescriptors->begin(), _camDescriptors->end(), [&ids](const auto& d) {
+    const NodeTable& nodes = m_tables->nodes;
+    const auto found = std::find_if(nodes.begin(), nodes.end(), [&ids](const auto& d) {
         return d->type == NodeDescriptor::TYPE_UNSUPPORTED && sameFunction(d->hardwareIDs, ids);
     });
-    return found != _camDescriptors->end() ? found->get() : nullptr;
+    return found != nodes.end() ? found->get() : nullptr;
 }
 
 } // namespace Kestravion::Core

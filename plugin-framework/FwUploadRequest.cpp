@@ -1,5 +1,6 @@
 // The FPGA image upload record.
 #include "plugin-framework/FwUploadRequest.h"
+#include "foundation/MakeCounted.h"
 
 #include <utility>
 
@@ -19,7 +20,7 @@ FwUploadRequest::~FwUploadRequest() = default;
 
 FwUploadRequest* FwUploadRequest::clone() const
 {
-    return new FwUploadRequest(this);
+    return Utils::makeCounted<FwUploadRequest>(this).detach();
 }
 
 } // namespace Kestravion::IO

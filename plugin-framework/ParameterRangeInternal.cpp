@@ -3,6 +3,7 @@
 
 #include "foundation/Format.h"
 #include "foundation/LittleEndian.h"
+#include "foundation/MakeCounted.h"
 #include "foundation/ZQLogger.h"
 #include "plugin-framework/PluginException.h"
 
@@ -33,9 +34,10 @@ bool fits(unsigned int size, unsigned int* length)
 template <typename T>
 ParameterRangeInternal<T>* readRange(const unsigned char* form)
 {
-    return new ParameterRangeInternal<T>(LittleEndian::load<T>(form + s_minOffset),
-                                         LittleEndian::load<T>(form + s_maxOffset),
-                                         LittleEndian::load<T>(form + s_stepOffset));
+    return Utils::makeCounted<ParameterRangeInternal<T>>(LittleEndian::load<T>(form + s_minOffset),
+                                                         LittleEndian::load<T>(form + s_maxOffset),
+                                                         LittleEndian::load<T>(form + s_stepOffset))
+            .detach();
 }
 
 template <typename T>
@@ -44,7 +46,7 @@ ParameterDiscreteSetInternal<T>* readDiscreteSet(const unsigned char* form, unsi
     std::vector<T> values(count);
     for (unsigned int i = 0; i < count; ++i)
         values[i] = LittleEndian::load<T>(form + s_valuesOffset + 4 * i);
-    return new ParameterDiscreteSetInternal<T>(std::move(values));
+    return Utils::makeCounted<ParameterDiscreteSetInternal<T>>(std::move(values)).detach();
 }
 
 ParameterRangeBaseInternal* tooShort(unsigned int length, unsigned int needed)
@@ -194,9 +196,11 @@ RegionOfInterestRangeInternal* RegionOfInterestRangeInternal::unmarshal(const un
 {
     if (!bytes || length < s_formSize)
         return nullptr;
-    return new RegionOfInterestRangeInternal(
-            readRange<int>(bytes + s_regionRangeOffsets[0]), readRange<int>(bytes + s_regionRangeOffsets[1]),
-            readRange<int>(bytes + s_regionRangeOffsets[2]), readRange<int>(bytes + s_regionRangeOffsets[3]));
+    return Utils::makeCounted<RegionOfInterestRangeInternal>(readRange<int>(bytes + s_regionRangeOffsets[0]),
+                                                             readRange<int>(bytes + s_regionRangeOffsets[1]),
+                                                             readRange<int>(bytes + s_regionRangeOffsets[2]),
+                                                             readRange<int>(bytes + s_regionRangeOffsets[3]))
+            .detach();
 }
 
 ParameterRangeBaseInternal* unmarshalParameterRange(int valueType, const unsigned char* bytes,

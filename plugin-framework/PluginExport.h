@@ -1,6 +1,7 @@
 // The five functions every plug-in library exports, and the macro that defines them for its implementation.
 #pragma once
 
+#include "foundation/MakeCounted.h"
 #include "plugin-framework/GUID.h"
 #include "plugin-framework/ImplType.h"
 #include "plugin-framework/Plugin.h"
@@ -25,7 +26,7 @@ template <typename Implementation>
 void* newPluginInstance()
 {
     if constexpr (std::is_base_of_v<Plugin, Implementation>)
-        return static_cast<Plugin*>(new Implementation());
+        return static_cast<Plugin*>(Utils::makeCounted<Implementation>().detach());
     else
         return new Implementation();
 }

@@ -1,9 +1,11 @@
 // The plug-in manager: its counted lifetime, the scan of the plug-in directory and object creation by GUID.
 #include "plugin-framework/PluginManager.h"
 
+#include "foundation/CountedSingleton.h"
 #include "foundation/DynamicLibrary.h"
 #include "foundation/FileUtils.h"
 #include "foundation/Format.h"
+#include "foundation/MakeCounted.h"
 #include "plugin-framework/PluginException.h"
 #include "plugin-framework/PluginExport.h"
 #include "plugin-framework/SharedLibrary.h"
@@ -60,29 +62,29 @@ struct PluginManager::PluginManagerPrivate
     std::vector<SharedLibrary*> scanOrder;
 };
 
-PluginManager* PluginManager::_instance = nullptr;
-Utils::Immortal<Utils::Threading::Mutex> PluginManager::_lock;
-std::atomic<int32_t> PluginManager::_refcount{0};
+namespace {
+
+Utils::CountedSingleton<PluginManager>& singleton()
+{
+    static Utils::CountedSingleton<PluginManager> holder("PluginManager");
+    return holder;
+}
+
+} // namespace
 
 PluginManager* PluginManager::instance()
 {
-    Utils::Threading::AutoLock guard(_lock);
-    if (_refcount.load() == 0)
-        _instance = new PluginManager();
-    _refcount.fetch_add(1);
-    return _instance;
+    return singleton().acquire([] { return std::unique_ptr<PluginManager>(new PluginManager()); });
 }
 
 void PluginManager::incref()
 {
-    _refcount.fetch_add(1);
+    singleton().share();
 }
 
 void PluginManager::release()
 {
-    Utils::Threading::AutoLock guard(_lock);
-    if (_refcount.fetch_sub(1) == 1 && _instance)
-        delete std::exchange(_instance, nullptr);
+    singleton().release();
 }
 
 PluginManager::PluginManager()
@@ -140,7 +142,7 @@ void PluginManager::loadImplGUIDs()
         if (!std::ranges::equal(version, pluginSDKVersion))
             continue;
 
-        auto* record = new SharedLibrary(path, type, guid);
+        auto* record = Utils::makeCounted<SharedLibrary>(path, type, guid).detach();
         d->libraries.emplace(guid, record);
         d->scanOrder.push_back(record);
     }

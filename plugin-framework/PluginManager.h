@@ -2,13 +2,9 @@
 // objects by GUID.
 #pragma once
 
-#include "foundation/Immortal.h"
-#include "foundation/Mutex.h"
 #include "plugin-framework/GUID.h"
 #include "plugin-framework/ImplType.h"
 
-#include <atomic>
-#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -20,10 +16,10 @@ class SharedLibrary;
 // root once: every "*.so" library there (except debug builds named "*-d.so") that exports getImplGUID,
 // getImplType (1-6, 8 or 9), getPluginVersion and getSDKVersion (exactly 1.9.0.5) is registered under its
 // GUID, the first one found winning; any other file is skipped silently. The last release() destroys the
-// manager; a later instance() builds and scans anew.
+// manager; a later instance() builds and scans anew. A release() without a reference is refused and logged.
 //
-// Threads: any. _lock guards _instance and the transitions of _refcount to and from 0, and is held while the
-// manager is built (so the scan, and the initialisers of every probed library, run under it) and destroyed.
+// Threads: any. The singleton's lock is held while the manager is built (so the scan, and the initialisers
+// of every probed library, run under it) and destroyed.
 // The registry is written by the scan only, so lookups take no lock.
 class PluginManager
 {
@@ -36,6 +32,23 @@ public:
     static void incref();
     // Drops one reference; the last one destroys the manager.
     static void release();
+
+    // One manager reference for a scope: taken by instance(), so it throws as instance() does.
+    class Reference
+    {
+    public:
+        Reference()
+            : m_manager(instance())
+        {}
+        ~Reference() { release(); }
+        Reference(const Reference&) = delete;
+        Reference& operator=(const Reference&) = delete;
+
+        PluginManager* operator->() const { return m_manager; }
+
+    private:
+        PluginManager* m_manager;
+    };
 
     // The GUIDs of the registered libraries of that kind, in the order the scan found them.
     std::vector<GUID> getGUIDs(ImplType type) const;
@@ -65,10 +78,6 @@ private:
 
     struct PluginManagerPrivate;
     std::unique_ptr<PluginManagerPrivate> d;
-
-    static PluginManager* _instance; // guarded by _lock
-    static Utils::Immortal<Utils::Threading::Mutex> _lock;
-    static std::atomic<int32_t> _refcount;
 };
 
 } // namespace Kestravion::Core

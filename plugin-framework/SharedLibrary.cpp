@@ -2,6 +2,7 @@
 #include "plugin-framework/SharedLibrary.h"
 
 #include "foundation/DynamicLibrary.h"
+#include "foundation/MakeCounted.h"
 #include "plugin-framework/ParameterInterpreter.h"
 #include "plugin-framework/PluginException.h"
 
@@ -122,9 +123,11 @@ void* SharedLibrary::createInstance()
     load();
     // An interpreter library's own createInstance makes the state its plain functions work on, not a
     // plug-in object: the host's wrapper binds the library instead, over the handle this record owns.
-    void* object = d->implType == IMPL_TYPE_PARAMETER_INTERPRETER
-                           ? static_cast<Plugin*>(new IO::ParameterInterpreter(d->guid, d->handle))
-                           : d->factory();
+    void* object =
+            d->implType == IMPL_TYPE_PARAMETER_INTERPRETER
+                    ? static_cast<Plugin*>(
+                              Utils::makeCounted<IO::ParameterInterpreter>(d->guid, d->handle).detach())
+                    : d->factory();
     // A use is counted only together with an object that drops it again.
     if (!object) {
         if (d->useCount.load() == 0)

@@ -21,7 +21,7 @@ namespace Kestravion::Core {
 //
 // Threads: any. SharedLibrary::lock, one mutex for all records, serialises loading, object creation and the
 // changes of the use count to and from 0; the factory of a plug-in runs with it held. It may be held while
-// PluginManager::_lock is taken, never the other way round.
+// the plug-in manager's singleton lock is taken, never the other way round.
 class SharedLibrary : public Utils::Refcounted
 {
 public:

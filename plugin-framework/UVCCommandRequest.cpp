@@ -1,5 +1,6 @@
 // The UVC command record.
 #include "plugin-framework/UVCCommandRequest.h"
+#include "foundation/MakeCounted.h"
 
 namespace Kestravion::IO {
 
@@ -21,7 +22,7 @@ UVCCommandRequest::~UVCCommandRequest() = default;
 
 UVCCommandRequest* UVCCommandRequest::clone() const
 {
-    return new UVCCommandRequest(this);
+    return Utils::makeCounted<UVCCommandRequest>(this).detach();
 }
 
 } // namespace Kestravion::IO

@@ -1,5 +1,6 @@
 // The I2C register write record.
 #include "plugin-framework/setI2CRegisterRequest.h"
+#include "foundation/MakeCounted.h"
 
 namespace Kestravion::IO {
 
@@ -27,7 +28,7 @@ setI2CRegisterRequest::~setI2CRegisterRequest() = default;
 
 setI2CRegisterRequest* setI2CRegisterRequest::clone() const
 {
-    return new setI2CRegisterRequest(this);
+    return Utils::makeCounted<setI2CRegisterRequest>(this).detach();
 }
 
 } // namespace Kestravion::IO

@@ -1,5 +1,6 @@
 // The parameter command records.
 #include "plugin-framework/setParameterRequest.h"
+#include "foundation/MakeCounted.h"
 
 namespace Kestravion::IO {
 
@@ -29,7 +30,7 @@ setIntParameterRequest::~setIntParameterRequest() = default;
 
 setIntParameterRequest* setIntParameterRequest::clone() const
 {
-    return new setIntParameterRequest(this);
+    return Utils::makeCounted<setIntParameterRequest>(this).detach();
 }
 
 setFloatParameterRequest::setFloatParameterRequest(ParameterType parameter, float value)
@@ -46,7 +47,7 @@ setFloatParameterRequest::~setFloatParameterRequest() = default;
 
 setFloatParameterRequest* setFloatParameterRequest::clone() const
 {
-    return new setFloatParameterRequest(this);
+    return Utils::makeCounted<setFloatParameterRequest>(this).detach();
 }
 
 setBoolParameterRequest::setBoolParameterRequest(ParameterType parameter, bool value)
@@ -63,7 +64,7 @@ setBoolParameterRequest::~setBoolParameterRequest() = default;
 
 setBoolParameterRequest* setBoolParameterRequest::clone() const
 {
-    return new setBoolParameterRequest(this);
+    return Utils::makeCounted<setBoolParameterRequest>(this).detach();
 }
 
 setRegionOfInterestRequest::setRegionOfInterestRequest(RegionOfInterestInternal regionOfInterest)
@@ -80,7 +81,7 @@ setRegionOfInterestRequest::~setRegionOfInterestRequest() = default;
 
 setRegionOfInterestRequest* setRegionOfInterestRequest::clone() const
 {
-    return new setRegionOfInterestRequest(this);
+    return Utils::makeCounted<setRegionOfInterestRequest>(this).detach();
 }
 
 } // namespace Kestravion::IO

@@ -1,5 +1,6 @@
 // The system-state command record.
 #include "plugin-framework/setSystemStateRequest.h"
+#include "foundation/MakeCounted.h"
 
 namespace Kestravion::IO {
 
@@ -11,12 +12,12 @@ setSystemStateRequest::~setSystemStateRequest() = default;
 
 setSystemStateRequest* setSystemStateRequest::clone() const
 {
-    auto* copy = new setSystemStateRequest();
+    auto copy = Utils::makeCounted<setSystemStateRequest>();
     for (const auto& [parameter, command] : parameters) {
         copy->parameters[parameter] = command ? Utils::SmartPtr<xuRequest>(command->clone(), command.owner())
                                               : Utils::SmartPtr<xuRequest>();
     }
-    return copy;
+    return copy.detach();
 }
 
 } // namespace Kestravion::IO

@@ -1,5 +1,6 @@
 // The sleep command record.
 #include "plugin-framework/sleepRequest.h"
+#include "foundation/MakeCounted.h"
 
 namespace Kestravion::IO {
 
@@ -17,7 +18,7 @@ sleepRequest::~sleepRequest() = default;
 
 sleepRequest* sleepRequest::clone() const
 {
-    return new sleepRequest(this);
+    return Utils::makeCounted<sleepRequest>(this).detach();
 }
 
 } // namespace Kestravion::IO

@@ -1,9 +1,9 @@
 // KVR::Box<T>: the counted object behind the KVR::String and KVR::Vector carriers.
 #pragma once
 
+#include "foundation/MakeCounted.h"
 #include "foundation/Refcounted.h"
 
-#include <memory>
 #include <utility>
 
 namespace KVR {
@@ -18,7 +18,7 @@ public:
     template <typename... Args>
     static Box* create(Args&&... args)
     {
-        return std::make_unique<Box>(std::forward<Args>(args)...).release();
+        return Kestravion::Utils::makeCounted<Box>(std::forward<Args>(args)...).detach();
     }
 
     template <typename... Args>

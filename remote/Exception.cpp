@@ -2,6 +2,7 @@
 #include <Kestravion/Exception.h>
 
 #include "foundation/BinaryReader.h"
+#include "foundation/MakeCounted.h"
 #include "remote/ExceptionData.h"
 
 #include <memory>
@@ -20,7 +21,7 @@ ExceptionData* dataOf(void* data)
 template <typename Data>
 void* newData()
 {
-    return static_cast<ExceptionData*>(std::make_unique<Data>().release());
+    return static_cast<ExceptionData*>(Utils::makeCounted<Data>().detach());
 }
 
 // A new data object of the given kind with its texts read in wire order; a short reply frees it and lets
@@ -28,11 +29,11 @@ void* newData()
 template <typename Data>
 void* readData(Utils::BinaryReader& reader)
 {
-    auto data = std::make_unique<Data>();
+    auto data = Utils::makeCounted<Data>();
     if constexpr (std::is_same_v<Data, ArgumentExceptionData>)
         data->parameterName = reader.readString();
     data->message = reader.readString();
-    return static_cast<ExceptionData*>(data.release());
+    return static_cast<ExceptionData*>(data.detach());
 }
 
 } // namespace

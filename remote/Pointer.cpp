@@ -5,6 +5,7 @@
 #include "foundation/BinaryReader.h"
 #include "foundation/BinaryWriter.h"
 #include "foundation/Format.h"
+#include "foundation/MakeCounted.h"
 #include "foundation/SharedMemory.h"
 #include "foundation/UException.h"
 #include "remote/PointerData.h"
@@ -77,13 +78,13 @@ PointerData* readPointerData(Utils::BinaryReader& reader, std::size_t alignment)
     const int offset = reader.readInt();
     const int byteSize = reader.readInt();
     const int bufferSize = reader.readInt();
-    auto data = std::make_unique<PointerData>(segmentId, bufferIndex, offset, byteSize, bufferSize);
+    auto data = Utils::makeCounted<PointerData>(segmentId, bufferIndex, offset, byteSize, bufferSize);
     if (!data->isWellFormed(alignment)) {
         throw Utils::UIOException(
                 Utils::Format("invalid frame-buffer reference: % bytes at offset % of buffer % (% bytes)") %
                 byteSize % offset % bufferIndex % bufferSize);
     }
-    return data.release();
+    return data.detach();
 }
 
 } // namespace
@@ -95,7 +96,7 @@ Pointer<T>::Pointer()
 
 template <typename T>
 Pointer<T>::Pointer(unsigned long long segmentId, int bufferIndex, int offset, int byteSize, int bufferSize)
-    : data(std::make_unique<PointerData>(segmentId, bufferIndex, offset, byteSize, bufferSize).release())
+    : data(Utils::makeCounted<PointerData>(segmentId, bufferIndex, offset, byteSize, bufferSize).detach())
 {}
 
 template <typename T>

@@ -1,6 +1,7 @@
 // KVR::SegmentMapping: opening, sizing and mapping a frame-buffer segment read-only.
 #include "remote/SegmentMapping.h"
 
+#include "foundation/MakeCounted.h"
 #include "foundation/SharedMemory.h"
 
 #include <fcntl.h>
@@ -37,7 +38,7 @@ SmartPtr<SegmentMapping> SegmentMapping::map(std::uint64_t segmentId, int buffer
         close(descriptor);
         throw std::bad_alloc();
     }
-    return SmartPtr<SegmentMapping>(std::make_unique<SegmentMapping>(address, length, descriptor).release());
+    return Kestravion::Utils::makeCounted<SegmentMapping>(address, length, descriptor);
 }
 
 SegmentMapping::SegmentMapping(const void* address, std::size_t length, int descriptor)

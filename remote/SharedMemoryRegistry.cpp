@@ -2,6 +2,8 @@
 // Context proxies.
 #include "remote/SharedMemoryRegistry.h"
 
+#include "foundation/CountedSingleton.h"
+#include "foundation/MakeCounted.h"
 #include "remote/SegmentMappingCache.h"
 
 #include <memory>
@@ -13,52 +15,41 @@ using Kestravion::Utils::Threading::AutoLock;
 
 namespace {
 
+// The registry made by the first Context proxy, under a count of the live Context proxies.
 struct ProcessState
 {
-    Kestravion::Utils::Threading::Mutex registryLock;
-    int userCount = 0;                       // guarded by registryLock: live Context proxies
-    SmartPtr<SharedMemoryRegistry> registry; // guarded by registryLock
+    SmartPtr<SharedMemoryRegistry> registry;
 };
 
-ProcessState& processState()
+Kestravion::Utils::CountedSingleton<ProcessState>& processState()
 {
-    static ProcessState state;
-    return state;
+    static Kestravion::Utils::CountedSingleton<ProcessState> holder("SharedMemoryRegistry");
+    return holder;
 }
 
 } // namespace
 
 void SharedMemoryRegistry::acquire()
 {
-    ProcessState& state = processState();
-    AutoLock guard(state.registryLock);
-    ++state.userCount;
+    processState().acquire([] {
+        auto state = std::make_unique<ProcessState>();
+        state->registry = Kestravion::Utils::makeCounted<SharedMemoryRegistry>();
+        return state;
+    });
 }
 
 void SharedMemoryRegistry::release()
 {
-    ProcessState& state = processState();
-    SmartPtr<SharedMemoryRegistry> dropped;
-    {
-        AutoLock guard(state.registryLock);
-        if (state.userCount == 0)
-            return;
-        if (--state.userCount > 0)
-            return;
-        dropped.swap(state.registry);
-    }
-    SegmentMappingCache::releaseAll();
+    // The registry itself goes after the mappings, with the last reference that callers of instance() hold.
+    const std::unique_ptr<ProcessState> dropped = processState().releaseToCaller();
+    if (dropped)
+        SegmentMappingCache::releaseAll();
 }
 
 SmartPtr<SharedMemoryRegistry> SharedMemoryRegistry::instance()
 {
-    ProcessState& state = processState();
-    AutoLock guard(state.registryLock);
-    if (state.userCount == 0)
-        return {};
-    if (!state.registry)
-        state.registry = SmartPtr<SharedMemoryRegistry>(std::make_unique<SharedMemoryRegistry>().release());
-    return state.registry;
+    return processState().withObject(
+            [](ProcessState* state) { return state ? state->registry : SmartPtr<SharedMemoryRegistry>(); });
 }
 
 void SharedMemoryRegistry::add(InstanceBase* owner, std::uint64_t segmentId)

@@ -25,9 +25,10 @@ class SharedMemoryRegistry : public Kestravion::Utils::Refcounted
 public:
     // One more Context proxy.
     static void acquire();
-    // One Context proxy fewer; the last one destroys the registry and drops every cached mapping.
+    // One Context proxy fewer; the last one destroys the registry and drops every cached mapping. One more
+    // than there were Context proxies is refused and logged.
     static void release();
-    // The registry, made on first use, while a Context proxy lives; null otherwise.
+    // The registry while a Context proxy lives; null otherwise.
     static Kestravion::Utils::SmartPtr<SharedMemoryRegistry> instance();
 
     // Records owner -> segmentId unless owner has an entry already: its first family stays.

@@ -1,4 +1,4 @@
-// The field list of every public value record, read by the generic equality and wire-form code.
+// The field list of every public value record, read by the generic wire-form code.
 #pragma once
 
 #include <Kestravion/Values.h>
@@ -134,13 +134,5 @@ struct ValueFields<Depth::Acceleration> : AccelerationFields<Depth::Acceleration
 template <>
 struct ValueFields<DepthNodeValues::Acceleration> : AccelerationFields<DepthNodeValues::Acceleration>
 {};
-
-// Every field equal, compared in declaration order up to the first difference.
-template <typename T>
-bool equalFields(const T& a, const T& b)
-{
-    return std::apply([&](auto... member) { return ((a.*member == b.*member) && ...); },
-                      ValueFields<T>::members);
-}
 
 } // namespace Kestravion

@@ -1,7 +1,5 @@
-// The public value records: zeroing and field constructors, and equality over each record's field list.
+// The public value records: zeroing and field constructors, and their member-wise equality.
 #include <Kestravion/Values.h>
-
-#include "remote/ValueFields.h"
 
 namespace Kestravion {
 
@@ -20,15 +18,9 @@ Vertex::Vertex(std::int16_t x, std::int16_t y, std::int16_t z)
     , z(z)
 {}
 
-bool Vertex::operator==(const Vertex& other) const
-{
-    return equalFields(*this, other);
-}
+bool Vertex::operator==(const Vertex& other) const = default;
 
-bool Vertex::operator!=(const Vertex& other) const
-{
-    return !(*this == other);
-}
+bool Vertex::operator!=(const Vertex& other) const = default;
 
 FPVertex::FPVertex()
     : x(0.0f)
@@ -42,15 +34,9 @@ FPVertex::FPVertex(float x, float y, float z)
     , z(z)
 {}
 
-bool FPVertex::operator==(const FPVertex& other) const
-{
-    return equalFields(*this, other);
-}
+bool FPVertex::operator==(const FPVertex& other) const = default;
 
-bool FPVertex::operator!=(const FPVertex& other) const
-{
-    return !(*this == other);
-}
+bool FPVertex::operator!=(const FPVertex& other) const = default;
 
 UV::UV()
     : u(0.0f)
@@ -62,15 +48,9 @@ UV::UV(float u, float v)
     , v(v)
 {}
 
-bool UV::operator==(const UV& other) const
-{
-    return equalFields(*this, other);
-}
+bool UV::operator==(const UV& other) const = default;
 
-bool UV::operator!=(const UV& other) const
-{
-    return !(*this == other);
-}
+bool UV::operator!=(const UV& other) const = default;
 
 Point2D::Point2D()
     : x(0.0f)
@@ -82,15 +62,9 @@ Point2D::Point2D(float x, float y)
     , y(y)
 {}
 
-bool Point2D::operator==(const Point2D& other) const
-{
-    return equalFields(*this, other);
-}
+bool Point2D::operator==(const Point2D& other) const = default;
 
-bool Point2D::operator!=(const Point2D& other) const
-{
-    return !(*this == other);
-}
+bool Point2D::operator!=(const Point2D& other) const = default;
 
 Extended2DPoint::Extended2DPoint()
     : point()
@@ -102,15 +76,9 @@ Extended2DPoint::Extended2DPoint(Point2D point, std::int16_t depth)
     , depth(depth)
 {}
 
-bool Extended2DPoint::operator==(const Extended2DPoint& other) const
-{
-    return equalFields(*this, other);
-}
+bool Extended2DPoint::operator==(const Extended2DPoint& other) const = default;
 
-bool Extended2DPoint::operator!=(const Extended2DPoint& other) const
-{
-    return !(*this == other);
-}
+bool Extended2DPoint::operator!=(const Extended2DPoint& other) const = default;
 
 FPExtended2DPoint::FPExtended2DPoint()
     : point()
@@ -122,15 +90,9 @@ FPExtended2DPoint::FPExtended2DPoint(Point2D point, float depth)
     , depth(depth)
 {}
 
-bool FPExtended2DPoint::operator==(const FPExtended2DPoint& other) const
-{
-    return equalFields(*this, other);
-}
+bool FPExtended2DPoint::operator==(const FPExtended2DPoint& other) const = default;
 
-bool FPExtended2DPoint::operator!=(const FPExtended2DPoint& other) const
-{
-    return !(*this == other);
-}
+bool FPExtended2DPoint::operator!=(const FPExtended2DPoint& other) const = default;
 
 IntrinsicParameters::IntrinsicParameters()
     : width(0)
@@ -161,15 +123,9 @@ IntrinsicParameters::IntrinsicParameters(std::int32_t width, std::int32_t height
     , p2(p2)
 {}
 
-bool IntrinsicParameters::operator==(const IntrinsicParameters& other) const
-{
-    return equalFields(*this, other);
-}
+bool IntrinsicParameters::operator==(const IntrinsicParameters& other) const = default;
 
-bool IntrinsicParameters::operator!=(const IntrinsicParameters& other) const
-{
-    return !(*this == other);
-}
+bool IntrinsicParameters::operator!=(const IntrinsicParameters& other) const = default;
 
 ExtrinsicParameters::ExtrinsicParameters()
     : r11(0.0f)
@@ -202,15 +158,9 @@ ExtrinsicParameters::ExtrinsicParameters(float r11, float r12, float r13, float 
     , t3(t3)
 {}
 
-bool ExtrinsicParameters::operator==(const ExtrinsicParameters& other) const
-{
-    return equalFields(*this, other);
-}
+bool ExtrinsicParameters::operator==(const ExtrinsicParameters& other) const = default;
 
-bool ExtrinsicParameters::operator!=(const ExtrinsicParameters& other) const
-{
-    return !(*this == other);
-}
+bool ExtrinsicParameters::operator!=(const ExtrinsicParameters& other) const = default;
 
 StereoCameraParameters::StereoCameraParameters()
     : depthIntrinsics()
@@ -226,15 +176,9 @@ StereoCameraParameters::StereoCameraParameters(IntrinsicParameters depthIntrinsi
     , extrinsics(extrinsics)
 {}
 
-bool StereoCameraParameters::operator==(const StereoCameraParameters& other) const
-{
-    return equalFields(*this, other);
-}
+bool StereoCameraParameters::operator==(const StereoCameraParameters& other) const = default;
 
-bool StereoCameraParameters::operator!=(const StereoCameraParameters& other) const
-{
-    return !(*this == other);
-}
+bool StereoCameraParameters::operator!=(const StereoCameraParameters& other) const = default;
 
 Version::Version()
     : major(0)
@@ -250,15 +194,9 @@ Version::Version(std::int32_t major, std::int32_t minor, std::int32_t patch, std
     , build(build)
 {}
 
-bool Version::operator==(const Version& other) const
-{
-    return equalFields(*this, other);
-}
+bool Version::operator==(const Version& other) const = default;
 
-bool Version::operator!=(const Version& other) const
-{
-    return !(*this == other);
-}
+bool Version::operator!=(const Version& other) const = default;
 
 Audio::Configuration::Configuration()
     : channels(0)
@@ -273,15 +211,9 @@ Audio::Configuration::Configuration(std::int32_t channels, std::int32_t bitsPerS
     , sampleRate(sampleRate)
 {}
 
-bool Audio::Configuration::operator==(const Configuration& other) const
-{
-    return equalFields(*this, other);
-}
+bool Audio::Configuration::operator==(const Configuration& other) const = default;
 
-bool Audio::Configuration::operator!=(const Configuration& other) const
-{
-    return !(*this == other);
-}
+bool Audio::Configuration::operator!=(const Configuration& other) const = default;
 
 AudioNodeValues::Configuration::Configuration()
     : channels(0)
@@ -296,15 +228,9 @@ AudioNodeValues::Configuration::Configuration(std::int32_t channels, std::int32_
     , sampleRate(sampleRate)
 {}
 
-bool AudioNodeValues::Configuration::operator==(const Configuration& other) const
-{
-    return equalFields(*this, other);
-}
+bool AudioNodeValues::Configuration::operator==(const Configuration& other) const = default;
 
-bool AudioNodeValues::Configuration::operator!=(const Configuration& other) const
-{
-    return !(*this == other);
-}
+bool AudioNodeValues::Configuration::operator!=(const Configuration& other) const = default;
 
 Color::Configuration::Configuration()
     : frameFormat(FrameFormat(0))
@@ -321,15 +247,9 @@ Color::Configuration::Configuration(FrameFormat frameFormat, std::int32_t framer
     , compression(compression)
 {}
 
-bool Color::Configuration::operator==(const Configuration& other) const
-{
-    return equalFields(*this, other);
-}
+bool Color::Configuration::operator==(const Configuration& other) const = default;
 
-bool Color::Configuration::operator!=(const Configuration& other) const
-{
-    return !(*this == other);
-}
+bool Color::Configuration::operator!=(const Configuration& other) const = default;
 
 ColorNodeValues::Configuration::Configuration()
     : frameFormat(FrameFormat(0))
@@ -347,15 +267,9 @@ ColorNodeValues::Configuration::Configuration(FrameFormat frameFormat, std::int3
     , compression(compression)
 {}
 
-bool ColorNodeValues::Configuration::operator==(const Configuration& other) const
-{
-    return equalFields(*this, other);
-}
+bool ColorNodeValues::Configuration::operator==(const Configuration& other) const = default;
 
-bool ColorNodeValues::Configuration::operator!=(const Configuration& other) const
-{
-    return !(*this == other);
-}
+bool ColorNodeValues::Configuration::operator!=(const Configuration& other) const = default;
 
 Depth::Configuration::Configuration()
     : frameFormat(FrameFormat(0))
@@ -372,15 +286,9 @@ Depth::Configuration::Configuration(FrameFormat frameFormat, std::int32_t framer
     , saturation(saturation)
 {}
 
-bool Depth::Configuration::operator==(const Configuration& other) const
-{
-    return equalFields(*this, other);
-}
+bool Depth::Configuration::operator==(const Configuration& other) const = default;
 
-bool Depth::Configuration::operator!=(const Configuration& other) const
-{
-    return !(*this == other);
-}
+bool Depth::Configuration::operator!=(const Configuration& other) const = default;
 
 DepthNodeValues::Configuration::Configuration()
     : frameFormat(FrameFormat(0))
@@ -397,15 +305,9 @@ DepthNodeValues::Configuration::Configuration(FrameFormat frameFormat, std::int3
     , saturation(saturation)
 {}
 
-bool DepthNodeValues::Configuration::operator==(const Configuration& other) const
-{
-    return equalFields(*this, other);
-}
+bool DepthNodeValues::Configuration::operator==(const Configuration& other) const = default;
 
-bool DepthNodeValues::Configuration::operator!=(const Configuration& other) const
-{
-    return !(*this == other);
-}
+bool DepthNodeValues::Configuration::operator!=(const Configuration& other) const = default;
 
 Depth::Acceleration::Acceleration()
     : x(0.0f)
@@ -419,15 +321,9 @@ Depth::Acceleration::Acceleration(float x, float y, float z)
     , z(z)
 {}
 
-bool Depth::Acceleration::operator==(const Acceleration& other) const
-{
-    return equalFields(*this, other);
-}
+bool Depth::Acceleration::operator==(const Acceleration& other) const = default;
 
-bool Depth::Acceleration::operator!=(const Acceleration& other) const
-{
-    return !(*this == other);
-}
+bool Depth::Acceleration::operator!=(const Acceleration& other) const = default;
 
 DepthNodeValues::Acceleration::Acceleration()
     : x(0.0f)
@@ -441,14 +337,8 @@ DepthNodeValues::Acceleration::Acceleration(float x, float y, float z)
     , z(z)
 {}
 
-bool DepthNodeValues::Acceleration::operator==(const Acceleration& other) const
-{
-    return equalFields(*this, other);
-}
+bool DepthNodeValues::Acceleration::operator==(const Acceleration& other) const = default;
 
-bool DepthNodeValues::Acceleration::operator!=(const Acceleration& other) const
-{
-    return !(*this == other);
-}
+bool DepthNodeValues::Acceleration::operator!=(const Acceleration& other) const = default;
 
 } // namespace Kestravion

@@ -28,10 +28,7 @@ AccelerometerData& AccelerometerData::operator=(const AccelerometerData& other)
 
 AccelerometerData::~AccelerometerData() = default;
 
-bool AccelerometerData::operator==(const AccelerometerData& other) const
-{
-    return m_x == other.m_x && m_y == other.m_y && m_z == other.m_z;
-}
+bool AccelerometerData::operator==(const AccelerometerData& other) const = default;
 
 std::vector<uint8_t> AccelerometerData::serialize() const
 {

@@ -33,11 +33,8 @@ GradientDistortionCorrectionData::GradientDistortionCorrectionData(
 
 GradientDistortionCorrectionData::~GradientDistortionCorrectionData() = default;
 
-bool GradientDistortionCorrectionData::operator==(const GradientDistortionCorrectionData& other) const
-{
-    return algorithm == other.algorithm && coefficients == other.coefficients &&
-           tableReference == other.tableReference;
-}
+bool GradientDistortionCorrectionData::operator==(const GradientDistortionCorrectionData& other) const =
+        default;
 
 void GradientDistortionCorrectionData::swap(GradientDistortionCorrectionData& first,
                                             GradientDistortionCorrectionData& second)

@@ -61,11 +61,11 @@ ChunkedMemoryManagementHeader::deserialize(const std::vector<uint8_t>& bytes)
 {
     if (bytes.size() < s_size || bytes[0] != s_marker)
         return nullptr;
-    if (readBigEndian16(&bytes[15]) != romChecksum(bytes.data(), 15))
+    if (Utils::BigEndian::load<uint16_t>(&bytes[15]) != romChecksum(bytes.data(), 15))
         return nullptr;
-    return std::make_unique<ChunkedMemoryManagementHeader>(bytes[1], bytes[2], readBigEndian32(&bytes[7]),
-                                                           readBigEndian32(&bytes[3]),
-                                                           readBigEndian32(&bytes[11]));
+    return std::make_unique<ChunkedMemoryManagementHeader>(
+            bytes[1], bytes[2], Utils::BigEndian::load<uint32_t>(&bytes[7]),
+            Utils::BigEndian::load<uint32_t>(&bytes[3]), Utils::BigEndian::load<uint32_t>(&bytes[11]));
 }
 
 } // namespace Kestravion::ROM

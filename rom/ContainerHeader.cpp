@@ -12,10 +12,7 @@ ContainerHeader::ContainerHeader(uint8_t version, uint8_t minReadoutVersion)
 
 ContainerHeader::~ContainerHeader() = default;
 
-bool ContainerHeader::operator==(const ContainerHeader& other) const
-{
-    return m_version == other.m_version && m_minReadoutVersion == other.m_minReadoutVersion;
-}
+bool ContainerHeader::operator==(const ContainerHeader& other) const = default;
 
 uint8_t ContainerHeader::getVersion() const
 {
@@ -36,7 +33,8 @@ std::vector<uint8_t> ContainerHeader::serialize() const
 
 std::unique_ptr<ContainerHeader> ContainerHeader::deserialize(const std::vector<uint8_t>& bytes)
 {
-    if (bytes.size() < s_size || readBigEndian16(&bytes[2]) != romChecksum(bytes.data(), 2) || bytes[0] == 0)
+    if (bytes.size() < s_size ||
+        Utils::BigEndian::load<uint16_t>(&bytes[2]) != romChecksum(bytes.data(), 2) || bytes[0] == 0)
         return nullptr;
     return std::make_unique<ContainerHeader>(bytes[0], bytes[1]);
 }

@@ -30,10 +30,7 @@ ExtrinsicsData ExtrinsicsData::identity()
     return ExtrinsicsData(1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0);
 }
 
-bool ExtrinsicsData::operator==(const ExtrinsicsData& other) const
-{
-    return m_values == other.m_values;
-}
+bool ExtrinsicsData::operator==(const ExtrinsicsData& other) const = default;
 
 std::vector<uint8_t> ExtrinsicsData::serialize() const
 {

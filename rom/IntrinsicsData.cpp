@@ -40,13 +40,7 @@ IntrinsicsData& IntrinsicsData::operator=(const IntrinsicsData& other)
 
 IntrinsicsData::~IntrinsicsData() = default;
 
-bool IntrinsicsData::operator==(const IntrinsicsData& other) const
-{
-    return m_type == other.m_type && m_width == other.m_width && m_height == other.m_height &&
-           m_fx == other.m_fx && m_fy == other.m_fy && m_cx == other.m_cx && m_cy == other.m_cy &&
-           m_k1 == other.m_k1 && m_k2 == other.m_k2 && m_p1 == other.m_p1 && m_p2 == other.m_p2 &&
-           m_k3 == other.m_k3;
-}
+bool IntrinsicsData::operator==(const IntrinsicsData& other) const = default;
 
 std::vector<uint8_t> IntrinsicsData::serialize() const
 {

@@ -20,10 +20,7 @@ KV290HardwareInfoData& KV290HardwareInfoData::operator=(KV290HardwareInfoData ot
 
 KV290HardwareInfoData::~KV290HardwareInfoData() = default;
 
-bool KV290HardwareInfoData::operator==(const KV290HardwareInfoData& other) const
-{
-    return m_qvgaDType == other.m_qvgaDType && m_lensType == other.m_lensType;
-}
+bool KV290HardwareInfoData::operator==(const KV290HardwareInfoData& other) const = default;
 
 uint8_t KV290HardwareInfoData::getQvgaDType() const
 {

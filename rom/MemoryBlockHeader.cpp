@@ -54,12 +54,12 @@ void MemoryBlockHeader::setBlockOffset(uint32_t blockOffset)
 
 std::unique_ptr<MemoryBlockHeader> MemoryBlockHeader::deserialize(const std::vector<uint8_t>& bytes)
 {
-    if (bytes.size() < s_size || readBigEndian16(&bytes[8]) != romChecksum(bytes.data(), 8))
+    if (bytes.size() < s_size || Utils::BigEndian::load<uint16_t>(&bytes[8]) != romChecksum(bytes.data(), 8))
         return nullptr;
-    const uint32_t allocatedSize = readBigEndian32(&bytes[0]);
+    const uint32_t allocatedSize = Utils::BigEndian::load<uint32_t>(&bytes[0]);
     if (allocatedSize < s_size)
         return nullptr;
-    return std::make_unique<MemoryBlockHeader>(allocatedSize, readBigEndian32(&bytes[4]));
+    return std::make_unique<MemoryBlockHeader>(allocatedSize, Utils::BigEndian::load<uint32_t>(&bytes[4]));
 }
 
 } // namespace Kestravion::ROM

@@ -18,10 +18,7 @@ OverheatingDiagnosticData& OverheatingDiagnosticData::operator=(OverheatingDiagn
 
 OverheatingDiagnosticData::~OverheatingDiagnosticData() = default;
 
-bool OverheatingDiagnosticData::operator==(const OverheatingDiagnosticData& other) const
-{
-    return m_softCounter == other.m_softCounter && m_hardCounter == other.m_hardCounter;
-}
+bool OverheatingDiagnosticData::operator==(const OverheatingDiagnosticData& other) const = default;
 
 uint8_t OverheatingDiagnosticData::getSoftCounter() const
 {

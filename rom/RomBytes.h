@@ -1,11 +1,13 @@
 // Big-endian numbers and CRC-16 checksums of the camera ROM byte formats, with a bounded reader.
 #pragma once
 
+#include "foundation/BigEndian.h"
 #include "foundation/Crc.h"
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 namespace Kestravion::ROM {
@@ -16,37 +18,14 @@ inline uint16_t romChecksum(const uint8_t* data, std::size_t length)
     return Utils::Crc16::compute(data, static_cast<unsigned int>(length), 0);
 }
 
-inline void appendBigEndian(std::vector<uint8_t>& bytes, uint8_t value)
+// Appends value high byte first; a float as its IEEE-754 single-precision bit pattern.
+template <typename T>
+requires(std::is_same_v<T, uint8_t> || std::is_same_v<T, uint16_t> || std::is_same_v<T, uint32_t> ||
+         std::is_same_v<T, float>) void appendBigEndian(std::vector<uint8_t>& bytes, T value)
 {
-    bytes.push_back(value);
-}
-
-inline void appendBigEndian(std::vector<uint8_t>& bytes, uint16_t value)
-{
-    bytes.push_back(static_cast<uint8_t>(value >> 8));
-    bytes.push_back(static_cast<uint8_t>(value));
-}
-
-inline void appendBigEndian(std::vector<uint8_t>& bytes, uint32_t value)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        bytes.push_back(static_cast<uint8_t>(value >> shift));
-}
-
-// A float is stored as its IEEE-754 single-precision bit pattern, high byte first.
-inline void appendBigEndian(std::vector<uint8_t>& bytes, float value)
-{
-    appendBigEndian(bytes, std::bit_cast<uint32_t>(value));
-}
-
-inline uint16_t readBigEndian16(const uint8_t* bytes)
-{
-    return static_cast<uint16_t>((bytes[0] << 8) | bytes[1]);
-}
-
-inline uint32_t readBigEndian32(const uint8_t* bytes)
-{
-    return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) | bytes[3];
+    const std::size_t at = bytes.size();
+    bytes.resize(at + sizeof(T));
+    Utils::BigEndian::store(value, bytes.data() + at);
 }
 
 // Reads big-endian values from a byte range and never past its end: a read that does not fit yields 0 and
@@ -73,12 +52,12 @@ public:
     uint16_t u16()
     {
         const uint8_t* bytes = take(2);
-        return bytes ? readBigEndian16(bytes) : 0;
+        return bytes ? Utils::BigEndian::load<uint16_t>(bytes) : 0;
     }
     uint32_t u32()
     {
         const uint8_t* bytes = take(4);
-        return bytes ? readBigEndian32(bytes) : 0;
+        return bytes ? Utils::BigEndian::load<uint32_t>(bytes) : 0;
     }
     float f32() { return std::bit_cast<float>(u32()); }
 

@@ -65,17 +65,19 @@ std::unique_ptr<Section> Section::deserialize(const std::vector<uint8_t>& bytes)
 {
     if (bytes.size() < s_framingSize || bytes[0] != s_marker)
         return nullptr;
-    const uint32_t total = readBigEndian32(&bytes[1]);
-    if (readBigEndian16(&bytes[s_headerChecksumOffset]) != romChecksum(bytes.data(), s_headerChecksumOffset))
+    const uint32_t total = Utils::BigEndian::load<uint32_t>(&bytes[1]);
+    if (Utils::BigEndian::load<uint16_t>(&bytes[s_headerChecksumOffset]) !=
+        romChecksum(bytes.data(), s_headerChecksumOffset))
         return nullptr;
     if (total < s_framingSize || total > bytes.size())
         return nullptr;
     const std::size_t length = total - s_framingSize;
     const uint8_t* payload = &bytes[s_payloadOffset];
-    if (readBigEndian16(payload + length) != romChecksum(payload, length))
+    if (Utils::BigEndian::load<uint16_t>(payload + length) != romChecksum(payload, length))
         return nullptr;
-    return std::make_unique<Section>(static_cast<ContainerSectionType>(bytes[5]), readBigEndian16(&bytes[7]),
-                                     bytes[6], std::vector<uint8_t>(payload, payload + length));
+    return std::make_unique<Section>(static_cast<ContainerSectionType>(bytes[5]),
+                                     Utils::BigEndian::load<uint16_t>(&bytes[7]), bytes[6],
+                                     std::vector<uint8_t>(payload, payload + length));
 }
 
 } // namespace Kestravion::ROM

@@ -53,7 +53,7 @@ std::unique_ptr<SerializedDataBlock> SerializedDataBlock::deserialize(const uint
 {
     if (size < s_headerSize)
         return nullptr;
-    const uint32_t total = readBigEndian32(bytes + 2);
+    const uint32_t total = Utils::BigEndian::load<uint32_t>(bytes + 2);
     if (total < s_headerSize || total > size)
         return nullptr;
     return std::make_unique<SerializedDataBlock>(bytes[0], bytes[1],

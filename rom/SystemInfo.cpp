@@ -46,7 +46,7 @@ void readEnumItem(const std::vector<uint8_t>& data, E& value, ObjectSource& sour
 {
     if (data.size() < 2)
         return;
-    value = enum_cast<E, uint16_t>(readBigEndian16(data.data()));
+    value = enum_cast<E, uint16_t>(Utils::BigEndian::load<uint16_t>(data.data()));
     source = OBJECT_SOURCE_DEVICE;
 }
 
@@ -134,7 +134,7 @@ std::unique_ptr<SystemInfo> SystemInfo::deserialize(const std::vector<uint8_t>& 
             break;
         case CalibrationTimestampBlock:
             if (data.size() >= 4) {
-                info->calibrationTimestamp = readBigEndian32(data.data());
+                info->calibrationTimestamp = Utils::BigEndian::load<uint32_t>(data.data());
                 info->calibrationTimestampSource = OBJECT_SOURCE_DEVICE;
             }
             break;

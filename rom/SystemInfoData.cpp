@@ -31,11 +31,7 @@ SystemInfoData& SystemInfoData::operator=(SystemInfoData other)
 
 SystemInfoData::~SystemInfoData() = default;
 
-bool SystemInfoData::operator==(const SystemInfoData& other) const
-{
-    return m_guid == other.m_guid && m_prvNumber == other.m_prvNumber &&
-           m_productionId == other.m_productionId;
-}
+bool SystemInfoData::operator==(const SystemInfoData& other) const = default;
 
 GUID SystemInfoData::getGUID() const
 {
@@ -99,10 +95,13 @@ std::unique_ptr<SystemInfoData> SystemInfoData::fromBlock(const SerializedDataBl
     if (block.getVersion() != SerializedDataBlock::s_version || block.getType() != s_blockType ||
         data.size() < s_fixedDataSize)
         return nullptr;
-    GUID guid{readBigEndian32(&data[0]), readBigEndian16(&data[4]), readBigEndian16(&data[6]), {}};
+    GUID guid{Utils::BigEndian::load<uint32_t>(&data[0]),
+              Utils::BigEndian::load<uint16_t>(&data[4]),
+              Utils::BigEndian::load<uint16_t>(&data[6]),
+              {}};
     std::copy(data.begin() + 8, data.begin() + 16, std::begin(guid.Data4));
     const auto idBegin = data.begin() + s_fixedDataSize;
-    return std::make_unique<SystemInfoData>(guid, readBigEndian16(&data[16]),
+    return std::make_unique<SystemInfoData>(guid, Utils::BigEndian::load<uint16_t>(&data[16]),
                                             std::string(idBegin, std::find(idBegin, data.end(), 0)));
 }
 

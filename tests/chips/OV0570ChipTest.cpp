@@ -3,10 +3,11 @@
 #include "chips/OV0570ChipTestSupport.h"
 
 #include "camera-model/BridgeModel.h"
+#include "foundation/MakeCounted.h"
 #include "plugin-framework/PluginException.h"
 #include "plugin-framework/setI2CRegisterRequest.h"
 #include "plugin-framework/setSystemStateRequest.h"
-#include "rom/LogCapture.h"
+#include "support/WarningLog.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -161,7 +162,7 @@ TEST_F(OV0570OperationTest, ResetFPGAWaitsForGPIO3)
 
 TEST_F(OV0570OperationTest, ResetFPGAWithoutGPIO3OnlyWarns)
 {
-    LogCapture log;
+    WarningLog log(WarningLog::ExceptionLines::Skipped);
     chip().resetFPGA();
     EXPECT_EQ(model().registerReads(0, gpioStatus), 10);
     EXPECT_TRUE(model().registerWrites(0).empty());
@@ -197,10 +198,8 @@ TEST_F(OV0570OperationTest, CommandPrefixesReachTheirTargets)
 TEST_F(OV0570OperationTest, SystemStateAndInertPrefixesSendNothing)
 {
     const IO::XUInterface::CommandList commands = {
-            Utils::SmartPtr<IO::xuRequest>(new IO::setSystemStateRequest()),
-            uvcCommand(IO::UVC_PREFIX_DAC, 5, 6),
-            uvcCommand(IO::UVC_PREFIX_SLEEP, 100, 0),
-            uvcCommand(IO::UVC_PREFIX_BOARD_PIN, 1, 1),
+            Utils::makeCounted<IO::setSystemStateRequest>(),   uvcCommand(IO::UVC_PREFIX_DAC, 5, 6),
+            uvcCommand(IO::UVC_PREFIX_SLEEP, 100, 0),          uvcCommand(IO::UVC_PREFIX_BOARD_PIN, 1, 1),
             uvcCommand(static_cast<IO::UVCPrefix>(200), 1, 1),
     };
     chip().processCommands(&commands);
@@ -211,7 +210,7 @@ TEST_F(OV0570OperationTest, SystemStateAndInertPrefixesSendNothing)
 TEST_F(OV0570OperationTest, CommandOfAnotherKindIsRefusedUnsent)
 {
     const IO::XUInterface::CommandList commands = {
-            Utils::SmartPtr<IO::xuRequest>(new IO::setI2CRegisterRequest(0x50, 1, 2, 1, 1)),
+            Utils::makeCounted<IO::setI2CRegisterRequest>(0x50, 1, 2, 1, 1),
             uvcCommand(IO::UVC_PREFIX_BRIDGE_REGISTER, 1, 2),
     };
     try {

@@ -5,6 +5,7 @@
 #include "camera-model/RegisterFile.h"
 #include "chips/support/BridgeModelTest.h"
 #include "device-io/RegisterMap.h"
+#include "foundation/MakeCounted.h"
 #include "plugin-framework/setI2CRegisterRequest.h"
 
 #include <algorithm>
@@ -60,7 +61,7 @@ inline Frames bridgeRead(uint16_t address, uint8_t value)
 inline std::vector<Utils::SmartPtr<IO::xuRequest>> commandsAroundAnI2CRecord()
 {
     return {uvcCommand(IO::UVC_PREFIX_CONTROLLER_REGISTER, 5, 1),
-            Utils::SmartPtr<IO::xuRequest>(new IO::setI2CRegisterRequest(1, 6, 2, 1, 2)),
+            Utils::makeCounted<IO::setI2CRegisterRequest>(1, 6, 2, 1, 2),
             uvcCommand(IO::UVC_PREFIX_CONTROLLER_REGISTER, 7, 3)};
 }
 

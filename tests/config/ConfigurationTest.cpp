@@ -1,5 +1,6 @@
 // Tests of the stream configurations: generated names and the setters that change them, identity
 // (isEqual), and copies: deep clones whose commands stay with their plug-in library, shared command lists.
+#include "foundation/MakeCounted.h"
 #include "plugin-framework/AudioConfiguration.h"
 #include "plugin-framework/ColorConfiguration.h"
 #include "plugin-framework/DepthConfiguration.h"
@@ -75,13 +76,13 @@ protected:
     }
 
 private:
-    CountingOwner* m_owner = new CountingOwner();
+    CountingOwner* m_owner = Utils::makeCounted<CountingOwner>().detach();
 };
 
 struct NameCase
 {
     const char* what;
-    std::function<Configuration*()> make;
+    std::function<Utils::SmartPtr<Configuration>()> make;
     const char* name;
 };
 
@@ -89,43 +90,44 @@ TEST(ConfigurationNames, AreGeneratedFromTheIdentifyingFields)
 {
     const FourCC fourCC = Core::createFourCC(Core::FOURCC_PIQ);
     const NameCase cases[] = {
-            {"default depth", [] { return new DepthConfiguration(); }, "DEFF0FR0CM0S0D0A1"},
+            {"default depth", [] { return Utils::makeCounted<DepthConfiguration>(); }, "DEFF0FR0CM0S0D0A1"},
             {"depth",
              [&] {
-                 return new DepthConfiguration(FRAME_FORMAT_QCIF, 30,
-                                               DepthNodeEnumerations::CAMERA_MODE_CLOSE_MODE, true, fourCC, 7,
-                                               3);
+                 return Utils::makeCounted<DepthConfiguration>(FRAME_FORMAT_QCIF, 30,
+                                                               DepthNodeEnumerations::CAMERA_MODE_CLOSE_MODE,
+                                                               true, fourCC, 7, 3);
              },
              "DEFF2FR30CM0S1D0A1"},
             {"unknown camera mode",
              [&] {
-                 return new DepthConfiguration(FRAME_FORMAT_VGA, 25,
-                                               DepthNodeEnumerations::CAMERA_MODE_UNKNOWN, false, fourCC, 0,
-                                               0);
+                 return Utils::makeCounted<DepthConfiguration>(FRAME_FORMAT_VGA, 25,
+                                                               DepthNodeEnumerations::CAMERA_MODE_UNKNOWN,
+                                                               false, fourCC, 0, 0);
              },
              "DEFF7FR25CM-1S0D0A1"},
-            {"default colour", [] { return new ColorConfiguration(); }, "COFF0FR0PLF0COMP0"},
+            {"default colour", [] { return Utils::makeCounted<ColorConfiguration>(); }, "COFF0FR0PLF0COMP0"},
             {"colour",
              [] {
-                 return new ColorConfiguration(FRAME_FORMAT_WXGA_H, 15, POWER_LINE_FREQUENCY_60HZ,
-                                               COMPRESSION_TYPE_MJPEG);
+                 return Utils::makeCounted<ColorConfiguration>(
+                         FRAME_FORMAT_WXGA_H, 15, POWER_LINE_FREQUENCY_60HZ, COMPRESSION_TYPE_MJPEG);
              },
              "COFF8FR15PLF2COMP1"},
-            {"default audio", [] { return new AudioConfiguration(); }, "AUCH0BPS0SR0"},
-            {"audio", [] { return new AudioConfiguration(2, 16, 48000); }, "AUCH2BPS16SR48000"},
+            {"default audio", [] { return Utils::makeCounted<AudioConfiguration>(); }, "AUCH0BPS0SR0"},
+            {"audio", [] { return Utils::makeCounted<AudioConfiguration>(2, 16, 48000); },
+             "AUCH2BPS16SR48000"},
     };
     for (const NameCase& entry : cases) {
         SCOPED_TRACE(entry.what);
-        const Utils::SmartPtr<Configuration> configuration(entry.make());
+        const Utils::SmartPtr<Configuration> configuration = entry.make();
         EXPECT_EQ(configuration->getName(), entry.name);
     }
 }
 
 TEST(ConfigurationNames, TypesAreColourAudioAndDepth)
 {
-    EXPECT_EQ(Utils::SmartPtr<Configuration>(new ColorConfiguration())->getType(), CONFIGURATION_TYPE_COLOR);
-    EXPECT_EQ(Utils::SmartPtr<Configuration>(new AudioConfiguration())->getType(), CONFIGURATION_TYPE_AUDIO);
-    EXPECT_EQ(Utils::SmartPtr<Configuration>(new DepthConfiguration())->getType(), CONFIGURATION_TYPE_DEPTH);
+    EXPECT_EQ(Utils::makeCounted<ColorConfiguration>()->getType(), CONFIGURATION_TYPE_COLOR);
+    EXPECT_EQ(Utils::makeCounted<AudioConfiguration>()->getType(), CONFIGURATION_TYPE_AUDIO);
+    EXPECT_EQ(Utils::makeCounted<DepthConfiguration>()->getType(), CONFIGURATION_TYPE_DEPTH);
 }
 
 struct DepthSetterCase
@@ -180,8 +182,8 @@ TEST_F(Configurations, DepthSettersOfNamedFieldsRenameAndOthersDoNot)
     };
     for (const DepthSetterCase& entry : cases) {
         SCOPED_TRACE(entry.what);
-        const Utils::SmartPtr<DepthConfiguration> configuration(new DepthConfiguration(
-                FRAME_FORMAT_QCIF, 30, DepthNodeEnumerations::CAMERA_MODE_CLOSE_MODE, true, FourCC{}, 0, 0));
+        const auto configuration = Utils::makeCounted<DepthConfiguration>(
+                FRAME_FORMAT_QCIF, 30, DepthNodeEnumerations::CAMERA_MODE_CLOSE_MODE, true, FourCC{}, 0, 0);
         entry.change(*configuration);
         EXPECT_EQ(configuration->getName(), entry.name);
     }
@@ -189,14 +191,14 @@ TEST_F(Configurations, DepthSettersOfNamedFieldsRenameAndOthersDoNot)
 
 TEST(ConfigurationNames, ColourAndAudioSettersRename)
 {
-    const Utils::SmartPtr<ColorConfiguration> colour(new ColorConfiguration());
+    const auto colour = Utils::makeCounted<ColorConfiguration>();
     colour->setFrameFormat(FRAME_FORMAT_VGA);
     colour->setFramerate(30);
     colour->setPowerLineFrequency(POWER_LINE_FREQUENCY_50HZ);
     colour->setCompressionType(COMPRESSION_TYPE_MJPEG);
     EXPECT_EQ(colour->getName(), "COFF7FR30PLF1COMP1");
 
-    const Utils::SmartPtr<AudioConfiguration> audio(new AudioConfiguration());
+    const auto audio = Utils::makeCounted<AudioConfiguration>();
     audio->setChannels(1);
     audio->setBitsPerSample(16);
     audio->setSampleRate(16000);
@@ -206,14 +208,14 @@ TEST(ConfigurationNames, ColourAndAudioSettersRename)
 struct EqualityCase
 {
     const char* what;
-    std::function<DepthConfiguration*()> make;
+    std::function<Utils::SmartPtr<DepthConfiguration>()> make;
     bool equal;
 };
 
 // The configuration DepthConfigurationsAreEqualByNameAndTypeWordsOnly compares the others with, changed.
-DepthConfiguration* qcif30(const std::function<void(DepthConfiguration&)>& change = {})
+Utils::SmartPtr<DepthConfiguration> qcif30(const std::function<void(DepthConfiguration&)>& change = {})
 {
-    auto* configuration = new DepthConfiguration(
+    auto configuration = Utils::makeCounted<DepthConfiguration>(
             FRAME_FORMAT_QCIF, 30, DepthNodeEnumerations::CAMERA_MODE_CLOSE_MODE, true, FourCC{}, 0, 0);
     if (change)
         change(*configuration);
@@ -226,9 +228,9 @@ TEST_F(Configurations, DepthConfigurationsAreEqualByNameAndTypeWordsOnly)
             {"unchanged", [] { return qcif30(); }, true},
             {"FourCC, section and phase offset",
              [] {
-                 return new DepthConfiguration(FRAME_FORMAT_QCIF, 30,
-                                               DepthNodeEnumerations::CAMERA_MODE_CLOSE_MODE, true,
-                                               Core::createFourCC(Core::FOURCC_DPIQ), 0x301, 9);
+                 return Utils::makeCounted<DepthConfiguration>(
+                         FRAME_FORMAT_QCIF, 30, DepthNodeEnumerations::CAMERA_MODE_CLOSE_MODE, true,
+                         Core::createFourCC(Core::FOURCC_DPIQ), 0x301, 9);
              },
              true},
             {"commands",
@@ -276,10 +278,10 @@ TEST_F(Configurations, DepthConfigurationsAreEqualByNameAndTypeWordsOnly)
             {"own name",
              [] { return qcif30([](DepthConfiguration& c) { c.setName("DEFF2FR30CM0S1D0A1 "); }); }, false},
     };
-    const Utils::SmartPtr<DepthConfiguration> reference(qcif30());
+    const Utils::SmartPtr<DepthConfiguration> reference = qcif30();
     for (const EqualityCase& entry : cases) {
         SCOPED_TRACE(entry.what);
-        const Utils::SmartPtr<DepthConfiguration> other(entry.make());
+        const Utils::SmartPtr<DepthConfiguration> other = entry.make();
         EXPECT_EQ(reference->isEqual(other.get()), entry.equal);
         EXPECT_EQ(other->isEqual(reference.get()), entry.equal);
     }
@@ -287,17 +289,17 @@ TEST_F(Configurations, DepthConfigurationsAreEqualByNameAndTypeWordsOnly)
 
 TEST(ConfigurationEquality, ColourAndAudioCompareTheirValuesNotTheirNames)
 {
-    const Utils::SmartPtr<AudioConfiguration> audio(new AudioConfiguration(2, 16, 48000));
-    const Utils::SmartPtr<AudioConfiguration> renamed(new AudioConfiguration(2, 16, 48000));
+    const auto audio = Utils::makeCounted<AudioConfiguration>(2, 16, 48000);
+    const auto renamed = Utils::makeCounted<AudioConfiguration>(2, 16, 48000);
     renamed->setName("other");
     EXPECT_TRUE(audio->isEqual(renamed.get()));
     renamed->setSampleRate(44100);
     EXPECT_FALSE(audio->isEqual(renamed.get()));
 
-    const Utils::SmartPtr<ColorConfiguration> colour(
-            new ColorConfiguration(FRAME_FORMAT_VGA, 30, POWER_LINE_FREQUENCY_50HZ, COMPRESSION_TYPE_YUY2));
-    const Utils::SmartPtr<ColorConfiguration> same(
-            new ColorConfiguration(FRAME_FORMAT_VGA, 30, POWER_LINE_FREQUENCY_50HZ, COMPRESSION_TYPE_YUY2));
+    const auto colour = Utils::makeCounted<ColorConfiguration>(
+            FRAME_FORMAT_VGA, 30, POWER_LINE_FREQUENCY_50HZ, COMPRESSION_TYPE_YUY2);
+    const auto same = Utils::makeCounted<ColorConfiguration>(FRAME_FORMAT_VGA, 30, POWER_LINE_FREQUENCY_50HZ,
+                                                             COMPRESSION_TYPE_YUY2);
     same->setName("other");
     EXPECT_TRUE(colour->isEqual(same.get()));
     same->setCompressionType(COMPRESSION_TYPE_MJPEG);
@@ -366,7 +368,7 @@ TEST_F(Configurations, CloneOfABaseConfigurationIsADepthConfiguration)
 
 TEST_F(Configurations, SetCommandsSharesTheRequests)
 {
-    const Utils::SmartPtr<DepthConfiguration> configuration(new DepthConfiguration());
+    const auto configuration = Utils::makeCounted<DepthConfiguration>();
     DepthBaseConfiguration::CommandList list = {command(1, 1), command(2, 2)};
     configuration->setCommands(list);
     ASSERT_EQ(configuration->getCommands().size(), 2U);
@@ -380,8 +382,8 @@ TEST_F(Configurations, SetCommandsSharesTheRequests)
 
 TEST(ConfigurationCopies, ColourAndAudioClonesAreNewObjectsWithTheSameValues)
 {
-    const Utils::SmartPtr<ColorConfiguration> colour(
-            new ColorConfiguration(FRAME_FORMAT_VGA, 30, POWER_LINE_FREQUENCY_50HZ, COMPRESSION_TYPE_MJPEG));
+    const auto colour = Utils::makeCounted<ColorConfiguration>(
+            FRAME_FORMAT_VGA, 30, POWER_LINE_FREQUENCY_50HZ, COMPRESSION_TYPE_MJPEG);
     colour->setName("colour");
     const Utils::SmartPtr<ColorConfiguration> colourCopy(colour->clone());
     EXPECT_NE(colourCopy.get(), colour.get());
@@ -389,7 +391,7 @@ TEST(ConfigurationCopies, ColourAndAudioClonesAreNewObjectsWithTheSameValues)
     EXPECT_TRUE(colourCopy->isEqual(colour.get()));
     EXPECT_EQ(colourCopy->getType(), CONFIGURATION_TYPE_COLOR);
 
-    const Utils::SmartPtr<AudioConfiguration> audio(new AudioConfiguration(1, 16, 16000));
+    const auto audio = Utils::makeCounted<AudioConfiguration>(1, 16, 16000);
     const Utils::SmartPtr<AudioConfiguration> audioCopy(audio->clone());
     EXPECT_NE(audioCopy.get(), audio.get());
     EXPECT_EQ(audioCopy->getName(), "AUCH1BPS16SR16000");

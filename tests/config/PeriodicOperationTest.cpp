@@ -2,6 +2,7 @@
 // disabled ones), the monotonic clock form, what each kind reports, and the lock around a read.
 #include "rom/PeriodicOperation.h"
 
+#include "foundation/MakeCounted.h"
 #include "foundation/SmartPtr.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +20,8 @@ constexpr long long second = 1000000;
 
 TEST(PeriodicOperation, DueOncePerPeriodAndNeverWhilePending)
 {
-    const Utils::SmartPtr<PeriodicOperation> operation(
-            new PeriodicOperation(PERIODIC_OPERATION_TEMPERATURE, second, true, 1));
+    const auto operation =
+            Utils::makeCounted<PeriodicOperation>(PERIODIC_OPERATION_TEMPERATURE, second, true, 1);
     const long long start = 50 * second;
     EXPECT_TRUE(operation->timeToPollAt(start));
     EXPECT_FALSE(operation->timeToPollAt(start + second / 2));
@@ -36,8 +37,8 @@ TEST(PeriodicOperation, DueOncePerPeriodAndNeverWhilePending)
 
 TEST(PeriodicOperation, DisabledOperationIsNeverDueAndKeepsItsLastPoll)
 {
-    const Utils::SmartPtr<PeriodicOperation> operation(
-            new PeriodicOperation(PERIODIC_OPERATION_ACCELEROMETER, second, false, 1));
+    const auto operation =
+            Utils::makeCounted<PeriodicOperation>(PERIODIC_OPERATION_ACCELEROMETER, second, false, 1);
     EXPECT_FALSE(operation->timeToPollAt(10 * second));
     EXPECT_FALSE(operation->timeToPoll());
     operation->enable(true);
@@ -51,8 +52,7 @@ TEST(PeriodicOperation, DisabledOperationIsNeverDueAndKeepsItsLastPoll)
 TEST(PeriodicOperation, FirstPollOnTheMonotonicClockIsDue)
 {
     // The clock counts from system start, which lies more than the period behind.
-    const Utils::SmartPtr<PeriodicOperation> operation(
-            new PeriodicOperation(PERIODIC_OPERATION_TEMPERATURE, 1, true, 1));
+    const auto operation = Utils::makeCounted<PeriodicOperation>(PERIODIC_OPERATION_TEMPERATURE, 1, true, 1);
     EXPECT_TRUE(operation->timeToPoll());
     EXPECT_FALSE(operation->timeToPoll());
 }
@@ -66,16 +66,14 @@ TEST(PeriodicOperation, OnlyBitZeroOfTheSyncFlagCounts)
 
 TEST(PeriodicOperation, KindsReportTheirTypeRegisterAndFrameSync)
 {
-    const Utils::SmartPtr<TemperaturePeriodicOperation> temperature(
-            new TemperaturePeriodicOperation(0x40, 2 * second, true, false));
+    const auto temperature = Utils::makeCounted<TemperaturePeriodicOperation>(0x40, 2 * second, true, false);
     EXPECT_EQ(temperature->getType(), PERIODIC_OPERATION_TEMPERATURE);
     EXPECT_EQ(temperature->getRegAddress(), 0x40U);
     EXPECT_TRUE(temperature->getSensorReadNeeded());
     EXPECT_TRUE(temperature->syncToFrame());
     EXPECT_FALSE(temperature->timeToPollAt(100 * second));
 
-    const Utils::SmartPtr<AccelerometerPeriodicOperation> accelerometer(
-            new AccelerometerPeriodicOperation(0x1C, second, true));
+    const auto accelerometer = Utils::makeCounted<AccelerometerPeriodicOperation>(0x1C, second, true);
     EXPECT_EQ(accelerometer->getType(), PERIODIC_OPERATION_ACCELEROMETER);
     EXPECT_EQ(accelerometer->getRegAddress(), 0x1CU);
     EXPECT_TRUE(accelerometer->syncToFrame());

@@ -2,7 +2,7 @@
 // shorter than their counts), the fixed one-factor form, the current mode and the neutral answers with their
 // warnings.
 #include "rom/TemperatureCompensation.h"
-#include "rom/LogCapture.h"
+#include "support/WarningLog.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@
 namespace Kestravion {
 namespace {
 
-using Kestravion::Test::LogCapture;
+using Kestravion::Test::WarningLog;
 using testing::ElementsAre;
 using testing::IsEmpty;
 
@@ -46,7 +46,7 @@ std::vector<float> parameters(const TemperatureCompensation& compensation)
     return values;
 }
 
-std::vector<std::string> infoTexts(const LogCapture& log)
+std::vector<std::string> infoTexts(const WarningLog& log)
 {
     std::vector<std::string> texts;
     for (const Kestravion::Test::LogEntry& entry : log.entries()) {
@@ -58,7 +58,7 @@ std::vector<std::string> infoTexts(const LogCapture& log)
 
 TEST(TemperatureCompensation, RomBlockGivesCloseModeTheFirstRangeAndLongRangeTheSecond)
 {
-    const LogCapture log;
+    const WarningLog log(WarningLog::ExceptionLines::Skipped);
     const std::vector<uint8_t> bytes = block({1, 0}, {2, 0}, {0.5F, 1.5F});
     TemperatureCompensation compensation(bytes.data());
 
@@ -110,7 +110,7 @@ TEST(TemperatureCompensation, LaterRangesOverwriteLongRange)
 
 TEST(TemperatureCompensation, BlockShorterThanItsCountsLoadsNothing)
 {
-    const LogCapture log;
+    const WarningLog log(WarningLog::ExceptionLines::Skipped);
     const std::vector<uint8_t> bytes = block({1, 1}, {2, 255}, {0.5F, 1.5F, 2.5F});
     TemperatureCompensation compensation(0.02F, 10);
     EXPECT_FALSE(compensation.init(2, bytes.data(), bytes.size()));
@@ -182,14 +182,14 @@ TEST(TemperatureCompensation, ReadsWithoutCurrentEntryOrOutOfRangeAreNeutralWith
     const std::vector<uint8_t> bytes = block({1, 0}, {2, 0}, {0.5F, 1.5F});
     for (const NeutralCase& entry : cases) {
         SCOPED_TRACE(entry.what);
-        const LogCapture log;
+        const WarningLog log(WarningLog::ExceptionLines::Skipped);
         const TemperatureCompensation compensation(bytes.data());
         EXPECT_EQ(compensation.getAlgorithm(), ROM::TEMP_NONE);
         entry.read(compensation);
         EXPECT_THAT(log.warnings(), ElementsAre(entry.warning));
     }
 
-    const LogCapture log;
+    const WarningLog log(WarningLog::ExceptionLines::Skipped);
     TemperatureCompensation compensation(0.02F, 10);
     ASSERT_TRUE(compensation.setCurrentMode(closeMode));
     EXPECT_EQ(compensation.getParameter(1), 0.0F);
@@ -200,7 +200,7 @@ TEST(TemperatureCompensation, ReadsWithoutCurrentEntryOrOutOfRangeAreNeutralWith
 
 TEST(TemperatureCompensation, CountsBeyondTheGivenValuesAreNeverReadPast)
 {
-    const LogCapture log;
+    const WarningLog log(WarningLog::ExceptionLines::Skipped);
     TemperatureCompensation::TemperatureCompensationData entry;
     entry.algorithm = ROM::TEMP_TWO_FACTORS;
     entry.parameterCount = 4;
@@ -220,7 +220,7 @@ TEST(TemperatureCompensation, CountsBeyondTheGivenValuesAreNeverReadPast)
 
 TEST(TemperatureCompensation, CurrentModeNeedsAnEntryAndWarnsOnlyWhenThereAreEntries)
 {
-    const LogCapture log;
+    const WarningLog log(WarningLog::ExceptionLines::Skipped);
     TemperatureCompensation empty;
     EXPECT_FALSE(empty.setCurrentMode(longRange));
     EXPECT_TRUE(empty.setCurrentMode(noMode));
@@ -239,7 +239,7 @@ TEST(TemperatureCompensation, CurrentModeNeedsAnEntryAndWarnsOnlyWhenThereAreEnt
 
 TEST(TemperatureCompensation, SensorIdsNeedAnEntry)
 {
-    const LogCapture log;
+    const WarningLog log(WarningLog::ExceptionLines::Skipped);
     const std::vector<uint8_t> bytes = block({1}, {0}, {});
     TemperatureCompensation compensation(1, bytes.data());
     EXPECT_FALSE(compensation.setSensorIDs(longRange, {12, 11}));

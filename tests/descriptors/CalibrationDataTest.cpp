@@ -1,6 +1,7 @@
 // Tests of the phase-delay table of the older cameras: how its two constructors fill it and which delay a
 // configuration gets.
 #include "rom/CalibrationData.h"
+#include "foundation/MakeCounted.h"
 #include "plugin-framework/DepthConfiguration.h"
 #include "plugin-framework/FourCC.h"
 #include "plugin-framework/PluginException.h"
@@ -19,8 +20,8 @@ constexpr auto longRange = DepthNodeEnumerations::CAMERA_MODE_LONG_RANGE;
 
 Utils::SmartPtr<DepthBaseConfiguration> configuration(int framerate, DepthNodeEnumerations::CameraMode mode)
 {
-    return Utils::SmartPtr<DepthBaseConfiguration>(new DepthConfiguration(
-            FRAME_FORMAT_QVGA, framerate, mode, false, Core::createFourCC(Core::FOURCC_PIQ), 0xFFFF, 0));
+    return Utils::makeCounted<DepthConfiguration>(FRAME_FORMAT_QVGA, framerate, mode, false,
+                                                  Core::createFourCC(Core::FOURCC_PIQ), 0xFFFF, 0);
 }
 
 struct DelayCase

@@ -1,5 +1,6 @@
 // Tests of the camera command records: their kinds and fields, and clones that share nothing with their
 // source.
+#include "foundation/MakeCounted.h"
 #include "plugin-framework/FwUploadRequest.h"
 #include "plugin-framework/UVCCommandRequest.h"
 #include "plugin-framework/setI2CRegisterRequest.h"
@@ -21,8 +22,8 @@ Record* cloneAndReleaseSource(Record* source)
 
 TEST(CommandRecord, UVCCommandCloneKeepsKindAndFields)
 {
-    UVCCommandRequest* clone =
-            cloneAndReleaseSource(new UVCCommandRequest(UVC_PREFIX_RESET_STROBE_BITS, 24, 0xFFFF));
+    UVCCommandRequest* clone = cloneAndReleaseSource(
+            Utils::makeCounted<UVCCommandRequest>(UVC_PREFIX_RESET_STROBE_BITS, 24, 0xFFFF).detach());
     EXPECT_EQ(clone->type, XU_REQUEST_UVC_COMMAND);
     EXPECT_EQ(clone->prefix, UVC_PREFIX_RESET_STROBE_BITS);
     EXPECT_EQ(clone->address, 24U);
@@ -32,7 +33,8 @@ TEST(CommandRecord, UVCCommandCloneKeepsKindAndFields)
 
 TEST(CommandRecord, I2CRegisterCloneKeepsKindAndFields)
 {
-    setI2CRegisterRequest* clone = cloneAndReleaseSource(new setI2CRegisterRequest(39, 0x12, 0xBEEF, 1, 2));
+    setI2CRegisterRequest* clone =
+            cloneAndReleaseSource(Utils::makeCounted<setI2CRegisterRequest>(39, 0x12, 0xBEEF, 1, 2).detach());
     EXPECT_EQ(clone->type, XU_REQUEST_SET_I2C_REGISTER);
     EXPECT_EQ(clone->slaveAddress, 39U);
     EXPECT_EQ(clone->registerAddress, 0x12U);
@@ -47,7 +49,7 @@ class FirmwareUploadClone : public testing::TestWithParam<std::string>
 
 TEST_P(FirmwareUploadClone, CopiesTheFileName)
 {
-    FwUploadRequest* clone = cloneAndReleaseSource(new FwUploadRequest(GetParam()));
+    FwUploadRequest* clone = cloneAndReleaseSource(Utils::makeCounted<FwUploadRequest>(GetParam()).detach());
     EXPECT_EQ(clone->type, XU_REQUEST_FIRMWARE_UPLOAD);
     EXPECT_EQ(clone->fileName, GetParam());
     EXPECT_TRUE(clone->decrefIfLastRef());
@@ -57,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(Names, FirmwareUploadClone, testing::Values("kv285_3_0_
 
 TEST(CommandRecord, CloneThroughTheBaseIsOfTheSourceClass)
 {
-    xuRequest* source = new UVCCommandRequest(UVC_PREFIX_CONTROLLER_REGISTER, 39, 4);
+    xuRequest* source = Utils::makeCounted<UVCCommandRequest>(UVC_PREFIX_CONTROLLER_REGISTER, 39, 4).detach();
     xuRequest* clone = source->clone();
     const auto* uvc = dynamic_cast<const UVCCommandRequest*>(clone);
     ASSERT_NE(uvc, nullptr);
@@ -68,7 +70,7 @@ TEST(CommandRecord, CloneThroughTheBaseIsOfTheSourceClass)
 
 TEST(CommandRecord, ChangingACloneLeavesTheSource)
 {
-    auto* source = new UVCCommandRequest(UVC_PREFIX_CONTROLLER_REGISTER, 39, 4);
+    auto* source = Utils::makeCounted<UVCCommandRequest>(UVC_PREFIX_CONTROLLER_REGISTER, 39, 4).detach();
     UVCCommandRequest* clone = source->clone();
     clone->value = 2;
     EXPECT_EQ(source->value, 4U);

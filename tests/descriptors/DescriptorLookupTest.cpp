@@ -3,7 +3,7 @@
 // that the plug-in defines twice.
 #include "descriptors/plugins/TestDescriptors.h"
 #include "plugin-framework/DescriptorStore.h"
-#include "plugin-framework/support/WarningLog.h"
+#include "support/WarningLog.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // identity, depth data with its absent and empty members, register values, configurations handed out as
 // clones, colour and audio data, and queries that find no descriptor of their kind.
 #include "descriptors/plugins/TestDescriptors.h"
+#include "foundation/MakeCounted.h"
 #include "plugin-framework/DepthConfiguration.h"
 #include "plugin-framework/DescriptorStore.h"
 #include "plugin-framework/FourCC.h"
@@ -47,8 +48,8 @@ protected:
 
     static Utils::SmartPtr<DepthBaseConfiguration> configuration(int framerate, CameraMode mode)
     {
-        return Utils::SmartPtr<DepthBaseConfiguration>(new DepthConfiguration(
-                FRAME_FORMAT_QQVGA, framerate, mode, true, createFourCC(FOURCC_UNKNOWN), 0, 0));
+        return Utils::makeCounted<DepthConfiguration>(FRAME_FORMAT_QQVGA, framerate, mode, true,
+                                                      createFourCC(FOURCC_UNKNOWN), 0, 0);
     }
 
     template <typename Exception>

@@ -1,5 +1,6 @@
 // Tests of the node and device descriptor records: what their constructors keep, absent against empty
 // members, and copies that are deep for the record's own data and share configurations and commands.
+#include "foundation/MakeCounted.h"
 #include "plugin-framework/AudioNodeDescriptor.h"
 #include "plugin-framework/ColorNodeDescriptor.h"
 #include "plugin-framework/DepthConfiguration.h"
@@ -21,21 +22,14 @@ constexpr GUID deviceGUID = parseGUID("7e570011-0000-4000-8000-000000000005");
 const ImplementationID implementation{parseGUID("7e570011-0000-4000-8000-000000000007"), "KV7E57"};
 constexpr ConfidenceThresholdRange confidenceRange{0, 32767, 1, 50};
 
-// Owns one reference to a record and drops it at the end of the test.
-template <typename T>
-Utils::SmartPtr<T> own(T* record)
-{
-    return Utils::SmartPtr<T>(record);
-}
-
 Utils::SmartPtr<DepthNodeDescriptor> depthDescriptor(const DepthNodeDescriptor::ROMElementMap* romElements,
                                                      const ExtrinsicParametersInternal* extrinsics,
                                                      const DepthNodeDescriptor::SensorNameMap* sensorNames,
                                                      const DriftCompensation* drift)
 {
-    return own(new DepthNodeDescriptor(0x6D1A, 0x0A11, 709, 0, 2, 3, implementation, nodeGUID, deviceGUID,
-                                       false, 100, 0x4, 0x2, romElements, extrinsics, confidenceRange,
-                                       sensorNames, drift, 2, "image.pse"));
+    return Utils::makeCounted<DepthNodeDescriptor>(0x6D1A, 0x0A11, 709, 0, 2, 3, implementation, nodeGUID,
+                                                   deviceGUID, false, 100, 0x4, 0x2, romElements, extrinsics,
+                                                   confidenceRange, sensorNames, drift, 2, "image.pse");
 }
 
 TEST(DescriptorRecord, DepthConstructorWithNullPointersLeavesEveryOptionalMemberAbsent)
@@ -98,12 +92,12 @@ TEST(DescriptorRecord, DepthConstructorKeepsAnEmptyMapAsPresent)
 
 TEST(DescriptorRecord, EachKindFixesItsType)
 {
-    const auto color = own(new ColorNodeDescriptor(1, 2, 3, 4, 1, 0, implementation, nodeGUID, deviceGUID,
-                                                   false, 100, 6, 0x2F, CameraControls{}));
-    const auto audio =
-            own(new AudioNodeDescriptor(1, 2, 3, 4, 1, 0, implementation, nodeGUID, deviceGUID, false, 100));
-    const auto unsupported = own(new UnsupportedNodeDescriptor(1, 2, 3, 4, 1, 0, implementation, nodeGUID,
-                                                               deviceGUID, false, 100));
+    const auto color = Utils::makeCounted<ColorNodeDescriptor>(
+            1, 2, 3, 4, 1, 0, implementation, nodeGUID, deviceGUID, false, 100, 6, 0x2F, CameraControls{});
+    const auto audio = Utils::makeCounted<AudioNodeDescriptor>(1, 2, 3, 4, 1, 0, implementation, nodeGUID,
+                                                               deviceGUID, false, 100);
+    const auto unsupported = Utils::makeCounted<UnsupportedNodeDescriptor>(1, 2, 3, 4, 1, 0, implementation,
+                                                                           nodeGUID, deviceGUID, false, 100);
     EXPECT_EQ(color->type, NodeDescriptor::TYPE_COLOR);
     EXPECT_EQ(audio->type, NodeDescriptor::TYPE_AUDIO);
     EXPECT_EQ(unsupported->type, NodeDescriptor::TYPE_UNSUPPORTED);
@@ -117,17 +111,17 @@ TEST(DescriptorRecord, DepthCopyOwnsItsDataAndSharesConfigurationsAndCommands)
 {
     const DepthNodeDescriptor::ROMElementMap romElements{{4, {528, 255}}};
     auto original = depthDescriptor(&romElements, nullptr, nullptr, nullptr);
-    auto configuration = own<DepthBaseConfiguration>(
-            new DepthConfiguration(FRAME_FORMAT_QQVGA, 30, DepthNodeEnumerations::CAMERA_MODE_CLOSE_MODE,
-                                   true, createFourCC(FOURCC_PIQ), 0xFFFF, 0));
+    const Utils::SmartPtr<DepthBaseConfiguration> configuration = Utils::makeCounted<DepthConfiguration>(
+            FRAME_FORMAT_QQVGA, 30, DepthNodeEnumerations::CAMERA_MODE_CLOSE_MODE, true,
+            createFourCC(FOURCC_PIQ), 0xFFFF, 0);
     original->configurations.emplace({configuration});
-    original->preCommonSettings.emplace(
-            {own<IO::xuRequest>(new IO::UVCCommandRequest(IO::UVC_PREFIX_CONTROLLER_REGISTER, 40, 1))});
+    original->preCommonSettings.emplace({Utils::SmartPtr<IO::xuRequest>(
+            Utils::makeCounted<IO::UVCCommandRequest>(IO::UVC_PREFIX_CONTROLLER_REGISTER, 40, 1))});
     original->depthIntrinsics.emplace(
             {CameraIntrinsics{FRAME_FORMAT_QQVGA, {160, 120, 166.53F, 166.1F, 80, 60, 0, 0, 0, 0, 0}}});
     original->processingPoints = {{0.0135F, 0.0F, 0.01124F}};
 
-    const auto copy = own(new DepthNodeDescriptor(*original));
+    const auto copy = Utils::makeCounted<DepthNodeDescriptor>(*original);
     const IO::xuRequest* command = original->preCommonSettings->front().get();
     original = {};
 
@@ -144,8 +138,9 @@ TEST(DescriptorRecord, DepthCopyOwnsItsDataAndSharesConfigurationsAndCommands)
 
 TEST(DescriptorRecord, DeviceCopyKeepsEveryField)
 {
-    const auto original = own(new DeviceDescriptor({0x6D1A, 0x0A26, 1}, 1, 23, true, 100));
-    const auto copy = own(new DeviceDescriptor(*original));
+    const auto original =
+            Utils::makeCounted<DeviceDescriptor>(DeviceHardwareIDs{0x6D1A, 0x0A26, 1}, 1, 23, true, 100);
+    const auto copy = Utils::makeCounted<DeviceDescriptor>(*original);
     EXPECT_EQ(copy->hardwareIDs, (DeviceHardwareIDs{0x6D1A, 0x0A26, 1}));
     EXPECT_EQ(copy->deviceFlags, 1U);
     EXPECT_EQ(copy->deviceCapabilities, 23U);

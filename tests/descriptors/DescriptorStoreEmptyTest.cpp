@@ -1,6 +1,6 @@
 // Tests of the descriptor store with no descriptor-store plug-in installed.
 #include "plugin-framework/DescriptorStore.h"
-#include "plugin-framework/support/WarningLog.h"
+#include "support/WarningLog.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

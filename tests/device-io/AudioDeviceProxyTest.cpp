@@ -1,6 +1,7 @@
 // Tests of the audio device proxy over the scripted audio back end: creation, the threads each operation runs
 // on, arguments and the default configuration in both modes, an overrun query, and dispose.
 #include "device-io/DeviceProxyTestSupport.h"
+#include "foundation/MakeCounted.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ constexpr ImplType Audio = IMPL_TYPE_AUDIO_DEVICE;
 
 Utils::SmartPtr<AudioConfiguration> audioConfiguration(int channels, int bitsPerSample, int sampleRate)
 {
-    return Utils::SmartPtr<AudioConfiguration>(new AudioConfiguration(channels, bitsPerSample, sampleRate));
+    return Utils::makeCounted<AudioConfiguration>(channels, bitsPerSample, sampleRate);
 }
 
 TEST(AudioDeviceProxyCreation, AGUIDWithoutAnAudioBackEndIsAnInitializationFailureNamingIt)

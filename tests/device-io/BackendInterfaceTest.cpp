@@ -2,9 +2,9 @@
 // descriptor store a back end is given.
 #include "device-io/AudioDeviceInterface.h"
 #include "device-io/VideoDeviceInterface.h"
-#include "device-io/support/MakeRequest.h"
 #include "device-io/support/ScriptedBackend.h"
 #include "foundation/Condition.h"
+#include "foundation/MakeCounted.h"
 #include "foundation/Mutex.h"
 #include "plugin-framework/DescriptorStore.h"
 #include "plugin-framework/NodeEvent.h"
@@ -42,41 +42,42 @@ TEST_F(BackendInterfaceTest, OptionalVideoSlotsKeepTheirDefaults)
     const Case cases[] = {
             {"read",
              [](VideoDeviceInterface& device) {
-                 device.read(makeRequest<IO::readControlTransferRequest>(&device, 1, 2, 3, 4).get());
+                 device.read(Utils::makeCounted<IO::readControlTransferRequest>(&device, 1, 2, 3, 4).get());
              },
              "not supported"},
             {"write control",
              [](VideoDeviceInterface& device) {
                  const uint8_t data[2] = {1, 2};
-                 device.write(makeRequest<IO::writeControlTransferRequest>(&device, 1, 2, 3, data, 2).get());
+                 device.write(Utils::makeCounted<IO::writeControlTransferRequest>(&device, 1, 2, 3, data, 2)
+                                      .get());
              },
              "not supported"},
             {"write bulk",
              [](VideoDeviceInterface& device) {
                  const uint8_t data[2] = {1, 2};
-                 device.write(makeRequest<IO::writeBulkTransferRequest>(&device, 0x02, data, 2).get());
+                 device.write(Utils::makeCounted<IO::writeBulkTransferRequest>(&device, 0x02, data, 2).get());
              },
              "not supported"},
             {"pauseStreaming",
              [](VideoDeviceInterface& device) {
-                 device.pauseStreaming(makeRequest<IO::pauseStreamingRequest>(&device).get());
+                 device.pauseStreaming(Utils::makeCounted<IO::pauseStreamingRequest>(&device).get());
              },
              nullptr},
             {"resumeStreaming",
              [](VideoDeviceInterface& device) {
-                 device.resumeStreaming(makeRequest<IO::resumeStreamingRequest>(&device).get());
+                 device.resumeStreaming(Utils::makeCounted<IO::resumeStreamingRequest>(&device).get());
              },
              nullptr},
             {"setRegionOfInterest",
              [](VideoDeviceInterface& device) {
-                 device.setRegionOfInterest(makeRequest<IO::setDeviceRegionOfInterestRequest>(
+                 device.setRegionOfInterest(Utils::makeCounted<IO::setDeviceRegionOfInterestRequest>(
                                                     &device, RegionOfInterestInternal{0, 0, 10, 10})
                                                     .get());
              },
              "setting region of interest is not supported"},
             {"setOutputFormat",
              [](VideoDeviceInterface& device) {
-                 device.setOutputFormat(makeRequest<IO::setOutputFormatRequest>(
+                 device.setOutputFormat(Utils::makeCounted<IO::setOutputFormatRequest>(
                                                 &device, IO::setOutputFormatRequest::OutputFormat{})
                                                 .get());
              },

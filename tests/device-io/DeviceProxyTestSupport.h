@@ -7,7 +7,7 @@
 #include "device-io/support/ScriptedBackend.h"
 #include "foundation/ThreadBase.h"
 #include "plugin-framework/NodeEvent.h"
-#include "plugin-framework/support/WarningLog.h"
+#include "support/WarningLog.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "device-io/AVDeviceProxyThread.h"
 #include "device-io/AudioDeviceInterface.h"
 #include "device-io/VideoDeviceInterface.h"
-#include "device-io/support/MakeRequest.h"
 #include "device-io/support/ScriptedBackend.h"
+#include "foundation/MakeCounted.h"
 #include "plugin-framework/PluginImplPtr.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +45,7 @@ protected:
 
 TEST_F(DeviceRequestTest, WaitAckWithoutTimeOnlyTellsWhetherTheRequestIsDone)
 {
-    auto request = makeRequest<IO::deviceRequest>(video.get(), IO::RequestType_OPEN);
+    auto request = Utils::makeCounted<IO::deviceRequest>(video.get(), IO::RequestType_OPEN);
     EXPECT_LT(request->waitAck(0, false), 0);
     request->ack();
     EXPECT_EQ(request->waitAck(0, false), 0);
@@ -56,7 +56,7 @@ TEST_F(DeviceRequestTest, CancellingBeforeTheTransferKeepsTheDeviceUntouched)
     BackendScript::set(IMPL_TYPE_VIDEO_DEVICE, BackendOperation::Send,
                        OperationScript().takes(100ms).cancel(Cancellation::Accepts));
     const unsigned char data[3] = {1, 2, 3};
-    auto request = makeRequest<IO::xuSendRequest>(video.get(), 6, 2, 3, data);
+    auto request = Utils::makeCounted<IO::xuSendRequest>(video.get(), 6, 2, 3, data);
 
     EXPECT_FALSE(request->cancelIO());
     {
@@ -81,7 +81,7 @@ TEST_F(DeviceRequestTest, CancellingAPendingTransferAsksTheBackend)
         BackendRecord::clear();
         BackendScript::set(IMPL_TYPE_VIDEO_DEVICE, BackendOperation::Send,
                            OperationScript().takes(300ms).cancel(cancellation));
-        auto request = makeRequest<IO::xuSendRequest>(video.get(), 6, 2, 0, nullptr);
+        auto request = Utils::makeCounted<IO::xuSendRequest>(video.get(), 6, 2, 0, nullptr);
         std::thread transfer([&] { IO::AVDeviceProxyThread::executeRequest(request.get()); });
         ASSERT_TRUE(BackendRecord::waitForTransfers(BackendOperation::Send, 1));
 
@@ -96,7 +96,7 @@ TEST_F(DeviceRequestTest, CancellingAPendingTransferAsksTheBackend)
 
 TEST_F(DeviceRequestTest, RequestKeepsItsBackendAlive)
 {
-    auto request = makeRequest<IO::deviceRequest>(video.get(), IO::RequestType_OPEN);
+    auto request = Utils::makeCounted<IO::deviceRequest>(video.get(), IO::RequestType_OPEN);
     video = Core::PluginImplPtr<IO::VideoDeviceInterface>();
     EXPECT_EQ(BackendRecord::liveBackends(), 1);
     request = Utils::SmartPtr<IO::deviceRequest>();
@@ -106,7 +106,7 @@ TEST_F(DeviceRequestTest, RequestKeepsItsBackendAlive)
 TEST_F(DeviceRequestTest, TransferRequestsOwnTheirBuffers)
 {
     std::vector<unsigned char> caller = {0x0A, 0x0B, 0x0C};
-    auto received = makeRequest<IO::xuRecvRequest>(video.get(), 6, 2, 3, caller.data(), false);
+    auto received = Utils::makeCounted<IO::xuRecvRequest>(video.get(), 6, 2, 3, caller.data(), false);
     caller.assign(3, 0xFF);
     EXPECT_EQ(hexBytes(received->data(), received->length()), "0a0b0c");
     static_cast<unsigned char*>(received->data())[1] = 0x55;
@@ -114,10 +114,10 @@ TEST_F(DeviceRequestTest, TransferRequestsOwnTheirBuffers)
     received->copyDataTo(caller.data());
     EXPECT_EQ(caller, (std::vector<unsigned char>{0x0A, 0x55, 0x0C}));
 
-    auto zeroFilled = makeRequest<IO::xuRecvRequest>(video.get(), 6, 2, 2, nullptr, true);
+    auto zeroFilled = Utils::makeCounted<IO::xuRecvRequest>(video.get(), 6, 2, 2, nullptr, true);
     EXPECT_EQ(hexBytes(zeroFilled->data(), 2), "0000");
 
-    auto read = makeRequest<IO::readControlTransferRequest>(video.get(), 0x21, 1, 2, 4);
+    auto read = Utils::makeCounted<IO::readControlTransferRequest>(video.get(), 0x21, 1, 2, 4);
     EXPECT_EQ(hexBytes(read->buffer(), 4), "00000000");
     read->buffer()[3] = 0x7E;
     std::vector<uint8_t> readOut(4, 0xFF);
@@ -125,15 +125,19 @@ TEST_F(DeviceRequestTest, TransferRequestsOwnTheirBuffers)
     EXPECT_EQ(readOut, (std::vector<uint8_t>{0, 0, 0, 0x7E}));
 
     std::vector<uint8_t> outgoing = {1, 2, 3};
-    auto control = makeRequest<IO::writeControlTransferRequest>(video.get(), 0x22, 1, 2, outgoing.data(), 3);
-    auto bulk = makeRequest<IO::writeBulkTransferRequest>(video.get(), 0x02, outgoing.data(), 3);
+    auto control =
+            Utils::makeCounted<IO::writeControlTransferRequest>(video.get(), 0x22, 1, 2, outgoing.data(), 3);
+    auto bulk = Utils::makeCounted<IO::writeBulkTransferRequest>(video.get(), 0x02, outgoing.data(), 3);
     outgoing.assign(3, 0);
     EXPECT_EQ(hexBytes(control->data(), control->length()), "010203");
     EXPECT_EQ(hexBytes(bulk->data(), 3), "010203");
 
-    EXPECT_EQ(makeRequest<IO::writeControlTransferRequest>(video.get(), 0x22, 1, 2, nullptr, 8)->length(), 0);
-    EXPECT_EQ(makeRequest<IO::writeBulkTransferRequest>(video.get(), 0x02, nullptr, 8)->length(), 0);
-    EXPECT_EQ(makeRequest<IO::writeBulkTransferRequest>(video.get(), 0x02, outgoing.data(), -1)->length(),
+    EXPECT_EQ(Utils::makeCounted<IO::writeControlTransferRequest>(video.get(), 0x22, 1, 2, nullptr, 8)
+                      ->length(),
+              0);
+    EXPECT_EQ(Utils::makeCounted<IO::writeBulkTransferRequest>(video.get(), 0x02, nullptr, 8)->length(), 0);
+    EXPECT_EQ(Utils::makeCounted<IO::writeBulkTransferRequest>(video.get(), 0x02, outgoing.data(), -1)
+                      ->length(),
               -1);
 }
 
@@ -141,15 +145,15 @@ TEST_F(DeviceRequestTest, QueryRequestsWorkOnCopiesOfTheCallersRecords)
 {
     CameraControlRanges ranges;
     ranges.ranges[CameraControlRanges::GAIN].requested = true;
-    auto rangesRequest = makeRequest<IO::getCameraControlRangesRequest>(video.get(), ranges);
+    auto rangesRequest = Utils::makeCounted<IO::getCameraControlRangesRequest>(video.get(), ranges);
     rangesRequest->ranges().ranges[CameraControlRanges::GAIN].max = 255;
     EXPECT_TRUE(rangesRequest->ranges().ranges[CameraControlRanges::GAIN].requested);
     EXPECT_EQ(ranges.ranges[CameraControlRanges::GAIN].max, 0);
 
     Core::PluginImplPtr<IO::AudioDeviceInterface> audio(scriptedAudioBackendGUID);
-    Utils::SmartPtr<AudioConfiguration> configuration(new AudioConfiguration(1, 8, 8000));
+    auto configuration = Utils::makeCounted<AudioConfiguration>(1, 8, 8000);
     auto configurationRequest =
-            makeRequest<IO::getAudioDefaultConfigurationsRequest>(audio.get(), configuration);
+            Utils::makeCounted<IO::getAudioDefaultConfigurationsRequest>(audio.get(), configuration);
     ASSERT_TRUE(configurationRequest->configuration());
     EXPECT_NE(configurationRequest->configuration().get(), configuration.get());
     configurationRequest->configuration()->setSampleRate(48000);
@@ -160,7 +164,7 @@ TEST_F(DeviceRequestTest, QueryRequestsWorkOnCopiesOfTheCallersRecords)
     EXPECT_EQ(configuration->getSampleRate(), 48000);
     EXPECT_EQ(configuration->getName(), "AUCH1BPS8SR48000");
 
-    auto withoutConfiguration = makeRequest<IO::getAudioDefaultConfigurationsRequest>(
+    auto withoutConfiguration = Utils::makeCounted<IO::getAudioDefaultConfigurationsRequest>(
             audio.get(), Utils::SmartPtr<AudioConfiguration>());
     EXPECT_FALSE(withoutConfiguration->configuration());
 }

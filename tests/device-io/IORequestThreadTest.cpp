@@ -4,8 +4,8 @@
 #include "device-io/AudioDeviceInterface.h"
 #include "device-io/ThreadRequests.h"
 #include "device-io/VideoDeviceInterface.h"
-#include "device-io/support/MakeRequest.h"
 #include "device-io/support/ScriptedBackend.h"
+#include "foundation/MakeCounted.h"
 #include "foundation/ThreadBase.h"
 #include "plugin-framework/PluginImplPtr.h"
 #include "support/Eventually.h"
@@ -62,9 +62,9 @@ TEST_F(IORequestThreadTest, EveryRequestTypeReachesItsSlot)
     };
     const unsigned char bytes[3] = {0x0A, 0x0B, 0x0C};
     Utils::SmartPtr<DepthBaseConfiguration> depth;
-    Utils::SmartPtr<ColorConfiguration> color(
-            new ColorConfiguration(FRAME_FORMAT_VGA, 30, POWER_LINE_FREQUENCY_50HZ, COMPRESSION_TYPE_MJPEG));
-    Utils::SmartPtr<AudioConfiguration> sound(new AudioConfiguration(2, 16, 48000));
+    auto color = Utils::makeCounted<ColorConfiguration>(FRAME_FORMAT_VGA, 30, POWER_LINE_FREQUENCY_50HZ,
+                                                        COMPRESSION_TYPE_MJPEG);
+    auto sound = Utils::makeCounted<AudioConfiguration>(2, 16, 48000);
     CameraControls controls;
     controls.brightness = 7;
     controls.gain = 3;
@@ -73,89 +73,97 @@ TEST_F(IORequestThreadTest, EveryRequestTypeReachesItsSlot)
 
     const Case cases[] = {
             {IO::RequestType_THREAD_INITIALIZE,
-             [](auto v, auto) { return makeRequest<IO::threadInitializeRequest>(v); },
+             [](auto v, auto) { return Utils::makeCounted<IO::threadInitializeRequest>(v); },
              BackendOperation::ThreadInitialize, ""},
             {IO::RequestType_THREAD_UNINITIALIZE,
-             [](auto, auto a) { return makeRequest<IO::threadUninitializeRequest>(a); },
+             [](auto, auto a) { return Utils::makeCounted<IO::threadUninitializeRequest>(a); },
              BackendOperation::ThreadUninitialize, ""},
             {IO::RequestType_XUSEND,
-             [&](auto v, auto) { return makeRequest<IO::xuSendRequest>(v, 6, 2, 3, bytes); },
+             [&](auto v, auto) { return Utils::makeCounted<IO::xuSendRequest>(v, 6, 2, 3, bytes); },
              BackendOperation::Send, "unit 6 selector 2 length 3 data 0a0b0c"},
             {IO::RequestType_XURECV,
-             [&](auto v, auto) { return makeRequest<IO::xuRecvRequest>(v, 4, 16, 3, bytes, false); },
+             [&](auto v, auto) { return Utils::makeCounted<IO::xuRecvRequest>(v, 4, 16, 3, bytes, false); },
              BackendOperation::Recv, "unit 4 selector 16 length 3 data 0a0b0c readOnly false"},
             {IO::RequestType_OPEN,
-             [](auto v, auto) { return makeRequest<IO::deviceRequest>(v, IO::RequestType_OPEN); },
+             [](auto v, auto) { return Utils::makeCounted<IO::deviceRequest>(v, IO::RequestType_OPEN); },
              BackendOperation::Open, ""},
             {IO::RequestType_CLOSE,
-             [](auto, auto a) { return makeRequest<IO::deviceRequest>(a, IO::RequestType_CLOSE); },
+             [](auto, auto a) { return Utils::makeCounted<IO::deviceRequest>(a, IO::RequestType_CLOSE); },
              BackendOperation::Close, ""},
             {IO::RequestType_ENABLE_DEPTH,
-             [&](auto v, auto) { return makeRequest<IO::enableDepthRequest>(v, depth); },
+             [&](auto v, auto) { return Utils::makeCounted<IO::enableDepthRequest>(v, depth); },
              BackendOperation::EnableDepthStreaming, "configuration none"},
             {IO::RequestType_ENABLE_COLOR,
-             [&](auto v, auto) { return makeRequest<IO::enableColorRequest>(v, color, controls); },
+             [&](auto v, auto) { return Utils::makeCounted<IO::enableColorRequest>(v, color, controls); },
              BackendOperation::EnableColorStreaming,
              "configuration " + color->getName() + " brightness 7 gain 3"},
             {IO::RequestType_ENABLE_AUDIO,
-             [&](auto, auto a) { return makeRequest<IO::enableAudioRequest>(a, sound, 0.5F, true); },
+             [&](auto, auto a) { return Utils::makeCounted<IO::enableAudioRequest>(a, sound, 0.5F, true); },
              BackendOperation::EnableAudioStreaming, "configuration AUCH2BPS16SR48000 level 0.5 mute true"},
-            {IO::RequestType_DISABLE, [](auto v, auto) { return makeRequest<IO::disableRequest>(v, true); },
+            {IO::RequestType_DISABLE,
+             [](auto v, auto) { return Utils::makeCounted<IO::disableRequest>(v, true); },
              BackendOperation::DisableStreaming, "keepOpen true"},
             {IO::RequestType_SET_CAMERA_CONTROL,
              [](auto v, auto) {
-                 return makeRequest<IO::setCameraControlRequest>(v, IO::CAMERA_CONTROL_EXPOSURE,
-                                                                 IO::CameraControlValue{300, 1});
+                 return Utils::makeCounted<IO::setCameraControlRequest>(v, IO::CAMERA_CONTROL_EXPOSURE,
+                                                                        IO::CameraControlValue{300, 1});
              },
              BackendOperation::SetCameraControl, "control 7 value 300 mode 1"},
             {IO::RequestType_IS_CAMERA_CONTROL_AVAILABLE,
              [](auto v, auto) {
-                 return makeRequest<IO::isCameraControlAvailableRequest>(v, IO::CAMERA_CONTROL_GAIN);
+                 return Utils::makeCounted<IO::isCameraControlAvailableRequest>(v, IO::CAMERA_CONTROL_GAIN);
              },
              BackendOperation::IsCameraControlAvailable, "control 12"},
             {IO::RequestType_GET_CAMERA_CONTROL_RANGES,
-             [&](auto v, auto) { return makeRequest<IO::getCameraControlRangesRequest>(v, ranges); },
+             [&](auto v, auto) { return Utils::makeCounted<IO::getCameraControlRangesRequest>(v, ranges); },
              BackendOperation::GetCameraControlRanges, "requested 0100000000"},
             {IO::RequestType_GET_COLOR_CONFIGURATIONS,
-             [](auto v, auto) { return makeRequest<IO::getColorConfigurationsRequest>(v); },
+             [](auto v, auto) { return Utils::makeCounted<IO::getColorConfigurationsRequest>(v); },
              BackendOperation::GetConfigurations, ""},
             {IO::RequestType_GET_AUDIO_DEFAULT_CONFIGURATION,
-             [&](auto, auto a) { return makeRequest<IO::getAudioDefaultConfigurationsRequest>(a, sound); },
+             [&](auto, auto a) {
+                 return Utils::makeCounted<IO::getAudioDefaultConfigurationsRequest>(a, sound);
+             },
              BackendOperation::GetDefaultConfiguration, "configuration AUCH2BPS16SR48000"},
-            {IO::RequestType_XULEN, [](auto v, auto) { return makeRequest<IO::xuLenRequest>(v, 6, 1); },
+            {IO::RequestType_XULEN,
+             [](auto v, auto) { return Utils::makeCounted<IO::xuLenRequest>(v, 6, 1); },
              BackendOperation::Len, "unit 6 selector 1"},
             {IO::RequestType_SET_AUDIO_LEVEL,
-             [](auto, auto a) { return makeRequest<IO::setAudioLevelRequest>(a, 0.25F); },
+             [](auto, auto a) { return Utils::makeCounted<IO::setAudioLevelRequest>(a, 0.25F); },
              BackendOperation::SetInputMixerLevel, "level 0.25"},
             {IO::RequestType_SET_AUDIO_MUTE,
-             [](auto, auto a) { return makeRequest<IO::setAudioMuteRequest>(a, true); },
+             [](auto, auto a) { return Utils::makeCounted<IO::setAudioMuteRequest>(a, true); },
              BackendOperation::SetMute, "mute true"},
             {IO::RequestType_ReadControlTransfer,
-             [](auto v, auto) { return makeRequest<IO::readControlTransferRequest>(v, 0x81, 0x100, 2, 8); },
+             [](auto v, auto) {
+                 return Utils::makeCounted<IO::readControlTransferRequest>(v, 0x81, 0x100, 2, 8);
+             },
              BackendOperation::ReadControlTransfer, "request 129 value 256 index 2 length 8"},
             {IO::RequestType_WriteControlTransfer,
              [&](auto v, auto) {
-                 return makeRequest<IO::writeControlTransferRequest>(v, 0x01, 3, 4, bytes, 2);
+                 return Utils::makeCounted<IO::writeControlTransferRequest>(v, 0x01, 3, 4, bytes, 2);
              },
              BackendOperation::WriteControlTransfer, "request 1 value 3 index 4 length 2 data 0a0b"},
             {IO::RequestType_WriteBulkTransfer,
-             [&](auto v, auto) { return makeRequest<IO::writeBulkTransferRequest>(v, 0x02, bytes, 3); },
+             [&](auto v, auto) {
+                 return Utils::makeCounted<IO::writeBulkTransferRequest>(v, 0x02, bytes, 3);
+             },
              BackendOperation::WriteBulkTransfer, "endpoint 2 length 3 data 0a0b0c"},
             {IO::RequestType_PauseStreaming,
-             [](auto v, auto) { return makeRequest<IO::pauseStreamingRequest>(v); },
+             [](auto v, auto) { return Utils::makeCounted<IO::pauseStreamingRequest>(v); },
              BackendOperation::PauseStreaming, ""},
             {IO::RequestType_ResumeStreaming,
-             [](auto v, auto) { return makeRequest<IO::resumeStreamingRequest>(v); },
+             [](auto v, auto) { return Utils::makeCounted<IO::resumeStreamingRequest>(v); },
              BackendOperation::ResumeStreaming, ""},
             {IO::RequestType_RegionOfInterest,
              [](auto v, auto) {
-                 return makeRequest<IO::setDeviceRegionOfInterestRequest>(
+                 return Utils::makeCounted<IO::setDeviceRegionOfInterestRequest>(
                          v, RegionOfInterestInternal{1, 2, 320, 240});
              },
              BackendOperation::SetRegionOfInterest, "x 1 y 2 width 320 height 240"},
             {IO::RequestType_OutputFormat,
              [](auto v, auto) {
-                 return makeRequest<IO::setOutputFormatRequest>(
+                 return Utils::makeCounted<IO::setOutputFormatRequest>(
                          v, IO::setOutputFormatRequest::OutputFormat{5, 0x101});
              },
              BackendOperation::SetOutputFormat, "value 5 flag 257"},
@@ -211,7 +219,7 @@ TEST_F(IORequestThreadTest, FailureReachesThePosterWithItsKindAndMessage)
         const auto kind = static_cast<Plugin::PluginExceptionType>(testCase.kind);
         BackendScript::set(IMPL_TYPE_VIDEO_DEVICE, BackendOperation::Open,
                            OperationScript().fails(kind, "open failed " + std::to_string(testCase.kind)));
-        auto request = makeRequest<IO::deviceRequest>(video.get(), IO::RequestType_OPEN);
+        auto request = Utils::makeCounted<IO::deviceRequest>(video.get(), IO::RequestType_OPEN);
         try {
             post(request.get());
             ADD_FAILURE() << "no exception";
@@ -227,20 +235,20 @@ TEST_F(IORequestThreadTest, OtherExceptionsBecomeIOFailures)
 {
     BackendScript::set(IMPL_TYPE_VIDEO_DEVICE, BackendOperation::Open,
                        OperationScript().failsForeign("out of cheese"));
-    auto open = makeRequest<IO::deviceRequest>(video.get(), IO::RequestType_OPEN);
+    auto open = Utils::makeCounted<IO::deviceRequest>(video.get(), IO::RequestType_OPEN);
     try {
         post(open.get());
         ADD_FAILURE() << "no exception";
     } catch (const Plugin::IOPluginException& failure) {
         EXPECT_EQ(failure.message(), "RequestType_OPEN: out of cheese");
     }
-    auto close = makeRequest<IO::deviceRequest>(video.get(), IO::RequestType_CLOSE);
+    auto close = Utils::makeCounted<IO::deviceRequest>(video.get(), IO::RequestType_CLOSE);
     EXPECT_NO_THROW(post(close.get()));
 }
 
 TEST_F(IORequestThreadTest, RequestForTheOtherKindOfBackendRunsNothing)
 {
-    auto request = makeRequest<IO::setAudioMuteRequest>(video.get(), true);
+    auto request = Utils::makeCounted<IO::setAudioMuteRequest>(video.get(), true);
     try {
         post(request.get());
         ADD_FAILURE() << "no exception";
@@ -252,7 +260,7 @@ TEST_F(IORequestThreadTest, RequestForTheOtherKindOfBackendRunsNothing)
 
 TEST_F(IORequestThreadTest, UnknownRequestTypeRunsNothingAndSucceeds)
 {
-    auto request = makeRequest<IO::deviceRequest>(video.get(), static_cast<IO::RequestType>(30));
+    auto request = Utils::makeCounted<IO::deviceRequest>(video.get(), static_cast<IO::RequestType>(30));
     EXPECT_NO_THROW(post(request.get()));
     EXPECT_FALSE(request->failed());
     EXPECT_TRUE(BackendRecord::calls().empty());
@@ -264,15 +272,15 @@ TEST_F(IORequestThreadTest, QueuedRequestsWaitForTheirTurn)
 {
     BackendScript::set(IMPL_TYPE_VIDEO_DEVICE, BackendOperation::SetCameraControl, OperationScript());
     BackendScript::set(IMPL_TYPE_VIDEO_DEVICE, BackendOperation::Open, OperationScript().takes(1000ms));
-    auto slow = makeRequest<IO::deviceRequest>(video.get(), IO::RequestType_OPEN);
+    auto slow = Utils::makeCounted<IO::deviceRequest>(video.get(), IO::RequestType_OPEN);
     std::thread first([&] { EXPECT_NO_THROW(post(slow.get())); });
     ASSERT_TRUE(BackendRecord::waitForTransfers(BackendOperation::Open, 1));
 
     std::vector<std::thread> posters;
     for (int32_t value : {1, 2}) {
         posters.emplace_back([this, value] {
-            auto request = makeRequest<IO::setCameraControlRequest>(video.get(), IO::CAMERA_CONTROL_GAIN,
-                                                                    IO::CameraControlValue{value, 0});
+            auto request = Utils::makeCounted<IO::setCameraControlRequest>(
+                    video.get(), IO::CAMERA_CONTROL_GAIN, IO::CameraControlValue{value, 0});
             EXPECT_NO_THROW(post(request.get(), 300));
         });
         std::this_thread::sleep_for(250ms);
@@ -290,7 +298,7 @@ TEST_F(IORequestThreadTest, QueuedRequestsWaitForTheirTurn)
 TEST_F(IORequestThreadTest, RequestsAfterTheStopAreRejected)
 {
     thread->exit();
-    auto request = makeRequest<IO::deviceRequest>(video.get(), IO::RequestType_OPEN);
+    auto request = Utils::makeCounted<IO::deviceRequest>(video.get(), IO::RequestType_OPEN);
     try {
         post(request.get());
         ADD_FAILURE() << "no exception";
@@ -304,8 +312,8 @@ TEST_F(IORequestThreadTest, RequestsAfterTheStopAreRejected)
 TEST_F(IORequestThreadTest, RequestsQueuedBeforeTheStopAreRejected)
 {
     BackendScript::set(IMPL_TYPE_VIDEO_DEVICE, BackendOperation::Open, OperationScript().takes(600ms));
-    auto running = makeRequest<IO::deviceRequest>(video.get(), IO::RequestType_OPEN);
-    auto queued = makeRequest<IO::deviceRequest>(video.get(), IO::RequestType_CLOSE);
+    auto running = Utils::makeCounted<IO::deviceRequest>(video.get(), IO::RequestType_OPEN);
+    auto queued = Utils::makeCounted<IO::deviceRequest>(video.get(), IO::RequestType_CLOSE);
     std::thread first([&] { EXPECT_NO_THROW(post(running.get())); });
     ASSERT_TRUE(BackendRecord::waitForTransfers(BackendOperation::Open, 1));
     std::thread second([&] {
@@ -329,7 +337,7 @@ TEST_F(IORequestThreadTest, LastReleaseEndsTheThreadAndTheNextInstanceStartsAnot
 {
     const auto runOpen = [this](AVDeviceProxyThread* proxyThread) {
         BackendRecord::clear();
-        auto request = makeRequest<IO::deviceRequest>(video.get(), IO::RequestType_OPEN);
+        auto request = Utils::makeCounted<IO::deviceRequest>(video.get(), IO::RequestType_OPEN);
         proxyThread->processRequest(request.get(), timeout);
         return BackendRecord::calls(BackendOperation::Open).at(0).thread;
     };
@@ -357,7 +365,7 @@ TEST_F(IORequestThreadTest, ConcurrentInstancesAndReleasesStayConsistent)
         workers.emplace_back([this] {
             for (int round = 0; round < rounds; ++round) {
                 AVDeviceProxyThread* proxyThread = AVDeviceProxyThread::instance();
-                auto request = makeRequest<IO::deviceRequest>(video.get(), IO::RequestType_OPEN);
+                auto request = Utils::makeCounted<IO::deviceRequest>(video.get(), IO::RequestType_OPEN);
                 EXPECT_NO_THROW(proxyThread->processRequest(request.get(), timeout));
                 AVDeviceProxyThread::release();
             }
@@ -374,7 +382,7 @@ TEST_F(IORequestThreadTest, RunningRequestKeepsItsBackendAlive)
 {
     BackendScript::set(IMPL_TYPE_VIDEO_DEVICE, BackendOperation::Open, OperationScript().takes(300ms));
     std::thread poster([backend = video.get(), this] {
-        auto request = makeRequest<IO::deviceRequest>(backend, IO::RequestType_OPEN);
+        auto request = Utils::makeCounted<IO::deviceRequest>(backend, IO::RequestType_OPEN);
         EXPECT_NO_THROW(post(request.get()));
     });
     ASSERT_TRUE(BackendRecord::waitForTransfers(BackendOperation::Open, 1));

@@ -3,8 +3,8 @@
 #include "device-io/AVDeviceProxyThread.h"
 #include "device-io/AudioDeviceInterface.h"
 #include "device-io/VideoDeviceInterface.h"
-#include "device-io/support/MakeRequest.h"
 #include "device-io/support/ScriptedBackend.h"
+#include "foundation/MakeCounted.h"
 #include "plugin-framework/PluginImplPtr.h"
 #include "support/Eventually.h"
 
@@ -62,7 +62,7 @@ TEST_F(IORequestTimeoutTest, BackendRefusingToCancelRunsToItsEndAfterTheTimeout)
     BackendScript::set(IMPL_TYPE_VIDEO_DEVICE, BackendOperation::Send,
                        OperationScript().takes(3s).cancel(Cancellation::Refuses));
     const unsigned char data[2] = {1, 2};
-    auto request = makeRequest<IO::xuSendRequest>(video.get(), 6, 2, 2, data);
+    auto request = Utils::makeCounted<IO::xuSendRequest>(video.get(), 6, 2, 2, data);
 
     const auto waited = timeOut(request.get(), AVDeviceProxyThread::defaultTimeout);
     EXPECT_GE(waited, 2000ms);
@@ -85,7 +85,7 @@ TEST_F(IORequestTimeoutTest, BackendAcceptingTheCancellationCompletesBeforeThePo
 {
     BackendScript::set(IMPL_TYPE_VIDEO_DEVICE, BackendOperation::Send,
                        OperationScript().takes(3s).cancel(Cancellation::Accepts, 400ms));
-    auto request = makeRequest<IO::xuSendRequest>(video.get(), 6, 2, 0, nullptr);
+    auto request = Utils::makeCounted<IO::xuSendRequest>(video.get(), 6, 2, 0, nullptr);
 
     const auto waited = timeOut(request.get(), AVDeviceProxyThread::defaultTimeout);
     EXPECT_EQ(BackendRecord::completions(BackendOperation::Send), 1);
@@ -144,7 +144,7 @@ const LateResultCase lateResultCases[] = {
              return script;
          }(),
          [](auto video, auto, auto& caller) {
-             return makeRequest<IO::xuRecvRequest>(video, 6, 2, 4, caller.data(), false);
+             return Utils::makeCounted<IO::xuRecvRequest>(video, 6, 2, 4, caller.data(), false);
          },
          [](IO::deviceRequest& request) {
              auto& recv = dynamic_cast<IO::xuRecvRequest&>(request);
@@ -157,7 +157,7 @@ const LateResultCase lateResultCases[] = {
              return script;
          }(),
          [](auto video, auto, auto&) {
-             return makeRequest<IO::readControlTransferRequest>(video, 0x81, 0, 0, 4);
+             return Utils::makeCounted<IO::readControlTransferRequest>(video, 0x81, 0, 0, 4);
          },
          [](IO::deviceRequest& request) {
              auto& read = dynamic_cast<IO::readControlTransferRequest&>(request);
@@ -169,7 +169,7 @@ const LateResultCase lateResultCases[] = {
              script.length = 33;
              return script;
          }(),
-         [](auto video, auto, auto&) { return makeRequest<IO::xuLenRequest>(video, 6, 3); },
+         [](auto video, auto, auto&) { return Utils::makeCounted<IO::xuLenRequest>(video, 6, 3); },
          [](IO::deviceRequest& request) {
              EXPECT_EQ(dynamic_cast<IO::xuLenRequest&>(request).getLength(), 33);
          }},
@@ -180,7 +180,7 @@ const LateResultCase lateResultCases[] = {
              return script;
          }(),
          [](auto video, auto, auto&) {
-             return makeRequest<IO::isCameraControlAvailableRequest>(video, IO::CAMERA_CONTROL_HUE);
+             return Utils::makeCounted<IO::isCameraControlAvailableRequest>(video, IO::CAMERA_CONTROL_HUE);
          },
          [](IO::deviceRequest& request) {
              EXPECT_TRUE(dynamic_cast<IO::isCameraControlAvailableRequest&>(request).isAvailable());
@@ -194,7 +194,7 @@ const LateResultCase lateResultCases[] = {
          [](auto video, auto, auto&) {
              CameraControlRanges ranges;
              ranges.ranges[CameraControlRanges::HUE].requested = true;
-             return makeRequest<IO::getCameraControlRangesRequest>(video, ranges);
+             return Utils::makeCounted<IO::getCameraControlRangesRequest>(video, ranges);
          },
          [](IO::deviceRequest& request) {
              const auto& ranges = dynamic_cast<IO::getCameraControlRangesRequest&>(request).ranges();
@@ -207,7 +207,7 @@ const LateResultCase lateResultCases[] = {
              script.configurations = {ColorConfigurationValues{}, ColorConfigurationValues{}};
              return script;
          }(),
-         [](auto video, auto, auto&) { return makeRequest<IO::getColorConfigurationsRequest>(video); },
+         [](auto video, auto, auto&) { return Utils::makeCounted<IO::getColorConfigurationsRequest>(video); },
          [](IO::deviceRequest& request) {
              EXPECT_EQ(dynamic_cast<IO::getColorConfigurationsRequest&>(request).configurations().size(), 2U);
          }},
@@ -218,8 +218,8 @@ const LateResultCase lateResultCases[] = {
              return script;
          }(),
          [](auto, auto audio, auto&) {
-             return makeRequest<IO::getAudioDefaultConfigurationsRequest>(
-                     audio, Utils::SmartPtr<AudioConfiguration>(new AudioConfiguration(2, 16, 44100)));
+             return Utils::makeCounted<IO::getAudioDefaultConfigurationsRequest>(
+                     audio, Utils::makeCounted<AudioConfiguration>(2, 16, 44100));
          },
          [](IO::deviceRequest& request) {
              const auto& configuration =
@@ -236,7 +236,7 @@ TEST_F(IORequestTimeoutTest, CancelledRequestThatDoesNotFinishIsNotAwaitedForEve
 {
     BackendScript::set(IMPL_TYPE_VIDEO_DEVICE, BackendOperation::Send,
                        OperationScript().takes(2s).cancel(Cancellation::Accepts, 1500ms));
-    auto request = makeRequest<IO::xuSendRequest>(video.get(), 6, 2, 0, nullptr);
+    auto request = Utils::makeCounted<IO::xuSendRequest>(video.get(), 6, 2, 0, nullptr);
 
     const auto waited = timeOut(request.get(), 200);
     EXPECT_GE(waited, 400ms);
@@ -250,12 +250,12 @@ TEST_F(IORequestTimeoutTest, StuckBackendBoundsTheWaitsOfEveryoneElse)
 {
     BackendScript::set(IMPL_TYPE_VIDEO_DEVICE, BackendOperation::Open,
                        OperationScript().takes(3s).cancel(Cancellation::Refuses));
-    auto stuck = makeRequest<IO::deviceRequest>(video.get(), IO::RequestType_OPEN);
+    auto stuck = Utils::makeCounted<IO::deviceRequest>(video.get(), IO::RequestType_OPEN);
     std::thread poster([&] { timeOut(stuck.get(), 100); });
     ASSERT_TRUE(BackendRecord::waitForTransfers(BackendOperation::Open, 1));
 
     // Stuck after 5 time-outs of the running request (500 ms).
-    auto queued = makeRequest<IO::deviceRequest>(video.get(), IO::RequestType_CLOSE);
+    auto queued = Utils::makeCounted<IO::deviceRequest>(video.get(), IO::RequestType_CLOSE);
     const auto waited = timeOut(queued.get(), 2000);
     EXPECT_LT(waited, 2500ms);
     poster.join();
@@ -269,7 +269,7 @@ TEST_F(IORequestTimeoutTest, StuckBackendBoundsTheWaitsOfEveryoneElse)
     // The thread left behind is reclaimed once the back end has returned.
     ASSERT_TRUE(BackendRecord::waitForCompletions(BackendOperation::Open, 1));
     thread = AVDeviceProxyThread::instance();
-    auto after = makeRequest<IO::deviceRequest>(video.get(), IO::RequestType_OPEN);
+    auto after = Utils::makeCounted<IO::deviceRequest>(video.get(), IO::RequestType_OPEN);
     BackendScript::clear();
     EXPECT_NO_THROW(thread->processRequest(after.get(), 2000));
     EXPECT_TRUE(BackendRecord::calls(BackendOperation::Close).empty());

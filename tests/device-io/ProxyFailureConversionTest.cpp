@@ -4,6 +4,7 @@
 // waits for a real time-out (the proxy tests have those).
 #include "device-io/DeviceProxyTestSupport.h"
 #include "device-io/RequestType.h"
+#include "foundation/MakeCounted.h"
 
 #include <gtest/gtest.h>
 
@@ -150,8 +151,7 @@ const ConversionRow conversionRows[] = {
         {"GetDefaultConfiguration", IMPL_TYPE_AUDIO_DEVICE, Op::GetDefaultConfiguration,
          IO::RequestType_GET_AUDIO_DEFAULT_CONFIGURATION,
          [](IO::AVDeviceProxy& proxy) {
-             audio(proxy).getDefaultConfiguration(
-                     Utils::SmartPtr<AudioConfiguration>(new AudioConfiguration()));
+             audio(proxy).getDefaultConfiguration(Utils::makeCounted<AudioConfiguration>());
          },
          Configuration, Configuration},
         {"EnableAudioStreaming", IMPL_TYPE_AUDIO_DEVICE, Op::EnableAudioStreaming,

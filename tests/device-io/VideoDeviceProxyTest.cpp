@@ -2,6 +2,7 @@
 // on, arguments and results in both modes, requests that overrun their time-out (the caller's memory is never
 // written after it got the time-out), and dispose.
 #include "device-io/DeviceProxyTestSupport.h"
+#include "foundation/MakeCounted.h"
 #include "plugin-framework/DepthConfiguration.h"
 #include "support/Eventually.h"
 
@@ -67,10 +68,10 @@ TEST_P(VideoProxyMode, EveryOperationHandsItsArgumentsToTheBackEnd)
     for (const Op optional : {Op::ReadControlTransfer, Op::WriteControlTransfer, Op::WriteBulkTransfer,
                               Op::SetRegionOfInterest, Op::SetOutputFormat, Op::SetRawPayloadSizePerFrame})
         BackendScript::set(Video, optional, OperationScript{});
-    const auto depth = Utils::SmartPtr<DepthBaseConfiguration>(new DepthConfiguration(
-            FRAME_FORMAT_QVGA, 30, DepthNodeEnumerations::CAMERA_MODE_LONG_RANGE, true, FourCC(), 3, 0));
-    const auto color = Utils::SmartPtr<ColorConfiguration>(
-            new ColorConfiguration(FRAME_FORMAT_VGA, 25, POWER_LINE_FREQUENCY_60HZ, COMPRESSION_TYPE_MJPEG));
+    const auto depth = Utils::makeCounted<DepthConfiguration>(
+            FRAME_FORMAT_QVGA, 30, DepthNodeEnumerations::CAMERA_MODE_LONG_RANGE, true, FourCC(), 3, 0);
+    const auto color = Utils::makeCounted<ColorConfiguration>(FRAME_FORMAT_VGA, 25, POWER_LINE_FREQUENCY_60HZ,
+                                                              COMPRESSION_TYPE_MJPEG);
     CameraControls controls;
     controls.brightness = 7;
     controls.gain = 3;
@@ -186,7 +187,7 @@ TEST_P(VideoProxyMode, ResultsOfTheBackEndReachTheCallersPlaces)
 
     // Appended after what the caller's list holds.
     IO::VideoDeviceProxy::ColorConfigurationList list;
-    list.emplace_back(new ColorConfiguration());
+    list.push_back(Utils::makeCounted<ColorConfiguration>());
     proxy->getConfigurations(list);
     ASSERT_EQ(list.size(), 3U);
     EXPECT_EQ(list[1]->getFrameFormat(), FRAME_FORMAT_VGA);

@@ -1,5 +1,6 @@
 // Tests of the reference counting, weak references and the counted pointer.
 #include "foundation/Refcounted.h"
+#include "foundation/MakeCounted.h"
 #include "foundation/SmartPtr.h"
 
 #include <gmock/gmock.h>
@@ -10,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+using Kestravion::Utils::makeCounted;
 using Kestravion::Utils::Refcounted;
 using Kestravion::Utils::SmartPtr;
 using testing::ElementsAre;
@@ -446,6 +448,28 @@ TEST_F(SmartPtrTest, MovingHandsTheReferencesOver)
         EXPECT_THAT(log, ElementsAre("owner+"));
     }
     EXPECT_THAT(log, ElementsAre("owner+", "~d", "owner-"));
+}
+
+TEST_F(SmartPtrTest, MakeCountedHoldsTheOnlyReference)
+{
+    {
+        const auto made = makeCounted<Tracked>(log, "m");
+        EXPECT_EQ(made.owner(), nullptr);
+        EXPECT_THAT(log, IsEmpty());
+    }
+    // An extra reference taken on the way would keep the object alive here.
+    EXPECT_THAT(log, ElementsAre("~m"));
+}
+
+TEST_F(SmartPtrTest, DetachHandsTheObjectReferenceOverAndDropsTheOwner)
+{
+    SmartPtr<Tracked> pointer(new Tracked(log, "a"), owner);
+    Tracked* detached = pointer.detach();
+    EXPECT_EQ(pointer.get(), nullptr);
+    EXPECT_EQ(pointer.owner(), nullptr);
+    EXPECT_THAT(log, ElementsAre("owner+", "owner-"));
+    detached->decref();
+    EXPECT_THAT(log, ElementsAre("owner+", "owner-", "~a"));
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 #include "plugin-framework/ParameterInterpreter.h"
 #include "plugin-framework/PluginException.h"
 #include "plugin-framework/PluginImplPtr.h"
-#include "plugin-framework/support/WarningLog.h"
+#include "support/WarningLog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // Tests of the host wrapper's operations over a test interpreter library: what reaches the library, what
 // its answers become, which plug-in exception each failure raises with which message, and that byte forms
 // and sizes from the library are bounded before use.
+#include "foundation/MakeCounted.h"
 #include "interpreter/InterpreterFixture.h"
 #include "plugin-framework/setParameterRequest.h"
 #include "plugin-framework/sleepRequest.h"
@@ -18,11 +19,6 @@ using testing::HasSubstr;
 using testing::Not;
 
 using InterpreterOperation = InitializedInterpreterTest;
-
-Utils::SmartPtr<IO::xuRequest> command(IO::xuRequest* record)
-{
-    return Utils::SmartPtr<IO::xuRequest>(record);
-}
 
 std::vector<uint8_t> formOf(const ParameterRangeBaseInternal& range)
 {
@@ -179,10 +175,11 @@ TEST_F(InterpreterOperation, SystemStateTravelsAsOneForm)
 {
     IO::SystemStateMap state;
     state[PARAMETER_TYPE_MODULATION_FREQUENCY] =
-            command(new IO::setFloatParameterRequest(PARAMETER_TYPE_MODULATION_FREQUENCY, 2.0f));
+            Utils::makeCounted<IO::setFloatParameterRequest>(PARAMETER_TYPE_MODULATION_FREQUENCY, 2.0f);
     state[PARAMETER_TYPE_DEALIASING_ON] =
-            command(new IO::setBoolParameterRequest(PARAMETER_TYPE_DEALIASING_ON, true));
-    state[PARAMETER_TYPE_REGION_OF_INTEREST] = command(new IO::setRegionOfInterestRequest({0, 0, 320, 240}));
+            Utils::makeCounted<IO::setBoolParameterRequest>(PARAMETER_TYPE_DEALIASING_ON, true);
+    state[PARAMETER_TYPE_REGION_OF_INTEREST] =
+            Utils::makeCounted<IO::setRegionOfInterestRequest>(RegionOfInterestInternal{0, 0, 320, 240});
 
     interpreter().write(state);
     EXPECT_THAT(calls(), ElementsAre("writeSystemState 16"));
@@ -214,7 +211,7 @@ TEST_F(InterpreterOperation, FailedSystemStateCallsCarryTheLibrarysText)
 {
     IO::SystemStateMap state;
     state[PARAMETER_TYPE_RAW_OUTPUT_MODE] =
-            command(new IO::setIntParameterRequest(PARAMETER_TYPE_RAW_OUTPUT_MODE, 1));
+            Utils::makeCounted<IO::setIntParameterRequest>(PARAMETER_TYPE_RAW_OUTPUT_MODE, 1);
 
     interpreterScript().results["writeSystemState"] = {ErrorCode(5)};
     interpreterScript().lastError = "failed to unmarshal data";
@@ -235,9 +232,9 @@ TEST_F(InterpreterOperation, MalformedSystemStateAnswerFailsAndLeavesTheState)
 {
     IO::SystemStateMap state;
     state[PARAMETER_TYPE_RAW_OUTPUT_MODE] =
-            command(new IO::setIntParameterRequest(PARAMETER_TYPE_RAW_OUTPUT_MODE, 1));
+            Utils::makeCounted<IO::setIntParameterRequest>(PARAMETER_TYPE_RAW_OUTPUT_MODE, 1);
     state[PARAMETER_TYPE_DEALIASING_ON] =
-            command(new IO::setBoolParameterRequest(PARAMETER_TYPE_DEALIASING_ON, false));
+            Utils::makeCounted<IO::setBoolParameterRequest>(PARAMETER_TYPE_DEALIASING_ON, false);
 
     // The library reports success, but its second record names a parameter with no value type, after a first
     // record that could be placed.
@@ -255,7 +252,7 @@ TEST_F(InterpreterOperation, MalformedSystemStateAnswerFailsAndLeavesTheState)
 TEST_F(InterpreterOperation, StateWithoutParameterCommandsStillCallsTheLibrary)
 {
     IO::SystemStateMap state;
-    state[PARAMETER_TYPE_FRAME_RATE] = command(new IO::sleepRequest(10));
+    state[PARAMETER_TYPE_FRAME_RATE] = Utils::makeCounted<IO::sleepRequest>(10);
     interpreter().write(state);
     interpreter().read(state);
     EXPECT_THAT(calls(), ElementsAre("writeSystemState 0", "readSystemState 0"));

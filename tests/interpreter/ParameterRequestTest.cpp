@@ -1,5 +1,6 @@
 // Tests of the parameter, region-of-interest, system-state and sleep command records: their kinds and
 // fields, and clones that share nothing with their source but its library references.
+#include "foundation/MakeCounted.h"
 #include "plugin-framework/setParameterRequest.h"
 #include "plugin-framework/setSystemStateRequest.h"
 #include "plugin-framework/sleepRequest.h"
@@ -38,12 +39,13 @@ Utils::SmartPtr<T> adopt(T* record, Utils::Refcounted* owner = nullptr)
 
 TEST(ParameterRequest, KindsAndParameters)
 {
-    const auto intRequest = adopt(new setIntParameterRequest(PARAMETER_TYPE_RAW_OUTPUT_MODE, -7));
-    const auto floatRequest = adopt(new setFloatParameterRequest(PARAMETER_TYPE_FRAME_RATE, 30.5f));
-    const auto boolRequest = adopt(new setBoolParameterRequest(PARAMETER_TYPE_DEALIASING_ON, true));
-    const auto regionRequest = adopt(new setRegionOfInterestRequest({1, 2, 320, 240}));
-    const auto sleep = adopt(new sleepRequest(100));
-    const auto state = adopt(new setSystemStateRequest());
+    const auto intRequest = Utils::makeCounted<setIntParameterRequest>(PARAMETER_TYPE_RAW_OUTPUT_MODE, -7);
+    const auto floatRequest = Utils::makeCounted<setFloatParameterRequest>(PARAMETER_TYPE_FRAME_RATE, 30.5f);
+    const auto boolRequest = Utils::makeCounted<setBoolParameterRequest>(PARAMETER_TYPE_DEALIASING_ON, true);
+    const auto regionRequest =
+            Utils::makeCounted<setRegionOfInterestRequest>(RegionOfInterestInternal{1, 2, 320, 240});
+    const auto sleep = Utils::makeCounted<sleepRequest>(100);
+    const auto state = Utils::makeCounted<setSystemStateRequest>();
 
     EXPECT_EQ(intRequest->type, XU_REQUEST_SET_INT_PARAMETER);
     EXPECT_EQ(floatRequest->type, XU_REQUEST_SET_FLOAT_PARAMETER);
@@ -58,26 +60,28 @@ TEST(ParameterRequest, KindsAndParameters)
 TEST(ParameterRequest, ClonesKeepKindAndValue)
 {
     const auto intClone =
-            adopt(adopt(new setIntParameterRequest(PARAMETER_TYPE_RAW_OUTPUT_MODE, -7))->clone());
+            adopt(Utils::makeCounted<setIntParameterRequest>(PARAMETER_TYPE_RAW_OUTPUT_MODE, -7)->clone());
     EXPECT_EQ(intClone->type, XU_REQUEST_SET_INT_PARAMETER);
     EXPECT_EQ(intClone->parameter, PARAMETER_TYPE_RAW_OUTPUT_MODE);
     EXPECT_EQ(intClone->value, -7);
 
     const auto floatClone =
-            adopt(adopt(new setFloatParameterRequest(PARAMETER_TYPE_FRAME_RATE, 30.5f))->clone());
+            adopt(Utils::makeCounted<setFloatParameterRequest>(PARAMETER_TYPE_FRAME_RATE, 30.5f)->clone());
     EXPECT_EQ(floatClone->type, XU_REQUEST_SET_FLOAT_PARAMETER);
     EXPECT_EQ(floatClone->value, 30.5f);
 
     const auto boolClone =
-            adopt(adopt(new setBoolParameterRequest(PARAMETER_TYPE_DEALIASING_ON, true))->clone());
+            adopt(Utils::makeCounted<setBoolParameterRequest>(PARAMETER_TYPE_DEALIASING_ON, true)->clone());
     EXPECT_EQ(boolClone->type, XU_REQUEST_SET_BOOL_PARAMETER);
     EXPECT_TRUE(boolClone->value);
 
-    const auto regionClone = adopt(adopt(new setRegionOfInterestRequest({1, 2, 320, 240}))->clone());
+    const auto regionClone =
+            adopt(Utils::makeCounted<setRegionOfInterestRequest>(RegionOfInterestInternal{1, 2, 320, 240})
+                          ->clone());
     EXPECT_EQ(regionClone->parameter, PARAMETER_TYPE_REGION_OF_INTEREST);
     EXPECT_EQ(regionClone->regionOfInterest, (RegionOfInterestInternal{1, 2, 320, 240}));
 
-    const auto sleepClone = adopt(adopt(new sleepRequest(100))->clone());
+    const auto sleepClone = adopt(Utils::makeCounted<sleepRequest>(100)->clone());
     EXPECT_EQ(sleepClone->type, XU_REQUEST_SLEEP);
     EXPECT_EQ(sleepClone->duration, 100u);
 }
@@ -85,7 +89,7 @@ TEST(ParameterRequest, ClonesKeepKindAndValue)
 TEST(SystemStateRequest, CloneIsDeepAndHoldsTheSameLibraries)
 {
     CountingOwner library;
-    const auto source = adopt(new setSystemStateRequest());
+    const auto source = Utils::makeCounted<setSystemStateRequest>();
     source->parameters[PARAMETER_TYPE_FRAME_RATE] =
             adopt<xuRequest>(new setFloatParameterRequest(PARAMETER_TYPE_FRAME_RATE, 30.0f), &library);
     source->parameters[PARAMETER_TYPE_RAW_OUTPUT_MODE] =
@@ -126,11 +130,11 @@ TEST(SystemStateRequest, CloneIsDeepAndHoldsTheSameLibraries)
 
 TEST(SystemStateRequest, EmptyStateAndEmptyEntriesCloneEmpty)
 {
-    const auto empty = adopt(adopt(new setSystemStateRequest())->clone());
+    const auto empty = adopt(Utils::makeCounted<setSystemStateRequest>()->clone());
     EXPECT_EQ(empty->type, XU_REQUEST_SET_SYSTEM_STATE);
     EXPECT_TRUE(empty->parameters.empty());
 
-    const auto source = adopt(new setSystemStateRequest());
+    const auto source = Utils::makeCounted<setSystemStateRequest>();
     source->parameters[PARAMETER_TYPE_FRAME_RATE];
     const auto copy = adopt(source->clone());
     ASSERT_EQ(copy->parameters.count(PARAMETER_TYPE_FRAME_RATE), 1u);

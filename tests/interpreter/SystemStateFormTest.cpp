@@ -1,6 +1,7 @@
 // Tests of the system-state byte form that the host exchanges with interpreter libraries, of the parameter
 // value types and of the calibration object factory; the reader is given forms that a faulty library could
 // return.
+#include "foundation/MakeCounted.h"
 #include "plugin-framework/ParameterInterpreter.h"
 #include "plugin-framework/UVCCommandRequest.h"
 #include "plugin-framework/setParameterRequest.h"
@@ -19,12 +20,6 @@ namespace {
 
 using testing::ElementsAre;
 using Bytes = std::vector<uint8_t>;
-
-template <typename T>
-Utils::SmartPtr<xuRequest> command(T* record)
-{
-    return Utils::SmartPtr<xuRequest>(record);
-}
 
 // The records of a form by their parameter byte, the record lengths taken from the value types.
 std::map<uint8_t, Bytes> records(const Bytes& form)
@@ -48,12 +43,14 @@ std::map<uint8_t, Bytes> records(const Bytes& form)
 SystemStateMap sampleState()
 {
     SystemStateMap state;
-    state[PARAMETER_TYPE_FRAME_RATE] = command(new setFloatParameterRequest(PARAMETER_TYPE_FRAME_RATE, 1.0f));
+    state[PARAMETER_TYPE_FRAME_RATE] =
+            Utils::makeCounted<setFloatParameterRequest>(PARAMETER_TYPE_FRAME_RATE, 1.0f);
     state[PARAMETER_TYPE_RAW_OUTPUT_MODE] =
-            command(new setIntParameterRequest(PARAMETER_TYPE_RAW_OUTPUT_MODE, 1));
+            Utils::makeCounted<setIntParameterRequest>(PARAMETER_TYPE_RAW_OUTPUT_MODE, 1);
     state[PARAMETER_TYPE_DEALIASING_ON] =
-            command(new setBoolParameterRequest(PARAMETER_TYPE_DEALIASING_ON, false));
-    state[PARAMETER_TYPE_REGION_OF_INTEREST] = command(new setRegionOfInterestRequest({1, 1, 1, 1}));
+            Utils::makeCounted<setBoolParameterRequest>(PARAMETER_TYPE_DEALIASING_ON, false);
+    state[PARAMETER_TYPE_REGION_OF_INTEREST] =
+            Utils::makeCounted<setRegionOfInterestRequest>(RegionOfInterestInternal{1, 1, 1, 1});
     return state;
 }
 
@@ -90,13 +87,13 @@ TEST(SystemStateForm, RecordsOfEachKind)
 {
     SystemStateMap state;
     state[PARAMETER_TYPE_MODULATION_FREQUENCY] =
-            command(new setFloatParameterRequest(PARAMETER_TYPE_MODULATION_FREQUENCY, 2.0f));
+            Utils::makeCounted<setFloatParameterRequest>(PARAMETER_TYPE_MODULATION_FREQUENCY, 2.0f);
     state[PARAMETER_TYPE_DEALIASING_ON] =
-            command(new setBoolParameterRequest(PARAMETER_TYPE_DEALIASING_ON, true));
+            Utils::makeCounted<setBoolParameterRequest>(PARAMETER_TYPE_DEALIASING_ON, true);
     state[PARAMETER_TYPE_REGION_OF_INTEREST] =
-            command(new setRegionOfInterestRequest({0x10002, 2, 320, 240}));
+            Utils::makeCounted<setRegionOfInterestRequest>(RegionOfInterestInternal{0x10002, 2, 320, 240});
     state[PARAMETER_TYPE_MICRO_FRAME_NUMBER] =
-            command(new setIntParameterRequest(PARAMETER_TYPE_MICRO_FRAME_NUMBER, -2));
+            Utils::makeCounted<setIntParameterRequest>(PARAMETER_TYPE_MICRO_FRAME_NUMBER, -2);
 
     const Bytes form = ParameterInterpreter::marshal(state);
     EXPECT_EQ(form.size(), 5u + 2u + 9u + 5u);
@@ -111,8 +108,8 @@ TEST(SystemStateForm, RecordsOfEachKind)
 TEST(SystemStateForm, OtherCommandsGiveNoRecord)
 {
     SystemStateMap state;
-    state[PARAMETER_TYPE_FRAME_RATE] = command(new sleepRequest(5));
-    state[PARAMETER_TYPE_RANGE] = command(new UVCCommandRequest(UVC_PREFIX_CONTROLLER_REGISTER, 1, 2));
+    state[PARAMETER_TYPE_FRAME_RATE] = Utils::makeCounted<sleepRequest>(5);
+    state[PARAMETER_TYPE_RANGE] = Utils::makeCounted<UVCCommandRequest>(UVC_PREFIX_CONTROLLER_REGISTER, 1, 2);
     state[PARAMETER_TYPE_MIXING_VOLTAGE];
     EXPECT_TRUE(ParameterInterpreter::marshal(state).empty());
 }
@@ -164,7 +161,7 @@ TEST_P(SystemStateFaultyAnswer, FailsAndLeavesTheStateAsItWas)
 {
     SystemStateMap state = sampleState();
     state[PARAMETER_TYPE_STREAM_ENABLE] =
-            command(new setIntParameterRequest(PARAMETER_TYPE_STREAM_ENABLE, 0));
+            Utils::makeCounted<setIntParameterRequest>(PARAMETER_TYPE_STREAM_ENABLE, 0);
     Bytes form{11, 5, 0, 0, 0};
     form.insert(form.end(), GetParam().form.begin(), GetParam().form.end());
     form.insert(form.end(), {7, 0xFF});

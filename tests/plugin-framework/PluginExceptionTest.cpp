@@ -1,6 +1,6 @@
 // Tests of the plug-in exceptions: their kinds, their WARNING lines and raising them again by kind.
 #include "plugin-framework/PluginException.h"
-#include "plugin-framework/support/WarningLog.h"
+#include "support/WarningLog.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // Tests of plug-in objects, library records and the plug-in manager over their lifetimes, run in the
 // sandbox with the test plug-ins they create: when libraries are opened and closed, what failures return,
 // and that references taken on many threads at once keep the counts consistent.
+#include "foundation/MakeCounted.h"
 #include "plugin-framework/ParameterInterpreter.h"
 #include "plugin-framework/Plugin.h"
 #include "plugin-framework/PluginException.h"
@@ -11,7 +12,7 @@
 #include "plugin-framework/support/GUIDPrinting.h"
 #include "plugin-framework/support/LifecycleRecord.h"
 #include "plugin-framework/support/TestPluginObject.h"
-#include "plugin-framework/support/WarningLog.h"
+#include "support/WarningLog.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -341,9 +342,10 @@ TEST(BuiltInLibrary, KeepsItsFactoryAfterTheLastUse)
     static int made = 0;
     const SharedLibrary::Factory factory = []() -> void* {
         ++made;
-        return static_cast<Utils::Refcounted*>(new Made());
+        return static_cast<Utils::Refcounted*>(Utils::makeCounted<Made>().detach());
     };
-    auto* library = new SharedLibrary(factory, IMPL_TYPE_ENUMERATOR, mockEnumeratorGUID);
+    auto* library =
+            Utils::makeCounted<SharedLibrary>(factory, IMPL_TYPE_ENUMERATOR, mockEnumeratorGUID).detach();
     for (int round = 1; round <= 2; ++round) {
         auto* object = static_cast<Utils::Refcounted*>(library->createInstance());
         ASSERT_NE(object, nullptr);

@@ -51,22 +51,7 @@ std::size_t positionOf(const std::vector<std::string>& names, const std::string&
     return static_cast<std::size_t>(found - names.begin());
 }
 
-// Holds one manager reference for a test.
-class ManagerHolder
-{
-public:
-    ManagerHolder()
-        : m_manager(PluginManager::instance())
-    {}
-    ~ManagerHolder() { PluginManager::release(); }
-    ManagerHolder(const ManagerHolder&) = delete;
-    ManagerHolder& operator=(const ManagerHolder&) = delete;
-
-    PluginManager* operator->() const { return m_manager; }
-
-private:
-    PluginManager* m_manager;
-};
+using ManagerHolder = PluginManager::Reference;
 
 struct KindCase
 {

@@ -8,6 +8,7 @@
 
 #include "foundation/BinaryReader.h"
 #include "foundation/BinaryWriter.h"
+#include "foundation/MakeCounted.h"
 #include "foundation/UException.h"
 #include "remote/CarrierWire.h"
 #include "remote/DeviceImpl.h"
@@ -179,7 +180,7 @@ template <typename HandleClass, typename Implementation>
 void expectElementsHoldTheirObject()
 {
     DeathWatch watch;
-    Implementation* object = std::make_unique<Implementation>().release();
+    Implementation* object = Kestravion::Utils::makeCounted<Implementation>().detach();
     object->template addWeakReference<DeathWatch, int>(&watch, &DeathWatch::onDeath, 0);
     HandleClass handle(static_cast<InstanceBase*>(object));
     object->decref(); // the handle's reference is the only one now

@@ -1,11 +1,11 @@
 // Tests of the ROM block store: header and block byte forms, allocation in both layouts, loading of valid and
 // damaged chains, verified writes, and the bounds that keep a corrupt ROM from steering reads and writes.
 #include "rom/ChunkedMemoryManager.h"
-#include "LogCapture.h"
 #include "MemoryAccessor.h"
 #include "RomTestSupport.h"
 #include "rom/ChunkedMemoryManagementHeader.h"
 #include "rom/MemoryBlockHeader.h"
+#include "support/WarningLog.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@
 namespace Kestravion::ROM {
 namespace {
 
-using Kestravion::Test::LogCapture;
+using Kestravion::Test::WarningLog;
 using Test::expectFailure;
 using Test::hexBytes;
 using Test::MemoryAccessor;
@@ -328,7 +328,7 @@ TEST_P(HeaderPositionTest, CyclicChainEndsAtTheLastNewBlock)
     putBlock(accessor, a, 14, b, {1, 1, 1, 1});
     putBlock(accessor, b, 14, a, {2, 2, 2, 2});
 
-    LogCapture log;
+    WarningLog log(WarningLog::ExceptionLines::Skipped);
     ChunkedMemoryManager manager(accessor, s_base, s_size, s_chunk, atStart);
     manager.initialize();
     EXPECT_THAT(log.warnings(), ElementsAre("cyclic references detected"));
@@ -357,7 +357,7 @@ TEST_P(HeaderPositionTest, UnparseableBlockHeaderEndsTheChain)
     putBlock(accessor, b, 14, 0, {2, 2, 2, 2});
     accessor.bytes()[b - s_base + 3] ^= 0x01;
 
-    LogCapture log;
+    WarningLog log(WarningLog::ExceptionLines::Skipped);
     ChunkedMemoryManager manager(accessor, s_base, s_size, s_chunk, atStart);
     manager.initialize();
     EXPECT_THAT(log.warnings(), ElementsAre("couldn't parse memory block header"));

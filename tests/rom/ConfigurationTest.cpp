@@ -1,9 +1,9 @@
 // Tests of the configuration section payload: the calibration records' byte forms, reading damaged, unknown
 // and out-of-range blocks, comparison that ignores sources, and the text form.
 #include "rom/Configuration.h"
-#include "LogCapture.h"
 #include "RomTestSupport.h"
 #include "rom/SerializedDataBlock.h"
+#include "support/WarningLog.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@
 namespace Kestravion::ROM {
 namespace {
 
-using Kestravion::Test::LogCapture;
+using Kestravion::Test::WarningLog;
 using Test::hexBytes;
 using testing::ElementsAre;
 using testing::SizeIs;
@@ -137,7 +137,7 @@ TEST(ConfigurationTest, GradientBlocksHoldTheCoefficientsOfTheirAlgorithmOnly)
 
 TEST(ConfigurationTest, InvalidAlgorithmsReadAsNone)
 {
-    LogCapture log;
+    WarningLog log(WarningLog::ExceptionLines::Skipped);
     const auto parsed = read(hexBytes("42 01 00 00 00 0C 09 01 3F 80 00 00 "
                                       "43 01 00 00 00 08 FF 00 "
                                       "47 01 00 00 00 0B 07 3F 80 00 00"));
@@ -157,7 +157,7 @@ TEST(ConfigurationTest, InvalidAlgorithmsReadAsNone)
 
 TEST(ConfigurationTest, UnknownWrongVersionAndTruncatedBlocksAreSkipped)
 {
-    LogCapture log;
+    WarningLog log(WarningLog::ExceptionLines::Skipped);
     const auto parsed =
             read(hexBytes("44 01 00 00 00 06 "                   // type 0x44 is not used
                           "40 02 00 00 00 08 00 05 "             // wrong version

@@ -4,6 +4,7 @@
 #include "MemoryAccessor.h"
 #include "RomStack.h"
 #include "RomTestSupport.h"
+#include "foundation/BigEndian.h"
 #include "rom/ContainerHeader.h"
 #include "rom/RomBytes.h"
 #include "rom/Section.h"
@@ -29,13 +30,8 @@ constexpr auto s_calibration = ContainerSectionType::Configuration;
 // Section bytes with a chosen total size field and a header checksum that matches it.
 std::vector<uint8_t> sectionWithTotal(std::vector<uint8_t> bytes, uint32_t total)
 {
-    bytes[1] = static_cast<uint8_t>(total >> 24);
-    bytes[2] = static_cast<uint8_t>(total >> 16);
-    bytes[3] = static_cast<uint8_t>(total >> 8);
-    bytes[4] = static_cast<uint8_t>(total);
-    const uint16_t checksum = romChecksum(bytes.data(), 9);
-    bytes[9] = static_cast<uint8_t>(checksum >> 8);
-    bytes[10] = static_cast<uint8_t>(checksum);
+    Utils::BigEndian::store(total, &bytes[1]);
+    Utils::BigEndian::store(romChecksum(bytes.data(), 9), &bytes[9]);
     return bytes;
 }
 

@@ -1,8 +1,8 @@
 // Tests of the diagnostic section payload and of the working record of overheating counts.
 #include "rom/Diagnostic.h"
-#include "LogCapture.h"
 #include "RomTestSupport.h"
 #include "rom/DiagnosticData.h"
+#include "support/WarningLog.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,8 +12,8 @@
 namespace Kestravion::ROM {
 namespace {
 
-using Kestravion::Test::LogCapture;
 using Kestravion::Test::LogEntry;
+using Kestravion::Test::WarningLog;
 using Test::hexBytes;
 using testing::ElementsAre;
 using testing::Field;
@@ -49,7 +49,7 @@ TEST(DiagnosticTest, DefaultWritesNothingAndReadsAsTheFactoryObject)
 
 TEST(DiagnosticTest, LaterBlockWinsAndBadBlocksAreSkipped)
 {
-    LogCapture log;
+    WarningLog log(WarningLog::ExceptionLines::Skipped);
     const auto parsed = read(hexBytes("20 01 00 00 00 08 01 02  20 01 00 00 00 08 03 04  21 01 00 00 00 06 "
                                       "20 02 00 00 00 08 09 09  20 01 00 00 00 07 09"));
     ASSERT_TRUE(parsed);
@@ -102,7 +102,7 @@ TEST(DiagnosticDataTest, CopiesAndBytes)
 
 TEST(DiagnosticDataTest, LogsTheLoadedCounts)
 {
-    LogCapture log;
+    WarningLog log(WarningLog::ExceptionLines::Skipped);
     DiagnosticData(3, 4, DiagnosticData::DIAGNOSTIC_DATA_PARTIALLY_CORRUPTED);
     DiagnosticData(5, 6, DiagnosticData::DIAGNOSTIC_DATA_VALID);
     const auto entry = [](const char* level, const char* text) {

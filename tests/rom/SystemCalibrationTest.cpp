@@ -1,8 +1,8 @@
 // Tests of the system calibration section payload: intrinsics lists, extrinsics and accelerometer records,
 // their byte forms and bounds, and the text forms.
 #include "rom/SystemCalibration.h"
-#include "LogCapture.h"
 #include "RomTestSupport.h"
+#include "support/WarningLog.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 namespace Kestravion::ROM {
 namespace {
 
-using Kestravion::Test::LogCapture;
+using Kestravion::Test::WarningLog;
 using Test::hexBytes;
 using testing::ElementsAre;
 
@@ -131,7 +131,7 @@ TEST(SystemCalibrationTest, ShortAndUnknownRecordsAreSkippedWithWarnings)
     std::vector<uint8_t> oldVersion = depth(320).serialize();
     oldVersion[1] = 0;
 
-    LogCapture log;
+    WarningLog log(WarningLog::ExceptionLines::Skipped);
     const auto parsed =
             read(concatenate({shortExtrinsics, oldVersion, hexBytes("21 01 00 00 00 0A 3F 80 00 00"),
                               hexBytes("13 01 00 00 00 06"), depth(64).serialize()}));

@@ -1,8 +1,8 @@
 // Tests of the system information section payload: byte forms of each item, reading damaged or unknown
 // blocks, the component type names and conversions, and the text forms.
 #include "rom/SystemInfo.h"
-#include "LogCapture.h"
 #include "RomTestSupport.h"
+#include "support/WarningLog.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 namespace Kestravion::ROM {
 namespace {
 
-using Kestravion::Test::LogCapture;
+using Kestravion::Test::WarningLog;
 using Test::hexBytes;
 using testing::ElementsAre;
 
@@ -110,7 +110,7 @@ TEST(SystemInfoTest, NumbersOutsideAnEnumerationReadAsInvalidFromTheDevice)
 
 TEST(SystemInfoTest, UnknownAndShortBlocksAreSkipped)
 {
-    LogCapture log;
+    WarningLog log(WarningLog::ExceptionLines::Skipped);
     const auto parsed = read(hexBytes("10 01 00 00 00 06 "            // unknown type 0x10
                                       "03 01 00 00 00 09 00 00 01 "   // time stamp too short
                                       "02 01 00 00 00 09 41 00 42")); // tool string up to its 0 byte
@@ -129,7 +129,7 @@ TEST(SystemInfoTest, UnreadableRecordsKeepTheFactoryValues)
     for (const uint8_t byte : hexBytes("80 01 00 00 00 07 05  04 01 00 00 00 08 00 01"))
         payload.push_back(byte);
 
-    LogCapture log;
+    WarningLog log(WarningLog::ExceptionLines::Skipped);
     const auto parsed = SystemInfo::deserialize(
             payload, 1,
             [](void*, ContainerSectionType, uint16_t) -> std::unique_ptr<Object> {

@@ -5,6 +5,7 @@
 #include <Kestravion/Handle.h>
 
 #include "foundation/BinaryReader.h"
+#include "foundation/MakeCounted.h"
 #include "foundation/Mutex.h"
 #include "remote/ContextImpl.h"
 #include "remote/DeviceImpl.h"
@@ -91,7 +92,7 @@ private:
 template <typename T, typename... Args>
 T* make(Args&&... args)
 {
-    return std::make_unique<T>(std::forward<Args>(args)...).release();
+    return Utils::makeCounted<T>(std::forward<Args>(args)...).detach();
 }
 
 inline void* untyped(InterfaceImpl* object)

@@ -7,6 +7,7 @@
 #include "foundation/BinaryReader.h"
 #include "foundation/BinaryWriter.h"
 #include "foundation/ByteArray.h"
+#include "foundation/MakeCounted.h"
 #include "foundation/UException.h"
 #include "types/Gadget.h"
 #include "types/PropertyData.h"
@@ -53,7 +54,7 @@ private:
 
 WatchedAccessor* watched(bool& destroyed)
 {
-    return std::make_unique<WatchedAccessor>(destroyed).release();
+    return Utils::makeCounted<WatchedAccessor>(destroyed).detach();
 }
 
 void* untyped(WatchedAccessor* accessor)

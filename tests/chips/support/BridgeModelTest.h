@@ -5,6 +5,7 @@
 #include "camera-model/BridgeModel.h"
 #include "chips/support/ModelBackend.h"
 #include "device-io/VideoDeviceProxy.h"
+#include "foundation/MakeCounted.h"
 #include "foundation/SmartPtr.h"
 #include "plugin-framework/UVCCommandRequest.h"
 
@@ -32,7 +33,7 @@ inline Frames sequence(std::initializer_list<Frames> parts)
 inline Utils::SmartPtr<IO::xuRequest> uvcCommand(IO::UVCPrefix prefix, unsigned int address,
                                                  unsigned int value)
 {
-    return Utils::SmartPtr<IO::xuRequest>(new IO::UVCCommandRequest(prefix, address, value));
+    return Utils::makeCounted<IO::UVCCommandRequest>(prefix, address, value);
 }
 
 // A Model attached to the model test back end and a video device proxy that runs its requests on the I/O

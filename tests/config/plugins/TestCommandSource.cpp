@@ -2,6 +2,7 @@
 // when they are cloned and destroyed, so that the tests can see which library runs them.
 #include "config/plugins/ConfigTestPlugins.h"
 #include "config/support/CommandSource.h"
+#include "foundation/MakeCounted.h"
 #include "plugin-framework/PluginExport.h"
 #include "plugin-framework/support/LifecycleRecord.h"
 #include "plugin-framework/xuRequest.h"
@@ -26,7 +27,7 @@ public:
     xuRequest* clone() const override
     {
         LifecycleRecord::append("clone command " + std::to_string(m_number));
-        return new RecordedCommand(m_number);
+        return Utils::makeCounted<RecordedCommand>(m_number).detach();
     }
 
 private:

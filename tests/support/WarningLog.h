@@ -1,4 +1,4 @@
-// Captures what the ROM code logs, through a process logger writing to a scratch file, for one test.
+// The process logger writing to a scratch file, for tests of the lines the code under test logs.
 #pragma once
 
 #include "foundation/ZQLogger.h"
@@ -16,24 +16,35 @@ struct LogEntry
     std::string text;
 };
 
-// Creates the process logger for its lifetime; no other logger may exist meanwhile.
-class LogCapture
+// Creates the process logger (there must be none yet) for its lifetime and reads back what was logged.
+class WarningLog
 {
 public:
-    LogCapture()
-        : m_path(m_scratch.file("test.log"))
+    // Whether warnings() lists the WARNING lines that plug-in exceptions log when they are built ("...
+    // Exception: <message>"): tests of the exceptions want them, tests of code that throws them on the way
+    // want only the code's own lines.
+    enum class ExceptionLines
     {
-        Utils::ZQLogger::createInstance(Utils::ZQ_LOG_INFO, "RomTest", m_path.c_str());
+        Kept,
+        Skipped,
+    };
+
+    explicit WarningLog(ExceptionLines exceptionLines = ExceptionLines::Kept)
+        : m_path(m_scratch.file("test.log"))
+        , m_exceptionLines(exceptionLines)
+    {
+        Utils::ZQLogger::createInstance(Utils::ZQ_LOG_INFO, "Tests", m_path.c_str());
     }
-    ~LogCapture()
+    ~WarningLog()
     {
         if (m_holding)
             Utils::ZQLogger::release();
     }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
+    WarningLog(const WarningLog&) = delete;
+    WarningLog& operator=(const WarningLog&) = delete;
 
-    // The message lines so far: "<date>: [<thread>]: <tag padded to 10><text>".
+    // The message lines so far, oldest first; lines are flushed as they are written. A line reads
+    // "<date>: [<thread>]: <tag padded to 10><text>".
     std::vector<LogEntry> entries() const
     {
         std::vector<LogEntry> entries;
@@ -49,13 +60,17 @@ public:
         return entries;
     }
 
-    // The texts of the WARNING lines, without those the plug-in exceptions log when they are built.
+    // The texts of the WARNING lines so far, oldest first.
     std::vector<std::string> warnings() const
     {
         std::vector<std::string> texts;
         for (const LogEntry& entry : entries()) {
-            if (entry.level == "WARNING:" && entry.text.find(" Exception: ") == std::string::npos)
-                texts.push_back(entry.text);
+            if (entry.level != "WARNING:")
+                continue;
+            if (m_exceptionLines == ExceptionLines::Skipped &&
+                entry.text.find(" Exception: ") != std::string::npos)
+                continue;
+            texts.push_back(entry.text);
         }
         return texts;
     }
@@ -72,12 +87,13 @@ public:
             if (line.find(" log ") != std::string::npos)
                 last = line;
         }
-        return last.rfind("RomTest log ended ", 0) == 0;
+        return last.rfind("Tests log ended ", 0) == 0;
     }
 
 private:
     ScratchDirectory m_scratch;
     std::string m_path;
+    ExceptionLines m_exceptionLines;
     bool m_holding = true;
 };
 
