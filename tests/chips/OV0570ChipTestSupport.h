@@ -4,8 +4,8 @@
 
 #include "camera-model/OV0570BridgeModel.h"
 #include "chips/support/BridgeModelTest.h"
-#include "device-io/OV0570Impl.h"
-#include "device-io/RegisterMaps.h"
+#include "device-io/chips/OV0570Impl.h"
+#include "device-io/chips/RegisterMaps.h"
 
 #include <cstdint>
 #include <initializer_list>

@@ -1,5 +1,5 @@
 // Tests of the register maps: the strobe cache, the strobe tables of the camera models and enum_cast.
-#include "device-io/RegisterMaps.h"
+#include "device-io/chips/RegisterMaps.h"
 #include "plugin-framework/PluginException.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // video device proxy: the exact frames of every operation, the cached bridge settings and the commands.
 #include "camera-model/VC0258BridgeModel.h"
 #include "chips/VCChipTestSupport.h"
-#include "device-io/RegisterMaps.h"
-#include "device-io/VC0258Impl.h"
+#include "device-io/chips/RegisterMaps.h"
+#include "device-io/chips/VC0258Impl.h"
 #include "plugin-framework/PluginException.h"
 
 #include <gmock/gmock.h>

@@ -2,8 +2,8 @@
 // video device proxy: the exact frames of every operation, strobe codes, meta ids and the commands.
 #include "camera-model/VC0345BridgeModel.h"
 #include "chips/VCChipTestSupport.h"
-#include "device-io/RegisterMaps.h"
-#include "device-io/VC0345Impl.h"
+#include "device-io/chips/RegisterMaps.h"
+#include "device-io/chips/VC0345Impl.h"
 #include "plugin-framework/PluginException.h"
 
 #include <gmock/gmock.h>

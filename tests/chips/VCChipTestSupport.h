@@ -4,7 +4,7 @@
 
 #include "camera-model/RegisterFile.h"
 #include "chips/support/BridgeModelTest.h"
-#include "device-io/RegisterMap.h"
+#include "device-io/chips/RegisterMap.h"
 #include "plugin-framework/setI2CRegisterRequest.h"
 
 #include <algorithm>

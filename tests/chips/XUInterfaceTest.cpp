@@ -2,7 +2,7 @@
 #include "chips/OV0570ChipTestSupport.h"
 
 #include "camera-model/BridgeModel.h"
-#include "device-io/XUInterface.h"
+#include "device-io/chips/XUInterface.h"
 #include "plugin-framework/PluginException.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Chip access for cameras whose USB bridge is the VC0258.
-#include "device-io/VC0258Impl.h"
+#include "device-io/chips/VC0258Impl.h"
 
 #include "foundation/Format.h"
 #include "foundation/LittleEndian.h"

@@ -1,8 +1,8 @@
 // The OV0570 chip class: the unit-6 register, control-information and EEPROM protocols.
-#include "device-io/OV0570Impl.h"
+#include "device-io/chips/OV0570Impl.h"
 
-#include "device-io/BridgeMemory.h"
-#include "device-io/MetaCommands.h"
+#include "device-io/chips/BridgeMemory.h"
+#include "device-io/chips/MetaCommands.h"
 #include "foundation/Format.h"
 #include "foundation/ThreadBase.h"
 #include "foundation/ZQLogger.h"

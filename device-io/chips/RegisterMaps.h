@@ -2,7 +2,7 @@
 // commands may name.
 #pragma once
 
-#include "device-io/RegisterMap.h"
+#include "device-io/chips/RegisterMap.h"
 #include "foundation/EnumCast.h"
 
 namespace Kestravion::IO {

@@ -1,7 +1,7 @@
 // The base of the VC0258 and VC0345 chip classes.
-#include "device-io/VCBridge.h"
+#include "device-io/chips/VCBridge.h"
 
-#include "device-io/BridgeMemory.h"
+#include "device-io/chips/BridgeMemory.h"
 
 #include "foundation/Format.h"
 #include "foundation/LittleEndian.h"

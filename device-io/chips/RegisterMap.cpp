@@ -1,5 +1,5 @@
 // The register map base: the strobe table and the strobe cache.
-#include "device-io/RegisterMap.h"
+#include "device-io/chips/RegisterMap.h"
 
 #include "foundation/Format.h"
 #include "plugin-framework/PluginException.h"

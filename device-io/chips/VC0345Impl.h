@@ -2,7 +2,7 @@
 // controller, in 4-byte frames on extension unit 4.
 #pragma once
 
-#include "device-io/VCBridge.h"
+#include "device-io/chips/VCBridge.h"
 
 #include <cstdint>
 #include <memory>

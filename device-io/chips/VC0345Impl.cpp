@@ -1,5 +1,5 @@
 // Chip access for cameras whose USB bridge is the VC0345.
-#include "device-io/VC0345Impl.h"
+#include "device-io/chips/VC0345Impl.h"
 
 #include "foundation/LittleEndian.h"
 #include "foundation/ThreadBase.h"

@@ -1,9 +1,9 @@
 // The base of the VC0258 and VC0345 chip classes: the protocol the two bridges share on extension unit 4.
 #pragma once
 
-#include "device-io/MetaCommands.h"
-#include "device-io/RegisterMap.h"
-#include "device-io/XUInterface.h"
+#include "device-io/chips/MetaCommands.h"
+#include "device-io/chips/RegisterMap.h"
+#include "device-io/chips/XUInterface.h"
 #include "foundation/Mutex.h"
 
 #include <cstdint>

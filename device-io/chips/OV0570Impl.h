@@ -2,8 +2,8 @@
 // strobes, ADC, modulation frequency, FPGA reset and sync, and the bridge's EEPROM.
 #pragma once
 
-#include "device-io/RegisterMap.h"
-#include "device-io/XUInterface.h"
+#include "device-io/chips/RegisterMap.h"
+#include "device-io/chips/XUInterface.h"
 #include "foundation/Mutex.h"
 
 #include <array>

@@ -1,5 +1,5 @@
 // The register maps of the camera models as data: strobe tables and value ranges, read by generic code.
-#include "device-io/RegisterMaps.h"
+#include "device-io/chips/RegisterMaps.h"
 
 #include <cstddef>
 #include <cstdint>

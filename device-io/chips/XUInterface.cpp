@@ -1,5 +1,5 @@
 // The extension-unit interface: proxy binding, the transfers and the command-list loop.
-#include "device-io/XUInterface.h"
+#include "device-io/chips/XUInterface.h"
 
 #include "device-io/VideoDeviceProxy.h"
 #include "plugin-framework/PluginException.h"

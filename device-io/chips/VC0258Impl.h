@@ -2,7 +2,7 @@
 // bridge memories, over extension unit 4.
 #pragma once
 
-#include "device-io/VCBridge.h"
+#include "device-io/chips/VCBridge.h"
 
 #include <cstdint>
 #include <memory>
