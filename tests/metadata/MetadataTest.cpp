@@ -1,7 +1,7 @@
 // Tests of the per-frame metadata block: what the reader is asked for, how each part of a version-3 or
 // version-4 block is read with and without an IMU board, writing a record back, comparison, LED colours, the
 // text form, and blocks whose histogram count or button records reach past the bytes there are.
-#include "rom/Metadata.h"
+#include "rom/metadata/Metadata.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

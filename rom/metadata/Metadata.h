@@ -2,7 +2,7 @@
 // reader, writer, comparison and text form.
 #pragma once
 
-#include "rom/MetadataRecords.h"
+#include "rom/metadata/MetadataRecords.h"
 
 #include <cstdint>
 #include <ostream>

@@ -1,5 +1,5 @@
 // The per-frame metadata block: reading it through the caller's reader, writing it, comparing and printing.
-#include "rom/Metadata.h"
+#include "rom/metadata/Metadata.h"
 
 #include "foundation/LittleEndian.h"
 

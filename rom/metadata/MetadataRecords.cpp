@@ -1,5 +1,5 @@
 // The parts of the per-frame metadata block: LED colours, buttons, code conversions and text forms.
-#include "rom/MetadataRecords.h"
+#include "rom/metadata/MetadataRecords.h"
 
 #include "foundation/LittleEndian.h"
 #include "rom/EnumNames.h"
