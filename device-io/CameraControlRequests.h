@@ -1,7 +1,7 @@
 // The requests about a video device's camera controls and colour configurations.
 #pragma once
 
-#include "device-io/DeviceControlValues.h"
+#include "plugin-framework/nodes/DeviceControlValues.h"
 #include "device-io/deviceRequest.h"
 #include "foundation/SmartPtr.h"
 #include "plugin-framework/ColorConfiguration.h"

@@ -1,7 +1,7 @@
 // The requests that start, stop, pause and shape a stream.
 #pragma once
 
-#include "device-io/DeviceControlValues.h"
+#include "plugin-framework/nodes/DeviceControlValues.h"
 #include "device-io/deviceRequest.h"
 #include "foundation/SmartPtr.h"
 #include "plugin-framework/AudioConfiguration.h"

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "device-io/AVDeviceProxy.h"
-#include "device-io/DeviceControlValues.h"
+#include "plugin-framework/nodes/DeviceControlValues.h"
 #include "device-io/StreamingRequests.h"
 #include "foundation/SmartPtr.h"
 #include "plugin-framework/ColorConfiguration.h"

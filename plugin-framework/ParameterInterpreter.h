@@ -2,7 +2,7 @@
 // operations that raise plug-in exceptions.
 #pragma once
 
-#include "device-io/DeviceControlValues.h"
+#include "plugin-framework/nodes/DeviceControlValues.h"
 #include "foundation/SmartPtr.h"
 #include "plugin-framework/GUID.h"
 #include "plugin-framework/HardwareIDs.h"

@@ -2,7 +2,7 @@
 // were asked.
 #pragma once
 
-#include "device-io/DeviceControlValues.h"
+#include "plugin-framework/nodes/DeviceControlValues.h"
 #include "plugin-framework/GUID.h"
 #include "plugin-framework/ImplType.h"
 #include "plugin-framework/ImplTypeRegistry.h"

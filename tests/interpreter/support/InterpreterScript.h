@@ -2,7 +2,7 @@
 // they were asked.
 #pragma once
 
-#include "device-io/DeviceControlValues.h"
+#include "plugin-framework/nodes/DeviceControlValues.h"
 #include "plugin-framework/GUID.h"
 #include "plugin-framework/HardwareIDs.h"
 #include "plugin-framework/HardwareVersionInternal.h"

@@ -1,5 +1,5 @@
 // The depth node plug-in base: its device proxy and the defaults of its optional operations.
-#include "plugin-framework/DepthNodeInterface.h"
+#include "plugin-framework/nodes/DepthNodeInterface.h"
 
 #include "device-io/VideoDeviceProxy.h"
 #include "plugin-framework/DescriptorStore.h"

@@ -1,7 +1,7 @@
 // The base class of colour node plug-ins: the camera-specific half of a colour node, which the core drives.
 #pragma once
 
-#include "device-io/DeviceControlValues.h"
+#include "plugin-framework/nodes/DeviceControlValues.h"
 #include "foundation/SmartPtr.h"
 #include "plugin-framework/ColorConfiguration.h"
 #include "plugin-framework/DescriptorValueRecords.h"

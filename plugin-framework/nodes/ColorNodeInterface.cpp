@@ -1,5 +1,5 @@
 // The colour node plug-in base: its device proxy and the default of its one optional operation.
-#include "plugin-framework/ColorNodeInterface.h"
+#include "plugin-framework/nodes/ColorNodeInterface.h"
 
 #include "device-io/VideoDeviceProxy.h"
 #include "plugin-framework/DescriptorStore.h"

@@ -1,5 +1,5 @@
 // The audio node plug-in base: its device proxy and the defaults of its optional operations.
-#include "plugin-framework/AudioNodeInterface.h"
+#include "plugin-framework/nodes/AudioNodeInterface.h"
 
 #include "device-io/AudioDeviceProxy.h"
 #include "plugin-framework/DescriptorStore.h"
