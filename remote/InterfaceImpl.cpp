@@ -4,8 +4,8 @@
 #include <Kestravion/ExceptionFactory.h>
 #include <Kestravion/Interface.h>
 
+#include "remote/ClassTable.h"
 #include "remote/ContextImpl.h"
-#include "types/ClassTable.h"
 
 namespace Kestravion {
 

@@ -1,13 +1,13 @@
 // The base class of colour node plug-ins: the camera-specific half of a colour node, which the core drives.
 #pragma once
 
-#include "plugin-framework/nodes/DeviceControlValues.h"
 #include "foundation/SmartPtr.h"
 #include "plugin-framework/ColorConfiguration.h"
 #include "plugin-framework/DescriptorValueRecords.h"
 #include "plugin-framework/GUID.h"
 #include "plugin-framework/ImplType.h"
 #include "plugin-framework/Plugin.h"
+#include "plugin-framework/nodes/DeviceControlValues.h"
 
 #include <memory>
 #include <vector>

@@ -3,13 +3,13 @@
 #include "device-io/DeviceProxyTestSupport.h"
 #include "device-io/plugins/NodeInterfaceTestPlugins.h"
 #include "plugin-framework/AudioNodeDescriptor.h"
-#include "plugin-framework/nodes/AudioNodeInterface.h"
-#include "plugin-framework/nodes/ColorNodeInterface.h"
-#include "plugin-framework/nodes/DepthNodeInterface.h"
 #include "plugin-framework/DepthProcessorData.h"
 #include "plugin-framework/DescriptorStore.h"
 #include "plugin-framework/NodeEvent.h"
 #include "plugin-framework/PluginImplPtr.h"
+#include "plugin-framework/nodes/AudioNodeInterface.h"
+#include "plugin-framework/nodes/ColorNodeInterface.h"
+#include "plugin-framework/nodes/DepthNodeInterface.h"
 
 #include <gtest/gtest.h>
 

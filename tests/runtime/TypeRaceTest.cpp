@@ -1,5 +1,5 @@
 // Tests of the publication of type descriptors when many threads call type() for the first time at once.
-#include "types/ClassTable.h"
+#include "remote/ClassTable.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // base's default. Built once per kind (TEST_NODE_KIND 1 depth, 2 colour, 3 audio); the audio node's mixer
 // operations call the base's bodies, as a plug-in without a mixer does.
 #include "device-io/plugins/NodeInterfaceTestPlugins.h"
+#include "plugin-framework/PluginExport.h"
 #include "plugin-framework/nodes/AudioNodeInterface.h"
 #include "plugin-framework/nodes/ColorNodeInterface.h"
 #include "plugin-framework/nodes/DepthNodeInterface.h"
-#include "plugin-framework/PluginExport.h"
 
 namespace Kestravion::Test {
 namespace {

@@ -2,11 +2,11 @@
 // were asked.
 #pragma once
 
-#include "plugin-framework/nodes/DeviceControlValues.h"
 #include "plugin-framework/GUID.h"
 #include "plugin-framework/ImplType.h"
 #include "plugin-framework/ImplTypeRegistry.h"
 #include "plugin-framework/PluginException.h"
+#include "plugin-framework/nodes/DeviceControlValues.h"
 
 #include <Kestravion/Enumerations.h>
 

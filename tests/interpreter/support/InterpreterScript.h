@@ -2,11 +2,11 @@
 // they were asked.
 #pragma once
 
-#include "plugin-framework/nodes/DeviceControlValues.h"
 #include "plugin-framework/GUID.h"
 #include "plugin-framework/HardwareIDs.h"
 #include "plugin-framework/HardwareVersionInternal.h"
 #include "plugin-framework/ParameterTypes.h"
+#include "plugin-framework/nodes/DeviceControlValues.h"
 
 #include <cstdint>
 #include <deque>
