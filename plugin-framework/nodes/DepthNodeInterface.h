@@ -17,7 +17,7 @@
 #include "rom/TemperatureCalibration.h"
 #include "rom/TemperatureCompensation.h"
 
-#include <Kestravion/Enumerations.h>
+#include "include/Kestravion/EnumerationValues.h"
 
 #include <cstdint>
 #include <list>
@@ -54,7 +54,7 @@ class DepthNodeInterface : public Plugin
 public:
     using ConfigurationPtr = Utils::SmartPtr<DepthBaseConfiguration>;
     using PeriodicOperationList = std::list<Utils::SmartPtr<PeriodicOperation>>;
-    using CameraMode = DepthNodeEnumerations::CameraMode;
+    using CameraMode = DepthNodeEnumerationValues::CameraMode;
 
     static ImplType getImplType() { return IMPL_TYPE_DEPTH_NODE; }
 

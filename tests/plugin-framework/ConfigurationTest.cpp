@@ -51,9 +51,9 @@ protected:
     // A configuration with every field set away from its default and three commands held with owner().
     DepthConfiguration* filledConfiguration()
     {
-        auto* configuration =
-                new DepthConfiguration(FRAME_FORMAT_QVGA, 30, DepthNodeEnumerations::CAMERA_MODE_LONG_RANGE,
-                                       true, Core::createFourCC(Core::FOURCC_I8CP), 0x103, -12);
+        auto* configuration = new DepthConfiguration(FRAME_FORMAT_QVGA, 30,
+                                                     DepthNodeEnumerationValues::CAMERA_MODE_LONG_RANGE, true,
+                                                     Core::createFourCC(Core::FOURCC_I8CP), 0x103, -12);
         configuration->setDealiasing(true);
         configuration->setFrameAccumulationCount(3);
         configuration->setAutoswitch(true);
@@ -93,15 +93,15 @@ TEST(ConfigurationNames, AreGeneratedFromTheIdentifyingFields)
             {"depth",
              [&] {
                  return new DepthConfiguration(FRAME_FORMAT_QCIF, 30,
-                                               DepthNodeEnumerations::CAMERA_MODE_CLOSE_MODE, true, fourCC, 7,
-                                               3);
+                                               DepthNodeEnumerationValues::CAMERA_MODE_CLOSE_MODE, true,
+                                               fourCC, 7, 3);
              },
              "DEFF2FR30CM0S1D0A1"},
             {"unknown camera mode",
              [&] {
                  return new DepthConfiguration(FRAME_FORMAT_VGA, 25,
-                                               DepthNodeEnumerations::CAMERA_MODE_UNKNOWN, false, fourCC, 0,
-                                               0);
+                                               DepthNodeEnumerationValues::CAMERA_MODE_UNKNOWN, false, fourCC,
+                                               0, 0);
              },
              "DEFF7FR25CM-1S0D0A1"},
             {"default colour", [] { return new ColorConfiguration(); }, "COFF0FR0PLF0COMP0"},
@@ -150,7 +150,7 @@ TEST_F(Configurations, DepthSettersOfNamedFieldsRenameAndOthersDoNot)
              [](DepthConfiguration& c) { static_cast<DepthBaseConfiguration&>(c).setFramerate(60); },
              "DEFF2FR60CM0S1D0A1"},
             {"camera mode",
-             [](DepthConfiguration& c) { c.setCameraMode(DepthNodeEnumerations::CAMERA_MODE_UNKNOWN); },
+             [](DepthConfiguration& c) { c.setCameraMode(DepthNodeEnumerationValues::CAMERA_MODE_UNKNOWN); },
              "DEFF2FR30CM-1S1D0A1"},
             {"saturation", [](DepthConfiguration& c) { c.setSaturation(false); }, "DEFF2FR30CM0S0D0A1"},
             {"accumulation", [](DepthConfiguration& c) { c.setFrameAccumulationCount(4); },
@@ -181,7 +181,8 @@ TEST_F(Configurations, DepthSettersOfNamedFieldsRenameAndOthersDoNot)
     for (const DepthSetterCase& entry : cases) {
         SCOPED_TRACE(entry.what);
         const Utils::SmartPtr<DepthConfiguration> configuration(new DepthConfiguration(
-                FRAME_FORMAT_QCIF, 30, DepthNodeEnumerations::CAMERA_MODE_CLOSE_MODE, true, FourCC{}, 0, 0));
+                FRAME_FORMAT_QCIF, 30, DepthNodeEnumerationValues::CAMERA_MODE_CLOSE_MODE, true, FourCC{}, 0,
+                0));
         entry.change(*configuration);
         EXPECT_EQ(configuration->getName(), entry.name);
     }
@@ -214,7 +215,7 @@ struct EqualityCase
 DepthConfiguration* qcif30(const std::function<void(DepthConfiguration&)>& change = {})
 {
     auto* configuration = new DepthConfiguration(
-            FRAME_FORMAT_QCIF, 30, DepthNodeEnumerations::CAMERA_MODE_CLOSE_MODE, true, FourCC{}, 0, 0);
+            FRAME_FORMAT_QCIF, 30, DepthNodeEnumerationValues::CAMERA_MODE_CLOSE_MODE, true, FourCC{}, 0, 0);
     if (change)
         change(*configuration);
     return configuration;
@@ -227,7 +228,7 @@ TEST_F(Configurations, DepthConfigurationsAreEqualByNameAndTypeWordsOnly)
             {"FourCC, section and phase offset",
              [] {
                  return new DepthConfiguration(FRAME_FORMAT_QCIF, 30,
-                                               DepthNodeEnumerations::CAMERA_MODE_CLOSE_MODE, true,
+                                               DepthNodeEnumerationValues::CAMERA_MODE_CLOSE_MODE, true,
                                                Core::createFourCC(Core::FOURCC_DPIQ), 0x301, 9);
              },
              true},
@@ -315,7 +316,7 @@ TEST_F(Configurations, CloneCopiesEveryFieldAndClonesEachCommandWithItsLibrary)
         EXPECT_EQ(copy->getType(), CONFIGURATION_TYPE_DEPTH);
         EXPECT_EQ(copy->getFrameFormat(), FRAME_FORMAT_QVGA);
         EXPECT_EQ(copy->getFramerate(), 30);
-        EXPECT_EQ(copy->getCameraMode(), DepthNodeEnumerations::CAMERA_MODE_LONG_RANGE);
+        EXPECT_EQ(copy->getCameraMode(), DepthNodeEnumerationValues::CAMERA_MODE_LONG_RANGE);
         EXPECT_TRUE(copy->getSaturation());
         EXPECT_TRUE(copy->getDealiasing());
         EXPECT_TRUE(copy->getAutoswitch());

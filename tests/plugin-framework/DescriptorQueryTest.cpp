@@ -160,7 +160,7 @@ TEST_F(DescriptorQuery, EmptyDepthMembersArePresentButHoldNothing)
     std::vector<Utils::SmartPtr<DepthBaseConfiguration>> configurations;
     store.getConfigurations(&configurations);
     EXPECT_TRUE(configurations.empty());
-    const auto kept = configuration(30, DepthNodeEnumerations::CAMERA_MODE_CLOSE_MODE);
+    const auto kept = configuration(30, DepthNodeEnumerationValues::CAMERA_MODE_CLOSE_MODE);
     Utils::SmartPtr<DepthBaseConfiguration> argument = kept;
     store.getDefaultConfiguration(argument);
     EXPECT_EQ(argument.get(), kept.get());
@@ -191,8 +191,8 @@ TEST_P(RegisterValue, IsTheLastControllerWriteOfTheReplay)
     select(fullDepth);
     if (c.specificSettings != 0) {
         const auto chosen = c.specificSettings == 1
-                                    ? configuration(25, DepthNodeEnumerations::CAMERA_MODE_LONG_RANGE)
-                                    : configuration(30, DepthNodeEnumerations::CAMERA_MODE_CLOSE_MODE);
+                                    ? configuration(25, DepthNodeEnumerationValues::CAMERA_MODE_LONG_RANGE)
+                                    : configuration(30, DepthNodeEnumerationValues::CAMERA_MODE_CLOSE_MODE);
         ASSERT_TRUE(store.selectNodeSpecificSettings(chosen));
     }
     unsigned int value = 12345;
@@ -219,13 +219,13 @@ TEST_F(DescriptorQuery, SpecificSettingsFollowTheSelectedConfiguration)
     select(fullDepth);
     EXPECT_EQ(store.getSpecificSettings(), nullptr);
     ASSERT_TRUE(store.selectNodeSpecificSettings(
-            configuration(25, DepthNodeEnumerations::CAMERA_MODE_LONG_RANGE)));
+            configuration(25, DepthNodeEnumerationValues::CAMERA_MODE_LONG_RANGE)));
     const DescriptorStore::CommandList* first = store.getSpecificSettings();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->size(), 2U);
 
     EXPECT_FALSE(store.selectNodeSpecificSettings(
-            configuration(60, DepthNodeEnumerations::CAMERA_MODE_LONG_RANGE)));
+            configuration(60, DepthNodeEnumerationValues::CAMERA_MODE_LONG_RANGE)));
     EXPECT_EQ(store.getSpecificSettings(), first);
 
     EXPECT_TRUE(store.selectNodeSpecificSettings({}));
@@ -261,7 +261,7 @@ TEST_F(DescriptorQuery, DefaultDepthConfigurationIsAFreshCloneForTheProfile)
 TEST_F(DescriptorQuery, ConfigurationsAreAppendedAsDeepClones)
 {
     select(fullDepth);
-    const auto earlier = configuration(60, DepthNodeEnumerations::CAMERA_MODE_LONG_RANGE);
+    const auto earlier = configuration(60, DepthNodeEnumerationValues::CAMERA_MODE_LONG_RANGE);
     std::vector<Utils::SmartPtr<DepthBaseConfiguration>> configurations{earlier};
     store.getConfigurations(&configurations);
     ASSERT_EQ(configurations.size(), 3U);
@@ -303,13 +303,15 @@ TEST_F(DescriptorQuery, CalibrationBySectionUID)
 TEST_F(DescriptorQuery, CalibrationOffsetOfAnEqualConfiguration)
 {
     select(fullDepth);
-    EXPECT_EQ(store.getCalibrationOffset(configuration(25, DepthNodeEnumerations::CAMERA_MODE_LONG_RANGE)),
-              firstPhaseDelayOffset);
-    EXPECT_EQ(store.getCalibrationOffset(configuration(30, DepthNodeEnumerations::CAMERA_MODE_CLOSE_MODE)),
-              secondPhaseDelayOffset);
+    EXPECT_EQ(
+            store.getCalibrationOffset(configuration(25, DepthNodeEnumerationValues::CAMERA_MODE_LONG_RANGE)),
+            firstPhaseDelayOffset);
+    EXPECT_EQ(
+            store.getCalibrationOffset(configuration(30, DepthNodeEnumerationValues::CAMERA_MODE_CLOSE_MODE)),
+            secondPhaseDelayOffset);
     EXPECT_EQ(messageOf<Kestravion::Plugin::ConfigurationPluginException>([&] {
                   store.getCalibrationOffset(
-                          configuration(60, DepthNodeEnumerations::CAMERA_MODE_CLOSE_MODE));
+                          configuration(60, DepthNodeEnumerationValues::CAMERA_MODE_CLOSE_MODE));
               }),
               "cannot find calibration offset for the following configuration: [1, 60 fps, 0, saturation "
               "enabled]");

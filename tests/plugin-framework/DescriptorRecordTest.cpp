@@ -118,7 +118,7 @@ TEST(DescriptorRecord, DepthCopyOwnsItsDataAndSharesConfigurationsAndCommands)
     const DepthNodeDescriptor::ROMElementMap romElements{{4, {528, 255}}};
     auto original = depthDescriptor(&romElements, nullptr, nullptr, nullptr);
     auto configuration = own<DepthBaseConfiguration>(
-            new DepthConfiguration(FRAME_FORMAT_QQVGA, 30, DepthNodeEnumerations::CAMERA_MODE_CLOSE_MODE,
+            new DepthConfiguration(FRAME_FORMAT_QQVGA, 30, DepthNodeEnumerationValues::CAMERA_MODE_CLOSE_MODE,
                                    true, createFourCC(FOURCC_PIQ), 0xFFFF, 0));
     original->configurations.emplace({configuration});
     original->preCommonSettings.emplace(

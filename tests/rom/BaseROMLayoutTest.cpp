@@ -63,9 +63,9 @@ TEST_F(BaseLayout, FreshLayoutReportsNothingFromTheCamera)
 
     // Without a drift compensation in the descriptor the compensation stays empty.
     TemperatureCompensation compensation = layout.getTemperatureCompensation();
-    EXPECT_FALSE(compensation.setCurrentMode(DepthNodeEnumerations::CAMERA_MODE_CLOSE_MODE));
+    EXPECT_FALSE(compensation.setCurrentMode(DepthNodeEnumerationValues::CAMERA_MODE_CLOSE_MODE));
     EXPECT_EQ(layout.getTemperatureCalibration()
-                      .getSensorValues(DepthNodeEnumerations::CAMERA_MODE_CLOSE_MODE)
+                      .getSensorValues(DepthNodeEnumerationValues::CAMERA_MODE_CLOSE_MODE)
                       .size(),
               0U);
 }
@@ -75,8 +75,8 @@ TEST_F(BaseLayout, DescriptorGivesTheSensorsOfBothModesAndTheDriftCompensation)
     select(fullDepth);
     const UnloadedLayout layout(&store);
     const TemperatureCalibration calibration = layout.getTemperatureCalibration();
-    for (const auto mode :
-         {DepthNodeEnumerations::CAMERA_MODE_CLOSE_MODE, DepthNodeEnumerations::CAMERA_MODE_LONG_RANGE}) {
+    for (const auto mode : {DepthNodeEnumerationValues::CAMERA_MODE_CLOSE_MODE,
+                            DepthNodeEnumerationValues::CAMERA_MODE_LONG_RANGE}) {
         const SensorValueArray sensors = calibration.getSensorValues(mode);
         EXPECT_EQ(sensors.size(), 2U) << "mode " << mode;
         EXPECT_TRUE(sensors.contains(10));
@@ -84,7 +84,7 @@ TEST_F(BaseLayout, DescriptorGivesTheSensorsOfBothModesAndTheDriftCompensation)
     }
 
     TemperatureCompensation compensation = layout.getTemperatureCompensation();
-    ASSERT_TRUE(compensation.setCurrentMode(DepthNodeEnumerations::CAMERA_MODE_CLOSE_MODE));
+    ASSERT_TRUE(compensation.setCurrentMode(DepthNodeEnumerationValues::CAMERA_MODE_CLOSE_MODE));
     EXPECT_EQ(compensation.getAlgorithm(), ROM::TEMP_ONE_FACTOR);
     EXPECT_EQ(compensation.getParameter(0), driftCompensation.coefficient);
     EXPECT_EQ(compensation.getSensorID(0), driftCompensation.sensor);

@@ -14,10 +14,11 @@
 namespace Kestravion::IO {
 namespace {
 
-constexpr auto closeMode = DepthNodeEnumerations::CAMERA_MODE_CLOSE_MODE;
-constexpr auto longRange = DepthNodeEnumerations::CAMERA_MODE_LONG_RANGE;
+constexpr auto closeMode = DepthNodeEnumerationValues::CAMERA_MODE_CLOSE_MODE;
+constexpr auto longRange = DepthNodeEnumerationValues::CAMERA_MODE_LONG_RANGE;
 
-Utils::SmartPtr<DepthBaseConfiguration> configuration(int framerate, DepthNodeEnumerations::CameraMode mode)
+Utils::SmartPtr<DepthBaseConfiguration> configuration(int framerate,
+                                                      DepthNodeEnumerationValues::CameraMode mode)
 {
     return Utils::SmartPtr<DepthBaseConfiguration>(new DepthConfiguration(
             FRAME_FORMAT_QVGA, framerate, mode, false, Core::createFourCC(Core::FOURCC_PIQ), 0xFFFF, 0));
@@ -28,7 +29,7 @@ struct DelayCase
     std::string name;
     std::vector<short> delays; // empty: the (12, 7) constructor
     int framerate;
-    DepthNodeEnumerations::CameraMode mode;
+    DepthNodeEnumerationValues::CameraMode mode;
     int16_t expected;
 };
 
@@ -62,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                 DelayCase{"UnknownCameraMode",
                           {1, 2, 3, 4},
                           25,
-                          DepthNodeEnumerations::CAMERA_MODE_UNKNOWN,
+                          DepthNodeEnumerationValues::CAMERA_MODE_UNKNOWN,
                           0}),
         [](const testing::TestParamInfo<DelayCase>& info) { return info.param.name; });
 

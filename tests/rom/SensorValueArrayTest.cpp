@@ -101,26 +101,26 @@ TEST(SensorValueArray, CopiesAreDeep)
 TEST(TemperatureCalibration, ModesHoldTheirOwnArraysAndUnsetModesAreEmpty)
 {
     TemperatureCalibration calibration;
-    EXPECT_EQ(calibration.getSensorValues(DepthNodeEnumerations::CAMERA_MODE_CLOSE_MODE).size(), 0U);
+    EXPECT_EQ(calibration.getSensorValues(DepthNodeEnumerationValues::CAMERA_MODE_CLOSE_MODE).size(), 0U);
 
     SensorValueArray first;
     first.addSensor(SENSOR_TYPE_DEFAULT, 12, "C", 35.0F);
     SensorValueArray second;
     second.addSensor(SENSOR_TYPE_DEFAULT, 13, "D", 36.0F);
-    calibration.setSensorValues(DepthNodeEnumerations::CAMERA_MODE_LONG_RANGE, first);
-    calibration.setSensorValues(DepthNodeEnumerations::CAMERA_MODE_LONG_RANGE, second);
+    calibration.setSensorValues(DepthNodeEnumerationValues::CAMERA_MODE_LONG_RANGE, first);
+    calibration.setSensorValues(DepthNodeEnumerationValues::CAMERA_MODE_LONG_RANGE, second);
     const SensorValueArray stored =
-            calibration.getSensorValues(DepthNodeEnumerations::CAMERA_MODE_LONG_RANGE);
+            calibration.getSensorValues(DepthNodeEnumerationValues::CAMERA_MODE_LONG_RANGE);
     EXPECT_FALSE(stored.contains(12));
     EXPECT_EQ(stored.get(13).value, 36.0F);
-    EXPECT_EQ(calibration.getSensorValues(DepthNodeEnumerations::CAMERA_MODE_CLOSE_MODE).size(), 0U);
+    EXPECT_EQ(calibration.getSensorValues(DepthNodeEnumerationValues::CAMERA_MODE_CLOSE_MODE).size(), 0U);
 
     TemperatureCalibration copy(calibration);
-    calibration.setSensorValues(DepthNodeEnumerations::CAMERA_MODE_LONG_RANGE, first);
-    EXPECT_EQ(copy.getSensorValues(DepthNodeEnumerations::CAMERA_MODE_LONG_RANGE).get(13).value, 36.0F);
+    calibration.setSensorValues(DepthNodeEnumerationValues::CAMERA_MODE_LONG_RANGE, first);
+    EXPECT_EQ(copy.getSensorValues(DepthNodeEnumerationValues::CAMERA_MODE_LONG_RANGE).get(13).value, 36.0F);
     const TemperatureCalibration& same = copy;
     copy = same;
-    EXPECT_TRUE(copy.getSensorValues(DepthNodeEnumerations::CAMERA_MODE_LONG_RANGE).contains(13));
+    EXPECT_TRUE(copy.getSensorValues(DepthNodeEnumerationValues::CAMERA_MODE_LONG_RANGE).contains(13));
 }
 
 } // namespace

@@ -20,9 +20,9 @@ using Kestravion::Test::LogCapture;
 using testing::ElementsAre;
 using testing::IsEmpty;
 
-constexpr auto closeMode = DepthNodeEnumerations::CAMERA_MODE_CLOSE_MODE;
-constexpr auto longRange = DepthNodeEnumerations::CAMERA_MODE_LONG_RANGE;
-constexpr auto noMode = DepthNodeEnumerations::CAMERA_MODE_UNKNOWN;
+constexpr auto closeMode = DepthNodeEnumerationValues::CAMERA_MODE_CLOSE_MODE;
+constexpr auto longRange = DepthNodeEnumerationValues::CAMERA_MODE_LONG_RANGE;
+constexpr auto noMode = DepthNodeEnumerationValues::CAMERA_MODE_UNKNOWN;
 
 // A raw block: algorithm bytes, count bytes, then the floats little-endian.
 std::vector<uint8_t> block(const std::vector<uint8_t>& algorithms, const std::vector<uint8_t>& counts,

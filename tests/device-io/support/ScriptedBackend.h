@@ -8,7 +8,7 @@
 #include "plugin-framework/PluginException.h"
 #include "plugin-framework/nodes/DeviceControlValues.h"
 
-#include <Kestravion/Enumerations.h>
+#include "include/Kestravion/EnumerationValues.h"
 
 #include <atomic>
 #include <chrono>

@@ -99,7 +99,7 @@ TEST_F(DepthNode, APlugInWithOnlyThePureOperationsGetsTheNeutralAnswers)
     EXPECT_EQ(registration.extrinsics.R11, 1.0F);
     EXPECT_EQ(registration.extrinsics.T1, 0.0F);
     // The operations that only act do nothing and succeed.
-    EXPECT_NO_THROW(depth.setIlluminationLevel(DepthNodeEnumerations::CAMERA_MODE_LONG_RANGE, 3));
+    EXPECT_NO_THROW(depth.setIlluminationLevel(DepthNodeEnumerationValues::CAMERA_MODE_LONG_RANGE, 3));
     EXPECT_NO_THROW(depth.setConfiguration({}));
     EXPECT_NO_THROW(depth.setCalibration(ROM::Configuration()));
     EXPECT_NO_THROW(depth.setDiagnosticData(DiagnosticData()));

@@ -150,11 +150,11 @@ Utils::SmartPtr<NodeDescriptor> fullDepthDescriptor(const Core::Plugin& plugin)
                                                          {IO::UVC_PREFIX_RESET_STROBE_BITS, 13, 14},
                                                          {IO::UVC_PREFIX_CONTROLLER_REGISTER, 1005, 19200}});
 
-    auto first = depthConfiguration(plugin, 25, DepthNodeEnumerations::CAMERA_MODE_LONG_RANGE,
+    auto first = depthConfiguration(plugin, 25, DepthNodeEnumerationValues::CAMERA_MODE_LONG_RANGE,
                                     firstSectionUID, firstPhaseDelayOffset);
     first->setCommands(uvcCommands(plugin, {{IO::UVC_PREFIX_CONTROLLER_REGISTER, 40, 200},
                                             {IO::UVC_PREFIX_CONTROLLER_REGISTER, 44, 44}}));
-    auto second = depthConfiguration(plugin, 30, DepthNodeEnumerations::CAMERA_MODE_CLOSE_MODE,
+    auto second = depthConfiguration(plugin, 30, DepthNodeEnumerationValues::CAMERA_MODE_CLOSE_MODE,
                                      secondSectionUID, secondPhaseDelayOffset);
     second->setCommands(uvcCommands(plugin, {{IO::UVC_PREFIX_CONTROLLER_REGISTER, 41, 7},
                                              {IO::UVC_PREFIX_CONTROLLER_REGISTER, 40, 300},
