@@ -51,13 +51,13 @@ layer_of() {
     layer=${1%%/*}
 }
 
-# Whether file $1 of layer $2 may include $3: an edge from its layer, or from a folder or file glob it is in.
+# Whether file $1 of layer $2 may include $3: an edge from its layer, or from a subfolder or file it is in.
 allowed() {
     local i
     [ "$2" = "${3%%/*}" ] && return 0
     for i in "${!edge_from[@]}"; do
         # shellcheck disable=SC2053
-        if { [ "${edge_from[$i]}" = "$2" ] || [[ $1 == ${edge_from_glob[$i]} ]]; } &&
+        if { [ "${edge_from[$i]}" = "$2" ] || { [[ ${edge_from[$i]} == */* ]] && [[ $1 == ${edge_from_glob[$i]} ]]; }; } &&
             [[ $3 == ${edge_to[$i]} ]]; then
             return 0
         fi
