@@ -87,8 +87,8 @@ Utils::SmartPtr<NodeDescriptor> depthDescriptor(const Core::Plugin& plugin, Came
     descriptor->preCommonSettings = commands(16, 0);
     descriptor->configurations.emplace();
     for (const int framerate : {25, 30, 50, 60}) {
-        for (const auto mode :
-             {DepthNodeEnumerations::CAMERA_MODE_CLOSE_MODE, DepthNodeEnumerations::CAMERA_MODE_LONG_RANGE}) {
+        for (const auto mode : {DepthNodeEnumerationValues::CAMERA_MODE_CLOSE_MODE,
+                                DepthNodeEnumerationValues::CAMERA_MODE_LONG_RANGE}) {
             Utils::SmartPtr<DepthBaseConfiguration> configuration = plugin.makeSmartPtr(
                     new DepthConfiguration(FRAME_FORMAT_QVGA, framerate, mode, true,
                                            Core::createFourCC(Core::FOURCC_PIQ), 0xFFFF, 0));

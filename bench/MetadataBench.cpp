@@ -1,6 +1,6 @@
 // Reading one per-frame metadata block through a reader over frame bytes, as the frame processing does on
 // every depth frame, with the heap allocations each read makes.
-#include "rom/Metadata.h"
+#include "rom/metadata/Metadata.h"
 
 #include <benchmark/benchmark.h>
 

@@ -38,6 +38,15 @@ if(KESTRAVION_SANITIZE)
     endif()
 endif()
 
+# Every shared library and plug-in resolves all its symbols against what it links, so the base library or a
+# plug-in can never hold a reference into libKestravion that only a host program happens to satisfy. Left out
+# for clang, whose sanitizer runtimes live in the executables and leave shared objects with references
+# only the program resolves.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    string(APPEND CMAKE_SHARED_LINKER_FLAGS " -Wl,-z,defs")
+    string(APPEND CMAKE_MODULE_LINKER_FLAGS " -Wl,-z,defs")
+endif()
+
 if(KESTRAVION_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
         message(FATAL_ERROR "KESTRAVION_FUZZ needs clang (configure with CXX=clang++)")

@@ -1,13 +1,13 @@
 // The requests that start, stop, pause and shape a stream.
 #pragma once
 
-#include "device-io/DeviceControlValues.h"
 #include "device-io/deviceRequest.h"
 #include "foundation/SmartPtr.h"
 #include "plugin-framework/AudioConfiguration.h"
 #include "plugin-framework/ColorConfiguration.h"
 #include "plugin-framework/DepthBaseConfiguration.h"
 #include "plugin-framework/DescriptorValueRecords.h"
+#include "plugin-framework/nodes/DeviceControlValues.h"
 
 #include <cstdint>
 

@@ -2,13 +2,13 @@
 #pragma once
 
 #include "device-io/AVDeviceProxy.h"
-#include "device-io/DeviceControlValues.h"
 #include "device-io/StreamingRequests.h"
 #include "foundation/SmartPtr.h"
 #include "plugin-framework/ColorConfiguration.h"
 #include "plugin-framework/DepthBaseConfiguration.h"
 #include "plugin-framework/DescriptorValueRecords.h"
 #include "plugin-framework/GUID.h"
+#include "plugin-framework/nodes/DeviceControlValues.h"
 
 #include <memory>
 #include <vector>

@@ -1,7 +1,7 @@
 // Fuzz target: arbitrary frame bytes read as a per-frame metadata block through a bounds-checked reader, and
 // the same bytes given to the block's part readers directly; a valid record must survive being written and
 // read again.
-#include "rom/Metadata.h"
+#include "rom/metadata/Metadata.h"
 
 #include <algorithm>
 #include <cstddef>

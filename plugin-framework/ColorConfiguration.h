@@ -3,7 +3,7 @@
 
 #include "plugin-framework/Configuration.h"
 
-#include <Kestravion/Enumerations.h>
+#include "include/Kestravion/EnumerationValues.h"
 
 namespace Kestravion {
 

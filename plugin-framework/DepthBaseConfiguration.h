@@ -10,7 +10,7 @@
 #include "rom/Configuration.h"
 #include "rom/SystemInfoTypes.h"
 
-#include <Kestravion/Enumerations.h>
+#include "include/Kestravion/EnumerationValues.h"
 
 #include <cstdint>
 #include <string>

@@ -3,7 +3,7 @@
 
 #include "plugin-framework/DepthBaseConfiguration.h"
 
-#include <Kestravion/Enumerations.h>
+#include "include/Kestravion/EnumerationValues.h"
 
 namespace Kestravion {
 
@@ -14,7 +14,7 @@ namespace Kestravion {
 class DepthConfiguration : public DepthBaseConfiguration
 {
 public:
-    using CameraMode = DepthNodeEnumerations::CameraMode;
+    using CameraMode = DepthNodeEnumerationValues::CameraMode;
 
     // Camera mode 0, every flag false, accumulation count 1, frequencies 0.
     DepthConfiguration();
@@ -48,7 +48,7 @@ public:
 private:
     void updateConfigName();
 
-    CameraMode m_cameraMode = DepthNodeEnumerations::CAMERA_MODE_CLOSE_MODE;
+    CameraMode m_cameraMode = DepthNodeEnumerationValues::CAMERA_MODE_CLOSE_MODE;
     bool m_saturation = false;
     bool m_autoswitch = false;
     bool m_dealiasing = false;

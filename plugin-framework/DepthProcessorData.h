@@ -7,7 +7,7 @@
 #include "rom/Configuration.h"
 #include "rom/TemperatureCompensation.h"
 
-#include <Kestravion/Enumerations.h>
+#include "include/Kestravion/EnumerationValues.h"
 
 #include <cstdint>
 #include <ostream>

@@ -4,7 +4,7 @@
 
 #include "plugin-framework/GUID.h"
 
-#include <Kestravion/Enumerations.h>
+#include "include/Kestravion/EnumerationValues.h"
 
 #include <cstdint>
 #include <string>

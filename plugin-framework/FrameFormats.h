@@ -1,7 +1,7 @@
 // The image size of each frame format, and the conversions between a frame format and its size.
 #pragma once
 
-#include <Kestravion/Enumerations.h>
+#include "include/Kestravion/EnumerationValues.h"
 
 #include <array>
 

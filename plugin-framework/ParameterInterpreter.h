@@ -2,7 +2,6 @@
 // operations that raise plug-in exceptions.
 #pragma once
 
-#include "device-io/DeviceControlValues.h"
 #include "foundation/SmartPtr.h"
 #include "plugin-framework/GUID.h"
 #include "plugin-framework/HardwareIDs.h"
@@ -12,6 +11,7 @@
 #include "plugin-framework/ParameterRangeInternal.h"
 #include "plugin-framework/ParameterTypes.h"
 #include "plugin-framework/Plugin.h"
+#include "plugin-framework/nodes/DeviceControlValues.h"
 #include "plugin-framework/setSystemStateRequest.h"
 #include "rom/Configuration.h"
 #include "rom/Object.h"

@@ -2,10 +2,10 @@
 // declaration that the host wrapper and the interpreter libraries are both built from.
 #pragma once
 
-#include "device-io/DeviceControlValues.h"
 #include "plugin-framework/HardwareIDs.h"
 #include "plugin-framework/HardwareVersionInternal.h"
 #include "plugin-framework/ParameterTypes.h"
+#include "plugin-framework/nodes/DeviceControlValues.h"
 
 #include <array>
 #include <cstddef>

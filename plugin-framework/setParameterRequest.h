@@ -2,8 +2,8 @@
 // region of interest.
 #pragma once
 
-#include "device-io/DeviceControlValues.h"
 #include "plugin-framework/ParameterTypes.h"
+#include "plugin-framework/nodes/DeviceControlValues.h"
 #include "plugin-framework/xuRequest.h"
 
 #include <cstdint>

@@ -10,7 +10,7 @@
 #include "foundation/RecursiveMutex.h"
 #include "foundation/Signal.h"
 #include "foundation/ZQLogger.h"
-#include "types/ClassTable.h"
+#include "remote/ClassTable.h"
 
 #include <algorithm>
 #include <exception>

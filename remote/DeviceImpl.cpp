@@ -1,7 +1,7 @@
 // The implementation class behind the Device handle: its type id and type.
 #include "remote/DeviceImpl.h"
 
-#include "types/ClassTable.h"
+#include "remote/ClassTable.h"
 
 namespace Kestravion {
 

@@ -3,12 +3,12 @@
 
 #include <Kestravion/Handle.h>
 
+#include "remote/ClassTable.h"
 #include "remote/ContextImpl.h"
 #include "remote/DeviceImpl.h"
 #include "remote/InstanceBase.h"
 #include "remote/NodeImpl.h"
 #include "remote/SampleDataImpl.h"
-#include "types/ClassTable.h"
 
 namespace KVR {
 

@@ -3,8 +3,8 @@
 
 #include <Kestravion/Interface.h>
 
+#include "remote/ClassTable.h"
 #include "remote/ContextImpl.h"
-#include "types/ClassTable.h"
 
 namespace Kestravion {
 

@@ -1,7 +1,7 @@
 // The implementation classes behind the node handles: their type ids and types.
 #include "remote/NodeImpl.h"
 
-#include "types/ClassTable.h"
+#include "remote/ClassTable.h"
 
 namespace Kestravion {
 

@@ -1,7 +1,7 @@
 // The implementation classes behind the sample and button-event data handles: their type ids and types.
 #include "remote/SampleDataImpl.h"
 
-#include "types/ClassTable.h"
+#include "remote/ClassTable.h"
 
 namespace Kestravion {
 

@@ -13,8 +13,8 @@ BaseROMLayout::BaseROMLayout(Core::DescriptorStore* store)
 {
     // Both modes know the descriptor's sensors, at their default values, until the ROM says more.
     const SensorValueArray sensors = store->getSensorValueArray();
-    m_temperatureCalibration.setSensorValues(DepthNodeEnumerations::CAMERA_MODE_CLOSE_MODE, sensors);
-    m_temperatureCalibration.setSensorValues(DepthNodeEnumerations::CAMERA_MODE_LONG_RANGE, sensors);
+    m_temperatureCalibration.setSensorValues(DepthNodeEnumerationValues::CAMERA_MODE_CLOSE_MODE, sensors);
+    m_temperatureCalibration.setSensorValues(DepthNodeEnumerationValues::CAMERA_MODE_LONG_RANGE, sensors);
 
     const auto* depth = dynamic_cast<const Core::DepthNodeDescriptor*>(store->getNodeDescriptor());
     if (depth && depth->driftCompensation)

@@ -19,10 +19,10 @@ std::vector<CalibrationElement> tableOf(const short* closeModeDelays, const shor
     std::vector<CalibrationElement> elements;
     for (std::size_t i = 0; i < s_delaysPerMode; ++i)
         elements.push_back(
-                {s_frameRates[i], DepthNodeEnumerations::CAMERA_MODE_CLOSE_MODE, closeModeDelays[i]});
+                {s_frameRates[i], DepthNodeEnumerationValues::CAMERA_MODE_CLOSE_MODE, closeModeDelays[i]});
     for (std::size_t i = 0; i < s_delaysPerMode; ++i)
         elements.push_back(
-                {s_frameRates[i], DepthNodeEnumerations::CAMERA_MODE_LONG_RANGE, longRangeDelays[i]});
+                {s_frameRates[i], DepthNodeEnumerationValues::CAMERA_MODE_LONG_RANGE, longRangeDelays[i]});
     return elements;
 }
 

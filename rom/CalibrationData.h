@@ -4,7 +4,7 @@
 #include "foundation/SmartPtr.h"
 #include "plugin-framework/DepthBaseConfiguration.h"
 
-#include <Kestravion/Enumerations.h>
+#include "include/Kestravion/EnumerationValues.h"
 
 #include <cstdint>
 #include <vector>
@@ -14,7 +14,7 @@ namespace Kestravion::IO {
 struct CalibrationElement
 {
     int32_t frameRate = 0;
-    DepthNodeEnumerations::CameraMode cameraMode = DepthNodeEnumerations::CAMERA_MODE_CLOSE_MODE;
+    DepthNodeEnumerationValues::CameraMode cameraMode = DepthNodeEnumerationValues::CAMERA_MODE_CLOSE_MODE;
     int16_t phaseDelay = 0;
 };
 

@@ -3,7 +3,7 @@
 
 #include "rom/SensorValueArray.h"
 
-#include <Kestravion/Enumerations.h>
+#include "include/Kestravion/EnumerationValues.h"
 
 #include <map>
 
@@ -14,7 +14,7 @@ namespace Kestravion {
 class TemperatureCalibration
 {
 public:
-    using CameraMode = DepthNodeEnumerations::CameraMode;
+    using CameraMode = DepthNodeEnumerationValues::CameraMode;
 
     TemperatureCalibration() = default;
     TemperatureCalibration(const TemperatureCalibration& other) = default;

@@ -12,8 +12,8 @@ using CameraMode = TemperatureCompensation::CameraMode;
 
 constexpr CameraMode modeOfRange(unsigned int range)
 {
-    return range == 0 ? DepthNodeEnumerations::CAMERA_MODE_CLOSE_MODE
-                      : DepthNodeEnumerations::CAMERA_MODE_LONG_RANGE;
+    return range == 0 ? DepthNodeEnumerationValues::CAMERA_MODE_CLOSE_MODE
+                      : DepthNodeEnumerationValues::CAMERA_MODE_LONG_RANGE;
 }
 
 ROM::TemperatureAlgorithmID algorithmOfByte(unsigned char value)
@@ -61,8 +61,8 @@ TemperatureCompensation::TemperatureCompensation(float coefficient, int sensorId
     entry.parameters = {coefficient};
     entry.sensorIdCount = 1;
     entry.sensorIds = {sensorId};
-    m_data[DepthNodeEnumerations::CAMERA_MODE_CLOSE_MODE] = entry;
-    m_data[DepthNodeEnumerations::CAMERA_MODE_LONG_RANGE] = entry;
+    m_data[DepthNodeEnumerationValues::CAMERA_MODE_CLOSE_MODE] = entry;
+    m_data[DepthNodeEnumerationValues::CAMERA_MODE_LONG_RANGE] = entry;
 }
 
 std::size_t TemperatureCompensation::requiredBlockLength(unsigned int n, const void* block)
@@ -77,7 +77,7 @@ std::size_t TemperatureCompensation::requiredBlockLength(unsigned int n, const v
 bool TemperatureCompensation::init(unsigned int n, const void* block)
 {
     m_fromRom = false;
-    m_currentMode = DepthNodeEnumerations::CAMERA_MODE_UNKNOWN;
+    m_currentMode = DepthNodeEnumerationValues::CAMERA_MODE_UNKNOWN;
     if (n == 0) {
         m_data.clear();
         return false;
@@ -93,7 +93,7 @@ bool TemperatureCompensation::init(unsigned int n, const void* block, std::size_
     if (n != 0 && block &&
         (length < 2 * static_cast<std::size_t>(n) || length < requiredBlockLength(n, block))) {
         m_fromRom = false;
-        m_currentMode = DepthNodeEnumerations::CAMERA_MODE_UNKNOWN;
+        m_currentMode = DepthNodeEnumerationValues::CAMERA_MODE_UNKNOWN;
         m_data.clear();
         Utils::writeLog(Utils::ZQ_LOG_WARNING, "TemperatureCompensation: ROM block too short");
         return false;
@@ -135,7 +135,7 @@ void TemperatureCompensation::setTemperatureCompensationData(DataMap data, bool 
 {
     m_data = std::move(data);
     m_fromRom = fromRom;
-    m_currentMode = DepthNodeEnumerations::CAMERA_MODE_UNKNOWN;
+    m_currentMode = DepthNodeEnumerationValues::CAMERA_MODE_UNKNOWN;
 }
 
 bool TemperatureCompensation::setSensorIDs(CameraMode mode, std::vector<int> ids)
@@ -153,7 +153,7 @@ bool TemperatureCompensation::setSensorIDs(CameraMode mode, std::vector<int> ids
 
 bool TemperatureCompensation::setCurrentMode(CameraMode mode)
 {
-    if (mode == DepthNodeEnumerations::CAMERA_MODE_UNKNOWN || m_data.find(mode) != m_data.end()) {
+    if (mode == DepthNodeEnumerationValues::CAMERA_MODE_UNKNOWN || m_data.find(mode) != m_data.end()) {
         m_currentMode = mode;
         return true;
     }

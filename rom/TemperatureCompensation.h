@@ -5,7 +5,7 @@
 #include "rom/CalibrationAlgorithms.h"
 #include "rom/TemperatureCalibration.h"
 
-#include <Kestravion/Enumerations.h>
+#include "include/Kestravion/EnumerationValues.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,7 +22,7 @@ namespace Kestravion {
 class TemperatureCompensation
 {
 public:
-    using CameraMode = DepthNodeEnumerations::CameraMode;
+    using CameraMode = DepthNodeEnumerationValues::CameraMode;
 
     struct TemperatureCompensationData
     {
@@ -88,7 +88,7 @@ private:
     void load(unsigned int n, const unsigned char* bytes);
 
     bool m_fromRom = false;
-    CameraMode m_currentMode = DepthNodeEnumerations::CAMERA_MODE_UNKNOWN;
+    CameraMode m_currentMode = DepthNodeEnumerationValues::CAMERA_MODE_UNKNOWN;
     DataMap m_data;
     TemperatureCalibration m_temperatureCalibration;
 };

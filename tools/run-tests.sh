@@ -16,6 +16,7 @@ step() { printf '\n=== %s (%ds)\n' "$1" $((SECONDS - started)); }
 
 step "formatting"
 tools/check-format.sh
+tools/check-layering.sh
 
 step "release build"
 cmake -S . -B "$build/release" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRAVION_WERROR=ON \
@@ -32,7 +33,7 @@ cmake --build "$build/asan" -j "$jobs"
 
 step "unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir "$build/asan" -L unit -j "$jobs" --output-on-failure --no-tests=error
+    ctest --test-dir "$build/asan" -L 'unit|integration|emulated' -j "$jobs" --output-on-failure --no-tests=error
 
 step "thread sanitizer build (tests labelled threads)"
 cmake -S . -B "$build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \

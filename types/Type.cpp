@@ -1,7 +1,7 @@
 // Kestravion::Type, the handle on a type descriptor, and the library's access to descriptors.
 #include <Kestravion/Type.h>
 
-#include "types/ClassTable.h"
+#include "remote/ClassTable.h"
 #include "types/PropertyBaseData.h"
 #include "types/TypeData.h"
 #include "types/TypePrivate.h"

@@ -1,5 +1,5 @@
 // The static type() of every public object class: one published descriptor per class, with its properties.
-#include "types/ClassTable.h"
+#include "remote/ClassTable.h"
 #include "types/PropertyTables.h"
 #include "types/TypeData.h"
 #include "types/TypePrivate.h"

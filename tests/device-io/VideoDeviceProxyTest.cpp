@@ -69,7 +69,7 @@ TEST_P(VideoProxyMode, EveryOperationHandsItsArgumentsToTheBackEnd)
                               Op::SetRegionOfInterest, Op::SetOutputFormat, Op::SetRawPayloadSizePerFrame})
         BackendScript::set(Video, optional, OperationScript{});
     const auto depth = Utils::makeCounted<DepthConfiguration>(
-            FRAME_FORMAT_QVGA, 30, DepthNodeEnumerations::CAMERA_MODE_LONG_RANGE, true, FourCC(), 3, 0);
+            FRAME_FORMAT_QVGA, 30, DepthNodeEnumerationValues::CAMERA_MODE_LONG_RANGE, true, FourCC(), 3, 0);
     const auto color = Utils::makeCounted<ColorConfiguration>(FRAME_FORMAT_VGA, 25, POWER_LINE_FREQUENCY_60HZ,
                                                               COMPRESSION_TYPE_MJPEG);
     CameraControls controls;

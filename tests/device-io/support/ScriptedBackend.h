@@ -2,13 +2,13 @@
 // were asked.
 #pragma once
 
-#include "device-io/DeviceControlValues.h"
 #include "plugin-framework/GUID.h"
 #include "plugin-framework/ImplType.h"
 #include "plugin-framework/ImplTypeRegistry.h"
 #include "plugin-framework/PluginException.h"
+#include "plugin-framework/nodes/DeviceControlValues.h"
 
-#include <Kestravion/Enumerations.h>
+#include "include/Kestravion/EnumerationValues.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,0 +1,53 @@
+// The attachment of a bridge model to the model test back ends.
+#include "device-io/chips/support/ModelBackend.h"
+
+#include <mutex>
+#include <utility>
+
+namespace Kestravion::Test {
+namespace {
+
+struct Attachment
+{
+    std::mutex mutex;
+    // Guarded by mutex.
+    std::shared_ptr<CameraModel::BridgeModel> model;
+    ModelTransport transport;
+};
+
+Attachment& attachment()
+{
+    static Attachment instance;
+    return instance;
+}
+
+} // namespace
+
+void ModelBackend::attach(std::shared_ptr<CameraModel::BridgeModel> model, ModelTransport transport)
+{
+    Attachment& current = attachment();
+    const std::lock_guard lock(current.mutex);
+    current.model = std::move(model);
+    current.transport = transport;
+}
+
+void ModelBackend::detach()
+{
+    attach(nullptr);
+}
+
+std::shared_ptr<CameraModel::BridgeModel> ModelBackend::model()
+{
+    Attachment& current = attachment();
+    const std::lock_guard lock(current.mutex);
+    return current.model;
+}
+
+ModelTransport ModelBackend::transport()
+{
+    Attachment& current = attachment();
+    const std::lock_guard lock(current.mutex);
+    return current.transport;
+}
+
+} // namespace Kestravion::Test

@@ -1,0 +1,227 @@
+// Tests of the enumerator base through the test enumerator plug-in, created by the plug-in manager in the
+// sandbox with a test descriptor store: descriptor selection and filling, node flags per kind, the
+// "DeviceEnumerator" thread posting into the core's queue, and the stop and dispose paths.
+#include "foundation/ThreadBase.h"
+#include "plugin-framework/DescriptorStore.h"
+#include "plugin-framework/EnumeratorInterface.h"
+#include "plugin-framework/PluginException.h"
+#include "plugin-framework/PluginImplPtr.h"
+#include "plugin-framework/plugins/ConfigTestPlugins.h"
+#include "plugin-framework/support/TestEnumeratorProbe.h"
+#include "support/Eventually.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <list>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace Kestravion::IO {
+namespace {
+
+using Kestravion::Test::eventually;
+using Kestravion::Test::TestEnumeratorProbe;
+using namespace Kestravion::Test;
+
+// Waits far longer than any posting takes, so that only a lost event makes a test fail.
+constexpr int queueTimeoutMs = 20000;
+
+// An initialised test enumerator over a queue of the fixture's; the enumerator is disposed and every event
+// left in the queue deleted at the end.
+class Enumerator : public testing::Test
+{
+protected:
+    Enumerator()
+        : m_enumerator(testEnumeratorGUID)
+    {}
+
+    ~Enumerator() override
+    {
+        if (m_enumerator)
+            m_enumerator->dispose();
+        while (Core::ExternalEvent* event = m_queue.tryPop())
+            delete event;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_enumerator);
+        m_probe = dynamic_cast<TestEnumeratorProbe*>(m_enumerator.get());
+        ASSERT_NE(m_probe, nullptr);
+        m_enumerator->initialize(&m_queue, new Core::DescriptorStore());
+    }
+
+    EnumeratorInterface& enumerator() { return *m_enumerator; }
+    const TestEnumeratorProbe& probe() const { return *m_probe; }
+    EnumeratorInterface::EventQueue& queue() { return m_queue; }
+
+    // The next event, owned by the caller.
+    std::unique_ptr<Core::ExternalEvent> next()
+    {
+        return std::unique_ptr<Core::ExternalEvent>(m_queue.pop(queueTimeoutMs));
+    }
+
+private:
+    EnumeratorInterface::EventQueue m_queue;
+    Core::PluginImplPtr<EnumeratorInterface> m_enumerator;
+    TestEnumeratorProbe* m_probe = nullptr;
+};
+
+TEST_F(Enumerator, EnumerationReportsEachKnownFunctionFilledFromItsDescriptor)
+{
+    std::list<Core::NodeEvent*> events;
+    enumerator().enumerateDevices(events);
+
+    struct Expected
+    {
+        HardwareIDs ids;
+        int32_t nodeType;
+        int32_t maxParentLevel;
+        int32_t model;
+        const char* implType;
+    };
+    const Expected expected[] = {
+            {depthFunction, 1, 1, cameraModel, "KV170"},
+            {colorFunction, 2, 2, cameraModel, "KV170"},
+            {audioFunction, 3, 2, cameraModel, "KV170"},
+            {{0x1234, 0xA002, 7, 0}, 4, 1, 0, "unsupported"},
+    };
+    ASSERT_EQ(events.size(), std::size(expected));
+    auto event = events.begin();
+    for (const Expected& entry : expected) {
+        SCOPED_TRACE((*event)->devicePath);
+        EXPECT_EQ((*event)->getCode(), Core::CORE_EVENT_NODE_ADDED);
+        EXPECT_EQ((*event)->enumerator, &enumerator());
+        EXPECT_EQ((*event)->hardwareIds, entry.ids);
+        EXPECT_EQ((*event)->nodeType, entry.nodeType);
+        EXPECT_EQ((*event)->maxParentLevel, entry.maxParentLevel);
+        EXPECT_EQ((*event)->model, entry.model);
+        EXPECT_EQ((*event)->implementationId.implType, entry.implType);
+        ++event;
+    }
+    EXPECT_EQ(events.front()->implementationId.productGUID, testCameraGUID);
+    EXPECT_EQ(probe().reportedCount(), 4U);
+    enumerator().releaseNodeEvent(events.back());
+    EXPECT_EQ(probe().reportedCount(), 3U);
+    delete events.back();
+}
+
+TEST_F(Enumerator, NodeFlagsAreTheDepthOrColourFlagsOfTheSelectedKind)
+{
+    struct Case
+    {
+        HardwareIDs ids;
+        int32_t nodeType;
+        uint64_t flags;
+    };
+    const Case cases[] = {
+            {depthFunction, 1, depthFlags},
+            {colorFunction, 2, colorFlags},
+            {audioFunction, 3, 0},
+            {{0x1234, 0xA002, 9, 0}, 4, 0},
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.nodeType);
+        Core::NodeEvent event(&enumerator());
+        event.hardwareIds = entry.ids;
+        ASSERT_TRUE(enumerator().selectNodeDescriptor(&event, Core::PROFILE_DISCOVERY));
+        EXPECT_EQ(enumerator().getNodeType(), entry.nodeType);
+        EXPECT_EQ(enumerator().getNodeFlags(), entry.flags);
+        // Selecting fills nothing by itself.
+        EXPECT_EQ(event.nodeType, 0);
+        enumerator().fillEvent(&event);
+        EXPECT_EQ(event.nodeType, entry.nodeType);
+    }
+    Core::NodeEvent unknown(&enumerator());
+    unknown.hardwareIds = {0x9999, 0x0001, 1, 0};
+    EXPECT_FALSE(enumerator().selectNodeDescriptor(&unknown, Core::PROFILE_DISCOVERY));
+}
+
+TEST_F(Enumerator, MonitoringPostsFromItsOwnThreadUntilAskedToStop)
+{
+    enumerator().execute();
+
+    const std::unique_ptr<Core::ExternalEvent> arrival = next();
+    const std::unique_ptr<Core::ExternalEvent> removal = next();
+    const std::unique_ptr<Core::ExternalEvent> suspend = next();
+    const std::unique_ptr<Core::ExternalEvent> resume = next();
+    ASSERT_TRUE(arrival && removal && suspend && resume);
+    const auto* added = dynamic_cast<const Core::NodeEvent*>(arrival.get());
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->getCode(), Core::CORE_EVENT_NODE_ADDED);
+    EXPECT_EQ(added->devicePath, "/dev/video20");
+    EXPECT_EQ(added->nodeType, 1);
+    const auto* removed = dynamic_cast<const Core::NodeEvent*>(removal.get());
+    ASSERT_NE(removed, nullptr);
+    EXPECT_EQ(removed->getCode(), Core::CORE_EVENT_NODE_REMOVED);
+    EXPECT_EQ(removed->nodeType, 2);
+    ASSERT_NE(dynamic_cast<const Core::PowerEvent*>(suspend.get()), nullptr);
+    EXPECT_EQ(suspend->getCode(), Core::CORE_EVENT_SYSTEM_SUSPEND);
+    ASSERT_NE(dynamic_cast<const Core::PowerEvent*>(resume.get()), nullptr);
+    EXPECT_EQ(resume->getCode(), Core::CORE_EVENT_SYSTEM_RESUME);
+    for (const Core::ExternalEvent* event : {arrival.get(), removal.get(), suspend.get(), resume.get()}) {
+        EXPECT_EQ(event->enumerator, &enumerator());
+        EXPECT_EQ(event->getSource(), nullptr);
+    }
+
+    EXPECT_NE(probe().monitoringThreadId(), 0UL);
+    EXPECT_NE(probe().monitoringThreadId(), Utils::Threading::ThreadBase::getCurrentThreadId());
+    EXPECT_FALSE(probe().monitoringEnded());
+
+    enumerator().exit();
+    EXPECT_TRUE(eventually([this] { return probe().monitoringEnded(); }));
+    EXPECT_GE(probe().interruptCount(), 1);
+    enumerator().dispose();
+    EXPECT_EQ(enumerator().getEventQueue(), nullptr);
+    EXPECT_TRUE(queue().isEmpty());
+}
+
+TEST_F(Enumerator, DisposeStopsARunningMonitorAndJoinsIt)
+{
+    enumerator().execute();
+    enumerator().dispose();
+    EXPECT_TRUE(probe().monitoringEnded());
+    EXPECT_GE(probe().interruptCount(), 1);
+}
+
+TEST_F(Enumerator, DisposeWithoutExecuteOnlyDeletesTheStore)
+{
+    // The enumerator's store is the only instance, so the tables live exactly as long as it does.
+    EXPECT_TRUE(Core::DescriptorStore::contains(depthFunction));
+    enumerator().dispose();
+    EXPECT_FALSE(Core::DescriptorStore::contains(depthFunction));
+    EXPECT_EQ(enumerator().getEventQueue(), nullptr);
+    EXPECT_EQ(probe().interruptCount(), 0);
+    EXPECT_THROW(enumerator().getNodeType(), Plugin::InvalidOperationPluginException);
+}
+
+TEST_F(Enumerator, ExitBeforeAnyThreadStillInterruptsMonitoring)
+{
+    enumerator().exit();
+    EXPECT_EQ(probe().interruptCount(), 1);
+    EXPECT_TRUE(enumerator().exitRequested());
+}
+
+TEST_F(Enumerator, ExecuteAgainReplacesTheEndedThread)
+{
+    enumerator().execute();
+    ASSERT_TRUE(next());
+    enumerator().exit();
+    ASSERT_TRUE(eventually([this] { return probe().monitoringEnded(); }));
+    while (Core::ExternalEvent* event = queue().tryPop())
+        delete event;
+
+    enumerator().execute();
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(next());
+    // The new run waits for an exit request of its own: the one that ended the first run is gone.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(probe().monitoringEnded());
+    enumerator().exit();
+    EXPECT_TRUE(eventually([this] { return probe().monitoringEnded(); }));
+}
+
+} // namespace
+} // namespace Kestravion::IO

@@ -1,0 +1,277 @@
+// The lookup test plug-in: descriptors that cover the lookup rules (written as rows of data) and
+// descriptors with contents for the queries of the descriptor store host.
+#include "plugin-framework/AudioConfiguration.h"
+#include "plugin-framework/AudioNodeDescriptor.h"
+#include "plugin-framework/ColorConfiguration.h"
+#include "plugin-framework/ColorNodeDescriptor.h"
+#include "plugin-framework/DepthConfiguration.h"
+#include "plugin-framework/DepthNodeDescriptor.h"
+#include "plugin-framework/DescriptorStoreInterface.h"
+#include "plugin-framework/DeviceDescriptor.h"
+#include "plugin-framework/FourCC.h"
+#include "plugin-framework/FwUploadRequest.h"
+#include "plugin-framework/PluginExport.h"
+#include "plugin-framework/UVCCommandRequest.h"
+#include "plugin-framework/UnsupportedNodeDescriptor.h"
+#include "plugin-framework/plugins/TestDescriptors.h"
+#include "plugin-framework/setI2CRegisterRequest.h"
+#include "plugin-framework/support/LifecycleRecord.h"
+#include "rom/Configuration.h"
+
+#include <initializer_list>
+
+namespace Kestravion::Test::Descriptors {
+namespace {
+
+using Core::DepthNodeDescriptor;
+using Core::NodeDescriptor;
+using CameraMode = DepthConfiguration::CameraMode;
+
+const LibraryLifetime lifetime("LookupDescriptorStore");
+
+struct LookupRow
+{
+    NodeDescriptor::Type type;
+    HardwareIDs key;
+    bool backwardCompatible;
+    uint32_t revisionGranularity;
+    int32_t model;
+};
+
+// In load order. The last two rows define keys again.
+constexpr LookupRow lookupRows[] = {
+        {NodeDescriptor::TYPE_DEPTH, {vendor, revisionSeriesProduct, 2015, 0}, true, 100, 1},
+        {NodeDescriptor::TYPE_DEPTH, {vendor, revisionSeriesProduct, 2020, 0}, true, 100, 1},
+        {NodeDescriptor::TYPE_DEPTH, {vendor, revisionSeriesProduct, 2022, 0}, true, 100, 1},
+        {NodeDescriptor::TYPE_DEPTH, {vendor, revisionSeriesProduct, 2100, 0}, true, 100, 1},
+        {NodeDescriptor::TYPE_DEPTH, {vendor, revisionSeriesProduct, 2101, 0}, true, 100, 1},
+        {NodeDescriptor::TYPE_DEPTH, {vendor, revisionSeriesProduct, 2108, 0}, true, 100, 1},
+        {NodeDescriptor::TYPE_UNSUPPORTED,
+         {vendor, revisionSeriesProduct, 0, 0},
+         false,
+         100,
+         placeholderModel},
+        {NodeDescriptor::TYPE_DEPTH, {vendor, notBackwardCompatibleProduct, 2100, 0}, true, 100, 1},
+        {NodeDescriptor::TYPE_DEPTH, {vendor, notBackwardCompatibleProduct, 2101, 0}, false, 100, 1},
+        {NodeDescriptor::TYPE_DEPTH, {vendor, granularityProduct, 1005, 0}, true, 1000, 1},
+        {NodeDescriptor::TYPE_DEPTH, {vendor, granularityProduct, 1005, 1}, true, 100, 1},
+        {NodeDescriptor::TYPE_DEPTH, {vendor, laterOnlyProduct, 2100, 0}, true, 100, 1},
+        {NodeDescriptor::TYPE_UNSUPPORTED, {vendor, placeholderProduct, 7, 0}, false, 100, placeholderModel},
+        {NodeDescriptor::TYPE_DEPTH, {vendor, duplicateProduct, 1, 0}, false, 100, 1},
+        {NodeDescriptor::TYPE_DEPTH, {vendor, duplicateProduct, 2, 0}, false, 100, 1},
+        {NodeDescriptor::TYPE_DEPTH, {vendor, zeroGranularityProduct, 300, 0}, true, 0, 1},
+        {NodeDescriptor::TYPE_DEPTH, {vendor, duplicateProduct, 1, 0}, false, 100, 2},
+        {NodeDescriptor::TYPE_UNSUPPORTED, {vendor, duplicateProduct, 2, 0}, false, 100, placeholderModel},
+};
+
+struct DeviceRow
+{
+    Core::DeviceHardwareIDs key;
+    uint64_t flags;
+    uint32_t capabilities;
+    bool backwardCompatible;
+    uint32_t revisionGranularity;
+};
+
+// In load order; the last row defines a key again.
+constexpr DeviceRow deviceRows[] = {
+        {{vendor, revisionSeriesProduct, 2100}, 1, 15, true, 100},
+        {{vendor, revisionSeriesProduct, 2101}, 1, 7, true, 100},
+        {{vendor, revisionSeriesProduct, 2108}, 0, 2, true, 100},
+        {{vendor, notBackwardCompatibleProduct, 5}, 0, 2, false, 100},
+        {{vendor, granularityProduct, 1005}, 0, 2, true, 1000},
+        {{vendor, duplicateProduct, 5}, 0, 7, false, 100},
+        {{vendor, duplicateProduct, 5}, 1, 23, false, 100},
+};
+
+struct Command
+{
+    IO::UVCPrefix prefix;
+    unsigned int address;
+    unsigned int value;
+};
+
+ImplementationID implementationID()
+{
+    return {productGUID, "KV7E57"};
+}
+
+DepthNodeDescriptor::CommandList uvcCommands(const Core::Plugin& plugin, std::initializer_list<Command> rows)
+{
+    DepthNodeDescriptor::CommandList commands;
+    for (const Command& row : rows)
+        commands.push_back(plugin.makeSmartPtr<IO::xuRequest>(
+                new IO::UVCCommandRequest(row.prefix, row.address, row.value)));
+    return commands;
+}
+
+Utils::SmartPtr<NodeDescriptor> lookupDescriptor(const Core::Plugin& plugin, const LookupRow& row)
+{
+    const HardwareIDs& key = row.key;
+    if (row.type == NodeDescriptor::TYPE_UNSUPPORTED)
+        return plugin.makeSmartPtr<NodeDescriptor>(new Core::UnsupportedNodeDescriptor(
+                key.vendorId, key.productId, key.revision, key.interface, 1, row.model, implementationID(),
+                nodeGUID, deviceGUID, row.backwardCompatible, row.revisionGranularity));
+    return plugin.makeSmartPtr<NodeDescriptor>(new DepthNodeDescriptor(
+            key.vendorId, key.productId, key.revision, key.interface, 1, row.model, implementationID(),
+            nodeGUID, deviceGUID, row.backwardCompatible, row.revisionGranularity, 0, 0, nullptr, nullptr,
+            confidenceRange, nullptr, nullptr, 0, ""));
+}
+
+Utils::SmartPtr<DepthBaseConfiguration> depthConfiguration(const Core::Plugin& plugin, int framerate,
+                                                           CameraMode mode, uint16_t sectionUID,
+                                                           int16_t phaseDelayOffset)
+{
+    auto configuration = plugin.makeSmartPtr<DepthConfiguration>(
+            new DepthConfiguration(FRAME_FORMAT_QQVGA, framerate, mode, true,
+                                   Core::createFourCC(Core::FOURCC_PIQ), sectionUID, phaseDelayOffset));
+    configuration->setCalibrationUIDs({sectionUID});
+    return configuration;
+}
+
+Utils::SmartPtr<NodeDescriptor> fullDepthDescriptor(const Core::Plugin& plugin)
+{
+    const DepthNodeDescriptor::ROMElementMap romElements{{serialNumberElementId, serialNumberElement},
+                                                         {registrationElementId, registrationElement}};
+    const DepthNodeDescriptor::SensorNameMap sensorNames{{10, "Temperature Sensor A"},
+                                                         {12, "Temperature Sensor C"}};
+    auto descriptor = plugin.makeSmartPtr<DepthNodeDescriptor>(new DepthNodeDescriptor(
+            fullDepth.vendorId, fullDepth.productId, fullDepth.revision, fullDepth.interface, 1, queryModel,
+            implementationID(), nodeGUID, deviceGUID, false, 100, 0x5, 0x1009, &romElements, &extrinsics,
+            confidenceRange, &sensorNames, &driftCompensation, 3, "firmware.pse"));
+    descriptor->depthIntrinsics.emplace({depthIntrinsics});
+    descriptor->colorIntrinsics.emplace({colorIntrinsics});
+    descriptor->overheatingThresholds.emplace({overheatingThreshold});
+    descriptor->processingFactor = 1.5e-05F;
+    descriptor->processingPoints = {{0.0135F, 0.0F, 0.01124F}, {-0.0135F, 0.0F, 0.01124F}};
+
+    descriptor->preCommonSettings = uvcCommands(plugin, {{IO::UVC_PREFIX_CONTROLLER_REGISTER, 40, 100},
+                                                         {IO::UVC_PREFIX_CONTROLLER_REGISTER, 41, 1},
+                                                         {IO::UVC_PREFIX_RESET_STROBE_BITS, 13, 14},
+                                                         {IO::UVC_PREFIX_CONTROLLER_REGISTER, 1005, 19200}});
+
+    auto first = depthConfiguration(plugin, 25, DepthNodeEnumerationValues::CAMERA_MODE_LONG_RANGE,
+                                    firstSectionUID, firstPhaseDelayOffset);
+    first->setCommands(uvcCommands(plugin, {{IO::UVC_PREFIX_CONTROLLER_REGISTER, 40, 200},
+                                            {IO::UVC_PREFIX_CONTROLLER_REGISTER, 44, 44}}));
+    auto second = depthConfiguration(plugin, 30, DepthNodeEnumerationValues::CAMERA_MODE_CLOSE_MODE,
+                                     secondSectionUID, secondPhaseDelayOffset);
+    second->setCommands(uvcCommands(plugin, {{IO::UVC_PREFIX_CONTROLLER_REGISTER, 41, 7},
+                                             {IO::UVC_PREFIX_CONTROLLER_REGISTER, 40, 300},
+                                             {IO::UVC_PREFIX_CONTROLLER_REGISTER, 40, 301}}));
+    ROM::Configuration calibration;
+    calibration.cyclicErrorCorrection1({ROM::CYCLIC_ERROR_C2S2C4S4, {1.0F, 2.0F, 3.0F, 4.0F}});
+    second->setCalibration(calibration);
+    descriptor->configurations.emplace({first, second});
+
+    descriptor->postCommonSettings = uvcCommands(plugin, {{IO::UVC_PREFIX_CONTROLLER_REGISTER, 41, 9},
+                                                          {IO::UVC_PREFIX_CONTROLLER_REGISTER, 42, 1},
+                                                          {IO::UVC_PREFIX_BRIDGE_REGISTER, 40, 999}});
+    descriptor->postCommonSettings->push_back(
+            plugin.makeSmartPtr<IO::xuRequest>(new IO::setI2CRegisterRequest(39, 40, 998, 1, 2)));
+    descriptor->postCommonSettings->push_back(
+            plugin.makeSmartPtr<IO::xuRequest>(new IO::FwUploadRequest("firmware.pse")));
+    descriptor->stopCommonSettings = uvcCommands(plugin, {{IO::UVC_PREFIX_RESET_STROBE_BITS, 13, 14}});
+
+    // Profile 1 has no default.
+    descriptor->defaultConfigurations.emplace(
+            {Core::DefaultDepthConfiguration{Core::PROFILE_DISCOVERY, first},
+             Core::DefaultDepthConfiguration{Core::PROFILE_STREAMING, second}});
+    return descriptor;
+}
+
+Utils::SmartPtr<NodeDescriptor> bareDepthDescriptor(const Core::Plugin& plugin)
+{
+    return plugin.makeSmartPtr<NodeDescriptor>(new DepthNodeDescriptor(
+            bareDepth.vendorId, bareDepth.productId, bareDepth.revision, bareDepth.interface, 1, queryModel,
+            implementationID(), nodeGUID, deviceGUID, false, 100, 0, 0, nullptr, nullptr, confidenceRange,
+            nullptr, nullptr, 0, ""));
+}
+
+Utils::SmartPtr<NodeDescriptor> emptyDepthDescriptor(const Core::Plugin& plugin)
+{
+    const DepthNodeDescriptor::ROMElementMap romElements;
+    const DepthNodeDescriptor::SensorNameMap sensorNames;
+    auto descriptor = plugin.makeSmartPtr<DepthNodeDescriptor>(new DepthNodeDescriptor(
+            emptyDepth.vendorId, emptyDepth.productId, emptyDepth.revision, emptyDepth.interface, 1,
+            queryModel, implementationID(), nodeGUID, deviceGUID, false, 100, 0, 0, &romElements, nullptr,
+            confidenceRange, &sensorNames, nullptr, 0, ""));
+    descriptor->depthIntrinsics.emplace();
+    descriptor->colorIntrinsics.emplace();
+    descriptor->overheatingThresholds.emplace();
+    descriptor->preCommonSettings.emplace();
+    descriptor->configurations.emplace();
+    descriptor->postCommonSettings.emplace();
+    descriptor->stopCommonSettings.emplace();
+    descriptor->defaultConfigurations.emplace();
+    return descriptor;
+}
+
+Utils::SmartPtr<NodeDescriptor> colorDescriptor(const Core::Plugin& plugin)
+{
+    auto descriptor = plugin.makeSmartPtr<Core::ColorNodeDescriptor>(new Core::ColorNodeDescriptor(
+            colorNode.vendorId, colorNode.productId, colorNode.revision, colorNode.interface, 1, queryModel,
+            implementationID(), nodeGUID, deviceGUID, false, 100, colorFlags, cameraControlsFlags,
+            cameraControls));
+    for (const Core::Profile profile :
+         {Core::PROFILE_DISCOVERY, Core::PROFILE_RESERVED, Core::PROFILE_STREAMING})
+        descriptor->defaultConfigurations.push_back(
+                {profile, plugin.makeSmartPtr(new ColorConfiguration(
+                                  FRAME_FORMAT_VGA, 30, POWER_LINE_FREQUENCY_60HZ, COMPRESSION_TYPE_YUY2))});
+    for (const PowerLineFrequency frequency : {POWER_LINE_FREQUENCY_50HZ, POWER_LINE_FREQUENCY_60HZ})
+        descriptor->configurations.push_back(plugin.makeSmartPtr(
+                new ColorConfiguration(FRAME_FORMAT_VGA, 30, frequency, COMPRESSION_TYPE_YUY2)));
+    return descriptor;
+}
+
+Utils::SmartPtr<NodeDescriptor> audioDescriptor(const Core::Plugin& plugin)
+{
+    auto descriptor = plugin.makeSmartPtr<Core::AudioNodeDescriptor>(new Core::AudioNodeDescriptor(
+            audioNode.vendorId, audioNode.productId, audioNode.revision, audioNode.interface, 1, queryModel,
+            implementationID(), nodeGUID, deviceGUID, false, 100));
+    for (const Core::Profile profile :
+         {Core::PROFILE_DISCOVERY, Core::PROFILE_RESERVED, Core::PROFILE_STREAMING})
+        descriptor->defaultConfigurations.push_back(
+                {profile, plugin.makeSmartPtr(new AudioConfiguration(2, 16, 44100))});
+    for (const int sampleRate : {44100, 48000})
+        descriptor->configurations.push_back(plugin.makeSmartPtr(new AudioConfiguration(2, 16, sampleRate)));
+    return descriptor;
+}
+
+class LookupDescriptorStore : public Core::DescriptorStoreInterface
+{
+public:
+    LookupDescriptorStore()
+        : DescriptorStoreInterface(storeGUID)
+    {
+        LifecycleRecord::append("construct LookupDescriptorStore");
+    }
+
+    ~LookupDescriptorStore() override { LifecycleRecord::append("destroy LookupDescriptorStore"); }
+
+    void getNodeDescriptors(std::vector<Utils::SmartPtr<NodeDescriptor>>& descriptors) override
+    {
+        LifecycleRecord::append("getNodeDescriptors LookupDescriptorStore");
+        for (const LookupRow& row : lookupRows)
+            descriptors.push_back(lookupDescriptor(*this, row));
+        descriptors.push_back(fullDepthDescriptor(*this));
+        descriptors.push_back(bareDepthDescriptor(*this));
+        descriptors.push_back(emptyDepthDescriptor(*this));
+        descriptors.push_back(colorDescriptor(*this));
+        descriptors.push_back(audioDescriptor(*this));
+    }
+
+    void getDeviceDescriptors(std::vector<Utils::SmartPtr<Core::DeviceDescriptor>>& descriptors) override
+    {
+        LifecycleRecord::append("getDeviceDescriptors LookupDescriptorStore");
+        for (const DeviceRow& row : deviceRows)
+            descriptors.push_back(makeSmartPtr(new Core::DeviceDescriptor(
+                    row.key, row.flags, row.capabilities, row.backwardCompatible, row.revisionGranularity)));
+    }
+};
+
+} // namespace
+} // namespace Kestravion::Test::Descriptors
+
+KESTRAVION_PLUGIN(Kestravion::Test::Descriptors::LookupDescriptorStore,
+                  Kestravion::Test::Descriptors::storeGUID, Kestravion::IMPL_TYPE_DESCRIPTOR_STORE)
