@@ -71,16 +71,16 @@ private:
     void serve(deviceRequest* request, bool reject);
     // Stops the thread and deletes the object, or, when the thread is stuck in a back end, leaves both
     // behind to be reclaimed once the back end returns. Called without m_lock held.
-    static void shutDown(AVDeviceProxyThread* thread);
+    static void shutDown(AVDeviceProxyThread* thread) KESTRAVION_EXCLUDES(m_lock.get());
     // Deletes the objects left behind whose thread has ended since. Called with m_lock held.
-    static void reclaimAbandoned();
+    static void reclaimAbandoned() KESTRAVION_REQUIRES(m_lock.get());
     // Joins, at process exit, the abandoned threads that have ended by then; one still stuck is left alone.
     static void reclaimAtExit();
 
     struct AVDeviceProxyThreadPrivate;
     std::unique_ptr<AVDeviceProxyThreadPrivate> d;
 
-    static AVDeviceProxyThread* m_instance; // guarded by m_lock
+    static AVDeviceProxyThread* m_instance KESTRAVION_GUARDED_BY(m_lock.get());
     static std::atomic<int32_t> m_refcount;
     static Utils::Immortal<Utils::Threading::Mutex> m_lock;
 };

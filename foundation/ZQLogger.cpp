@@ -34,8 +34,8 @@ private:
 
 struct Singleton
 {
-    Threading::Mutex lock;              // the class-wide instance lock
-    std::unique_ptr<ZQLogger> instance; // guarded by lock
+    Threading::Mutex lock; // the class-wide instance lock
+    std::unique_ptr<ZQLogger> instance KESTRAVION_GUARDED_BY(lock);
 };
 
 Singleton& singleton()

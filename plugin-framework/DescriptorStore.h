@@ -181,7 +181,7 @@ private:
     // Builds the three tables from every descriptor-store plug-in and installs them. The caller holds
     // _lock and no tables exist. When a plug-in throws, everything built so far is released and the
     // exception passes on.
-    static void loadDescriptorStores();
+    static void loadDescriptorStores() KESTRAVION_REQUIRES(_lock.get());
 
     // The selected node descriptor, of the kind asked for; InvalidOperationPluginException otherwise.
     const NodeDescriptor& selectedNode() const;

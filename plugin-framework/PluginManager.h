@@ -66,7 +66,7 @@ private:
     struct PluginManagerPrivate;
     std::unique_ptr<PluginManagerPrivate> d;
 
-    static PluginManager* _instance; // guarded by _lock
+    static PluginManager* _instance KESTRAVION_GUARDED_BY(_lock.get());
     static Utils::Immortal<Utils::Threading::Mutex> _lock;
     static std::atomic<int32_t> _refcount;
 };

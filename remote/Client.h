@@ -77,7 +77,8 @@ private:
     // Takes a Context proxy whose last handle has gone out of the table, for the proxy to destroy itself.
     std::unique_ptr<Instance> takeContextInstance(const Instance* proxy);
 
-    std::unordered_map<std::int32_t, std::unique_ptr<Instance>> m_instances; // m_instancesLock
+    std::unordered_map<std::int32_t, std::unique_ptr<Instance>>
+            m_instances KESTRAVION_GUARDED_BY(m_instancesLock);
     Kestravion::Utils::Threading::Mutex m_instancesLock;
     std::atomic<std::int32_t> m_contextID{-1};
 };

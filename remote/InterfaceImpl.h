@@ -57,10 +57,10 @@ private:
     // Called by a dying context's weak reference: the context leaves the set.
     void onContextDestroyed(Utils::Refcounted* dying, EnableEventWeakReferenceInfo info);
     // The set of an event id, made empty on first use. The caller holds m_enabledEventsLock.
-    ContextSet& eventContexts(std::int32_t eventID);
+    ContextSet& eventContexts(std::int32_t eventID) KESTRAVION_REQUIRES(m_enabledEventsLock);
 
     // Sets are never erased before the object dies, so the weak references may point at them.
-    std::unordered_map<std::int32_t, ContextSet> m_enabledEvents; // m_enabledEventsLock
+    std::unordered_map<std::int32_t, ContextSet> m_enabledEvents KESTRAVION_GUARDED_BY(m_enabledEventsLock);
     Utils::Threading::Mutex m_enabledEventsLock;
 };
 

@@ -16,8 +16,8 @@ namespace {
 struct ProcessState
 {
     Kestravion::Utils::Threading::Mutex registryLock;
-    int userCount = 0;                       // guarded by registryLock: live Context proxies
-    SmartPtr<SharedMemoryRegistry> registry; // guarded by registryLock
+    int userCount KESTRAVION_GUARDED_BY(registryLock) = 0; // live Context proxies
+    SmartPtr<SharedMemoryRegistry> registry KESTRAVION_GUARDED_BY(registryLock);
 };
 
 ProcessState& processState()

@@ -83,7 +83,7 @@ public:
     }
 
 private:
-    std::vector<Utils::ByteArray> m_notifications; // m_notificationsLock
+    std::vector<Utils::ByteArray> m_notifications KESTRAVION_GUARDED_BY(m_notificationsLock);
     Utils::Threading::Mutex m_notificationsLock;
 };
 
