@@ -62,7 +62,8 @@ TEST(StringTest, CopiesShareOneBox)
 
     first = String();
     EXPECT_STREQ(copy.c_str(), "shared");
-    assigned = assigned;
+    const String& itself = assigned; // an alias, so that clang does not refuse the self-assignment
+    assigned = itself;
     EXPECT_STREQ(assigned.c_str(), "shared");
 }
 
