@@ -62,7 +62,8 @@ TEST(StringTest, CopiesShareOneBox)
 
     first = String();
     EXPECT_STREQ(copy.c_str(), "shared");
-    const String& itself = assigned; // an alias, so that clang does not refuse the self-assignment
+    // Through an alias: clang refuses a plain self-assignment.
+    const String& itself = assigned;
     assigned = itself;
     EXPECT_STREQ(assigned.c_str(), "shared");
 }
