@@ -24,6 +24,10 @@ if(KESTRAVION_CCACHE)
 endif()
 
 add_compile_options(-Wall -Wextra)
+# Clang checks the lock annotations of foundation/ThreadSafety.h; other compilers ignore them.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    add_compile_options(-Wthread-safety)
+endif()
 if(KESTRAVION_WERROR)
     add_compile_options(-Werror)
 endif()

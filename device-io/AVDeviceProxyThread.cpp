@@ -122,13 +122,13 @@ struct AVDeviceProxyThread::AVDeviceProxyThreadPrivate
     Utils::Collection::Queue<deviceRequest, Utils::Collection::unused> queue;
     std::unique_ptr<Utils::Threading::Thread> thread;
     mutable Utils::Threading::Mutex mutex;
-    bool rejecting = false; // guarded by mutex
+    bool rejecting KESTRAVION_GUARDED_BY(mutex) = false;
     // The request the thread is executing, since when, and the time-out its poster gave it.
-    const deviceRequest* running = nullptr; // guarded by mutex
-    SteadyClock::time_point runningSince;   // guarded by mutex
-    unsigned long runningTimeout = 0;       // guarded by mutex
+    const deviceRequest* running KESTRAVION_GUARDED_BY(mutex) = nullptr;
+    SteadyClock::time_point runningSince KESTRAVION_GUARDED_BY(mutex);
+    unsigned long runningTimeout KESTRAVION_GUARDED_BY(mutex) = 0;
     // Stop requests whose posters gave up while they were still queued: the queue must not outlive them.
-    std::vector<Utils::SmartPtr<deviceRequest>> keptAfterTimeout; // guarded by mutex
+    std::vector<Utils::SmartPtr<deviceRequest>> keptAfterTimeout KESTRAVION_GUARDED_BY(mutex);
     // Only the releasing thread posts the stop request and reads these.
     bool stopPosted = false;
     bool stopAcknowledged = false;

@@ -33,12 +33,13 @@ class deviceRequest : public Utils::Refcounted
 {
 public:
     // Holds the request's mutex for its own lifetime: the scoped form of lock() and unlock().
-    class ScopedLock
+    class KESTRAVION_SCOPED_CAPABILITY ScopedLock
     {
     public:
-        explicit ScopedLock(deviceRequest& request)
+        explicit ScopedLock(deviceRequest& request) KESTRAVION_ACQUIRE(request.m_mutex)
             : m_lock(request.m_mutex)
         {}
+        ~ScopedLock() KESTRAVION_RELEASE() = default;
 
     private:
         Utils::Threading::AutoLock m_lock;
@@ -74,13 +75,13 @@ public:
     }
 
     // The request's mutex, which orders cancellation against the start and end of a transfer.
-    void lock();
-    void unlock();
+    void lock() KESTRAVION_ACQUIRE(m_mutex);
+    void unlock() KESTRAVION_RELEASE(m_mutex);
     // Callers hold lock() around these.
-    void setIOPending(bool pending) { m_ioPending = pending; }
-    bool getIOPending() const { return m_ioPending; }
-    void setCancelled(bool cancelled) { m_cancelled = cancelled; }
-    bool getCancelled() const { return m_cancelled; }
+    void setIOPending(bool pending) KESTRAVION_REQUIRES(m_mutex) { m_ioPending = pending; }
+    bool getIOPending() const KESTRAVION_REQUIRES(m_mutex) { return m_ioPending; }
+    void setCancelled(bool cancelled) KESTRAVION_REQUIRES(m_mutex) { m_cancelled = cancelled; }
+    bool getCancelled() const KESTRAVION_REQUIRES(m_mutex) { return m_cancelled; }
 
     // Marks the request cancelled and, while the back end has a transfer pending, asks the back end to abort
     // it: true when the back end will still complete the request, false when there is nothing to wait for.
@@ -100,8 +101,8 @@ private:
     Utils::Threading::Signal m_ackSignal;
     AVDeviceInterface* const m_device;
     Utils::Threading::Mutex m_mutex;
-    bool m_ioPending = false; // guarded by m_mutex
-    bool m_cancelled = false; // guarded by m_mutex
+    bool m_ioPending KESTRAVION_GUARDED_BY(m_mutex) = false;
+    bool m_cancelled KESTRAVION_GUARDED_BY(m_mutex) = false;
     unsigned long m_timeout = 0;
 };
 

@@ -2,6 +2,8 @@
 // guard.
 #pragma once
 
+#include "foundation/ThreadSafety.h"
+
 #include <memory>
 
 namespace Kestravion::Utils::Threading {
@@ -38,8 +40,10 @@ public:
     void notifyAll();
 
 private:
-    void acquireBound();
-    void releaseBound();
+    // The bound mutex is either kind, chosen at run time, so the lock analysis cannot name it here; the
+    // holders of the condition's lock say which mutex they hold with its assertHeld().
+    void acquireBound() KESTRAVION_NO_THREAD_SAFETY_ANALYSIS;
+    void releaseBound() KESTRAVION_NO_THREAD_SAFETY_ANALYSIS;
 
     struct Private;
     std::unique_ptr<Private> d;

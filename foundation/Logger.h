@@ -47,7 +47,7 @@ private:
     };
 
     // Writes a three-line banner: 65 "=", "<name> log <event> <date>", 65 "=". Called with m_lock held.
-    void writeBanner(const char* event);
+    void writeBanner(const char* event) KESTRAVION_REQUIRES(m_lock);
 
     int m_level;
     std::string m_name;

@@ -1,13 +1,15 @@
 // Plain (non-re-entrant) mutex and its scoped guard.
 #pragma once
 
+#include "foundation/ThreadSafety.h"
+
 #include <memory>
 
 namespace Kestravion::Utils::Threading {
 
 // A mutex with default attributes: not re-entrant, no error checking. A thread acquiring a Mutex it
 // already holds blocks for ever.
-class Mutex
+class KESTRAVION_CAPABILITY("mutex") Mutex
 {
 public:
     Mutex();
@@ -15,8 +17,11 @@ public:
     Mutex(const Mutex&) = delete;
     Mutex& operator=(const Mutex&) = delete;
 
-    void acquire();
-    void release();
+    void acquire() KESTRAVION_ACQUIRE();
+    void release() KESTRAVION_RELEASE();
+    // Tells the compiler's lock analysis that the caller holds this mutex where it cannot see it taken (by
+    // a Condition's lock, which names its mutex only at run time). Checks nothing when the program runs.
+    void assertHeld() const KESTRAVION_ASSERT_CAPABILITY(this) {}
 
 private:
     struct Private;
@@ -24,15 +29,15 @@ private:
 };
 
 // Holds a Mutex for its own lifetime.
-class AutoLock
+class KESTRAVION_SCOPED_CAPABILITY AutoLock
 {
 public:
-    explicit AutoLock(Mutex& mutex)
+    explicit AutoLock(Mutex& mutex) KESTRAVION_ACQUIRE(mutex)
         : m_mutex(mutex)
     {
         m_mutex.acquire();
     }
-    ~AutoLock() { m_mutex.release(); }
+    ~AutoLock() KESTRAVION_RELEASE() { m_mutex.release(); }
     AutoLock(const AutoLock&) = delete;
     AutoLock& operator=(const AutoLock&) = delete;
 

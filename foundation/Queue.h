@@ -98,26 +98,29 @@ public:
     virtual std::size_t size() const;
 
     // Hold off every push, or every pop, across several operations; the holder's own still work.
-    virtual void lockProducer() { m_producerMutex.acquire(); }
-    virtual void unlockProducer() { m_producerMutex.release(); }
-    virtual void lockConsumer() { m_consumerMutex.acquire(); }
-    virtual void unlockConsumer() { m_consumerMutex.release(); }
+    virtual void lockProducer() KESTRAVION_ACQUIRE(m_producerMutex) { m_producerMutex.acquire(); }
+    virtual void unlockProducer() KESTRAVION_RELEASE(m_producerMutex) { m_producerMutex.release(); }
+    virtual void lockConsumer() KESTRAVION_ACQUIRE(m_consumerMutex) { m_consumerMutex.acquire(); }
+    virtual void unlockConsumer() KESTRAVION_RELEASE(m_consumerMutex) { m_consumerMutex.release(); }
 
     virtual bool contains(T* element) const;
 
 private:
     // All below with m_condition's lock held.
-    bool isFull() const { return m_capacity != 0 && m_items.size() >= m_capacity; }
-    void appendLocked(T* element);
-    T* takeOldestLocked();
+    bool isFull() const KESTRAVION_REQUIRES(m_listMutex)
+    {
+        return m_capacity != 0 && m_items.size() >= m_capacity;
+    }
+    void appendLocked(T* element) KESTRAVION_REQUIRES(m_listMutex);
+    T* takeOldestLocked() KESTRAVION_REQUIRES(m_listMutex);
     // Adds to removed the matching elements it disposed of; sets failed when a dispose failed.
     void removeMatchingLocked(const A& argument, MatchFunc& match, DisposeFunc& dispose, int& removed,
-                              bool& failed);
+                              bool& failed) KESTRAVION_REQUIRES(m_listMutex);
 
     T* append(T* element, OverflowFunc* overflow);
     T* take(int timeout);
 
-    std::list<T*> m_items; // oldest first; guarded by m_listMutex
+    std::list<T*> m_items KESTRAVION_GUARDED_BY(m_listMutex); // oldest first
     const std::uint32_t m_capacity;
     const bool m_dropOldest;
     mutable Threading::RecursiveMutex m_listMutex;
@@ -168,6 +171,7 @@ T* Queue<T, A>::append(T* element, OverflowFunc* overflow)
 {
     Threading::RecursiveAutoLock producer(m_producerMutex);
     Threading::ConditionAutoLock lock(*m_condition);
+    m_listMutex.assertHeld();
     T* dropped = nullptr;
     if (isFull() && m_dropOldest) {
         dropped = m_items.front();
@@ -190,6 +194,7 @@ int Queue<T, A>::pushMatching(T* element, const A& argument, MatchFunc& match, D
 {
     Threading::RecursiveAutoLock producer(m_producerMutex);
     Threading::ConditionAutoLock lock(*m_condition);
+    m_listMutex.assertHeld();
     int removed = 0;
     bool failed = false;
     if (!m_items.empty() && threshold >= 0 && m_items.size() >= static_cast<std::size_t>(threshold))
@@ -205,6 +210,7 @@ T* Queue<T, A>::take(int timeout)
 {
     Threading::RecursiveAutoLock consumer(m_consumerMutex);
     Threading::ConditionAutoLock lock(*m_condition);
+    m_listMutex.assertHeld();
     while (m_items.empty()) {
         if (timeout < 0)
             m_condition->wait();
@@ -219,6 +225,7 @@ T* Queue<T, A>::tryPop()
 {
     Threading::RecursiveAutoLock consumer(m_consumerMutex);
     Threading::ConditionAutoLock lock(*m_condition);
+    m_listMutex.assertHeld();
     return m_items.empty() ? nullptr : takeOldestLocked();
 }
 
@@ -228,6 +235,7 @@ template <typename T, typename A>
 T* Queue<T, A>::remove(T* element)
 {
     Threading::ConditionAutoLock lock(*m_condition);
+    m_listMutex.assertHeld();
     const bool wasFull = isFull();
     for (auto position = m_items.begin(); position != m_items.end(); ++position) {
         if (*position == element) {
@@ -244,6 +252,7 @@ template <typename T, typename A>
 int Queue<T, A>::removeMatching(const A& argument, MatchFunc& match, DisposeFunc& dispose)
 {
     Threading::ConditionAutoLock lock(*m_condition);
+    m_listMutex.assertHeld();
     const bool wasFull = isFull();
     int removed = 0;
     bool failed = false;

@@ -91,10 +91,10 @@ private:
 
     // The first registered weak reference equal to the probe, or the end of the list. The caller holds
     // m_listLock.
-    WeakReferenceList::iterator findWeakReference(const WeakReference* probe);
+    WeakReferenceList::iterator findWeakReference(const WeakReference* probe) KESTRAVION_REQUIRES(m_listLock);
 
     std::atomic<std::int32_t> m_count{1};
-    WeakReferenceList m_weakReferences; // guarded by m_listLock
+    WeakReferenceList m_weakReferences KESTRAVION_GUARDED_BY(m_listLock);
     Threading::Mutex m_listLock;
 };
 

@@ -26,8 +26,8 @@ public:
     virtual bool exitRequested() const;
 
 private:
-    bool m_running = false;       // guarded by m_mutex
-    bool m_exitRequested = false; // guarded by m_mutex
+    bool m_running KESTRAVION_GUARDED_BY(m_mutex) = false;
+    bool m_exitRequested KESTRAVION_GUARDED_BY(m_mutex) = false;
     mutable Mutex m_mutex;
 };
 

@@ -77,7 +77,7 @@ private:
 
     bool m_mode = false;
     std::string m_baseName = defaultBaseName;
-    std::map<std::string, std::vector<SharedMemoryData>> m_table; // guarded by m_lock
+    std::map<std::string, std::vector<SharedMemoryData>> m_table KESTRAVION_GUARDED_BY(m_lock);
     Threading::RecursiveMutex m_lock;
 
     static std::unique_ptr<SharedMemory> m_SharedMemory; // guarded by the instance lock in the source

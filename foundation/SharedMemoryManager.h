@@ -39,9 +39,9 @@ private:
     static SharedMemory* initialisedTable();
 
     static Utils::Immortal<Utils::Threading::Mutex> _lock;
-    static int32_t _refCount;           // guarded by _lock
-    static SharedMemory* _sharedMemory; // guarded by _lock; null while uninitialised
-    static uint64_t _shmID;             // guarded by _lock; the next buffer id
+    static int32_t _refCount KESTRAVION_GUARDED_BY(_lock.get());
+    static SharedMemory* _sharedMemory KESTRAVION_GUARDED_BY(_lock.get()); // null while uninitialised
+    static uint64_t _shmID KESTRAVION_GUARDED_BY(_lock.get());             // the next buffer id
 };
 
 } // namespace Kestravion::Utils

@@ -47,18 +47,18 @@ private:
 
     Runnable* m_runnable;
     void* m_data;
-    bool m_exitRequested = false; // guarded by m_mutex, as are the flags below
-    bool m_started = false;
-    bool m_active = false;
-    bool m_once = false;
+    bool m_exitRequested KESTRAVION_GUARDED_BY(m_mutex) = false;
+    bool m_started KESTRAVION_GUARDED_BY(m_mutex) = false;
+    bool m_active KESTRAVION_GUARDED_BY(m_mutex) = false;
+    bool m_once KESTRAVION_GUARDED_BY(m_mutex) = false;
     // Set once execute() has returned for good: no stopped signal will come any more, so nobody may wait
     // for one (a run-once thread whose stopped signal was already consumed by wait()).
-    bool m_workerEnded = false;
+    bool m_workerEnded KESTRAVION_GUARDED_BY(m_mutex) = false;
     mutable RecursiveMutex m_mutex;
     Signal m_start;
     Signal m_entered;
     Signal m_stopped;
-    std::optional<std::string> m_name; // guarded by m_mutex
+    std::optional<std::string> m_name KESTRAVION_GUARDED_BY(m_mutex);
 };
 
 } // namespace Kestravion::Utils::Threading

@@ -14,7 +14,7 @@ class EnumeratorInterface::EnumeratorInterfacePrivate
 public:
     EventQueue* queue = nullptr;
     std::unique_ptr<Core::DescriptorStore> store;
-    std::unique_ptr<Utils::Threading::Thread> thread; // guarded by mutex
+    std::unique_ptr<Utils::Threading::Thread> thread KESTRAVION_GUARDED_BY(mutex);
     Utils::Threading::Mutex mutex;
 
     // The store, which the descriptor queries need: before initialize and after dispose there is none.

@@ -24,8 +24,8 @@ std::string loaderError()
 struct SharedLibrary::SharedLibraryPrivate
 {
     std::string path;
-    Factory factory = nullptr; // guarded by SharedLibrary::lock
-    void* handle = nullptr;    // guarded by SharedLibrary::lock
+    Factory factory KESTRAVION_GUARDED_BY(SharedLibrary::lock.get()) = nullptr;
+    void* handle KESTRAVION_GUARDED_BY(SharedLibrary::lock.get()) = nullptr;
     ImplType implType;
     GUID guid;
     bool builtIn = false;

@@ -45,7 +45,7 @@ public:
     // Opens the library and resolves its factory unless the factory is already set. Throws
     // Plugin::InitializationPluginException with the dynamic loader's text when the library cannot be opened
     // or has no createInstance; the record then stays unloaded. The caller holds SharedLibrary::lock.
-    void load();
+    void load() KESTRAVION_REQUIRES(lock.get());
     // Loads the library and returns a new object of it (pointing at its Core::Plugin part) with one use
     // counted for it. For a parameter interpreter (kind 9) the object is a new IO::ParameterInterpreter over
     // the library's handle, which stays this record's to close; the library's factory is never called then.
@@ -56,7 +56,7 @@ public:
     // Closes the library when it is loaded while no use is counted, that is after a failed createInstance().
     void unloadIfUnused();
     // incref() for a caller that holds SharedLibrary::lock.
-    void incref_noLock();
+    void incref_noLock() KESTRAVION_REQUIRES(lock.get());
     // Drops one plain reference on the record (the registry's).
     void release();
 
@@ -67,7 +67,7 @@ public:
 
 private:
     // Closes the library, unless it is built in. The caller holds SharedLibrary::lock.
-    void unload();
+    void unload() KESTRAVION_REQUIRES(lock.get());
 
     struct SharedLibraryPrivate;
     std::unique_ptr<SharedLibraryPrivate> d;

@@ -84,7 +84,8 @@ private:
     // still holds (whose count then comes back to the table's one).
     void release(Instance* proxy);
 
-    std::unordered_map<std::int32_t, std::unique_ptr<Instance>> m_instances; // m_instancesLock
+    std::unordered_map<std::int32_t, std::unique_ptr<Instance>>
+            m_instances KESTRAVION_GUARDED_BY(m_instancesLock);
     Kestravion::Utils::Threading::Mutex m_instancesLock;
     std::atomic<std::int32_t> m_contextID{-1};
 };

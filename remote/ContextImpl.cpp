@@ -30,7 +30,7 @@ constexpr unsigned long releasedRetryMs = 100;
 
 struct ContextList
 {
-    std::vector<ContextImpl*> contexts; // lock
+    std::vector<ContextImpl*> contexts KESTRAVION_GUARDED_BY(lock);
     Utils::Threading::RecursiveMutex lock;
     // Set after every decref() of a context.
     Utils::Threading::Signal released;

@@ -84,7 +84,7 @@ public:
 
 protected:
     // The id handed out last; the next new object gets the next free id after it (wrapping to 0).
-    std::int32_t m_lastID = -1; // m_objectsLock
+    std::int32_t m_lastID KESTRAVION_GUARDED_BY(m_objectsLock) = -1;
 
 private:
     struct ObjectEntry
@@ -96,10 +96,11 @@ private:
     };
 
     // The entry of an id, or the failure "invalid object ID". The caller holds m_objectsLock.
-    ObjectEntry& entry(const char* parameterName, std::int32_t id);
+    ObjectEntry& entry(const char* parameterName, std::int32_t id) KESTRAVION_REQUIRES(m_objectsLock);
 
-    std::unordered_map<const InterfaceImpl*, ObjectEntry*> m_objects;     // m_objectsLock
-    std::unordered_map<std::int32_t, std::unique_ptr<ObjectEntry>> m_ids; // m_objectsLock; owns the entries
+    std::unordered_map<const InterfaceImpl*, ObjectEntry*> m_objects KESTRAVION_GUARDED_BY(m_objectsLock);
+    // Owns the entries.
+    std::unordered_map<std::int32_t, std::unique_ptr<ObjectEntry>> m_ids KESTRAVION_GUARDED_BY(m_objectsLock);
     Utils::Threading::Mutex m_objectsLock;
     std::atomic<bool> m_valid{true};
     std::atomic<bool> m_running{false};

@@ -48,7 +48,8 @@ public:
     Kestravion::EventBase& getEvent(std::int32_t eventID, EventFactory make);
 
 private:
-    std::unordered_map<std::int32_t, std::unique_ptr<Kestravion::EventBase>> m_events; // m_eventsLock
+    std::unordered_map<std::int32_t, std::unique_ptr<Kestravion::EventBase>>
+            m_events KESTRAVION_GUARDED_BY(m_eventsLock);
     Kestravion::Utils::Threading::Mutex m_eventsLock;
 };
 

@@ -18,7 +18,7 @@ namespace {
 struct Cache
 {
     Kestravion::Utils::Threading::Mutex lock;
-    std::map<std::pair<std::uint64_t, int>, SmartPtr<SegmentMapping>> mappings; // guarded by lock
+    std::map<std::pair<std::uint64_t, int>, SmartPtr<SegmentMapping>> mappings KESTRAVION_GUARDED_BY(lock);
 };
 
 Cache& cache()

@@ -37,7 +37,7 @@ public:
     void remove(InstanceBase* owner);
 
 private:
-    std::map<InstanceBase*, std::uint64_t> m_segments; // guarded by m_mutex
+    std::map<InstanceBase*, std::uint64_t> m_segments KESTRAVION_GUARDED_BY(m_mutex);
     Kestravion::Utils::Threading::Mutex m_mutex;
 };
 

@@ -81,12 +81,14 @@ void PeriodicOperation::setDone()
     d->pending = false;
 }
 
-void PeriodicOperation::lock()
+// The mutex stays held from lock() to unlock(), across the caller's read: no single function holds it
+// from start to end, so neither can be checked on its own.
+void PeriodicOperation::lock() KESTRAVION_NO_THREAD_SAFETY_ANALYSIS
 {
     d->mutex.acquire();
 }
 
-void PeriodicOperation::unlock()
+void PeriodicOperation::unlock() KESTRAVION_NO_THREAD_SAFETY_ANALYSIS
 {
     d->mutex.release();
 }

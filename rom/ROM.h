@@ -44,8 +44,8 @@ private:
 
     Container* m_container;
     mutable Utils::Threading::Mutex m_mutex;
-    ObjectFactory m_objectFactory = nullptr; // guarded by m_mutex
-    void* m_factoryContext = nullptr;        // guarded by m_mutex
+    ObjectFactory m_objectFactory KESTRAVION_GUARDED_BY(m_mutex) = nullptr;
+    void* m_factoryContext KESTRAVION_GUARDED_BY(m_mutex) = nullptr;
 };
 
 } // namespace Kestravion::ROM

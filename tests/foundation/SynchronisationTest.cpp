@@ -62,7 +62,9 @@ TEST(RecursiveMutexTest, RecursiveAutoLockExcludesOtherThreads)
     expectMutualExclusion<RecursiveMutex, RecursiveAutoLock>();
 }
 
-TEST(RecursiveMutexTest, IsFreeForOthersOnlyAfterTheLastRelease)
+// Takes the mutex three levels deep, which clang's lock analysis cannot follow: it knows no re-entrant
+// locks.
+void expectFreeForOthersOnlyAfterTheLastRelease() KESTRAVION_NO_THREAD_SAFETY_ANALYSIS
 {
     RecursiveMutex mutex;
     mutex.acquire();
@@ -80,6 +82,11 @@ TEST(RecursiveMutexTest, IsFreeForOthersOnlyAfterTheLastRelease)
     mutex.release();
     EXPECT_TRUE(eventually([&] { return taken.load(); }));
     other.join();
+}
+
+TEST(RecursiveMutexTest, IsFreeForOthersOnlyAfterTheLastRelease)
+{
+    expectFreeForOthersOnlyAfterTheLastRelease();
 }
 
 // Signal.

@@ -175,7 +175,9 @@ TEST_F(PluginLifetime, HolderCopiesShareTheObject)
         const PluginImplPtr<TestPluginObject> made(mockDepthGUID);
         PluginImplPtr<TestPluginObject> copy(made);
         kept = copy;
-        kept = kept;
+        // Through an alias: clang refuses a plain self-assignment.
+        const PluginImplPtr<TestPluginObject>& itself = kept;
+        kept = itself;
         EXPECT_EQ(kept.get(), made.get());
     }
     EXPECT_THAT(events(), ElementsAre("load TestDepthNode", "construct TestDepthNode"));

@@ -63,7 +63,9 @@ TEST(StringTest, CopiesShareOneBox)
 
     first = String();
     EXPECT_STREQ(copy.c_str(), "shared");
-    assigned = assigned;
+    // Through an alias: clang refuses a plain self-assignment.
+    const String& itself = assigned;
+    assigned = itself;
     EXPECT_STREQ(assigned.c_str(), "shared");
 }
 

@@ -284,11 +284,11 @@ TEST_P(RegistryWrap, NextIdWrapsAndSkipsIdsInUse)
 {
     std::vector<InterfaceImpl*> objects;
     for (const std::int32_t id : GetParam().taken) {
-        context->m_lastID = id - 1;
+        context->setLastID(id - 1);
         objects.push_back(newNode());
         ASSERT_EQ(context->getObjectID(objects.back()), id);
     }
-    context->m_lastID = GetParam().lastID;
+    context->setLastID(GetParam().lastID);
     objects.push_back(newNode());
     EXPECT_EQ(context->getObjectID(objects.back()), GetParam().expected);
     for (InterfaceImpl* object : objects)

@@ -56,7 +56,9 @@ private:
 class TestContext : public ContextImpl
 {
 public:
-    using ContextImpl::m_lastID;
+    // Moves the id counter, for tests of its wrap-around. They call it while no other thread uses the
+    // context, and the lock that guards the counter is the base's own, so the lock analysis is off here.
+    void setLastID(std::int32_t id) KESTRAVION_NO_THREAD_SAFETY_ANALYSIS { m_lastID = id; }
 
     void sendNotification(const Utils::ByteArray& payload) override
     {
@@ -84,7 +86,7 @@ public:
     }
 
 private:
-    std::vector<Utils::ByteArray> m_notifications; // m_notificationsLock
+    std::vector<Utils::ByteArray> m_notifications KESTRAVION_GUARDED_BY(m_notificationsLock);
     Utils::Threading::Mutex m_notificationsLock;
 };
 

@@ -36,8 +36,8 @@ public:
     // Method requests without a handler fail in the transport.
     void setMethodHandler(MethodHandler handler);
 
-    void lock() override;
-    void unlock() override;
+    void lock() override KESTRAVION_ACQUIRE(m_lock);
+    void unlock() override KESTRAVION_RELEASE(m_lock);
     void connect(unsigned channelCount, const std::string& host) override;
     void disconnect() override;
     bool isConnected() override;
@@ -63,7 +63,7 @@ private:
     Utils::Threading::RecursiveMutex m_lock;
     std::atomic<bool> m_connected{false};
     std::atomic<int> m_disconnects{0};
-    std::map<std::int32_t, int> m_requests; // m_requestsLock
+    std::map<std::int32_t, int> m_requests KESTRAVION_GUARDED_BY(m_requestsLock);
     mutable Utils::Threading::Mutex m_requestsLock;
 };
 

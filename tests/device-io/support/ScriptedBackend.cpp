@@ -57,12 +57,12 @@ static_assert(operationNames.size() == static_cast<std::size_t>(BackendOperation
 struct SharedState
 {
     Utils::Threading::Mutex lock;
-    std::map<std::pair<ImplType, BackendOperation>, OperationScript> scripts;
-    std::vector<BackendCall> calls;
-    std::map<BackendOperation, int> completions;
-    std::map<BackendOperation, int> transfers;
-    int serials = 0;
-    int live = 0;
+    std::map<std::pair<ImplType, BackendOperation>, OperationScript> scripts KESTRAVION_GUARDED_BY(lock);
+    std::vector<BackendCall> calls KESTRAVION_GUARDED_BY(lock);
+    std::map<BackendOperation, int> completions KESTRAVION_GUARDED_BY(lock);
+    std::map<BackendOperation, int> transfers KESTRAVION_GUARDED_BY(lock);
+    int serials KESTRAVION_GUARDED_BY(lock) = 0;
+    int live KESTRAVION_GUARDED_BY(lock) = 0;
 };
 
 SharedState& shared()

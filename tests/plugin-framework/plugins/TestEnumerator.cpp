@@ -108,7 +108,7 @@ private:
     }
 
     mutable Utils::Threading::Mutex m_lock;
-    std::list<Core::NodeEvent*> m_reported; // guarded by m_lock
+    std::list<Core::NodeEvent*> m_reported KESTRAVION_GUARDED_BY(m_lock);
     Utils::Threading::Signal m_wake;
     std::atomic<unsigned long> m_monitoringThread{0};
     std::atomic<bool> m_monitoringEnded{false};

@@ -9,7 +9,7 @@ namespace {
 struct Record
 {
     Utils::Threading::Mutex lock;
-    std::vector<std::string> events; // guarded by lock
+    std::vector<std::string> events KESTRAVION_GUARDED_BY(lock);
 };
 
 // Built on first use, so that a plug-in's initialiser may record whenever the loader runs it.
