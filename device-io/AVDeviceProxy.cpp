@@ -3,7 +3,7 @@
 
 #include "device-io/AVDeviceInterface.h"
 #include "device-io/AVDeviceProxyThread.h"
-#include "device-io/RequestType.h"
+#include "device-io/RequestTable.h"
 #include "device-io/ThreadRequests.h"
 #include "device-io/deviceRequest.h"
 #include "foundation/Format.h"
@@ -18,79 +18,6 @@
 
 namespace Kestravion::IO {
 namespace {
-
-using Plugin::PluginExceptionType;
-
-// What becomes of a request's failure for the proxy's caller.
-enum class FailureOutcome
-{
-    // Thrown: a time-out or I/O failure as the row's kinds, any other failure as it is.
-    Raise,
-    // Logged as a WARNING with its message; the call returns normally.
-    Log,
-};
-
-struct FailureConversion
-{
-    RequestType type;
-    FailureOutcome outcome;
-    PluginExceptionType timeoutBecomes;
-    PluginExceptionType ioBecomes;
-};
-
-constexpr PluginExceptionType STREAMING = Plugin::PLUGIN_EXCEPTION_STREAMING;
-constexpr PluginExceptionType CONFIGURATION = Plugin::PLUGIN_EXCEPTION_CONFIGURATION;
-constexpr PluginExceptionType TIMEOUT = Plugin::PLUGIN_EXCEPTION_TIMEOUT;
-constexpr PluginExceptionType IO = Plugin::PLUGIN_EXCEPTION_IO;
-constexpr FailureOutcome Raise = FailureOutcome::Raise;
-constexpr FailureOutcome Log = FailureOutcome::Log;
-
-// The rows of both proxies; a request type they share (opening, closing, disabling) converts alike.
-constexpr FailureConversion failureConversions[] = {
-        {RequestType_THREAD_INITIALIZE, Raise, TIMEOUT, IO},
-        {RequestType_OPEN, Raise, STREAMING, STREAMING},
-        {RequestType_CLOSE, Log, TIMEOUT, IO},
-        {RequestType_DISABLE, Log, TIMEOUT, IO},
-        {RequestType_ENABLE_DEPTH, Raise, STREAMING, STREAMING},
-        {RequestType_ENABLE_COLOR, Raise, STREAMING, STREAMING},
-        {RequestType_ENABLE_AUDIO, Raise, STREAMING, STREAMING},
-        {RequestType_OutputFormat, Raise, STREAMING, IO},
-        {RequestType_PauseStreaming, Raise, STREAMING, IO},
-        {RequestType_ResumeStreaming, Raise, STREAMING, IO},
-        {RequestType_RegionOfInterest, Raise, STREAMING, IO},
-        {RequestType_GET_CAMERA_CONTROL_RANGES, Raise, CONFIGURATION, CONFIGURATION},
-        {RequestType_GET_COLOR_CONFIGURATIONS, Raise, CONFIGURATION, CONFIGURATION},
-        {RequestType_SET_CAMERA_CONTROL, Raise, CONFIGURATION, CONFIGURATION},
-        {RequestType_GET_AUDIO_DEFAULT_CONFIGURATION, Raise, CONFIGURATION, CONFIGURATION},
-        {RequestType_SET_AUDIO_LEVEL, Raise, CONFIGURATION, CONFIGURATION},
-        {RequestType_SET_AUDIO_MUTE, Raise, CONFIGURATION, CONFIGURATION},
-        {RequestType_IS_CAMERA_CONTROL_AVAILABLE, Raise, IO, IO},
-        {RequestType_XUSEND, Raise, IO, IO},
-        {RequestType_XURECV, Raise, IO, IO},
-        {RequestType_XULEN, Raise, IO, IO},
-        {RequestType_ReadControlTransfer, Raise, IO, IO},
-        {RequestType_WriteControlTransfer, Raise, IO, IO},
-        {RequestType_WriteBulkTransfer, Raise, IO, IO},
-};
-
-// A type without a row raises every failure as it is.
-constexpr FailureConversion conversionOf(RequestType type)
-{
-    for (const FailureConversion& row : failureConversions) {
-        if (row.type == type)
-            return row;
-    }
-    return {type, Raise, TIMEOUT, IO};
-}
-
-PluginExceptionType convertedKind(const FailureConversion& row, PluginExceptionType kind)
-{
-    if (kind == TIMEOUT)
-        return row.timeoutBecomes;
-    if (kind == IO)
-        return row.ioBecomes;
-    return kind;
-}
 
 // The creation reference of a request, which dispose may have to give up only once the I/O request thread
 // has let go of the request.
@@ -121,6 +48,22 @@ public:
 private:
     deviceRequest* m_request;
 };
+
+// Runs request on the I/O request thread when one is given, with the standard time-out, otherwise on the
+// calling thread under directLock (when one is given): its failure, or none.
+std::optional<RequestFailure> runRequest(AVDeviceProxyThread* thread, deviceRequest& request,
+                                         Utils::Threading::Mutex* directLock)
+{
+    if (thread)
+        return thread->postAndWait(&request, AVDeviceProxyThread::defaultTimeout);
+    std::optional<Utils::Threading::AutoLock> lock;
+    if (directLock)
+        lock.emplace(*directLock);
+    AVDeviceProxyThread::executeRequest(&request);
+    if (request.failed())
+        return request.getFailure();
+    return std::nullopt;
+}
 
 // How often dispose looks whether the I/O request thread has let go of the tear-down request.
 constexpr auto releasePollInterval = std::chrono::milliseconds(50);
@@ -181,52 +124,30 @@ void AVDeviceProxy::startBackend(AVDeviceInterface* backend, GUID guid,
 
 bool AVDeviceProxy::execute(deviceRequest& request, Utils::Threading::Mutex& directLock) const
 {
-    std::optional<std::pair<PluginExceptionType, std::string>> failure;
-    if (d->proxified) {
-        try {
-            d->proxyThread->processRequest(&request, AVDeviceProxyThread::defaultTimeout);
-        } catch (const Plugin::PluginException& caught) {
-            failure.emplace(caught.type(), caught.message());
-        }
-    } else {
-        Utils::Threading::AutoLock lock(directLock);
-        AVDeviceProxyThread::executeRequest(&request);
-        if (request.failed())
-            failure = request.getFailure();
-    }
+    std::optional<RequestFailure> failure = runRequest(d->proxyThread, request, &directLock);
     if (!failure)
         return true;
-    const FailureConversion row = conversionOf(request.type());
-    if (row.outcome == FailureOutcome::Log) {
+    // A type outside the table raises every failure as it is.
+    const RequestTypeRow* row = requestTypeRow(request.type());
+    if (row && row->outcome == FailureOutcome::Log) {
         Utils::writeLog(Utils::ZQ_LOG_WARNING, "%", failure->second);
         return false;
     }
-    PluginException_throw(convertedKind(row, failure->first), std::move(failure->second));
+    PluginException_throw(row ? row->convert(failure->first) : failure->first, std::move(failure->second));
 }
 
 bool AVDeviceProxy::tearDownBackend(AVDeviceInterface& backend, Utils::Threading::Mutex* directLock,
                                     const char* failureText)
 {
     RequestReference request(Utils::makeCounted<threadUninitializeRequest>(&backend).detach());
-    if (!d->proxified) {
-        std::optional<Utils::Threading::AutoLock> lock;
-        if (directLock)
-            lock.emplace(*directLock);
-        AVDeviceProxyThread::executeRequest(request.get());
-        if (request.get()->failed())
-            Utils::writeLog(Utils::ZQ_LOG_WARNING, failureText);
-        return true;
-    }
-
     // The thread gives up on a request that has run this long; so does dispose, rather than hang with it.
     const auto deadline =
             std::chrono::steady_clock::now() +
             std::chrono::milliseconds(AVDeviceProxyThread::stuckFactor * AVDeviceProxyThread::defaultTimeout);
-    try {
-        d->proxyThread->processRequest(request.get(), AVDeviceProxyThread::defaultTimeout);
-    } catch (const Plugin::PluginException&) {
+    if (runRequest(d->proxyThread, *request.get(), directLock))
         Utils::writeLog(Utils::ZQ_LOG_WARNING, failureText);
-    }
+    if (!d->proxyThread)
+        return true;
     while (!request.releaseIfLast()) {
         if (std::chrono::steady_clock::now() >= deadline) {
             Utils::writeLog(Utils::ZQ_LOG_WARNING,

@@ -2,9 +2,8 @@
 // and the counted singleton's start and stop.
 #include "device-io/AVDeviceProxyThread.h"
 
-#include "device-io/AudioDeviceInterface.h"
-#include "device-io/ThreadRequests.h"
-#include "device-io/VideoDeviceInterface.h"
+#include "device-io/RequestTable.h"
+#include "device-io/deviceRequest.h"
 #include "foundation/Format.h"
 #include "foundation/MakeCounted.h"
 #include "foundation/Queue.h"
@@ -13,11 +12,11 @@
 #include "foundation/ZQLogger.h"
 #include "plugin-framework/PluginException.h"
 
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,72 +44,6 @@ Utils::SmartPtr<deviceRequest> hold(deviceRequest* request)
     request->incref();
     return Utils::SmartPtr<deviceRequest>(request);
 }
-
-// Runs one back-end slot for a request. The device and the request are checked against the classes the
-// type names, so a request built for the other kind of back end fails instead of calling the wrong slot.
-using Operation = void (*)(deviceRequest*);
-
-template <typename Device>
-Device* targetOf(deviceRequest* request)
-{
-    auto* device = dynamic_cast<Device*>(request->device());
-    if (!device)
-        throw Plugin::InvalidOperationPluginException(Utils::Format("%: request does not match its device") %
-                                                      RequestType_toString(request->type()));
-    return device;
-}
-
-template <typename Device, typename Request, void (Device::*slot)(Request*)>
-void invoke(deviceRequest* request)
-{
-    Device* device = targetOf<Device>(request);
-    auto* typed = dynamic_cast<Request*>(request);
-    if (!typed)
-        throw Plugin::InvalidOperationPluginException(Utils::Format("%: request does not match its type") %
-                                                      RequestType_toString(request->type()));
-    (device->*slot)(typed);
-}
-
-template <void (AVDeviceInterface::*slot)()>
-void invokeWithoutArgument(deviceRequest* request)
-{
-    (targetOf<AVDeviceInterface>(request)->*slot)();
-}
-
-using Video = VideoDeviceInterface;
-using Audio = AudioDeviceInterface;
-
-// The back-end slot of each request type, indexed by the type's value; NONE runs nothing.
-constexpr std::array<Operation, 26> operations = {
-        nullptr,
-        &invokeWithoutArgument<&AVDeviceInterface::threadInitialize>,
-        &invokeWithoutArgument<&AVDeviceInterface::threadUninitialize>,
-        &invoke<Video, xuSendRequest, &Video::send>,
-        &invoke<Video, xuRecvRequest, &Video::recv>,
-        &invoke<AVDeviceInterface, deviceRequest, &AVDeviceInterface::open>,
-        &invoke<AVDeviceInterface, deviceRequest, &AVDeviceInterface::close>,
-        &invoke<Video, enableDepthRequest, &Video::enableStreaming>,
-        &invoke<Video, enableColorRequest, &Video::enableStreaming>,
-        &invoke<Audio, enableAudioRequest, &Audio::enableStreaming>,
-        &invoke<AVDeviceInterface, disableRequest, &AVDeviceInterface::disableStreaming>,
-        &invoke<Video, setCameraControlRequest, &Video::setCameraControl>,
-        &invoke<Video, isCameraControlAvailableRequest, &Video::isCameraControlAvailable>,
-        &invoke<Video, getCameraControlRangesRequest, &Video::getCameraControlRanges>,
-        &invoke<Video, getColorConfigurationsRequest, &Video::getConfigurations>,
-        &invoke<Audio, getAudioDefaultConfigurationsRequest, &Audio::getDefaultConfiguration>,
-        &invoke<Video, xuLenRequest, &Video::len>,
-        &invoke<Audio, setAudioLevelRequest, &Audio::setInputMixerLevel>,
-        &invoke<Audio, setAudioMuteRequest, &Audio::setMute>,
-        &invoke<Video, readControlTransferRequest, &Video::read>,
-        &invoke<Video, writeControlTransferRequest, &Video::write>,
-        &invoke<Video, writeBulkTransferRequest, &Video::write>,
-        &invoke<Video, pauseStreamingRequest, &Video::pauseStreaming>,
-        &invoke<Video, resumeStreamingRequest, &Video::resumeStreaming>,
-        &invoke<Video, setDeviceRegionOfInterestRequest, &Video::setRegionOfInterest>,
-        &invoke<Video, setOutputFormatRequest, &Video::setOutputFormat>,
-};
-
-static_assert(operations.size() == RequestType_OutputFormat + 1);
 
 } // namespace
 
@@ -230,31 +163,32 @@ void AVDeviceProxyThread::reclaimAbandoned()
     }
 }
 
-void AVDeviceProxyThread::processRequest(deviceRequest* request, unsigned long timeout)
+std::optional<RequestFailure> AVDeviceProxyThread::postAndWait(deviceRequest* request, unsigned long timeout)
 {
     const RequestType type = request->type();
     const Utils::SmartPtr<deviceRequest> reference = hold(request);
     {
         Utils::Threading::AutoLock lock(d->mutex);
         if (d->rejecting)
-            throw Plugin::IOPluginException(rejectedMessage(type));
+            return RequestFailure(Plugin::PLUGIN_EXCEPTION_IO, rejectedMessage(type));
         if (type == RequestType_NONE)
             d->rejecting = true;
     }
     request->setTimeout(timeout);
     d->queue.push(request);
+    const RequestFailure timedOut(Plugin::PLUGIN_EXCEPTION_TIMEOUT, timeoutMessage(type));
 
     // The turn: no limit while the thread makes progress.
     while (request->waitStartOfIO(turnPollInterval) != 0) {
         if (!isStuck())
             continue;
         if (type != RequestType_NONE && d->queue.remove(request))
-            throw Plugin::TimeoutPluginException(timeoutMessage(type));
+            return timedOut;
         if (type == RequestType_NONE) {
             // The stop request stays queued, so that the loop still ends once the back end returns.
             Utils::Threading::AutoLock lock(d->mutex);
             d->keptAfterTimeout.push_back(reference);
-            throw Plugin::TimeoutPluginException(timeoutMessage(type));
+            return timedOut;
         }
         // The thread has just taken it; its start of I/O follows at once.
     }
@@ -265,25 +199,27 @@ void AVDeviceProxyThread::processRequest(deviceRequest* request, unsigned long t
         if (request->cancelIO() && request->waitAck(timeout, false) < 0)
             Utils::writeLog(Utils::ZQ_LOG_WARNING, "processRequest: % not completed after its cancellation",
                             RequestType_toString(type));
-        throw Plugin::TimeoutPluginException(timeoutMessage(type));
+        return timedOut;
     }
-    if (request->failed()) {
-        const auto [kind, message] = request->getFailure();
-        // A kind outside the known range is still a failure: kv_throw raises it as a PluginException.
-        Plugin::kv_throw(Plugin::PluginException(kind, message));
-    }
+    if (request->failed())
+        return request->getFailure();
+    return std::nullopt;
+}
+
+void AVDeviceProxyThread::processRequest(deviceRequest* request, unsigned long timeout)
+{
+    // A kind outside the known range is still a failure: kv_throw raises it as a PluginException.
+    if (const std::optional<RequestFailure> failure = postAndWait(request, timeout))
+        Plugin::kv_throw(Plugin::PluginException(failure->first, failure->second));
 }
 
 void AVDeviceProxyThread::executeRequest(deviceRequest* request)
 {
-    const auto index = static_cast<int64_t>(request->type());
-    if (index < 0 || index >= static_cast<int64_t>(operations.size()))
-        return;
-    const Operation operation = operations[static_cast<std::size_t>(index)];
-    if (!operation)
+    const RequestTypeRow* row = requestTypeRow(request->type());
+    if (!row || !row->run)
         return;
     try {
-        operation(request);
+        row->run(request);
     } catch (const Plugin::PluginException& failure) {
         request->setFailure(failure.type(), failure.message());
     } catch (const std::exception& failure) {
@@ -361,13 +297,10 @@ bool AVDeviceProxyThread::postStop()
         return d->stopAcknowledged;
     d->stopPosted = true;
     const auto stop = Utils::makeCounted<deviceRequest>(nullptr, RequestType_NONE);
-    try {
-        processRequest(stop.get(), defaultTimeout);
+    if (const std::optional<RequestFailure> failure = postAndWait(stop.get(), defaultTimeout))
+        Utils::writeLog(Utils::ZQ_LOG_ERROR, "AVDeviceProxyThread: stop request failed: %", failure->second);
+    else
         d->stopAcknowledged = true;
-    } catch (const Plugin::PluginException& failure) {
-        Utils::writeLog(Utils::ZQ_LOG_ERROR, "AVDeviceProxyThread: stop request failed: %",
-                        failure.message());
-    }
     return d->stopAcknowledged;
 }
 

@@ -2,14 +2,14 @@
 // a time, and the waits of the threads that post them.
 #pragma once
 
+#include "device-io/deviceRequest.h"
 #include "foundation/CountedSingleton.h"
 #include "foundation/Runnable.h"
 
 #include <memory>
+#include <optional>
 
 namespace Kestravion::IO {
-
-class deviceRequest;
 
 // A counted singleton: every proxified device proxy takes it with instance() and gives it back with
 // release(); the first instance() starts the thread and the last release() stops it.
@@ -42,13 +42,16 @@ public:
     // refused and logged.
     static void release();
 
-    // Posts request and waits for it as described above; raises its failure again, or
-    // Plugin::IOPluginException "<type name>: I/O request rejected" once the thread is stopping. The caller
+    // Posts request and waits for it as described above: its failure, the time-out, or an I/O failure
+    // "<type name>: I/O request rejected" once the thread is stopping; none when it succeeded. The caller
     // keeps its own reference on the request and drops it afterwards, whatever the outcome.
+    std::optional<RequestFailure> postAndWait(deviceRequest* request, unsigned long timeout);
+    // postAndWait, raising the failure as a new exception of its kind.
     void processRequest(deviceRequest* request, unsigned long timeout);
-    // Runs the back-end operation of the request's type on the calling thread, passing the request, and
-    // records any failure in the request: a plug-in exception with its kind and message, anything else as
-    // an I/O failure. Types 0 and above 25 run nothing. Non-proxified proxies call it directly.
+    // Runs the back-end slot of the request's type on the calling thread, passing the request, and records
+    // any failure in the request: a plug-in exception with its kind and message, anything else as an I/O
+    // failure. This is the one place where a back end's exception becomes a request's failure record. Types 0
+    // and above 25 run nothing. Non-proxified proxies call it directly.
     static void executeRequest(deviceRequest* request);
 
     // The thread's loop; returns 0 once it has seen the stop request.

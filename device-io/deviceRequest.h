@@ -14,6 +14,9 @@ namespace Kestravion::IO {
 
 class AVDeviceInterface;
 
+// A request's failure: the plug-in exception kind and the message it is raised with.
+using RequestFailure = std::pair<Plugin::PluginExceptionType, std::string>;
+
 // One operation a device proxy asks of a back end. Reference counted: the proxy holds the creation
 // reference, AVDeviceProxyThread::processRequest one while it waits and the I/O request thread one while it
 // executes, so a poster that gave up after a time-out never frees a request still being executed. The
@@ -69,10 +72,7 @@ public:
 
     void setFailure(Plugin::PluginExceptionType kind, std::string message);
     bool failed() const { return m_failed; }
-    std::pair<Plugin::PluginExceptionType, std::string> getFailure() const
-    {
-        return {m_failureType, m_failureMessage};
-    }
+    RequestFailure getFailure() const { return {m_failureType, m_failureMessage}; }
 
     // The request's mutex, which orders cancellation against the start and end of a transfer.
     void lock() KESTRAVION_ACQUIRE(m_mutex);

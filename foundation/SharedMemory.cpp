@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <new>
 
 namespace Kestravion::Utils {
@@ -27,7 +28,7 @@ Threading::Mutex& instanceLock()
 }
 
 // The open segment's descriptor, or -1.
-int openSegment(const std::string& segment, bool create)
+int openDescriptor(const std::string& segment, bool create)
 {
     for (int attempt = 0; attempt < openAttempts; ++attempt) {
         const int descriptor = create ? shm_open(segment.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600)
@@ -63,9 +64,55 @@ void SharedMemory::release()
     m_SharedMemory.reset();
 }
 
-std::string SharedMemory::segmentName(const std::string& name, unsigned int index) const
+std::string SharedMemory::segmentName(const std::string& baseName, const std::string& name,
+                                      unsigned int index)
 {
-    return m_baseName + name + "_" + std::to_string(index);
+    return baseName + name + "_" + std::to_string(index);
+}
+
+std::string SharedMemory::currentBaseName()
+{
+    Threading::AutoLock guard(instanceLock());
+    return m_SharedMemory ? m_SharedMemory->m_baseName : std::string(defaultBaseName);
+}
+
+SharedMemory::Segment SharedMemory::openSegment(const std::string& baseName, const std::string& name,
+                                                unsigned int index, std::size_t size, bool create)
+{
+    if (index >= maximumSegments)
+        throw std::bad_alloc();
+    const std::string segment = segmentName(baseName, name, index);
+    const int descriptor = openDescriptor(segment, create);
+    if (descriptor < 0)
+        throw std::bad_alloc();
+
+    // A segment made here and left unusable is removed again, so that no name outlives the failure.
+    const auto fail = [&]() {
+        close(descriptor);
+        if (create)
+            shm_unlink(segment.c_str());
+        throw std::bad_alloc();
+    };
+    if (create) {
+        if (ftruncate(descriptor, static_cast<off_t>(size)) != 0)
+            fail();
+    } else {
+        struct stat status;
+        if (fstat(descriptor, &status) != 0 || status.st_size < 0 ||
+            static_cast<std::uint64_t>(status.st_size) < size)
+            fail();
+    }
+    void* address =
+            mmap(nullptr, size, create ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, descriptor, 0);
+    if (address == MAP_FAILED)
+        fail();
+    return {address, descriptor, size};
+}
+
+void SharedMemory::closeSegment(const Segment& segment)
+{
+    munmap(segment.address, segment.size);
+    close(segment.descriptor);
 }
 
 void* SharedMemory::getPtr(std::string name, unsigned int index, unsigned int size, bool create)
@@ -81,36 +128,11 @@ void* SharedMemory::getPtr(std::string name, unsigned int index, unsigned int si
     if (slot.address)
         return slot.address;
 
-    const std::string segment = segmentName(name, index);
-    const int descriptor = openSegment(segment, create);
-    if (descriptor < 0)
-        throw std::bad_alloc();
-
-    // A segment made here and left unusable is removed again, so that no name outlives the failure.
-    const auto fail = [&]() {
-        close(descriptor);
-        if (create)
-            shm_unlink(segment.c_str());
-        throw std::bad_alloc();
-    };
-    if (create) {
-        if (ftruncate(descriptor, size) != 0)
-            fail();
-    } else {
-        // The size comes from the producer's message: reading past the segment's end would raise SIGBUS.
-        struct stat status;
-        if (fstat(descriptor, &status) != 0 || status.st_size < static_cast<off_t>(size))
-            fail();
-    }
-    void* address =
-            mmap(nullptr, size, create ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, descriptor, 0);
-    if (address == MAP_FAILED)
-        fail();
-
-    slot.address = address;
-    slot.descriptor = descriptor;
+    const Segment segment = openSegment(m_baseName, name, index, size, create);
+    slot.address = segment.address;
+    slot.descriptor = segment.descriptor;
     slot.size = size;
-    return address;
+    return segment.address;
 }
 
 void SharedMemory::releasePtr(std::string name, unsigned int index, bool unlink)
@@ -122,10 +144,9 @@ void SharedMemory::releasePtr(std::string name, unsigned int index, bool unlink)
     SharedMemoryData& slot = found->second[index];
     if (!slot.address)
         return;
-    munmap(slot.address, slot.size);
-    close(slot.descriptor);
+    closeSegment({slot.address, slot.descriptor, slot.size});
     if (unlink)
-        shm_unlink(segmentName(name, index).c_str());
+        shm_unlink(segmentName(m_baseName, name, index).c_str());
     slot = SharedMemoryData();
 }
 

@@ -3,6 +3,7 @@
 
 #include "foundation/RecursiveMutex.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -31,6 +32,30 @@ public:
 
     static constexpr unsigned int maximumSegments = 128; // per buffer name: indices 0 to 127
     static constexpr const char* defaultBaseName = "/KestravionSDK_";
+
+    // One open and mapped segment: what has to be unmapped and closed when it is let go.
+    struct Segment
+    {
+        void* address = nullptr;
+        int descriptor = -1;
+        std::size_t size = 0;
+    };
+
+    // The system name of segment (name, index) under baseName.
+    static std::string segmentName(const std::string& baseName, const std::string& name, unsigned int index);
+    // The base name of this process's table, or the default one while there is no table; never makes the
+    // table, so a process that only reads segments does not build the producer's state.
+    static std::string currentBaseName();
+    // Opens segment (name, index) under baseName and maps its first size bytes. With create, makes it
+    // exclusively (a stale one of the same name, left by a process that died, is unlinked and the creation
+    // retried), sizes it and maps it for reading and writing; without create, opens an existing segment
+    // read-only and maps it read-only after checking that it holds size bytes (the size comes from another
+    // process: reading past the segment's end would raise SIGBUS). Throws std::bad_alloc for an index above
+    // 127 or when the segment cannot be opened, sized or mapped; a segment made here is then removed again.
+    static Segment openSegment(const std::string& baseName, const std::string& name, unsigned int index,
+                               std::size_t size, bool create);
+    // Unmaps and closes what openSegment gave; failures of the system calls are ignored.
+    static void closeSegment(const Segment& segment);
 
     // The process's instance, made on first use (once, even when threads ask at the same time).
     static SharedMemory* getSharedMemory();
@@ -73,8 +98,6 @@ public:
     SharedMemory& operator=(const SharedMemory&) = delete;
 
 private:
-    std::string segmentName(const std::string& name, unsigned int index) const;
-
     bool m_mode = false;
     std::string m_baseName = defaultBaseName;
     std::map<std::string, std::vector<SharedMemoryData>> m_table KESTRAVION_GUARDED_BY(m_lock);

@@ -2,6 +2,7 @@
 #include <Kestravion/Exception.h>
 
 #include "foundation/BinaryReader.h"
+#include "foundation/CountedHandle.h"
 #include "foundation/MakeCounted.h"
 #include "remote/ExceptionData.h"
 
@@ -9,6 +10,9 @@
 #include <type_traits>
 
 namespace Kestravion {
+
+// The layout is part of the client ABI: the std::exception part and one pointer.
+static_assert(sizeof(Exception) == sizeof(std::exception) + sizeof(void*));
 
 namespace {
 
@@ -52,22 +56,18 @@ Exception::Exception(Utils::BinaryReader& reader)
 
 Exception::Exception(const Exception& other)
     : std::exception(other)
-    , data(other.data)
-{
-    dataOf(data)->incref();
-}
+    , data(Utils::CountedHandle::share(dataOf(other.data)))
+{}
 
 Exception& Exception::operator=(const Exception& other)
 {
-    dataOf(other.data)->incref();
-    dataOf(data)->decref();
-    data = other.data;
+    data = Utils::CountedHandle::replace(dataOf(data), dataOf(other.data));
     return *this;
 }
 
 Exception::~Exception()
 {
-    dataOf(data)->decref();
+    Utils::CountedHandle::drop(dataOf(data));
 }
 
 const char* Exception::what() const noexcept

@@ -3,12 +3,15 @@
 
 #include <Kestravion/Handle.h>
 
+#include "foundation/CountedHandle.h"
 #include "remote/ClassTable.h"
 #include "remote/ContextImpl.h"
 #include "remote/DeviceImpl.h"
 #include "remote/InstanceBase.h"
 #include "remote/NodeImpl.h"
 #include "remote/SampleDataImpl.h"
+
+#include <type_traits>
 
 namespace KVR {
 
@@ -26,84 +29,29 @@ struct HandleAccess
     template <typename Self>
     static void take(Handle<Self>& handle, InstanceBase* instance)
     {
-        if (!instance)
-            return;
-        instance->incref();
-        handle.instance = instance;
+        handle.instance = Kestravion::Utils::CountedHandle::share(instance);
     }
 };
 
-// The implementation class of the objects behind each handle class in a process that runs the cameras.
-template <typename Handle>
-struct ImplementationOf;
-template <>
-struct ImplementationOf<Kestravion::Interface>
-{
-    using type = Kestravion::InterfaceImpl;
-};
-template <>
-struct ImplementationOf<Kestravion::Node>
-{
-    using type = Kestravion::NodeImpl;
-};
-template <>
-struct ImplementationOf<Kestravion::AudioNode>
-{
-    using type = Kestravion::AudioNodeImpl;
-};
-template <>
-struct ImplementationOf<Kestravion::ColorNode>
-{
-    using type = Kestravion::ColorNodeImpl;
-};
-template <>
-struct ImplementationOf<Kestravion::DepthNode>
-{
-    using type = Kestravion::DepthNodeImpl;
-};
-template <>
-struct ImplementationOf<Kestravion::UnsupportedNode>
-{
-    using type = Kestravion::UnsupportedNodeImpl;
-};
-template <>
-struct ImplementationOf<Kestravion::Context>
-{
-    using type = Kestravion::ContextImpl;
-};
-template <>
-struct ImplementationOf<Kestravion::Device>
-{
-    using type = Kestravion::DeviceImpl;
-};
-template <>
-struct ImplementationOf<Kestravion::Depth::SampleData>
-{
-    using type = Kestravion::Depth::SampleDataImpl;
-};
-template <>
-struct ImplementationOf<Kestravion::Depth::IMUData>
-{
-    using type = Kestravion::Depth::IMUDataImpl;
-};
-template <>
-struct ImplementationOf<Kestravion::Depth::ButtonEventData>
-{
-    using type = Kestravion::Depth::ButtonEventDataImpl;
-};
-template <>
-struct ImplementationOf<Kestravion::Color::SampleData>
-{
-    using type = Kestravion::Color::SampleDataImpl;
-};
-template <>
-struct ImplementationOf<Kestravion::Audio::SampleData>
-{
-    using type = Kestravion::Audio::SampleDataImpl;
-};
+// The implementation class of the objects behind each handle class in a process that runs the cameras, one
+// row a class. Declared only: they are read for their result type, never called. The public classes share
+// no base, so each handle class matches its own row alone.
+Kestravion::InterfaceImpl* implementationOf(Kestravion::Interface*);
+Kestravion::NodeImpl* implementationOf(Kestravion::Node*);
+Kestravion::AudioNodeImpl* implementationOf(Kestravion::AudioNode*);
+Kestravion::ColorNodeImpl* implementationOf(Kestravion::ColorNode*);
+Kestravion::DepthNodeImpl* implementationOf(Kestravion::DepthNode*);
+Kestravion::UnsupportedNodeImpl* implementationOf(Kestravion::UnsupportedNode*);
+Kestravion::ContextImpl* implementationOf(Kestravion::Context*);
+Kestravion::DeviceImpl* implementationOf(Kestravion::Device*);
+Kestravion::Depth::SampleDataImpl* implementationOf(Kestravion::Depth::SampleData*);
+Kestravion::Depth::IMUDataImpl* implementationOf(Kestravion::Depth::IMUData*);
+Kestravion::Depth::ButtonEventDataImpl* implementationOf(Kestravion::Depth::ButtonEventData*);
+Kestravion::Color::SampleDataImpl* implementationOf(Kestravion::Color::SampleData*);
+Kestravion::Audio::SampleDataImpl* implementationOf(Kestravion::Audio::SampleData*);
 
 template <typename Handle>
-using Implementation = typename ImplementationOf<Handle>::type;
+using Implementation = std::remove_pointer_t<decltype(implementationOf(static_cast<Handle*>(nullptr)))>;
 
 // Whether the object of a From handle is a T. In a process with a standalone context the object is an
 // implementation object and its class decides; otherwise the mask of the type that came with the proxy

@@ -4,6 +4,7 @@
 
 #include "foundation/BinaryReader.h"
 #include "foundation/BinaryWriter.h"
+#include "foundation/CountedHandle.h"
 #include "foundation/Format.h"
 #include "foundation/MakeCounted.h"
 #include "foundation/SharedMemory.h"
@@ -111,28 +112,22 @@ Pointer<T>::Pointer(PointerData* adopted)
 
 template <typename T>
 Pointer<T>::Pointer(const Pointer& other)
-    : data(other.data)
-{
-    if (data)
-        data->incref();
-}
+    : data(Utils::CountedHandle::share(other.data))
+{}
 
 template <typename T>
 Pointer<T>& Pointer<T>::operator=(const Pointer& other)
 {
-    if (other.data)
-        other.data->incref();
-    if (data)
-        data->decref();
-    data = other.data;
+    data = Utils::CountedHandle::replace(data, other.data);
     return *this;
 }
 
 template <typename T>
 Pointer<T>::~Pointer()
 {
-    if (data)
-        data->decref();
+    // The reference's layout is part of the client ABI: one pointer.
+    static_assert(sizeof(Pointer) == sizeof(void*));
+    Utils::CountedHandle::drop(data);
 }
 
 template <typename T>

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "foundation/Refcounted.h"
+#include "foundation/SharedMemory.h"
 #include "foundation/SmartPtr.h"
 
 #include <cstddef>
@@ -21,20 +22,19 @@ public:
     static Kestravion::Utils::SmartPtr<SegmentMapping> map(std::uint64_t segmentId, int bufferIndex,
                                                            std::size_t length);
 
-    SegmentMapping(const void* address, std::size_t length, int descriptor);
+    // Adopts an open, mapped segment.
+    explicit SegmentMapping(const Kestravion::Utils::SharedMemory::Segment& segment);
     ~SegmentMapping() override;
     SegmentMapping(const SegmentMapping&) = delete;
     SegmentMapping& operator=(const SegmentMapping&) = delete;
 
-    const unsigned char* address() const { return static_cast<const unsigned char*>(m_address); }
-    std::size_t length() const { return m_length; }
+    const unsigned char* address() const { return static_cast<const unsigned char*>(m_segment.address); }
+    std::size_t length() const { return m_segment.size; }
     // Whether the producer has removed the segment's name; the mapping itself stays readable.
     bool isRemoved() const;
 
 private:
-    const void* m_address;
-    std::size_t m_length;
-    int m_descriptor;
+    const Kestravion::Utils::SharedMemory::Segment m_segment;
 };
 
 } // namespace KVR

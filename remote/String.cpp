@@ -1,11 +1,17 @@
 // KVR::String: the library side of the text carrier.
 #include <Kestravion/String.h>
 
+#include "foundation/CountedHandle.h"
 #include "remote/Box.h"
 
 #include <stdexcept>
 
 namespace KVR {
+
+using Kestravion::Utils::CountedHandle;
+
+// The carrier's layout is part of the client ABI: one pointer.
+static_assert(sizeof(String) == sizeof(void*));
 
 String::String()
     : box(nullptr)
@@ -25,26 +31,18 @@ String::String(std::string text)
 {}
 
 String::String(const String& other)
-    : box(other.box)
-{
-    if (box)
-        box->incref();
-}
+    : box(CountedHandle::share(other.box))
+{}
 
 String& String::operator=(const String& other)
 {
-    if (other.box)
-        other.box->incref();
-    if (box)
-        box->decref();
-    box = other.box;
+    box = CountedHandle::replace(box, other.box);
     return *this;
 }
 
 String::~String()
 {
-    if (box)
-        box->decref();
+    CountedHandle::drop(box);
 }
 
 const char* String::c_str() const

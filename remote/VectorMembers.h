@@ -3,6 +3,7 @@
 
 #include <Kestravion/Vector.h>
 
+#include "foundation/CountedHandle.h"
 #include "remote/Box.h"
 
 #include <stdexcept>
@@ -24,28 +25,22 @@ Vector<T>::Vector(std::vector<T> items)
 
 template <typename T>
 Vector<T>::Vector(const Vector& other)
-    : box(other.box)
-{
-    if (box)
-        box->incref();
-}
+    : box(Kestravion::Utils::CountedHandle::share(other.box))
+{}
 
 template <typename T>
 Vector<T>& Vector<T>::operator=(const Vector& other)
 {
-    if (other.box)
-        other.box->incref();
-    if (box)
-        box->decref();
-    box = other.box;
+    box = Kestravion::Utils::CountedHandle::replace(box, other.box);
     return *this;
 }
 
 template <typename T>
 Vector<T>::~Vector()
 {
-    if (box)
-        box->decref();
+    // The carrier's layout is part of the client ABI: one pointer.
+    static_assert(sizeof(Vector) == sizeof(void*));
+    Kestravion::Utils::CountedHandle::drop(box);
 }
 
 template <typename T>

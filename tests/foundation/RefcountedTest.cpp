@@ -1,5 +1,6 @@
-// Tests of the reference counting, weak references and the counted pointer.
+// Tests of the reference counting, weak references, the counted pointer and the counted handle members.
 #include "foundation/Refcounted.h"
+#include "foundation/CountedHandle.h"
 #include "foundation/MakeCounted.h"
 #include "foundation/SmartPtr.h"
 
@@ -11,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+using Kestravion::Utils::CountedHandle;
 using Kestravion::Utils::makeCounted;
 using Kestravion::Utils::Refcounted;
 using Kestravion::Utils::SmartPtr;
@@ -470,6 +472,25 @@ TEST_F(SmartPtrTest, DetachHandsTheObjectReferenceOverAndDropsTheOwner)
     EXPECT_THAT(log, ElementsAre("owner+", "owner-"));
     detached->decref();
     EXPECT_THAT(log, ElementsAre("owner+", "owner-", "~a"));
+}
+
+// A handle field holding the only reference: copying, assigning and dropping must never free an object that
+// a handle still names.
+TEST(CountedHandleTest, AssignmentTakesTheNewReferenceBeforeDroppingTheOld)
+{
+    Log log;
+    Tracked* only = new Tracked(log, "only");
+    Tracked* field = only;
+    field = CountedHandle::replace(field, field);
+    EXPECT_THAT(log, IsEmpty()) << "assigning a handle to itself freed its object";
+
+    Tracked* copy = CountedHandle::share(field);
+    field = CountedHandle::replace(field, static_cast<Tracked*>(nullptr));
+    EXPECT_THAT(log, IsEmpty()) << "the copy still holds a reference";
+    EXPECT_EQ(field, nullptr);
+    CountedHandle::drop(field);
+    CountedHandle::drop(copy);
+    EXPECT_THAT(log, ElementsAre("~only"));
 }
 
 } // namespace

@@ -250,6 +250,17 @@ TEST_F(SharedMemoryTest, BaseNamePrefixesTheSystemName)
     EXPECT_NE(access("/dev/shm/KestravionTest_based_0", F_OK), 0);
 }
 
+// A reader names segments as the producer's table would, whether or not its process has a table.
+TEST_F(SharedMemoryTest, ReadersNameSegmentsUnderTheTablesBaseName)
+{
+    SharedMemory::release();
+    EXPECT_EQ(SharedMemory::currentBaseName(), "/KestravionSDK_");
+    table().setBaseName("/KestravionTest_");
+    EXPECT_EQ(SharedMemory::currentBaseName(), "/KestravionTest_");
+    EXPECT_EQ(SharedMemory::segmentName(SharedMemory::currentBaseName(), "42", 127),
+              "/KestravionTest_42_127");
+}
+
 TEST_F(SharedMemoryTest, ConcurrentFirstUseMakesOneTable)
 {
     SharedMemory::release();
