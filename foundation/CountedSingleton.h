@@ -3,6 +3,7 @@
 
 #include "foundation/Immortal.h"
 #include "foundation/Mutex.h"
+#include "foundation/ThreadSafety.h"
 
 #include <atomic>
 #include <cstdint>
@@ -104,17 +105,18 @@ public:
         return std::forward<F>(f)(m_count.load() > 0 ? m_object : nullptr);
     }
 
-    // The object without a lock or a reference: valid only while the caller holds a reference.
-    T* current() const { return m_object; }
+    // The object without a lock or a reference: valid only while the caller holds a reference (the analysis
+    // cannot see a reference count, so it is told not to look).
+    T* current() const KESTRAVION_NO_THREAD_SAFETY_ANALYSIS { return m_object; }
 
     // The lock, for state of the object's class that changes together with the count.
-    Threading::Mutex& lock() { return m_lock; }
+    Threading::Mutex& lock() KESTRAVION_RETURN_CAPABILITY(m_lock.get()) { return m_lock; }
 
 private:
     const char* const m_name;
     Immortal<Threading::Mutex> m_lock;
     std::atomic<std::int32_t> m_count{0};
-    T* m_object = nullptr; // guarded by m_lock
+    T* m_object KESTRAVION_GUARDED_BY(m_lock.get()) = nullptr;
 };
 
 } // namespace Kestravion::Utils

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "foundation/Mutex.h"
+#include "foundation/ThreadSafety.h"
 #include "foundation/Refcounted.h"
 #include "foundation/SmartPtr.h"
 
@@ -52,12 +53,12 @@ private:
     // Called by a dying context's weak reference: the context leaves the set.
     void onContextDestroyed(Utils::Refcounted* dying, WeakReferenceInfo info);
     // The set of an event id, made empty on first use. The caller holds m_lock.
-    ContextSet& eventContexts(std::int32_t eventID);
+    ContextSet& eventContexts(std::int32_t eventID) KESTRAVION_REQUIRES(m_lock);
     // The registration of a context in a set, as its weak reference carries it.
     WeakReferenceInfo registration(ContextImpl* context, ContextSet& set);
 
     // Sets are never erased while the table lives, so the weak references may point at them.
-    std::unordered_map<std::int32_t, ContextSet> m_sets; // m_lock
+    std::unordered_map<std::int32_t, ContextSet> m_sets KESTRAVION_GUARDED_BY(m_lock);
     Utils::Threading::Mutex m_lock;
 };
 
