@@ -93,7 +93,7 @@ TEST_F(BaseLayout, EachPhaseDelayGetterReadsItsOwnTable)
     TwoDelayTablesLayout layout(&store);
     layout.loadLayout();
     const Utils::SmartPtr<DepthBaseConfiguration> longRange50(
-            new DepthConfiguration(FRAME_FORMAT_QVGA, 50, DepthNodeEnumerations::CAMERA_MODE_LONG_RANGE,
+            new DepthConfiguration(FRAME_FORMAT_QVGA, 50, DepthNodeEnumerationValues::CAMERA_MODE_LONG_RANGE,
                                    false, Core::createFourCC(Core::FOURCC_PIQ), 0xFFFF, 0));
     EXPECT_EQ(layout.getPhaseDelay(longRange50), 7);
     EXPECT_EQ(layout.getPhaseDelay2(longRange50), 17);
