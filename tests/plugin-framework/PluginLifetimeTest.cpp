@@ -174,7 +174,9 @@ TEST_F(PluginLifetime, HolderCopiesShareTheObject)
         const PluginImplPtr<TestPluginObject> made(mockDepthGUID);
         PluginImplPtr<TestPluginObject> copy(made);
         kept = copy;
-        kept = kept;
+        // Through a reference, so that the compiler lets the test assign the holder to itself.
+        const PluginImplPtr<TestPluginObject>& same = kept;
+        kept = same;
         EXPECT_EQ(kept.get(), made.get());
     }
     EXPECT_THAT(events(), ElementsAre("load TestDepthNode", "construct TestDepthNode"));
