@@ -66,6 +66,8 @@ function(kestravion_add_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE GTest::gmock GTest::gtest_main ${ARG_LIBRARIES})
     target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+    # Tests assign objects to themselves on purpose, which clang warns about.
+    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:Clang>:-Wno-self-assign-overloaded>)
     # The GoogleTest and GoogleMock headers dominate the compile time of every test file: parse them once.
     if(KESTRAVION_PRECOMPILED_HEADERS)
         target_precompile_headers(${name} PRIVATE <gmock/gmock.h> <gtest/gtest.h>)

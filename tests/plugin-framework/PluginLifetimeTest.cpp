@@ -174,9 +174,7 @@ TEST_F(PluginLifetime, HolderCopiesShareTheObject)
         const PluginImplPtr<TestPluginObject> made(mockDepthGUID);
         PluginImplPtr<TestPluginObject> copy(made);
         kept = copy;
-        // Through a reference, so that the compiler lets the test assign the holder to itself.
-        const PluginImplPtr<TestPluginObject>& same = kept;
-        kept = same;
+        kept = kept;
         EXPECT_EQ(kept.get(), made.get());
     }
     EXPECT_THAT(events(), ElementsAre("load TestDepthNode", "construct TestDepthNode"));
