@@ -4,8 +4,15 @@ include_guard(GLOBAL)
 option(KESTRAVION_WERROR "Treat compiler warnings as errors" OFF)
 option(KESTRAVION_BUILD_TESTS "Build the GoogleTest suites" ON)
 option(KESTRAVION_BUILD_BENCHMARKS "Build the Google Benchmark programs" ON)
-option(KESTRAVION_FUZZ "Build the libFuzzer targets (clang only); instruments every target for fuzzing" OFF)
+option(KESTRAVION_FUZZ "Build the libFuzzer targets too (clang only); adds coverage hooks to every target" OFF)
 set(KESTRAVION_SANITIZE "" CACHE STRING "Sanitizers for every target, e.g. address,undefined or thread")
+option(KESTRAVION_UNITY "Compile the sources of each target in batches (unity build)" ON)
+set(KESTRAVION_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build")
+# Off by default: with unity batches a test program has only one or two compiles left to share the
+# precompiled GoogleTest headers, fewer than it takes to repay making them (measured), and clang's precompiled
+# headers defeat the compiler cache of a clone in another folder.
+option(KESTRAVION_PRECOMPILED_HEADERS "Precompile the GoogleTest headers of each test program" OFF)
+set(KESTRAVION_CCACHE_MAXSIZE 5G CACHE STRING "Size bound of the compiler cache")
 
 if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
     set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "Build type" FORCE)
@@ -17,10 +24,27 @@ set(CMAKE_CXX_EXTENSIONS OFF)
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 
+# Whole-target batches cut the time spent parsing the same standard headers again for every file; a
+# developer rebuilding one file at a time may be faster with KESTRAVION_UNITY=OFF.
+if(KESTRAVION_UNITY)
+    set(CMAKE_UNITY_BUILD ON)
+    set(CMAKE_UNITY_BUILD_BATCH_SIZE ${KESTRAVION_UNITY_BATCH_SIZE})
+endif()
+
+# The compiler cache lives outside the clone (ccache's own default directory) and is set up here rather than
+# in a configuration file, which a CI machine may not have: paths relative to the source root and the working
+# directory left out of the hash, so a clone in another folder hits what an earlier one compiled; the
+# sloppiness lets compiles that use precompiled headers be cached.
 find_program(KESTRAVION_CCACHE ccache)
 if(KESTRAVION_CCACHE)
-    set(CMAKE_C_COMPILER_LAUNCHER "${KESTRAVION_CCACHE}")
-    set(CMAKE_CXX_COMPILER_LAUNCHER "${KESTRAVION_CCACHE}")
+    set(_kestravion_launcher env
+        "CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}"
+        CCACHE_NOHASHDIR=1
+        CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+        "CCACHE_MAXSIZE=${KESTRAVION_CCACHE_MAXSIZE}"
+        "${KESTRAVION_CCACHE}")
+    set(CMAKE_C_COMPILER_LAUNCHER ${_kestravion_launcher})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${_kestravion_launcher})
 endif()
 
 add_compile_options(-Wall -Wextra)
@@ -32,6 +56,9 @@ if(KESTRAVION_WERROR)
     add_compile_options(-Werror)
 endif()
 
+if(KESTRAVION_FUZZ AND NOT KESTRAVION_SANITIZE)
+    set(KESTRAVION_SANITIZE address,undefined)
+endif()
 if(KESTRAVION_SANITIZE)
     add_compile_options(-fsanitize=${KESTRAVION_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
     add_link_options(-fsanitize=${KESTRAVION_SANITIZE})
@@ -51,12 +78,13 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     string(APPEND CMAKE_MODULE_LINKER_FLAGS " -Wl,-z,defs")
 endif()
 
+# The fuzz targets are made in the sanitizer build itself: every target gets the coverage hooks, and only the
+# fuzz programs link libFuzzer (kestravion_add_fuzzer); the tests of that build run with the hooks idle.
 if(KESTRAVION_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
         message(FATAL_ERROR "KESTRAVION_FUZZ needs clang (configure with CXX=clang++)")
     endif()
-    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all)
-    add_link_options(-fsanitize=address,undefined)
+    add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
 # Build tree: programs in bin/, libraries in lib/, as in the installation.

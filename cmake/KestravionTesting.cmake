@@ -4,6 +4,7 @@ include_guard(GLOBAL)
 include(GoogleTest)
 
 set(KESTRAVION_SANDBOX "${PROJECT_SOURCE_DIR}/tools/sandbox")
+# Test programs find it beside their bin/ directory (tests/support/ScratchDirectory.h).
 set(KESTRAVION_TEST_SCRATCH "${CMAKE_BINARY_DIR}/test-scratch")
 
 # The staged installation: the tree `cmake --install` lays down, inside the build tree, which the sandbox
@@ -65,9 +66,12 @@ function(kestravion_add_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE GTest::gmock GTest::gtest_main ${ARG_LIBRARIES})
     target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+    # Tests assign objects to themselves on purpose, which clang warns about.
+    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:Clang>:-Wno-self-assign-overloaded>)
     # The GoogleTest and GoogleMock headers dominate the compile time of every test file: parse them once.
-    target_precompile_headers(${name} PRIVATE <gmock/gmock.h> <gtest/gtest.h>)
-    target_compile_definitions(${name} PRIVATE KESTRAVION_TEST_SCRATCH="${KESTRAVION_TEST_SCRATCH}")
+    if(KESTRAVION_PRECOMPILED_HEADERS)
+        target_precompile_headers(${name} PRIVATE <gmock/gmock.h> <gtest/gtest.h>)
+    endif()
     if("threads" IN_LIST ARG_LABELS)
         add_dependencies(kestravion_threads_tests ${name})
     endif()

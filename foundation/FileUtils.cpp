@@ -1,6 +1,8 @@
 // Whole-file reading and writing, path manipulation, the installation root and directory listings.
 #include "foundation/FileUtils.h"
 
+#include "foundation/DirectoryStream.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,12 +17,6 @@ namespace Kestravion::Utils {
 namespace {
 
 constexpr const char* installationRoot = "/opt/quillomatic/KestravionSDK";
-
-struct DirectoryCloser
-{
-    void operator()(DIR* directory) const { closedir(directory); }
-};
-using DirectoryStream = std::unique_ptr<DIR, DirectoryCloser>;
 
 // A directory opens as a stream whose end lies at an absurd offset (the largest file offset on some file
 // systems): refuse it rather than size a buffer from that offset.

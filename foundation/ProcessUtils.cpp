@@ -1,6 +1,7 @@
 // The search for running processes by executable through /proc, and the console key poll.
 #include "foundation/ProcessUtils.h"
 
+#include "foundation/DirectoryStream.h"
 #include "foundation/StringUtils.h"
 #include "foundation/ZQLogger.h"
 
@@ -18,12 +19,6 @@
 namespace Kestravion::Utils {
 
 namespace {
-
-struct DirectoryCloser
-{
-    void operator()(DIR* directory) const { closedir(directory); }
-};
-using DirectoryStream = std::unique_ptr<DIR, DirectoryCloser>;
 
 bool isProcessId(const char* name)
 {

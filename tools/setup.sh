@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     # Build
-    cmake ninja-build g++ clang libclang-rt-14-dev lld
+    cmake ninja-build g++ clang libclang-rt-14-dev lld ccache
     # Tests, benchmarks, formatting
     libgtest-dev libgmock-dev libbenchmark-dev clang-format
     # Independent readers of what the project writes, and the test sandbox

@@ -1,6 +1,7 @@
 // AR1 smoothing, scalar forms: coefficients, line and map smoothing, and the scalar vertical twin.
 #include "ZQFilter/AR1Smoothing.h"
 
+#include "AR1Recurrence.h"
 #include "VerticalAR1Steps.h"
 
 #include <array>
@@ -8,6 +9,8 @@
 #include <cstddef>
 
 namespace {
+
+using Kestravion::Calc::recurse;
 
 struct Coefficients
 {
@@ -26,12 +29,6 @@ constexpr std::array<Coefficients, 7> coefficientsOfLevel{{
         {1, 3, 2},
         {1, 7, 3},
 }};
-
-std::int16_t recurse(std::int32_t x, std::int32_t previous, std::int32_t numNew, std::int32_t numPrev,
-                     std::int32_t shift)
-{
-    return std::int16_t((numNew * x + numPrev * previous) >> shift);
-}
 
 } // namespace
 

@@ -1,17 +1,15 @@
 // EPAR1 smoothing, scalar twin: 32-bit arithmetic and integer division.
 #include "ZQFilter/EPAR1Smoothing.h"
 
+#include "AR1Recurrence.h"
+
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
-std::int16_t recurse(std::int32_t x, std::int32_t previous, std::int32_t numNew, std::int32_t numPrev,
-                     std::int32_t shift)
-{
-    return std::int16_t((numNew * x + numPrev * previous) >> shift);
-}
+using Kestravion::Calc::recurse;
 
 std::int16_t distance(std::int32_t a, std::int32_t b)
 {

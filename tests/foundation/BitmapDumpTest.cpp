@@ -4,6 +4,7 @@
 #include "foundation/UException.h"
 #include "foundation/ZQLogger.h"
 #include "support/FileBytes.h"
+#include "support/InstalledProgram.h"
 #include "support/ScratchDirectory.h"
 
 #include <gmock/gmock.h>
@@ -29,10 +30,7 @@ using Kestravion::Test::le16;
 using Kestravion::Test::le32;
 using Kestravion::Test::readFileBytes;
 
-bool installed(const char* program)
-{
-    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
-}
+using Kestravion::Test::installed;
 
 std::string output(const std::string& command)
 {

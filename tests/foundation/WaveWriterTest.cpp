@@ -2,6 +2,7 @@
 #include "foundation/WaveWriter.h"
 
 #include "support/FileBytes.h"
+#include "support/InstalledProgram.h"
 #include "support/ScratchDirectory.h"
 
 #include <gmock/gmock.h>
@@ -51,10 +52,7 @@ CommandResult run(const std::string& command)
     return result;
 }
 
-bool installed(const char* program)
-{
-    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
-}
+using Kestravion::Test::installed;
 
 class WaveWriterFile : public testing::Test
 {

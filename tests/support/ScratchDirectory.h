@@ -21,9 +21,12 @@ public:
             if (c == '/')
                 c = '_';
         }
-        std::string pattern = KESTRAVION_TEST_SCRATCH;
-        pattern.append("/").append(name).append(".XXXXXX");
-        std::filesystem::create_directories(KESTRAVION_TEST_SCRATCH);
+        // Test programs live in <build>/bin; the scratch root beside it is found at run time, so that no
+        // compile line carries the build's path and a clone in another folder reuses the compiler cache.
+        const std::filesystem::path root =
+                std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "test-scratch";
+        std::filesystem::create_directories(root);
+        std::string pattern = (root / name).string() + ".XXXXXX";
         if (!mkdtemp(pattern.data()))
             throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
         m_path = pattern;
