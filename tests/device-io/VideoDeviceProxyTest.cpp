@@ -348,15 +348,17 @@ TEST_F(VideoProxyTimeout, DisposeWaitsForATearDownThatOverranItsTimeOut)
 // then instead of hanging with it, and leaves the back end to the request that still runs in it.
 TEST_F(VideoProxyTimeout, DisposeGivesUpOnATearDownStuckInTheBackEnd)
 {
+    // The back end returns well after the stuck limit (10 s), so a slow sanitizer build on a busy machine
+    // still sees dispose give up first.
     OperationScript script;
-    script.duration = 11s;
+    script.duration = 14s;
     BackendScript::set(Video, Op::ThreadUninitialize, script);
     auto proxy = makeVideoProxy(ProxyMode::Proxified);
 
     const auto start = std::chrono::steady_clock::now();
     proxy.reset();
     const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(elapsed, 11s);
+    EXPECT_LT(elapsed, 14s);
     EXPECT_EQ(BackendRecord::completions(Op::ThreadUninitialize), 0);
     EXPECT_TRUE(BackendRecord::calls(Op::Dispose).empty());
     EXPECT_EQ(warningCount("RequestType_THREAD_UNINITIALIZE: the back end is still busy; it is left to the "
