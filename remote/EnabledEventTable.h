@@ -2,9 +2,9 @@
 #pragma once
 
 #include "foundation/Mutex.h"
-#include "foundation/ThreadSafety.h"
 #include "foundation/Refcounted.h"
 #include "foundation/SmartPtr.h"
+#include "foundation/ThreadSafety.h"
 
 #include <cstdint>
 #include <unordered_map>

@@ -93,16 +93,16 @@ TEST(ConfigurationNames, AreGeneratedFromTheIdentifyingFields)
             {"default depth", [] { return Utils::makeCounted<DepthConfiguration>(); }, "DEFF0FR0CM0S0D0A1"},
             {"depth",
              [&] {
-                 return Utils::makeCounted<DepthConfiguration>(FRAME_FORMAT_QCIF, 30,
-                                                               DepthNodeEnumerationValues::CAMERA_MODE_CLOSE_MODE,
-                                                               true, fourCC, 7, 3);
+                 return Utils::makeCounted<DepthConfiguration>(
+                         FRAME_FORMAT_QCIF, 30, DepthNodeEnumerationValues::CAMERA_MODE_CLOSE_MODE, true,
+                         fourCC, 7, 3);
              },
              "DEFF2FR30CM0S1D0A1"},
             {"unknown camera mode",
              [&] {
-                 return Utils::makeCounted<DepthConfiguration>(FRAME_FORMAT_VGA, 25,
-                                                               DepthNodeEnumerationValues::CAMERA_MODE_UNKNOWN,
-                                                               false, fourCC, 0, 0);
+                 return Utils::makeCounted<DepthConfiguration>(
+                         FRAME_FORMAT_VGA, 25, DepthNodeEnumerationValues::CAMERA_MODE_UNKNOWN, false, fourCC,
+                         0, 0);
              },
              "DEFF7FR25CM-1S0D0A1"},
             {"default colour", [] { return Utils::makeCounted<ColorConfiguration>(); }, "COFF0FR0PLF0COMP0"},
@@ -183,7 +183,8 @@ TEST_F(Configurations, DepthSettersOfNamedFieldsRenameAndOthersDoNot)
     for (const DepthSetterCase& entry : cases) {
         SCOPED_TRACE(entry.what);
         const auto configuration = Utils::makeCounted<DepthConfiguration>(
-                FRAME_FORMAT_QCIF, 30, DepthNodeEnumerationValues::CAMERA_MODE_CLOSE_MODE, true, FourCC{}, 0, 0);
+                FRAME_FORMAT_QCIF, 30, DepthNodeEnumerationValues::CAMERA_MODE_CLOSE_MODE, true, FourCC{}, 0,
+                0);
         entry.change(*configuration);
         EXPECT_EQ(configuration->getName(), entry.name);
     }

@@ -2,7 +2,6 @@
 // identity, depth data with its absent and empty members, register values, configurations handed out as
 // clones, colour and audio data, and queries that find no descriptor of their kind.
 #include "foundation/MakeCounted.h"
-#include "plugin-framework/plugins/TestDescriptors.h"
 #include "plugin-framework/DepthConfiguration.h"
 #include "plugin-framework/DescriptorStore.h"
 #include "plugin-framework/FourCC.h"
@@ -10,6 +9,7 @@
 #include "plugin-framework/PluginManager.h"
 #include "plugin-framework/SharedLibrary.h"
 #include "plugin-framework/UVCCommandRequest.h"
+#include "plugin-framework/plugins/TestDescriptors.h"
 #include "plugin-framework/support/GUIDPrinting.h"
 
 #include <gmock/gmock.h>

@@ -2,10 +2,10 @@
 // the node's descriptor.
 #include "rom/BaseROMLayout.h"
 #include "plugin-framework/DepthConfiguration.h"
-#include "plugin-framework/plugins/TestDescriptors.h"
 #include "plugin-framework/DescriptorStore.h"
 #include "plugin-framework/FourCC.h"
 #include "plugin-framework/PluginException.h"
+#include "plugin-framework/plugins/TestDescriptors.h"
 
 #include <gtest/gtest.h>
 
