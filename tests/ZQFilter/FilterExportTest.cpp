@@ -14,7 +14,12 @@ namespace {
 class LoadedLibrary : public testing::Test
 {
 protected:
-    static void SetUpTestSuite() { library = dlopen(KESTRAVION_LIBRARY, RTLD_NOW | RTLD_LOCAL); }
+    // The library's process-wide tables are meant to live until exit; kept mapped after dlclose, the leak
+    // checker still finds what they point to.
+    static void SetUpTestSuite()
+    {
+        library = dlopen(KESTRAVION_LIBRARY, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    }
     static void TearDownTestSuite()
     {
         if (library)
