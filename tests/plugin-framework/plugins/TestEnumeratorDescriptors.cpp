@@ -22,22 +22,52 @@ public:
     {
         const ImplementationID camera{testCameraGUID, "KV170"};
         const HardwareIDs& depth = depthFunction;
-        descriptors.push_back(makeSmartPtr<Core::NodeDescriptor>(new Core::DepthNodeDescriptor(
-                depth.vendorId, depth.productId, depth.revision, depth.interface, 1, cameraModel, camera,
-                GUID{}, GUID{}, true, 100, 0x3, depthFlags, nullptr, nullptr,
-                ConfidenceThresholdRange{0, 32767, 1, 50}, nullptr, nullptr, 0, std::string())));
+        descriptors.push_back(makeSmartPtr<Core::NodeDescriptor>(
+                new Core::DepthNodeDescriptor({.node = {.vendorId = depth.vendorId,
+                                                        .productId = depth.productId,
+                                                        .revision = depth.revision,
+                                                        .interface = depth.interface,
+                                                        .maxParentLevel = 1,
+                                                        .model = cameraModel,
+                                                        .implementationID = camera,
+                                                        .backwardCompatible = true,
+                                                        .revisionGranularity = 100},
+                                               .depthCapabilities = 0x3,
+                                               .depthFlags = depthFlags,
+                                               .confidenceThresholdRange = {0, 32767, 1, 50}})));
         const HardwareIDs& color = colorFunction;
-        descriptors.push_back(makeSmartPtr<Core::NodeDescriptor>(new Core::ColorNodeDescriptor(
-                color.vendorId, color.productId, color.revision, color.interface, 2, cameraModel, camera,
-                GUID{}, GUID{}, true, 100, colorFlags, 0x7, CameraControls{})));
+        descriptors.push_back(makeSmartPtr<Core::NodeDescriptor>(
+                new Core::ColorNodeDescriptor({.node = {.vendorId = color.vendorId,
+                                                        .productId = color.productId,
+                                                        .revision = color.revision,
+                                                        .interface = color.interface,
+                                                        .maxParentLevel = 2,
+                                                        .model = cameraModel,
+                                                        .implementationID = camera,
+                                                        .backwardCompatible = true,
+                                                        .revisionGranularity = 100},
+                                               .colorFlags = colorFlags,
+                                               .cameraControlsFlags = 0x7})));
         const HardwareIDs& audio = audioFunction;
-        descriptors.push_back(makeSmartPtr<Core::NodeDescriptor>(new Core::AudioNodeDescriptor(
-                audio.vendorId, audio.productId, audio.revision, audio.interface, 2, cameraModel, camera,
-                GUID{}, GUID{}, true, 100)));
+        descriptors.push_back(makeSmartPtr<Core::NodeDescriptor>(
+                new Core::AudioNodeDescriptor({.vendorId = audio.vendorId,
+                                               .productId = audio.productId,
+                                               .revision = audio.revision,
+                                               .interface = audio.interface,
+                                               .maxParentLevel = 2,
+                                               .model = cameraModel,
+                                               .implementationID = camera,
+                                               .backwardCompatible = true,
+                                               .revisionGranularity = 100})));
         const HardwareIDs& unsupported = unsupportedProduct;
-        descriptors.push_back(makeSmartPtr<Core::NodeDescriptor>(new Core::UnsupportedNodeDescriptor(
-                unsupported.vendorId, unsupported.productId, unsupported.revision, unsupported.interface, 1,
-                0, ImplementationID{GUID{}, "unsupported"}, GUID{}, GUID{}, false, 100)));
+        descriptors.push_back(makeSmartPtr<Core::NodeDescriptor>(
+                new Core::UnsupportedNodeDescriptor({.vendorId = unsupported.vendorId,
+                                                     .productId = unsupported.productId,
+                                                     .revision = unsupported.revision,
+                                                     .interface = unsupported.interface,
+                                                     .maxParentLevel = 1,
+                                                     .implementationID = {GUID{}, "unsupported"},
+                                                     .revisionGranularity = 100})));
     }
 
     void getDeviceDescriptors(std::vector<Utils::SmartPtr<Core::DeviceDescriptor>>&) override {}
