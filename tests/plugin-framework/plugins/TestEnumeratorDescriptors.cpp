@@ -20,45 +20,29 @@ public:
 
     void getNodeDescriptors(std::vector<Utils::SmartPtr<Core::NodeDescriptor>>& descriptors) override
     {
-        const ImplementationID camera{testCameraGUID, "KV170"};
-        const HardwareIDs& depth = depthFunction;
+        // The test camera's functions differ only in their key and parent level.
+        const auto cameraFunction = [](const HardwareIDs& key, int32_t maxParentLevel) {
+            return Core::NodeDescriptor::Fields{.vendorId = key.vendorId,
+                                                .productId = key.productId,
+                                                .revision = key.revision,
+                                                .interface = key.interface,
+                                                .maxParentLevel = maxParentLevel,
+                                                .model = cameraModel,
+                                                .implementationID = {testCameraGUID, "KV170"},
+                                                .backwardCompatible = true,
+                                                .revisionGranularity = 100};
+        };
         descriptors.push_back(makeSmartPtr<Core::NodeDescriptor>(
-                new Core::DepthNodeDescriptor({.node = {.vendorId = depth.vendorId,
-                                                        .productId = depth.productId,
-                                                        .revision = depth.revision,
-                                                        .interface = depth.interface,
-                                                        .maxParentLevel = 1,
-                                                        .model = cameraModel,
-                                                        .implementationID = camera,
-                                                        .backwardCompatible = true,
-                                                        .revisionGranularity = 100},
+                new Core::DepthNodeDescriptor({.node = cameraFunction(depthFunction, 1),
                                                .depthCapabilities = 0x3,
                                                .depthFlags = depthFlags,
                                                .confidenceThresholdRange = {0, 32767, 1, 50}})));
-        const HardwareIDs& color = colorFunction;
         descriptors.push_back(makeSmartPtr<Core::NodeDescriptor>(
-                new Core::ColorNodeDescriptor({.node = {.vendorId = color.vendorId,
-                                                        .productId = color.productId,
-                                                        .revision = color.revision,
-                                                        .interface = color.interface,
-                                                        .maxParentLevel = 2,
-                                                        .model = cameraModel,
-                                                        .implementationID = camera,
-                                                        .backwardCompatible = true,
-                                                        .revisionGranularity = 100},
+                new Core::ColorNodeDescriptor({.node = cameraFunction(colorFunction, 2),
                                                .colorFlags = colorFlags,
                                                .cameraControlsFlags = 0x7})));
-        const HardwareIDs& audio = audioFunction;
         descriptors.push_back(makeSmartPtr<Core::NodeDescriptor>(
-                new Core::AudioNodeDescriptor({.vendorId = audio.vendorId,
-                                               .productId = audio.productId,
-                                               .revision = audio.revision,
-                                               .interface = audio.interface,
-                                               .maxParentLevel = 2,
-                                               .model = cameraModel,
-                                               .implementationID = camera,
-                                               .backwardCompatible = true,
-                                               .revisionGranularity = 100})));
+                new Core::AudioNodeDescriptor(cameraFunction(audioFunction, 2))));
         const HardwareIDs& unsupported = unsupportedProduct;
         descriptors.push_back(makeSmartPtr<Core::NodeDescriptor>(
                 new Core::UnsupportedNodeDescriptor({.vendorId = unsupported.vendorId,
