@@ -45,6 +45,7 @@ public:
                         GUID nodeImplGUID, GUID avDeviceImplGUID, bool backwardCompatible,
                         uint32_t revisionGranularity, uint64_t colorFlags, uint64_t cameraControlsFlags,
                         CameraControls defaultCameraControls);
+
     // The constructor's arguments by name.
     struct Fields
     {

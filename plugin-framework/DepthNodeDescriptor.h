@@ -47,6 +47,7 @@ public:
                         ConfidenceThresholdRange confidenceThresholdRange, const SensorNameMap* sensorNames,
                         const DriftCompensation* driftCompensation, uint32_t imuLedCount,
                         std::string firmwareFileName);
+
     // The constructor's arguments by name; an absent optional stands for a null pointer.
     struct Fields
     {
