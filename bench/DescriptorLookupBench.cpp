@@ -57,22 +57,41 @@ using Core::NodeDescriptor;
 
 const ImplementationID implementation{parseGUID("7e570020-0000-4000-8000-000000000007"), "KV7E57"};
 
+// The fields the node descriptors of one function of one camera revision share.
+NodeDescriptor::Fields nodeFields(uint32_t product, uint32_t revision, uint32_t interface)
+{
+    return {.vendorId = vendor,
+            .productId = product,
+            .revision = revision,
+            .interface = interface,
+            .maxParentLevel = 1,
+            .model = 2,
+            .implementationID = implementation,
+            .nodeImplGUID = nodeGUID,
+            .avDeviceImplGUID = deviceGUID,
+            .backwardCompatible = true,
+            .revisionGranularity = 100};
+}
+
 // The contents of a shipped depth descriptor: 16 pre-common commands, 8 configurations of 7 commands, 5
 // post-common commands and 1 stop command, a ROM element map, intrinsics and sensor names.
 Utils::SmartPtr<NodeDescriptor> depthDescriptor(const Core::Plugin& plugin, CameraRevision camera)
 {
     using Core::DepthNodeDescriptor;
-    const DepthNodeDescriptor::ROMElementMap romElements{
-            {4, {528, 255}}, {3, {3440, 255}}, {2, {3840, 160}}, {0, {4094, 2}}};
-    const DepthNodeDescriptor::SensorNameMap sensorNames{{10, "Temperature Sensor A"},
-                                                         {11, "Temperature Sensor B"},
-                                                         {12, "Temperature Sensor C"},
-                                                         {13, "Temperature Sensor D"}};
-    const ExtrinsicParametersInternal extrinsics;
-    const DriftCompensation drift{12, 0.0068F};
     auto descriptor = plugin.makeSmartPtr(new DepthNodeDescriptor(
-            vendor, camera.product, camera.revision, 0, 1, 2, implementation, nodeGUID, deviceGUID, true, 100,
-            0x16, 0xC8, &romElements, &extrinsics, {0, 32767, 1, 50}, &sensorNames, &drift, 0, ""));
+            {.node = nodeFields(camera.product, camera.revision, 0),
+             .depthCapabilities = 0x16,
+             .depthFlags = 0xC8,
+             .romElements =
+                     DepthNodeDescriptor::ROMElementMap{
+                             {4, {528, 255}}, {3, {3440, 255}}, {2, {3840, 160}}, {0, {4094, 2}}},
+             .extrinsics = ExtrinsicParametersInternal{},
+             .confidenceThresholdRange = {0, 32767, 1, 50},
+             .sensorNames = DepthNodeDescriptor::SensorNameMap{{10, "Temperature Sensor A"},
+                                                               {11, "Temperature Sensor B"},
+                                                               {12, "Temperature Sensor C"},
+                                                               {13, "Temperature Sensor D"}},
+             .driftCompensation = DriftCompensation{12, 0.0068F}}));
     const auto commands = [&plugin](unsigned int count, unsigned int base) {
         DepthNodeDescriptor::CommandList list;
         for (unsigned int i = 0; i < count; ++i)
@@ -108,8 +127,11 @@ Utils::SmartPtr<NodeDescriptor> depthDescriptor(const Core::Plugin& plugin, Came
 Utils::SmartPtr<NodeDescriptor> colorDescriptor(const Core::Plugin& plugin, CameraRevision camera)
 {
     auto descriptor = plugin.makeSmartPtr(new Core::ColorNodeDescriptor(
-            vendor, camera.product, camera.revision, 1, 1, 2, implementation, nodeGUID, deviceGUID, true, 100,
-            6, 0xFFF, CameraControls{0, 16, 10, 0, 150, 2, 6500, 10, 512, 2, true, false, 0}));
+            {.node = nodeFields(camera.product, camera.revision, 1),
+             .colorFlags = 6,
+             .cameraControlsFlags = 0xFFF,
+             .defaultCameraControls =
+                     CameraControls{0, 16, 10, 0, 150, 2, 6500, 10, 512, 2, true, false, 0}}));
     for (const Core::Profile profile :
          {Core::PROFILE_DISCOVERY, Core::PROFILE_RESERVED, Core::PROFILE_STREAMING})
         descriptor->defaultConfigurations.push_back(
@@ -125,8 +147,7 @@ Utils::SmartPtr<NodeDescriptor> colorDescriptor(const Core::Plugin& plugin, Came
 Utils::SmartPtr<NodeDescriptor> audioDescriptor(const Core::Plugin& plugin, CameraRevision camera)
 {
     auto descriptor = plugin.makeSmartPtr(
-            new Core::AudioNodeDescriptor(vendor, camera.product, camera.revision, 2, 1, 2, implementation,
-                                          nodeGUID, deviceGUID, true, 100));
+            new Core::AudioNodeDescriptor(nodeFields(camera.product, camera.revision, 2)));
     for (const Core::Profile profile :
          {Core::PROFILE_DISCOVERY, Core::PROFILE_RESERVED, Core::PROFILE_STREAMING})
         descriptor->defaultConfigurations.push_back(
@@ -151,9 +172,12 @@ public:
             descriptors.push_back(depthDescriptor(*this, camera));
             descriptors.push_back(audioDescriptor(*this, camera));
         }
-        for (uint32_t product = firstProduct; product < firstProduct + placeholderCount; ++product)
-            descriptors.push_back(makeSmartPtr<NodeDescriptor>(new Core::UnsupportedNodeDescriptor(
-                    vendor, product, 0, 0, 1, 2, implementation, nodeGUID, deviceGUID, false, 100)));
+        for (uint32_t product = firstProduct; product < firstProduct + placeholderCount; ++product) {
+            NodeDescriptor::Fields placeholder = nodeFields(product, 0, 0);
+            placeholder.backwardCompatible = false;
+            descriptors.push_back(
+                    makeSmartPtr<NodeDescriptor>(new Core::UnsupportedNodeDescriptor(placeholder)));
+        }
     }
 
     void getDeviceDescriptors(std::vector<Utils::SmartPtr<Core::DeviceDescriptor>>& descriptors) override
@@ -161,7 +185,11 @@ public:
         for (uint32_t i = 0; i < deviceCount; ++i) {
             const CameraRevision camera = cameraRevision(i);
             descriptors.push_back(makeSmartPtr(
-                    new Core::DeviceDescriptor({vendor, camera.product, camera.revision}, 1, 15, true, 100)));
+                    new Core::DeviceDescriptor({.hardwareIDs = {vendor, camera.product, camera.revision},
+                                                .deviceFlags = 1,
+                                                .deviceCapabilities = 15,
+                                                .backwardCompatible = true,
+                                                .revisionGranularity = 100})));
         }
     }
 };

@@ -13,6 +13,12 @@ AudioNodeDescriptor::AudioNodeDescriptor(uint32_t vendorId, uint32_t productId, 
                      revisionGranularity)
 {}
 
+AudioNodeDescriptor::AudioNodeDescriptor(const Fields& f)
+    : AudioNodeDescriptor(f.vendorId, f.productId, f.revision, f.interface, f.maxParentLevel, f.model,
+                          f.implementationID, f.nodeImplGUID, f.avDeviceImplGUID, f.backwardCompatible,
+                          f.revisionGranularity)
+{}
+
 AudioNodeDescriptor::AudioNodeDescriptor(const AudioNodeDescriptor& other) = default;
 
 AudioNodeDescriptor::~AudioNodeDescriptor() = default;

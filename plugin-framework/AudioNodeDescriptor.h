@@ -26,6 +26,7 @@ public:
                         int32_t maxParentLevel, int32_t model, const ImplementationID& implementationID,
                         GUID nodeImplGUID, GUID avDeviceImplGUID, bool backwardCompatible,
                         uint32_t revisionGranularity);
+    explicit AudioNodeDescriptor(const Fields& fields);
     AudioNodeDescriptor(const AudioNodeDescriptor& other);
     ~AudioNodeDescriptor() override;
 

@@ -17,6 +17,13 @@ ColorNodeDescriptor::ColorNodeDescriptor(uint32_t vendorId, uint32_t productId, 
     , defaultCameraControls(defaultCameraControls)
 {}
 
+ColorNodeDescriptor::ColorNodeDescriptor(const Fields& f)
+    : ColorNodeDescriptor(f.node.vendorId, f.node.productId, f.node.revision, f.node.interface,
+                          f.node.maxParentLevel, f.node.model, f.node.implementationID, f.node.nodeImplGUID,
+                          f.node.avDeviceImplGUID, f.node.backwardCompatible, f.node.revisionGranularity,
+                          f.colorFlags, f.cameraControlsFlags, f.defaultCameraControls)
+{}
+
 ColorNodeDescriptor::ColorNodeDescriptor(const ColorNodeDescriptor& other) = default;
 
 ColorNodeDescriptor::~ColorNodeDescriptor() = default;

@@ -45,6 +45,17 @@ public:
                         GUID nodeImplGUID, GUID avDeviceImplGUID, bool backwardCompatible,
                         uint32_t revisionGranularity, uint64_t colorFlags, uint64_t cameraControlsFlags,
                         CameraControls defaultCameraControls);
+
+    // The constructor's arguments by name.
+    struct Fields
+    {
+        NodeDescriptor::Fields node{};
+        uint64_t colorFlags = 0;
+        uint64_t cameraControlsFlags = 0;
+        CameraControls defaultCameraControls{};
+    };
+
+    explicit ColorNodeDescriptor(const Fields& fields);
     ColorNodeDescriptor(const ColorNodeDescriptor& other);
     ~ColorNodeDescriptor() override;
 

@@ -4,6 +4,15 @@
 #include <utility>
 
 namespace Kestravion::Core {
+namespace {
+
+template <typename T>
+const T* valueOrNull(const std::optional<T>& value)
+{
+    return value ? &*value : nullptr;
+}
+
+} // namespace
 
 DepthNodeDescriptor::DepthNodeDescriptor(
         uint32_t vendorId, uint32_t productId, uint32_t revision, uint32_t interface, int32_t maxParentLevel,
@@ -30,6 +39,15 @@ DepthNodeDescriptor::DepthNodeDescriptor(
     if (driftCompensation)
         this->driftCompensation = *driftCompensation;
 }
+
+DepthNodeDescriptor::DepthNodeDescriptor(const Fields& f)
+    : DepthNodeDescriptor(f.node.vendorId, f.node.productId, f.node.revision, f.node.interface,
+                          f.node.maxParentLevel, f.node.model, f.node.implementationID, f.node.nodeImplGUID,
+                          f.node.avDeviceImplGUID, f.node.backwardCompatible, f.node.revisionGranularity,
+                          f.depthCapabilities, f.depthFlags, valueOrNull(f.romElements),
+                          valueOrNull(f.extrinsics), f.confidenceThresholdRange, valueOrNull(f.sensorNames),
+                          valueOrNull(f.driftCompensation), f.imuLedCount, f.firmwareFileName)
+{}
 
 DepthNodeDescriptor::DepthNodeDescriptor(const DepthNodeDescriptor& other) = default;
 

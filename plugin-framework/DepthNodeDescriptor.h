@@ -47,6 +47,23 @@ public:
                         ConfidenceThresholdRange confidenceThresholdRange, const SensorNameMap* sensorNames,
                         const DriftCompensation* driftCompensation, uint32_t imuLedCount,
                         std::string firmwareFileName);
+
+    // The constructor's arguments by name; an absent optional stands for a null pointer.
+    struct Fields
+    {
+        NodeDescriptor::Fields node{};
+        uint64_t depthCapabilities = 0;
+        uint64_t depthFlags = 0;
+        std::optional<ROMElementMap> romElements{};
+        std::optional<ExtrinsicParametersInternal> extrinsics{};
+        ConfidenceThresholdRange confidenceThresholdRange{};
+        std::optional<SensorNameMap> sensorNames{};
+        std::optional<DriftCompensation> driftCompensation{};
+        uint32_t imuLedCount = 0;
+        std::string firmwareFileName{};
+    };
+
+    explicit DepthNodeDescriptor(const Fields& fields);
     DepthNodeDescriptor(const DepthNodeDescriptor& other);
     ~DepthNodeDescriptor() override;
 

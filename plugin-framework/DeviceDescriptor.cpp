@@ -13,6 +13,11 @@ DeviceDescriptor::DeviceDescriptor(DeviceHardwareIDs hardwareIDs, uint64_t devic
     , revisionGranularity(revisionGranularity)
 {}
 
+DeviceDescriptor::DeviceDescriptor(const Fields& f)
+    : DeviceDescriptor(f.hardwareIDs, f.deviceFlags, f.deviceCapabilities, f.backwardCompatible,
+                       f.revisionGranularity)
+{}
+
 DeviceDescriptor::DeviceDescriptor(const DeviceDescriptor& other) = default;
 
 DeviceDescriptor::~DeviceDescriptor() = default;

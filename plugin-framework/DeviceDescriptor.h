@@ -30,6 +30,17 @@ public:
 
     DeviceDescriptor(DeviceHardwareIDs hardwareIDs, uint64_t deviceFlags, uint32_t deviceCapabilities,
                      bool backwardCompatible, uint32_t revisionGranularity);
+    // The constructor's arguments by name; what is left out is zero.
+    struct Fields
+    {
+        DeviceHardwareIDs hardwareIDs{};
+        uint64_t deviceFlags = 0;
+        uint32_t deviceCapabilities = 0;
+        bool backwardCompatible = false;
+        uint32_t revisionGranularity = 0;
+    };
+
+    explicit DeviceDescriptor(const Fields& fields);
     // Copies every field; the copy is a new record with one reference.
     DeviceDescriptor(const DeviceDescriptor& other);
     ~DeviceDescriptor() override;

@@ -28,6 +28,25 @@ public:
         TYPE_UNSUPPORTED = 4,
     };
 
+    // The constructor arguments common to every kind, as an aggregate so that tables and tests name each
+    // one (`.vendorId = ..., .model = ...`); what is left out is zero or empty. Every member of these records
+    // has an initialiser, so that g++ does not warn about the members a designated list leaves out.
+    struct Fields
+    {
+        uint32_t vendorId = 0;
+        uint32_t productId = 0;
+        uint32_t revision = 0;
+        uint32_t interface = 0;
+        int32_t maxParentLevel = 0;
+        int32_t model = 0;
+        ImplementationID implementationID{};
+        GUID nodeImplGUID{};
+        GUID avDeviceImplGUID{};
+        bool backwardCompatible = false;
+        // 0 is read as 1: the revision alone.
+        uint32_t revisionGranularity = 0;
+    };
+
     ~NodeDescriptor() override;
     NodeDescriptor& operator=(const NodeDescriptor&) = delete;
 

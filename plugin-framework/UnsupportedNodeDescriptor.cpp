@@ -13,6 +13,12 @@ UnsupportedNodeDescriptor::UnsupportedNodeDescriptor(uint32_t vendorId, uint32_t
                      revisionGranularity)
 {}
 
+UnsupportedNodeDescriptor::UnsupportedNodeDescriptor(const Fields& f)
+    : UnsupportedNodeDescriptor(f.vendorId, f.productId, f.revision, f.interface, f.maxParentLevel, f.model,
+                                f.implementationID, f.nodeImplGUID, f.avDeviceImplGUID, f.backwardCompatible,
+                                f.revisionGranularity)
+{}
+
 UnsupportedNodeDescriptor::UnsupportedNodeDescriptor(const UnsupportedNodeDescriptor& other) = default;
 
 UnsupportedNodeDescriptor::~UnsupportedNodeDescriptor() = default;

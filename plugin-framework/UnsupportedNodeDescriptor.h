@@ -18,6 +18,7 @@ public:
                               int32_t maxParentLevel, int32_t model, const ImplementationID& implementationID,
                               GUID nodeImplGUID, GUID avDeviceImplGUID, bool backwardCompatible,
                               uint32_t revisionGranularity);
+    explicit UnsupportedNodeDescriptor(const Fields& fields);
     UnsupportedNodeDescriptor(const UnsupportedNodeDescriptor& other);
     ~UnsupportedNodeDescriptor() override;
 };

@@ -22,24 +22,44 @@ constexpr GUID deviceGUID = parseGUID("7e570011-0000-4000-8000-000000000005");
 const ImplementationID implementation{parseGUID("7e570011-0000-4000-8000-000000000007"), "KV7E57"};
 constexpr ConfidenceThresholdRange confidenceRange{0, 32767, 1, 50};
 
-Utils::SmartPtr<DepthNodeDescriptor> depthDescriptor(const DepthNodeDescriptor::ROMElementMap* romElements,
-                                                     const ExtrinsicParametersInternal* extrinsics,
-                                                     const DepthNodeDescriptor::SensorNameMap* sensorNames,
-                                                     const DriftCompensation* drift)
+const NodeDescriptor::Fields depthNode{.vendorId = 0x6D1A,
+                                       .productId = 0x0A11,
+                                       .revision = 709,
+                                       .interface = 0,
+                                       .maxParentLevel = 2,
+                                       .model = 3,
+                                       .implementationID = implementation,
+                                       .nodeImplGUID = nodeGUID,
+                                       .avDeviceImplGUID = deviceGUID,
+                                       .backwardCompatible = false,
+                                       .revisionGranularity = 100};
+
+// The depth record of these tests with the optional members a test gives.
+Utils::SmartPtr<DepthNodeDescriptor> depthDescriptor(DepthNodeDescriptor::Fields fields)
 {
-    return Utils::makeCounted<DepthNodeDescriptor>(0x6D1A, 0x0A11, 709, 0, 2, 3, implementation, nodeGUID,
-                                                   deviceGUID, false, 100, 0x4, 0x2, romElements, extrinsics,
-                                                   confidenceRange, sensorNames, drift, 2, "image.pse");
+    fields.node = depthNode;
+    fields.depthCapabilities = 0x4;
+    fields.depthFlags = 0x2;
+    fields.confidenceThresholdRange = confidenceRange;
+    fields.imuLedCount = 2;
+    fields.firmwareFileName = "image.pse";
+    return Utils::makeCounted<DepthNodeDescriptor>(fields);
 }
 
-TEST(DescriptorRecord, DepthConstructorWithNullPointersLeavesEveryOptionalMemberAbsent)
+TEST(DescriptorRecord, DepthRecordWithoutOptionalFieldsLeavesEveryOptionalMemberAbsent)
 {
-    const auto descriptor = depthDescriptor(nullptr, nullptr, nullptr, nullptr);
+    const auto descriptor = depthDescriptor({});
     EXPECT_EQ(descriptor->type, NodeDescriptor::TYPE_DEPTH);
     EXPECT_EQ(descriptor->hardwareIDs, (HardwareIDs{0x6D1A, 0x0A11, 709, 0}));
     EXPECT_EQ(descriptor->maxParentLevel, 2);
     EXPECT_EQ(descriptor->model, 3);
     EXPECT_EQ(descriptor->implementationID.implType, "KV7E57");
+    EXPECT_EQ(descriptor->nodeImplGUID, nodeGUID);
+    EXPECT_EQ(descriptor->avDeviceImplGUID, deviceGUID);
+    EXPECT_FALSE(descriptor->backwardCompatible);
+    EXPECT_EQ(descriptor->revisionGranularity, 100U);
+    EXPECT_EQ(descriptor->confidenceThresholdRange.maximum, 32767);
+    EXPECT_EQ(descriptor->confidenceThresholdRange.defaultValue, 50);
     EXPECT_EQ(descriptor->depthCapabilities, 0x4U);
     EXPECT_EQ(descriptor->depthFlags, 0x2U);
     EXPECT_EQ(descriptor->imuLedCount, 2U);
@@ -60,14 +80,17 @@ TEST(DescriptorRecord, DepthConstructorWithNullPointersLeavesEveryOptionalMember
     EXPECT_EQ(descriptor->processingFactor, 0.0F);
 }
 
-TEST(DescriptorRecord, DepthConstructorCopiesWhatItsPointersPointAt)
+// The positional constructor stays for callers that hold their optional data by pointer.
+TEST(DescriptorRecord, DepthPositionalConstructorCopiesWhatItsPointersPointAt)
 {
     DepthNodeDescriptor::ROMElementMap romElements{{4, {528, 255}}};
     DepthNodeDescriptor::SensorNameMap sensorNames{{10, "Temperature Sensor A"}};
     ExtrinsicParametersInternal extrinsics;
     extrinsics.T1 = 17.5F;
     DriftCompensation drift{12, 0.0068F};
-    const auto descriptor = depthDescriptor(&romElements, &extrinsics, &sensorNames, &drift);
+    const auto descriptor = Utils::makeCounted<DepthNodeDescriptor>(
+            0x6D1A, 0x0A11, 709, 0, 2, 3, implementation, nodeGUID, deviceGUID, false, 100, 0x4, 0x2,
+            &romElements, &extrinsics, confidenceRange, &sensorNames, &drift, 2, "image.pse");
 
     romElements.clear();
     sensorNames.clear();
@@ -82,22 +105,28 @@ TEST(DescriptorRecord, DepthConstructorCopiesWhatItsPointersPointAt)
     EXPECT_EQ(descriptor->driftCompensation->sensor, 12);
 }
 
-TEST(DescriptorRecord, DepthConstructorKeepsAnEmptyMapAsPresent)
+TEST(DescriptorRecord, DepthRecordKeepsAnEmptyMapAsPresent)
 {
-    const DepthNodeDescriptor::ROMElementMap romElements;
-    const auto descriptor = depthDescriptor(&romElements, nullptr, nullptr, nullptr);
+    const auto descriptor = depthDescriptor({.romElements = DepthNodeDescriptor::ROMElementMap{}});
     ASSERT_TRUE(descriptor->romElements);
     EXPECT_TRUE(descriptor->romElements->empty());
 }
 
 TEST(DescriptorRecord, EachKindFixesItsType)
 {
+    const NodeDescriptor::Fields node{.vendorId = 1,
+                                      .productId = 2,
+                                      .revision = 3,
+                                      .interface = 4,
+                                      .maxParentLevel = 1,
+                                      .implementationID = implementation,
+                                      .nodeImplGUID = nodeGUID,
+                                      .avDeviceImplGUID = deviceGUID,
+                                      .revisionGranularity = 100};
     const auto color = Utils::makeCounted<ColorNodeDescriptor>(
-            1, 2, 3, 4, 1, 0, implementation, nodeGUID, deviceGUID, false, 100, 6, 0x2F, CameraControls{});
-    const auto audio = Utils::makeCounted<AudioNodeDescriptor>(1, 2, 3, 4, 1, 0, implementation, nodeGUID,
-                                                               deviceGUID, false, 100);
-    const auto unsupported = Utils::makeCounted<UnsupportedNodeDescriptor>(1, 2, 3, 4, 1, 0, implementation,
-                                                                           nodeGUID, deviceGUID, false, 100);
+            ColorNodeDescriptor::Fields{.node = node, .colorFlags = 6, .cameraControlsFlags = 0x2F});
+    const auto audio = Utils::makeCounted<AudioNodeDescriptor>(node);
+    const auto unsupported = Utils::makeCounted<UnsupportedNodeDescriptor>(node);
     EXPECT_EQ(color->type, NodeDescriptor::TYPE_COLOR);
     EXPECT_EQ(audio->type, NodeDescriptor::TYPE_AUDIO);
     EXPECT_EQ(unsupported->type, NodeDescriptor::TYPE_UNSUPPORTED);
@@ -105,12 +134,17 @@ TEST(DescriptorRecord, EachKindFixesItsType)
     EXPECT_TRUE(color->defaultConfigurations.empty());
     EXPECT_TRUE(audio->configurations.empty());
     EXPECT_EQ(unsupported->hardwareIDs, (HardwareIDs{1, 2, 3, 4}));
+    EXPECT_EQ(color->colorFlags, 6U);
+    EXPECT_EQ(color->cameraControlsFlags, 0x2FU);
+    EXPECT_EQ(audio->nodeImplGUID, nodeGUID);
+    EXPECT_EQ(audio->avDeviceImplGUID, deviceGUID);
+    EXPECT_EQ(audio->maxParentLevel, 1);
 }
 
 TEST(DescriptorRecord, DepthCopyOwnsItsDataAndSharesConfigurationsAndCommands)
 {
     const DepthNodeDescriptor::ROMElementMap romElements{{4, {528, 255}}};
-    auto original = depthDescriptor(&romElements, nullptr, nullptr, nullptr);
+    auto original = depthDescriptor({.romElements = romElements});
     const Utils::SmartPtr<DepthBaseConfiguration> configuration = Utils::makeCounted<DepthConfiguration>(
             FRAME_FORMAT_QQVGA, 30, DepthNodeEnumerationValues::CAMERA_MODE_CLOSE_MODE, true,
             createFourCC(FOURCC_PIQ), 0xFFFF, 0);
@@ -139,7 +173,11 @@ TEST(DescriptorRecord, DepthCopyOwnsItsDataAndSharesConfigurationsAndCommands)
 TEST(DescriptorRecord, DeviceCopyKeepsEveryField)
 {
     const auto original =
-            Utils::makeCounted<DeviceDescriptor>(DeviceHardwareIDs{0x6D1A, 0x0A26, 1}, 1, 23, true, 100);
+            Utils::makeCounted<DeviceDescriptor>(DeviceDescriptor::Fields{.hardwareIDs = {0x6D1A, 0x0A26, 1},
+                                                                          .deviceFlags = 1,
+                                                                          .deviceCapabilities = 23,
+                                                                          .backwardCompatible = true,
+                                                                          .revisionGranularity = 100});
     const auto copy = Utils::makeCounted<DeviceDescriptor>(*original);
     EXPECT_EQ(copy->hardwareIDs, (DeviceHardwareIDs{0x6D1A, 0x0A26, 1}));
     EXPECT_EQ(copy->deviceFlags, 1U);

@@ -26,8 +26,14 @@ using Op = BackendOperation;
 std::unique_ptr<Core::DescriptorStore> storeNaming(GUID backend)
 {
     auto store = std::make_unique<Core::DescriptorStore>();
-    const Core::AudioNodeDescriptor descriptor(0x1234, 0xA001, 1, 2, 2, 0, ImplementationID{},
-                                               testAudioNodeGUID, backend, false, 100);
+    const Core::AudioNodeDescriptor descriptor({.vendorId = 0x1234,
+                                                .productId = 0xA001,
+                                                .revision = 1,
+                                                .interface = 2,
+                                                .maxParentLevel = 2,
+                                                .nodeImplGUID = testAudioNodeGUID,
+                                                .avDeviceImplGUID = backend,
+                                                .revisionGranularity = 100});
     store->setNodeDescriptor(&descriptor);
     return store;
 }

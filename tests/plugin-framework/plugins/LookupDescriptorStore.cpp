@@ -105,17 +105,31 @@ DepthNodeDescriptor::CommandList uvcCommands(const Core::Plugin& plugin, std::in
     return commands;
 }
 
+// The fields every descriptor of this store shares, for the function key.
+NodeDescriptor::Fields nodeFields(const HardwareIDs& key, int32_t model)
+{
+    return {.vendorId = key.vendorId,
+            .productId = key.productId,
+            .revision = key.revision,
+            .interface = key.interface,
+            .maxParentLevel = 1,
+            .model = model,
+            .implementationID = implementationID(),
+            .nodeImplGUID = nodeGUID,
+            .avDeviceImplGUID = deviceGUID,
+            .backwardCompatible = false,
+            .revisionGranularity = 100};
+}
+
 Utils::SmartPtr<NodeDescriptor> lookupDescriptor(const Core::Plugin& plugin, const LookupRow& row)
 {
-    const HardwareIDs& key = row.key;
+    NodeDescriptor::Fields node = nodeFields(row.key, row.model);
+    node.backwardCompatible = row.backwardCompatible;
+    node.revisionGranularity = row.revisionGranularity;
     if (row.type == NodeDescriptor::TYPE_UNSUPPORTED)
-        return plugin.makeSmartPtr<NodeDescriptor>(new Core::UnsupportedNodeDescriptor(
-                key.vendorId, key.productId, key.revision, key.interface, 1, row.model, implementationID(),
-                nodeGUID, deviceGUID, row.backwardCompatible, row.revisionGranularity));
-    return plugin.makeSmartPtr<NodeDescriptor>(new DepthNodeDescriptor(
-            key.vendorId, key.productId, key.revision, key.interface, 1, row.model, implementationID(),
-            nodeGUID, deviceGUID, row.backwardCompatible, row.revisionGranularity, 0, 0, nullptr, nullptr,
-            confidenceRange, nullptr, nullptr, 0, ""));
+        return plugin.makeSmartPtr<NodeDescriptor>(new Core::UnsupportedNodeDescriptor(node));
+    return plugin.makeSmartPtr<NodeDescriptor>(
+            new DepthNodeDescriptor({.node = node, .confidenceThresholdRange = confidenceRange}));
 }
 
 Utils::SmartPtr<DepthBaseConfiguration> depthConfiguration(const Core::Plugin& plugin, int framerate,
@@ -131,14 +145,19 @@ Utils::SmartPtr<DepthBaseConfiguration> depthConfiguration(const Core::Plugin& p
 
 Utils::SmartPtr<NodeDescriptor> fullDepthDescriptor(const Core::Plugin& plugin)
 {
-    const DepthNodeDescriptor::ROMElementMap romElements{{serialNumberElementId, serialNumberElement},
-                                                         {registrationElementId, registrationElement}};
-    const DepthNodeDescriptor::SensorNameMap sensorNames{{10, "Temperature Sensor A"},
-                                                         {12, "Temperature Sensor C"}};
     auto descriptor = plugin.makeSmartPtr<DepthNodeDescriptor>(new DepthNodeDescriptor(
-            fullDepth.vendorId, fullDepth.productId, fullDepth.revision, fullDepth.interface, 1, queryModel,
-            implementationID(), nodeGUID, deviceGUID, false, 100, 0x5, 0x1009, &romElements, &extrinsics,
-            confidenceRange, &sensorNames, &driftCompensation, 3, "firmware.pse"));
+            {.node = nodeFields(fullDepth, queryModel),
+             .depthCapabilities = 0x5,
+             .depthFlags = 0x1009,
+             .romElements = DepthNodeDescriptor::ROMElementMap{{serialNumberElementId, serialNumberElement},
+                                                               {registrationElementId, registrationElement}},
+             .extrinsics = extrinsics,
+             .confidenceThresholdRange = confidenceRange,
+             .sensorNames = DepthNodeDescriptor::SensorNameMap{{10, "Temperature Sensor A"},
+                                                               {12, "Temperature Sensor C"}},
+             .driftCompensation = driftCompensation,
+             .imuLedCount = 3,
+             .firmwareFileName = "firmware.pse"}));
     descriptor->depthIntrinsics.emplace({depthIntrinsics});
     descriptor->colorIntrinsics.emplace({colorIntrinsics});
     descriptor->overheatingThresholds.emplace({overheatingThreshold});
@@ -183,19 +202,16 @@ Utils::SmartPtr<NodeDescriptor> fullDepthDescriptor(const Core::Plugin& plugin)
 Utils::SmartPtr<NodeDescriptor> bareDepthDescriptor(const Core::Plugin& plugin)
 {
     return plugin.makeSmartPtr<NodeDescriptor>(new DepthNodeDescriptor(
-            bareDepth.vendorId, bareDepth.productId, bareDepth.revision, bareDepth.interface, 1, queryModel,
-            implementationID(), nodeGUID, deviceGUID, false, 100, 0, 0, nullptr, nullptr, confidenceRange,
-            nullptr, nullptr, 0, ""));
+            {.node = nodeFields(bareDepth, queryModel), .confidenceThresholdRange = confidenceRange}));
 }
 
 Utils::SmartPtr<NodeDescriptor> emptyDepthDescriptor(const Core::Plugin& plugin)
 {
-    const DepthNodeDescriptor::ROMElementMap romElements;
-    const DepthNodeDescriptor::SensorNameMap sensorNames;
-    auto descriptor = plugin.makeSmartPtr<DepthNodeDescriptor>(new DepthNodeDescriptor(
-            emptyDepth.vendorId, emptyDepth.productId, emptyDepth.revision, emptyDepth.interface, 1,
-            queryModel, implementationID(), nodeGUID, deviceGUID, false, 100, 0, 0, &romElements, nullptr,
-            confidenceRange, &sensorNames, nullptr, 0, ""));
+    auto descriptor = plugin.makeSmartPtr<DepthNodeDescriptor>(
+            new DepthNodeDescriptor({.node = nodeFields(emptyDepth, queryModel),
+                                     .romElements = DepthNodeDescriptor::ROMElementMap{},
+                                     .confidenceThresholdRange = confidenceRange,
+                                     .sensorNames = DepthNodeDescriptor::SensorNameMap{}}));
     descriptor->depthIntrinsics.emplace();
     descriptor->colorIntrinsics.emplace();
     descriptor->overheatingThresholds.emplace();
@@ -209,10 +225,11 @@ Utils::SmartPtr<NodeDescriptor> emptyDepthDescriptor(const Core::Plugin& plugin)
 
 Utils::SmartPtr<NodeDescriptor> colorDescriptor(const Core::Plugin& plugin)
 {
-    auto descriptor = plugin.makeSmartPtr<Core::ColorNodeDescriptor>(new Core::ColorNodeDescriptor(
-            colorNode.vendorId, colorNode.productId, colorNode.revision, colorNode.interface, 1, queryModel,
-            implementationID(), nodeGUID, deviceGUID, false, 100, colorFlags, cameraControlsFlags,
-            cameraControls));
+    auto descriptor = plugin.makeSmartPtr<Core::ColorNodeDescriptor>(
+            new Core::ColorNodeDescriptor({.node = nodeFields(colorNode, queryModel),
+                                           .colorFlags = colorFlags,
+                                           .cameraControlsFlags = cameraControlsFlags,
+                                           .defaultCameraControls = cameraControls}));
     for (const Core::Profile profile :
          {Core::PROFILE_DISCOVERY, Core::PROFILE_RESERVED, Core::PROFILE_STREAMING})
         descriptor->defaultConfigurations.push_back(
@@ -226,9 +243,8 @@ Utils::SmartPtr<NodeDescriptor> colorDescriptor(const Core::Plugin& plugin)
 
 Utils::SmartPtr<NodeDescriptor> audioDescriptor(const Core::Plugin& plugin)
 {
-    auto descriptor = plugin.makeSmartPtr<Core::AudioNodeDescriptor>(new Core::AudioNodeDescriptor(
-            audioNode.vendorId, audioNode.productId, audioNode.revision, audioNode.interface, 1, queryModel,
-            implementationID(), nodeGUID, deviceGUID, false, 100));
+    auto descriptor = plugin.makeSmartPtr<Core::AudioNodeDescriptor>(
+            new Core::AudioNodeDescriptor(nodeFields(audioNode, queryModel)));
     for (const Core::Profile profile :
          {Core::PROFILE_DISCOVERY, Core::PROFILE_RESERVED, Core::PROFILE_STREAMING})
         descriptor->defaultConfigurations.push_back(
@@ -265,8 +281,12 @@ public:
     {
         LifecycleRecord::append("getDeviceDescriptors LookupDescriptorStore");
         for (const DeviceRow& row : deviceRows)
-            descriptors.push_back(makeSmartPtr(new Core::DeviceDescriptor(
-                    row.key, row.flags, row.capabilities, row.backwardCompatible, row.revisionGranularity)));
+            descriptors.push_back(makeSmartPtr(
+                    new Core::DeviceDescriptor({.hardwareIDs = row.key,
+                                                .deviceFlags = row.flags,
+                                                .deviceCapabilities = row.capabilities,
+                                                .backwardCompatible = row.backwardCompatible,
+                                                .revisionGranularity = row.revisionGranularity})));
     }
 };
 

@@ -20,24 +20,38 @@ public:
 
     void getNodeDescriptors(std::vector<Utils::SmartPtr<Core::NodeDescriptor>>& descriptors) override
     {
-        const ImplementationID camera{testCameraGUID, "KV170"};
-        const HardwareIDs& depth = depthFunction;
-        descriptors.push_back(makeSmartPtr<Core::NodeDescriptor>(new Core::DepthNodeDescriptor(
-                depth.vendorId, depth.productId, depth.revision, depth.interface, 1, cameraModel, camera,
-                GUID{}, GUID{}, true, 100, 0x3, depthFlags, nullptr, nullptr,
-                ConfidenceThresholdRange{0, 32767, 1, 50}, nullptr, nullptr, 0, std::string())));
-        const HardwareIDs& color = colorFunction;
-        descriptors.push_back(makeSmartPtr<Core::NodeDescriptor>(new Core::ColorNodeDescriptor(
-                color.vendorId, color.productId, color.revision, color.interface, 2, cameraModel, camera,
-                GUID{}, GUID{}, true, 100, colorFlags, 0x7, CameraControls{})));
-        const HardwareIDs& audio = audioFunction;
-        descriptors.push_back(makeSmartPtr<Core::NodeDescriptor>(new Core::AudioNodeDescriptor(
-                audio.vendorId, audio.productId, audio.revision, audio.interface, 2, cameraModel, camera,
-                GUID{}, GUID{}, true, 100)));
+        // The test camera's functions differ only in their key and parent level.
+        const auto cameraFunction = [](const HardwareIDs& key, int32_t maxParentLevel) {
+            return Core::NodeDescriptor::Fields{.vendorId = key.vendorId,
+                                                .productId = key.productId,
+                                                .revision = key.revision,
+                                                .interface = key.interface,
+                                                .maxParentLevel = maxParentLevel,
+                                                .model = cameraModel,
+                                                .implementationID = {testCameraGUID, "KV170"},
+                                                .backwardCompatible = true,
+                                                .revisionGranularity = 100};
+        };
+        descriptors.push_back(makeSmartPtr<Core::NodeDescriptor>(
+                new Core::DepthNodeDescriptor({.node = cameraFunction(depthFunction, 1),
+                                               .depthCapabilities = 0x3,
+                                               .depthFlags = depthFlags,
+                                               .confidenceThresholdRange = {0, 32767, 1, 50}})));
+        descriptors.push_back(makeSmartPtr<Core::NodeDescriptor>(
+                new Core::ColorNodeDescriptor({.node = cameraFunction(colorFunction, 2),
+                                               .colorFlags = colorFlags,
+                                               .cameraControlsFlags = 0x7})));
+        descriptors.push_back(makeSmartPtr<Core::NodeDescriptor>(
+                new Core::AudioNodeDescriptor(cameraFunction(audioFunction, 2))));
         const HardwareIDs& unsupported = unsupportedProduct;
-        descriptors.push_back(makeSmartPtr<Core::NodeDescriptor>(new Core::UnsupportedNodeDescriptor(
-                unsupported.vendorId, unsupported.productId, unsupported.revision, unsupported.interface, 1,
-                0, ImplementationID{GUID{}, "unsupported"}, GUID{}, GUID{}, false, 100)));
+        descriptors.push_back(makeSmartPtr<Core::NodeDescriptor>(
+                new Core::UnsupportedNodeDescriptor({.vendorId = unsupported.vendorId,
+                                                     .productId = unsupported.productId,
+                                                     .revision = unsupported.revision,
+                                                     .interface = unsupported.interface,
+                                                     .maxParentLevel = 1,
+                                                     .implementationID = {GUID{}, "unsupported"},
+                                                     .revisionGranularity = 100})));
     }
 
     void getDeviceDescriptors(std::vector<Utils::SmartPtr<Core::DeviceDescriptor>>&) override {}

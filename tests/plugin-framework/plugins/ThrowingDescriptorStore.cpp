@@ -40,9 +40,17 @@ public:
     {
         const HardwareIDs& key = throwingStoreKey;
         descriptors.push_back(makeSmartPtr<Core::NodeDescriptor>(
-                new Core::DepthNodeDescriptor(key.vendorId, key.productId, key.revision, key.interface, 1, 1,
-                                              {productGUID, "KV7E57"}, nodeGUID, deviceGUID, false, 100, 0, 0,
-                                              nullptr, nullptr, confidenceRange, nullptr, nullptr, 0, "")));
+                new Core::DepthNodeDescriptor({.node = {.vendorId = key.vendorId,
+                                                        .productId = key.productId,
+                                                        .revision = key.revision,
+                                                        .interface = key.interface,
+                                                        .maxParentLevel = 1,
+                                                        .model = 1,
+                                                        .implementationID = {productGUID, "KV7E57"},
+                                                        .nodeImplGUID = nodeGUID,
+                                                        .avDeviceImplGUID = deviceGUID,
+                                                        .revisionGranularity = 100},
+                                               .confidenceThresholdRange = confidenceRange})));
         if (failingList() == "node")
             throw Kestravion::Plugin::IOPluginException("node table unreadable");
     }
@@ -50,8 +58,10 @@ public:
     void getDeviceDescriptors(std::vector<Utils::SmartPtr<Core::DeviceDescriptor>>& descriptors) override
     {
         descriptors.push_back(makeSmartPtr(new Core::DeviceDescriptor(
-                {throwingStoreKey.vendorId, throwingStoreKey.productId, throwingStoreKey.revision}, 0, 2,
-                false, 100)));
+                {.hardwareIDs = {throwingStoreKey.vendorId, throwingStoreKey.productId,
+                                 throwingStoreKey.revision},
+                 .deviceCapabilities = 2,
+                 .revisionGranularity = 100})));
         if (failingList() == "device")
             throw Kestravion::Plugin::IOPluginException("device table unreadable");
     }
