@@ -100,15 +100,43 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir "$build/asan" -L 'unit|integration|emulated' -j "$jobs" --output-on-failure --no-tests=error
 
 step "fuzz smoke runs"
-for fuzzer in "$build/asan/fuzz"/*; do
-    [ -f "$fuzzer" ] && [ -x "$fuzzer" ] || continue
-    corpus="$build/asan/corpus/$(basename "$fuzzer")"
+# Each target fuzzes for the same time, as many at once as there are cores; a crash or a finding fails the
+# step once every target has had its time, with each target's closing lines printed in order.
+fuzz_target() {
+    local fuzzer=$1 name corpus seeds status
+    name=$(basename "$fuzzer")
+    corpus="$build/asan/corpus/$name"
     mkdir -p "$corpus"
-    seeds="$root/fuzz/seeds/$(basename "$fuzzer")"
+    seeds="$root/fuzz/seeds/$name"
     [ -d "$seeds" ] || seeds=
     "$fuzzer" -max_total_time="${KESTRAVION_FUZZ_SECONDS:-15}" -malloc_limit_mb=512 -print_final_stats=1 \
-        "$corpus" ${seeds:+"$seeds"} 2>&1 | tail -n 12
+        "$corpus" ${seeds:+"$seeds"} >"$build/asan/fuzz-logs/$name.log" 2>&1 && status=0 || status=$?
+    echo "$status" >"$build/asan/fuzz-logs/$name.status"
+}
+rm -rf "$build/asan/fuzz-logs"
+mkdir -p "$build/asan/fuzz-logs"
+fuzzers=()
+for fuzzer in "$build/asan/fuzz"/*; do
+    [ -f "$fuzzer" ] && [ -x "$fuzzer" ] || continue
+    while (($(jobs -rp | wc -l) >= jobs)); do
+        sleep 0.2
+    done
+    fuzz_target "$fuzzer" &
+    fuzzers+=("$(basename "$fuzzer")")
 done
+wait
+fuzz_failed=0
+for name in "${fuzzers[@]}"; do
+    printf -- '--- %s\n' "$name"
+    tail -n 12 "$build/asan/fuzz-logs/$name.log"
+    status=$(cat "$build/asan/fuzz-logs/$name.status" 2>/dev/null || echo missing)
+    if [ "$status" != 0 ]; then
+        echo "fuzz: $name ended with status $status" >&2
+        fuzz_failed=1
+    fi
+done
+((${#fuzzers[@]} > 0)) || { echo "fuzz: no fuzz targets were built" >&2; exit 1; }
+((fuzz_failed == 0))
 
 step "thread sanitizer build (tests labelled threads)"
 cmake -S . -B "$build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
