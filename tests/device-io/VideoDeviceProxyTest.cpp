@@ -10,6 +10,8 @@
 
 #include <array>
 #include <chrono>
+#include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -286,6 +288,13 @@ INSTANTIATE_TEST_SUITE_P(Modes, VideoProxyMode, testing::Values(ProxyMode::Proxi
 // The slow cases: a back end that runs 3 s against the 2000 ms time-out.
 using VideoProxyTimeout = ProxyTest;
 
+// The threads of this process, a sanitizer's own included.
+std::ptrdiff_t threadCount()
+{
+    return std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                         std::filesystem::directory_iterator());
+}
+
 TEST_F(VideoProxyTimeout, AnOverrunReceiveThatCannotBeCancelledNeverWritesTheCallersBuffer)
 {
     OperationScript script;
@@ -354,6 +363,7 @@ TEST_F(VideoProxyTimeout, DisposeGivesUpOnATearDownStuckInTheBackEnd)
     script.duration = 14s;
     BackendScript::set(Video, Op::ThreadUninitialize, script);
     auto proxy = makeVideoProxy(ProxyMode::Proxified);
+    const std::ptrdiff_t threadsWithTheIOThread = threadCount();
 
     const auto start = std::chrono::steady_clock::now();
     proxy.reset();
@@ -368,6 +378,8 @@ TEST_F(VideoProxyTimeout, DisposeGivesUpOnATearDownStuckInTheBackEnd)
     // Once the back end returns, the request lets go of it.
     EXPECT_TRUE(BackendRecord::waitForCompletions(Op::ThreadUninitialize, 1));
     EXPECT_TRUE(eventually([] { return BackendRecord::liveBackends() == 0; }));
+    // The I/O thread left behind ends then too, so the process joins it at exit instead of leaking it.
+    EXPECT_TRUE(eventually([&] { return threadCount() == threadsWithTheIOThread - 1; }));
 }
 
 } // namespace
