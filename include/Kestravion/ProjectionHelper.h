@@ -1,0 +1,54 @@
+// Kestravion::ProjectionHelper: moves points between the depth image, 3-D space and the colour image of a
+// calibrated depth and colour camera pair.
+#pragma once
+
+#include <Kestravion/EnumerationValues.h>
+#include <Kestravion/Values.h>
+
+#include <memory>
+
+namespace Kestravion {
+
+// Depth pixels with their depth become 3-D points (get3DCoordinates), 3-D points become positions on the
+// depth or the colour image with the lens distortion applied (get2DCoordinates), and depth pixels become
+// positions in the colour image divided by its size (getUVMapping). Integer forms are in millimetres, float
+// forms in metres. A point or UV that cannot be computed is (-FLT_MAX, -FLT_MAX).
+//
+// The coordinate system (LeftHanded by default) decides only the sign of the y of the 3-D points that
+// get3DCoordinates gives and get2DCoordinates takes: one physical point lands on the same colour pixel and
+// UV in both systems, and on the same pixel as the depth node's UV map. Nothing is validated.
+//
+// The array operations only read the object and may run on several threads at once; the two setters must
+// not run while another thread uses the object.
+class ProjectionHelper
+{
+public:
+    class ProjectionHelperPrivate;
+
+    explicit ProjectionHelper(StereoCameraParameters parameters);
+    ~ProjectionHelper();
+    ProjectionHelper(const ProjectionHelper&) = delete;
+    ProjectionHelper& operator=(const ProjectionHelper&) = delete;
+
+    // Any value other than RightHanded behaves as LeftHanded; the value set is the one returned.
+    void setCoordinateSystemType(CoordinateSystemType type);
+    CoordinateSystemType getCoordinateSystemType() const;
+
+    // Exactly the parameters last given.
+    StereoCameraParameters getStereoCameraParameters() const;
+    void setStereoCameraParameters(StereoCameraParameters parameters);
+
+    // Each reads count inputs and writes count outputs.
+    void getUVMapping(const Extended2DPoint* points, UV* uv, int count) const;
+    void getUVMapping(const FPExtended2DPoint* points, UV* uv, int count) const;
+    void get3DCoordinates(const Extended2DPoint* points, Vertex* vertices, int count) const;
+    void get3DCoordinates(const FPExtended2DPoint* points, FPVertex* vertices, int count) const;
+    // A plane other than Color and Depth writes nothing.
+    void get2DCoordinates(const Vertex* vertices, Point2D* points, int count, CameraPlane plane) const;
+    void get2DCoordinates(const FPVertex* vertices, Point2D* points, int count, CameraPlane plane) const;
+
+private:
+    std::unique_ptr<ProjectionHelperPrivate> _private;
+};
+
+} // namespace Kestravion
