@@ -8,7 +8,7 @@ packages=(
     # Tests, benchmarks, formatting
     libgtest-dev libgmock-dev libbenchmark-dev clang-format
     # Independent readers of what the project writes, and the test sandbox
-    sox imagemagick python3 iproute2 util-linux
+    sox imagemagick python3 python3-opencv iproute2 util-linux
 )
 
 missing=()
