@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -69,29 +70,25 @@ void perPoint(benchmark::State& state)
             s_points, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void Get3DCoordinatesFloat(benchmark::State& state)
+// Depth pixels of either number kind to vertices.
+template <typename Pixel, typename VertexType>
+void Get3DCoordinates(benchmark::State& state)
 {
     const ProjectionHelper helper(cameraPair(s_width, s_height));
-    std::vector<FPVertex> out(s_points);
+    const Pixel* pixels;
+    if constexpr (std::is_same_v<Pixel, FPExtended2DPoint>)
+        pixels = frame().fpPixels.data();
+    else
+        pixels = frame().pixels.data();
+    std::vector<VertexType> out(s_points);
     for (auto _ : state) {
-        helper.get3DCoordinates(frame().fpPixels.data(), out.data(), s_points);
+        helper.get3DCoordinates(pixels, out.data(), s_points);
         benchmark::DoNotOptimize(out.data());
     }
     perPoint(state);
 }
-BENCHMARK(Get3DCoordinatesFloat);
-
-void Get3DCoordinatesInteger(benchmark::State& state)
-{
-    const ProjectionHelper helper(cameraPair(s_width, s_height));
-    std::vector<Vertex> out(s_points);
-    for (auto _ : state) {
-        helper.get3DCoordinates(frame().pixels.data(), out.data(), s_points);
-        benchmark::DoNotOptimize(out.data());
-    }
-    perPoint(state);
-}
-BENCHMARK(Get3DCoordinatesInteger);
+BENCHMARK_TEMPLATE(Get3DCoordinates, FPExtended2DPoint, FPVertex);
+BENCHMARK_TEMPLATE(Get3DCoordinates, Extended2DPoint, Vertex);
 
 void Get2DCoordinates(benchmark::State& state)
 {

@@ -15,6 +15,9 @@ namespace Kestravion {
 // an invalid value (integer 32000 and above, float 0 and below) keeps it; a UV is always replaced. The copy
 // forms write every output pixel and accept the input array as output; the in-place forms change only the
 // low-confidence pixels. Nothing is validated: each map must hold the pixel count.
+//
+// The thresholding operations only read the object and may run on several threads at once; setParameters
+// must not run while another thread uses the object.
 class ProcessingHelper
 {
 public:

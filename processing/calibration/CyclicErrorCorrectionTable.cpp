@@ -126,14 +126,15 @@ void buildExactForward(const Harmonics& c, short* table)
 constexpr std::int32_t s_unset = INT32_MIN;
 
 // Slots strictly between from and to get the straight line from slots[from] towards endValue, in single
-// precision truncated toward zero.
+// precision truncated toward zero (so a half step above -1 rounds up to 0).
 void fillBetween(std::vector<std::int32_t>& slots, std::int32_t from, std::int32_t to, std::int32_t endValue)
 {
     const std::int32_t start = slots[from];
     const float rise = static_cast<float>(endValue - start);
     const float run = static_cast<float>(to - from);
     for (std::int32_t j = 1; j < to - from; ++j)
-        slots[from + j] = start + static_cast<std::int32_t>(rise * static_cast<float>(j) / run);
+        slots[from + j] =
+                static_cast<std::int32_t>(static_cast<float>(start) + rise * static_cast<float>(j) / run);
 }
 
 // Extrapolates from slot `from` in direction `step` with the slope of the slot before it, to the table's end.

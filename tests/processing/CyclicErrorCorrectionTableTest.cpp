@@ -132,6 +132,53 @@ TEST(CyclicErrorTableTest, InverseTableUndoesTheForwardTable)
     EXPECT_LE(worst, 1);
 }
 
+TEST(CyclicErrorTableTest, InverseTakesTheMiddleOfRunsAndHalfStepsOfGaps)
+{
+    // A first-order sine of 0.9 rad: the forward slope 1 − 0.9·cos θ runs from 0.1 (long runs of true phases
+    // on one measured phase near phase 0) to 1.9 (skipped measured phases near half a turn), and never
+    // turns back.
+    std::vector<float> coefficients(16, 0.0f);
+    coefficients[1] = 0.9f;
+    const CyclicErrorCorrectionData record(ROM::CYCLIC_ERROR_INDIRECT_12_HARMONICS_MODEL, coefficients);
+    const CyclicErrorLookupTable forward = generated(record, true, false);
+    const CyclicErrorLookupTable inverse = generated(record, false, false);
+    // Away from the ends, where the measured phase wraps round the table.
+    constexpr int s_inner = 30000;
+    for (int p = -s_inner; p < s_inner; ++p)
+        ASSERT_GE(at(forward, p), at(forward, p - 1)) << "the forward table steps back at phase " << p;
+
+    struct Case
+    {
+        const char* name;
+        bool run;      // three true phases on one measured phase, else a measured phase skipped
+        bool positive; // where the first true phase lies
+    };
+    const Case cases[] = {
+            {"run of three, positive phases", true, true},
+            {"run of three, negative phases", true, false},
+            // i − 0.5 truncated toward zero: i − 1 for positive i, i for zero or negative i.
+            {"skipped slot, positive phases", false, true},
+            {"skipped slot, negative phases", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int checked = 0;
+        for (int i = c.positive ? 2 : -s_inner + 2; i < (c.positive ? s_inner - 4 : 0); ++i) {
+            const int measured = at(forward, i);
+            if (c.run && at(forward, i - 1) < measured && at(forward, i + 2) == measured &&
+                at(forward, i + 3) > measured) {
+                EXPECT_EQ(at(inverse, measured), i + 1) << "run from phase " << i;
+                ++checked;
+            }
+            if (!c.run && measured - at(forward, i - 1) == 2) {
+                EXPECT_EQ(at(inverse, measured - 1), i > 0 ? i - 1 : i) << "gap before phase " << i;
+                ++checked;
+            }
+        }
+        EXPECT_GT(checked, 0);
+    }
+}
+
 TEST(CyclicErrorTableTest, InverseLeavesNoSlotUndefined)
 {
     // Strong harmonics make the forward table step backwards by several slots and then jump forwards onto
