@@ -77,8 +77,6 @@ struct DepthNodeEvents
         using Event::Event;
         ~ButtonPressedEvent() override;
 
-        // Calls object->method(sender, data.buttonEventData): the member function takes the record's one
-        // handle instead of the record.
         // The member function takes the record's handle: object->method(sender, data.buttonEventData).
         template <typename T>
         using MethodHandler = HandleMethodHandler<DepthNode, ButtonPressedData, Depth::ButtonEventData,
