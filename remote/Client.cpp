@@ -165,4 +165,13 @@ void Client::setMainLoopRunning(Client* client, bool running)
     exchange(client, writer);
 }
 
+void Client::enableEvent(Client* client, std::int32_t eventID, std::int32_t instanceID, bool enable)
+{
+    Kestravion::Utils::BinaryWriter writer;
+    writer.write(eventID);
+    writer.write(instanceID);
+    writer.write(enable);
+    exchange(client, writer);
+}
+
 } // namespace KVR

@@ -73,6 +73,9 @@ public:
     static void acquireInstance(Client* client, std::int32_t instanceID);
     static void releaseInstance(Client* client, std::int32_t instanceID);
     static void setMainLoopRunning(Client* client, bool running);
+    // Enables or disables an event of an instance id for the connection's context: the request carries
+    // the event's id where a method call carries its method id. Refusals and failures as above.
+    static void enableEvent(Client* client, std::int32_t eventID, std::int32_t instanceID, bool enable);
 
 private:
     friend class Instance;

@@ -106,6 +106,21 @@ void ContextImpl::setRunning(bool running)
     m_running = running;
 }
 
+void ContextImpl::waitAcknowledgement()
+{}
+
+ContextImpl::ClientInfo ContextImpl::getClientInfo() const
+{
+    Utils::Threading::AutoLock lock(m_clientInfoLock);
+    return m_clientInfo;
+}
+
+void ContextImpl::setClientInfo(const ClientInfo& info)
+{
+    Utils::Threading::AutoLock lock(m_clientInfoLock);
+    m_clientInfo = info;
+}
+
 std::int32_t ContextImpl::getObjectID(InterfaceImpl* object)
 {
     if (!object)

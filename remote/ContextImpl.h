@@ -1,6 +1,8 @@
 // Kestravion::ContextImpl: the implementation of a context, with the object registry of its client.
 #pragma once
 
+#include <Kestravion/Values.h>
+
 #include "foundation/ByteArray.h"
 #include "foundation/Mutex.h"
 #include "remote/InterfaceImpl.h"
@@ -48,6 +50,20 @@ public:
     virtual void setRunning(bool running);
     // Sends one notification payload to the context's client.
     virtual void sendNotification(const Utils::ByteArray& payload) = 0;
+    // Waits for the client's acknowledgement of the synchronous notification sent last. A context without
+    // a client connection has nothing to wait for; the context server's wait is bounded.
+    virtual void waitAcknowledgement();
+
+    // What the client told of itself in the version handshake. The PropertyChanged raise reads the flag.
+    struct ClientInfo
+    {
+        bool flag = true;
+        std::uint32_t value = 0;
+        Version version;
+    };
+    // A new context holds {true, 0, 0.0.0.0}. Any thread.
+    virtual ClientInfo getClientInfo() const;
+    virtual void setClientInfo(const ClientInfo& info);
 
     // The id of an object in this registry, registering it when new, with one more client reference
     // counted; -1 for null. The caller keeps the object alive for the call.
@@ -102,6 +118,8 @@ private:
     // Owns the entries.
     std::unordered_map<std::int32_t, std::unique_ptr<ObjectEntry>> m_ids KESTRAVION_GUARDED_BY(m_objectsLock);
     Utils::Threading::Mutex m_objectsLock;
+    ClientInfo m_clientInfo KESTRAVION_GUARDED_BY(m_clientInfoLock);
+    mutable Utils::Threading::Mutex m_clientInfoLock;
     std::atomic<bool> m_valid{true};
     std::atomic<bool> m_running{false};
 };

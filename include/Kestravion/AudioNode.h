@@ -1,6 +1,7 @@
 // Kestravion::AudioNode: the handle on an audio node (the microphones of a camera).
 #pragma once
 
+#include <Kestravion/AudioNodeEvents.h>
 #include <Kestravion/Handle.h>
 #include <Kestravion/Values.h>
 
@@ -10,7 +11,7 @@ class Interface;
 class Node;
 
 // The nested records (AudioNode::Configuration, ...) come from AudioNodeValues.
-class AudioNode : public KVR::Handle<AudioNode>, public AudioNodeValues
+class AudioNode : public KVR::Handle<AudioNode>, public AudioNodeValues, public AudioNodeEvents
 {
 public:
     AudioNode() = default;
@@ -21,6 +22,12 @@ public:
     AudioNode(const Node& other);
 
     static Type type();
+
+    // The events of the object, made on first use and living as long as the object; every accessor
+    // raises InvalidOperationException on an unset handle.
+    InterfaceEvents::PropertyChangedEvent& propertyChangedEvent() const;
+    NewSampleReceivedEvent& newSampleReceivedEvent() const;
+    NewSampleReceived2Event& newSampleReceived2Event() const;
 };
 
 } // namespace Kestravion

@@ -1,6 +1,7 @@
 // Kestravion::ColorNode: the handle on a colour node (the colour camera).
 #pragma once
 
+#include <Kestravion/ColorNodeEvents.h>
 #include <Kestravion/Handle.h>
 #include <Kestravion/Values.h>
 
@@ -10,7 +11,7 @@ class Interface;
 class Node;
 
 // The nested records (ColorNode::Configuration, ...) come from ColorNodeValues.
-class ColorNode : public KVR::Handle<ColorNode>, public ColorNodeValues
+class ColorNode : public KVR::Handle<ColorNode>, public ColorNodeValues, public ColorNodeEvents
 {
 public:
     ColorNode() = default;
@@ -21,6 +22,12 @@ public:
     ColorNode(const Node& other);
 
     static Type type();
+
+    // The events of the object, made on first use and living as long as the object; every accessor
+    // raises InvalidOperationException on an unset handle.
+    InterfaceEvents::PropertyChangedEvent& propertyChangedEvent() const;
+    NewSampleReceivedEvent& newSampleReceivedEvent() const;
+    NewSampleReceived2Event& newSampleReceived2Event() const;
 };
 
 } // namespace Kestravion

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <Kestravion/Handle.h>
+#include <Kestravion/InterfaceEvents.h>
 
 namespace Kestravion {
 
@@ -18,6 +19,10 @@ public:
     SampleData(const Interface& other);
 
     static Type type();
+
+    // The events of the object, made on first use and living as long as the object; every accessor
+    // raises InvalidOperationException on an unset handle.
+    InterfaceEvents::PropertyChangedEvent& propertyChangedEvent() const;
 };
 } // namespace Color
 

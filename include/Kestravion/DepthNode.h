@@ -1,6 +1,7 @@
 // Kestravion::DepthNode: the handle on a depth node (the time-of-flight sensor).
 #pragma once
 
+#include <Kestravion/DepthNodeEvents.h>
 #include <Kestravion/Handle.h>
 #include <Kestravion/Values.h>
 
@@ -10,7 +11,7 @@ class Interface;
 class Node;
 
 // The nested records (DepthNode::Configuration, ...) come from DepthNodeValues.
-class DepthNode : public KVR::Handle<DepthNode>, public DepthNodeValues
+class DepthNode : public KVR::Handle<DepthNode>, public DepthNodeValues, public DepthNodeEvents
 {
 public:
     DepthNode() = default;
@@ -21,7 +22,29 @@ public:
     DepthNode(const Node& other);
 
     static Type type();
+
+    // The events of the object, made on first use and living as long as the object; every accessor
+    // raises InvalidOperationException on an unset handle.
+    InterfaceEvents::PropertyChangedEvent& propertyChangedEvent() const;
+    NewSampleReceivedEvent& newSampleReceivedEvent() const;
+    NewSampleReceived2Event& newSampleReceived2Event() const;
+    ButtonPressedEvent& buttonPressedEvent() const;
+    ButtonReleasedEvent& buttonReleasedEvent() const;
 };
+
+// The calls of the nested handlers need the complete DepthNode.
+
+template <typename T>
+void DepthNodeEvents::ButtonPressedEvent::MethodHandler<T>::invoke(DepthNode sender, ButtonPressedData data)
+{
+    (this->object->*this->method)(sender, data.buttonEventData);
+}
+
+template <typename T>
+void DepthNodeEvents::ButtonReleasedEvent::MethodHandler<T>::invoke(DepthNode sender, ButtonReleasedData data)
+{
+    (this->object->*this->method)(sender, data.buttonEventData);
+}
 
 } // namespace Kestravion
 

@@ -1,6 +1,7 @@
 // Kestravion::Device: the handle on a camera device and the nodes it offers.
 #pragma once
 
+#include <Kestravion/DeviceEvents.h>
 #include <Kestravion/Enumerations.h>
 #include <Kestravion/Handle.h>
 
@@ -9,7 +10,7 @@ namespace Kestravion {
 class Interface;
 
 // The nested enumerations (Device::Model, Device::Capabilities) come from DeviceEnumerations.
-class Device : public KVR::Handle<Device>, public DeviceEnumerations
+class Device : public KVR::Handle<Device>, public DeviceEnumerations, public DeviceEvents
 {
 public:
     Device() = default;
@@ -19,7 +20,27 @@ public:
     Device(const Interface& other);
 
     static Type type();
+
+    // The events of the object, made on first use and living as long as the object; every accessor
+    // raises InvalidOperationException on an unset handle.
+    InterfaceEvents::PropertyChangedEvent& propertyChangedEvent() const;
+    NodeAddedEvent& nodeAddedEvent() const;
+    NodeRemovedEvent& nodeRemovedEvent() const;
 };
+
+// The calls of the nested handlers need the complete Device.
+
+template <typename T>
+void DeviceEvents::NodeAddedEvent::MethodHandler<T>::invoke(Device sender, NodeAddedData data)
+{
+    (this->object->*this->method)(sender, data.node);
+}
+
+template <typename T>
+void DeviceEvents::NodeRemovedEvent::MethodHandler<T>::invoke(Device sender, NodeRemovedData data)
+{
+    (this->object->*this->method)(sender, data.node);
+}
 
 } // namespace Kestravion
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <Kestravion/Handle.h>
+#include <Kestravion/InterfaceEvents.h>
 
 namespace Kestravion {
 
@@ -27,7 +28,7 @@ class SampleData;
 // Every other handle class converts to Interface; back from it, a handle converts to a class its object
 // belongs to (raising std::bad_cast otherwise), or is<T>() and as<T>() test and convert without raising.
 // The tests are answered locally in a client process, from the type that came with the object.
-class Interface : public KVR::Handle<Interface>
+class Interface : public KVR::Handle<Interface>, public InterfaceEvents
 {
 public:
     Interface() = default;
@@ -48,6 +49,10 @@ public:
     Interface(const Audio::SampleData& other);
 
     static Type type();
+
+    // The events of the object, made on first use and living as long as the object; every accessor
+    // raises InvalidOperationException on an unset handle.
+    PropertyChangedEvent& propertyChangedEvent() const;
 
     // Whether the handle is set and its object is a T or derives from T; T is one of the twelve classes
     // above.

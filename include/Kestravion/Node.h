@@ -2,6 +2,7 @@
 #pragma once
 
 #include <Kestravion/Handle.h>
+#include <Kestravion/InterfaceEvents.h>
 
 namespace Kestravion {
 
@@ -28,6 +29,10 @@ public:
     Node(const Interface& other);
 
     static Type type();
+
+    // The events of the object, made on first use and living as long as the object; every accessor
+    // raises InvalidOperationException on an unset handle.
+    InterfaceEvents::PropertyChangedEvent& propertyChangedEvent() const;
 
     // Whether the handle is set and its object is a T; T is AudioNode, ColorNode, DepthNode or
     // UnsupportedNode.

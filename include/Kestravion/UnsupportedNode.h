@@ -2,6 +2,7 @@
 #pragma once
 
 #include <Kestravion/Handle.h>
+#include <Kestravion/InterfaceEvents.h>
 
 namespace Kestravion {
 
@@ -19,6 +20,10 @@ public:
     UnsupportedNode(const Node& other);
 
     static Type type();
+
+    // The events of the object, made on first use and living as long as the object; every accessor
+    // raises InvalidOperationException on an unset handle.
+    InterfaceEvents::PropertyChangedEvent& propertyChangedEvent() const;
 };
 
 } // namespace Kestravion

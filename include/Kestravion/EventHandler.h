@@ -1,0 +1,77 @@
+// The event handler family: EventHandlerBase, EventHandler<C, D>, MethodHandler and GenericMethodHandler.
+#pragma once
+
+namespace Kestravion {
+
+// A handler stands for one member function of one object of the program. Handlers are compared by what
+// they stand for, not by address: the program disconnects with a new handler equal to the connected one.
+// The handler never owns its object.
+class EventHandlerBase
+{
+public:
+    virtual ~EventHandlerBase();
+    // Whether other stands for the same target: same handler class (or one derived from this one's), same
+    // object, same member function. False for null.
+    virtual bool equals(const EventHandlerBase* other) const = 0;
+
+    bool operator==(const EventHandlerBase& other) const;
+    bool operator!=(const EventHandlerBase& other) const;
+};
+
+// What Event<C, D>::connect and disconnect take. Sender and record arrive by value: each handler gets
+// copies of its own.
+template <typename C, typename D>
+class EventHandler : public EventHandlerBase
+{
+public:
+    virtual void invoke(C sender, D data) = 0;
+};
+
+// Calls object->method(sender, data).
+template <typename C, typename D, typename T>
+class MethodHandler : public EventHandler<C, D>
+{
+public:
+    using Method = void (T::*)(C, D);
+
+    MethodHandler(T* object, Method method)
+        : object(object)
+        , method(method)
+    {}
+
+    bool equals(const EventHandlerBase* other) const override
+    {
+        const auto* same = dynamic_cast<const MethodHandler*>(other);
+        return same && same->object == object && same->method == method;
+    }
+
+    void invoke(C sender, D data) override { (object->*method)(sender, data); }
+
+private:
+    T* object;
+    Method method;
+};
+
+// Equality over an object and a member function of any type F; invoke() is left to the subclasses that
+// know how to call F (the nested handlers of the events whose record holds a single handle).
+template <typename C, typename D, typename T, typename F>
+class GenericMethodHandler : public EventHandler<C, D>
+{
+public:
+    GenericMethodHandler(T* object, F method)
+        : object(object)
+        , method(method)
+    {}
+
+    bool equals(const EventHandlerBase* other) const override
+    {
+        const auto* same = dynamic_cast<const GenericMethodHandler*>(other);
+        return same && same->object == object && same->method == method;
+    }
+
+protected:
+    T* object;
+    F method;
+};
+
+} // namespace Kestravion

@@ -1,0 +1,108 @@
+// Handlers connected and disconnected on some threads while others raise the event or change the list;
+// CI also runs these under ThreadSanitizer.
+#include <Kestravion/DepthNode.h>
+
+#include "events/EventFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace Kestravion::Test {
+namespace {
+
+constexpr int rounds = 300;
+
+// Raises go on while two threads connect and disconnect handlers: every raise sees a whole list, and every
+// handler made is deleted exactly once, never while it runs.
+TEST_F(StandaloneNode, ConnectAndDisconnectRacingARaise)
+{
+    std::atomic<bool> stop{false};
+    std::atomic<int> made{0};
+    std::atomic<int> running{0};
+    listener.onCall = [&](const SampleData&) {
+        ++running;
+        std::this_thread::yield();
+        --running;
+    };
+    std::thread raiser([&] {
+        while (!stop)
+            event().raise(node, SampleData());
+    });
+    std::vector<std::thread> changers;
+    for (int t = 0; t < 2; ++t) {
+        changers.emplace_back([&, t] {
+            Listener own;
+            for (int i = 0; i < rounds; ++i) {
+                made += 2;
+                event().connect(new CountedHandler(t == 0 ? &listener : &own, &deletions));
+                event().disconnect(new CountedHandler(t == 0 ? &listener : &own, &deletions));
+            }
+        });
+    }
+    for (std::thread& changer : changers)
+        changer.join();
+    stop = true;
+    raiser.join();
+
+    EXPECT_EQ(deletions, made);
+    EXPECT_EQ(running, 0);
+    EXPECT_FALSE(enabled());
+}
+
+// Two threads each connect and disconnect their own handler: the enable and disable requests may cross,
+// yet none is refused and the event ends enabled exactly when a handler is left.
+TEST_F(StandaloneNode, RacingConnectAndDisconnectKeepTheEnabledStateWithTheList)
+{
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t) {
+        threads.emplace_back([&] {
+            Listener own;
+            for (int i = 0; i < rounds; ++i) {
+                try {
+                    event().connect(new CountedHandler(&own, &deletions));
+                    event().disconnect(new CountedHandler(&own, &deletions));
+                } catch (const Exception&) {
+                    ++failures;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+
+    EXPECT_EQ(failures, 0);
+    EXPECT_FALSE(enabled());
+    event().connect(new CountedHandler(&listener, &deletions));
+    EXPECT_TRUE(enabled());
+}
+
+// A handler that disconnects itself while other threads connect and disconnect theirs.
+TEST_F(StandaloneNode, AHandlerLeavingDuringARaiseWhileOthersChangeTheList)
+{
+    std::atomic<bool> stop{false};
+    Listener leaving;
+    leaving.onCall = [&](const SampleData&) { event().disconnect(new CountedHandler(&leaving, &deletions)); };
+    std::thread changer([&] {
+        Listener own;
+        while (!stop) {
+            event().connect(new CountedHandler(&own, &deletions));
+            event().disconnect(new CountedHandler(&own, &deletions));
+        }
+    });
+    for (int i = 0; i < rounds; ++i) {
+        event().connect(new CountedHandler(&leaving, &deletions));
+        event().raise(node, SampleData());
+    }
+    stop = true;
+    changer.join();
+
+    EXPECT_EQ(leaving.calls, rounds);
+    EXPECT_FALSE(enabled());
+}
+
+} // namespace
+} // namespace Kestravion::Test
