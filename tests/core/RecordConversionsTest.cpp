@@ -121,7 +121,7 @@ TEST(RecordConversions, ValuesAreCopiedInTheirOrder)
     EXPECT_EQ(toAcceleration(ROM::AccelerometerData(0.5F, -1.0F, 9.75F)),
               DepthNodeValues::Acceleration(0.5F, -1.0F, 9.75F));
 
-    const DepthConfiguration depth(FRAME_FORMAT_QVGA, 60, DepthConfiguration::CameraMode(3), true, FourCC(0),
+    const DepthConfiguration depth(FRAME_FORMAT_QVGA, 60, DepthConfiguration::CameraMode(3), true, FourCC{},
                                    0, 0);
     EXPECT_EQ(toDepthConfiguration(depth),
               DepthNodeValues::Configuration(FRAME_FORMAT_QVGA, 60, DepthConfiguration::CameraMode(3), true));

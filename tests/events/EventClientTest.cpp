@@ -126,6 +126,10 @@ TEST_F(ClientNode, ABrokenConnectionFailsTheConnectAsATransportFailure)
     EXPECT_THROW(event().connect(new CountedHandler(&listener, &deletions)), TransportException);
     EXPECT_EQ(deletions, 1);
     EXPECT_TRUE(requests.empty());
+    // The release of the handle is lost with the connection; the proxy goes as the server's notice makes
+    // it go.
+    node.unset();
+    connection.client().removeInstance(instanceID);
 }
 
 } // namespace

@@ -3,10 +3,14 @@
 #include <Kestravion/DepthNode.h>
 
 #include "events/EventFixtures.h"
+#include "foundation/BinaryReader.h"
+#include "foundation/BinaryWriter.h"
+#include "support/LoopbackClient.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -78,6 +82,53 @@ TEST_F(StandaloneNode, RacingConnectAndDisconnectKeepTheEnabledStateWithTheList)
     EXPECT_FALSE(enabled());
     event().connect(new CountedHandler(&listener, &deletions));
     EXPECT_TRUE(enabled());
+}
+
+// The same through a connection, where each enable request takes a while: the server, which refuses a
+// second enable or a disable of what is not enabled, sees them in the order of the list's changes.
+TEST(ClientEventRace, RacingConnectAndDisconnectKeepTheServersStateWithTheList)
+{
+    LoopbackConnection connection;
+    connection.client().setMethodHandler(
+            [&](std::int32_t method, Utils::BinaryReader& request, Utils::BinaryWriter& reply) {
+                const std::int32_t instanceID = request.readInt();
+                const bool enable = request.readBool();
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+                try {
+                    connection.server()
+                            .getObject("instanceID", instanceID)
+                            ->enableEvent(method, &connection.server(), enable);
+                    reply.write(0);
+                } catch (const Exception& failure) {
+                    reply.write(1);
+                    reply.write(failure.getMessage());
+                }
+            });
+    DepthNodeImpl* impl = make<Fake<DepthNodeImpl>>();
+    DepthNode node = connection.send<DepthNode>(impl);
+    std::atomic<int> deletions{0};
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t) {
+        threads.emplace_back([&] {
+            Listener own;
+            for (int i = 0; i < rounds; ++i) {
+                try {
+                    node.newSampleReceivedEvent().connect(new CountedHandler(&own, &deletions));
+                    node.newSampleReceivedEvent().disconnect(new CountedHandler(&own, &deletions));
+                } catch (const Exception&) {
+                    ++failures;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+
+    EXPECT_EQ(failures, 0);
+    EXPECT_FALSE(impl->isEventEnabled(SampleEvent::eventID, &connection.server()));
+    node.unset();
+    impl->decref();
 }
 
 // A handler that disconnects itself while other threads connect and disconnect theirs.
