@@ -10,7 +10,6 @@
 #include "events/NotificationFormat.h"
 #include "events/PendingEventQueue.h"
 #include "foundation/MakeCounted.h"
-#include "foundation/ZQLogger.h"
 #include "remote/ContextImpl.h"
 #include "remote/HandleAccess.h"
 

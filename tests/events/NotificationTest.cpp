@@ -110,16 +110,18 @@ void roundTrip(KVR::SenderImplementationOf<EventClass>& sender, LoopbackConnecti
     EXPECT_EQ(payloads[0], golden.bytes());
     EXPECT_EQ(payloads[1], golden.bytes());
 
-    // Discarding still takes and gives back every reference, and still answers the acknowledge flag.
-    const int acquiresBefore = client.requests(acquire);
-    const int releasesBefore = client.requests(release);
-    EXPECT_EQ(Kestravion_handleServerNotification(&client, payloadOf(golden.bytes()), true), synchronous);
-    EXPECT_EQ(client.requests(acquire) - acquiresBefore, references);
-    EXPECT_EQ(client.requests(release) - releasesBefore, 2 * references);
-
     Recorder<D> recorder;
     Kestravion::eventOf<EventClass>(*KVR::HandleAccess::instance(senderHandle))
             .connect(new MethodHandler<C, D, Recorder<D>>(&recorder, &Recorder<D>::template on<C>));
+
+    // Discarding runs no handler, yet takes and gives back every reference and answers the acknowledge flag.
+    const int acquiresBefore = client.requests(acquire);
+    const int releasesBefore = client.requests(release);
+    EXPECT_EQ(Kestravion_handleServerNotification(&client, payloadOf(golden.bytes()), true), synchronous);
+    EXPECT_TRUE(recorder.received.empty());
+    EXPECT_EQ(client.requests(acquire) - acquiresBefore, references);
+    EXPECT_EQ(client.requests(release) - releasesBefore, 2 * references);
+
     EXPECT_EQ(Kestravion_handleServerNotification(&client, payloadOf(golden.bytes()), false), synchronous);
     ASSERT_EQ(recorder.received.size(), 1u);
     expectSameRecord(recorder.received[0], data, dataObjectID);
