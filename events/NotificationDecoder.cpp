@@ -64,7 +64,7 @@ bool decodeEvent(Client& client, BinaryReader& reader, bool acknowledge, bool di
     ContextHold hold{fromContext ? client.holdContextInstance() : nullptr};
     if (fromContext && !hold.proxy)
         throw Unfit{"the connection's context is closing"};
-    const C sender = client.receiveObject<C>(senderTypeID, senderID);
+    const C sender = receiveReference<C>(client, senderTypeID, senderID);
     InstanceBase* proxy = HandleAccess::instance(sender);
     const D data = record.resolve(client, proxy);
     if (!discard)

@@ -192,6 +192,20 @@ bool referenceFits(std::int32_t typeID)
     return (Kestravion::TypePrivate::fromTypeID(typeID).typeMask() >> Kestravion::typeIDOf<H>)&1;
 }
 
+// The handle of an object reference (one acquire, then the transit reference given back). When the server
+// refuses the acquire, it does not know the id (any more): the proxy made or found for it is dropped, so
+// that a notification naming an id the server never had leaves no proxy behind.
+template <typename H>
+H receiveReference(Client& client, std::int32_t typeID, std::int32_t instanceID)
+{
+    try {
+        return client.receiveObject<H>(typeID, instanceID);
+    } catch (const Kestravion::ArgumentException&) {
+        client.removeInstance(instanceID);
+        throw;
+    }
+}
+
 // Records the frame-buffer family of a reference that arrived in owner's notification.
 void registerFrameBufferFamily(InstanceBase* owner, unsigned long long segmentId);
 
@@ -247,8 +261,7 @@ struct WireField<H>
             throw UnfitReference{"object reference of type " + std::to_string(typeID) + " where a " +
                                  H::type().name() + " belongs"};
     }
-    // One acquire, then the transit reference given back.
-    H resolve(Client& client, InstanceBase*) const { return client.receiveObject<H>(typeID, instanceID); }
+    H resolve(Client& client, InstanceBase*) const { return receiveReference<H>(client, typeID, instanceID); }
 };
 
 namespace NotificationDetail {

@@ -66,9 +66,10 @@ void decodeOnce(const std::uint8_t* data, std::size_t size)
             make<Fake<AudioNodeImpl>>(),         make<Fake<ColorNodeImpl>>(),
             make<Fake<Audio::SampleDataImpl>>(), make<Fake<Color::SampleDataImpl>>(),
     };
+    std::vector<std::int32_t> ids;
     for (InterfaceImpl* object : objects) {
         for (int transit = 0; transit < transitReferences; ++transit)
-            connection.server().getObjectID(object);
+            ids.push_back(connection.server().getObjectID(object));
     }
 
     Counter counter;
@@ -96,6 +97,14 @@ void decodeOnce(const std::uint8_t* data, std::size_t size)
         const int givenBack = client.requests(-2) - releases;
         if (decoded && (taken || givenBack) && givenBack - taken != objectReferences(data, size))
             std::abort();
+    }
+    // The transit references the input did not give back, so that the objects die, and their proxies with
+    // them, before the connection closes.
+    for (std::int32_t id : ids) {
+        try {
+            connection.server().releaseObject(id);
+        } catch (const ArgumentException&) {
+        }
     }
     for (InterfaceImpl* object : objects)
         object->decref();

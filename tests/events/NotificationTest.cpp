@@ -264,52 +264,53 @@ TEST_F(NotificationKinds, DepthSampleWithTheDepthMapAlone)
 }
 
 // The kinds whose record is one handle: the golden payload is the head and one object reference, 21 bytes.
-TEST_F(NotificationKinds, RecordsOfOneObject)
+// Each case has a connection of its own, and its objects die before it closes, as the server's do.
+template <typename EventClass, typename SenderImpl, typename DataImpl>
+void oneObject(std::int32_t senderType, std::int32_t dataType, bool synchronous)
 {
-    auto oneObject = [this](auto kind, auto* sender, std::int32_t senderType, std::int32_t dataType,
-                            InterfaceImpl* dataObject, bool synchronous) {
-        using EventClass = typename decltype(kind)::type;
-        SCOPED_TRACE(EventClass::eventID);
-        LoopbackConnection fresh;
-        WireBytes golden;
-        golden.head(EventClass::eventID, synchronous, senderType, 1).object(dataType, 2);
-        ASSERT_EQ(golden.size(), 21);
-        roundTrip<EventClass>(*sender, fresh, KVR::recordOf<EventClass>(dataObject), synchronous, golden, 2,
-                              2);
-    };
-    auto* audioNode = object<AudioNodeImpl>();
-    auto* colorNode = object<ColorNodeImpl>();
-    auto* depthNode = object<DepthNodeImpl>();
-    auto* device = object<DeviceImpl>();
-    oneObject(std::type_identity<AudioNode::NewSampleReceived2Event>(), audioNode, 1, 26,
-              object<Audio::SampleDataImpl>(), true);
-    oneObject(std::type_identity<ColorNode::NewSampleReceived2Event>(), colorNode, 2, 25,
-              object<Color::SampleDataImpl>(), true);
-    oneObject(std::type_identity<DepthNode::NewSampleReceived2Event>(), depthNode, 14, 22,
-              object<Depth::SampleDataImpl>(), true);
-    oneObject(std::type_identity<DepthNode::ButtonPressedEvent>(), depthNode, 14, 28,
-              object<Depth::ButtonEventDataImpl>(), false);
-    oneObject(std::type_identity<DepthNode::ButtonReleasedEvent>(), depthNode, 14, 28,
-              object<Depth::ButtonEventDataImpl>(), false);
-    oneObject(std::type_identity<Device::NodeAddedEvent>(), device, 17, 14, object<DepthNodeImpl>(), false);
-    oneObject(std::type_identity<Device::NodeRemovedEvent>(), device, 17, 2, object<ColorNodeImpl>(), true);
+    SCOPED_TRACE(EventClass::eventID);
+    LoopbackConnection connection;
+    auto* sender = make<Fake<SenderImpl>>();
+    auto* dataObject = make<Fake<DataImpl>>();
+    WireBytes golden;
+    golden.head(EventClass::eventID, synchronous, senderType, 1).object(dataType, 2);
+    EXPECT_EQ(golden.size(), 21);
+    roundTrip<EventClass>(*sender, connection, KVR::recordOf<EventClass>(dataObject), synchronous, golden, 2,
+                          2);
+    sender->decref();
+    dataObject->decref();
+}
+
+TEST(NotificationKindsOfOneObject, RecordsOfOneObject)
+{
+    oneObject<AudioNode::NewSampleReceived2Event, AudioNodeImpl, Audio::SampleDataImpl>(1, 26, true);
+    oneObject<ColorNode::NewSampleReceived2Event, ColorNodeImpl, Color::SampleDataImpl>(2, 25, true);
+    oneObject<DepthNode::NewSampleReceived2Event, DepthNodeImpl, Depth::SampleDataImpl>(14, 22, true);
+    oneObject<DepthNode::ButtonPressedEvent, DepthNodeImpl, Depth::ButtonEventDataImpl>(14, 28, false);
+    oneObject<DepthNode::ButtonReleasedEvent, DepthNodeImpl, Depth::ButtonEventDataImpl>(14, 28, false);
+    oneObject<Device::NodeAddedEvent, DeviceImpl, DepthNodeImpl>(17, 14, false);
+    oneObject<Device::NodeRemovedEvent, DeviceImpl, ColorNodeImpl>(17, 2, true);
 }
 
 // The context's own events: the context is the sender (id 0) and the recipient.
-TEST_F(NotificationKinds, DevicesOfTheContext)
+template <typename EventClass>
+void deviceEvent(bool synchronous)
 {
-    auto deviceEvent = [this](auto kind, bool synchronous) {
-        using EventClass = typename decltype(kind)::type;
-        SCOPED_TRACE(EventClass::eventID);
-        LoopbackConnection fresh;
-        WireBytes golden;
-        golden.head(EventClass::eventID, synchronous, 16, 0).object(17, 1);
-        ASSERT_EQ(golden.size(), 21);
-        roundTrip<EventClass>(fresh.server(), fresh, KVR::recordOf<EventClass>(object<DeviceImpl>()),
-                              synchronous, golden, 1, 2);
-    };
-    deviceEvent(std::type_identity<Context::DeviceAddedEvent>(), true);
-    deviceEvent(std::type_identity<Context::DeviceRemovedEvent>(), false);
+    SCOPED_TRACE(EventClass::eventID);
+    LoopbackConnection connection;
+    auto* device = make<Fake<DeviceImpl>>();
+    WireBytes golden;
+    golden.head(EventClass::eventID, synchronous, 16, 0).object(17, 1);
+    EXPECT_EQ(golden.size(), 21);
+    roundTrip<EventClass>(connection.server(), connection, KVR::recordOf<EventClass>(device), synchronous,
+                          golden, 1, 2);
+    device->decref();
+}
+
+TEST(NotificationKindsOfOneObject, DevicesOfTheContext)
+{
+    deviceEvent<Context::DeviceAddedEvent>(true);
+    deviceEvent<Context::DeviceRemovedEvent>(false);
 }
 
 TEST_F(NotificationKinds, ClientsOfTheServer)
