@@ -96,10 +96,13 @@ private:
 template <typename H>
 H Client::receiveObject(std::int32_t typeID, std::int32_t instanceID)
 {
-    if (instanceID == -1)
-        return H();
-    Instance* proxy = getInstance(instanceID, Kestravion::TypePrivate::fromTypeID(typeID));
+    // One named result on every path, so that it is returned without a copy: Handle has no move, and a
+    // copy of a client handle costs a request pair.
+    Instance* proxy =
+            instanceID == -1 ? nullptr : getInstance(instanceID, Kestravion::TypePrivate::fromTypeID(typeID));
     H handle = [proxy] {
+        if (!proxy)
+            return H();
         try {
             return H(static_cast<void*>(static_cast<InstanceBase*>(proxy)));
         } catch (...) {
@@ -107,7 +110,8 @@ H Client::receiveObject(std::int32_t typeID, std::int32_t instanceID)
             throw;
         }
     }();
-    proxy->releaseTransfer();
+    if (proxy)
+        proxy->releaseTransfer();
     return handle;
 }
 

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <latch>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -52,10 +53,35 @@ private:
     Lifetimes* m_lifetimes;
 };
 
-// A context that keeps the notifications it sends.
+// A context that keeps the notifications it sends and counts the acknowledgements it waits for; a test may
+// hold those waits until it counts down a latch of its own, as a client that is slow to acknowledge.
 class TestContext : public ContextImpl
 {
 public:
+    void waitAcknowledgement() override
+    {
+        ++acknowledgementWaits;
+        if (std::latch* latch = acknowledgeFrom.load())
+            latch->wait();
+    }
+
+    // The payloads sent since the last call, byte for byte.
+    std::vector<std::vector<unsigned char>> takePayloads()
+    {
+        std::vector<Utils::ByteArray> taken;
+        {
+            Utils::Threading::AutoLock lock(m_notificationsLock);
+            taken.swap(m_notifications);
+        }
+        std::vector<std::vector<unsigned char>> payloads;
+        for (const Utils::ByteArray& payload : taken)
+            payloads.emplace_back(payload.data(), payload.data() + payload.size());
+        return payloads;
+    }
+
+    std::atomic<int> acknowledgementWaits{0};
+    std::atomic<std::latch*> acknowledgeFrom{nullptr};
+
     // Moves the id counter, for tests of its wrap-around. They call it while no other thread uses the
     // context, and the lock that guards the counter is the base's own, so the lock analysis is off here.
     void setLastID(std::int32_t id) KESTRAVION_NO_THREAD_SAFETY_ANALYSIS { m_lastID = id; }
