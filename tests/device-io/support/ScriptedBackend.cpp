@@ -241,6 +241,11 @@ void ScriptedOperations::finish(BackendOperation operation, const OperationScrip
         Utils::Threading::AutoLock lock(shared().lock);
         ++shared().completions[operation];
     }
+    throwScriptedFailure(script);
+}
+
+void throwScriptedFailure(const OperationScript& script)
+{
     if (script.foreignFailure)
         throw std::runtime_error(script.message);
     if (script.failure)

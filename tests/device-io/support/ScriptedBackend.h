@@ -10,12 +10,15 @@
 
 #include "include/Kestravion/EnumerationValues.h"
 
+#include <any>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -148,6 +151,26 @@ struct OperationScript
         message = std::move(text);
         return *this;
     }
+    // The value a node operation returns (the test camera kit's node plug-ins, tests/kit/CameraKit.h).
+    template <typename Value>
+    OperationScript& answers(Value value)
+    {
+        answer = std::move(value);
+        return *this;
+    }
+
+    // The scripted answer, or fallback() when there is none. An answer of another type than the operation
+    // returns is a fault of the test, reported as std::logic_error naming both types.
+    template <typename Value, typename Fallback>
+    Value answerOr(Fallback fallback) const
+    {
+        if (!answer.has_value())
+            return fallback();
+        if (const Value* value = std::any_cast<Value>(&answer))
+            return *value;
+        throw std::logic_error(std::string("scripted answer of type ") + answer.type().name() +
+                               " where the operation returns " + typeid(Value).name());
+    }
 
     std::chrono::milliseconds duration{0};
     Cancellation cancellation = Cancellation::None;
@@ -178,7 +201,12 @@ struct OperationScript
     // GetRawPayloadSizePerFrame and SupportsRawPayloadSizePerFrame.
     int payloadSize = 0;
     bool supportsPayloadSize = true;
+    // A node operation's result (see answers); empty for its default answer.
+    std::any answer;
 };
+
+// Step 4 alone: throws the scripted failure, if any.
+void throwScriptedFailure(const OperationScript& script);
 
 class BackendScript
 {
