@@ -28,7 +28,8 @@
 // scriptedAudioBackendGUID); a suite that opens nodes also names ScriptedVideoBackend and
 // ScriptedAudioBackend in its PLUGINS.
 //
-// Every knob keeps its setting until CameraKit::reset() (or the end of the process: in the sandbox each test
+// Threads: knobs may be turned from any thread; the plug-ins read them on theirs. Every knob keeps its
+// setting until CameraKit::reset() (or the end of the process: in the sandbox each test
 // case runs in a process of its own). CameraKitTest (kit/support/CameraKitTest.h) resets before each case.
 namespace Kestravion::Test {
 
@@ -180,7 +181,7 @@ std::string toString(NodeOperation operation);
 //                           proxy and enables streaming with configuration, level and mute
 //   StopStreaming           disables streaming on the proxy and closes it (depth flag 2 keeps it open)
 //   GetConfigurations, GetDefaultConfiguration   the descriptor store's (the node's selected descriptor,
-//                           profile as selected); audio's default: the store's
+//                           profile as selected)
 //   GetDVPFrameMode         the frame format of the last configuration given to SetConfiguration,
 //                           WriteConfiguration or StartStreaming; QVGA before any
 //   GetMaximumRawBytesPerPixel   the bytes per pixel of that configuration's FourCC; 8 before any
@@ -193,7 +194,11 @@ std::string toString(NodeOperation operation);
 //   ConfigurePeriodicOperations an accelerometer and a temperature operation of 10 ms each
 //   GetCameraControlRanges  every control available, -10 to 100 step 5, default 50, auto available
 //   GetDefaultCameraControls  the descriptor's
-//   everything else         the base class's behaviour where it has one that succeeds, else nothing
+//   SetInputMixerLevel, SetMute   passed on to the audio proxy
+//   GetOnTheFlyConfiguration the active configuration it is given
+//   everything else         the base class's behaviour where it has one that succeeds, else nothing (the
+//                           operations the base refuses as not supported succeed and do nothing)
+// Streaming operations on a node that was not initialised throw InvalidOperationPluginException.
 class NodeScript
 {
 public:

@@ -20,58 +20,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Far longer than any posting takes, so that only a lost event fails a test.
-constexpr int queueTimeoutMs = 20000;
-
 const CameraFunction unknownFunction{{kitVendor, 0x0999, 1, 0}, "/dev/video99", "/dev/bus/usb/002/9", ""};
 const CameraFunction placeholderFunction{
         {kitVendor, kitUnsupportedProduct, 7, 0}, "/dev/video98", "/dev/bus/usb/002/8", ""};
 
-// An initialised fake enumerator over a queue of the fixture's; disposed, and every event left in the queue
-// deleted, at the end.
-class KitEnumerator : public CameraKitTest
-{
-protected:
-    KitEnumerator()
-        : m_enumerator(kitEnumeratorGUID)
-    {}
-
-    ~KitEnumerator() override
-    {
-        if (m_enumerator)
-            m_enumerator->dispose();
-        while (Core::ExternalEvent* event = m_queue.tryPop())
-            delete event;
-    }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_enumerator);
-        m_enumerator->initialize(&m_queue, new Core::DescriptorStore());
-    }
-
-    IO::EnumeratorInterface& enumerator() { return *m_enumerator; }
-
-    // The next event, owned by the caller.
-    std::unique_ptr<Core::ExternalEvent> next()
-    {
-        return std::unique_ptr<Core::ExternalEvent>(m_queue.pop(queueTimeoutMs));
-    }
-
-    // The next event, which must be a node event.
-    std::unique_ptr<Core::NodeEvent> nextNode()
-    {
-        std::unique_ptr<Core::ExternalEvent> event = next();
-        auto* node = dynamic_cast<Core::NodeEvent*>(event.get());
-        if (node)
-            event.release();
-        return std::unique_ptr<Core::NodeEvent>(node);
-    }
-
-private:
-    IO::EnumeratorInterface::EventQueue m_queue;
-    Core::PluginImplPtr<IO::EnumeratorInterface> m_enumerator;
-};
+using KitEnumerator = FakeEnumeratorTest;
 
 TEST_F(KitEnumerator, EnumerationReportsThePresentFunctionsThatADescriptorKnows)
 {
@@ -156,7 +109,7 @@ TEST_F(KitEnumerator, PostsLeaveFromTheMonitoringThreadInTheOrderAsked)
 // Pops the next node event as the device manager does, and signals its completion condition.
 void completeNextEvent(IO::EnumeratorInterface::EventQueue& queue, int32_t& code)
 {
-    std::unique_ptr<Core::ExternalEvent> event(queue.pop(queueTimeoutMs));
+    std::unique_ptr<Core::ExternalEvent> event(queue.pop(kitQueueTimeoutMs));
     auto* node = dynamic_cast<Core::NodeEvent*>(event.get());
     if (!node || !node->completion)
         return;
@@ -171,8 +124,8 @@ TEST_F(KitEnumerator, AddAndRemoveWithADeadlineReturnOnceTheCoreSignalledTheirCo
     for (const bool adding : {true, false}) {
         SCOPED_TRACE(adding ? "add" : "remove");
         int32_t code = 0;
-        std::thread deviceManager([&] { completeNextEvent(*enumerator().getEventQueue(), code); });
-        const CameraFunction& function = cameraFunctions(mainCamera)[0];
+        std::thread deviceManager([&] { completeNextEvent(queue(), code); });
+        const CameraFunction function = cameraFunctions(mainCamera)[0];
         EXPECT_TRUE(adding ? FakeEnumerator::add(function, 20s) : FakeEnumerator::remove(function, 20s));
         deviceManager.join();
         EXPECT_EQ(code, adding ? Core::CORE_EVENT_NODE_ADDED : Core::CORE_EVENT_NODE_REMOVED);
@@ -185,7 +138,7 @@ TEST_F(KitEnumerator, ACompletionThatComesAfterTheDeadlineIsStillSafeToSignal)
     EXPECT_FALSE(FakeEnumerator::add(cameraFunctions(mainCamera)[0], 50ms));
     // The core handles the event late: its condition must still be alive (AddressSanitizer would report it).
     int32_t code = 0;
-    completeNextEvent(*enumerator().getEventQueue(), code);
+    completeNextEvent(queue(), code);
     EXPECT_EQ(code, Core::CORE_EVENT_NODE_ADDED);
 }
 

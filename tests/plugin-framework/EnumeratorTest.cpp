@@ -2,7 +2,7 @@
 // the sandbox with a test descriptor store: descriptor selection and filling, node flags per kind, the
 // "DeviceEnumerator" thread posting into the core's queue, and the stop and dispose paths.
 #include "foundation/ThreadBase.h"
-#include "kit/CameraKit.h"
+#include "kit/support/CameraKitTest.h"
 #include "plugin-framework/DescriptorStore.h"
 #include "plugin-framework/EnumeratorInterface.h"
 #include "plugin-framework/PluginException.h"
@@ -25,9 +25,6 @@ using Kestravion::Test::eventually;
 using Kestravion::Test::FakeEnumerator;
 using namespace Kestravion::Test;
 
-// Waits far longer than any posting takes, so that only a lost event makes a test fail.
-constexpr int queueTimeoutMs = 20000;
-
 // The functions of this folder's test camera, as the fake enumerator finds them.
 CameraFunction function(const TestFunction& present)
 {
@@ -43,46 +40,17 @@ void postOneOfEach()
     FakeEnumerator::resume();
 }
 
-// An initialised fake enumerator that finds presentFunctions, over a queue of the fixture's; the enumerator
-// is disposed and every event left in the queue deleted at the end.
-class Enumerator : public testing::Test
+// The initialised fake enumerator, finding presentFunctions.
+class Enumerator : public FakeEnumeratorTest
 {
 protected:
     Enumerator()
-        : m_enumerator((CameraKit::reset(), testEnumeratorGUID))
     {
         std::vector<CameraFunction> present;
         for (const TestFunction& entry : presentFunctions)
             present.push_back(function(entry));
         FakeEnumerator::setPresent(present);
     }
-
-    ~Enumerator() override
-    {
-        if (m_enumerator)
-            m_enumerator->dispose();
-        while (Core::ExternalEvent* event = m_queue.tryPop())
-            delete event;
-    }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_enumerator);
-        m_enumerator->initialize(&m_queue, new Core::DescriptorStore());
-    }
-
-    EnumeratorInterface& enumerator() { return *m_enumerator; }
-    EnumeratorInterface::EventQueue& queue() { return m_queue; }
-
-    // The next event, owned by the caller.
-    std::unique_ptr<Core::ExternalEvent> next()
-    {
-        return std::unique_ptr<Core::ExternalEvent>(m_queue.pop(queueTimeoutMs));
-    }
-
-private:
-    EnumeratorInterface::EventQueue m_queue;
-    Core::PluginImplPtr<EnumeratorInterface> m_enumerator;
 };
 
 TEST_F(Enumerator, EnumerationReportsEachKnownFunctionFilledFromItsDescriptor)

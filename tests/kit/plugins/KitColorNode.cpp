@@ -3,7 +3,7 @@
 #include "device-io/VideoDeviceProxy.h"
 #include "foundation/Format.h"
 #include "kit/CameraKit.h"
-#include "kit/plugins/KitNodeCommon.h"
+#include "kit/plugins/KitNode.h"
 #include "plugin-framework/DescriptorStore.h"
 #include "plugin-framework/PluginExport.h"
 #include "plugin-framework/nodes/ColorNodeInterface.h"
@@ -23,23 +23,12 @@ constexpr CameraControlRange kitControlRange{.requested = true,
                                              .step = 5,
                                              .defaultValue = 50};
 
-class KitColorNode : public Core::ColorNodeInterface
+class KitColorNode : public KitNode<Core::ColorNodeInterface, ColorProcessorData>
 {
 public:
     KitColorNode()
-        : ColorNodeInterface(kitColorNodeGUID)
+        : KitNode(kitColorNodeGUID)
     {}
-
-    void initialize(Core::NodeEvent* event, Core::DescriptorStore* store, ColorProcessorData* data) override
-    {
-        m_ops.act(Op::Initialize, initializeText(event, store),
-                  [&] { ColorNodeInterface::initialize(event, store, data); });
-    }
-
-    void dispose() override
-    {
-        m_ops.act(Op::Dispose, "", [this] { ColorNodeInterface::dispose(); });
-    }
 
     void startStreaming(ConfigurationPtr configuration, CameraControls controls) override
     {
@@ -47,42 +36,14 @@ public:
                   Utils::Format("configuration % brightness % gain %") % nameOf(configuration) %
                           controls.brightness % controls.gain,
                   [&] {
-                      IO::VideoDeviceProxy& proxy = requireProxy(getAVDeviceProxy());
-                      proxy.open();
-                      proxy.enableStreaming(configuration, controls);
+                      proxy().open();
+                      proxy().enableStreaming(configuration, controls);
                   });
     }
 
-    void stopStreaming() override
-    {
-        m_ops.act(Op::StopStreaming, "",
-                  [this] { requireProxy(getAVDeviceProxy()).disableStreaming(false); });
-    }
+    void stopStreaming() override { stopOnDevice("", false); }
 
-    void resetDevice() override
-    {
-        m_ops.act(Op::ResetDevice, "", [] {});
-    }
-
-    ConfigurationPtr getDefaultConfiguration() override
-    {
-        return m_ops.answer<ConfigurationPtr>(Op::GetDefaultConfiguration, "", [this] {
-            ConfigurationPtr configuration;
-            if (const Core::DescriptorStore* store = getDescriptorStore())
-                store->getDefaultConfiguration(configuration);
-            return configuration;
-        });
-    }
-
-    std::vector<ConfigurationPtr> getConfigurations() override
-    {
-        return m_ops.answer<std::vector<ConfigurationPtr>>(Op::GetConfigurations, "", [this] {
-            std::vector<ConfigurationPtr> configurations;
-            if (const Core::DescriptorStore* store = getDescriptorStore())
-                store->getConfigurations(&configurations);
-            return configurations;
-        });
-    }
+    std::vector<ConfigurationPtr> getConfigurations() override { return listedConfigurations(); }
 
     void setCameraControl(IO::CameraControlsEnum control, IO::CameraControlValue value) override
     {
@@ -111,9 +72,6 @@ public:
             return controls;
         });
     }
-
-private:
-    const ScriptedNodeOperations m_ops{IMPL_TYPE_COLOR_NODE};
 };
 
 } // namespace

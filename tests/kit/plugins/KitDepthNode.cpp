@@ -4,7 +4,7 @@
 #include "foundation/Format.h"
 #include "foundation/Mutex.h"
 #include "kit/CameraKit.h"
-#include "kit/plugins/KitNodeCommon.h"
+#include "kit/plugins/KitNode.h"
 #include "plugin-framework/DescriptorStore.h"
 #include "plugin-framework/NodeEvent.h"
 #include "plugin-framework/PluginException.h"
@@ -25,23 +25,12 @@ constexpr float kitTemperature = 40.0F;
 // Periodic operations come due this often, in microseconds.
 constexpr long long kitPeriodUs = 10000;
 
-class KitDepthNode : public Core::DepthNodeInterface
+class KitDepthNode : public KitNode<Core::DepthNodeInterface, DepthProcessorData>
 {
 public:
     KitDepthNode()
-        : DepthNodeInterface(kitDepthNodeGUID)
+        : KitNode(kitDepthNodeGUID)
     {}
-
-    void initialize(Core::NodeEvent* event, Core::DescriptorStore* store, DepthProcessorData* data) override
-    {
-        m_ops.act(Op::Initialize, initializeText(event, store),
-                  [&] { DepthNodeInterface::initialize(event, store, data); });
-    }
-
-    void dispose() override
-    {
-        m_ops.act(Op::Dispose, "", [this] { DepthNodeInterface::dispose(); });
-    }
 
     void getVersions(int& controllerVersion, int& backendVersion) override
     {
@@ -281,25 +270,7 @@ public:
         });
     }
 
-    ConfigurationPtr getDefaultConfiguration() override
-    {
-        return m_ops.answer<ConfigurationPtr>(Op::GetDefaultConfiguration, "", [this] {
-            ConfigurationPtr configuration;
-            if (const Core::DescriptorStore* store = getDescriptorStore())
-                store->getDefaultConfiguration(configuration);
-            return configuration;
-        });
-    }
-
-    std::vector<ConfigurationPtr> getConfigurations() override
-    {
-        return m_ops.answer<std::vector<ConfigurationPtr>>(Op::GetConfigurations, "", [this] {
-            std::vector<ConfigurationPtr> configurations;
-            if (const Core::DescriptorStore* store = getDescriptorStore())
-                store->getConfigurations(&configurations);
-            return configurations;
-        });
-    }
+    std::vector<ConfigurationPtr> getConfigurations() override { return listedConfigurations(); }
 
     void setImuLedsColor(const std::vector<uint32_t>& colors) override
     {
@@ -341,8 +312,6 @@ public:
     }
 
 private:
-    IO::VideoDeviceProxy& proxy() const { return requireProxy(getAVDeviceProxy()); }
-
     void remember(ConfigurationPtr configuration)
     {
         Utils::Threading::AutoLock lock(m_lock);
@@ -364,7 +333,6 @@ private:
         return sensors;
     }
 
-    const ScriptedNodeOperations m_ops{IMPL_TYPE_DEPTH_NODE};
     mutable Utils::Threading::Mutex m_lock;
     ConfigurationPtr m_last KESTRAVION_GUARDED_BY(m_lock);
     bool m_videoSync KESTRAVION_GUARDED_BY(m_lock) = false;
