@@ -74,8 +74,9 @@ public:
         FakeEnumeratorChannel::monitoringBegan(Utils::Threading::ThreadBase::getCurrentThreadId());
         while (!exitRequested()) {
             for (const EnumeratorPost& post : FakeEnumeratorChannel::takePosts(monitoringWaitMs)) {
-                getEventQueue()->push(eventFor(post).release());
+                // Counted first, so that a test that popped the event sees it counted.
                 FakeEnumeratorChannel::posted();
+                getEventQueue()->push(eventFor(post).release());
             }
         }
         FakeEnumeratorChannel::monitoringEnded();
