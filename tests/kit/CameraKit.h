@@ -160,7 +160,7 @@ std::string toString(NodeOperation operation);
 
 // How each node operation runs. Every kit node of that kind, made before or after, follows the script of an
 // operation until it is replaced or the scripts are cleared. A call
-//   1. is recorded (NodeRecord) with its arguments as text and the calling thread;
+//   1. is recorded (NodeScript::calls) with its arguments as text and the calling thread;
 //   2. takes the script's duration (OperationScript::takes);
 //   3. throws the script's failure: any plug-in failure kind, the nine known ones or one outside them, with
 //      its message (OperationScript::fails), or std::runtime_error(message) (failsForeign);
@@ -199,38 +199,16 @@ std::string toString(NodeOperation operation);
 //   everything else         the base class's behaviour where it has one that succeeds, else nothing (the
 //                           operations the base refuses as not supported succeed and do nothing)
 // Streaming operations on a node that was not initialised throw InvalidOperationPluginException.
-class NodeScript
-{
-public:
-    // kind: IMPL_TYPE_DEPTH_NODE, IMPL_TYPE_COLOR_NODE or IMPL_TYPE_AUDIO_NODE.
-    static void set(ImplType kind, NodeOperation operation, OperationScript script);
-    static std::optional<OperationScript> get(ImplType kind, NodeOperation operation);
-    static void clear();
-};
-
-// One call of a node operation, noted when it began.
-struct NodeCall
-{
-    ImplType kind = IMPL_TYPE_NONE;
-    // The node's serial number: 1 for the first kit node made in the process, and so on.
-    int node = 0;
-    NodeOperation operation = NodeOperation::Initialize;
-    // The kernel id of the calling thread.
-    unsigned long thread = 0;
-    // For example "configuration DEFF4FR30CM1S0D0A1" or "control 3 value 20 mode 0".
-    std::string arguments;
-};
-
-class NodeRecord
-{
-public:
-    static std::vector<NodeCall> calls();
-    static std::vector<NodeCall> calls(ImplType kind, NodeOperation operation);
-    // Kit nodes made and not yet destroyed.
-    static int liveNodes();
-    // Forgets the calls (not the live nodes).
-    static void clear();
-};
+//
+// The scripts and the record of every kit node (kind IMPL_TYPE_DEPTH_NODE, IMPL_TYPE_COLOR_NODE or
+// IMPL_TYPE_AUDIO_NODE): NodeScript::set(kind, operation, script), get, clearScripts; calls() in call order,
+// calls(kind, operation), clearCalls(); live(), the kit nodes made and not yet destroyed. A call's serial is
+// its node's: 1 for the first kit node made in the process, and so on; its arguments read, for example,
+// "configuration DEFF4FR30CM1S0D0A1" or "control 3 value 20 mode 0".
+using NodeScript = ScriptedFamily<NodeOperation>;
+using NodeCall = ScriptedCall<NodeOperation>;
+// Instantiated in KestravionCameraKit, which keeps the state.
+extern template class ScriptedFamily<NodeOperation>;
 
 // What a kit node runs each operation through (steps 1 to 3 above); one per node, used by the plug-ins.
 class ScriptedNodeOperations

@@ -168,11 +168,11 @@ TEST_F(KitNodes, CallsAreRecordedWithTheirArgumentsAndThreadUntilCleared)
     std::thread other([this] { colour().setCameraControl(IO::CAMERA_CONTROL_EXPOSURE, {156, 1}); });
     const unsigned long otherThread = [&] {
         other.join();
-        return NodeRecord::calls().at(0).thread;
+        return NodeScript::calls().at(0).thread;
     }();
     depth().setIlluminationLevel(DepthNodeEnumerationValues::CAMERA_MODE_LONG_RANGE, 4);
 
-    const std::vector<NodeCall> calls = NodeRecord::calls();
+    const std::vector<NodeCall> calls = NodeScript::calls();
     ASSERT_EQ(calls.size(), 2U);
     EXPECT_EQ(calls[0].kind, IMPL_TYPE_COLOR_NODE);
     EXPECT_EQ(calls[0].operation, Op::SetCameraControl);
@@ -181,12 +181,12 @@ TEST_F(KitNodes, CallsAreRecordedWithTheirArgumentsAndThreadUntilCleared)
     EXPECT_EQ(calls[1].kind, IMPL_TYPE_DEPTH_NODE);
     EXPECT_EQ(calls[1].arguments, "mode 1 level 4");
     EXPECT_EQ(calls[1].thread, Utils::Threading::ThreadBase::getCurrentThreadId());
-    EXPECT_NE(calls[0].node, calls[1].node);
-    EXPECT_EQ(NodeRecord::calls(IMPL_TYPE_DEPTH_NODE, Op::SetIlluminationLevel).size(), 1U);
+    EXPECT_NE(calls[0].serial, calls[1].serial);
+    EXPECT_EQ(NodeScript::calls(IMPL_TYPE_DEPTH_NODE, Op::SetIlluminationLevel).size(), 1U);
 
-    NodeRecord::clear();
-    EXPECT_TRUE(NodeRecord::calls().empty());
-    EXPECT_EQ(NodeRecord::liveNodes(), 3);
+    NodeScript::clearCalls();
+    EXPECT_TRUE(NodeScript::calls().empty());
+    EXPECT_EQ(NodeScript::live(), 3);
 }
 
 TEST_F(KitNodes, TheDepthNodeAnswersFromItsDescriptorAndStreamsThroughItsProxy)
@@ -216,7 +216,7 @@ TEST_F(KitNodes, TheDepthNodeAnswersFromItsDescriptorAndStreamsThroughItsProxy)
     EXPECT_EQ(argumentsOf(BackendOperation::EnableDepthStreaming), "configuration " + streaming->getName());
     depth().stopStreaming(2);
     EXPECT_EQ(argumentsOf(BackendOperation::DisableStreaming), "keepOpen true");
-    EXPECT_EQ(NodeRecord::calls(IMPL_TYPE_DEPTH_NODE, Op::StopStreaming).at(0).arguments, "flags 2");
+    EXPECT_EQ(NodeScript::calls(IMPL_TYPE_DEPTH_NODE, Op::StopStreaming).at(0).arguments, "flags 2");
 }
 
 TEST_F(KitNodes, TheColourAndAudioNodesStreamThroughTheirProxies)

@@ -2,6 +2,7 @@
 // were asked.
 #pragma once
 
+#include "device-io/support/ScriptedFamily.h"
 #include "plugin-framework/GUID.h"
 #include "plugin-framework/ImplType.h"
 #include "plugin-framework/ImplTypeRegistry.h"
@@ -208,6 +209,9 @@ struct OperationScript
 // Step 4 alone: throws the scripted failure, if any.
 void throwScriptedFailure(const OperationScript& script);
 
+// Instantiated in this support library, which keeps the family's state.
+extern template class ScriptedFamily<BackendOperation>;
+
 class BackendScript
 {
 public:
@@ -218,18 +222,9 @@ public:
     static void clear();
 };
 
-// One call of a back-end operation, noted when it began.
-struct BackendCall
-{
-    ImplType kind = IMPL_TYPE_NONE;
-    // The back end's serial number: 1 for the first one made in the process, and so on.
-    int backend = 0;
-    BackendOperation operation = BackendOperation::Open;
-    // The kernel id of the calling thread.
-    unsigned long thread = 0;
-    // The arguments as text, for example "unit 6 selector 2 length 3 data 0a0b0c readOnly 0".
-    std::string arguments;
-};
+// One call of a back-end operation, noted when it began; its serial is the back end's: 1 for the first one
+// made in the process, and so on.
+using BackendCall = ScriptedCall<BackendOperation>;
 
 class BackendRecord
 {

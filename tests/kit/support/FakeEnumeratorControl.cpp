@@ -215,8 +215,8 @@ void FakeEnumeratorChannel::reportedCountIs(std::size_t count)
 
 void CameraKit::reset()
 {
-    NodeScript::clear();
-    NodeRecord::clear();
+    NodeScript::clearScripts();
+    NodeScript::clearCalls();
     BackendScript::clear();
     BackendRecord::clear();
     {
