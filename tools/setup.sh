@@ -5,6 +5,8 @@ set -euo pipefail
 packages=(
     # Build
     cmake ninja-build g++ clang libclang-rt-14-dev lld ccache
+    # Libraries
+    pkg-config libturbojpeg0-dev
     # Tests, benchmarks, formatting
     libgtest-dev libgmock-dev libbenchmark-dev clang-format
     # Independent readers of what the project writes, and the test sandbox

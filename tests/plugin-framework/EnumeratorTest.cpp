@@ -1,13 +1,13 @@
-// Tests of the enumerator base through the test enumerator plug-in, created by the plug-in manager in the
-// sandbox with a test descriptor store: descriptor selection and filling, node flags per kind, the
+// Tests of the enumerator base through the camera kit's fake enumerator, created by the plug-in manager in
+// the sandbox with a test descriptor store: descriptor selection and filling, node flags per kind, the
 // "DeviceEnumerator" thread posting into the core's queue, and the stop and dispose paths.
 #include "foundation/ThreadBase.h"
+#include "kit/support/CameraKitTest.h"
 #include "plugin-framework/DescriptorStore.h"
 #include "plugin-framework/EnumeratorInterface.h"
 #include "plugin-framework/PluginException.h"
 #include "plugin-framework/PluginImplPtr.h"
 #include "plugin-framework/plugins/ConfigTestPlugins.h"
-#include "plugin-framework/support/TestEnumeratorProbe.h"
 #include "support/Eventually.h"
 
 #include <gtest/gtest.h>
@@ -22,51 +22,35 @@ namespace Kestravion::IO {
 namespace {
 
 using Kestravion::Test::eventually;
-using Kestravion::Test::TestEnumeratorProbe;
+using Kestravion::Test::FakeEnumerator;
 using namespace Kestravion::Test;
 
-// Waits far longer than any posting takes, so that only a lost event makes a test fail.
-constexpr int queueTimeoutMs = 20000;
+// The functions of this folder's test camera, as the fake enumerator finds them.
+CameraFunction function(const TestFunction& present)
+{
+    return {present.ids, std::string(present.devicePath), "/dev/bus/usb/001/004", ""};
+}
 
-// An initialised test enumerator over a queue of the fixture's; the enumerator is disposed and every event
-// left in the queue deleted at the end.
-class Enumerator : public testing::Test
+// Asks the running enumerator to post an arrival, a removal, a suspend and a resume.
+void postOneOfEach()
+{
+    FakeEnumerator::add(function({depthFunction, "/dev/video20"}));
+    FakeEnumerator::remove(function({colorFunction, "/dev/video11"}));
+    FakeEnumerator::suspend();
+    FakeEnumerator::resume();
+}
+
+// The initialised fake enumerator, finding presentFunctions.
+class Enumerator : public FakeEnumeratorTest
 {
 protected:
     Enumerator()
-        : m_enumerator(testEnumeratorGUID)
-    {}
-
-    ~Enumerator() override
     {
-        if (m_enumerator)
-            m_enumerator->dispose();
-        while (Core::ExternalEvent* event = m_queue.tryPop())
-            delete event;
+        std::vector<CameraFunction> present;
+        for (const TestFunction& entry : presentFunctions)
+            present.push_back(function(entry));
+        FakeEnumerator::setPresent(present);
     }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_enumerator);
-        m_probe = dynamic_cast<TestEnumeratorProbe*>(m_enumerator.get());
-        ASSERT_NE(m_probe, nullptr);
-        m_enumerator->initialize(&m_queue, new Core::DescriptorStore());
-    }
-
-    EnumeratorInterface& enumerator() { return *m_enumerator; }
-    const TestEnumeratorProbe& probe() const { return *m_probe; }
-    EnumeratorInterface::EventQueue& queue() { return m_queue; }
-
-    // The next event, owned by the caller.
-    std::unique_ptr<Core::ExternalEvent> next()
-    {
-        return std::unique_ptr<Core::ExternalEvent>(m_queue.pop(queueTimeoutMs));
-    }
-
-private:
-    EnumeratorInterface::EventQueue m_queue;
-    Core::PluginImplPtr<EnumeratorInterface> m_enumerator;
-    TestEnumeratorProbe* m_probe = nullptr;
 };
 
 TEST_F(Enumerator, EnumerationReportsEachKnownFunctionFilledFromItsDescriptor)
@@ -102,9 +86,9 @@ TEST_F(Enumerator, EnumerationReportsEachKnownFunctionFilledFromItsDescriptor)
         ++event;
     }
     EXPECT_EQ(events.front()->implementationId.productGUID, testCameraGUID);
-    EXPECT_EQ(probe().reportedCount(), 4U);
+    EXPECT_EQ(FakeEnumerator::reportedCount(), 4U);
     enumerator().releaseNodeEvent(events.back());
-    EXPECT_EQ(probe().reportedCount(), 3U);
+    EXPECT_EQ(FakeEnumerator::reportedCount(), 3U);
     delete events.back();
 }
 
@@ -142,6 +126,7 @@ TEST_F(Enumerator, NodeFlagsAreTheDepthOrColourFlagsOfTheSelectedKind)
 TEST_F(Enumerator, MonitoringPostsFromItsOwnThreadUntilAskedToStop)
 {
     enumerator().execute();
+    postOneOfEach();
 
     const std::unique_ptr<Core::ExternalEvent> arrival = next();
     const std::unique_ptr<Core::ExternalEvent> removal = next();
@@ -166,13 +151,13 @@ TEST_F(Enumerator, MonitoringPostsFromItsOwnThreadUntilAskedToStop)
         EXPECT_EQ(event->getSource(), nullptr);
     }
 
-    EXPECT_NE(probe().monitoringThreadId(), 0UL);
-    EXPECT_NE(probe().monitoringThreadId(), Utils::Threading::ThreadBase::getCurrentThreadId());
-    EXPECT_FALSE(probe().monitoringEnded());
+    EXPECT_NE(FakeEnumerator::monitoringThread(), 0UL);
+    EXPECT_NE(FakeEnumerator::monitoringThread(), Utils::Threading::ThreadBase::getCurrentThreadId());
+    EXPECT_FALSE(FakeEnumerator::monitoringEnded());
 
     enumerator().exit();
-    EXPECT_TRUE(eventually([this] { return probe().monitoringEnded(); }));
-    EXPECT_GE(probe().interruptCount(), 1);
+    EXPECT_TRUE(eventually([] { return FakeEnumerator::monitoringEnded(); }));
+    EXPECT_GE(FakeEnumerator::interruptCount(), 1);
     enumerator().dispose();
     EXPECT_EQ(enumerator().getEventQueue(), nullptr);
     EXPECT_TRUE(queue().isEmpty());
@@ -182,8 +167,8 @@ TEST_F(Enumerator, DisposeStopsARunningMonitorAndJoinsIt)
 {
     enumerator().execute();
     enumerator().dispose();
-    EXPECT_TRUE(probe().monitoringEnded());
-    EXPECT_GE(probe().interruptCount(), 1);
+    EXPECT_TRUE(FakeEnumerator::monitoringEnded());
+    EXPECT_GE(FakeEnumerator::interruptCount(), 1);
 }
 
 TEST_F(Enumerator, DisposeWithoutExecuteOnlyDeletesTheStore)
@@ -193,34 +178,36 @@ TEST_F(Enumerator, DisposeWithoutExecuteOnlyDeletesTheStore)
     enumerator().dispose();
     EXPECT_FALSE(Core::DescriptorStore::contains(depthFunction));
     EXPECT_EQ(enumerator().getEventQueue(), nullptr);
-    EXPECT_EQ(probe().interruptCount(), 0);
+    EXPECT_EQ(FakeEnumerator::interruptCount(), 0);
     EXPECT_THROW(enumerator().getNodeType(), Plugin::InvalidOperationPluginException);
 }
 
 TEST_F(Enumerator, ExitBeforeAnyThreadStillInterruptsMonitoring)
 {
     enumerator().exit();
-    EXPECT_EQ(probe().interruptCount(), 1);
+    EXPECT_EQ(FakeEnumerator::interruptCount(), 1);
     EXPECT_TRUE(enumerator().exitRequested());
 }
 
 TEST_F(Enumerator, ExecuteAgainReplacesTheEndedThread)
 {
     enumerator().execute();
+    FakeEnumerator::add(function({depthFunction, "/dev/video20"}));
     ASSERT_TRUE(next());
     enumerator().exit();
-    ASSERT_TRUE(eventually([this] { return probe().monitoringEnded(); }));
+    ASSERT_TRUE(eventually([] { return FakeEnumerator::monitoringEnded(); }));
     while (Core::ExternalEvent* event = queue().tryPop())
         delete event;
 
     enumerator().execute();
+    postOneOfEach();
     for (int i = 0; i < 4; ++i)
         ASSERT_TRUE(next());
     // The new run waits for an exit request of its own: the one that ended the first run is gone.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_FALSE(probe().monitoringEnded());
+    EXPECT_FALSE(FakeEnumerator::monitoringEnded());
     enumerator().exit();
-    EXPECT_TRUE(eventually([this] { return probe().monitoringEnded(); }));
+    EXPECT_TRUE(eventually([] { return FakeEnumerator::monitoringEnded(); }));
 }
 
 } // namespace

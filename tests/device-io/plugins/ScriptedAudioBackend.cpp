@@ -39,6 +39,8 @@ public:
                       (configuration ? configuration->getName() : "none") % request->level() %
                       request->mute(),
               request);
+        // Buffers of 50 ms.
+        m_frames.start(20);
     }
 
     void setInputMixerLevel(IO::setAudioLevelRequest* request) override

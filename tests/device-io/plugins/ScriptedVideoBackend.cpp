@@ -66,6 +66,7 @@ public:
     {
         plain(Op::EnableDepthStreaming,
               Utils::Format("configuration %") % configurationName(request->configuration().get()), request);
+        m_frames.start(request->configuration() ? request->configuration()->getFramerate() : 0);
     }
 
     void enableStreaming(IO::enableColorRequest* request) override
@@ -75,6 +76,7 @@ public:
                       configurationName(request->configuration().get()) % request->controls().brightness %
                       request->controls().gain,
               request);
+        m_frames.start(request->configuration() ? request->configuration()->getFramerate() : 0);
     }
 
     void setCameraControl(IO::setCameraControlRequest* request) override

@@ -2,8 +2,8 @@
 #include "device-io/support/ScriptedBackend.h"
 
 #include "device-io/deviceRequest.h"
+#include "device-io/support/ScriptedFamilyDefinitions.h"
 #include "foundation/Mutex.h"
-#include "foundation/ThreadBase.h"
 #include "support/Eventually.h"
 
 #include <array>
@@ -53,16 +53,14 @@ constexpr std::array<std::string_view, 32> operationNames = {
 
 static_assert(operationNames.size() == static_cast<std::size_t>(BackendOperation::SetMute) + 1);
 
-// Everything the tests and the plug-ins share; guarded by lock.
+using Backends = ScriptedFamily<BackendOperation>;
+
+// The counts the tests and the plug-ins share beside the family's scripts and record; guarded by lock.
 struct SharedState
 {
     Utils::Threading::Mutex lock;
-    std::map<std::pair<ImplType, BackendOperation>, OperationScript> scripts KESTRAVION_GUARDED_BY(lock);
-    std::vector<BackendCall> calls KESTRAVION_GUARDED_BY(lock);
     std::map<BackendOperation, int> completions KESTRAVION_GUARDED_BY(lock);
     std::map<BackendOperation, int> transfers KESTRAVION_GUARDED_BY(lock);
-    int serials KESTRAVION_GUARDED_BY(lock) = 0;
-    int live KESTRAVION_GUARDED_BY(lock) = 0;
 };
 
 SharedState& shared()
@@ -78,6 +76,8 @@ int count(const std::map<BackendOperation, int>& counts, BackendOperation operat
 }
 
 } // namespace
+
+template class ScriptedFamily<BackendOperation>;
 
 std::string toString(BackendOperation operation)
 {
@@ -98,39 +98,27 @@ std::string hexBytes(const void* data, std::size_t size)
 
 void BackendScript::set(ImplType kind, BackendOperation operation, OperationScript script)
 {
-    Utils::Threading::AutoLock lock(shared().lock);
-    shared().scripts[{kind, operation}] = std::move(script);
+    Backends::set(kind, operation, std::move(script));
 }
 
 std::optional<OperationScript> BackendScript::get(ImplType kind, BackendOperation operation)
 {
-    Utils::Threading::AutoLock lock(shared().lock);
-    const auto found = shared().scripts.find({kind, operation});
-    if (found == shared().scripts.end())
-        return std::nullopt;
-    return found->second;
+    return Backends::get(kind, operation);
 }
 
 void BackendScript::clear()
 {
-    Utils::Threading::AutoLock lock(shared().lock);
-    shared().scripts.clear();
+    Backends::clearScripts();
 }
 
 std::vector<BackendCall> BackendRecord::calls()
 {
-    Utils::Threading::AutoLock lock(shared().lock);
-    return shared().calls;
+    return Backends::calls();
 }
 
 std::vector<BackendCall> BackendRecord::calls(BackendOperation operation)
 {
-    std::vector<BackendCall> selected;
-    for (BackendCall& call : calls()) {
-        if (call.operation == operation)
-            selected.push_back(std::move(call));
-    }
-    return selected;
+    return Backends::calls(operation);
 }
 
 int BackendRecord::completions(BackendOperation operation)
@@ -147,8 +135,7 @@ int BackendRecord::transfersStarted(BackendOperation operation)
 
 int BackendRecord::liveBackends()
 {
-    Utils::Threading::AutoLock lock(shared().lock);
-    return shared().live;
+    return Backends::live();
 }
 
 bool BackendRecord::waitForCompletions(BackendOperation operation, int count)
@@ -163,25 +150,20 @@ bool BackendRecord::waitForTransfers(BackendOperation operation, int count)
 
 void BackendRecord::clear()
 {
+    Backends::clearCalls();
     Utils::Threading::AutoLock lock(shared().lock);
-    shared().calls.clear();
     shared().completions.clear();
     shared().transfers.clear();
 }
 
 ScriptedOperations::ScriptedOperations(ImplType kind)
     : m_kind(kind)
-    , m_serial([] {
-        Utils::Threading::AutoLock lock(shared().lock);
-        ++shared().live;
-        return ++shared().serials;
-    }())
+    , m_serial(Backends::born())
 {}
 
 ScriptedOperations::~ScriptedOperations()
 {
-    Utils::Threading::AutoLock lock(shared().lock);
-    --shared().live;
+    Backends::died();
 }
 
 bool ScriptedOperations::scripted(BackendOperation operation) const
@@ -193,11 +175,7 @@ OperationScript ScriptedOperations::begin(BackendOperation operation, IO::device
                                           std::string arguments)
 {
     const OperationScript script = BackendScript::get(m_kind, operation).value_or(OperationScript{});
-    {
-        Utils::Threading::AutoLock lock(shared().lock);
-        shared().calls.push_back({m_kind, m_serial, operation,
-                                  Utils::Threading::ThreadBase::getCurrentThreadId(), std::move(arguments)});
-    }
+    Backends::note(m_kind, m_serial, operation, std::move(arguments));
     const bool cancellable = request && script.cancellation != Cancellation::None;
     if (cancellable) {
         IO::deviceRequest::ScopedLock lock(*request);
@@ -241,6 +219,11 @@ void ScriptedOperations::finish(BackendOperation operation, const OperationScrip
         Utils::Threading::AutoLock lock(shared().lock);
         ++shared().completions[operation];
     }
+    throwScriptedFailure(script);
+}
+
+void throwScriptedFailure(const OperationScript& script)
+{
     if (script.foreignFailure)
         throw std::runtime_error(script.message);
     if (script.failure)
@@ -251,12 +234,7 @@ bool ScriptedOperations::cancelIO()
 {
     m_abort = true;
     const bool accepts = m_acceptsCancel;
-    {
-        Utils::Threading::AutoLock lock(shared().lock);
-        shared().calls.push_back({m_kind, m_serial, BackendOperation::CancelIO,
-                                  Utils::Threading::ThreadBase::getCurrentThreadId(),
-                                  accepts ? "true" : "false"});
-    }
+    Backends::note(m_kind, m_serial, BackendOperation::CancelIO, accepts ? "true" : "false");
     return accepts;
 }
 

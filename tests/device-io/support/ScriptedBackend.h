@@ -2,6 +2,7 @@
 // were asked.
 #pragma once
 
+#include "device-io/support/ScriptedFamily.h"
 #include "plugin-framework/GUID.h"
 #include "plugin-framework/ImplType.h"
 #include "plugin-framework/ImplTypeRegistry.h"
@@ -10,12 +11,15 @@
 
 #include "include/Kestravion/EnumerationValues.h"
 
+#include <any>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -148,6 +152,26 @@ struct OperationScript
         message = std::move(text);
         return *this;
     }
+    // The value a node operation returns (the test camera kit's node plug-ins, tests/kit/CameraKit.h).
+    template <typename Value>
+    OperationScript& answers(Value value)
+    {
+        answer = std::move(value);
+        return *this;
+    }
+
+    // The scripted answer, or fallback() when there is none. An answer of another type than the operation
+    // returns is a fault of the test, reported as std::logic_error naming both types.
+    template <typename Value, typename Fallback>
+    Value answerOr(Fallback fallback) const
+    {
+        if (!answer.has_value())
+            return fallback();
+        if (const Value* value = std::any_cast<Value>(&answer))
+            return *value;
+        throw std::logic_error(std::string("scripted answer of type ") + answer.type().name() +
+                               " where the operation returns " + typeid(Value).name());
+    }
 
     std::chrono::milliseconds duration{0};
     Cancellation cancellation = Cancellation::None;
@@ -178,7 +202,15 @@ struct OperationScript
     // GetRawPayloadSizePerFrame and SupportsRawPayloadSizePerFrame.
     int payloadSize = 0;
     bool supportsPayloadSize = true;
+    // A node operation's result (see answers); empty for its default answer.
+    std::any answer;
 };
+
+// Step 4 alone: throws the scripted failure, if any.
+void throwScriptedFailure(const OperationScript& script);
+
+// Instantiated in this support library, which keeps the family's state.
+extern template class ScriptedFamily<BackendOperation>;
 
 class BackendScript
 {
@@ -190,18 +222,9 @@ public:
     static void clear();
 };
 
-// One call of a back-end operation, noted when it began.
-struct BackendCall
-{
-    ImplType kind = IMPL_TYPE_NONE;
-    // The back end's serial number: 1 for the first one made in the process, and so on.
-    int backend = 0;
-    BackendOperation operation = BackendOperation::Open;
-    // The kernel id of the calling thread.
-    unsigned long thread = 0;
-    // The arguments as text, for example "unit 6 selector 2 length 3 data 0a0b0c readOnly 0".
-    std::string arguments;
-};
+// One call of a back-end operation, noted when it began; its serial is the back end's: 1 for the first one
+// made in the process, and so on.
+using BackendCall = ScriptedCall<BackendOperation>;
 
 class BackendRecord
 {

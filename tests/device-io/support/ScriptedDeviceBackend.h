@@ -4,6 +4,7 @@
 
 #include "device-io/StreamingRequests.h"
 #include "device-io/support/ScriptedBackend.h"
+#include "device-io/support/ScriptedFrameSource.h"
 #include "foundation/Format.h"
 #include "plugin-framework/GUID.h"
 #include "plugin-framework/NodeEvent.h"
@@ -23,6 +24,7 @@ public:
     explicit ScriptedDeviceBackend(GUID guid)
         : Interface(guid)
         , m_operations(Interface::getImplType())
+        , m_frames(Interface::getImplType())
     {}
 
     void initialize(Core::NodeEvent* event, Core::DescriptorStore* store) override
@@ -50,6 +52,10 @@ public:
     {
         const auto script =
                 m_operations.begin(BackendOperation::ReadBuffer, nullptr, Utils::Format("size %") % size);
+        if (const auto paced = m_frames.read(buffer, size, timestamp, bytes)) {
+            m_operations.finish(BackendOperation::ReadBuffer, script);
+            return *paced;
+        }
         const std::size_t copied = std::min<std::size_t>(script.frame.size(), std::max(size, 0));
         if (buffer && copied != 0)
             std::memcpy(buffer, script.frame.data(), copied);
@@ -78,6 +84,8 @@ protected:
 
     // Mutable: the const payload-size slots of the video back end run through it too.
     mutable ScriptedOperations m_operations;
+    // Serves readBuffer while the test has set a frame source; the enable slots tell it the rate.
+    PacedFrames m_frames;
 };
 
 } // namespace Kestravion::Test

@@ -1,10 +1,7 @@
-// The out-of-line key functions of the config test plug-ins' interfaces.
+// The out-of-line key function of the config test plug-ins' interface.
 #include "plugin-framework/support/CommandSource.h"
-#include "plugin-framework/support/TestEnumeratorProbe.h"
 
 namespace Kestravion::Test {
-
-TestEnumeratorProbe::~TestEnumeratorProbe() = default;
 
 CommandSource::CommandSource(GUID guid)
     : Core::Plugin(IMPL_TYPE_DEPTH_NODE, guid)

@@ -1,0 +1,40 @@
+// The scene a raw depth frame shows: a plane at a distance, the strength of its echo and the modulation
+// frequencies it is measured with.
+#pragma once
+
+#include <cstdint>
+
+namespace Kestravion::Test {
+
+struct DepthScene
+{
+    // Metres. Without a focal length every pixel sees the plane at this distance along its own ray; with
+    // one, the plane is perpendicular to the optical axis at this depth, so pixels off the axis see it
+    // further away.
+    double distance = 1.0;
+    // Pinhole intrinsics in pixels (no lens distortion); focalLengthX 0 means none.
+    double focalLengthX = 0.0;
+    double focalLengthY = 0.0;
+    double principalPointX = 0.0;
+    double principalPointY = 0.0;
+    // Strength of the echo as the main depth pass reads it back (|I| and |Q| at most this); at most 16000,
+    // which keeps every sample clear of the saturation and marker codes.
+    int amplitude = 1000;
+    // MHz: the first for single-frequency formats, both for dual-frequency frames.
+    float frequency1 = 80.0F;
+    float frequency2 = 60.0F;
+    // Depth words of "I8CD" frames: a word of this value stands for one whole unambiguous range.
+    uint16_t maxRawDepthValue = 16383;
+    // Bit 0 of the first byte of a "D8IQ" frame, the mode bit a camera switches configurations by.
+    int modeBit = 0;
+
+    // Metres one turn of phase stands for at frequency (MHz): half the speed of light over the frequency, in
+    // single precision as the depth pipeline forms it.
+    static float unambiguousRange(float frequency);
+    // Metres from the sensor to the plane along the ray of pixel (column, row).
+    double pixelDistance(int column, int row) const;
+    // The phase of that distance at frequency, in units of 1/32768 of a turn: 0 ... 32767.
+    int phase(int column, int row, float frequency) const;
+};
+
+} // namespace Kestravion::Test

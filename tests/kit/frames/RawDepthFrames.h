@@ -1,0 +1,48 @@
+// Raw depth frames of every FourCC, laid out as the depth pipeline reads them, showing a DepthScene.
+#pragma once
+
+#include "kit/frames/DepthScene.h"
+#include "kit/frames/FrameMetadata.h"
+#include "plugin-framework/FourCC.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// Every frame is width × height × the FourCC's bytes per pixel, 16-bit words little-endian, N = width ×
+// height pixels (a multiple of 16), φ the pixel's phase at the first frequency, A the scene's amplitude:
+//   PIQ   N I words, then N Q words; I = A cos φ, Q = −A sin φ, so that the pass's −atan2(Q, I) gives φ.
+//   I8IQ  the same pairs interleaved: for every 8 pixels 8 I words, then 8 Q words.
+//   M8IQ  interleaved like I8IQ, I/2 and Q/2 as 15-bit samples (bit 15 of the Q word clear: no status), and
+//   the
+//         metadata block in bit 15 of the I words (FrameMetadata.h).
+//   I8CP  interleaved confidence words (A, at most 0x1FFF) and phase words (φ / 2, 14 bits).
+//   I8CD  interleaved confidence words and depth words (the fraction of the unambiguous range × the scene's
+//         maxRawDepthValue, 14 bits).
+//   TI32  interleaved confidence words (at most 0x0FFF) and phase words (φ / 8, 12 bits).
+//   STLR  one byte a pixel, the code whose depth in the pass's table is nearest the pixel's distance.
+//   ABAB  a sub-frame: four planes of N words, the 12-bit phase steps s_k = A/16 cos(φ + k·90°); inside each
+//         16-word block of a plane, word 2j is pixel j of the block and word 2j + 1 pixel 8 + j, which is
+//         what the phase-step integration turns back into pixel order. Four such sub-frames give I ≈ A cos φ.
+//   D8IQ  groups of 4 pixels, 16 words: words 2k and 2k + 1 the I samples of pixel k at the first and the
+//         second frequency, words 8 + 2k and 9 + 2k their Q samples (15 bits, flag bit 15 clear); bit 0 of
+//         the first word is the scene's mode bit.
+//   DPIQ, STSR  zeros, at their size: no pass decodes them.
+namespace Kestravion::Test {
+
+// width × height × bytes per pixel. Throws std::invalid_argument for a code outside the FourCC table or
+// UNKNOWN, a size of 0 or below, or a pixel count that is not a multiple of 16.
+std::size_t rawDepthFrameSize(Core::FourCCs code, int width, int height);
+
+// The frame; metadata is used by M8IQ only. Throws as rawDepthFrameSize, and for an M8IQ frame too small to
+// hold the metadata block (below 30,912 bytes).
+std::vector<uint8_t> rawDepthFrame(Core::FourCCs code, int width, int height, const DepthScene& scene,
+                                   const FrameMetadata& metadata = {});
+
+// Frames for a paced frame source: frame index has the metadata first with the frame stamp first.frameStamp +
+// index and the time stamp (the low 32 bits of) the frame's time stamp. The arguments are checked at once.
+std::function<std::vector<uint8_t>(int index, long long timestamp)>
+rawDepthStream(Core::FourCCs code, int width, int height, const DepthScene& scene, FrameMetadata first = {});
+
+} // namespace Kestravion::Test

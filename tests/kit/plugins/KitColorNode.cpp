@@ -1,0 +1,80 @@
+// The kit's fake colour node plug-in: every operation follows its node script, and answers by default as a
+// simple camera would, from its descriptor and through its video device proxy.
+#include "device-io/VideoDeviceProxy.h"
+#include "foundation/Format.h"
+#include "kit/CameraKit.h"
+#include "kit/plugins/KitNode.h"
+#include "plugin-framework/DescriptorStore.h"
+#include "plugin-framework/PluginExport.h"
+#include "plugin-framework/nodes/ColorNodeInterface.h"
+
+namespace Kestravion::Test {
+namespace {
+
+using Op = NodeOperation;
+
+// The range every control reports by default: a negative minimum and a step above 1, as cameras have.
+constexpr CameraControlRange kitControlRange{.requested = true,
+                                             .available = true,
+                                             .autoAvailable = true,
+                                             .autoDefault = true,
+                                             .min = -10,
+                                             .max = 100,
+                                             .step = 5,
+                                             .defaultValue = 50};
+
+class KitColorNode : public KitNode<Core::ColorNodeInterface, ColorProcessorData>
+{
+public:
+    KitColorNode()
+        : KitNode(kitColorNodeGUID)
+    {}
+
+    void startStreaming(ConfigurationPtr configuration, CameraControls controls) override
+    {
+        m_ops.act(Op::StartStreaming,
+                  Utils::Format("configuration % brightness % gain %") % nameOf(configuration) %
+                          controls.brightness % controls.gain,
+                  [&] {
+                      proxy().open();
+                      proxy().enableStreaming(configuration, controls);
+                  });
+    }
+
+    void stopStreaming() override { stopOnDevice("", false); }
+
+    std::vector<ConfigurationPtr> getConfigurations() override { return listedConfigurations(); }
+
+    void setCameraControl(IO::CameraControlsEnum control, IO::CameraControlValue value) override
+    {
+        m_ops.act(Op::SetCameraControl,
+                  Utils::Format("control % value % mode %") % static_cast<int>(control) % value.value %
+                          value.mode,
+                  [] {});
+    }
+
+    CameraControlRanges getCameraControlRanges() override
+    {
+        return m_ops.answer<CameraControlRanges>(Op::GetCameraControlRanges, "", [] {
+            CameraControlRanges ranges;
+            for (CameraControlRange& range : ranges.ranges)
+                range = kitControlRange;
+            return ranges;
+        });
+    }
+
+    CameraControls getDefaultCameraControls() override
+    {
+        return m_ops.answer<CameraControls>(Op::GetDefaultCameraControls, "", [this] {
+            CameraControls controls;
+            if (const Core::DescriptorStore* store = getDescriptorStore())
+                store->getDefaultCameraControls(controls);
+            return controls;
+        });
+    }
+};
+
+} // namespace
+} // namespace Kestravion::Test
+
+KESTRAVION_PLUGIN(Kestravion::Test::KitColorNode, Kestravion::Test::kitColorNodeGUID, 2)

@@ -1,0 +1,197 @@
+// The kit's descriptor-store plug-in: the node and device descriptors of every kit camera, built from the
+// rows of kit/support/KitCameras.h by one generic builder per descriptor kind.
+#include "kit/CameraKit.h"
+#include "plugin-framework/AudioConfiguration.h"
+#include "plugin-framework/AudioNodeDescriptor.h"
+#include "plugin-framework/ColorConfiguration.h"
+#include "plugin-framework/ColorNodeDescriptor.h"
+#include "plugin-framework/DepthConfiguration.h"
+#include "plugin-framework/DepthNodeDescriptor.h"
+#include "plugin-framework/DescriptorStoreInterface.h"
+#include "plugin-framework/DeviceDescriptor.h"
+#include "plugin-framework/PluginExport.h"
+#include "plugin-framework/UVCCommandRequest.h"
+#include "plugin-framework/UnsupportedNodeDescriptor.h"
+#include "plugin-framework/setParameterRequest.h"
+#include "plugin-framework/setSystemStateRequest.h"
+
+namespace Kestravion::Test {
+namespace {
+
+using Core::DepthNodeDescriptor;
+using Core::NodeDescriptor;
+
+constexpr GUID kitCameraProductGUID = parseGUID("7e570060-0000-4000-8000-0000000000ca");
+
+struct SensorName
+{
+    uint32_t id;
+    const char* name;
+};
+
+constexpr SensorName kitSensorNames[] = {{10, "Temperature Sensor A"}, {12, "Temperature Sensor C"}};
+
+// The ROM elements every depth descriptor maps: 2 image registration, 4 serial number.
+constexpr std::pair<uint64_t, Core::ROMElement> kitROMElements[] = {{2, {0x3000, 0x200}}, {4, {0x3200, 16}}};
+
+NodeDescriptor::Fields nodeFields(const KitCamera& camera, uint32_t interface, GUID node, GUID backend)
+{
+    return {.vendorId = kitVendor,
+            .productId = camera.productId,
+            .revision = camera.revision,
+            .interface = interface,
+            .maxParentLevel = 1,
+            .model = camera.model,
+            .implementationID = {kitCameraProductGUID, "KIT"},
+            .nodeImplGUID = node,
+            .avDeviceImplGUID = backend,
+            .backwardCompatible = true,
+            .revisionGranularity = 100};
+}
+
+Utils::SmartPtr<IO::xuRequest> systemStateCommand(const Core::Plugin& plugin,
+                                                  const KitDepthConfiguration& row)
+{
+    auto* state = new IO::setSystemStateRequest();
+    state->parameters[PARAMETER_TYPE_MODULATION_FREQUENCY] = plugin.makeSmartPtr<IO::xuRequest>(
+            new IO::setFloatParameterRequest(PARAMETER_TYPE_MODULATION_FREQUENCY, row.modulationFrequency));
+    state->parameters[PARAMETER_TYPE_DEALIASING_ON] = plugin.makeSmartPtr<IO::xuRequest>(
+            new IO::setBoolParameterRequest(PARAMETER_TYPE_DEALIASING_ON, row.dealiasing));
+    state->parameters[PARAMETER_TYPE_DEALIASING_FREQUENCY] = plugin.makeSmartPtr<IO::xuRequest>(
+            new IO::setFloatParameterRequest(PARAMETER_TYPE_DEALIASING_FREQUENCY, row.dealiasingFrequency));
+    return plugin.makeSmartPtr<IO::xuRequest>(state);
+}
+
+Utils::SmartPtr<DepthBaseConfiguration>
+depthConfiguration(const Core::Plugin& plugin, const KitCamera& camera, const KitDepthConfiguration& row)
+{
+    auto configuration = plugin.makeSmartPtr<DepthConfiguration>(
+            new DepthConfiguration(row.frameFormat, row.framerate, row.cameraMode, false,
+                                   Core::createFourCC(row.fourCC), row.sectionUID, row.phaseDelayOffset));
+    configuration->setDealiasing(row.dealiasing);
+    configuration->setModulationFrequencies(row.modulationFrequency, row.dealiasingFrequency);
+    configuration->setCalibrationUIDs({row.sectionUID});
+    if (camera.systemState)
+        configuration->getCommands().push_back(systemStateCommand(plugin, row));
+    configuration->getCommands().push_back(plugin.makeSmartPtr<IO::xuRequest>(
+            new IO::UVCCommandRequest(IO::UVC_PREFIX_CONTROLLER_REGISTER, 0x40, row.sectionUID)));
+    return configuration;
+}
+
+Utils::SmartPtr<NodeDescriptor> depthDescriptor(const Core::Plugin& plugin, const KitCamera& camera)
+{
+    const bool sensors = camera.sensors == KitSensors::TwoWithThresholds;
+    DepthNodeDescriptor::SensorNameMap names;
+    for (const SensorName& sensor : kitSensorNames)
+        names.emplace(sensor.id, sensor.name);
+    auto descriptor = plugin.makeSmartPtr<DepthNodeDescriptor>(new DepthNodeDescriptor(
+            {.node = nodeFields(camera, kitDepthInterface, kitDepthNodeGUID, scriptedVideoBackendGUID),
+             .depthCapabilities = camera.depthCapabilities,
+             .depthFlags = camera.depthFlags,
+             .romElements =
+                     DepthNodeDescriptor::ROMElementMap(std::begin(kitROMElements), std::end(kitROMElements)),
+             .extrinsics = kitExtrinsics,
+             .confidenceThresholdRange = camera.confidence,
+             .sensorNames = sensors ? std::optional(names) : std::nullopt,
+             .driftCompensation = sensors ? std::optional(kitDriftCompensation) : std::nullopt,
+             .imuLedCount = camera.imuLedCount}));
+    descriptor->depthIntrinsics.emplace(kitDepthIntrinsics.begin(), kitDepthIntrinsics.end());
+    descriptor->colorIntrinsics.emplace(kitColorIntrinsics.begin(), kitColorIntrinsics.end());
+    if (sensors)
+        descriptor->overheatingThresholds.emplace(kitOverheatingThresholds.begin(),
+                                                  kitOverheatingThresholds.end());
+    descriptor->processingPoints.assign(kitProcessingPoints.begin(), kitProcessingPoints.end());
+    descriptor->processingFactor = kitProcessingFactor;
+
+    DepthNodeDescriptor::ConfigurationList& configurations = descriptor->configurations.emplace();
+    for (const KitDepthConfiguration& row : kitDepthConfigurations)
+        configurations.push_back(depthConfiguration(plugin, camera, row));
+    // The defaults are the listed objects themselves.
+    auto& defaults = descriptor->defaultConfigurations.emplace();
+    for (const Core::Profile profile :
+         {Core::PROFILE_DISCOVERY, Core::PROFILE_RESERVED, Core::PROFILE_STREAMING})
+        defaults.push_back({profile, configurations.at(kitDefaultDepthConfiguration.at(profile))});
+    return descriptor;
+}
+
+Utils::SmartPtr<ColorConfiguration> colorConfiguration(const Core::Plugin& plugin,
+                                                       const KitColorConfiguration& row)
+{
+    return plugin.makeSmartPtr(new ColorConfiguration(row.frameFormat, row.framerate, row.powerLineFrequency,
+                                                      row.compressionType));
+}
+
+Utils::SmartPtr<NodeDescriptor> colorDescriptor(const Core::Plugin& plugin, const KitCamera& camera)
+{
+    auto descriptor = plugin.makeSmartPtr<Core::ColorNodeDescriptor>(new Core::ColorNodeDescriptor(
+            {.node = nodeFields(camera, kitColorInterface, kitColorNodeGUID, scriptedVideoBackendGUID),
+             .colorFlags = camera.colorFlags,
+             .cameraControlsFlags = camera.cameraControlsFlags,
+             .defaultCameraControls = kitDefaultCameraControls}));
+    for (const KitColorConfiguration& row : kitColorConfigurations)
+        descriptor->configurations.push_back(colorConfiguration(plugin, row));
+    for (const Core::Profile profile :
+         {Core::PROFILE_DISCOVERY, Core::PROFILE_RESERVED, Core::PROFILE_STREAMING})
+        descriptor->defaultConfigurations.push_back(
+                {profile, colorConfiguration(plugin, kitDefaultColorConfigurations.at(profile))});
+    return descriptor;
+}
+
+Utils::SmartPtr<AudioConfiguration> audioConfiguration(const Core::Plugin& plugin,
+                                                       const KitAudioConfiguration& row)
+{
+    return plugin.makeSmartPtr(new AudioConfiguration(row.channels, row.bitsPerSample, row.sampleRate));
+}
+
+Utils::SmartPtr<NodeDescriptor> audioDescriptor(const Core::Plugin& plugin, const KitCamera& camera)
+{
+    auto descriptor = plugin.makeSmartPtr<Core::AudioNodeDescriptor>(new Core::AudioNodeDescriptor(
+            nodeFields(camera, kitAudioInterface, kitAudioNodeGUID, scriptedAudioBackendGUID)));
+    for (const KitAudioConfiguration& row : kitAudioConfigurations)
+        descriptor->configurations.push_back(audioConfiguration(plugin, row));
+    for (const Core::Profile profile :
+         {Core::PROFILE_DISCOVERY, Core::PROFILE_RESERVED, Core::PROFILE_STREAMING})
+        descriptor->defaultConfigurations.push_back(
+                {profile, audioConfiguration(plugin, kitDefaultAudioConfigurations.at(profile))});
+    return descriptor;
+}
+
+class KitDescriptorStore : public Core::DescriptorStoreInterface
+{
+public:
+    KitDescriptorStore()
+        : DescriptorStoreInterface(kitDescriptorStoreGUID)
+    {}
+
+    void getNodeDescriptors(std::vector<Utils::SmartPtr<NodeDescriptor>>& descriptors) override
+    {
+        for (const KitCamera& camera : kitCameras) {
+            descriptors.push_back(depthDescriptor(*this, camera));
+            descriptors.push_back(colorDescriptor(*this, camera));
+            descriptors.push_back(audioDescriptor(*this, camera));
+        }
+        descriptors.push_back(makeSmartPtr<NodeDescriptor>(new Core::UnsupportedNodeDescriptor(
+                {.vendorId = kitVendor,
+                 .productId = kitUnsupportedProduct,
+                 .maxParentLevel = 1,
+                 .model = 99,
+                 .implementationID = {kitCameraProductGUID, "unsupported"},
+                 .revisionGranularity = 100})));
+    }
+
+    void getDeviceDescriptors(std::vector<Utils::SmartPtr<Core::DeviceDescriptor>>& descriptors) override
+    {
+        for (const KitCamera& camera : kitCameras)
+            descriptors.push_back(
+                    makeSmartPtr(new Core::DeviceDescriptor({.hardwareIDs = kitDevice(camera),
+                                                             .deviceFlags = camera.deviceFlags,
+                                                             .deviceCapabilities = camera.deviceCapabilities,
+                                                             .backwardCompatible = true,
+                                                             .revisionGranularity = 100})));
+    }
+};
+
+} // namespace
+} // namespace Kestravion::Test
+
+KESTRAVION_PLUGIN(Kestravion::Test::KitDescriptorStore, Kestravion::Test::kitDescriptorStoreGUID, 8)
