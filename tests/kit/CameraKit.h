@@ -28,6 +28,12 @@
 // scriptedAudioBackendGUID); a suite that opens nodes also names ScriptedVideoBackend and
 // ScriptedAudioBackend in its PLUGINS.
 //
+// Frames: while a test has set a ScriptedFrameSource (device-io/support/ScriptedFrameSource.h) for a kind of
+// back end, the back ends' reads deliver paced frames at the rate the node started with; the frame
+// generators of kit/frames/ (RawDepthFrames.h, ColorFrames.h, AudioFrames.h) give their content, for
+// example ScriptedFrameSource::set(IMPL_TYPE_VIDEO_DEVICE, {.content = rawDepthStream(...)}) before the
+// depth node's StartStreaming.
+//
 // Threads: knobs may be turned from any thread; the plug-ins read them on theirs. Every knob keeps its
 // setting until CameraKit::reset() (or the end of the process: in the sandbox each test
 // case runs in a process of its own). CameraKitTest (kit/support/CameraKitTest.h) resets before each case.
@@ -68,7 +74,9 @@ std::vector<CameraFunction> cameraFunctions(const KitCamera& camera, bool withSe
 // node type. With a deadline, the event carries a completion condition (NodeEvent::completion) and the call
 // waits until the device manager signals it: true when it did, false when the deadline passed first (the
 // condition then stays allocated until the process ends, since the core may still signal it). Without a
-// deadline the call returns at once (true) and the event carries no condition. A request made while no
+// deadline the call returns at once (true) and the event carries no condition. The condition carries no
+// predicate of its own (the device manager only notifies it), so a spurious wake-up, which the platform's
+// condition variables do not give in practice, would read as done. A request made while no
 // enumerator monitors waits in the queue for the next execute.
 class FakeEnumerator
 {
@@ -245,8 +253,8 @@ private:
 class CameraKit
 {
 public:
-    // Forgets every knob: the node and back-end scripts and records, the fake enumerator's present list
-    // (back to the main camera), its failure and queued posts, and its counters.
+    // Forgets every knob: the node and back-end scripts and records, the frame source's scripts, the fake
+    // enumerator's present list (back to the main camera), its failure and queued posts, and its counters.
     static void reset();
 };
 

@@ -137,7 +137,6 @@ TEST_F(KitStream, ADepthNodeMadeByGUIDReadsPacedM8IQFramesThroughItsProxy)
     }
     node->stopStreaming(0);
     node->dispose();
-    ScriptedFrameSource::clear();
 }
 
 } // namespace

@@ -224,22 +224,32 @@ std::vector<uint8_t> rawDepthFrame(Core::FourCCs code, int width, int height, co
 }
 
 std::function<std::vector<uint8_t>(int index, long long timestamp)>
-rawDepthStream(Core::FourCCs code, int width, int height, const DepthScene& scene, FrameMetadata first)
+rawDepthStream(Core::FourCCs code, int width, int height, const DepthScene& scene,
+               FrameMetadataSource metadataOf)
 {
     // Written once: a wrong argument fails the test's set-up, not a read on a streaming thread, and each
     // frame then only costs a copy and its metadata.
-    const auto picture =
-            std::make_shared<const std::vector<uint8_t>>(rawDepthFrame(code, width, height, scene, first));
+    const auto picture = std::make_shared<const std::vector<uint8_t>>(
+            rawDepthFrame(code, width, height, scene, metadataOf ? metadataOf(0, 0) : FrameMetadata{}));
     return [=](int index, long long timestamp) {
         std::vector<uint8_t> frame = *picture;
-        if (code == Core::FOURCC_M8IQ) {
-            FrameMetadata metadata = first;
-            metadata.frameStamp = first.frameStamp + static_cast<uint32_t>(index);
-            metadata.timeStamp = static_cast<uint32_t>(timestamp);
+        if (code == Core::FOURCC_M8IQ && metadataOf) {
+            const FrameMetadata metadata = metadataOf(index, timestamp);
             embedMetadata(frame, metadata.toMetadata(), metadata.flags);
         }
         return frame;
     };
+}
+
+std::function<std::vector<uint8_t>(int index, long long timestamp)>
+rawDepthStream(Core::FourCCs code, int width, int height, const DepthScene& scene, FrameMetadata first)
+{
+    return rawDepthStream(code, width, height, scene, [first](int index, long long timestamp) {
+        FrameMetadata metadata = first;
+        metadata.frameStamp = first.frameStamp + static_cast<uint32_t>(index);
+        metadata.timeStamp = static_cast<uint32_t>(timestamp);
+        return metadata;
+    });
 }
 
 } // namespace Kestravion::Test

@@ -40,8 +40,17 @@ std::size_t rawDepthFrameSize(Core::FourCCs code, int width, int height);
 std::vector<uint8_t> rawDepthFrame(Core::FourCCs code, int width, int height, const DepthScene& scene,
                                    const FrameMetadata& metadata = {});
 
-// Frames for a paced frame source: frame index has the metadata first with the frame stamp first.frameStamp +
-// index and the time stamp (the low 32 bits of) the frame's time stamp. The arguments are checked at once.
+// The metadata of frame index of a stream, which has time stamp timestamp (µs).
+using FrameMetadataSource = std::function<FrameMetadata(int index, long long timestamp)>;
+
+// Frames for a paced frame source: the scene's frame, and for M8IQ the metadata metadataOf gives for each
+// frame. The arguments are checked at once, and the samples are written once for the whole stream.
+std::function<std::vector<uint8_t>(int index, long long timestamp)>
+rawDepthStream(Core::FourCCs code, int width, int height, const DepthScene& scene,
+               FrameMetadataSource metadataOf);
+
+// The same with first's metadata, the frame stamp first.frameStamp + index and the time stamp (the low 32
+// bits of) the frame's time stamp.
 std::function<std::vector<uint8_t>(int index, long long timestamp)>
 rawDepthStream(Core::FourCCs code, int width, int height, const DepthScene& scene, FrameMetadata first = {});
 

@@ -410,5 +410,31 @@ TEST_F(M8IQMetadataTest, AStreamStampsEachFrameAndKeepsTheSamples)
         ASSERT_EQ(frame0[i + 1] & 0x7F, frame3[i + 1] & 0x7F) << "word " << i / 2;
 }
 
+// Every value a test sets can change from one frame of a stream to the next.
+TEST_F(M8IQMetadataTest, AStreamTakesEachFramesValuesFromItsSource)
+{
+    const auto stream = rawDepthStream(FOURCC_M8IQ, width, height, {}, [](int index, long long timestamp) {
+        FrameMetadata values = pressedButtons();
+        values.frameStamp = static_cast<uint32_t>(index);
+        values.timeStamp = static_cast<uint32_t>(timestamp / 1000);
+        values.sectionUID = index < 2 ? 0x0101 : 0x0202;
+        values.laser = index < 2 ? 1 : 2;
+        values.sensor103B = static_cast<int8_t>(30 + index);
+        values.buttons[0].pressCount = static_cast<uint16_t>(index);
+        return values;
+    });
+    for (int index = 0; index < 4; ++index) {
+        SCOPED_TRACE(index);
+        const Meta::Metadata read = readMetadata(stream(index, index * 33'333LL), 0);
+        ASSERT_TRUE(read.valid);
+        EXPECT_EQ(read.frameStamp, static_cast<uint32_t>(index));
+        EXPECT_EQ(read.timeStamp, static_cast<uint32_t>(index * 33));
+        EXPECT_EQ(read.registers.halfWords.front(), index < 2 ? 0x0101 : 0x0202);
+        EXPECT_EQ(read.registers.trailingHalfWords.back(), index < 2 ? 1 : 2);
+        EXPECT_EQ(read.temperatures.sensor103B, 30 + index);
+        EXPECT_EQ(read.buttons[0].pressCount, index);
+    }
+}
+
 } // namespace
 } // namespace Kestravion::Test

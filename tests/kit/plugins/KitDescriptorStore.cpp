@@ -15,6 +15,9 @@
 #include "plugin-framework/setParameterRequest.h"
 #include "plugin-framework/setSystemStateRequest.h"
 
+#include <cstddef>
+#include <vector>
+
 namespace Kestravion::Test {
 namespace {
 
@@ -33,6 +36,15 @@ constexpr SensorName kitSensorNames[] = {{10, "Temperature Sensor A"}, {12, "Tem
 
 // The ROM elements every depth descriptor maps: 2 image registration, 4 serial number.
 constexpr std::pair<uint64_t, Core::ROMElement> kitROMElements[] = {{2, {0x3000, 0x200}}, {4, {0x3200, 16}}};
+
+// Appends the default of each profile, made from the profile's entry of rows.
+template <typename Default, typename Rows, typename Make>
+void addDefaults(std::vector<Default>& defaults, const Rows& rows, Make make)
+{
+    for (const Core::Profile profile :
+         {Core::PROFILE_DISCOVERY, Core::PROFILE_RESERVED, Core::PROFILE_STREAMING})
+        defaults.push_back({profile, make(rows.at(profile))});
+}
 
 NodeDescriptor::Fields nodeFields(const KitCamera& camera, uint32_t interface, GUID node, GUID backend)
 {
@@ -107,10 +119,8 @@ Utils::SmartPtr<NodeDescriptor> depthDescriptor(const Core::Plugin& plugin, cons
     for (const KitDepthConfiguration& row : kitDepthConfigurations)
         configurations.push_back(depthConfiguration(plugin, camera, row));
     // The defaults are the listed objects themselves.
-    auto& defaults = descriptor->defaultConfigurations.emplace();
-    for (const Core::Profile profile :
-         {Core::PROFILE_DISCOVERY, Core::PROFILE_RESERVED, Core::PROFILE_STREAMING})
-        defaults.push_back({profile, configurations.at(kitDefaultDepthConfiguration.at(profile))});
+    addDefaults(descriptor->defaultConfigurations.emplace(), kitDefaultDepthConfiguration,
+                [&](std::size_t index) { return configurations.at(index); });
     return descriptor;
 }
 
@@ -130,10 +140,8 @@ Utils::SmartPtr<NodeDescriptor> colorDescriptor(const Core::Plugin& plugin, cons
              .defaultCameraControls = kitDefaultCameraControls}));
     for (const KitColorConfiguration& row : kitColorConfigurations)
         descriptor->configurations.push_back(colorConfiguration(plugin, row));
-    for (const Core::Profile profile :
-         {Core::PROFILE_DISCOVERY, Core::PROFILE_RESERVED, Core::PROFILE_STREAMING})
-        descriptor->defaultConfigurations.push_back(
-                {profile, colorConfiguration(plugin, kitDefaultColorConfigurations.at(profile))});
+    addDefaults(descriptor->defaultConfigurations, kitDefaultColorConfigurations,
+                [&](const KitColorConfiguration& row) { return colorConfiguration(plugin, row); });
     return descriptor;
 }
 
@@ -149,10 +157,8 @@ Utils::SmartPtr<NodeDescriptor> audioDescriptor(const Core::Plugin& plugin, cons
             nodeFields(camera, kitAudioInterface, kitAudioNodeGUID, scriptedAudioBackendGUID)));
     for (const KitAudioConfiguration& row : kitAudioConfigurations)
         descriptor->configurations.push_back(audioConfiguration(plugin, row));
-    for (const Core::Profile profile :
-         {Core::PROFILE_DISCOVERY, Core::PROFILE_RESERVED, Core::PROFILE_STREAMING})
-        descriptor->defaultConfigurations.push_back(
-                {profile, audioConfiguration(plugin, kitDefaultAudioConfigurations.at(profile))});
+    addDefaults(descriptor->defaultConfigurations, kitDefaultAudioConfigurations,
+                [&](const KitAudioConfiguration& row) { return audioConfiguration(plugin, row); });
     return descriptor;
 }
 

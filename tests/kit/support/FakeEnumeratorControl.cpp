@@ -1,5 +1,6 @@
 // The fake enumerator's controls: the state the tests set and the kit enumerator reads, and the waits on
 // the device manager's completion of a post.
+#include "device-io/support/ScriptedFrameSource.h"
 #include "foundation/Condition.h"
 #include "foundation/Mutex.h"
 #include "foundation/Signal.h"
@@ -219,6 +220,7 @@ void CameraKit::reset()
     NodeScript::clearCalls();
     BackendScript::clear();
     BackendRecord::clear();
+    ScriptedFrameSource::clear();
     {
         Utils::Threading::AutoLock lock(state().lock);
         state().present = mainCameraFunctions();
