@@ -28,31 +28,6 @@ public:
     DeviceRemovedEvent& deviceRemovedEvent() const;
 };
 
-// The calls of the nested handlers need the complete Context.
-
-template <typename Record, typename Plain, typename T>
-void ContextEvents::ClientMethodHandler<Record, Plain, T>::invoke(Context sender, Record data)
-{
-    Plain plain;
-    plain.processName = KVR::toStdString(data.processName);
-    plain.processId = data.processId;
-    plain.ipAddress = KVR::toStdString(data.ipAddress);
-    plain.port = data.port;
-    (object->*method)(sender, plain);
-}
-
-template <typename T>
-void ContextEvents::DeviceAddedEvent::MethodHandler<T>::invoke(Context sender, DeviceAddedData data)
-{
-    (this->object->*this->method)(sender, data.device);
-}
-
-template <typename T>
-void ContextEvents::DeviceRemovedEvent::MethodHandler<T>::invoke(Context sender, DeviceRemovedData data)
-{
-    (this->object->*this->method)(sender, data.device);
-}
-
 } // namespace Kestravion
 
 template <>

@@ -15,40 +15,25 @@ class Context;
 // Context derives from this, so these read Context::DeviceAddedData and so on.
 struct ContextEvents
 {
-    // A client program connected to the server: its command line (arguments separated by blanks, or
-    // "<unknown>"), process id, address and TCP port. The _p form carries library strings; handlers built
-    // with the StructMethodHandler of the event receive the standard-string form below.
-    struct ClientConnectedData_p
+    // A client program connected to or left the server: its command line (arguments separated by blanks,
+    // or "<unknown>"), process id, address and TCP port. The events carry the _p records, in library
+    // strings; handlers built with the events' StructMethodHandler receive the standard-string forms.
+    template <typename Text>
+    struct ClientFields
     {
-        KVR::String processName;
+        Text processName;
         std::int32_t processId = 0;
-        KVR::String ipAddress;
+        Text ipAddress;
         std::int32_t port = 0;
     };
-
-    struct ClientDisconnectedData_p
-    {
-        KVR::String processName;
-        std::int32_t processId = 0;
-        KVR::String ipAddress;
-        std::int32_t port = 0;
-    };
-
-    struct ClientConnectedData
-    {
-        std::string processName;
-        std::int32_t processId = 0;
-        std::string ipAddress;
-        std::int32_t port = 0;
-    };
-
-    struct ClientDisconnectedData
-    {
-        std::string processName;
-        std::int32_t processId = 0;
-        std::string ipAddress;
-        std::int32_t port = 0;
-    };
+    struct ClientConnectedData_p : ClientFields<KVR::String>
+    {};
+    struct ClientDisconnectedData_p : ClientFields<KVR::String>
+    {};
+    struct ClientConnectedData : ClientFields<std::string>
+    {};
+    struct ClientDisconnectedData : ClientFields<std::string>
+    {};
 
     // The camera that appeared or was removed.
     struct DeviceAddedData
@@ -61,30 +46,22 @@ struct ContextEvents
         Device device;
     };
 
-    // Calls object->method(sender, the standard-string form of the record). Record is
-    // ClientConnectedData_p or ClientDisconnectedData_p, Plain its standard-string form.
-    template <typename Record, typename Plain, typename T>
-    class ClientMethodHandler : public EventHandler<Context, Record>
+    // Calls object->method(sender, plain), plain being the standard-string form Plain of the record D.
+    template <typename C, typename D, typename Plain, typename T>
+    class ClientMethodHandler : public GenericMethodHandler<C, D, T, void (T::*)(C, Plain)>
     {
     public:
-        using Method = void (T::*)(Context, Plain);
+        using GenericMethodHandler<C, D, T, void (T::*)(C, Plain)>::GenericMethodHandler;
 
-        ClientMethodHandler(T* object, Method method)
-            : object(object)
-            , method(method)
-        {}
-
-        bool equals(const EventHandlerBase* other) const override
+        void invoke(C sender, D data) override
         {
-            const auto* same = dynamic_cast<const ClientMethodHandler*>(other);
-            return same && same->object == object && same->method == method;
+            Plain plain;
+            plain.processName = KVR::toStdString(data.processName);
+            plain.processId = data.processId;
+            plain.ipAddress = KVR::toStdString(data.ipAddress);
+            plain.port = data.port;
+            (this->object->*this->method)(sender, plain);
         }
-
-        void invoke(Context sender, Record data) override;
-
-    private:
-        T* object;
-        Method method;
     };
 
     class ClientConnectedEvent : public Event<Context, ClientConnectedData_p>
@@ -95,7 +72,8 @@ struct ContextEvents
         ~ClientConnectedEvent() override;
 
         template <typename T>
-        using StructMethodHandler = ClientMethodHandler<ClientConnectedData_p, ClientConnectedData, T>;
+        using StructMethodHandler =
+                ClientMethodHandler<Context, ClientConnectedData_p, ClientConnectedData, T>;
     };
 
     class ClientDisconnectedEvent : public Event<Context, ClientDisconnectedData_p>
@@ -106,7 +84,8 @@ struct ContextEvents
         ~ClientDisconnectedEvent() override;
 
         template <typename T>
-        using StructMethodHandler = ClientMethodHandler<ClientDisconnectedData_p, ClientDisconnectedData, T>;
+        using StructMethodHandler =
+                ClientMethodHandler<Context, ClientDisconnectedData_p, ClientDisconnectedData, T>;
     };
 
     class DeviceAddedEvent : public Event<Context, DeviceAddedData>
@@ -116,16 +95,10 @@ struct ContextEvents
         using Event::Event;
         ~DeviceAddedEvent() override;
 
-        // Calls object->method(sender, data.device).
+        // The member function takes the record's handle: object->method(sender, data.device).
         template <typename T>
-        class MethodHandler
-            : public GenericMethodHandler<Context, DeviceAddedData, T, void (T::*)(Context, Device)>
-        {
-        public:
-            using Base = GenericMethodHandler<Context, DeviceAddedData, T, void (T::*)(Context, Device)>;
-            using Base::Base;
-            void invoke(Context sender, DeviceAddedData data) override;
-        };
+        using MethodHandler =
+                HandleMethodHandler<Context, DeviceAddedData, Device, &DeviceAddedData::device, T>;
     };
 
     class DeviceRemovedEvent : public Event<Context, DeviceRemovedData>
@@ -135,16 +108,10 @@ struct ContextEvents
         using Event::Event;
         ~DeviceRemovedEvent() override;
 
-        // Calls object->method(sender, data.device).
+        // The member function takes the record's handle: object->method(sender, data.device).
         template <typename T>
-        class MethodHandler
-            : public GenericMethodHandler<Context, DeviceRemovedData, T, void (T::*)(Context, Device)>
-        {
-        public:
-            using Base = GenericMethodHandler<Context, DeviceRemovedData, T, void (T::*)(Context, Device)>;
-            using Base::Base;
-            void invoke(Context sender, DeviceRemovedData data) override;
-        };
+        using MethodHandler =
+                HandleMethodHandler<Context, DeviceRemovedData, Device, &DeviceRemovedData::device, T>;
     };
 };
 

@@ -32,20 +32,6 @@ public:
     ButtonReleasedEvent& buttonReleasedEvent() const;
 };
 
-// The calls of the nested handlers need the complete DepthNode.
-
-template <typename T>
-void DepthNodeEvents::ButtonPressedEvent::MethodHandler<T>::invoke(DepthNode sender, ButtonPressedData data)
-{
-    (this->object->*this->method)(sender, data.buttonEventData);
-}
-
-template <typename T>
-void DepthNodeEvents::ButtonReleasedEvent::MethodHandler<T>::invoke(DepthNode sender, ButtonReleasedData data)
-{
-    (this->object->*this->method)(sender, data.buttonEventData);
-}
-
 } // namespace Kestravion
 
 template <>

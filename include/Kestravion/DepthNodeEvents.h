@@ -77,18 +77,10 @@ struct DepthNodeEvents
         using Event::Event;
         ~ButtonPressedEvent() override;
 
-        // Calls object->method(sender, data.buttonEventData): the member function takes the record's one
-        // handle instead of the record.
+        // The member function takes the record's handle: object->method(sender, data.buttonEventData).
         template <typename T>
-        class MethodHandler : public GenericMethodHandler<DepthNode, ButtonPressedData, T,
-                                                          void (T::*)(DepthNode, Depth::ButtonEventData)>
-        {
-        public:
-            using Base = GenericMethodHandler<DepthNode, ButtonPressedData, T,
-                                              void (T::*)(DepthNode, Depth::ButtonEventData)>;
-            using Base::Base;
-            void invoke(DepthNode sender, ButtonPressedData data) override;
-        };
+        using MethodHandler = HandleMethodHandler<DepthNode, ButtonPressedData, Depth::ButtonEventData,
+                                                  &ButtonPressedData::buttonEventData, T>;
     };
 
     class ButtonReleasedEvent : public Event<DepthNode, ButtonReleasedData>
@@ -98,17 +90,10 @@ struct DepthNodeEvents
         using Event::Event;
         ~ButtonReleasedEvent() override;
 
-        // Calls object->method(sender, data.buttonEventData).
+        // The member function takes the record's handle: object->method(sender, data.buttonEventData).
         template <typename T>
-        class MethodHandler : public GenericMethodHandler<DepthNode, ButtonReleasedData, T,
-                                                          void (T::*)(DepthNode, Depth::ButtonEventData)>
-        {
-        public:
-            using Base = GenericMethodHandler<DepthNode, ButtonReleasedData, T,
-                                              void (T::*)(DepthNode, Depth::ButtonEventData)>;
-            using Base::Base;
-            void invoke(DepthNode sender, ButtonReleasedData data) override;
-        };
+        using MethodHandler = HandleMethodHandler<DepthNode, ButtonReleasedData, Depth::ButtonEventData,
+                                                  &ButtonReleasedData::buttonEventData, T>;
     };
 };
 

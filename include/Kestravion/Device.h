@@ -28,20 +28,6 @@ public:
     NodeRemovedEvent& nodeRemovedEvent() const;
 };
 
-// The calls of the nested handlers need the complete Device.
-
-template <typename T>
-void DeviceEvents::NodeAddedEvent::MethodHandler<T>::invoke(Device sender, NodeAddedData data)
-{
-    (this->object->*this->method)(sender, data.node);
-}
-
-template <typename T>
-void DeviceEvents::NodeRemovedEvent::MethodHandler<T>::invoke(Device sender, NodeRemovedData data)
-{
-    (this->object->*this->method)(sender, data.node);
-}
-
 } // namespace Kestravion
 
 template <>

@@ -32,15 +32,9 @@ struct DeviceEvents
         using Event::Event;
         ~NodeAddedEvent() override;
 
-        // Calls object->method(sender, data.node).
+        // The member function takes the record's handle: object->method(sender, data.node).
         template <typename T>
-        class MethodHandler : public GenericMethodHandler<Device, NodeAddedData, T, void (T::*)(Device, Node)>
-        {
-        public:
-            using Base = GenericMethodHandler<Device, NodeAddedData, T, void (T::*)(Device, Node)>;
-            using Base::Base;
-            void invoke(Device sender, NodeAddedData data) override;
-        };
+        using MethodHandler = HandleMethodHandler<Device, NodeAddedData, Node, &NodeAddedData::node, T>;
     };
 
     class NodeRemovedEvent : public Event<Device, NodeRemovedData>
@@ -50,16 +44,9 @@ struct DeviceEvents
         using Event::Event;
         ~NodeRemovedEvent() override;
 
-        // Calls object->method(sender, data.node).
+        // The member function takes the record's handle: object->method(sender, data.node).
         template <typename T>
-        class MethodHandler
-            : public GenericMethodHandler<Device, NodeRemovedData, T, void (T::*)(Device, Node)>
-        {
-        public:
-            using Base = GenericMethodHandler<Device, NodeRemovedData, T, void (T::*)(Device, Node)>;
-            using Base::Base;
-            void invoke(Device sender, NodeRemovedData data) override;
-        };
+        using MethodHandler = HandleMethodHandler<Device, NodeRemovedData, Node, &NodeRemovedData::node, T>;
     };
 };
 

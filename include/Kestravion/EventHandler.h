@@ -1,4 +1,4 @@
-// The event handler family: EventHandlerBase, EventHandler<C, D>, MethodHandler and GenericMethodHandler.
+// The event handler family: EventHandlerBase, EventHandler<C, D>, GenericMethodHandler and its subclasses.
 #pragma once
 
 namespace Kestravion {
@@ -27,33 +27,8 @@ public:
     virtual void invoke(C sender, D data) = 0;
 };
 
-// Calls object->method(sender, data).
-template <typename C, typename D, typename T>
-class MethodHandler : public EventHandler<C, D>
-{
-public:
-    using Method = void (T::*)(C, D);
-
-    MethodHandler(T* object, Method method)
-        : object(object)
-        , method(method)
-    {}
-
-    bool equals(const EventHandlerBase* other) const override
-    {
-        const auto* same = dynamic_cast<const MethodHandler*>(other);
-        return same && same->object == object && same->method == method;
-    }
-
-    void invoke(C sender, D data) override { (object->*method)(sender, data); }
-
-private:
-    T* object;
-    Method method;
-};
-
 // Equality over an object and a member function of any type F; invoke() is left to the subclasses that
-// know how to call F (the nested handlers of the events whose record holds a single handle).
+// know how to call F.
 template <typename C, typename D, typename T, typename F>
 class GenericMethodHandler : public EventHandler<C, D>
 {
@@ -72,6 +47,28 @@ public:
 protected:
     T* object;
     F method;
+};
+
+// Calls object->method(sender, data).
+template <typename C, typename D, typename T>
+class MethodHandler : public GenericMethodHandler<C, D, T, void (T::*)(C, D)>
+{
+public:
+    using Method = void (T::*)(C, D);
+    using GenericMethodHandler<C, D, T, Method>::GenericMethodHandler;
+
+    void invoke(C sender, D data) override { (this->object->*this->method)(sender, data); }
+};
+
+// Calls object->method(sender, data.*field): for the events whose record holds a single handle H, the
+// member function takes that handle instead of the record (the nested MethodHandler of those events).
+template <typename C, typename D, typename H, H D::*field, typename T>
+class HandleMethodHandler : public GenericMethodHandler<C, D, T, void (T::*)(C, H)>
+{
+public:
+    using GenericMethodHandler<C, D, T, void (T::*)(C, H)>::GenericMethodHandler;
+
+    void invoke(C sender, D data) override { (this->object->*this->method)(sender, data.*field); }
 };
 
 } // namespace Kestravion

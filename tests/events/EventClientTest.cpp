@@ -105,6 +105,16 @@ TEST_F(ClientNode, TheProxysEventCallsItsHandlersWithTheSender)
     EXPECT_EQ(recorder.sender, node);
 }
 
+TEST_F(ClientNode, TheProxysEndDeletesItsHandlersWithoutARequest)
+{
+    event().connect(new CountedHandler(&listener, &deletions));
+    node.unset();
+    connection.client().removeInstance(instanceID);
+
+    EXPECT_EQ(deletions, 1);
+    EXPECT_EQ(requests, (std::vector<EnableRequest>{request(true)}));
+}
+
 TEST_F(ClientNode, ARefusedEnableTakesTheHandlerOutSoThatARetryWorks)
 {
     refusal = "no such event";

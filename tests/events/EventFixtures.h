@@ -6,14 +6,13 @@
 #include <Kestravion/Exception.h>
 
 #include "remote/NodeImpl.h"
+#include "support/ExpectFailure.h"
 #include "support/FakeObjects.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <functional>
-#include <string>
-#include <type_traits>
 
 namespace Kestravion::Test {
 
@@ -69,21 +68,5 @@ protected:
     Listener listener;
     std::atomic<int> deletions{0};
 };
-
-// Runs call, which must raise E with the message (and, for ArgumentException, the parameter name).
-template <typename E>
-void expectFailure(const std::function<void()>& call, const std::string& message,
-                   const std::string& parameterName = "")
-{
-    try {
-        call();
-        ADD_FAILURE() << "no exception; expected " << message;
-    } catch (const E& failure) {
-        EXPECT_EQ(failure.getMessage(), message);
-        if constexpr (std::is_same_v<E, ArgumentException>) {
-            EXPECT_EQ(failure.getParameterName(), parameterName);
-        }
-    }
-}
 
 } // namespace Kestravion::Test

@@ -19,6 +19,29 @@ namespace {
 
 constexpr int rounds = 300;
 
+// Two threads each connect and disconnect a handler of their own, rounds times; the number of refusals.
+int connectAndDisconnectOnTwoThreads(SampleEvent& event, std::atomic<int>& deletions)
+{
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t) {
+        threads.emplace_back([&] {
+            Listener own;
+            for (int i = 0; i < rounds; ++i) {
+                try {
+                    event.connect(new CountedHandler(&own, &deletions));
+                    event.disconnect(new CountedHandler(&own, &deletions));
+                } catch (const Exception&) {
+                    ++failures;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    return failures;
+}
+
 // Raises go on while two threads connect and disconnect handlers: every raise sees a whole list, and every
 // handler made is deleted exactly once, never while it runs.
 TEST_F(StandaloneNode, ConnectAndDisconnectRacingARaise)
@@ -60,23 +83,7 @@ TEST_F(StandaloneNode, ConnectAndDisconnectRacingARaise)
 // yet none is refused and the event ends enabled exactly when a handler is left.
 TEST_F(StandaloneNode, RacingConnectAndDisconnectKeepTheEnabledStateWithTheList)
 {
-    std::atomic<int> failures{0};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 2; ++t) {
-        threads.emplace_back([&] {
-            Listener own;
-            for (int i = 0; i < rounds; ++i) {
-                try {
-                    event().connect(new CountedHandler(&own, &deletions));
-                    event().disconnect(new CountedHandler(&own, &deletions));
-                } catch (const Exception&) {
-                    ++failures;
-                }
-            }
-        });
-    }
-    for (std::thread& thread : threads)
-        thread.join();
+    const int failures = connectAndDisconnectOnTwoThreads(event(), deletions);
 
     EXPECT_EQ(failures, 0);
     EXPECT_FALSE(enabled());
@@ -107,23 +114,7 @@ TEST(ClientEventRace, RacingConnectAndDisconnectKeepTheServersStateWithTheList)
     DepthNodeImpl* impl = make<Fake<DepthNodeImpl>>();
     DepthNode node = connection.send<DepthNode>(impl);
     std::atomic<int> deletions{0};
-    std::atomic<int> failures{0};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 2; ++t) {
-        threads.emplace_back([&] {
-            Listener own;
-            for (int i = 0; i < rounds; ++i) {
-                try {
-                    node.newSampleReceivedEvent().connect(new CountedHandler(&own, &deletions));
-                    node.newSampleReceivedEvent().disconnect(new CountedHandler(&own, &deletions));
-                } catch (const Exception&) {
-                    ++failures;
-                }
-            }
-        });
-    }
-    for (std::thread& thread : threads)
-        thread.join();
+    const int failures = connectAndDisconnectOnTwoThreads(node.newSampleReceivedEvent(), deletions);
 
     EXPECT_EQ(failures, 0);
     EXPECT_FALSE(impl->isEventEnabled(SampleEvent::eventID, &connection.server()));

@@ -8,6 +8,7 @@
 #include "remote/ExceptionFactoryPrivate.h"
 #include "remote/HandleAccess.h"
 #include "remote/SampleDataImpl.h"
+#include "support/ExpectFailure.h"
 #include "support/FakeObjects.h"
 #include "types/Gadget.h"
 #include "types/PropertySamples.h"
@@ -69,22 +70,5 @@ protected:
 private:
     TestContext* m_standalone = make<TestContext>();
 };
-
-// Runs call, which must raise E with the message; ArgumentException also with the parameter name.
-template <typename E, typename Call>
-void expectFailure(Call call, const std::string& message, const char* parameterName = nullptr)
-{
-    try {
-        call();
-        ADD_FAILURE() << "no exception; expected " << message;
-    } catch (const E& failure) {
-        EXPECT_EQ(failure.getMessage(), message);
-        if constexpr (std::is_same_v<E, ArgumentException>) {
-            if (parameterName) {
-                EXPECT_EQ(failure.getParameterName(), parameterName);
-            }
-        }
-    }
-}
 
 } // namespace Kestravion::Test

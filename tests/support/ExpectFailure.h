@@ -1,0 +1,30 @@
+// expectFailure: a call that must raise one public exception class with a given message.
+#pragma once
+
+#include <Kestravion/Exception.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <type_traits>
+
+namespace Kestravion::Test {
+
+// Runs call, which must raise E with the message; ArgumentException also with the parameter name.
+template <typename E, typename Call>
+void expectFailure(Call call, const std::string& message, const char* parameterName = nullptr)
+{
+    try {
+        call();
+        ADD_FAILURE() << "no exception; expected " << message;
+    } catch (const E& failure) {
+        EXPECT_EQ(failure.getMessage(), message);
+        if constexpr (std::is_same_v<E, ArgumentException>) {
+            if (parameterName) {
+                EXPECT_EQ(failure.getParameterName(), parameterName);
+            }
+        }
+    }
+}
+
+} // namespace Kestravion::Test
