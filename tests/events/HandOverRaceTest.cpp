@@ -23,9 +23,11 @@ using Test::runLoop;
 using WaitResult = EventInstanceBase::WaitResult;
 
 constexpr int raisesPerThread = 300;
-// Short, so that a raiser that pushed after a loop's final clear (which a real raise prevents by testing
-// the running flag first, though not atomically with the push) comes back soon.
-constexpr unsigned long raiserDeadlineMs = 100;
+// While the loop keeps quitting, short, so that a raiser that pushed after a loop's final clear (which a
+// real raise prevents by testing the running flag first, though not atomically with the push) comes back
+// soon; otherwise long enough that only a lost wake-up reaches it, even under the sanitizers.
+constexpr unsigned long quittingDeadlineMs = 100;
+constexpr unsigned long runningDeadlineMs = 60000;
 
 struct Counts
 {
@@ -37,7 +39,7 @@ struct Counts
 };
 
 // Two threads raising synchronously; every throwEvery-th handler throws (0: none).
-void raiseFromTwoThreads(PendingEventQueue& queue, Counts& counts, int throwEvery)
+void raiseFromTwoThreads(PendingEventQueue& queue, Counts& counts, int throwEvery, unsigned long deadlineMs)
 {
     auto raiser = [&] {
         for (int index = 1; index <= raisesPerThread; ++index) {
@@ -56,7 +58,7 @@ void raiseFromTwoThreads(PendingEventQueue& queue, Counts& counts, int throwEver
                 continue;
             }
             const WaitResult result =
-                    EventInstanceBase::waitAndDestroy(std::move(instance), queue, raiserDeadlineMs);
+                    EventInstanceBase::waitAndDestroy(std::move(instance), queue, deadlineMs);
             ++(result == WaitResult::Handled ? counts.handled : counts.skipped);
         }
     };
@@ -84,7 +86,7 @@ TEST(HandOverRace, SynchronousRaisesFromTwoThreadsAreAllHandledInOneRun)
     Counts counts;
     // Without the run's first clear, which could drop the first raises.
     std::thread loop([&queue] { executeUntilQuit(queue); });
-    raiseFromTwoThreads(queue, counts, 0);
+    raiseFromTwoThreads(queue, counts, 0, runningDeadlineMs);
     queue.pushQuit();
     loop.join();
     EXPECT_EQ(counts.handled, 2 * raisesPerThread);
@@ -115,7 +117,8 @@ TEST_P(HandOverRaceCases, EveryRaiserComesBackAndEveryInstanceIsDeletedOnce)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     });
-    raiseFromTwoThreads(queue, counts, test.throwEvery);
+    raiseFromTwoThreads(queue, counts, test.throwEvery,
+                        test.quitOften ? quittingDeadlineMs : runningDeadlineMs);
     stop = true;
     queue.pushQuit();
     quitter.join();
