@@ -49,7 +49,11 @@ struct DriftModelInputs
     const TemperatureCompensation& compensation;
     SensorValueArray calibration;
 
-    bool hasSensors(unsigned int count) const { return compensation.getSensorIDCount() >= count; }
+    // The count and the list may disagree in a record built by hand: neither may be passed.
+    bool hasSensors(unsigned int count) const
+    {
+        return compensation.getSensorIDCount() >= count && compensation.getSensorIds().size() >= count;
+    }
     bool hasParameters(unsigned int count) const { return compensation.getParameterCount() >= count; }
     uint32_t sensor(unsigned int i) const { return static_cast<uint32_t>(compensation.getSensorID(i)); }
 };
