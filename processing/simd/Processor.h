@@ -95,6 +95,8 @@ public:
     bool buildGradientTable(std::int16_t* table, const ROM::GradientDistortionCorrectionData& record);
     bool computeGradientTable(std::int16_t* table, int width, int height,
                               const ROM::GradientDistortionCorrectionData& coefficients, int columns);
+    // The laser temperature of the readings, refined within a degree (the _drift* interpolator state).
+    float interpolateLaserTemperature(const SensorValueArray& readings);
     void selectFrequency(float mhz);
     void selectCombinedCalibration();
     void allocateFilterBuffers() KESTRAVION_REQUIRES(_lock);
@@ -191,6 +193,10 @@ public:
 private:
     void releaseFrameBuffers() KESTRAVION_REQUIRES(_lock);
 };
+
+// Moves the processor's _phaseOffset by the temperature drift of the frame's readings, under its lock. Called
+// before the frame's passes; a null processor is ignored.
+void setTemperatureDriftCompensation(Processor* processor, const SensorValueArray& readings);
 
 // The depth processor of the best level that the processor, the operating system and
 // "KESTRAVION_SIMD_MAX_LEVEL" (read at every call) allow; null when none applies or its scratch block

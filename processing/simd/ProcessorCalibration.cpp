@@ -1,6 +1,10 @@
 // The depth processor's calibration tables: cyclic-error tables from the calibration records and the
-// gradient tables, zero until the calibration files and polynomials are read.
+// gradient tables from the camera's calibration file or the calibration's polynomials.
 #include "processing/simd/Processor.h"
+
+#include "processing/calibration/DepthCalibrationFile.h"
+#include "processing/calibration/GradientCalibration.h"
+#include "processing/calibration/GradientTable.h"
 
 #include "foundation/ZQLogger.h"
 
@@ -32,26 +36,33 @@ void Processor::loadGradientCalibration()
     _gradientTable3 = allocateAligned<std::int16_t>(n);
     _gradientTable1 = allocateAligned<std::int16_t>(n);
     _gradientTable2 = allocateAligned<std::int16_t>(n);
-    std::memset(_gradientTable1.get(), 0, n * sizeof(std::int16_t));
-    std::memset(_gradientTable2.get(), 0, n * sizeof(std::int16_t));
     std::memset(_gradientTable3.get(), 0, n * sizeof(std::int16_t));
+    fillGradientTables(_processorData, _gradientTable1.get(), _gradientTable2.get());
     _activeGradientTable = _gradientTable1.get();
 }
 
 bool Processor::loadGradientCalibrationFile()
 {
-    return false;
+    Utils::Threading::RecursiveAutoLock guard(_lock);
+    if (!_gradientTable1)
+        return false;
+    return loadDepthCalibrationFile(_processorData.deviceSerialId, cameraModelName(_processorData),
+                                    static_cast<std::int16_t>(_processorData.width),
+                                    static_cast<std::int16_t>(_processorData.height), _gradientTable1.get())
+                   .status == CalibrationFileStatus::Loaded;
 }
 
-bool Processor::buildGradientTable(std::int16_t*, const ROM::GradientDistortionCorrectionData&)
+bool Processor::buildGradientTable(std::int16_t* table, const ROM::GradientDistortionCorrectionData& record)
 {
-    return false;
+    Utils::Threading::RecursiveAutoLock guard(_lock);
+    return Calc::buildGradientTable(table, static_cast<std::int16_t>(_processorData.width),
+                                    static_cast<std::int16_t>(_processorData.height), record);
 }
 
-bool Processor::computeGradientTable(std::int16_t*, int, int, const ROM::GradientDistortionCorrectionData&,
-                                     int)
+bool Processor::computeGradientTable(std::int16_t* table, int width, int height,
+                                     const ROM::GradientDistortionCorrectionData& coefficients, int columns)
 {
-    return true;
+    return Calc::computeGradientTable(table, width, height, coefficients, columns);
 }
 
 } // namespace Kestravion::Calc
