@@ -6,6 +6,7 @@
 #include <Kestravion/Exception.h>
 
 #include "ZQFilter/ShampooFilter.h"
+#include "ZQFilter/TapFilter.h"
 
 #include <cmath>
 #include <cstdlib>

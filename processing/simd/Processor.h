@@ -10,13 +10,15 @@
 
 #include <Kestravion/Values.h>
 
-#include "ZQFilter/ShampooData.h"
-#include "ZQFilter/TapFilter.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+
+// The filter library's states, which the processor holds by handle only.
+class ShampooData;
+struct TapFilterData;
+struct ConfidenceTapFilterData;
 
 namespace Kestravion::Calc {
 
@@ -51,14 +53,14 @@ struct SmoothingWork
 
 struct TapFilterState
 {
-    ZQFilter_TapFilter_Handle handle = nullptr;
+    TapFilterData* handle = nullptr;
     int width = 0;
     int height = 0;
 };
 
 struct ConfidenceTapFilterState
 {
-    ZQFilter_ConfidenceTapFilter_Handle handle = nullptr;
+    ConfidenceTapFilterData* handle = nullptr;
     int width = 0;
     int height = 0;
     std::int16_t parameters[4] = {};
@@ -169,7 +171,7 @@ public:
     AlignedBuffer<std::int16_t> _saturationMask KESTRAVION_GUARDED_BY(_lock);
     AlignedBuffer<std::int16_t> _flagMaskB KESTRAVION_GUARDED_BY(_lock);
     std::unique_ptr<SmoothingWork> _smoothingWork KESTRAVION_GUARDED_BY(_lock);
-    ZQFilter_ShampooFillHoles2_Handle _shampooHandle KESTRAVION_GUARDED_BY(_lock) = nullptr;
+    ShampooData* _shampooHandle KESTRAVION_GUARDED_BY(_lock) = nullptr;
     AlignedBuffer<float> _shampooBuffer1 KESTRAVION_GUARDED_BY(_lock);
     AlignedBuffer<float> _shampooBuffer2 KESTRAVION_GUARDED_BY(_lock);
     AlignedBuffer<float> _shampooBuffer3 KESTRAVION_GUARDED_BY(_lock);
