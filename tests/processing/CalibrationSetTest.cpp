@@ -4,7 +4,7 @@
 // calibration folder.
 #include "processing/simd/Processor.h"
 
-#include "foundation/FileUtils.h"
+#include "CalibrationTesting.h"
 #include "support/WarningLog.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
-#include <sys/mount.h>
 #include <vector>
 
 namespace {
@@ -29,18 +28,9 @@ class CalibrationSetTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        std::string root;
-        Utils::getNativeKVRootDirectory(root);
-        m_folder = root + "bin/Calibration/";
-        ASSERT_EQ(::mount("kestravion-calibration", m_folder.c_str(), "tmpfs", 0, "mode=0755,size=1m"), 0)
-                << "a private calibration folder needs the test sandbox";
+        ASSERT_TRUE(m_folder.mounted()) << "a private calibration folder needs the test sandbox";
         m_processor = Calc::createProcessor(0);
         ASSERT_TRUE(m_processor);
-    }
-    void TearDown() override
-    {
-        m_processor.reset();
-        ::umount(m_folder.c_str());
     }
 
     // A camera "CAL1" of model 1 with a phase offset of 100, distinct polynomials for the two lasers
@@ -74,7 +64,7 @@ protected:
             bytes.push_back(static_cast<char>(value & 0xff));
             bytes.push_back(static_cast<char>(value >> 8));
         }
-        std::ofstream(m_folder + "CAL1.cal", std::ios::binary)
+        std::ofstream(m_folder.path("CAL1.cal"), std::ios::binary)
                 .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
 
@@ -96,7 +86,7 @@ protected:
         return m_processor->_phaseOffset;
     }
 
-    std::string m_folder;
+    Kestravion::Test::PrivateCalibrationFolder m_folder;
     std::unique_ptr<Calc::Processor> m_processor;
 };
 
@@ -155,22 +145,9 @@ TEST_F(CalibrationSetTest, FrequenciesSwitchBetweenSetsThatStayAsBuilt)
 TEST_F(CalibrationSetTest, DriftMovesThePhaseOffsetUntilTheNextConfiguration)
 {
     DepthProcessorData data = settings();
-    TemperatureCompensation::TemperatureCompensationData model;
-    model.algorithm = ROM::TEMP_ONE_FACTOR;
-    model.parameterCount = 1;
-    model.parameters = {0.01f};
-    model.sensorIdCount = 1;
-    model.sensorIds = {0x10};
-    const auto mode = DepthNodeEnumerationValues::CAMERA_MODE_CLOSE_MODE;
-    data.temperatureCompensation.setTemperatureCompensationData({{mode, model}}, false);
-    data.temperatureCompensation.setCurrentMode(mode);
-    SensorValueArray calibrated;
-    calibrated.addSensor(SENSOR_TYPE_DEFAULT, 0x10, "laser", 40.0f);
-    TemperatureCalibration temperatures;
-    temperatures.setSensorValues(mode, calibrated);
-    data.temperatureCompensation.setTemperatureCalibration(temperatures);
-    SensorValueArray readings;
-    readings.addSensor(SENSOR_TYPE_DEFAULT, 0x10, "laser", 45.0f);
+    data.temperatureCompensation =
+            Kestravion::Test::temperatureCompensation(ROM::TEMP_ONE_FACTOR, {0.01f}, {0x10}, {{0x10, 40.0f}});
+    const SensorValueArray readings = Kestravion::Test::sensorReadings({{0x10, 45.0f}});
 
     Kestravion::Test::WarningLog log;
     m_processor->configure(data);

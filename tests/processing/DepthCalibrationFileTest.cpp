@@ -4,7 +4,7 @@
 #include "processing/calibration/DepthCalibrationFile.h"
 #include "processing/calibration/GradientCalibration.h"
 
-#include "foundation/FileUtils.h"
+#include "CalibrationTesting.h"
 #include "support/WarningLog.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -35,19 +34,13 @@ class CalibrationFolderTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        std::string root;
-        Utils::getNativeKVRootDirectory(root);
-        m_folder = root + Calc::s_calibrationFolder;
-        ASSERT_TRUE(std::filesystem::is_directory(m_folder)) << "the staged installation has no " << m_folder;
-        ASSERT_EQ(::mount("kestravion-calibration", m_folder.c_str(), "tmpfs", 0, "mode=0755,size=4m"), 0)
-                << "a private calibration folder needs the test sandbox";
+        ASSERT_TRUE(m_folder.mounted()) << "a private calibration folder needs the test sandbox";
     }
-    void TearDown() override { ::umount(m_folder.c_str()); }
 
-    std::string path(const std::string& name) const { return m_folder + name; }
+    std::string path(const std::string& name) const { return m_folder.path(name); }
     void clear() const
     {
-        for (const auto& entry : std::filesystem::directory_iterator(m_folder))
+        for (const auto& entry : std::filesystem::directory_iterator(m_folder.folder()))
             std::filesystem::remove_all(entry.path());
     }
 
@@ -94,7 +87,7 @@ protected:
         return loaded;
     }
 
-    std::string m_folder;
+    Kestravion::Test::PrivateCalibrationFolder m_folder;
 };
 
 TEST(CalibrationFileNameTest, OnlyPlainNamesStayInsideTheFolder)
@@ -273,7 +266,7 @@ TEST_F(CalibrationFolderTest, EntriesAreLittleEndianAfterAnUninterpretedHeader)
     EXPECT_EQ(loaded.table[3], 32767);
 }
 
-// The two gradient tables of a camera set up like the Part's example: model 1, serial "AB12", 8 x 2 pixels.
+// The two gradient tables of a camera of model 1, serial "AB12", 8 x 2 pixels.
 TEST_F(CalibrationFolderTest, GradientTablesComeFromTheFileOrElseFromEachLasersPolynomial)
 {
     std::vector<float> poly(21, 0.0f);

@@ -2,6 +2,8 @@
 // the depth processor again and again: both go through the processor's lock.
 #include "processing/simd/Processor.h"
 
+#include "CalibrationTesting.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -18,21 +20,8 @@ TEST(DriftCompensationThreads, CompensationAndReconfigurationShareTheProcessorsL
     DepthProcessorData data;
     data.width = 16;
     data.height = 2;
-    TemperatureCompensation::TemperatureCompensationData model;
-    model.algorithm = ROM::TEMP_SMOOTHING_FACTORS;
-    model.parameterCount = 3;
-    model.parameters = {0.0f, 0.0f, 0.01f};
-    model.sensorIdCount = 2;
-    model.sensorIds = {12, 0x112};
-    const auto mode = DepthNodeEnumerationValues::CAMERA_MODE_CLOSE_MODE;
-    data.temperatureCompensation.setTemperatureCompensationData({{mode, model}}, false);
-    data.temperatureCompensation.setCurrentMode(mode);
-    SensorValueArray calibrated;
-    calibrated.addSensor(SENSOR_TYPE_DEFAULT, 12, "laser", 40.0f);
-    calibrated.addSensor(SENSOR_TYPE_DEFAULT, 0x112, "raw", 1000.0f);
-    TemperatureCalibration temperatures;
-    temperatures.setSensorValues(mode, calibrated);
-    data.temperatureCompensation.setTemperatureCalibration(temperatures);
+    data.temperatureCompensation = Kestravion::Test::temperatureCompensation(
+            ROM::TEMP_SMOOTHING_FACTORS, {0.0f, 0.0f, 0.01f}, {12, 0x112}, {{12, 40.0f}, {0x112, 1000.0f}});
     processor->configure(data);
 
     std::atomic<bool> configuring{true};
@@ -45,9 +34,9 @@ TEST(DriftCompensationThreads, CompensationAndReconfigurationShareTheProcessorsL
     });
     int frames = 0;
     while (configuring || frames == 0) {
-        SensorValueArray readings;
-        readings.addSensor(SENSOR_TYPE_DEFAULT, 12, "laser", 41.0f + static_cast<float>(frames % 3));
-        readings.addSensor(SENSOR_TYPE_DEFAULT, 0x112, "raw", 1000.0f + static_cast<float>(frames % 40));
+        const SensorValueArray readings =
+                Kestravion::Test::sensorReadings({{12, 41.0f + static_cast<float>(frames % 3)},
+                                                  {0x112, 1000.0f + static_cast<float>(frames % 40)}});
         Calc::setTemperatureDriftCompensation(processor.get(), readings);
         processor->interpolateLaserTemperature(readings);
         ++frames;

@@ -2,6 +2,7 @@
 // texts, the frames that are left uncompensated, and the laser temperature interpolator.
 #include "processing/calibration/TemperatureDriftCompensation.h"
 
+#include "CalibrationTesting.h"
 #include "support/WarningLog.h"
 
 #include <gtest/gtest.h>
@@ -17,44 +18,19 @@ namespace {
 using namespace Kestravion;
 using Calc::DriftCompensationState;
 using Calc::LaserTemperatureState;
+using Kestravion::Test::Readings;
 
-constexpr auto s_mode = DepthNodeEnumerationValues::CAMERA_MODE_CLOSE_MODE;
+using Kestravion::Test::sensorReadings;
+using Kestravion::Test::temperatureCompensation;
+
 constexpr int16_t s_calibrationOffset = 100;
 constexpr float s_nan = std::numeric_limits<float>::quiet_NaN();
 const std::string s_indent(33, ' ');
 
-using Readings = std::vector<std::pair<uint32_t, float>>;
-
-SensorValueArray sensors(const Readings& values)
-{
-    SensorValueArray array;
-    for (const auto& [id, value] : values)
-        array.addSensor(SENSOR_TYPE_DEFAULT, id, "sensor", value);
-    return array;
-}
-
-TemperatureCompensation compensation(ROM::TemperatureAlgorithmID algorithm, std::vector<float> parameters,
-                                     std::vector<int> ids, const Readings& calibration)
-{
-    TemperatureCompensation::TemperatureCompensationData data;
-    data.algorithm = algorithm;
-    data.parameterCount = static_cast<uint32_t>(parameters.size());
-    data.parameters = std::move(parameters);
-    data.sensorIdCount = static_cast<uint32_t>(ids.size());
-    data.sensorIds = std::move(ids);
-    TemperatureCompensation result;
-    result.setTemperatureCompensationData({{s_mode, data}}, false);
-    result.setCurrentMode(s_mode);
-    TemperatureCalibration temperatures;
-    temperatures.setSensorValues(s_mode, sensors(calibration));
-    result.setTemperatureCalibration(temperatures);
-    return result;
-}
-
-// The Part's one-factor camera: sensor 0x10 calibrated at 40 degrees, 0.01 rad a degree.
+// A one-factor camera: sensor 0x10 calibrated at 40 degrees, 0.01 rad a degree.
 TemperatureCompensation oneFactor()
 {
-    return compensation(ROM::TEMP_ONE_FACTOR, {0.01f}, {0x10}, {{0x10, 40.0f}});
+    return temperatureCompensation(ROM::TEMP_ONE_FACTOR, {0.01f}, {0x10}, {{0x10, 40.0f}});
 }
 
 // A depth processor's drift state just after configuration.
@@ -65,7 +41,7 @@ struct Drift
 
     void frame(const TemperatureCompensation& model, const Readings& readings)
     {
-        Calc::compensateTemperatureDrift(model, sensors(readings), state, laser);
+        Calc::compensateTemperatureDrift(model, sensorReadings(readings), state, laser);
     }
 };
 
@@ -93,20 +69,20 @@ TEST(TemperatureDriftTest, EachModelMovesThePhaseOffsetByItsCorrection)
             {"one factor", oneFactor(), {{0x10, 45.0f}}, 360},
             // (50 - 48) * 0.02 + (40 - 45) * 0.01 = -0.01 rad = -52.15 units.
             {"two factors",
-             compensation(ROM::TEMP_TWO_FACTORS, {0.02f, 0.01f}, {0x10, 0x11},
-                          {{0x10, 40.0f}, {0x11, 50.0f}}),
+             temperatureCompensation(ROM::TEMP_TWO_FACTORS, {0.02f, 0.01f}, {0x10, 0x11},
+                                     {{0x10, 40.0f}, {0x11, 50.0f}}),
              {{0x10, 45.0f}, {0x11, 48.0f}},
              152},
             // First interpolation gives 40.0: (41 - 40) * 0.1 = 0.1 rad = 521.5 units.
             {"smoothing",
-             compensation(ROM::TEMP_SMOOTHING_FACTORS, {0.0f, 0.0f, 0.1f}, {12, 0x112},
-                          {{12, 41.0f}, {0x112, 0.0f}}),
+             temperatureCompensation(ROM::TEMP_SMOOTHING_FACTORS, {0.0f, 0.0f, 0.1f}, {12, 0x112},
+                                     {{12, 41.0f}, {0x112, 0.0f}}),
              {{12, 40.4f}, {0x112, 1000.0f}},
              -421},
             // A correction past 16 bits of offset wraps in the 16-bit subtraction.
             // -6.27 rad = -32699 units: 100 + 32699 wraps in the 16-bit subtraction.
             {"one factor, offset wraps",
-             compensation(ROM::TEMP_ONE_FACTOR, {1.254f}, {0x10}, {{0x10, 40.0f}}),
+             temperatureCompensation(ROM::TEMP_ONE_FACTOR, {1.254f}, {0x10}, {{0x10, 40.0f}}),
              {{0x10, 45.0f}},
              -32737},
     };
@@ -134,35 +110,41 @@ TEST(TemperatureDriftTest, FramesThatCannotBeCompensatedKeepTheCalibrationOffset
             {"no readings at all", oneFactor(), {}},
             {"zero reading", oneFactor(), {{0x10, 0.0f}}},
             {"zero calibration temperature",
-             compensation(ROM::TEMP_ONE_FACTOR, {0.01f}, {0x10}, {{0x10, 0.0f}}), usable},
-            {"no calibration temperatures", compensation(ROM::TEMP_ONE_FACTOR, {0.01f}, {0x10}, {}), usable},
-            {"no parameter", compensation(ROM::TEMP_ONE_FACTOR, {}, {0x10}, {{0x10, 40.0f}}), usable},
-            {"no sensor id", compensation(ROM::TEMP_ONE_FACTOR, {0.01f}, {}, {{0x10, 40.0f}}), usable},
+             temperatureCompensation(ROM::TEMP_ONE_FACTOR, {0.01f}, {0x10}, {{0x10, 0.0f}}), usable},
+            {"no calibration temperatures",
+             temperatureCompensation(ROM::TEMP_ONE_FACTOR, {0.01f}, {0x10}, {}), usable},
+            {"no parameter", temperatureCompensation(ROM::TEMP_ONE_FACTOR, {}, {0x10}, {{0x10, 40.0f}}),
+             usable},
+            {"no sensor id", temperatureCompensation(ROM::TEMP_ONE_FACTOR, {0.01f}, {}, {{0x10, 40.0f}}),
+             usable},
             {"reading not a number", oneFactor(), {{0x10, s_nan}}},
             {"infinite reading", oneFactor(), {{0x10, std::numeric_limits<float>::infinity()}}},
-            {"correction past 16 bits", compensation(ROM::TEMP_ONE_FACTOR, {10.0f}, {0x10}, {{0x10, 40.0f}}),
-             usable},
+            {"correction past 16 bits",
+             temperatureCompensation(ROM::TEMP_ONE_FACTOR, {10.0f}, {0x10}, {{0x10, 40.0f}}), usable},
             {"two factors, one sensor id",
-             compensation(ROM::TEMP_TWO_FACTORS, {0.02f, 0.01f}, {0x10}, {{0x10, 40.0f}}), usable},
+             temperatureCompensation(ROM::TEMP_TWO_FACTORS, {0.02f, 0.01f}, {0x10}, {{0x10, 40.0f}}), usable},
             {"two factors, one parameter",
-             compensation(ROM::TEMP_TWO_FACTORS, {0.02f}, {0x10, 0x11}, {{0x10, 40.0f}, {0x11, 50.0f}}),
+             temperatureCompensation(ROM::TEMP_TWO_FACTORS, {0.02f}, {0x10, 0x11},
+                                     {{0x10, 40.0f}, {0x11, 50.0f}}),
              {{0x10, 45.0f}, {0x11, 48.0f}}},
             {"two factors, main reading zero",
-             compensation(ROM::TEMP_TWO_FACTORS, {0.02f, 0.01f}, {0x10, 0x11},
-                          {{0x10, 40.0f}, {0x11, 50.0f}}),
+             temperatureCompensation(ROM::TEMP_TWO_FACTORS, {0.02f, 0.01f}, {0x10, 0x11},
+                                     {{0x10, 40.0f}, {0x11, 50.0f}}),
              {{0x10, 45.0f}, {0x11, 0.0f}}},
             {"smoothing, two parameters",
-             compensation(ROM::TEMP_SMOOTHING_FACTORS, {0.0f, 0.1f}, {12, 0x112},
-                          {{12, 41.0f}, {0x112, 0.0f}}),
+             temperatureCompensation(ROM::TEMP_SMOOTHING_FACTORS, {0.0f, 0.1f}, {12, 0x112},
+                                     {{12, 41.0f}, {0x112, 0.0f}}),
              {{12, 40.0f}, {0x112, 1000.0f}}},
             {"smoothing without the laser sensor",
-             compensation(ROM::TEMP_SMOOTHING_FACTORS, {0.0f, 0.0f, 0.1f}, {13, 0x112},
-                          {{13, 41.0f}, {0x112, 0.0f}}),
+             temperatureCompensation(ROM::TEMP_SMOOTHING_FACTORS, {0.0f, 0.0f, 0.1f}, {13, 0x112},
+                                     {{13, 41.0f}, {0x112, 0.0f}}),
              {{13, 40.0f}, {0x112, 1000.0f}}},
-            {"n factors", compensation(ROM::TEMP_N_FACTORS, {0.01f}, {0x10}, {{0x10, 40.0f}}), usable},
-            {"invalid", compensation(ROM::TEMP_INVALID, {0.01f}, {0x10}, {{0x10, 40.0f}}), usable},
+            {"n factors", temperatureCompensation(ROM::TEMP_N_FACTORS, {0.01f}, {0x10}, {{0x10, 40.0f}}),
+             usable},
+            {"invalid", temperatureCompensation(ROM::TEMP_INVALID, {0.01f}, {0x10}, {{0x10, 40.0f}}), usable},
             {"unknown algorithm",
-             compensation(static_cast<ROM::TemperatureAlgorithmID>(9), {0.01f}, {0x10}, {{0x10, 40.0f}}),
+             temperatureCompensation(static_cast<ROM::TemperatureAlgorithmID>(9), {0.01f}, {0x10},
+                                     {{0x10, 40.0f}}),
              usable},
             {"no current mode", TemperatureCompensation(), usable},
     };
@@ -233,7 +215,8 @@ TEST(TemperatureDriftTest, ReportsCarryEachModelsLines)
               s_indent + "calibTemperature = 40", s_indent + "temperature = 45",
               s_indent + "sensor ID = 0x10"}},
             {"two factors",
-             compensation(ROM::TEMP_TWO_FACTORS, {0.5f, 0.25f}, {0x10, 0x1a}, {{0x10, 40.0f}, {0x1a, 50.0f}}),
+             temperatureCompensation(ROM::TEMP_TWO_FACTORS, {0.5f, 0.25f}, {0x10, 0x1a},
+                                     {{0x10, 40.0f}, {0x1a, 50.0f}}),
              {{0x10, 44.0f}, {0x1a, 48.0f}},
              {"setTemperatureDriftCompensation: compensation done after 0 frames",
               s_indent + "driftCompensation_rad = 0", s_indent + "Cmain = 0.5",
@@ -242,8 +225,8 @@ TEST(TemperatureDriftTest, ReportsCarryEachModelsLines)
               s_indent + "laserCalibTemperature = 40", s_indent + "laserTemperature = 44",
               s_indent + "laser sensor ID = 0x10"}},
             {"smoothing",
-             compensation(ROM::TEMP_SMOOTHING_FACTORS, {0.0f, 0.0f, 0.5f}, {12, 0x112},
-                          {{12, 41.0f}, {0x112, 0.0f}}),
+             temperatureCompensation(ROM::TEMP_SMOOTHING_FACTORS, {0.0f, 0.0f, 0.5f}, {12, 0x112},
+                                     {{12, 41.0f}, {0x112, 0.0f}}),
              {{12, 40.25f}, {0x112, 1000.0f}},
              {"setTemperatureDriftCompensation: compensationDone after 0 frames",
               s_indent + "driftCompensation_rad = 0.5",
@@ -263,7 +246,7 @@ TEST(TemperatureDriftTest, ReportsCarryEachModelsLines)
 TEST(TemperatureDriftTest, NoCompensationIsLoggedOnceAfterConfiguration)
 {
     Kestravion::Test::WarningLog log;
-    const TemperatureCompensation none = compensation(ROM::TEMP_NONE, {}, {}, {});
+    const TemperatureCompensation none = temperatureCompensation(ROM::TEMP_NONE, {}, {}, {});
     Drift drift;
     for (int frame = 0; frame < 3; ++frame)
         drift.frame(none, {{0x10, 45.0f}});
@@ -278,8 +261,8 @@ TEST(TemperatureDriftTest, SmoothingWarnsOnEveryFrameWhoseSensorCountDiffers)
 {
     Kestravion::Test::WarningLog log;
     const TemperatureCompensation model =
-            compensation(ROM::TEMP_SMOOTHING_FACTORS, {0.0f, 0.0f, 0.1f}, {12, 0x112, 0x10},
-                         {{12, 41.0f}, {0x112, 0.0f}, {0x10, 0.0f}});
+            temperatureCompensation(ROM::TEMP_SMOOTHING_FACTORS, {0.0f, 0.0f, 0.1f}, {12, 0x112, 0x10},
+                                    {{12, 41.0f}, {0x112, 0.0f}, {0x10, 0.0f}});
     Drift drift;
     const Readings four{{12, 40.0f}, {0x112, 1000.0f}, {0x10, 1.0f}, {0x11, 1.0f}};
     drift.frame(model, four);
@@ -332,7 +315,7 @@ TEST(LaserTemperatureTest, RefinesTheWholeDegreeByTheRawReadingWithinIt)
             SCOPED_TRACE(i);
             const Step& s = c.steps[i];
             EXPECT_FLOAT_EQ(
-                    Calc::interpolateLaserTemperature(state, sensors({{12, s.whole}, {0x112, s.raw}})),
+                    Calc::interpolateLaserTemperature(state, sensorReadings({{12, s.whole}, {0x112, s.raw}})),
                     s.temperature);
             EXPECT_EQ(state.fractionStep, s.step);
         }
@@ -351,10 +334,10 @@ TEST(LaserTemperatureTest, ReadingsOutOfEveryRangeGiveAFiniteTemperature)
             {},
     };
     LaserTemperatureState state;
-    Calc::interpolateLaserTemperature(state, sensors({{12, 40.0f}, {0x112, 1000.0f}}));
+    Calc::interpolateLaserTemperature(state, sensorReadings({{12, 40.0f}, {0x112, 1000.0f}}));
     for (const Readings& readings : cases) {
-        EXPECT_TRUE(std::isfinite(Calc::interpolateLaserTemperature(state, sensors(readings))));
-        EXPECT_TRUE(std::isfinite(Calc::interpolateLaserTemperature(state, sensors(readings))));
+        EXPECT_TRUE(std::isfinite(Calc::interpolateLaserTemperature(state, sensorReadings(readings))));
+        EXPECT_TRUE(std::isfinite(Calc::interpolateLaserTemperature(state, sensorReadings(readings))));
     }
 }
 
