@@ -15,36 +15,19 @@ namespace Kestravion::Calc {
 // What tells the levels apart: the kernels, the size of the scratch block, and the level number that
 // "KESTRAVION_SIMD_MAX_LEVEL" compares with. SSE4_2Processor runs the SSE4.1 kernels: the level has no
 // instruction that the passes need.
-struct Sse2Level
+template <int Level, std::size_t ScratchBytes, const DepthKernels& Kernels>
+struct InstructionSetLevel
 {
-    static constexpr int level = 0;
-    static constexpr std::size_t scratchBytes = 16;
-    static const DepthKernels& kernels() { return Sse2Kernels::kernels; }
+    static constexpr int level = Level;
+    static constexpr std::size_t scratchBytes = ScratchBytes;
+    static const DepthKernels& kernels() { return Kernels; }
 };
-struct Ssse3Level
-{
-    static constexpr int level = 1;
-    static constexpr std::size_t scratchBytes = 16;
-    static const DepthKernels& kernels() { return Ssse3Kernels::kernels; }
-};
-struct Sse41Level
-{
-    static constexpr int level = 2;
-    static constexpr std::size_t scratchBytes = 16;
-    static const DepthKernels& kernels() { return Sse41Kernels::kernels; }
-};
-struct Sse42Level
-{
-    static constexpr int level = 3;
-    static constexpr std::size_t scratchBytes = 16;
-    static const DepthKernels& kernels() { return Sse41Kernels::kernels; }
-};
-struct AvxLevel
-{
-    static constexpr int level = 4;
-    static constexpr std::size_t scratchBytes = 32;
-    static const DepthKernels& kernels() { return AvxKernels::kernels; }
-};
+
+using Sse2Level = InstructionSetLevel<0, 16, Sse2Kernels::kernels>;
+using Ssse3Level = InstructionSetLevel<1, 16, Ssse3Kernels::kernels>;
+using Sse41Level = InstructionSetLevel<2, 16, Sse41Kernels::kernels>;
+using Sse42Level = InstructionSetLevel<3, 16, Sse41Kernels::kernels>;
+using AvxLevel = InstructionSetLevel<4, 32, AvxKernels::kernels>;
 
 // One class per level; each derives from Processor alone. Threads as Processor says.
 template <typename Level>

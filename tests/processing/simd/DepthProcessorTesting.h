@@ -9,6 +9,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Kestravion::Test {
@@ -45,6 +46,22 @@ inline std::vector<ProcessorLevel> availableLevels()
     if (features[5] && features[3])
         levels.push_back({"AVXProcessor", 4, &makeProcessor<Calc::AVXProcessor>});
     return levels;
+}
+
+// The class of a processor, as the factory's table names it, and its level (-1 for none of the five).
+inline std::pair<const char*, int> classOf(const Calc::Processor& processor)
+{
+    if (dynamic_cast<const Calc::SSEProcessor*>(&processor))
+        return {"SSEProcessor", 0};
+    if (dynamic_cast<const Calc::SSSE3Processor*>(&processor))
+        return {"SSSE3Processor", 1};
+    if (dynamic_cast<const Calc::SSE4_1Processor*>(&processor))
+        return {"SSE4_1Processor", 2};
+    if (dynamic_cast<const Calc::SSE4_2Processor*>(&processor))
+        return {"SSE4_2Processor", 3};
+    if (dynamic_cast<const Calc::AVXProcessor*>(&processor))
+        return {"AVXProcessor", 4};
+    return {"unknown", -1};
 }
 
 inline DepthProcessorData depthSettings(int width, int height, float range = 5.0F)

@@ -10,25 +10,6 @@
 
 using namespace Kestravion;
 
-namespace {
-
-const char* className(const Calc::Processor& processor)
-{
-    if (dynamic_cast<const Calc::SSEProcessor*>(&processor))
-        return "SSEProcessor";
-    if (dynamic_cast<const Calc::SSSE3Processor*>(&processor))
-        return "SSSE3Processor";
-    if (dynamic_cast<const Calc::SSE4_1Processor*>(&processor))
-        return "SSE4_1Processor";
-    if (dynamic_cast<const Calc::SSE4_2Processor*>(&processor))
-        return "SSE4_2Processor";
-    if (dynamic_cast<const Calc::AVXProcessor*>(&processor))
-        return "AVXProcessor";
-    return "unknown";
-}
-
-} // namespace
-
 // Usage: depth_level_smoke <expected class>
 int main(int argc, char** argv)
 {
@@ -58,6 +39,7 @@ int main(int argc, char** argv)
     auto uv = Test::alignedMap<UV>(n);
     auto counts = Test::alignedMap<std::int8_t>(4 * n);
     std::uint8_t metadata[8] = {};
+    p.processRawFrame(raw.get(), nullptr, confidence.get(), phase.get(), planes.get());
     p._fourCC = {Core::FOURCC_I8CP, false, 4};
     p.decodePhaseConfidenceFrame(raw.get(), confidence.get(), phase.get());
     p._fourCC = {Core::FOURCC_TI32, false, 4};
@@ -74,7 +56,7 @@ int main(int argc, char** argv)
     p.interleaveFPVertices(planes.get(), fpVertices.get());
     p.computeUVMap(planes.get(), uv.get(), &camera);
     p.selectLaser(2);
-    const char* chosen = className(p);
+    const char* chosen = Test::classOf(p).first;
     std::printf("%s\n", chosen);
     if (argc > 1 && std::strcmp(argv[1], chosen) != 0) {
         std::printf("expected %s\n", argv[1]);

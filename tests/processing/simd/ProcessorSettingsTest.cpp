@@ -11,28 +11,12 @@
 #include <cstdlib>
 #include <limits>
 #include <optional>
-#include <typeinfo>
 
 namespace Kestravion::Test {
 namespace {
 
 using Calc::Processor;
 using Utils::Threading::RecursiveAutoLock;
-
-int levelOf(const Processor& processor)
-{
-    if (dynamic_cast<const Calc::SSEProcessor*>(&processor))
-        return 0;
-    if (dynamic_cast<const Calc::SSSE3Processor*>(&processor))
-        return 1;
-    if (dynamic_cast<const Calc::SSE4_1Processor*>(&processor))
-        return 2;
-    if (dynamic_cast<const Calc::SSE4_2Processor*>(&processor))
-        return 3;
-    if (dynamic_cast<const Calc::AVXProcessor*>(&processor))
-        return 4;
-    return -1;
-}
 
 // The level the table of the factory gives for a cap on this machine.
 int expectedLevel(int cap)
@@ -91,7 +75,7 @@ TEST(InstructionSetSelection, LevelCapPicksTheBestLevelAllowed)
         ScopedEnvironment environment("KESTRAVION_SIMD_MAX_LEVEL", c.value);
         const std::unique_ptr<Processor> processor = Calc::createProcessor(0x123456789ULL);
         ASSERT_TRUE(processor);
-        EXPECT_EQ(levelOf(*processor), expectedLevel(c.cap));
+        EXPECT_EQ(classOf(*processor).second, expectedLevel(c.cap));
     }
 }
 
