@@ -100,7 +100,7 @@ void DepthProcessor<Level>::computeUVMap(const float* planes, UV* out,
 template <typename Level>
 void DepthProcessor<Level>::smoothPhaseMap(std::int16_t* phase)
 {
-    if (!_smoothingBuffer || !_smoothingBuffer16 || !_acosTable)
+    if (_pixelCount == 0 || !_smoothingBuffer || !_smoothingBuffer16 || !_acosTable)
         return;
     const PhaseSmoothing smoothing{static_cast<std::int16_t>(_processorData.width),
                                    static_cast<std::int16_t>(_processorData.height),

@@ -87,7 +87,8 @@ public:
     // Settings and tables. configure refuses, with ConfigurationException and nothing changed, a size that
     // is not positive, exceeds 32767 in width or height, a width not a multiple of 8 or a pixel count not a
     // multiple of 16. configure and setCameraParameters throw std::bad_alloc when a buffer cannot be had;
-    // the processor then holds no frame-sized buffer until the next successful call.
+    // the processor then holds no frame-sized buffer and a pixel count of 0 (the passes write nothing)
+    // until the next successful configure.
     void configure(const DepthProcessorData& data);
     void setCameraParameters(const StereoCameraParameters& parameters);
     void computeRayPlanes(const StereoCameraParameters& parameters);

@@ -142,6 +142,20 @@ TEST(ProcessorConfiguration, PassesWaitForCameraParametersOfTheNewSize)
     EXPECT_EQ(depth[100], 5) << "the 32-pixel rays must not be read for 128 pixels";
 }
 
+TEST(ProcessorConfiguration, PassesBeforeAnyConfigurationWriteNothing)
+{
+    Calc::SSEProcessor processor(0);
+    processor.setCameraParameters(cameraFor(16, 2));
+    RecursiveAutoLock guard(processor.lock());
+    auto phase = alignedMap<std::int16_t>(16);
+    auto planes = alignedMap<float>(48);
+    phase[0] = 1234;
+    processor.smoothPhaseMap(phase.get());
+    processor.computeFPVertexPlanes(phase.get(), planes.get());
+    EXPECT_EQ(phase[0], 1234);
+    EXPECT_EQ(planes[0], 0.0F);
+}
+
 TEST(PhaseSmoothingSetup, ScaleStaysWithinSixteenBitsWhateverTheFocalLength)
 {
     struct Case
