@@ -11,6 +11,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev clang-format
     # Independent readers of what the project writes, and the test sandbox
     sox imagemagick python3 python3-opencv iproute2 util-linux
+    # Older processors' instruction sets, emulated, for the depth kernels of each level
+    qemu-user
 )
 
 missing=()

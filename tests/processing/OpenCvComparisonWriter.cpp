@@ -2,11 +2,13 @@
 // compare_with_opencv.py to check against an independent implementation of the same lens model.
 #include "ProjectionTestParameters.h"
 #include "processing/projection/PixelRayTables.h"
+#include "processing/simd/Processor.h"
 
 #include <Kestravion/ProjectionHelper.h>
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -86,7 +88,30 @@ int main(int argc, char** argv)
     helper.get2DCoordinates(vertices.data(), depth.data(), count, CAMERA_PLANE_DEPTH);
     helper.get2DCoordinates(vertices.data(), color.data(), count, CAMERA_PLANE_COLOR);
 
-    const bool written = writeParameters(folder + "/parameters.txt", parameters) &&
+    // The depth pipeline's vertices and UV map of a sloped plane over the whole image.
+    const std::unique_ptr<Calc::Processor> processor = Calc::createProcessor(0);
+    DepthProcessorData settings;
+    settings.width = width;
+    settings.height = height;
+    settings.range = 5.0f;
+    processor->configure(settings);
+    processor->setCameraParameters(parameters);
+    auto phase = Calc::allocateAligned<std::int16_t>(pixels);
+    auto planes = Calc::allocateAligned<float>(3 * pixels);
+    auto uvMap = Calc::allocateAligned<UV>(pixels);
+    for (std::size_t i = 0; i < pixels; ++i)
+        phase[i] = static_cast<std::int16_t>(2000 + 20 * (i % width) + 30 * (i / width));
+    {
+        Utils::Threading::RecursiveAutoLock guard(processor->lock());
+        processor->computeFPVertexPlanes(phase.get(), planes.get());
+        processor->computeUVMap(planes.get(), uvMap.get(), &parameters);
+    }
+    const std::vector<float> pipelinePlanes(planes.get(), planes.get() + 3 * pixels);
+    const std::vector<UV> pipelineUV(uvMap.get(), uvMap.get() + pixels);
+
+    const bool written = writeArray(folder + "/pipeline-planes.f32", pipelinePlanes) &&
+                         writeArray(folder + "/pipeline-uv.f32", flatten<float>(pipelineUV)) &&
+                         writeParameters(folder + "/parameters.txt", parameters) &&
                          writeArray(folder + "/rays.f32", rays) &&
                          writeArray(folder + "/vertices.f32", flatten<float>(fpVertices)) &&
                          writeArray(folder + "/vertices.i16", flatten<std::int16_t>(vertices)) &&

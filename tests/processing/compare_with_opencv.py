@@ -6,7 +6,9 @@ Runs the writer program into a fresh folder under the build's scratch directory,
 - undistorts every pixel with cv2.undistortPointsIter (100 iterations, 1e-12): the ray's normalised
   point must agree within 1e-6;
 - projects the helper's vertices (integer and float, right-handed) onto the depth image and, with the
-  rotation through cv2.Rodrigues, onto the colour image: the helper's positions must agree within 0.01 pixel.
+  rotation through cv2.Rodrigues, onto the colour image: the helper's positions must agree within 0.01 pixel;
+- projects the depth pipeline's vertices onto the colour image: its UV map must agree within 1e-4 of the
+  image size, and mark exactly the points that fall outside the image (away from its edges) invalid.
 """
 import os
 import subprocess
@@ -32,8 +34,10 @@ def main():
     writer, scratch = sys.argv[1], sys.argv[2]
     os.makedirs(scratch, exist_ok=True)
     failures = []
+    checks = []
 
     def check(name, value, limit):
+        checks.append(name)
         ok = value <= limit
         print(f"{'ok  ' if ok else 'FAIL'} {name}: worst {value:.3g} (limit {limit:g})")
         if not ok:
@@ -80,7 +84,21 @@ def main():
                 helper = read(f"points-{plane}-from-{kind}.f32", np.float32, 2)
                 check(f"{kind} vertices onto the {plane} image", worst(helper, expected.reshape(-1, 2)), 0.01)
 
-    print(f"{7 - len(failures)} passed, {len(failures)} failed")
+        color_width, color_height = (int(v) for v in lines[1][:2])
+        planes = np.fromfile(os.path.join(folder, "pipeline-planes.f32"), dtype=np.float32).astype(np.float64)
+        points = planes.reshape(3, -1).T
+        uv = read("pipeline-uv.f32", np.float32, 2)
+        expected, _ = cv2.projectPoints(points, rvec, translation, color_matrix, color_distortion)
+        expected = expected.reshape(-1, 2) / np.array([color_width, color_height], dtype=np.float64)
+        inside = np.all((expected >= 1e-4) & (expected < 1 - 1e-4), axis=1)
+        outside = np.any((expected < -1e-4) | (expected >= 1 + 1e-4), axis=1)
+        invalid = np.all(uv == np.float64(np.finfo(np.float32).min), axis=1)
+        check("pipeline UV map against projectPoints", worst(uv[inside], expected[inside]), 1e-4)
+        check("pipeline UV points outside the colour image marked invalid",
+              float(np.count_nonzero(invalid[inside]) + np.count_nonzero(~invalid[outside])), 0)
+        check("pipeline UV map covers both kinds of pixel", float(min(inside.sum(), outside.sum()) == 0), 0)
+
+    print(f"{len(checks) - len(failures)} passed, {len(failures)} failed")
     return 1 if failures else 0
 
 

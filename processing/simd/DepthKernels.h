@@ -1,0 +1,77 @@
+// The table of per-pixel kernels that each instruction-set level provides, and the plain arguments they
+// take. The kernels are one source (DepthKernels.cpp) compiled once per level.
+#pragma once
+
+#include <cstdint>
+
+namespace Kestravion::Calc {
+
+// What decodePhaseConfidenceFrame needs of the processor's calibration.
+struct PhaseDecodeSettings
+{
+    int pixelCount;
+    std::int16_t confidenceThreshold;
+    std::int16_t phaseOffset;
+    const std::int16_t* gradientTable; // one entry a pixel
+};
+
+// The colour camera's projection as computeUVMap uses it; a = 1/width, b = 1/height of the colour image.
+struct ColorProjection
+{
+    float t1, t2, t3;
+    float fx, fy, cx, cy;
+    float k1, k2, k3, p1, p2;
+    float a, b;
+};
+
+// The phase smoothing pass's state: the acos weights and the two work buffers of at least
+// pixelCount + 3 * width + 16 entries each.
+struct PhaseSmoothing
+{
+    int width;
+    int height;
+    int pixelCount;
+    std::int32_t scale; // 1 ... 32767
+    const std::int16_t* acosTable;
+    std::int16_t* weights;
+    std::int32_t* products;
+};
+
+// Kernels of one level. Every map holds pixelCount values (a multiple of 16) and starts on a 32-byte
+// boundary. Records are written as their plain fields: Vertex as three int16, FPVertex as three floats, UV as
+// two floats.
+struct DepthKernels
+{
+    void (*extractUpperNibbles)(const std::uint16_t* raw, std::uint16_t* out, int pixelCount, bool twoBlocks);
+    void (*extractMetadataBits)(const std::int16_t* raw, std::uint8_t* out, int wordOffset, unsigned count);
+    void (*decodePhaseConfidenceFrame)(const PhaseDecodeSettings& settings, const std::uint16_t* raw,
+                                       std::int16_t* confidence, std::int16_t* phase);
+    void (*deinterleaveBlocks)(const std::int16_t* source, std::int16_t* destination, int pixelCount);
+    void (*computeIQ)(const std::int16_t* accumulators, std::int16_t* iq, int pixelCount);
+    void (*computeFPVertexPlanes)(const std::int16_t* phase, float* planes, const float* rayPlanes,
+                                  int pixelCount, float range);
+    void (*computeDepthMap)(const std::int16_t* phase, std::int16_t* depth, const float* rayZ, int pixelCount,
+                            float range);
+    void (*convertVerticesToMillimetres)(const float* planes, std::int16_t* out, int pixelCount);
+    void (*interleaveVertices)(const std::int16_t* planes, std::int16_t* out, int pixelCount);
+    void (*interleaveFPVertices)(const float* planes, float* out, int pixelCount);
+    void (*computeUVMap)(const float* zPlane, const float* colorRayPlanes, float* out, int pixelCount,
+                         const ColorProjection& projection);
+    void (*smoothPhaseMap)(const PhaseSmoothing& smoothing, std::int16_t* phase);
+};
+
+// One namespace a level, so that nothing compiled with one level's instructions can stand in for another's.
+namespace Sse2Kernels {
+extern const DepthKernels kernels;
+}
+namespace Ssse3Kernels {
+extern const DepthKernels kernels;
+}
+namespace Sse41Kernels {
+extern const DepthKernels kernels;
+}
+namespace AvxKernels {
+extern const DepthKernels kernels;
+}
+
+} // namespace Kestravion::Calc

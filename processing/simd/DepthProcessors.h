@@ -1,0 +1,92 @@
+// The five depth processor classes, one per instruction-set level: the same passes over the kernels that
+// their level's source was compiled to.
+#pragma once
+
+#include "processing/simd/DepthKernels.h"
+#include "processing/simd/LaserGeometry.h"
+#include "processing/simd/Processor.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace Kestravion::Calc {
+
+// What tells the levels apart: the kernels, the size of the scratch block, and the level number that
+// "KESTRAVION_SIMD_MAX_LEVEL" compares with. SSE4_2Processor runs the SSE4.1 kernels: the level has no
+// instruction that the passes need.
+template <int Level, std::size_t ScratchBytes, const DepthKernels& Kernels>
+struct InstructionSetLevel
+{
+    static constexpr int level = Level;
+    static constexpr std::size_t scratchBytes = ScratchBytes;
+    static const DepthKernels& kernels() { return Kernels; }
+};
+
+using Sse2Level = InstructionSetLevel<0, 16, Sse2Kernels::kernels>;
+using Ssse3Level = InstructionSetLevel<1, 16, Ssse3Kernels::kernels>;
+using Sse41Level = InstructionSetLevel<2, 16, Sse41Kernels::kernels>;
+using Sse42Level = InstructionSetLevel<3, 16, Sse41Kernels::kernels>;
+using AvxLevel = InstructionSetLevel<4, 32, AvxKernels::kernels>;
+
+// One class per level; each derives from Processor alone. Threads as Processor says.
+template <typename Level>
+class DepthProcessor final : public Processor
+{
+public:
+    static constexpr int level = Level::level;
+
+    explicit DepthProcessor(std::uint64_t flags);
+    ~DepthProcessor() override;
+
+    void processRawFrame(const std::uint16_t* raw, const std::uint16_t* secondRaw, std::int16_t* confidence,
+                         std::int16_t* phase, float* vertexPlanes) override KESTRAVION_REQUIRES(_lock);
+    void extractUpperNibbles(const std::uint16_t* raw, const void* ignored, std::uint16_t* out) override
+            KESTRAVION_REQUIRES(_lock);
+    void convertVerticesToMillimetres(const float* planes, std::int16_t* out) override
+            KESTRAVION_REQUIRES(_lock);
+    void interleaveVertices(const std::int16_t* planes, Vertex* out) override KESTRAVION_REQUIRES(_lock);
+    void interleaveFPVertices(const float* planes, FPVertex* out) override KESTRAVION_REQUIRES(_lock);
+    void computeUVMap(const float* planes, UV* out, const StereoCameraParameters* parameters) override
+            KESTRAVION_REQUIRES(_lock);
+    void smoothPhaseMap(std::int16_t* phase) override KESTRAVION_REQUIRES(_lock);
+    void extractMetadataBits(const std::int16_t* raw, std::uint8_t* out, int wordOffset,
+                             unsigned count) override KESTRAVION_REQUIRES(_lock);
+    void decodePhaseConfidenceFrame(const std::uint16_t* raw, std::int16_t* confidence,
+                                    std::int16_t* phase) override KESTRAVION_REQUIRES(_lock);
+    void computeFPVertexPlanes(const std::int16_t* phase, float* planes) override KESTRAVION_REQUIRES(_lock);
+    void computeDepthMap(const std::int16_t* phase, std::int16_t* depth) override KESTRAVION_REQUIRES(_lock);
+    void deinterleaveBlocks(const std::int16_t* source, std::int16_t* destination) override
+            KESTRAVION_REQUIRES(_lock);
+    void deinterleaveBlocksScalar(const std::int16_t* source, std::int16_t* destination) override
+            KESTRAVION_REQUIRES(_lock);
+    void accumulateSubFrame(const std::int16_t* raw, std::int16_t* accumulators, std::int8_t* counts) override
+            KESTRAVION_REQUIRES(_lock);
+    bool shouldRestartAccumulation(int rawWord, int accumulator, int count) override;
+    void computeIQ(const std::int16_t* accumulators, std::int16_t* iq) override KESTRAVION_REQUIRES(_lock);
+    void computeIQScalar(const std::int16_t* accumulators, std::int16_t* iq) override
+            KESTRAVION_REQUIRES(_lock);
+    void setLaserGeometry(const std::vector<LaserPosition>* positions, const float* pixelSize,
+                          const IntrinsicParameters* depthIntrinsics) override KESTRAVION_REQUIRES(_lock);
+    void selectLaser(int activeLaser) override;
+
+    // 16 bytes (AVX: 32) on a 32-byte boundary; null when it could not be had, and then the factory
+    // returns no processor.
+    AlignedBuffer<std::uint8_t> _laneScratch;
+    std::vector<LaserGeometry> _laserGeometry KESTRAVION_GUARDED_BY(_lock);
+    LaserGeometry _activeLaserGeometry KESTRAVION_GUARDED_BY(_lock);
+};
+
+using SSEProcessor = DepthProcessor<Sse2Level>;
+using SSSE3Processor = DepthProcessor<Ssse3Level>;
+using SSE4_1Processor = DepthProcessor<Sse41Level>;
+using SSE4_2Processor = DepthProcessor<Sse42Level>;
+using AVXProcessor = DepthProcessor<AvxLevel>;
+
+extern template class DepthProcessor<Sse2Level>;
+extern template class DepthProcessor<Ssse3Level>;
+extern template class DepthProcessor<Sse41Level>;
+extern template class DepthProcessor<Sse42Level>;
+extern template class DepthProcessor<AvxLevel>;
+
+} // namespace Kestravion::Calc

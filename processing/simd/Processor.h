@@ -1,0 +1,209 @@
+// The depth processor base: the node's settings, every calibration table, the per-pixel work buffers and
+// filter states that the passes share, the lock that serialises table rebuilds with frames, and the factory
+// that picks an instruction-set level.
+#pragma once
+
+#include "foundation/RecursiveMutex.h"
+#include "foundation/ThreadSafety.h"
+#include "plugin-framework/DepthProcessorData.h"
+#include "processing/calibration/CyclicErrorCorrectionTable.h"
+
+#include <Kestravion/Values.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+// The filter library's states, which the processor holds by handle only.
+class ShampooData;
+struct TapFilterData;
+struct ConfidenceTapFilterData;
+
+namespace Kestravion::Calc {
+
+struct FreeDeleter
+{
+    void operator()(void* block) const { std::free(block); }
+};
+
+// A pixel buffer from posix_memalign, released with free.
+template <typename T>
+using AlignedBuffer = std::unique_ptr<T[], FreeDeleter>;
+
+// count entries aligned to alignment bytes; throws std::bad_alloc when memory is short or the size
+// overflows, so no pass is ever handed a null map.
+void* allocateAlignedBytes(std::size_t count, std::size_t entrySize, std::size_t alignment);
+
+template <typename T>
+AlignedBuffer<T> allocateAligned(std::size_t count, std::size_t alignment = 32)
+{
+    return AlignedBuffer<T>(static_cast<T*>(allocateAlignedBytes(count, sizeof(T), alignment)));
+}
+
+// Work state of the EPAR1 smoothing stage of the main pass.
+struct SmoothingWork
+{
+    int width = 0;
+    int height = 0;
+    AlignedBuffer<std::int16_t> buffer1;
+    AlignedBuffer<std::int16_t> buffer2;
+    AlignedBuffer<std::int16_t> buffer3;
+};
+
+struct TapFilterState
+{
+    TapFilterData* handle = nullptr;
+    int width = 0;
+    int height = 0;
+};
+
+struct ConfidenceTapFilterState
+{
+    ConfidenceTapFilterData* handle = nullptr;
+    int width = 0;
+    int height = 0;
+    std::int16_t parameters[4] = {};
+};
+
+// Threads: the owner (the depth data processor) holds lock() across a whole frame, from its first pass to
+// its last, so that no table is rebuilt under a frame in flight. Every rebuild (configure,
+// setCameraParameters, selectFrequency, selectCombinedCalibration, selectLaser, drift compensation) takes
+// the lock itself; it is recursive, so the owner may also rebuild from inside a frame (dealiasing and frame
+// metadata do). The passes require the lock held. Lock order: node server's data-buffer lock, data
+// processor, this lock.
+//
+// The members keep their settings-record names so that the data processor and the passes name them alike.
+class Processor
+{
+public:
+    Processor(std::uint32_t flagsLow, std::uint32_t flagsHigh);
+    virtual ~Processor();
+    Processor(const Processor&) = delete;
+    Processor& operator=(const Processor&) = delete;
+
+    Utils::Threading::RecursiveMutex& lock() KESTRAVION_RETURN_CAPABILITY(_lock) { return _lock; }
+
+    // Settings and tables. configure refuses, with ConfigurationException and nothing changed, a size that
+    // is not positive, exceeds 32767 in width or height, a width not a multiple of 8 or a pixel count not a
+    // multiple of 16. configure and setCameraParameters throw std::bad_alloc when a buffer cannot be had;
+    // the processor then holds no frame-sized buffer and a pixel count of 0 (the passes write nothing)
+    // until the next successful configure.
+    void configure(const DepthProcessorData& data);
+    void setCameraParameters(const StereoCameraParameters& parameters);
+    void computeRayPlanes(const StereoCameraParameters& parameters);
+    void loadSystemCalibration();
+    void loadGradientCalibration();
+    bool loadGradientCalibrationFile();
+    bool buildGradientTable(std::int16_t* table, const ROM::GradientDistortionCorrectionData& record);
+    bool computeGradientTable(std::int16_t* table, int width, int height,
+                              const ROM::GradientDistortionCorrectionData& coefficients, int columns);
+    // The laser temperature of the readings, refined within a degree (the _drift* interpolator state).
+    float interpolateLaserTemperature(const SensorValueArray& readings);
+    void selectFrequency(float mhz);
+    void selectCombinedCalibration();
+    void allocateFilterBuffers() KESTRAVION_REQUIRES(_lock);
+    void releaseFilterBuffers() KESTRAVION_REQUIRES(_lock);
+    // fx the depth camera's focal length; the scale stays within 1 ... 32767 whatever fx is.
+    void setupPhaseSmoothing(float fx) KESTRAVION_REQUIRES(_lock);
+
+    // The passes (the instruction-set classes implement them). The caller holds lock().
+    virtual void processRawFrame(const std::uint16_t* raw, const std::uint16_t* secondRaw,
+                                 std::int16_t* confidence, std::int16_t* phase, float* vertexPlanes)
+            KESTRAVION_REQUIRES(_lock) = 0;
+    virtual void extractUpperNibbles(const std::uint16_t* raw, const void* ignored, std::uint16_t* out)
+            KESTRAVION_REQUIRES(_lock) = 0;
+    virtual void convertVerticesToMillimetres(const float* planes, std::int16_t* out)
+            KESTRAVION_REQUIRES(_lock) = 0;
+    virtual void interleaveVertices(const std::int16_t* planes, Vertex* out) KESTRAVION_REQUIRES(_lock) = 0;
+    virtual void interleaveFPVertices(const float* planes, FPVertex* out) KESTRAVION_REQUIRES(_lock) = 0;
+    virtual void computeUVMap(const float* planes, UV* out, const StereoCameraParameters* parameters)
+            KESTRAVION_REQUIRES(_lock) = 0;
+    virtual void smoothPhaseMap(std::int16_t* phase) KESTRAVION_REQUIRES(_lock) = 0;
+    virtual void extractMetadataBits(const std::int16_t* raw, std::uint8_t* out, int wordOffset,
+                                     unsigned count) KESTRAVION_REQUIRES(_lock) = 0;
+    virtual void decodePhaseConfidenceFrame(const std::uint16_t* raw, std::int16_t* confidence,
+                                            std::int16_t* phase) KESTRAVION_REQUIRES(_lock) = 0;
+    virtual void computeFPVertexPlanes(const std::int16_t* phase, float* planes)
+            KESTRAVION_REQUIRES(_lock) = 0;
+    virtual void computeDepthMap(const std::int16_t* phase, std::int16_t* depth)
+            KESTRAVION_REQUIRES(_lock) = 0;
+    virtual void deinterleaveBlocks(const std::int16_t* source, std::int16_t* destination)
+            KESTRAVION_REQUIRES(_lock) = 0;
+    virtual void deinterleaveBlocksScalar(const std::int16_t* source, std::int16_t* destination)
+            KESTRAVION_REQUIRES(_lock) = 0;
+    virtual void accumulateSubFrame(const std::int16_t* raw, std::int16_t* accumulators, std::int8_t* counts)
+            KESTRAVION_REQUIRES(_lock) = 0;
+    virtual bool shouldRestartAccumulation(int rawWord, int accumulator, int count) = 0;
+    virtual void computeIQ(const std::int16_t* accumulators, std::int16_t* iq) KESTRAVION_REQUIRES(_lock) = 0;
+    virtual void computeIQScalar(const std::int16_t* accumulators, std::int16_t* iq)
+            KESTRAVION_REQUIRES(_lock) = 0;
+    virtual void setLaserGeometry(const std::vector<LaserPosition>* positions, const float* pixelSize,
+                                  const IntrinsicParameters* depthIntrinsics) KESTRAVION_REQUIRES(_lock) = 0;
+    // Takes the lock itself: the owner calls it when a configuration is applied and from frame metadata.
+    virtual void selectLaser(int activeLaser) = 0;
+
+    // Feature queries, for callers other than the factory.
+    static void getCpuIdRegisters(int& eax, int& ebx, int& ecx, int& edx);
+    static bool isAvxStateEnabled();
+    // SSE, SSE2, SSSE3, SSE4.1, SSE4.2 and AVX usable, in this order.
+    static void queryCpuFeatures(bool* features);
+
+    Utils::Threading::RecursiveMutex _lock;
+
+    FourCC _fourCC KESTRAVION_GUARDED_BY(_lock);
+    DepthProcessorData _processorData KESTRAVION_GUARDED_BY(_lock);
+    std::int16_t _calibrationPhaseOffset KESTRAVION_GUARDED_BY(_lock) = 0;
+    int _driftFrameCount KESTRAVION_GUARDED_BY(_lock) = 0;
+    int _pixelCount KESTRAVION_GUARDED_BY(_lock) = 0;
+    std::int16_t _phaseOffset KESTRAVION_GUARDED_BY(_lock) = 0;
+    AlignedBuffer<float> _rayPlanes KESTRAVION_GUARDED_BY(_lock);
+    AlignedBuffer<float> _colorRayPlanes KESTRAVION_GUARDED_BY(_lock);
+    AlignedBuffer<std::int16_t> _gradientTable1 KESTRAVION_GUARDED_BY(_lock);
+    AlignedBuffer<std::int16_t> _gradientTable2 KESTRAVION_GUARDED_BY(_lock);
+    AlignedBuffer<std::int16_t> _gradientTable3 KESTRAVION_GUARDED_BY(_lock);
+    std::int16_t* _activeGradientTable KESTRAVION_GUARDED_BY(_lock) = nullptr;
+    CyclicErrorCorrectionTable _cyclicErrorTable1 KESTRAVION_GUARDED_BY(_lock);
+    CyclicErrorCorrectionTable _cyclicErrorTable2 KESTRAVION_GUARDED_BY(_lock);
+    CyclicErrorCorrectionTable _cyclicErrorTable3 KESTRAVION_GUARDED_BY(_lock);
+    CyclicErrorCorrectionTable* _activeCyclicErrorTable KESTRAVION_GUARDED_BY(_lock);
+    AlignedBuffer<std::int16_t> _flagMaskA KESTRAVION_GUARDED_BY(_lock);
+    AlignedBuffer<std::int16_t> _lowConfidenceMask KESTRAVION_GUARDED_BY(_lock);
+    AlignedBuffer<std::int16_t> _saturationMask KESTRAVION_GUARDED_BY(_lock);
+    AlignedBuffer<std::int16_t> _flagMaskB KESTRAVION_GUARDED_BY(_lock);
+    std::unique_ptr<SmoothingWork> _smoothingWork KESTRAVION_GUARDED_BY(_lock);
+    ShampooData* _shampooHandle KESTRAVION_GUARDED_BY(_lock) = nullptr;
+    AlignedBuffer<float> _shampooBuffer1 KESTRAVION_GUARDED_BY(_lock);
+    AlignedBuffer<float> _shampooBuffer2 KESTRAVION_GUARDED_BY(_lock);
+    AlignedBuffer<float> _shampooBuffer3 KESTRAVION_GUARDED_BY(_lock);
+    AlignedBuffer<float> _shampooBuffer4 KESTRAVION_GUARDED_BY(_lock);
+    AlignedBuffer<float> _shampooBuffer5 KESTRAVION_GUARDED_BY(_lock);
+    std::unique_ptr<TapFilterState> _tapFilter KESTRAVION_GUARDED_BY(_lock);
+    std::unique_ptr<ConfidenceTapFilterState> _confidenceTapFilter KESTRAVION_GUARDED_BY(_lock);
+    bool _filtersEnabled KESTRAVION_GUARDED_BY(_lock) = true;
+    AlignedBuffer<std::int16_t> _auxPhaseBuffer KESTRAVION_GUARDED_BY(_lock);
+    AlignedBuffer<std::int16_t> _smoothingTemp KESTRAVION_GUARDED_BY(_lock);
+    bool _mirrorOutput KESTRAVION_GUARDED_BY(_lock) = false;
+    AlignedBuffer<std::int16_t> _acosTable KESTRAVION_GUARDED_BY(_lock);
+    AlignedBuffer<std::int32_t> _smoothingBuffer KESTRAVION_GUARDED_BY(_lock);
+    AlignedBuffer<std::int16_t> _smoothingBuffer16 KESTRAVION_GUARDED_BY(_lock);
+    int _smoothingScale KESTRAVION_GUARDED_BY(_lock) = 0;
+    std::uint8_t _driftLastWhole KESTRAVION_GUARDED_BY(_lock) = 0;
+    std::uint8_t _driftPrevWhole KESTRAVION_GUARDED_BY(_lock) = 0;
+    std::uint16_t _driftLastFraction KESTRAVION_GUARDED_BY(_lock) = 0;
+    std::uint16_t _driftFractionStep KESTRAVION_GUARDED_BY(_lock) = 0;
+
+private:
+    void releaseFrameBuffers() KESTRAVION_REQUIRES(_lock);
+};
+
+// Moves the processor's _phaseOffset by the temperature drift of the frame's readings, under its lock. Called
+// before the frame's passes; a null processor is ignored.
+void setTemperatureDriftCompensation(Processor* processor, const SensorValueArray& readings);
+
+// The depth processor of the best level that the processor, the operating system and
+// "KESTRAVION_SIMD_MAX_LEVEL" (read at every call) allow; null when none applies or its scratch block
+// cannot be had. flags are handed on to the class and not used.
+std::unique_ptr<Processor> createProcessor(std::uint64_t flags);
+
+} // namespace Kestravion::Calc

@@ -1,0 +1,66 @@
+// Runs one frame through every pass of the depth processor that the factory picks on this processor and
+// prints its class: run under an emulator of an older processor, it shows that the factory picks the level
+// the processor has and that the level's code uses no instruction beyond it (an illegal one ends the
+// program with SIGILL).
+#include "DepthProcessorTesting.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+using namespace Kestravion;
+
+// Usage: depth_level_smoke <expected class>
+int main(int argc, char** argv)
+{
+    const std::unique_ptr<Calc::Processor> processor = Calc::createProcessor(0);
+    if (!processor) {
+        std::puts("no processor");
+        return 1;
+    }
+    constexpr int width = 32;
+    constexpr int height = 8;
+    constexpr std::size_t n = width * height;
+    Calc::Processor& p = *processor;
+    p.configure(Test::depthSettings(width, height));
+    const StereoCameraParameters camera = Test::cameraFor(width, height);
+    p.setCameraParameters(camera);
+    Utils::Threading::RecursiveAutoLock guard(p.lock());
+    auto raw = Test::alignedMap<std::uint16_t>(4 * n);
+    for (std::size_t i = 0; i < 4 * n; ++i)
+        raw[i] = static_cast<std::uint16_t>(i * 2654435761U >> 7);
+    auto confidence = Test::alignedMap<std::int16_t>(n);
+    auto phase = Test::alignedMap<std::int16_t>(n);
+    auto words = Test::alignedMap<std::int16_t>(4 * n);
+    auto planes = Test::alignedMap<float>(3 * n);
+    auto millimetres = Test::alignedMap<std::int16_t>(3 * n);
+    auto vertices = Test::alignedMap<Vertex>(n);
+    auto fpVertices = Test::alignedMap<FPVertex>(n);
+    auto uv = Test::alignedMap<UV>(n);
+    auto counts = Test::alignedMap<std::int8_t>(4 * n);
+    std::uint8_t metadata[8] = {};
+    p.processRawFrame(raw.get(), nullptr, confidence.get(), phase.get(), planes.get());
+    p._fourCC = {Core::FOURCC_I8CP, false, 4};
+    p.decodePhaseConfidenceFrame(raw.get(), confidence.get(), phase.get());
+    p._fourCC = {Core::FOURCC_TI32, false, 4};
+    p.extractUpperNibbles(raw.get(), nullptr, reinterpret_cast<std::uint16_t*>(words.get()));
+    p.extractMetadataBits(reinterpret_cast<const std::int16_t*>(raw.get()), metadata, 0, 8);
+    p.accumulateSubFrame(reinterpret_cast<const std::int16_t*>(raw.get()), words.get(), counts.get());
+    p.computeIQ(words.get(), millimetres.get());
+    p.deinterleaveBlocks(words.get(), millimetres.get());
+    p.smoothPhaseMap(phase.get());
+    p.computeFPVertexPlanes(phase.get(), planes.get());
+    p.computeDepthMap(phase.get(), confidence.get());
+    p.convertVerticesToMillimetres(planes.get(), millimetres.get());
+    p.interleaveVertices(millimetres.get(), vertices.get());
+    p.interleaveFPVertices(planes.get(), fpVertices.get());
+    p.computeUVMap(planes.get(), uv.get(), &camera);
+    p.selectLaser(2);
+    const char* chosen = Test::classOf(p).first;
+    std::printf("%s\n", chosen);
+    if (argc > 1 && std::strcmp(argv[1], chosen) != 0) {
+        std::printf("expected %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}
