@@ -135,9 +135,11 @@ inline Floats8 operator|(Floats8 a, Floats8 b)
 {
     return {_mm256_or_ps(a.v, b.v)};
 }
+// Logical operations rather than vblendvps: the compiler turns a blend of a compare's mask into branches
+// lane by lane at this level.
 inline Floats8 select8(Floats8 mask, Floats8 ifSet, Floats8 ifClear)
 {
-    return {_mm256_blendv_ps(ifClear.v, ifSet.v, mask.v)};
+    return {_mm256_or_ps(_mm256_and_ps(mask.v, ifSet.v), _mm256_andnot_ps(mask.v, ifClear.v))};
 }
 inline Floats8 fromWords(__m128i words)
 {
