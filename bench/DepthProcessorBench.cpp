@@ -7,8 +7,10 @@
 
 #include <cstdint>
 #include <cstring>
-#include <functional>
+#include <map>
+#include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -142,9 +144,20 @@ const Pass s_passes[] = {
          }},
 };
 
+// One frame per level and size, shared by its passes: the ray tables of a VGA frame take a good part of a
+// second to build.
+Frame& frameOf(const Level& level, int width, int height)
+{
+    static std::map<std::tuple<std::string, int, int>, std::unique_ptr<Frame>> frames;
+    std::unique_ptr<Frame>& frame = frames[{level.name, width, height}];
+    if (!frame)
+        frame = std::make_unique<Frame>(level, width, height);
+    return *frame;
+}
+
 void runPass(benchmark::State& state, const Level& level, const Pass& pass, int width, int height)
 {
-    Frame frame(level, width, height);
+    Frame& frame = frameOf(level, width, height);
     Utils::Threading::RecursiveAutoLock guard(frame.processor->lock());
     for (auto _ : state) {
         pass.run(frame);
@@ -164,9 +177,10 @@ void runCopy(benchmark::State& state, std::size_t bytes)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 
-void runConfigurationChange(benchmark::State& state, const Level& level)
+// The same code at every level: measured on the factory's choice.
+void runConfigurationChange(benchmark::State& state)
 {
-    const std::unique_ptr<Processor> processor = level.make();
+    const std::unique_ptr<Processor> processor = Calc::createProcessor(0);
     const DepthProcessorData data = settingsOf(640, 480);
     const StereoCameraParameters camera = cameraOf(640, 480);
     for (auto _ : state) {
@@ -188,10 +202,8 @@ void runConfigurationChange(benchmark::State& state, const Level& level)
                         pass, size.first, size.second);
         }
     }
-    for (const Level& level : runnableLevels())
-        benchmark::RegisterBenchmark((std::string("configure+setCameraParameters/VGA/") + level.name).c_str(),
-                                     runConfigurationChange, level)
-                ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("configure+setCameraParameters/VGA", runConfigurationChange)
+            ->Unit(benchmark::kMillisecond);
     return true;
 }();
 

@@ -135,15 +135,21 @@ inline Floats8 operator|(Floats8 a, Floats8 b)
 {
     return {_mm256_or_ps(a.v, b.v)};
 }
+// Logical operations rather than vblendvps: the compiler turns a blend of a compare's mask into branches
+// lane by lane at this level.
 inline Floats8 select8(Floats8 mask, Floats8 ifSet, Floats8 ifClear)
 {
-    return {_mm256_blendv_ps(ifClear.v, ifSet.v, mask.v)};
+    return {_mm256_or_ps(_mm256_and_ps(mask.v, ifSet.v), _mm256_andnot_ps(mask.v, ifClear.v))};
 }
 inline Floats8 fromWords(__m128i words)
 {
     const __m256i wide =
             _mm256_insertf128_si256(_mm256_castsi128_si256(widenLow(words)), widenHigh(words), 1);
     return {_mm256_cvtepi32_ps(wide)};
+}
+inline Floats8 fromInt32(__m128i low, __m128i high)
+{
+    return {_mm256_cvtepi32_ps(_mm256_insertf128_si256(_mm256_castsi128_si256(low), high, 1))};
 }
 // Truncation toward zero; out of range and NaN give 0x80000000, whose low 16 bits are 0.
 inline __m128i truncateToWords(Floats8 a)
@@ -224,6 +230,10 @@ inline Floats8 select8(Floats8 mask, Floats8 ifSet, Floats8 ifClear)
 inline Floats8 fromWords(__m128i words)
 {
     return {_mm_cvtepi32_ps(widenLow(words)), _mm_cvtepi32_ps(widenHigh(words))};
+}
+inline Floats8 fromInt32(__m128i low, __m128i high)
+{
+    return {_mm_cvtepi32_ps(low), _mm_cvtepi32_ps(high)};
 }
 inline __m128i truncateToWords(Floats8 a)
 {
@@ -472,27 +482,37 @@ void smoothPhaseMap(const PhaseSmoothing& smoothing, std::int16_t* phase)
     }
     // Pixel p is entry p + 2w + 8: the rows -2 and -1 read as zeros.
     const std::ptrdiff_t bias = 2 * w + 8;
-    for (std::ptrdiff_t p = w; p < n - w; ++p) {
-        const std::int32_t centre = phase[p];
-        const std::int32_t left = phase[p - 1];
-        const std::int32_t right = phase[p + 1];
-        const std::int32_t up = phase[p - w];
-        const std::int32_t down = phase[p + w];
-        int index = 1025;
-        if (centre >= threshold && left >= 0 && right >= 0 && up >= 0 && down >= 0) {
-            const std::int32_t dx = wrapWord(left - right);
-            const std::int32_t dy = wrapWord(up - down);
-            // The sum of the two squares wraps at 2^31 as the 16-bit multiply-add does.
-            const std::int32_t squares = static_cast<std::int32_t>(static_cast<std::uint32_t>(dx * dx) +
-                                                                   static_cast<std::uint32_t>(dy * dy));
-            const float spread = static_cast<float>(squares >> 9);
-            const float span = static_cast<float>((centre * s) >> 15);
-            const std::int32_t k = truncateToWord(spread * 1024.0F / (0.125F * span * span + spread));
-            index = k < 0 ? 0 : (k > 1024 ? 1024 : k);
+    const Floats8 scale1024 = splat8(1024.0F);
+    const Floats8 eighth = splat8(0.125F);
+    const __m128i factor = _mm_set1_epi16(static_cast<short>(s));
+    // The rows 1 ... h - 2 in blocks of 8 (w is a multiple of 8): the index of each pixel's weight.
+    for (std::ptrdiff_t p = w; p < n - w; p += 8) {
+        const __m128i centre = loadWords(phase + p);
+        const __m128i dx = _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(phase + p - 1)),
+                                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(phase + p + 1)));
+        const __m128i dy = _mm_sub_epi16(loadWords(phase + p - w), loadWords(phase + p + w));
+        // dx * dx + dy * dy per pixel in 32 bits, wrapping at 2^31 as the multiply-add does.
+        const __m128i squaresLow = _mm_madd_epi16(_mm_unpacklo_epi16(dx, dy), _mm_unpacklo_epi16(dx, dy));
+        const __m128i squaresHigh = _mm_madd_epi16(_mm_unpackhi_epi16(dx, dy), _mm_unpackhi_epi16(dx, dy));
+        const Floats8 spread = fromInt32(_mm_srai_epi32(squaresLow, 9), _mm_srai_epi32(squaresHigh, 9));
+        // centre * s in 32 bits from the 16-bit halves of the products.
+        const __m128i productLow = _mm_mullo_epi16(centre, factor);
+        const __m128i productHigh = _mm_mulhi_epi16(centre, factor);
+        const Floats8 span = fromInt32(_mm_srai_epi32(_mm_unpacklo_epi16(productLow, productHigh), 15),
+                                       _mm_srai_epi32(_mm_unpackhi_epi16(productLow, productHigh), 15));
+        alignas(16) std::int16_t ratio[8];
+        storeWords(ratio, truncateToWords(spread * scale1024 / (eighth * span * span + spread)));
+        for (std::ptrdiff_t lane = 0; lane < 8; ++lane) {
+            const std::ptrdiff_t q = p + lane;
+            const std::int32_t c = phase[q];
+            int index = 1025;
+            if (c >= threshold && phase[q - 1] >= 0 && phase[q + 1] >= 0 && phase[q - w] >= 0 &&
+                phase[q + w] >= 0)
+                index = ratio[lane] < 0 ? 0 : (ratio[lane] > 1024 ? 1024 : ratio[lane]);
+            const std::int16_t weight = smoothing.acosTable[index];
+            weights[q + bias] = weight;
+            products[q + bias] = weight * c;
         }
-        const std::int16_t weight = smoothing.acosTable[index];
-        weights[p + bias] = weight;
-        products[p + bias] = weight * phase[p];
     }
     for (std::ptrdiff_t r = 0; r <= n; r += w) {
         weights[r - 1 + bias] = 0;
@@ -500,23 +520,38 @@ void smoothPhaseMap(const PhaseSmoothing& smoothing, std::int16_t* phase)
         weights[r + bias] = 0;
         products[r + bias] = 0;
     }
-    for (std::ptrdiff_t y = 0; y < h; ++y) {
-        for (std::ptrdiff_t x = 0; x < w; ++x) {
-            const std::ptrdiff_t p = y * w + x;
-            std::uint16_t weightSum = 0;
-            std::uint32_t productSum = 0;
-            for (std::ptrdiff_t dy = -1; dy <= 1; ++dy) {
-                for (std::ptrdiff_t dx = -1; dx <= 1; ++dx) {
-                    weightSum = static_cast<std::uint16_t>(
-                            weightSum + static_cast<std::uint16_t>(weights[p + dy * w + dx + bias]));
-                    productSum += static_cast<std::uint32_t>(products[p + dy * w + dx + bias]);
-                }
+    // Running 3 x 3 sums down each block of 8 columns: the column sums of the block and its two neighbour
+    // columns over rows y - 1 ... y + 1, one row added and one dropped per step. Sums wrap as the 16-bit and
+    // 32-bit lanes do.
+    for (std::ptrdiff_t x0 = 0; x0 < w; x0 += 8) {
+        std::uint16_t columnWeights[10] = {};
+        std::uint32_t columnProducts[10] = {};
+        auto addRow = [&](std::ptrdiff_t row, int sign) {
+            const std::ptrdiff_t base = row * w + x0 - 1 + bias;
+            for (int j = 0; j < 10; ++j) {
+                const auto weight = static_cast<std::uint16_t>(weights[base + j]);
+                const auto product = static_cast<std::uint32_t>(products[base + j]);
+                columnWeights[j] = static_cast<std::uint16_t>(sign > 0 ? columnWeights[j] + weight
+                                                                       : columnWeights[j] - weight);
+                columnProducts[j] = sign > 0 ? columnProducts[j] + product : columnProducts[j] - product;
             }
-            const std::int16_t sumOfWeights = static_cast<std::int16_t>(weightSum);
-            if (phase[p] < 0 || sumOfWeights == 0)
-                continue;
-            phase[p] = truncateToWord(static_cast<float>(static_cast<std::int32_t>(productSum)) /
-                                      static_cast<float>(sumOfWeights));
+        };
+        addRow(-1, 1);
+        addRow(0, 1);
+        for (std::ptrdiff_t y = 0; y < h; ++y) {
+            addRow(y + 1, 1);
+            if (y >= 1)
+                addRow(y - 2, -1);
+            for (int j = 0; j < 8 && x0 + j < w; ++j) {
+                const std::ptrdiff_t p = y * w + x0 + j;
+                const auto sumOfWeights = static_cast<std::int16_t>(static_cast<std::uint16_t>(
+                        columnWeights[j] + columnWeights[j + 1] + columnWeights[j + 2]));
+                const auto productSum = static_cast<std::int32_t>(columnProducts[j] + columnProducts[j + 1] +
+                                                                  columnProducts[j + 2]);
+                if (phase[p] < 0 || sumOfWeights == 0)
+                    continue;
+                phase[p] = truncateToWord(static_cast<float>(productSum) / static_cast<float>(sumOfWeights));
+            }
         }
     }
 }
