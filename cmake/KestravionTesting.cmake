@@ -3,7 +3,15 @@
 include_guard(GLOBAL)
 include(GoogleTest)
 
-set(KESTRAVION_SANDBOX "${PROJECT_SOURCE_DIR}/tools/sandbox")
+# The test sandbox (tools/sandbox.cpp) starts once for every sandboxed test case. It is built plain, with
+# no sanitizer or coverage hooks: it is not under test, and it must stay quick to start.
+add_executable(kestravion_sandbox tools/sandbox.cpp)
+set_target_properties(kestravion_sandbox PROPERTIES
+    OUTPUT_NAME sandbox
+    RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tools"
+    COMPILE_OPTIONS "-Wall;-Wextra;$<$<BOOL:${KESTRAVION_WERROR}>:-Werror>"
+    LINK_OPTIONS "")
+set(KESTRAVION_SANDBOX "${CMAKE_BINARY_DIR}/tools/sandbox")
 # Test programs find it beside their bin/ directory (tests/support/ScratchDirectory.h).
 set(KESTRAVION_TEST_SCRATCH "${CMAKE_BINARY_DIR}/test-scratch")
 
@@ -84,7 +92,7 @@ function(kestravion_add_test name)
                 add_dependencies(${name} ${ARG_PLUGINS})
             endif()
         endif()
-        add_dependencies(${name} kestravion_stage)
+        add_dependencies(${name} kestravion_stage kestravion_sandbox)
         # gtest_discover_tests runs the listing and every case through the launcher.
         set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher};--")
     elseif(ARG_PLUGINS)
@@ -135,7 +143,7 @@ function(kestravion_add_sandboxed_benchmark name)
         KESTRAVION_BENCHMARK_NAME="${name}"
         KESTRAVION_BENCHMARK_PLUGINS="${list}"
         KESTRAVION_BENCHMARK_SANDBOXED="${sandboxed}")
-    add_dependencies(${name} ${ARG_PLUGIN} kestravion_stage)
+    add_dependencies(${name} ${ARG_PLUGIN} kestravion_stage kestravion_sandbox)
 endfunction()
 
 # kestravion_add_fuzzer(<name> SOURCES <file>... [LIBRARIES <lib>...])
