@@ -83,8 +83,9 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     string(APPEND CMAKE_MODULE_LINKER_FLAGS " -Wl,-z,defs")
 endif()
 
-# The fuzz targets are made in the sanitizer build itself: every target gets the coverage hooks, and only the
-# fuzz programs link libFuzzer (kestravion_add_fuzzer); the tests of that build run with the hooks idle.
+# The fuzz targets are made in the sanitizer build itself: the code gets the coverage hooks (test programs'
+# own files leave them out, kestravion_add_test), and only the fuzz programs link libFuzzer
+# (kestravion_add_fuzzer); the tests of that build run with the hooks idle.
 if(KESTRAVION_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
         message(FATAL_ERROR "KESTRAVION_FUZZ needs clang (configure with CXX=clang++)")

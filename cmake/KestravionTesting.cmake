@@ -74,6 +74,13 @@ function(kestravion_add_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE GTest::gmock GTest::gtest_main ${ARG_LIBRARIES})
     target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+    # The coverage hooks serve only the fuzz programs, which never link a test file; instrumenting the test
+    # files too would only slow their compile.
+    get_target_property(options ${name} COMPILE_OPTIONS)
+    if(options)
+        list(REMOVE_ITEM options -fsanitize=fuzzer-no-link)
+        set_target_properties(${name} PROPERTIES COMPILE_OPTIONS "${options}")
+    endif()
     # Tests assign objects to themselves on purpose, which clang warns about.
     target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:Clang>:-Wno-self-assign-overloaded>)
     # The GoogleTest and GoogleMock headers dominate the compile time of every test file: parse them once.
