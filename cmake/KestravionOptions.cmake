@@ -46,6 +46,11 @@ if(KESTRAVION_CCACHE)
     set(CMAKE_C_COMPILER_LAUNCHER ${_kestravion_launcher})
     set(CMAKE_CXX_COMPILER_LAUNCHER ${_kestravion_launcher})
 endif()
+# A unity batch includes its sources by absolute path, so __FILE__ (in every test assertion) and the debug
+# information would name this clone: paths under the source root are written relative to it instead. The
+# cache then finds another clone's objects through the preprocessed text, which no longer differs; nothing
+# in the project reads __FILE__ to find a file at run time.
+add_compile_options("-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=")
 
 add_compile_options(-Wall -Wextra)
 # Clang checks the lock annotations of foundation/ThreadSafety.h; other compilers ignore them.
@@ -78,8 +83,9 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     string(APPEND CMAKE_MODULE_LINKER_FLAGS " -Wl,-z,defs")
 endif()
 
-# The fuzz targets are made in the sanitizer build itself: every target gets the coverage hooks, and only the
-# fuzz programs link libFuzzer (kestravion_add_fuzzer); the tests of that build run with the hooks idle.
+# The fuzz targets are made in the sanitizer build itself: the code gets the coverage hooks (test programs'
+# own files leave them out, kestravion_add_test), and only the fuzz programs link libFuzzer
+# (kestravion_add_fuzzer); the tests of that build run with the hooks idle.
 if(KESTRAVION_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
         message(FATAL_ERROR "KESTRAVION_FUZZ needs clang (configure with CXX=clang++)")

@@ -3,7 +3,15 @@
 include_guard(GLOBAL)
 include(GoogleTest)
 
-set(KESTRAVION_SANDBOX "${PROJECT_SOURCE_DIR}/tools/sandbox")
+# The test sandbox (tools/sandbox.cpp) starts once for every sandboxed test case. It is built plain, with
+# no sanitizer or coverage hooks: it is not under test, and it must stay quick to start.
+add_executable(kestravion_sandbox tools/sandbox.cpp)
+set_target_properties(kestravion_sandbox PROPERTIES
+    OUTPUT_NAME sandbox
+    RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tools"
+    COMPILE_OPTIONS "-Wall;-Wextra;$<$<BOOL:${KESTRAVION_WERROR}>:-Werror>"
+    LINK_OPTIONS "")
+set(KESTRAVION_SANDBOX "${CMAKE_BINARY_DIR}/tools/sandbox")
 # Test programs find it beside their bin/ directory (tests/support/ScratchDirectory.h).
 set(KESTRAVION_TEST_SCRATCH "${CMAKE_BINARY_DIR}/test-scratch")
 
@@ -66,6 +74,13 @@ function(kestravion_add_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE GTest::gmock GTest::gtest_main ${ARG_LIBRARIES})
     target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+    # The coverage hooks serve only the fuzz programs, which never link a test file; instrumenting the test
+    # files too would only slow their compile.
+    get_target_property(options ${name} COMPILE_OPTIONS)
+    if(options)
+        list(REMOVE_ITEM options -fsanitize=fuzzer-no-link)
+        set_target_properties(${name} PROPERTIES COMPILE_OPTIONS "${options}")
+    endif()
     # Tests assign objects to themselves on purpose, which clang warns about.
     target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:Clang>:-Wno-self-assign-overloaded>)
     # The GoogleTest and GoogleMock headers dominate the compile time of every test file: parse them once.
@@ -84,7 +99,7 @@ function(kestravion_add_test name)
                 add_dependencies(${name} ${ARG_PLUGINS})
             endif()
         endif()
-        add_dependencies(${name} kestravion_stage)
+        add_dependencies(${name} kestravion_stage kestravion_sandbox)
         # gtest_discover_tests runs the listing and every case through the launcher.
         set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher};--")
     elseif(ARG_PLUGINS)
@@ -135,7 +150,7 @@ function(kestravion_add_sandboxed_benchmark name)
         KESTRAVION_BENCHMARK_NAME="${name}"
         KESTRAVION_BENCHMARK_PLUGINS="${list}"
         KESTRAVION_BENCHMARK_SANDBOXED="${sandboxed}")
-    add_dependencies(${name} ${ARG_PLUGIN} kestravion_stage)
+    add_dependencies(${name} ${ARG_PLUGIN} kestravion_stage kestravion_sandbox)
 endfunction()
 
 # kestravion_add_fuzzer(<name> SOURCES <file>... [LIBRARIES <lib>...])

@@ -1,0 +1,289 @@
+// The test sandbox: runs a command in private mount, network and process namespaces with loopback up, a
+// private tmpfs on /dev/shm and, with --stage, a staged installation mounted at the fixed installation root.
+// The single-instance lock (an abstract socket), TCP ports, shared memory and the /proc process search are
+// then private to the command, so tests can run in parallel without meeting a real installation.
+//
+// With --plugins, the installation's bin/Plugins/ is replaced by a private directory holding exactly the
+// plug-in libraries listed in FILE (one path a line, each linked in under its own file name), so that each
+// test suite scans only the plug-ins it declares.
+//
+//   sandbox [--stage DIR [--plugins FILE]] [--] COMMAND [ARGUMENT...]
+//
+// CTest starts one sandbox for every test case, so this is a small program rather than a script: it makes
+// the namespaces and mounts with direct system calls and starts nothing else.
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <net/if.h>
+#include <sched.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* installRoot = "/opt/quillomatic/KestravionSDK";
+
+[[noreturn]] void usage(const char* self)
+{
+    std::fprintf(stderr, "usage: %s [--stage DIR [--plugins FILE]] [--] COMMAND [ARGUMENT...]\n", self);
+    std::exit(2);
+}
+
+// Set-up failures exit with 2, as a usage error does, so they are never taken for a test's own status.
+[[noreturn]] void fail(const std::string& what)
+{
+    std::fprintf(stderr, "sandbox: %s\n", what.c_str());
+    std::exit(2);
+}
+
+[[noreturn]] void failErrno(const std::string& what)
+{
+    fail(what + ": " + std::strerror(errno));
+}
+
+std::string resolved(const char* path, const char* what)
+{
+    char buffer[PATH_MAX];
+    if (!realpath(path, buffer))
+        failErrno(std::string("cannot resolve the ") + what + " " + path);
+    return buffer;
+}
+
+bool isDirectory(const std::string& path)
+{
+    struct stat status
+    {};
+    return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool isRegularFile(const std::string& path)
+{
+    struct stat status
+    {};
+    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+std::string parentOf(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+}
+
+bool isInside(const std::string& path, const std::string& directory)
+{
+    return (path + "/").starts_with(directory + "/");
+}
+
+void writeFile(const char* path, const std::string& text)
+{
+    const int fd = open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+        failErrno(std::string("cannot write ") + path);
+    close(fd);
+}
+
+void mountOrFail(const char* source, const char* target, const char* type, unsigned long flags,
+                 const char* data)
+{
+    if (mount(source, target, type, flags, data) != 0)
+        failErrno(std::string("cannot mount ") + target);
+}
+
+void mkdirAll(const std::string& path)
+{
+    if (path.empty() || isDirectory(path))
+        return;
+    mkdirAll(parentOf(path));
+    if (mkdir(path.c_str(), 0755) != 0 && errno != EEXIST)
+        failErrno("cannot make " + path);
+}
+
+void bringLoopbackUp()
+{
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        failErrno("cannot open a socket to set up loopback");
+    ifreq request{};
+    std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
+    if (ioctl(fd, SIOCGIFFLAGS, &request) != 0)
+        failErrno("cannot read the loopback flags");
+    request.ifr_flags |= IFF_UP | IFF_RUNNING;
+    if (ioctl(fd, SIOCSIFFLAGS, &request) != 0)
+        failErrno("cannot bring loopback up");
+    close(fd);
+}
+
+// The command's file as the shell would find it, or empty when it is not found.
+std::string commandPath(const char* command)
+{
+    if (std::strchr(command, '/')) {
+        char buffer[PATH_MAX];
+        return realpath(command, buffer) ? buffer : "";
+    }
+    const char* path = std::getenv("PATH");
+    std::string rest = path ? path : "/usr/bin:/bin";
+    while (!rest.empty()) {
+        const auto colon = rest.find(':');
+        const std::string directory = rest.substr(0, colon);
+        rest = colon == std::string::npos ? "" : rest.substr(colon + 1);
+        const std::string candidate = (directory.empty() ? "." : directory) + "/" + command;
+        char buffer[PATH_MAX];
+        if (access(candidate.c_str(), X_OK) == 0 && realpath(candidate.c_str(), buffer))
+            return buffer;
+    }
+    return "";
+}
+
+void mountStage(const std::string& stage, const char* command)
+{
+    if (!isDirectory(stage))
+        fail("no staged installation at " + stage);
+    // When part of the root is missing, a private tmpfs on its deepest existing ancestor provides it, unless
+    // that ancestor is / or holds the stage, the working directory or the command.
+    if (!isDirectory(installRoot)) {
+        std::string parent = installRoot;
+        while (!isDirectory(parent))
+            parent = parentOf(parent);
+        char cwd[PATH_MAX];
+        bool shadow = parent != "/";
+        for (const std::string& needed :
+             {std::string(getcwd(cwd, sizeof(cwd)) ? cwd : ""), stage, commandPath(command)})
+            if (!needed.empty() && isInside(needed, parent))
+                shadow = false;
+        if (shadow)
+            mountOrFail("kestravion-root", parent.c_str(), "tmpfs", 0, "mode=0755");
+        mkdirAll(installRoot);
+    }
+    mountOrFail(stage.c_str(), installRoot, nullptr, MS_BIND, nullptr);
+}
+
+void mountPlugins(const std::string& list)
+{
+    FILE* file = std::fopen(list.c_str(), "re");
+    if (!file)
+        fail("cannot read the plug-in list " + list);
+    const std::string pluginDirectory = std::string(installRoot) + "/bin/Plugins";
+    if (!isDirectory(pluginDirectory))
+        fail("the staged installation has no bin/Plugins/");
+    mountOrFail("kestravion-plugins", pluginDirectory.c_str(), "tmpfs", 0, "mode=0755,size=1m");
+    char* line = nullptr;
+    size_t capacity = 0;
+    ssize_t length;
+    while ((length = getline(&line, &capacity, file)) >= 0) {
+        std::string plugin(line, static_cast<size_t>(length));
+        if (!plugin.empty() && plugin.back() == '\n')
+            plugin.pop_back();
+        if (plugin.empty())
+            continue;
+        if (!isRegularFile(plugin))
+            fail("no plug-in library at " + plugin);
+        const std::string link = pluginDirectory + "/" + plugin.substr(plugin.find_last_of('/') + 1);
+        if (symlink(plugin.c_str(), link.c_str()) != 0)
+            failErrno("cannot link " + link);
+    }
+    std::free(line);
+    std::fclose(file);
+}
+
+// Inside the namespaces, as their first process: nothing done here is seen outside.
+[[noreturn]] void runInside(const std::string& stage, const std::string& plugins, char** command)
+{
+    mountOrFail("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
+    mountOrFail("proc", "/proc", "proc", MS_NOSUID | MS_NOEXEC | MS_NODEV, nullptr);
+    bringLoopbackUp();
+    mountOrFail("kestravion-shm", "/dev/shm", "tmpfs", 0, "mode=1777,size=512m");
+    if (!stage.empty())
+        mountStage(stage, command[0]);
+    if (!plugins.empty())
+        mountPlugins(plugins);
+    execvp(command[0], command);
+    std::fprintf(stderr, "sandbox: cannot run %s: %s\n", command[0], std::strerror(errno));
+    std::exit(127);
+}
+
+pid_t child = 0;
+
+// The test runner ends the sandbox on a time-out: the process inside, and with it its whole namespace,
+// goes too.
+void endChild(int signal)
+{
+    if (child > 0)
+        kill(child, SIGKILL);
+    std::signal(signal, SIG_DFL);
+    raise(signal);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string stage;
+    std::string plugins;
+    int next = 1;
+    for (; next < argc; ++next) {
+        const std::string argument = argv[next];
+        if (argument == "--stage" || argument == "--plugins") {
+            if (next + 1 >= argc)
+                usage(argv[0]);
+            (argument == "--stage" ? stage : plugins) = resolved(argv[++next], argument.c_str() + 2);
+        } else if (argument == "--") {
+            ++next;
+            break;
+        } else if (argument.starts_with("-")) {
+            usage(argv[0]);
+        } else {
+            break;
+        }
+    }
+    if (next >= argc || (!plugins.empty() && stage.empty()))
+        usage(argv[0]);
+
+    const uid_t uid = getuid();
+    const gid_t gid = getgid();
+    int namespaces = CLONE_NEWNS | CLONE_NEWNET | CLONE_NEWPID;
+    if (uid != 0)
+        namespaces |= CLONE_NEWUSER;
+    if (unshare(namespaces) != 0)
+        failErrno("cannot make the namespaces");
+    if (uid != 0) {
+        writeFile("/proc/self/setgroups", "deny");
+        writeFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1");
+        writeFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
+    }
+
+    child = fork();
+    if (child < 0)
+        failErrno("cannot start the sandboxed process");
+    if (child == 0) {
+        // The sandbox itself is outside the new process namespace, where its id cannot be checked: the
+        // death signal alone ties the command to it.
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0)
+            failErrno("cannot tie the command to the sandbox");
+        runInside(stage, plugins, argv + next);
+    }
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        std::signal(signal, endChild);
+
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0)
+        if (errno != EINTR)
+            failErrno("cannot wait for the sandboxed process");
+    if (WIFSIGNALED(status)) {
+        // Report the same signal, without a core file of our own.
+        std::signal(WTERMSIG(status), SIG_DFL);
+        prctl(PR_SET_DUMPABLE, 0);
+        raise(WTERMSIG(status));
+        return 128 + WTERMSIG(status);
+    }
+    return WEXITSTATUS(status);
+}
