@@ -28,26 +28,17 @@ EventQueue::~EventQueue()
         delete event;
 }
 
-EventQueue::MatchSourceFunc& EventQueue::matchSource()
-{
-    static MatchSourceFunc instance;
-    return instance;
-}
-
-EventQueue::DisposeFunc& EventQueue::disposeEvent()
-{
-    static DisposeFunc instance;
-    return instance;
-}
+EventQueue::MatchSourceFunc EventQueue::matchSource;
+EventQueue::DisposeFunc EventQueue::dispose;
 
 void EventQueue::postPurging(CoreEvent* event)
 {
-    pushMatching(event, event->getSource(), matchSource(), disposeEvent(), purgeThreshold);
+    pushMatching(event, event->getSource(), matchSource, dispose, purgeThreshold);
 }
 
 void EventQueue::removeSource(CoreEvent::Source* source)
 {
-    removeMatching(source, matchSource(), disposeEvent());
+    removeMatching(source, matchSource, dispose);
 }
 
 } // namespace Kestravion::Core

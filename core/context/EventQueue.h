@@ -34,8 +34,8 @@ public:
     ~EventQueue() override;
 
     // The process-wide functors every context's queue shares (they hold no state).
-    static MatchSourceFunc& matchSource();
-    static DisposeFunc& disposeEvent();
+    static MatchSourceFunc matchSource;
+    static DisposeFunc dispose;
 
     // Appends an event of its source, purging that source's queued events first when the queue holds
     // purgeThreshold or more. The queue takes the event.

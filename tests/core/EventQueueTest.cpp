@@ -96,10 +96,10 @@ TEST(EventQueueFunctors, MatchNeedsAnEventOfThatSourceAndDisposeRefusesNull)
     CoreEvent::Source source(2);
     CoreEvent::Source other(2);
     CoreEvent event(0, &source);
-    EXPECT_TRUE(EventQueue::matchSource()(&event, &source));
-    EXPECT_FALSE(EventQueue::matchSource()(&event, &other));
-    EXPECT_FALSE(EventQueue::matchSource()(nullptr, &source));
-    EXPECT_EQ(EventQueue::disposeEvent()(nullptr), -1);
+    EXPECT_TRUE(EventQueue::matchSource(&event, &source));
+    EXPECT_FALSE(EventQueue::matchSource(&event, &other));
+    EXPECT_FALSE(EventQueue::matchSource(nullptr, &source));
+    EXPECT_EQ(EventQueue::dispose(nullptr), -1);
 }
 
 TEST(EventQueueLifetime, EventsLeftAtDestructionAreDeleted)
