@@ -1,0 +1,261 @@
+// The node's registered contexts, their entries, selection, dropped counts, the last-sample record and
+// control: as much as the streaming of the node needs.
+#include "core/context/ContextServer.h"
+#include "core/nodes/NodeServer.h"
+#include "remote/ExceptionFactoryPrivate.h"
+
+#include <algorithm>
+
+namespace Kestravion::Core {
+
+using Utils::Threading::AutoLock;
+using Utils::Threading::RecursiveAutoLock;
+
+NodeServer::ContextEntry* NodeServer::findEntry(ContextServer* context)
+{
+    const auto found = m_entries.find(context);
+    return found == m_entries.end() ? nullptr : &found->second;
+}
+
+void NodeServer::registerContext(ContextServer* context)
+{
+    if (!context)
+        throw PArgumentException::create("context", "NULL pointer");
+    AutoLock lock(m_nodeLock);
+    if (isRemovedOrRemoving())
+        throw PInvalidOperationException::create("node no longer exists");
+    {
+        RecursiveAutoLock lists(m_contextListsLock);
+        if (std::find(m_registeredContexts.begin(), m_registeredContexts.end(), context) !=
+            m_registeredContexts.end())
+            throw PArgumentException::create("context", "context is already registered");
+    }
+    {
+        RecursiveAutoLock buffers(m_dataBufferLock);
+        ContextEntry& entry = m_entries[context];
+        entry.dataBuffer.reset(createDataBuffer(context));
+    }
+    RecursiveAutoLock lists(m_contextListsLock);
+    m_registeredContexts.push_back(context);
+}
+
+ContextServer* NodeServer::unregisterContext(ContextServer* context)
+{
+    if (!context)
+        return nullptr;
+    AutoLock lock(m_nodeLock);
+    if (m_removed)
+        return nullptr;
+    {
+        RecursiveAutoLock lists(m_contextListsLock);
+        const auto found = std::find(m_registeredContexts.begin(), m_registeredContexts.end(), context);
+        if (found == m_registeredContexts.end())
+            return nullptr;
+        m_registeredContexts.erase(found);
+    }
+    RecursiveAutoLock buffers(m_dataBufferLock);
+    m_entries.erase(context);
+    return context;
+}
+
+void NodeServer::unregisterFromAllContexts()
+{
+    for (ContextServer* context : copyRegisteredContexts())
+        unregisterContext(context);
+}
+
+void NodeServer::selectContext(ContextServer* context)
+{
+    RecursiveAutoLock buffers(m_dataBufferLock);
+    m_selectedContext = context;
+}
+
+ContextServer* NodeServer::getSelectedContext()
+{
+    RecursiveAutoLock buffers(m_dataBufferLock);
+    return m_selectedContext;
+}
+
+EventQueue* NodeServer::getSelectedEventQueue()
+{
+    RecursiveAutoLock buffers(m_dataBufferLock);
+    return m_selectedContext ? m_selectedContext->getEventQueue() : nullptr;
+}
+
+NodeServer::ContextEntry* NodeServer::countFrame(int frameCounter)
+{
+    RecursiveAutoLock buffers(m_dataBufferLock);
+    ContextEntry* entry = m_selectedContext ? findEntry(m_selectedContext) : nullptr;
+    if (!entry)
+        return nullptr;
+    if (!entry->hasLastFrame) {
+        entry->droppedSampleCount = 0;
+        entry->cumulativeDroppedSampleCount = 0;
+        entry->hasLastFrame = true;
+    } else if (entry->lastFrameCounter < frameCounter) {
+        entry->droppedSampleCount = frameCounter - entry->lastFrameCounter - 1;
+        entry->cumulativeDroppedSampleCount += entry->droppedSampleCount;
+    }
+    entry->lastFrameCounter = frameCounter;
+    return entry;
+}
+
+int NodeServer::getLastFrameCounter()
+{
+    RecursiveAutoLock buffers(m_dataBufferLock);
+    const ContextEntry* entry = m_selectedContext ? findEntry(m_selectedContext) : nullptr;
+    return entry && entry->hasLastFrame ? entry->lastFrameCounter : -1;
+}
+
+std::pair<int, int> NodeServer::getDroppedSampleCounts(ContextServer* context)
+{
+    RecursiveAutoLock buffers(m_dataBufferLock);
+    const ContextEntry* entry = findEntry(context);
+    return entry ? std::pair{entry->droppedSampleCount, entry->cumulativeDroppedSampleCount}
+                 : std::pair{0, 0};
+}
+
+void NodeServer::resetPendingSample()
+{
+    m_pendingSample = nullptr;
+    m_pendingTime = 0;
+    m_pendingFlag = true;
+}
+
+void NodeServer::setPendingSample(Sample* sample, std::int64_t time, bool flag)
+{
+    m_pendingSample = sample;
+    m_pendingTime = time;
+    m_pendingFlag = flag;
+}
+
+void NodeServer::setPendingSampleFlag(bool flag)
+{
+    m_pendingFlag = flag;
+}
+
+void NodeServer::getPendingSample(Sample** sample, std::int64_t* time, bool* flag)
+{
+    if (sample)
+        *sample = m_pendingSample;
+    if (time)
+        *time = m_pendingTime;
+    if (flag)
+        *flag = m_pendingFlag;
+}
+
+bool NodeServer::copyToLastSample(const Sample& sample)
+{
+    if (!m_lastSample)
+        return false;
+    m_lastSample->setDataSize(sample.getDataSize());
+    m_lastSample->setFrameCounter(sample.getFrameCounter());
+    m_lastSample->setTimeOfArrival(sample.getTimeOfArrival());
+    m_lastSample->setTimeOfCapture(sample.getTimeOfCapture());
+    m_lastSample->setOutputBufferIndex(sample.getOutputBufferIndex());
+    m_lastSample->setMetadata(*const_cast<Sample&>(sample).getMetadata());
+    m_lastSample->setAccelerometerData(sample.getAccelerometerData());
+    m_lastSample->setSensorValues(sample.getSensorValues());
+    m_lastSample->setComplete(sample.isComplete());
+    m_lastSample->setProcessed(false);
+    m_lastSample->setNotReady(false);
+    return sample.isComplete();
+}
+
+Sample* NodeServer::getLastSample()
+{
+    return m_lastSample.get();
+}
+
+void NodeServer::setWriteBufferIndex(ContextServer* context, int index)
+{
+    RecursiveAutoLock buffers(m_dataBufferLock);
+    if (ContextEntry* entry = findEntry(context))
+        entry->writeBufferIndex = index;
+}
+
+int NodeServer::getWriteBufferIndex(ContextServer* context)
+{
+    RecursiveAutoLock buffers(m_dataBufferLock);
+    const ContextEntry* entry = findEntry(context);
+    return entry ? entry->writeBufferIndex : -1;
+}
+
+void NodeServer::setReadyBufferIndex(ContextServer* context, int index)
+{
+    RecursiveAutoLock buffers(m_dataBufferLock);
+    if (ContextEntry* entry = findEntry(context))
+        entry->readyBufferIndex = index;
+}
+
+int NodeServer::getReadyBufferIndex(ContextServer* context)
+{
+    RecursiveAutoLock buffers(m_dataBufferLock);
+    const ContextEntry* entry = findEntry(context);
+    return entry ? entry->readyBufferIndex : -1;
+}
+
+int NodeServer::getStreamingContextCount()
+{
+    RecursiveAutoLock buffers(m_dataBufferLock);
+    return m_streamingContextCount;
+}
+
+void NodeServer::deleteDataBuffer(ContextServer* context)
+{
+    RecursiveAutoLock buffers(m_dataBufferLock);
+    if (ContextEntry* entry = findEntry(context))
+        entry->dataBuffer.reset();
+}
+
+NodeServer::DataBuffer* NodeServer::getDataBuffer(ContextServer* context)
+{
+    RecursiveAutoLock buffers(m_dataBufferLock);
+    ContextEntry* entry = findEntry(context);
+    return entry ? entry->dataBuffer.get() : nullptr;
+}
+
+NodeServer::DataBuffer* NodeServer::lockDataBuffer(ContextServer* context)
+{
+    m_dataBufferLock.acquire();
+    ContextEntry* entry = findEntry(context);
+    return entry ? entry->dataBuffer.get() : nullptr;
+}
+
+void NodeServer::unlockDataBuffers()
+{
+    m_dataBufferLock.release();
+}
+
+bool NodeServer::isStreamingFor(ContextServer* context)
+{
+    RecursiveAutoLock buffers(m_dataBufferLock);
+    const ContextEntry* entry = findEntry(context);
+    return entry && entry->streaming;
+}
+
+void NodeServer::requestControl(ContextServer* context, int)
+{
+    RecursiveAutoLock lock(m_controlLock);
+    m_controllingContext = context;
+}
+
+void NodeServer::releaseControl(ContextServer* context)
+{
+    RecursiveAutoLock lock(m_controlLock);
+    if (m_controllingContext == context)
+        m_controllingContext = nullptr;
+}
+
+bool NodeServer::isControlledBy(ContextServer* context) const
+{
+    return m_controllingContext == context;
+}
+
+void NodeServer::checkControl(ContextServer* context) const
+{
+    if (m_controllingContext && m_controllingContext != context)
+        throw PInvalidOperationException::create("the node is controlled by another context");
+}
+
+} // namespace Kestravion::Core
