@@ -1,9 +1,9 @@
 // The hand-off of a sample from its node to an event handler on the loop thread (event queue, dispatch,
 // recording processor, synchronous raise, pending list) against a chain of three plain condition-variable
 // hand-offs between threads; and the dropped counts of two contexts with idle handlers at 60 frames a second.
+#include "core/ScriptedNodeServer.h"
 #include "core/context/ContextServer.h"
 #include "core/context/NewSampleReceivedEventsGenerator.h"
-#include "core/ScriptedNodeServer.h"
 #include "events/EventInstance.h"
 #include "events/PendingEventQueue.h"
 #include "foundation/MakeCounted.h"
@@ -51,7 +51,9 @@ public:
         if (m_latencies.empty())
             return;
         std::sort(m_latencies.begin(), m_latencies.end());
-        auto microseconds = [](Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); };
+        auto microseconds = [](Clock::duration d) {
+            return std::chrono::duration<double, std::micro>(d).count();
+        };
         state.counters["median_us"] = microseconds(m_latencies[m_latencies.size() / 2]);
         state.counters["p99_us"] = microseconds(m_latencies[m_latencies.size() * 99 / 100]);
         state.counters["cpu_us_per_sample"] = cpu * 1e6 / static_cast<double>(m_latencies.size());

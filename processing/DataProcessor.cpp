@@ -166,7 +166,8 @@ int DataProcessor::acquireFrameBuffer(Core::NodeServer::DataBuffer* dataBuffer, 
             m_nodeServer->setReadyBufferIndex(currentContext, chosen);
         }
         m_nodeServer->copyToLastSample(*sample);
-        m_nodeServer->getLastSample()->setOutputBufferIndex(m_currentIndex);
+        if (Core::Sample* last = m_nodeServer->getLastSample())
+            last->setOutputBufferIndex(m_currentIndex);
         return 0;
     }
     const int converted = sample->getOutputBufferIndex();

@@ -57,7 +57,8 @@ public:
     virtual void setAudioSettings(float level, int flags);
 
     // Marks a sample skipped without converting it.
-    virtual void skipFrame(Core::NodeServer::DataBuffer* dataBuffer, Core::Sample* sample, bool* processed) = 0;
+    virtual void skipFrame(Core::NodeServer::DataBuffer* dataBuffer, Core::Sample* sample,
+                           bool* processed) = 0;
     // Converts a sample for the current context into dataBuffer. Takes over one reference of the sample
     // and marks it processed; processed, when given, tells whether a conversion took place.
     virtual void processFrame(Core::NodeServer::DataBuffer* dataBuffer, Core::Sample* sample,
@@ -97,7 +98,7 @@ private:
     Core::NodeServer* const m_nodeServer;
     Core::NodeServer::DataBuffer* m_dataBuffer = nullptr;
     Core::ContextServer* m_context = nullptr;
-    std::vector<void*> m_buffers;  // null until the segment is first mapped
+    std::vector<void*> m_buffers; // null until the segment is first mapped
     std::vector<int> m_bufferUsers;
     int m_bufferSize = 0;
     int m_currentIndex = -1;

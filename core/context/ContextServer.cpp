@@ -18,8 +18,6 @@ namespace Kestravion::Core {
 namespace {
 
 constexpr const char* instanceLockName = "KestravionSDK-FFD84CBD-BB98-4080-A487-597E2211A334";
-constexpr int audioNodeType = 3;
-constexpr int unsupportedNodeType = 4;
 
 template <typename T>
 Utils::SmartPtr<T> holdReference(T* object)
@@ -85,7 +83,7 @@ void ContextServer::registerNode(NodeServer* node)
 {
     if (!node)
         throw PArgumentException::create("node", "node is unset");
-    if (node->getNodeType() == unsupportedNodeType)
+    if (node->getNodeType() == NodeServer::unsupportedNodeType)
         throw PArgumentException::create("node", "node is of type UnsupportedNode");
 
     Utils::Threading::AutoLock lock(m_nodeListLock);
@@ -148,9 +146,8 @@ void ContextServer::registerNode(NodeServer* node)
     }
 
     m_nodes.push_back(held.detach());
-    std::stable_sort(m_nodes.begin(), m_nodes.end(), [](NodeServer* a, NodeServer* b) {
-        return a->getNodeNumber() < b->getNodeNumber();
-    });
+    std::stable_sort(m_nodes.begin(), m_nodes.end(),
+                     [](NodeServer* a, NodeServer* b) { return a->getNodeNumber() < b->getNodeNumber(); });
     if (startAfterwards)
         startGenerator();
 }
@@ -242,7 +239,7 @@ void ContextServer::startNodes()
     std::vector<Utils::SmartPtr<NodeServer>> audioNodes;
     std::vector<Utils::SmartPtr<NodeServer>> otherNodes;
     for (const auto& node : nodes)
-        (node->getNodeType() == audioNodeType ? audioNodes : otherNodes).push_back(node);
+        (node->getNodeType() == NodeServer::audioNodeType ? audioNodes : otherNodes).push_back(node);
     const std::vector<Utils::SmartPtr<DeviceServer>> devices = devicesOf(nodes);
 
     runStartPhase(audioNodes);
@@ -305,7 +302,7 @@ void ContextServer::requestControl(NodeServer* node, int timeoutMs)
 {
     if (!node)
         throw PArgumentException::create("node", "node is unset");
-    if (node->getNodeType() == unsupportedNodeType)
+    if (node->getNodeType() == NodeServer::unsupportedNodeType)
         throw PArgumentException::create("node", "node is of type UnsupportedNode");
     node->requestControl(this, timeoutMs);
 }
@@ -322,7 +319,8 @@ void ContextServer::requestControl(DeviceServer* device, int timeoutMs)
     if (!device)
         throw PArgumentException::create("device", "device is unset");
     Utils::Threading::AutoLock lock(m_deviceListLock);
-    if (std::find(m_controlledDevices.begin(), m_controlledDevices.end(), device) != m_controlledDevices.end())
+    if (std::find(m_controlledDevices.begin(), m_controlledDevices.end(), device) !=
+        m_controlledDevices.end())
         throw PArgumentException::create("device", "device is already controlled");
     device->requestControl(this, timeoutMs);
     m_controlledDevices.push_back(holdReference(device).detach());
@@ -403,7 +401,8 @@ void ContextServer::stopGenerator()
 
 bool ContextServer::anyNodeStreaming()
 {
-    return std::any_of(m_nodes.begin(), m_nodes.end(), [this](NodeServer* node) { return node->isStreamingFor(this); });
+    return std::any_of(m_nodes.begin(), m_nodes.end(),
+                       [this](NodeServer* node) { return node->isStreamingFor(this); });
 }
 
 void ContextServer::adjustGenerator()

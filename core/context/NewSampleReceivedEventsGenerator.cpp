@@ -14,7 +14,8 @@ namespace Kestravion::Core {
 static std::string generatorThreadName(const ContextServer* context)
 {
     std::ostringstream name;
-    name << "NsrEventGenerator [" << static_cast<const void*>(static_cast<const ContextImpl*>(context)) << "]";
+    name << "NsrEventGenerator [" << static_cast<const void*>(static_cast<const ContextImpl*>(context))
+         << "]";
     return name.str();
 }
 

@@ -11,7 +11,6 @@ namespace Kestravion::Core {
 namespace {
 
 constexpr std::int32_t deviceSourceKind = 1;
-constexpr int unsupportedNodeType = 4;
 
 } // namespace
 
@@ -108,7 +107,7 @@ void DeviceServer::requestControl(ContextServer* context, int timeoutMs)
         return;
     m_control.request(context, timeoutMs, [this] { return m_disposing.load(); });
     for (const auto& node : getNodeServers()) {
-        if (node->getNodeType() == unsupportedNodeType)
+        if (node->getNodeType() == NodeServer::unsupportedNodeType)
             continue;
         try {
             node->requestControl(context, timeoutMs);
@@ -124,7 +123,7 @@ void DeviceServer::requestControl(ContextServer* context, int timeoutMs)
 void DeviceServer::releaseNodesOf(ContextServer* context)
 {
     for (const auto& node : getNodeServers()) {
-        if (node->getNodeType() == unsupportedNodeType)
+        if (node->getNodeType() == NodeServer::unsupportedNodeType)
             continue;
         try {
             node->releaseControl(context);

@@ -111,7 +111,8 @@ void NodeServer::watchController(ContextServer* context)
 
 void NodeServer::unwatchController(ContextServer* context)
 {
-    context->removeWeakReference<NodeServer, ContextServer*>(this, &NodeServer::controllingContextDied, context);
+    context->removeWeakReference<NodeServer, ContextServer*>(this, &NodeServer::controllingContextDied,
+                                                             context);
 }
 
 void NodeServer::controllingContextDied(Utils::Refcounted*, ContextServer* context)
@@ -127,9 +128,9 @@ bool NodeServer::isControlledBy(ContextServer* context) const
 void NodeServer::checkControl(ContextServer* context) const
 {
     if (!m_control.isHeldBy(context))
-        throw PUnauthorizedAccessException::create(
-                "context does not have control over the node, please use Kestravion::Context::requestControl() "
-                "before using this functionality");
+        throw PUnauthorizedAccessException::create("context does not have control over the node, please use "
+                                                   "Kestravion::Context::requestControl() "
+                                                   "before using this functionality");
 }
 
 // The selection keeps the data-buffer lock across calls, which the lock analysis cannot follow.

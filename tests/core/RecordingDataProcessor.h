@@ -7,6 +7,7 @@
 #include "processing/DataProcessor.h"
 
 #include <functional>
+#include <ostream>
 #include <vector>
 
 namespace Kestravion::Test {
@@ -30,6 +31,10 @@ public:
         int frameCounter;
         bool converted; // false: shared from the last-sample record
         bool operator==(const Call&) const = default;
+        friend std::ostream& operator<<(std::ostream& out, const Call& call)
+        {
+            return out << "{frame " << call.frameCounter << (call.converted ? ", converted}" : ", shared}");
+        }
     };
 
     explicit RecordingDataProcessor(Core::NodeServer* node)
@@ -42,7 +47,8 @@ public:
             *processed = false;
     }
 
-    void processFrame(Core::NodeServer::DataBuffer* dataBuffer, Core::Sample* sample, bool* processed) override
+    void processFrame(Core::NodeServer::DataBuffer* dataBuffer, Core::Sample* sample,
+                      bool* processed) override
     {
         if (failure)
             failure(*sample);

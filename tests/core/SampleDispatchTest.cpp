@@ -1,8 +1,8 @@
 // The sample dispatch of a context over test nodes: newest sample wins, one conversion shared by two
 // contexts, dropped counts, failures of a processor or a delivery, and the generator thread.
+#include "core/ScriptedNodeServer.h"
 #include "core/context/ContextServer.h"
 #include "core/context/NewSampleReceivedEventsGenerator.h"
-#include "core/ScriptedNodeServer.h"
 #include "foundation/SharedMemory.h"
 #include "foundation/SharedMemoryManager.h"
 #include "support/Eventually.h"
@@ -18,17 +18,6 @@ namespace {
 
 using Call = RecordingDataProcessor::Call;
 using Delivery = ScriptedNodeServer::Delivery;
-
-void PrintTo(const Call& call, std::ostream* out)
-{
-    *out << "{frame " << call.frameCounter << (call.converted ? ", converted}" : ", shared}");
-}
-
-void PrintTo(const Delivery& delivery, std::ostream* out)
-{
-    *out << "{frame " << delivery.frameCounter << ", dropped " << delivery.dropped << ", cumulative "
-         << delivery.cumulativeDropped << "}";
-}
 
 // Two contexts of a process that runs the cameras itself, one test node registered on both and streaming
 // for both. Shared memory for the processor's output is the process's own and goes at the end.
@@ -153,7 +142,9 @@ INSTANTIATE_TEST_SUITE_P(
         ::testing::Values(DroppedCase{"Consecutive", {1, 2, 3}, {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}}},
                           DroppedCase{"GapOfTwo", {1, 2, 5}, {{1, 0, 0}, {2, 0, 0}, {5, 2, 2}}},
                           DroppedCase{"GapsAddUp", {1, 3, 7}, {{1, 0, 0}, {3, 1, 1}, {7, 3, 4}}},
-                          DroppedCase{"OlderCounterLeavesThem", {1, 2, 5, 4}, {{1, 0, 0}, {2, 0, 0}, {5, 2, 2}, {4, 2, 2}}},
+                          DroppedCase{"OlderCounterLeavesThem",
+                                      {1, 2, 5, 4},
+                                      {{1, 0, 0}, {2, 0, 0}, {5, 2, 2}, {4, 2, 2}}},
                           DroppedCase{"EqualCounterLeavesThem", {1, 4, 4}, {{1, 0, 0}, {4, 2, 2}}},
                           DroppedCase{"FirstSampleCountsNothing", {9}, {{9, 0, 0}}}),
         [](const auto& info) { return std::string(info.param.name); });
@@ -238,10 +229,12 @@ TEST_F(SampleDispatch, DeliveredPlusDroppedAccountForEveryFrameOfEachContext)
     for (Core::ContextServer* context : {first.get(), second.get()}) {
         const std::vector<Delivery> delivered = node->deliveries(context);
         const int framesAfterFirst = delivered.back().frameCounter - delivered.front().frameCounter;
-        EXPECT_EQ(static_cast<int>(delivered.size()) - 1 + delivered.back().cumulativeDropped, framesAfterFirst);
+        EXPECT_EQ(static_cast<int>(delivered.size()) - 1 + delivered.back().cumulativeDropped,
+                  framesAfterFirst);
     }
     const auto calls = node->processor().calls();
-    const auto conversions = std::count_if(calls.begin(), calls.end(), [](const Call& c) { return c.converted; });
+    const auto conversions =
+            std::count_if(calls.begin(), calls.end(), [](const Call& c) { return c.converted; });
     std::set<int> distinct;
     for (const Call& call : calls) {
         if (call.converted)

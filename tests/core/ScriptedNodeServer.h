@@ -1,17 +1,18 @@
 // A node server without plug-in for tests of the dispatch: the test hands it frames one by one.
 #pragma once
 
+#include "core/RecordingDataProcessor.h"
 #include "core/context/ContextServer.h"
 #include "core/nodes/NewSampleEvent.h"
 #include "core/nodes/NodeServer.h"
 #include "core/nodes/Sample.h"
-#include "core/RecordingDataProcessor.h"
 #include "foundation/Mutex.h"
 #include "plugin-framework/NodeEvent.h"
 
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -33,6 +34,11 @@ public:
         int dropped;
         int cumulativeDropped;
         bool operator==(const Delivery&) const = default;
+        friend std::ostream& operator<<(std::ostream& out, const Delivery& delivery)
+        {
+            return out << "{frame " << delivery.frameCounter << ", dropped " << delivery.dropped
+                       << ", cumulative " << delivery.cumulativeDropped << "}";
+        }
     };
 
     // One of the node's samples; its count and its return to the node are the test node's.
