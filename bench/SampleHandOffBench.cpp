@@ -2,13 +2,12 @@
 // recording processor, synchronous raise, pending list) against a chain of three plain condition-variable
 // hand-offs between threads; and the dropped counts of two contexts with idle handlers at 60 frames a second.
 #include "core/ScriptedNodeServer.h"
+#include "core/SharedMemoryScope.h"
 #include "core/context/ContextServer.h"
 #include "core/context/NewSampleReceivedEventsGenerator.h"
 #include "events/EventInstance.h"
 #include "events/PendingEventQueue.h"
 #include "foundation/MakeCounted.h"
-#include "foundation/SharedMemory.h"
-#include "foundation/SharedMemoryManager.h"
 
 #include <benchmark/benchmark.h>
 
@@ -137,19 +136,6 @@ public:
 
 private:
     std::thread m_thread;
-};
-
-// Shared memory for the processor's output, the process's own for the run.
-class SharedMemoryScope
-{
-public:
-    SharedMemoryScope() { Utils::SharedMemoryManager::initialize(true); }
-    ~SharedMemoryScope()
-    {
-        Utils::SharedMemoryManager::release();
-        Utils::SharedMemory::getSharedMemory()->releaseAll(true);
-        Utils::SharedMemory::release();
-    }
 };
 
 // Waits until the handler has seen a given number of samples.

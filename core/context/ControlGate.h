@@ -84,6 +84,19 @@ public:
         return true;
     }
 
+    // Ends a dying holder's control without the detach hook: its weak references are already gone, and the
+    // holder must not be called any more. False when it did not have control.
+    bool forget(Holder* holder)
+    {
+        Utils::Threading::ConditionAutoLock lock(*m_condition);
+        m_lock.assertHeld();
+        if (!holder || m_holder.load() != holder)
+            return false;
+        m_holder.store(nullptr);
+        m_condition->notify(false);
+        return true;
+    }
+
     // Ends whatever control is held: the former holder, or null.
     Holder* releaseAny()
     {

@@ -112,6 +112,10 @@ void ContextServer::dispatchSamples()
         Sample* pending = nullptr;
         node.getPendingSample(&pending, nullptr, nullptr);
         if (pending && pending->getDataSize() != 0 && !timedOut) {
+            // Read before processing: once the processor released the sample it may already be back in the
+            // node's pool, holding the next frame.
+            const int frameCounter = pending->getFrameCounter();
+            const bool notReady = pending->isNotReady();
             if (!pending->isProcessed()) {
                 Calc::DataProcessor* processor = node.getDataProcessor();
                 // A processor that fails must not end the dispatch thread; the sample goes back to its node.
@@ -126,8 +130,8 @@ void ContextServer::dispatchSamples()
                         pending->release();
                 }
             }
-            if (!pending->isNotReady())
-                node.countFrame(pending->getFrameCounter());
+            if (!notReady)
+                node.countFrame(frameCounter);
         } else if (pending) {
             pending->release();
         }

@@ -141,10 +141,14 @@ void DeviceServer::releaseControl(ContextServer* context)
     releaseNodesOf(context);
 }
 
+// The context is being destroyed: nothing may call into it any more, so its control ends here and on
+// each node without touching its weak references.
 void DeviceServer::releaseControlOfContext(Utils::Refcounted*, ContextServer* context)
 {
-    if (m_control.release(context))
-        releaseNodesOf(context);
+    if (!m_control.forget(context))
+        return;
+    for (const auto& node : getNodeServers())
+        node->onControllingContextDestroyed(context);
 }
 
 ContextServer* DeviceServer::getController() const

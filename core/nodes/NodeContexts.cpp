@@ -101,7 +101,7 @@ void NodeServer::releaseControl(ContextServer* context)
 void NodeServer::onControllingContextDestroyed(ContextServer* context)
 {
     // Whatever the device says, a dying context's control of the node ends with it.
-    m_control.release(context);
+    m_control.forget(context);
 }
 
 void NodeServer::watchController(ContextServer* context)

@@ -3,8 +3,7 @@
 #include "core/ScriptedNodeServer.h"
 #include "core/context/ContextServer.h"
 #include "core/context/NewSampleReceivedEventsGenerator.h"
-#include "foundation/SharedMemory.h"
-#include "foundation/SharedMemoryManager.h"
+#include "core/SharedMemoryScope.h"
 #include "support/Eventually.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +25,7 @@ class SampleDispatch : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Utils::SharedMemoryManager::initialize(true);
+        sharedMemory = std::make_unique<SharedMemoryScope>();
         first = std::make_unique<Core::ContextServer>();
         second = std::make_unique<Core::ContextServer>();
         node = Utils::SmartPtr<ScriptedNodeServer>(new ScriptedNodeServer);
@@ -41,9 +40,7 @@ protected:
         first.reset();
         second.reset();
         node = {};
-        Utils::SharedMemoryManager::release();
-        Utils::SharedMemory::getSharedMemory()->releaseAll(true);
-        Utils::SharedMemory::release();
+        sharedMemory.reset();
     }
 
     // One pass of the generator, on the test's thread: false when the dispatch found no sample.
@@ -59,6 +56,7 @@ protected:
         return true;
     }
 
+    std::unique_ptr<SharedMemoryScope> sharedMemory;
     std::unique_ptr<Core::ContextServer> first;
     std::unique_ptr<Core::ContextServer> second;
     Utils::SmartPtr<ScriptedNodeServer> node;

@@ -77,8 +77,8 @@ public:
         unsigned char m_raw[64] = {};
     };
 
-    ScriptedNodeServer()
-        : NodeServer(depthNodeEvent(), nullptr)
+    explicit ScriptedNodeServer(Core::DeviceServer* device = nullptr)
+        : NodeServer(depthNodeEvent(), device)
         , m_processor(std::make_unique<RecordingDataProcessor>(this))
     {
         m_processor->allocateBuffers(16, 64);
