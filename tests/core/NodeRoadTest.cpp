@@ -1,6 +1,7 @@
 // Tests of the node road's first step over the camera kit's depth plug-in: frame reads into pooled samples,
 // the newest-sample slot, the posting into context queues, stops at every point of a read, suspension,
 // and the start and stop tasks.
+#include "core/KitNodeServer.h"
 #include "core/context/ContextServer.h"
 #include "core/nodes/NewSampleEvent.h"
 #include "core/nodes/Task.h"
@@ -9,7 +10,6 @@
 #include "kit/support/CameraKitTest.h"
 #include "remote/ExceptionFactoryPrivate.h"
 #include "support/Eventually.h"
-#include "support/KitNodeServer.h"
 #include "support/WarningLog.h"
 
 #include <Kestravion/Exception.h>
