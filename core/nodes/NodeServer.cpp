@@ -461,8 +461,10 @@ void NodeServer::startStreaming(ContextServer* context)
         RecursiveAutoLock lists(m_contextListsLock);
         m_streamingEventQueues.push_back(context->getEventQueue());
     }
-    if (countBefore == 0)
+    if (countBefore == 0) {
+        m_streamer->openSlot();
         m_streamerThread->start(false);
+    }
 }
 
 void NodeServer::stopStreaming(ContextServer* context)
@@ -730,9 +732,10 @@ void NodeServer::freeSamples()
         }
         samples.swap(m_samples);
     }
-    while (m_samplePool->tryPop()) {
-        // The pool only points at the samples; they are deleted below.
-    }
+    // The pool only points at the samples, which are deleted below; the empty entry of a stop ends no
+    // draining early.
+    while (!m_samplePool->isEmpty())
+        m_samplePool->tryPop();
     Calc::DataProcessor* processor = lockDataProcessor();
     for (std::unique_ptr<Sample>& sample : samples) {
         if (processor && sample->getRawBuffer())

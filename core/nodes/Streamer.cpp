@@ -32,9 +32,6 @@ int Streamer::run(void*)
 {
     if (!m_node)
         return 0;
-    // The empty entry of the previous run's end must not answer this run's takes.
-    while (Sample* sample = m_newestSample.tryPop())
-        sample->release();
     IO::AVDeviceProxy* proxy = m_node->getAVDeviceProxy();
     if (proxy)
         proxy->threadInitialize();
@@ -76,6 +73,14 @@ void Streamer::closeSlot()
         sample->release();
     if (Sample* older = m_newestSample.push(nullptr))
         older->release();
+}
+
+void Streamer::openSlot()
+{
+    while (!m_newestSample.isEmpty()) {
+        if (Sample* sample = m_newestSample.tryPop())
+            sample->release();
+    }
 }
 
 Sample* Streamer::takeNewestSample(int timeoutMs)

@@ -32,6 +32,9 @@ public:
     // 0: no wait); none on time-out or after the streamer stopped. Dispatch threads, through the node.
     virtual Sample* takeNewestSample(int timeoutMs);
     virtual NodeServer* getNode() const;
+    // Removes the empty entry of the last stop, so that takes wait for the next sample again; by the node,
+    // before it starts the streamer's thread.
+    void openSlot();
 
 private:
     // Releases every sample left in the slot, then leaves the empty entry that answers later takes at once.

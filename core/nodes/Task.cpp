@@ -74,7 +74,7 @@ int Task::run(void*)
         else if (m_kind == StopStreaming)
             m_node->stopStreaming(m_context);
     } catch (const Exception& failure) {
-        record(codeOf(failure), failure.getMessage());
+        record(codeOf(failure), failure.getMessage(), std::current_exception());
     } catch (const Kestravion::Plugin::PluginException& failure) {
         record(failure.type(), failure.message());
     } catch (const std::exception& failure) {
@@ -85,11 +85,12 @@ int Task::run(void*)
     return 0;
 }
 
-void Task::record(int code, std::string message)
+void Task::record(int code, std::string message, std::exception_ptr failure)
 {
     Utils::Threading::AutoLock lock(m_resultLock);
     m_errorCode = code;
     m_message = std::move(message);
+    m_failure = std::move(failure);
     m_failed = true;
 }
 
@@ -98,8 +99,11 @@ void Task::join()
     m_thread->wait();
     m_thread->join();
     Utils::Threading::AutoLock lock(m_resultLock);
-    if (m_failed)
-        throwExceptionByCode(static_cast<unsigned int>(m_errorCode), m_message);
+    if (!m_failed)
+        return;
+    if (m_failure)
+        std::rethrow_exception(m_failure);
+    throwExceptionByCode(static_cast<unsigned int>(m_errorCode), m_message);
 }
 
 bool Task::failed() const

@@ -4,6 +4,7 @@
 #include "foundation/Refcounted.h"
 #include "foundation/Runnable.h"
 
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -44,7 +45,7 @@ public:
     std::string getMessage() const;
 
 private:
-    void record(int code, std::string message);
+    void record(int code, std::string message, std::exception_ptr failure = nullptr);
 
     NodeServer* const m_node;
     ContextServer* const m_context;
@@ -52,6 +53,8 @@ private:
     int m_errorCode KESTRAVION_GUARDED_BY(m_resultLock) = 0;
     std::string m_message KESTRAVION_GUARDED_BY(m_resultLock);
     bool m_failed KESTRAVION_GUARDED_BY(m_resultLock) = false;
+    // A public exception goes back to the joining thread as it was thrown (class, message, parameter).
+    std::exception_ptr m_failure KESTRAVION_GUARDED_BY(m_resultLock);
     mutable Utils::Threading::Mutex m_resultLock;
     std::unique_ptr<Utils::Threading::Thread> m_thread;
 };
