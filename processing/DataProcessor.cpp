@@ -153,11 +153,10 @@ int DataProcessor::acquireFrameBuffer(Core::NodeServer::DataBuffer* dataBuffer, 
     const int poolSize = static_cast<int>(m_bufferUsers.size());
     if (sample->getRawBuffer()) {
         const int chosen = m_nodeServer->getWriteBufferIndex(currentContext);
-        // No free buffer this turn: the context keeps no buffer rather than overwriting one another
-        // context still reads.
-        if (chosen < 0 || chosen >= poolSize)
-            return 0;
-        if (!(m_currentBuffer && chosen == m_currentIndex)) {
+        // Without a free buffer this turn the context binds none rather than overwriting one another context
+        // still reads; the frame is still the node's last sample.
+        const bool bindable = chosen >= 0 && chosen < poolSize;
+        if (bindable && !(m_currentBuffer && chosen == m_currentIndex)) {
             if (m_currentBuffer)
                 --m_bufferUsers[static_cast<std::size_t>(m_currentIndex)];
             m_bufferUsers[static_cast<std::size_t>(chosen)] = 1;

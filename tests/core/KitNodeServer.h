@@ -2,6 +2,7 @@
 // buffers: what the node road's tests drive.
 #pragma once
 
+#include "core/RecordingDataProcessor.h"
 #include "core/context/ContextServer.h"
 #include "core/nodes/NodeServer.h"
 #include "device-io/VideoDeviceProxy.h"
@@ -61,13 +62,12 @@ private:
     std::map<void*, bool> m_live;
 };
 
-// Keeps the data processor's contract: marks the sample processed, describes it in the node's last-sample
-// record and releases one reference.
-class RecordingDataProcessor : public Calc::DataProcessor
+// The recording processor, also counting the raw buffers it makes and frees for the node's samples.
+class KitDataProcessor : public RecordingDataProcessor
 {
 public:
-    RecordingDataProcessor(Core::NodeServer& node, RawBufferRecord& record)
-        : m_node(node)
+    KitDataProcessor(Core::NodeServer& node, RawBufferRecord& record)
+        : RecordingDataProcessor(&node)
         , m_record(record)
     {}
 
@@ -77,22 +77,14 @@ public:
         m_record.allocated(buffer);
         return buffer;
     }
+
     void freeRawBuffer(void* buffer) override
     {
         m_record.freed(buffer);
         DataProcessor::freeRawBuffer(buffer);
     }
-    void processFrame(Core::NodeServer::DataBuffer*, Core::Sample* sample, bool* processed) override
-    {
-        sample->setProcessed(true);
-        m_node.copyToLastSample(*sample);
-        if (processed)
-            *processed = true;
-        sample->release();
-    }
 
 private:
-    Core::NodeServer& m_node;
     RawBufferRecord& m_record;
 };
 
@@ -125,7 +117,7 @@ public:
     void open() override
     {
         NodeServer::open();
-        setDataProcessor(new RecordingDataProcessor(*this, m_record));
+        setDataProcessor(new KitDataProcessor(*this, m_record));
         m_plugin = Core::PluginImplPtr<Core::DepthNodeInterface>(getDescriptorStore()->getNodeImplGUID());
         m_plugin->initialize(&m_pluginEvent, getDescriptorStore(), &m_data);
     }

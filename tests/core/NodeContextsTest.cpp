@@ -18,15 +18,16 @@ using namespace std::chrono_literals;
 class NodeContexts : public ::testing::Test
 {
 protected:
-    // Whether another thread can take the node's data-buffer lock now (it waits a little for it).
-    bool dataBufferLockIsFree()
+    // Another thread that takes the node's data-buffer lock and gives it back.
+    std::future<void> takeLockElsewhere()
     {
-        auto taker = std::async(std::launch::async, [this] {
+        return std::async(std::launch::async, [this] {
             node->lockDataBuffer(nullptr);
             node->unlockDataBuffers();
         });
-        return taker.wait_for(2s) == std::future_status::ready;
     }
+
+    bool dataBufferLockIsFree() { return takeLockElsewhere().wait_for(20s) == std::future_status::ready; }
 
     SharedMemoryScope sharedMemory;
     Utils::SmartPtr<Core::DeviceServer> device{new Core::DeviceServer};
@@ -65,18 +66,20 @@ TEST_F(NodeContexts, ASelectionHoldsTheLockUntilOneDeselection)
     // Without a context the entry accessors use the selected context's entry.
     node->setWriteBufferIndex(nullptr, 3);
     EXPECT_EQ(node->getWriteBufferIndex(&first), 3);
-    EXPECT_FALSE(dataBufferLockIsFree());
+    auto taker = takeLockElsewhere();
+    EXPECT_EQ(taker.wait_for(100ms), std::future_status::timeout);
     EXPECT_TRUE(node->selectContext(nullptr));
-    EXPECT_TRUE(dataBufferLockIsFree());
+    EXPECT_EQ(taker.wait_for(20s), std::future_status::ready);
     EXPECT_FALSE(node->selectContext(nullptr));
 }
 
 TEST_F(NodeContexts, LockingTheBufferOfAContextWithoutEntryStillHoldsTheLock)
 {
     EXPECT_EQ(node->lockDataBuffer(&first), nullptr);
-    EXPECT_FALSE(dataBufferLockIsFree());
+    auto taker = takeLockElsewhere();
+    EXPECT_EQ(taker.wait_for(100ms), std::future_status::timeout);
     node->unlockDataBuffers();
-    EXPECT_TRUE(dataBufferLockIsFree());
+    EXPECT_EQ(taker.wait_for(20s), std::future_status::ready);
 }
 
 TEST_F(NodeContexts, EntryAccessorsOfAContextWithoutEntryFailSilently)

@@ -1,9 +1,10 @@
 // The sample dispatch of a context over test nodes: newest sample wins, one conversion shared by two
 // contexts, dropped counts, failures of a processor or a delivery, and the generator thread.
 #include "core/ScriptedNodeServer.h"
+#include "core/SharedMemoryScope.h"
 #include "core/context/ContextServer.h"
 #include "core/context/NewSampleReceivedEventsGenerator.h"
-#include "core/SharedMemoryScope.h"
+#include "plugin-framework/DepthProcessorData.h"
 #include "support/Eventually.h"
 
 #include <gtest/gtest.h>
@@ -169,6 +170,66 @@ TEST_F(SampleDispatch, AThrowingProcessorLosesThatFrameOnlyAndItsSampleGoesBack)
     ASSERT_TRUE(pass(*first));
     EXPECT_EQ(node->deliveries(first.get()).back().frameCounter, 2);
     EXPECT_EQ(node->returnedTwice(), 0);
+}
+
+// The output buffer of a frame is held once by every context whose latest sample it is, and is reused only
+// when nobody holds it.
+TEST_F(SampleDispatch, AnOutputBufferIsHeldByEveryContextWhoseLatestFrameItHolds)
+{
+    RecordingDataProcessor& processor = node->processor();
+    ASSERT_TRUE(node->offer(1));
+    ASSERT_TRUE(pass(*first));
+    ASSERT_TRUE(pass(*second));
+    EXPECT_EQ(processor.getBufferUsers(0), 2);
+    EXPECT_EQ(node->getReadyBufferIndex(first.get()), 0);
+    EXPECT_EQ(node->getReadyBufferIndex(second.get()), 0);
+
+    ASSERT_TRUE(node->offer(2));
+    ASSERT_TRUE(pass(*first)); // the second context still reads buffer 0: frame 2 goes to buffer 1
+    EXPECT_EQ(processor.getBufferUsers(0), 1);
+    EXPECT_EQ(processor.getBufferUsers(1), 1);
+    EXPECT_EQ(node->getLastSample()->getOutputBufferIndex(), 1);
+    ASSERT_TRUE(pass(*second));
+    EXPECT_EQ(processor.getBufferUsers(0), 0);
+    EXPECT_EQ(processor.getBufferUsers(1), 2);
+
+    EXPECT_EQ(processor.releaseContext(first.get()), 0);
+    EXPECT_EQ(processor.getBufferUsers(1), 1);
+    EXPECT_EQ(processor.releaseContext(nullptr), -1);
+}
+
+struct PoolCase
+{
+    int count;
+    int size;
+    int result;
+};
+
+class DataProcessorPool : public SampleDispatch, public ::testing::WithParamInterface<PoolCase>
+{};
+
+TEST_P(DataProcessorPool, HoldsOneToSixteenBuffersOfSomeBytes)
+{
+    RecordingDataProcessor& processor = node->processor();
+    EXPECT_EQ(processor.allocateBuffers(GetParam().count, GetParam().size), GetParam().result);
+    EXPECT_EQ(processor.getBufferSize(), GetParam().result == 0 ? GetParam().size : 0);
+    EXPECT_EQ(processor.getBuffer(0), nullptr); // mapped on first use only
+    EXPECT_EQ(processor.getBuffer(-1), nullptr);
+    EXPECT_EQ(processor.getBuffer(GetParam().count), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, DataProcessorPool,
+                         ::testing::Values(PoolCase{1, 1, 0}, PoolCase{16, 64, 0}, PoolCase{0, 64, -1},
+                                           PoolCase{17, 64, -1}, PoolCase{-1, 64, -1}, PoolCase{4, 0, -1},
+                                           PoolCase{4, -8, -1}));
+
+TEST_F(SampleDispatch, TheBaseProcessorRefusesEveryKindsSettings)
+{
+    RecordingDataProcessor& processor = node->processor();
+    EXPECT_THROW(processor.setProcessorData(DepthProcessorData{}), NotSupportedException);
+    EXPECT_THROW(processor.updateProcessorData(DepthProcessorData{}), NotSupportedException);
+    EXPECT_THROW(processor.setColorSettings(0, 640, 480, 0), NotSupportedException);
+    EXPECT_THROW(processor.setAudioSettings(1.0f, 0), NotSupportedException);
 }
 
 // The generator on its own thread: it delivers what the node offers, goes on after a delivery that throws,
