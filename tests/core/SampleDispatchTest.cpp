@@ -203,6 +203,10 @@ struct PoolCase
     int count;
     int size;
     int result;
+    friend std::ostream& operator<<(std::ostream& out, const PoolCase& c)
+    {
+        return out << c.count << " buffers of " << c.size << " bytes";
+    }
 };
 
 class DataProcessorPool : public SampleDispatch, public ::testing::WithParamInterface<PoolCase>

@@ -1,6 +1,7 @@
 // A node server without plug-in for tests of the dispatch: the test hands it frames one by one.
 #pragma once
 
+#include "core/DeliveryRecord.h"
 #include "core/RecordingDataProcessor.h"
 #include "core/context/ContextServer.h"
 #include "core/nodes/NewSampleEvent.h"
@@ -10,7 +11,6 @@
 #include "plugin-framework/NodeEvent.h"
 
 #include <algorithm>
-#include <map>
 #include <memory>
 #include <ostream>
 #include <set>
@@ -28,18 +28,7 @@ class ScriptedNodeServer : public Core::NodeServer
 public:
     static constexpr int samples = 4;
 
-    struct Delivery
-    {
-        int frameCounter;
-        int dropped;
-        int cumulativeDropped;
-        bool operator==(const Delivery&) const = default;
-        friend std::ostream& operator<<(std::ostream& out, const Delivery& delivery)
-        {
-            return out << "{frame " << delivery.frameCounter << ", dropped " << delivery.dropped
-                       << ", cumulative " << delivery.cumulativeDropped << "}";
-        }
-    };
+    using Delivery = DeliveryRecord::Delivery;
 
     // One of the node's samples; its count and its return to the node are the test node's.
     class ScriptedSample : public Core::Sample
@@ -144,24 +133,14 @@ public:
 
     void deliver(Core::ContextServer* context) override
     {
-        int frameCounter = -1;
-        if (auto* buffer = dynamic_cast<RecordedDataBuffer*>(lockDataBuffer(context)))
-            frameCounter = buffer->frameCounter;
-        unlockDataBuffers();
         if (failingDelivery)
             throw InvalidOperationException();
-        Delivery delivery{frameCounter, 0, 0};
-        getDroppedSampleCounts(context, &delivery.cumulativeDropped, &delivery.dropped);
-        Utils::Threading::AutoLock lock(m_lock);
-        std::vector<Delivery>& list = m_deliveries[context];
-        if (frameCounter >= 0 && (list.empty() || list.back().frameCounter != frameCounter))
-            list.push_back(delivery);
+        m_deliveries.record(*this, context);
     }
 
     std::vector<Delivery> deliveries(Core::ContextServer* context)
     {
-        Utils::Threading::AutoLock lock(m_lock);
-        return m_deliveries[context];
+        return m_deliveries.deliveries(context);
     }
 
     int freeSampleCount()
@@ -207,7 +186,7 @@ private:
     ScriptedSample* m_newest KESTRAVION_GUARDED_BY(m_lock) = nullptr;
     int m_returnedTwice KESTRAVION_GUARDED_BY(m_lock) = 0;
     std::set<Core::ContextServer*> m_streaming KESTRAVION_GUARDED_BY(m_lock);
-    std::map<Core::ContextServer*, std::vector<Delivery>> m_deliveries KESTRAVION_GUARDED_BY(m_lock);
+    DeliveryRecord m_deliveries;
     std::unique_ptr<RecordingDataProcessor> m_processor;
 };
 
