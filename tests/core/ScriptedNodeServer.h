@@ -11,6 +11,7 @@
 #include "plugin-framework/NodeEvent.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <ostream>
 #include <set>
@@ -157,7 +158,7 @@ public:
 
     RecordingDataProcessor& processor() { return *m_processor; }
 
-    bool failingDelivery = false;
+    std::atomic<bool> failingDelivery{false};
 
     // What the plug-in would do: nothing here.
     int configureDataBuffer(Core::ContextServer*) override { return 64; }
