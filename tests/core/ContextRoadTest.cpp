@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
+#include <thread>
 
 namespace Kestravion::Test {
 namespace {
@@ -100,6 +102,8 @@ TEST_F(ContextRoad, TwoContextsAccountForEveryFrameAndEachFrameIsConvertedOnce)
     }
 }
 
+// The node keeps streaming for the second context meanwhile, so its frame counters run on: only the
+// first context's counts start again.
 TEST_F(ContextRoad, ARestartStartsTheDroppedCountsAgain)
 {
     ScriptedFrameSource::set(IMPL_TYPE_VIDEO_DEVICE, framesAt(200.0));
@@ -107,15 +111,23 @@ TEST_F(ContextRoad, ARestartStartsTheDroppedCountsAgain)
     startBoth();
     ASSERT_TRUE(deliveredAtLeast(first, 10));
     first.stopNodes();
+    // A pass under way when the generator stopped may still deliver; it ends within one wait.
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const int lastBefore = node->record.deliveries(&first).back().frameCounter;
     first.startNodes();
-    int cumulative = -1;
-    int last = -1;
-    node->getDroppedSampleCounts(&first, &cumulative, &last);
-    EXPECT_EQ(cumulative, 0);
-    EXPECT_EQ(last, 0);
-    const std::size_t before = node->record.deliveries(&first).size();
-    ASSERT_TRUE(deliveredAtLeast(first, before + 1));
-    EXPECT_EQ(node->record.deliveries(&first)[before].cumulativeDropped, 0);
+    DeliveryRecord::Delivery firstAfter{};
+    ASSERT_TRUE(eventually([&] {
+        for (const auto& delivery : node->record.deliveries(&first)) {
+            if (delivery.frameCounter > lastBefore) {
+                firstAfter = delivery;
+                return true;
+            }
+        }
+        return false;
+    }));
+    EXPECT_GT(firstAfter.frameCounter, lastBefore + 1); // the second context's frames went on meanwhile
+    EXPECT_EQ(firstAfter.dropped, 0);
+    EXPECT_EQ(firstAfter.cumulativeDropped, 0);
 }
 
 } // namespace
