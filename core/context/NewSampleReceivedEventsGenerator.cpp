@@ -109,6 +109,12 @@ void NewSampleReceivedEventsGenerator::generateEvents()
         m_context->dispatchSamples();
     } catch (const TimeoutException&) {
         return; // nothing came within the wait; the next pass waits again
+    } catch (const std::exception& failure) {
+        // Never the end of the thread, nor a busy loop: the pass is lost and the next one waits a while.
+        if (auto* logger = Utils::ZQLogger::instance())
+            logger->error("NsrEventGenerator: dispatch failed: %", std::string(failure.what()));
+        m_wake.timedWait(ContextServer::notificationTimeout);
+        return;
     }
     if (takeInterrupt())
         return;

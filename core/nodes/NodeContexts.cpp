@@ -259,32 +259,38 @@ Sample* NodeServer::getLastSample()
     return m_lastSample.get();
 }
 
-void NodeServer::setWriteBufferIndex(ContextServer* context, int index)
+void NodeServer::setBufferIndex(ContextServer* context, int ContextEntry::*field, int index)
 {
     RecursiveAutoLock buffers(m_dataBufferLock);
     if (ContextEntry* entry = findEntry(context))
-        entry->writeBufferIndex = index;
+        entry->*field = index;
+}
+
+int NodeServer::bufferIndex(ContextServer* context, int ContextEntry::*field)
+{
+    RecursiveAutoLock buffers(m_dataBufferLock);
+    const ContextEntry* entry = findEntry(context);
+    return entry ? entry->*field : -1;
+}
+
+void NodeServer::setWriteBufferIndex(ContextServer* context, int index)
+{
+    setBufferIndex(context, &ContextEntry::writeBufferIndex, index);
 }
 
 int NodeServer::getWriteBufferIndex(ContextServer* context)
 {
-    RecursiveAutoLock buffers(m_dataBufferLock);
-    const ContextEntry* entry = findEntry(context);
-    return entry ? entry->writeBufferIndex : -1;
+    return bufferIndex(context, &ContextEntry::writeBufferIndex);
 }
 
 void NodeServer::setReadyBufferIndex(ContextServer* context, int index)
 {
-    RecursiveAutoLock buffers(m_dataBufferLock);
-    if (ContextEntry* entry = findEntry(context))
-        entry->readyBufferIndex = index;
+    setBufferIndex(context, &ContextEntry::readyBufferIndex, index);
 }
 
 int NodeServer::getReadyBufferIndex(ContextServer* context)
 {
-    RecursiveAutoLock buffers(m_dataBufferLock);
-    const ContextEntry* entry = findEntry(context);
-    return entry ? entry->readyBufferIndex : -1;
+    return bufferIndex(context, &ContextEntry::readyBufferIndex);
 }
 
 int NodeServer::getStreamingContextCount()

@@ -245,6 +245,9 @@ private:
     bool deleteStreamer();
     bool isRemovedOrRemoving() KESTRAVION_REQUIRES(m_nodeLock);
     ContextEntry* findEntry(ContextServer* context) KESTRAVION_REQUIRES(m_dataBufferLock);
+    // An output-buffer index of a context's entry (or of the selected context's, for none); -1 without one.
+    void setBufferIndex(ContextServer* context, int ContextEntry::*field, int index);
+    int bufferIndex(ContextServer* context, int ContextEntry::*field);
     std::vector<ContextServer*> copyRegisteredContexts();
 
     const NodeEvent m_event;
