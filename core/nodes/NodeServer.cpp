@@ -263,14 +263,15 @@ void NodeServer::resetDevice()
     throw PNotSupportedException::create("reset device operation not supported by this node type");
 }
 
-void NodeServer::lockDeviceAndNode()
+// The device lock belongs to another object, which the analysis cannot follow through the pointer.
+void NodeServer::lockDeviceAndNode() KESTRAVION_NO_THREAD_SAFETY_ANALYSIS
 {
     if (DeviceServer* device = getDeviceServer())
         device->lockDevice();
     m_nodeLock.acquire();
 }
 
-void NodeServer::unlockDeviceAndNode()
+void NodeServer::unlockDeviceAndNode() KESTRAVION_NO_THREAD_SAFETY_ANALYSIS
 {
     m_nodeLock.release();
     if (DeviceServer* device = getDeviceServer())
