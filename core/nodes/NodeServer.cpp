@@ -259,7 +259,7 @@ void NodeServer::resetDevice()
     throw PNotSupportedException::create("reset device operation not supported by this node type");
 }
 
-// The device lock is taken only when there is a device server, which the lock analysis cannot follow.
+// The device lock belongs to another object, which the analysis cannot follow through the pointer.
 void NodeServer::lockDeviceAndNode() KESTRAVION_NO_THREAD_SAFETY_ANALYSIS
 {
     if (DeviceServer* device = getDeviceServer())

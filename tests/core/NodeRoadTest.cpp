@@ -348,6 +348,7 @@ TEST_F(NodeRoad, AStopGivesUpOnAReadThatNeverReturnsAndLeavesItsSampleAllocated)
     EXPECT_TRUE(logged);
 
     // Once the read returns, close frees its sample too.
+    road.node().setStreamerStopTimeout(5s);
     ScriptedFrameSource::release(IMPL_TYPE_VIDEO_DEVICE);
     road.node().close();
     EXPECT_EQ(road.record().frees(), Core::NodeServer::sampleCount);
