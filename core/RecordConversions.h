@@ -33,7 +33,7 @@ fromAudioConfiguration(const AudioNodeValues::Configuration& configuration);
 // its WARNING line is logged): Streaming, Configuration, Timeout (message always "timeout"), Argument
 // (parameter "argument"), IO, NotSupported, Initialization, InvalidOperation, UnauthorizedAccess for the
 // codes 0 to 8; any other code is InvalidOperationException.
-[[noreturn]] void rethrowPluginException(const Plugin::PluginException& failure);
+[[noreturn]] void rethrowPluginException(const Kestravion::Plugin::PluginException& failure);
 // The same for a failure that crossed threads as its kind code and message (a task's result).
 [[noreturn]] void throwExceptionByCode(unsigned int code, const std::string& message);
 

@@ -1,0 +1,473 @@
+// Core::ContextServer: node registration, start and stop of the nodes, control, the generator's states and
+// the context's life.
+#include "core/context/ContextServer.h"
+
+#include "core/context/NewSampleReceivedEventsGenerator.h"
+#include "core/devices/DeviceServer.h"
+#include "core/nodes/NodeServer.h"
+#include "core/nodes/Task.h"
+#include "foundation/SharedMemoryManager.h"
+#include "foundation/UniqueInstance.h"
+#include "foundation/ZQLogger.h"
+#include "remote/ExceptionFactoryPrivate.h"
+
+#include <algorithm>
+
+namespace Kestravion::Core {
+
+namespace {
+
+constexpr const char* instanceLockName = "KestravionSDK-FFD84CBD-BB98-4080-A487-597E2211A334";
+
+template <typename T>
+Utils::SmartPtr<T> holdReference(T* object)
+{
+    object->incref();
+    return Utils::SmartPtr<T>(object);
+}
+
+template <typename... Args>
+void logError(const std::string& format, const Args&... args)
+{
+    if (auto* logger = Utils::ZQLogger::instance())
+        logger->error(format, args...);
+}
+
+// The devices of some nodes, each once, one reference each; nodes without device server are left out.
+std::vector<Utils::SmartPtr<DeviceServer>> devicesOf(const std::vector<Utils::SmartPtr<NodeServer>>& nodes)
+{
+    std::vector<Utils::SmartPtr<DeviceServer>> devices;
+    for (const auto& node : nodes) {
+        DeviceServer* device = node->getDeviceServer();
+        if (device && std::none_of(devices.begin(), devices.end(),
+                                   [device](const auto& known) { return known.get() == device; }))
+            devices.push_back(holdReference(device));
+    }
+    return devices;
+}
+
+void updateVideoSync(const std::vector<Utils::SmartPtr<DeviceServer>>& devices)
+{
+    for (const auto& device : devices)
+        device->updateVideoSync();
+}
+
+} // namespace
+
+ContextServer::ContextServer(bool standalone)
+    : m_eventQueue(std::make_unique<EventQueue>())
+    , m_standalone(standalone)
+{
+    if (standalone) {
+        m_instanceLock = std::make_unique<Utils::UniqueInstance>(instanceLockName);
+        Utils::SharedMemoryManager::initialize(true);
+    }
+    Utils::SharedMemoryManager::incref();
+}
+
+ContextServer::~ContextServer()
+{
+    dispose();
+    {
+        Utils::Threading::AutoLock lock(m_generatorLock);
+        m_generator.reset();
+    }
+    Utils::SharedMemoryManager::decref();
+    if (m_standalone) {
+        Utils::SharedMemoryManager::release();
+        m_instanceLock.reset();
+    }
+}
+
+void ContextServer::registerNode(NodeServer* node)
+{
+    if (!node)
+        throw PArgumentException::create("node", "node is unset");
+    if (node->getNodeType() == NodeServer::unsupportedNodeType)
+        throw PArgumentException::create("node", "node is of type UnsupportedNode");
+
+    Utils::Threading::AutoLock lock(m_nodeListLock);
+    const bool startAfterwards = m_nodesStarted && !anyNodeStreaming() && isRunning();
+    if (std::find(m_nodes.begin(), m_nodes.end(), node) != m_nodes.end())
+        throw PArgumentException::create("node", "node is already registered");
+
+    Utils::SmartPtr<NodeServer> held = holdReference(node);
+    try {
+        node->registerContext(this);
+    } catch (const ArgumentException& failure) {
+        logError("cannot register context on node %: %", node->getDevicePath(), failure.getMessage());
+        throw;
+    } catch (const InvalidOperationException& failure) {
+        logError("cannot register context on node %: %", node->getDevicePath(), failure.getMessage());
+        throw;
+    }
+
+    if (m_nodesStarted) {
+        std::string failureMessage;
+        bool failed = false;
+        bool configurationFailure = false;
+        try {
+            node->startStreaming(this);
+        } catch (const ConfigurationException& failure) {
+            failed = configurationFailure = true;
+            failureMessage = failure.getMessage();
+        } catch (const StreamingException& failure) {
+            failed = true;
+            failureMessage = failure.getMessage();
+        } catch (const IOException& failure) {
+            failed = true;
+            failureMessage = failure.getMessage();
+        }
+        if (failed)
+            node->stopStreaming(this);
+        if (DeviceServer* device = node->getDeviceServer()) {
+            try {
+                device->updateVideoSync();
+            } catch (const Exception& failure) {
+                if (!failed) {
+                    failed = true;
+                    failureMessage = failure.getMessage();
+                    node->stopStreaming(this);
+                    try {
+                        device->updateVideoSync();
+                    } catch (const Exception&) {
+                        // the first failure is the one reported
+                    }
+                }
+            }
+        }
+        if (failed) {
+            logError("cannot enable streaming for node %: %", node->getDevicePath(), failureMessage);
+            node->unregisterContext(this);
+            if (configurationFailure)
+                throw PConfigurationException::create(failureMessage);
+            throw PStreamingException::create(failureMessage);
+        }
+    }
+
+    m_nodes.push_back(held.detach());
+    std::stable_sort(m_nodes.begin(), m_nodes.end(),
+                     [](NodeServer* a, NodeServer* b) { return a->getNodeNumber() < b->getNodeNumber(); });
+    if (startAfterwards)
+        startGenerator();
+}
+
+void ContextServer::unregisterNode(NodeServer* node)
+{
+    if (!node)
+        throw PArgumentException::create("node", "node is unset");
+    Utils::Threading::AutoLock lock(m_nodeListLock);
+    const auto position = std::find(m_nodes.begin(), m_nodes.end(), node);
+    if (position == m_nodes.end())
+        throw PArgumentException::create("node", "node is not registered");
+    m_nodes.erase(position);
+    Utils::SmartPtr<NodeServer> held(node); // the list's reference
+    try {
+        node->stopStreaming(this);
+        if (DeviceServer* device = node->getDeviceServer())
+            device->updateVideoSync();
+    } catch (const Exception&) {
+        // the node leaves the context whatever its stop says
+    }
+    node->unregisterContext(this);
+    if (m_nodesStarted)
+        adjustGenerator();
+}
+
+std::vector<Utils::SmartPtr<NodeServer>> ContextServer::getRegisteredNodes() const
+{
+    Utils::Threading::AutoLock lock(m_nodeListLock);
+    std::vector<Utils::SmartPtr<NodeServer>> nodes;
+    nodes.reserve(m_nodes.size());
+    for (NodeServer* node : m_nodes)
+        nodes.push_back(holdReference(node));
+    return nodes;
+}
+
+void ContextServer::runStartPhase(const std::vector<Utils::SmartPtr<NodeServer>>& nodes)
+{
+    std::vector<Utils::SmartPtr<Task>> tasks;
+    tasks.reserve(nodes.size());
+    for (const auto& node : nodes)
+        tasks.emplace_back(new Task(node.get(), this, Task::StartStreaming));
+
+    // Every task is joined, a failed one or not, before anything is rolled back: a start still running
+    // would otherwise start its node after the rollback stopped it.
+    std::exception_ptr firstFailure;
+    for (const auto& task : tasks) {
+        try {
+            task->join();
+        } catch (...) {
+            if (!firstFailure)
+                firstFailure = std::current_exception();
+        }
+    }
+    if (!firstFailure)
+        return;
+
+    try {
+        std::rethrow_exception(firstFailure);
+    } catch (const IOException& failure) {
+        rollBack(nodes);
+        throw PStreamingException::create(failure.getMessage());
+    } catch (const StreamingException&) {
+        rollBack(nodes);
+        throw;
+    } catch (const ConfigurationException&) {
+        rollBack(nodes);
+        throw;
+    }
+}
+
+void ContextServer::rollBack(const std::vector<Utils::SmartPtr<NodeServer>>& nodes)
+{
+    for (const auto& node : nodes) {
+        try {
+            node->stopStreaming(this);
+        } catch (const std::exception& failure) {
+            logError("cannot stop node % after a failed start: %", node->getDevicePath(),
+                     std::string(failure.what()));
+        }
+    }
+}
+
+void ContextServer::startNodes()
+{
+    if (m_nodesStarted)
+        return;
+    const std::vector<Utils::SmartPtr<NodeServer>> nodes = getRegisteredNodes();
+    std::vector<Utils::SmartPtr<NodeServer>> audioNodes;
+    std::vector<Utils::SmartPtr<NodeServer>> otherNodes;
+    for (const auto& node : nodes)
+        (node->getNodeType() == NodeServer::audioNodeType ? audioNodes : otherNodes).push_back(node);
+    const std::vector<Utils::SmartPtr<DeviceServer>> devices = devicesOf(nodes);
+
+    runStartPhase(audioNodes);
+    runStartPhase(otherNodes);
+    try {
+        updateVideoSync(devices);
+    } catch (const IOException& failure) {
+        rollBack(otherNodes);
+        throw PStreamingException::create(failure.getMessage());
+    } catch (const StreamingException&) {
+        rollBack(otherNodes);
+        throw;
+    } catch (const ConfigurationException&) {
+        rollBack(otherNodes);
+        throw;
+    }
+
+    m_nodesStarted = true;
+    Utils::Threading::AutoLock lock(m_nodeListLock);
+    if (anyNodeStreaming() && isRunning())
+        startGenerator();
+}
+
+void ContextServer::stopNodes()
+{
+    if (!m_nodesStarted)
+        return;
+    const std::vector<Utils::SmartPtr<NodeServer>> nodes = getRegisteredNodes();
+    const std::vector<Utils::SmartPtr<DeviceServer>> devices = devicesOf(nodes);
+    std::vector<Utils::SmartPtr<Task>> tasks;
+    tasks.reserve(nodes.size());
+    for (const auto& node : nodes)
+        tasks.emplace_back(new Task(node.get(), this, Task::StopStreaming));
+
+    std::string lastFailure;
+    bool failed = false;
+    for (const auto& task : tasks) {
+        try {
+            task->join();
+        } catch (const Exception& failure) {
+            failed = true;
+            lastFailure = failure.getMessage();
+        }
+    }
+    for (const auto& device : devices) {
+        try {
+            device->updateVideoSync();
+        } catch (const Exception& failure) {
+            failed = true;
+            lastFailure = failure.getMessage();
+        }
+    }
+    stopGenerator();
+    m_nodesStarted = false;
+    if (failed)
+        throw PStreamingException::create(lastFailure);
+}
+
+void ContextServer::requestControl(NodeServer* node, int timeoutMs)
+{
+    if (!node)
+        throw PArgumentException::create("node", "node is unset");
+    if (node->getNodeType() == NodeServer::unsupportedNodeType)
+        throw PArgumentException::create("node", "node is of type UnsupportedNode");
+    node->requestControl(this, timeoutMs);
+}
+
+void ContextServer::releaseControl(NodeServer* node)
+{
+    if (!node)
+        throw PArgumentException::create("node", "node is unset");
+    node->releaseControl(this);
+}
+
+void ContextServer::requestControl(DeviceServer* device, int timeoutMs)
+{
+    if (!device)
+        throw PArgumentException::create("device", "device is unset");
+    Utils::Threading::AutoLock lock(m_deviceListLock);
+    if (std::find(m_controlledDevices.begin(), m_controlledDevices.end(), device) !=
+        m_controlledDevices.end())
+        throw PArgumentException::create("device", "device is already controlled");
+    device->requestControl(this, timeoutMs);
+    m_controlledDevices.push_back(holdReference(device).detach());
+}
+
+void ContextServer::releaseControl(DeviceServer* device)
+{
+    if (!device)
+        throw PArgumentException::create("device", "device is unset");
+    Utils::Threading::AutoLock lock(m_deviceListLock);
+    const auto position = std::find(m_controlledDevices.begin(), m_controlledDevices.end(), device);
+    if (position == m_controlledDevices.end())
+        throw PArgumentException::create("device", "device is not controlled");
+    m_controlledDevices.erase(position);
+    Utils::SmartPtr<DeviceServer> held(device); // the list's reference
+    device->releaseControl(this);
+}
+
+void ContextServer::removeControlledDevice(DeviceServer* device, bool lock)
+{
+    auto remove = [&]() KESTRAVION_NO_THREAD_SAFETY_ANALYSIS {
+        const auto position = std::find(m_controlledDevices.begin(), m_controlledDevices.end(), device);
+        if (position == m_controlledDevices.end())
+            throw PArgumentException::create("device", "device is not controlled");
+        m_controlledDevices.erase(position);
+    };
+    if (!lock) {
+        remove();
+        return;
+    }
+    Utils::Threading::AutoLock held(m_deviceListLock);
+    remove();
+}
+
+void ContextServer::sendNotification(const Utils::ByteArray&)
+{}
+
+void ContextServer::setRunning(bool running)
+{
+    ContextImpl::setRunning(running);
+    if (!m_nodesStarted)
+        return;
+    Utils::Threading::AutoLock lock(m_nodeListLock);
+    adjustGenerator();
+}
+
+EventQueue* ContextServer::getEventQueue() const
+{
+    return m_eventQueue.get();
+}
+
+bool ContextServer::isGeneratorActive()
+{
+    Utils::Threading::AutoLock lock(m_generatorLock);
+    return m_generator && m_generator->isActive();
+}
+
+NewSampleReceivedEventsGenerator& ContextServer::generator()
+{
+    if (!m_generator)
+        m_generator = std::make_unique<NewSampleReceivedEventsGenerator>(this);
+    return *m_generator;
+}
+
+void ContextServer::startGenerator()
+{
+    Utils::Threading::AutoLock lock(m_generatorLock);
+    if (!m_disposed)
+        generator().start();
+}
+
+void ContextServer::stopGenerator()
+{
+    Utils::Threading::AutoLock lock(m_generatorLock);
+    if (m_generator)
+        m_generator->stop();
+}
+
+bool ContextServer::anyNodeStreaming()
+{
+    return std::any_of(m_nodes.begin(), m_nodes.end(),
+                       [this](NodeServer* node) { return node->isStreamingFor(this); });
+}
+
+void ContextServer::adjustGenerator()
+{
+    if (isRunning() && anyNodeStreaming())
+        startGenerator();
+    else
+        stopGenerator();
+}
+
+void ContextServer::unregisterAllNodes()
+{
+    std::vector<NodeServer*> nodes;
+    {
+        Utils::Threading::AutoLock lock(m_nodeListLock);
+        nodes.swap(m_nodes);
+    }
+    std::vector<Utils::SmartPtr<DeviceServer>> devices;
+    for (NodeServer* node : nodes) {
+        Utils::SmartPtr<NodeServer> held(node); // the list's reference
+        try {
+            node->stopStreaming(this);
+        } catch (const Exception& failure) {
+            logError("Failed to unregister nodes: %", failure.getMessage());
+        }
+        DeviceServer* device = node->getDeviceServer();
+        if (device && std::none_of(devices.begin(), devices.end(),
+                                   [device](const auto& known) { return known.get() == device; }))
+            devices.push_back(holdReference(device));
+        node->unregisterContext(this);
+    }
+    for (const auto& device : devices) {
+        try {
+            device->updateVideoSync();
+        } catch (const IOException& failure) {
+            logError("Failed to unregister nodes: %", failure.getMessage());
+        }
+    }
+}
+
+void ContextServer::dispose()
+{
+    if (m_disposed.exchange(true))
+        return;
+    invalidate();
+    ContextImpl::setRunning(false);
+    {
+        Utils::Threading::AutoLock lock(m_generatorLock);
+        m_generator.reset();
+    }
+    unregisterAllNodes();
+    std::vector<DeviceServer*> devices;
+    {
+        Utils::Threading::AutoLock lock(m_deviceListLock);
+        devices.swap(m_controlledDevices);
+    }
+    for (DeviceServer* device : devices) {
+        Utils::SmartPtr<DeviceServer> held(device); // the list's reference
+        try {
+            device->releaseControl(this);
+        } catch (const ArgumentException&) {
+            // the device already ended the control itself
+        }
+    }
+    m_nodesStarted = false;
+}
+
+} // namespace Kestravion::Core

@@ -1,0 +1,145 @@
+// Core::ContextServer::dispatchSamples: one pass of the sample dispatch of a context, newest sample wins.
+#include "core/context/ContextServer.h"
+
+#include "core/nodes/NewSampleEvent.h"
+#include "core/nodes/NodeServer.h"
+#include "core/nodes/Sample.h"
+#include "foundation/ZQLogger.h"
+#include "processing/DataProcessor.h"
+#include "remote/ExceptionFactoryPrivate.h"
+
+#include <algorithm>
+
+namespace Kestravion::Core {
+
+namespace {
+
+// A node this dispatch works with: selected for the context (its data-buffer lock held) until the end.
+struct SelectedNode
+{
+    Utils::SmartPtr<NodeServer> node;
+    bool counted = false; // has a claimed sample
+};
+
+// Claims a sample of a node for an event of time eventTime: the streamer's newest sample, or else the
+// node's last-sample record when this context has not had that frame yet. True when claimed.
+bool claimSample(NodeServer& node, std::int64_t eventTime)
+{
+    Sample* sample = node.takeNewestSample(0);
+    if (!sample) {
+        Sample* last = node.getLastSample();
+        if (!last || last->getFrameCounter() == node.getLastFrameCounter() ||
+            last->getTimeOfArrival() < eventTime || last->isNotReady())
+            return false;
+        sample = last;
+    }
+    sample->setProcessed(false);
+    node.setPendingSample(sample, sample->getTimeOfArrival(), false);
+    return true;
+}
+
+SelectedNode* findSelected(std::vector<SelectedNode>& selected, CoreEvent::Source* source)
+{
+    for (SelectedNode& entry : selected) {
+        if (static_cast<CoreEvent::Source*>(entry.node.get()) == source)
+            return &entry;
+    }
+    return nullptr;
+}
+
+// Takes one event of the queue into the dispatch: true when it gave a node its first claimed sample.
+bool takeEvent(std::vector<SelectedNode>& selected, CoreEvent* event)
+{
+    const std::int64_t time = static_cast<NewSampleEvent*>(event)->getTimeOfArrival();
+    SelectedNode* entry = findSelected(selected, event->getSource());
+    delete event;
+    if (!entry)
+        return false;
+    NodeServer& node = *entry->node;
+    Sample* pending = nullptr;
+    std::int64_t pendingTime = 0;
+    node.getPendingSample(&pending, &pendingTime, nullptr);
+    if (!pending) {
+        if (!claimSample(node, time))
+            return false;
+        entry->counted = true;
+        return true;
+    }
+    if (time <= pendingTime)
+        return false;
+    if (claimSample(node, time))
+        pending->release();
+    return false;
+}
+
+void logProcessingFailure(const NodeServer& node, const char* what)
+{
+    if (auto* logger = Utils::ZQLogger::instance())
+        logger->error("NsrEventGenerator: processing a frame of node % failed: %", node.getNodeNumber(),
+                      std::string(what));
+}
+
+} // namespace
+
+void ContextServer::dispatchSamples()
+{
+    std::vector<SelectedNode> selected;
+    for (auto& node : getRegisteredNodes()) {
+        if (!node->selectContext(this))
+            continue;
+        node->resetPendingSample();
+        if (Calc::DataProcessor* processor = node->getDataProcessor())
+            processor->selectContextBuffer(this);
+        selected.push_back({std::move(node)});
+    }
+
+    bool anyNew = false;
+    while (CoreEvent* event = m_eventQueue->tryPop())
+        anyNew |= takeEvent(selected, event);
+
+    bool timedOut = false;
+    while (!anyNew) {
+        CoreEvent* event = m_eventQueue->pop(notificationTimeout);
+        if (!event) {
+            timedOut = true;
+            break;
+        }
+        anyNew = takeEvent(selected, event);
+    }
+
+    for (auto entry = selected.rbegin(); entry != selected.rend(); ++entry) {
+        NodeServer& node = *entry->node;
+        Sample* pending = nullptr;
+        node.getPendingSample(&pending, nullptr, nullptr);
+        if (pending && pending->getDataSize() != 0 && !timedOut) {
+            // Read before processing: once the processor released the sample it may already be back in the
+            // node's pool, holding the next frame.
+            const int frameCounter = pending->getFrameCounter();
+            const bool notReady = pending->isNotReady();
+            if (!pending->isProcessed()) {
+                Calc::DataProcessor* processor = node.getDataProcessor();
+                // A processor that fails must not end the dispatch thread; the sample goes back to its node.
+                try {
+                    if (processor)
+                        processor->processFrame(node.getDataBuffer(nullptr), pending, nullptr);
+                    else
+                        pending->release();
+                } catch (const std::exception& failure) {
+                    logProcessingFailure(node, failure.what());
+                    if (!pending->isProcessed())
+                        pending->release();
+                }
+            }
+            if (!notReady)
+                node.countFrame(frameCounter);
+        } else if (pending) {
+            pending->release();
+        }
+        node.selectContext(nullptr);
+    }
+    selected.clear();
+    if (timedOut)
+        throw PTimeoutException::create();
+}
+
+} // namespace Kestravion::Core

@@ -1,0 +1,96 @@
+// The capture loop of a node's "Streamer" thread.
+#include "core/nodes/Streamer.h"
+
+#include "core/context/EventQueue.h"
+#include "core/nodes/NewSampleEvent.h"
+#include "core/nodes/NodeServer.h"
+#include "device-io/AVDeviceProxy.h"
+#include "foundation/Clock.h"
+
+namespace Kestravion::Core {
+
+namespace {
+
+// A context's queue purges the posting node's own events once this many events of any node wait.
+constexpr int eventQueuePurgeLimit = 5;
+
+} // namespace
+
+Streamer::Streamer(NodeServer* node)
+    : m_node(node)
+    , m_newestSample(1, true)
+{}
+
+Streamer::~Streamer()
+{
+    // Whatever a stop left in the slot goes back to the pool while the node still has one.
+    while (Sample* sample = m_newestSample.tryPop())
+        sample->release();
+}
+
+int Streamer::run(void*)
+{
+    if (!m_node)
+        return 0;
+    IO::AVDeviceProxy* proxy = m_node->getAVDeviceProxy();
+    if (proxy)
+        proxy->threadInitialize();
+    while (!exitRequested()) {
+        Sample* sample = m_node->acquireSample();
+        long long now = 0;
+        Utils::Clock::getTime(now);
+        if (!sample)
+            break;
+        sample->setTimeOfArrival(now);
+        if (Sample* older = m_newestSample.push(sample))
+            older->release();
+        {
+            Utils::Threading::RecursiveAutoLock lists(m_node->m_contextListsLock);
+            for (EventQueue* queue : m_node->getStreamingEventQueues()) {
+                queue->pushMatching(new NewSampleEvent(m_node, now), m_node, EventQueue::matchSource,
+                                    EventQueue::dispose, eventQueuePurgeLimit);
+            }
+        }
+        m_node->runPeriodicOperations();
+    }
+    closeSlot();
+    if (proxy)
+        proxy->threadUninitialize();
+    m_node->waitWhileReadStopped(*this);
+    return 0;
+}
+
+void Streamer::exit()
+{
+    Runnable::exit();
+    if (m_node)
+        m_node->wakeStreamer();
+}
+
+void Streamer::closeSlot()
+{
+    while (Sample* sample = m_newestSample.tryPop())
+        sample->release();
+    if (Sample* older = m_newestSample.push(nullptr))
+        older->release();
+}
+
+void Streamer::openSlot()
+{
+    while (!m_newestSample.isEmpty()) {
+        if (Sample* sample = m_newestSample.tryPop())
+            sample->release();
+    }
+}
+
+Sample* Streamer::takeNewestSample(int timeoutMs)
+{
+    return m_newestSample.pop(timeoutMs);
+}
+
+NodeServer* Streamer::getNode() const
+{
+    return m_node;
+}
+
+} // namespace Kestravion::Core

@@ -1,0 +1,187 @@
+// Calc::DataProcessor: the shared output buffers, their use counts and the settings the base refuses.
+#include "processing/DataProcessor.h"
+
+#include "core/nodes/Sample.h"
+#include "foundation/SharedMemoryManager.h"
+#include "foundation/ZQLogger.h"
+#include "remote/ExceptionFactoryPrivate.h"
+
+#include <cstdlib>
+
+namespace Kestravion::Calc {
+
+// The node server reads a context argument of null as the context its current dispatch serves.
+static constexpr Core::ContextServer* currentContext = nullptr;
+
+DataProcessor::DataProcessor(Core::NodeServer* nodeServer)
+    : m_nodeServer(nodeServer)
+    , m_sharedMemoryId(Utils::SharedMemoryManager::getUniqueID())
+    , m_sharedMemoryName(Utils::SharedMemoryManager::getName(m_sharedMemoryId))
+{}
+
+DataProcessor::~DataProcessor() = default;
+
+int DataProcessor::selectContextBuffer(Core::ContextServer* context)
+{
+    m_context = context;
+    int chosen = -1;
+    const int held = m_nodeServer->getReadyBufferIndex(currentContext);
+    if (held >= 0 && held < static_cast<int>(m_bufferUsers.size()) && --m_bufferUsers[held] == 0)
+        chosen = held;
+    for (int index = 0; chosen < 0 && index < static_cast<int>(m_bufferUsers.size()); ++index) {
+        if (m_bufferUsers[index] == 0)
+            chosen = index;
+    }
+    m_nodeServer->setWriteBufferIndex(currentContext, chosen);
+    m_nodeServer->setReadyBufferIndex(currentContext, -1);
+    m_currentIndex = -1;
+    m_currentBuffer = nullptr;
+    if (Core::NodeServer::DataBuffer* dataBuffer = m_nodeServer->getDataBuffer(currentContext))
+        dataBuffer->clearBufferReference();
+    return chosen < 0 ? -1 : 0;
+}
+
+int DataProcessor::releaseContext(Core::ContextServer* context)
+{
+    if (!context) {
+        if (auto* logger = Utils::ZQLogger::instance())
+            logger->warning("DataProcessor: context release with no context provided");
+        return -1;
+    }
+    const int held = m_nodeServer->getReadyBufferIndex(context);
+    if (held >= 0 && held < static_cast<int>(m_bufferUsers.size()))
+        --m_bufferUsers[held];
+    m_nodeServer->setWriteBufferIndex(context, -1);
+    m_nodeServer->setReadyBufferIndex(context, -1);
+    return 0;
+}
+
+int DataProcessor::allocateBuffers(int count, int size)
+{
+    releaseBuffers();
+    if (count < 1 || count > maxBuffers || size <= 0)
+        return -1;
+    m_bufferSize = size;
+    m_buffers.assign(static_cast<std::size_t>(count), nullptr);
+    m_bufferUsers.assign(static_cast<std::size_t>(count), 0);
+    return 0;
+}
+
+void DataProcessor::setProcessorData(const DepthProcessorData&)
+{
+    throw PNotSupportedException::create("not supported");
+}
+
+void DataProcessor::updateProcessorData(const DepthProcessorData&)
+{
+    throw PNotSupportedException::create("not supported");
+}
+
+void DataProcessor::setColorSettings(int, int, int, int)
+{
+    throw PNotSupportedException::create("not supported");
+}
+
+void DataProcessor::setAudioSettings(float, int)
+{
+    throw PNotSupportedException::create("not supported");
+}
+
+void* DataProcessor::allocateRawBuffer(int size)
+{
+    void* buffer = nullptr;
+    if (size <= 0 || posix_memalign(&buffer, 32, static_cast<std::size_t>(size)) != 0)
+        return nullptr;
+    return buffer;
+}
+
+void DataProcessor::freeRawBuffer(void* buffer)
+{
+    std::free(buffer);
+}
+
+void DataProcessor::releaseBuffers()
+{
+    m_buffers.clear();
+    m_bufferUsers.clear();
+    m_bufferSize = 0;
+    m_currentIndex = -1;
+    m_currentBuffer = nullptr;
+}
+
+int DataProcessor::getCurrentBufferIndex() const
+{
+    return m_currentIndex;
+}
+
+void* DataProcessor::getCurrentBuffer() const
+{
+    return m_currentBuffer;
+}
+
+void* DataProcessor::getBuffer(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(m_buffers.size()))
+        return nullptr;
+    return m_buffers[static_cast<std::size_t>(index)];
+}
+
+int DataProcessor::getBufferSize() const
+{
+    return m_bufferSize;
+}
+
+int DataProcessor::getBufferUsers(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(m_bufferUsers.size()))
+        return -1;
+    return m_bufferUsers[static_cast<std::size_t>(index)];
+}
+
+void* DataProcessor::bind(int index)
+{
+    void*& address = m_buffers[static_cast<std::size_t>(index)];
+    if (!address)
+        address = Utils::SharedMemoryManager::get(m_sharedMemoryName, static_cast<unsigned int>(index),
+                                                  static_cast<unsigned int>(m_bufferSize));
+    return address;
+}
+
+int DataProcessor::acquireFrameBuffer(Core::NodeServer::DataBuffer* dataBuffer, Core::Sample* sample)
+{
+    m_dataBuffer = dataBuffer;
+    const int poolSize = static_cast<int>(m_bufferUsers.size());
+    if (sample->getRawBuffer()) {
+        const int chosen = m_nodeServer->getWriteBufferIndex(currentContext);
+        // Without a free buffer this turn the context binds none rather than overwriting one another context
+        // still reads; the frame is still the node's last sample.
+        const bool bindable = chosen >= 0 && chosen < poolSize;
+        if (bindable && !(m_currentBuffer && chosen == m_currentIndex)) {
+            if (m_currentBuffer)
+                --m_bufferUsers[static_cast<std::size_t>(m_currentIndex)];
+            m_bufferUsers[static_cast<std::size_t>(chosen)] = 1;
+            m_currentIndex = chosen;
+            m_currentBuffer = bind(chosen);
+            m_nodeServer->setReadyBufferIndex(currentContext, chosen);
+        }
+        m_nodeServer->copyToLastSample(*sample);
+        if (Core::Sample* last = m_nodeServer->getLastSample())
+            last->setOutputBufferIndex(m_currentIndex);
+        return 0;
+    }
+    const int converted = sample->getOutputBufferIndex();
+    if (m_currentBuffer || converted < 0 || converted >= poolSize)
+        return 0;
+    ++m_bufferUsers[static_cast<std::size_t>(converted)];
+    m_currentIndex = converted;
+    m_currentBuffer = bind(converted);
+    m_nodeServer->setReadyBufferIndex(currentContext, converted);
+    return 0;
+}
+
+Core::Sample* DataProcessor::getLastSample() const
+{
+    return m_nodeServer->getLastSample();
+}
+
+} // namespace Kestravion::Calc

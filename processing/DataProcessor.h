@@ -1,0 +1,111 @@
+// Calc::DataProcessor: the base of the node kinds' data processors, with the pool of output buffers that
+// several contexts share.
+#pragma once
+
+#include "core/nodes/NodeServer.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Kestravion {
+struct DepthProcessorData;
+} // namespace Kestravion
+
+namespace Kestravion::Core {
+class ContextServer;
+class Sample;
+} // namespace Kestravion::Core
+
+namespace Kestravion::Calc {
+
+// A data processor turns its node's raw samples into the data a context receives, into one of up to 16
+// output buffers. Each buffer is a shared-memory segment, so a client process can map the buffer a sample
+// event names. A buffer's use count is the number of contexts whose latest delivered sample lies in it; a
+// free buffer (count 0) takes the next conversion, so a frame converted for one context is read by the
+// others from the same buffer instead of being converted again.
+//
+// Threads: the dispatch of one context at a time, which holds the node's data-buffer lock from its
+// selection of the node to its deselection; the node server takes the same lock around every other call
+// (allocation, a context's release, the settings). The processor's state needs no lock of its own.
+class DataProcessor
+{
+public:
+    static constexpr int maxBuffers = 16;
+
+    // The node server owns the processor and outlives it.
+    explicit DataProcessor(Core::NodeServer* nodeServer);
+    virtual ~DataProcessor();
+    DataProcessor(const DataProcessor&) = delete;
+    DataProcessor& operator=(const DataProcessor&) = delete;
+
+    // Start of a context's turn: releases the context's hold on its previous buffer and chooses the buffer
+    // its next conversion goes to (that same buffer when nobody else holds it). 0, or -1 when no buffer is
+    // free (the context then has no buffer for this turn).
+    virtual int selectContextBuffer(Core::ContextServer* context);
+    // Drops a context's hold: 0, or -1 for no context.
+    virtual int releaseContext(Core::ContextServer* context);
+    // A pool of count buffers of size bytes, replacing the previous pool: 0, or -1 (pool empty) when count
+    // is outside 1..16 or size is 0.
+    virtual int allocateBuffers(int count, int size);
+
+    // The settings of one node kind each; the base refuses them with NotSupportedException.
+    virtual void setProcessorData(const DepthProcessorData& data);
+    virtual void updateProcessorData(const DepthProcessorData& data);
+    virtual void setColorSettings(int compression, int width, int height, int flags);
+    virtual void setAudioSettings(float level, int flags);
+
+    // Marks a sample skipped without converting it.
+    virtual void skipFrame(Core::NodeServer::DataBuffer* dataBuffer, Core::Sample* sample,
+                           bool* processed) = 0;
+    // Converts a sample for the current context into dataBuffer. Takes over one reference of the sample
+    // and marks it processed; processed, when given, tells whether a conversion took place.
+    virtual void processFrame(Core::NodeServer::DataBuffer* dataBuffer, Core::Sample* sample,
+                              bool* processed) = 0;
+
+    // Raw buffers of the node's sample pool, 32-byte aligned: null on failure.
+    virtual void* allocateRawBuffer(int size);
+    virtual void freeRawBuffer(void* buffer);
+    // Forgets the pool (the shared-memory segments stay mapped until the process's manager lets them go).
+    virtual void releaseBuffers();
+
+    virtual int getCurrentBufferIndex() const;
+    virtual void* getCurrentBuffer() const;
+    // Null for an index outside the pool or a buffer not bound yet.
+    virtual void* getBuffer(int index) const;
+    virtual int getBufferSize() const;
+    // The use count of a buffer, -1 outside the pool.
+    int getBufferUsers(int index) const;
+
+    // Binds the current context to the sample's output buffer: a sample with raw data gets the context's
+    // chosen buffer and is recorded as the node's last sample; a sample already converted (the node's
+    // last-sample record) shares the buffer it was converted into. 0.
+    virtual int acquireFrameBuffer(Core::NodeServer::DataBuffer* dataBuffer, Core::Sample* sample);
+    virtual Core::Sample* getLastSample() const;
+
+protected:
+    Core::NodeServer* nodeServer() const { return m_nodeServer; }
+    Core::NodeServer::DataBuffer* currentDataBuffer() const { return m_dataBuffer; }
+    std::uint64_t sharedMemoryId() const { return m_sharedMemoryId; }
+    void setFrameError(bool error) { m_frameError = error; }
+    bool frameError() const { return m_frameError; }
+
+private:
+    // The buffer's address, mapping its segment on first use.
+    void* bind(int index);
+
+    Core::NodeServer* const m_nodeServer;
+    Core::NodeServer::DataBuffer* m_dataBuffer = nullptr;
+    Core::ContextServer* m_context = nullptr;
+    std::vector<void*> m_buffers; // null until the segment is first mapped
+    std::vector<int> m_bufferUsers;
+    int m_bufferSize = 0;
+    int m_currentIndex = -1;
+    void* m_currentBuffer = nullptr;
+    const std::uint64_t m_sharedMemoryId;
+    const std::string m_sharedMemoryName;
+    bool m_frameError = false;
+};
+
+} // namespace Kestravion::Calc

@@ -1,0 +1,311 @@
+// The sample dispatch of a context over test nodes: newest sample wins, one conversion shared by two
+// contexts, dropped counts, failures of a processor or a delivery, and the generator thread.
+#include "core/ScriptedNodeServer.h"
+#include "core/SharedMemoryScope.h"
+#include "core/context/ContextServer.h"
+#include "core/context/NewSampleReceivedEventsGenerator.h"
+#include "plugin-framework/DepthProcessorData.h"
+#include "support/Eventually.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+
+namespace Kestravion::Test {
+namespace {
+
+using Call = RecordingDataProcessor::Call;
+using Delivery = ScriptedNodeServer::Delivery;
+
+// Two contexts of a process that runs the cameras itself, one test node registered on both and streaming
+// for both. Shared memory for the processor's output is the process's own and goes at the end.
+class SampleDispatch : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        sharedMemory = std::make_unique<SharedMemoryScope>();
+        first = std::make_unique<Core::ContextServer>();
+        second = std::make_unique<Core::ContextServer>();
+        node = Utils::SmartPtr<ScriptedNodeServer>(new ScriptedNodeServer);
+        for (Core::ContextServer* context : {first.get(), second.get()}) {
+            context->registerNode(node.get());
+            node->setStreaming(context, true);
+        }
+    }
+
+    void TearDown() override
+    {
+        first.reset();
+        second.reset();
+        node = {};
+        sharedMemory.reset();
+    }
+
+    // One pass of the generator, on the test's thread: false when the dispatch found no sample.
+    bool pass(Core::ContextServer& context)
+    {
+        try {
+            context.dispatchSamples();
+        } catch (const TimeoutException&) {
+            return false;
+        }
+        for (const auto& registered : context.getRegisteredNodes())
+            registered->deliver(&context);
+        return true;
+    }
+
+    std::unique_ptr<SharedMemoryScope> sharedMemory;
+    std::unique_ptr<Core::ContextServer> first;
+    std::unique_ptr<Core::ContextServer> second;
+    Utils::SmartPtr<ScriptedNodeServer> node;
+};
+
+TEST_F(SampleDispatch, ThreeQueuedEventsGiveOneProcessingOfTheNewest)
+{
+    for (int frame = 1; frame <= 3; ++frame)
+        ASSERT_TRUE(node->offer(frame));
+    ASSERT_TRUE(pass(*first));
+    EXPECT_EQ(node->processor().calls(), (std::vector<Call>{{3, true}}));
+    EXPECT_EQ(node->deliveries(first.get()), (std::vector<Delivery>{{3, 0, 0}}));
+    EXPECT_TRUE(first->getEventQueue()->isEmpty());
+    EXPECT_EQ(node->freeSampleCount(), ScriptedNodeServer::samples);
+    EXPECT_EQ(node->returnedTwice(), 0);
+}
+
+TEST_F(SampleDispatch, EachFrameIsConvertedOnceAndTheOtherContextSharesIt)
+{
+    ASSERT_TRUE(node->offer(1));
+    ASSERT_TRUE(pass(*first));
+    ASSERT_TRUE(pass(*second));
+    ASSERT_TRUE(node->offer(2));
+    ASSERT_TRUE(pass(*second));
+    ASSERT_TRUE(pass(*first));
+
+    EXPECT_EQ(node->processor().calls(), (std::vector<Call>{{1, true}, {1, false}, {2, true}, {2, false}}));
+    for (Core::ContextServer* context : {first.get(), second.get()})
+        EXPECT_EQ(node->deliveries(context), (std::vector<Delivery>{{1, 0, 0}, {2, 0, 0}}));
+    EXPECT_EQ(node->freeSampleCount(), ScriptedNodeServer::samples);
+    EXPECT_EQ(node->returnedTwice(), 0);
+}
+
+// The shared description is only for a context that has not had that frame yet.
+TEST_F(SampleDispatch, AFrameAlreadyHadIsNotTakenAgainFromTheLastSample)
+{
+    ASSERT_TRUE(node->offer(1));
+    ASSERT_TRUE(pass(*first));
+    ASSERT_TRUE(pass(*second));
+    second->getEventQueue()->postPurging(new Core::NewSampleEvent(node.get(), 1000));
+    EXPECT_FALSE(pass(*second));
+    EXPECT_EQ(node->processor().calls().size(), 2u);
+}
+
+TEST_F(SampleDispatch, AContextWithoutSamplesTimesOutAfterItsWait)
+{
+    Core::ContextServer lonely;
+    EXPECT_THROW(lonely.dispatchSamples(), TimeoutException);
+}
+
+TEST_F(SampleDispatch, AtFiveWaitingEventsANodesBacklogIsPurgedAndTheNewestStillWins)
+{
+    for (int frame = 1; frame <= 6; ++frame)
+        ASSERT_TRUE(node->offer(frame));
+    EXPECT_EQ(first->getEventQueue()->size(), 1u);
+    ASSERT_TRUE(pass(*first));
+    EXPECT_EQ(node->deliveries(first.get()), (std::vector<Delivery>{{6, 0, 0}}));
+}
+
+struct DroppedCase
+{
+    const char* name;
+    std::vector<int> frames;
+    std::vector<Delivery> expected;
+};
+
+class DroppedCounts : public SampleDispatch, public ::testing::WithParamInterface<DroppedCase>
+{};
+
+TEST_P(DroppedCounts, CountTheFramesAContextMissedBetweenItsSamples)
+{
+    for (int frame : GetParam().frames) {
+        ASSERT_TRUE(node->offer(frame));
+        ASSERT_TRUE(pass(*first));
+    }
+    EXPECT_EQ(node->deliveries(first.get()), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+        Frames, DroppedCounts,
+        ::testing::Values(DroppedCase{"Consecutive", {1, 2, 3}, {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}}},
+                          DroppedCase{"GapOfTwo", {1, 2, 5}, {{1, 0, 0}, {2, 0, 0}, {5, 2, 2}}},
+                          DroppedCase{"GapsAddUp", {1, 3, 7}, {{1, 0, 0}, {3, 1, 1}, {7, 3, 4}}},
+                          DroppedCase{"OlderCounterLeavesThem",
+                                      {1, 2, 5, 4},
+                                      {{1, 0, 0}, {2, 0, 0}, {5, 2, 2}, {4, 2, 2}}},
+                          DroppedCase{"EqualCounterLeavesThem", {1, 4, 4}, {{1, 0, 0}, {4, 2, 2}}},
+                          DroppedCase{"FirstSampleCountsNothing", {9}, {{9, 0, 0}}}),
+        [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SampleDispatch, ContextWithoutEntryHasNoDroppedCounts)
+{
+    Core::ContextServer stranger;
+    int cumulative = 0;
+    int last = 0;
+    node->getDroppedSampleCounts(&stranger, &cumulative, &last);
+    EXPECT_EQ(cumulative, -1);
+    EXPECT_EQ(last, -1);
+}
+
+TEST_F(SampleDispatch, AThrowingProcessorLosesThatFrameOnlyAndItsSampleGoesBack)
+{
+    node->processor().failure = [](Core::Sample&) { throw std::runtime_error("conversion failed"); };
+    ASSERT_TRUE(node->offer(1));
+    EXPECT_NO_THROW(first->dispatchSamples());
+    EXPECT_EQ(node->freeSampleCount(), ScriptedNodeServer::samples);
+
+    node->processor().failure = nullptr;
+    ASSERT_TRUE(node->offer(2));
+    ASSERT_TRUE(pass(*first));
+    EXPECT_EQ(node->deliveries(first.get()).back().frameCounter, 2);
+    EXPECT_EQ(node->returnedTwice(), 0);
+}
+
+// The output buffer of a frame is held once by every context whose latest sample it is, and is reused only
+// when nobody holds it.
+TEST_F(SampleDispatch, AnOutputBufferIsHeldByEveryContextWhoseLatestFrameItHolds)
+{
+    RecordingDataProcessor& processor = node->processor();
+    ASSERT_TRUE(node->offer(1));
+    ASSERT_TRUE(pass(*first));
+    ASSERT_TRUE(pass(*second));
+    EXPECT_EQ(processor.getBufferUsers(0), 2);
+    EXPECT_EQ(node->getReadyBufferIndex(first.get()), 0);
+    EXPECT_EQ(node->getReadyBufferIndex(second.get()), 0);
+
+    ASSERT_TRUE(node->offer(2));
+    ASSERT_TRUE(pass(*first)); // the second context still reads buffer 0: frame 2 goes to buffer 1
+    EXPECT_EQ(processor.getBufferUsers(0), 1);
+    EXPECT_EQ(processor.getBufferUsers(1), 1);
+    EXPECT_EQ(node->getLastSample()->getOutputBufferIndex(), 1);
+    ASSERT_TRUE(pass(*second));
+    EXPECT_EQ(processor.getBufferUsers(0), 0);
+    EXPECT_EQ(processor.getBufferUsers(1), 2);
+
+    EXPECT_EQ(processor.releaseContext(first.get()), 0);
+    EXPECT_EQ(processor.getBufferUsers(1), 1);
+    EXPECT_EQ(processor.releaseContext(nullptr), -1);
+}
+
+struct PoolCase
+{
+    int count;
+    int size;
+    int result;
+    friend std::ostream& operator<<(std::ostream& out, const PoolCase& c)
+    {
+        return out << c.count << " buffers of " << c.size << " bytes";
+    }
+};
+
+class DataProcessorPool : public SampleDispatch, public ::testing::WithParamInterface<PoolCase>
+{};
+
+TEST_P(DataProcessorPool, HoldsOneToSixteenBuffersOfSomeBytes)
+{
+    RecordingDataProcessor& processor = node->processor();
+    EXPECT_EQ(processor.allocateBuffers(GetParam().count, GetParam().size), GetParam().result);
+    EXPECT_EQ(processor.getBufferSize(), GetParam().result == 0 ? GetParam().size : 0);
+    EXPECT_EQ(processor.getBuffer(0), nullptr); // mapped on first use only
+    EXPECT_EQ(processor.getBuffer(-1), nullptr);
+    EXPECT_EQ(processor.getBuffer(GetParam().count), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, DataProcessorPool,
+                         ::testing::Values(PoolCase{1, 1, 0}, PoolCase{16, 64, 0}, PoolCase{0, 64, -1},
+                                           PoolCase{17, 64, -1}, PoolCase{-1, 64, -1}, PoolCase{4, 0, -1},
+                                           PoolCase{4, -8, -1}));
+
+TEST_F(SampleDispatch, TheBaseProcessorRefusesEveryKindsSettings)
+{
+    RecordingDataProcessor& processor = node->processor();
+    EXPECT_THROW(processor.setProcessorData(DepthProcessorData{}), NotSupportedException);
+    EXPECT_THROW(processor.updateProcessorData(DepthProcessorData{}), NotSupportedException);
+    EXPECT_THROW(processor.setColorSettings(0, 640, 480, 0), NotSupportedException);
+    EXPECT_THROW(processor.setAudioSettings(1.0f, 0), NotSupportedException);
+}
+
+// The generator on its own thread: it delivers what the node offers, goes on after a delivery that throws,
+// and stops delivering once stopped.
+TEST_F(SampleDispatch, GeneratorDeliversGoesOnAfterAFailedDeliveryAndStops)
+{
+    Core::NewSampleReceivedEventsGenerator generator(first.get());
+    EXPECT_NE(generator.getThreadName().find("NsrEventGenerator ["), std::string::npos);
+    generator.start();
+    ASSERT_TRUE(node->offer(1));
+    ASSERT_TRUE(eventually([&] { return node->deliveries(first.get()).size() == 1; }));
+
+    node->failingDelivery = true;
+    ASSERT_TRUE(node->offer(2));
+    ASSERT_TRUE(eventually([&] { return node->processor().calls().size() == 2; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    node->failingDelivery = false;
+    ASSERT_TRUE(node->offer(3));
+    ASSERT_TRUE(eventually([&] {
+        const auto delivered = node->deliveries(first.get());
+        return !delivered.empty() && delivered.back().frameCounter == 3;
+    }));
+
+    generator.stop();
+    ASSERT_TRUE(eventually([&] { return !generator.isActive(); }));
+    // A pass under way may still finish; after it nothing more is dispatched.
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const std::size_t processed = node->processor().calls().size();
+    ASSERT_TRUE(node->offer(4));
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    EXPECT_EQ(node->processor().calls().size(), processed);
+}
+
+// With two contexts reading one node as fast as they can, every frame read after a context's first sample
+// is either delivered to it or counted as dropped for it.
+TEST_F(SampleDispatch, DeliveredPlusDroppedAccountForEveryFrameOfEachContext)
+{
+    constexpr int frames = 400;
+    Core::NewSampleReceivedEventsGenerator firstGenerator(first.get());
+    Core::NewSampleReceivedEventsGenerator secondGenerator(second.get());
+    firstGenerator.start();
+    secondGenerator.start();
+    for (int frame = 1; frame <= frames; ++frame) {
+        ASSERT_TRUE(eventually([&] { return node->offer(frame); }));
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    for (Core::ContextServer* context : {first.get(), second.get()}) {
+        ASSERT_TRUE(eventually([&] {
+            const auto delivered = node->deliveries(context);
+            return !delivered.empty() && delivered.back().frameCounter == frames;
+        }));
+    }
+    firstGenerator.stop();
+    secondGenerator.stop();
+
+    for (Core::ContextServer* context : {first.get(), second.get()}) {
+        const std::vector<Delivery> delivered = node->deliveries(context);
+        const int framesAfterFirst = delivered.back().frameCounter - delivered.front().frameCounter;
+        EXPECT_EQ(static_cast<int>(delivered.size()) - 1 + delivered.back().cumulativeDropped,
+                  framesAfterFirst);
+    }
+    const auto calls = node->processor().calls();
+    const auto conversions =
+            std::count_if(calls.begin(), calls.end(), [](const Call& c) { return c.converted; });
+    std::set<int> distinct;
+    for (const Call& call : calls) {
+        if (call.converted)
+            distinct.insert(call.frameCounter);
+    }
+    EXPECT_EQ(static_cast<std::size_t>(conversions), distinct.size()); // no frame converted twice
+    EXPECT_EQ(node->returnedTwice(), 0);
+}
+
+} // namespace
+} // namespace Kestravion::Test
