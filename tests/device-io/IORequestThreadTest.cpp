@@ -311,7 +311,9 @@ TEST_F(IORequestThreadTest, RequestsAfterTheStopAreRejected)
 // A request queued before the stop request but not yet started when the stop came is refused, not run.
 TEST_F(IORequestThreadTest, RequestsQueuedBeforeTheStopAreRejected)
 {
-    BackendScript::set(IMPL_TYPE_VIDEO_DEVICE, BackendOperation::Open, OperationScript().takes(600ms));
+    // The open outlasts the queueing of the close and the stop by far, even on a loaded machine under the
+    // thread sanitizer, so the close is still queued when the stop comes.
+    BackendScript::set(IMPL_TYPE_VIDEO_DEVICE, BackendOperation::Open, OperationScript().takes(2000ms));
     auto running = Utils::makeCounted<IO::deviceRequest>(video.get(), IO::RequestType_OPEN);
     auto queued = Utils::makeCounted<IO::deviceRequest>(video.get(), IO::RequestType_CLOSE);
     std::thread first([&] { EXPECT_NO_THROW(post(running.get())); });
@@ -324,7 +326,7 @@ TEST_F(IORequestThreadTest, RequestsQueuedBeforeTheStopAreRejected)
             EXPECT_EQ(failure.message(), "RequestType_CLOSE: I/O request rejected");
         }
     });
-    std::this_thread::sleep_for(200ms);
+    std::this_thread::sleep_for(500ms);
 
     thread->exit();
     first.join();
