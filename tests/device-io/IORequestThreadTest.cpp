@@ -312,15 +312,15 @@ TEST_F(IORequestThreadTest, RequestsAfterTheStopAreRejected)
 TEST_F(IORequestThreadTest, RequestsQueuedBeforeTheStopAreRejected)
 {
     // The open outlasts the queueing of the close and the stop by far, even on a loaded machine under the
-    // thread sanitizer, so the close is still queued when the stop comes.
+    // thread sanitizer, so the close is still queued when the stop comes; both posters wait longer than that.
     BackendScript::set(IMPL_TYPE_VIDEO_DEVICE, BackendOperation::Open, OperationScript().takes(2000ms));
     auto running = Utils::makeCounted<IO::deviceRequest>(video.get(), IO::RequestType_OPEN);
     auto queued = Utils::makeCounted<IO::deviceRequest>(video.get(), IO::RequestType_CLOSE);
-    std::thread first([&] { EXPECT_NO_THROW(post(running.get())); });
+    std::thread first([&] { EXPECT_NO_THROW(post(running.get(), 10000)); });
     ASSERT_TRUE(BackendRecord::waitForTransfers(BackendOperation::Open, 1));
     std::thread second([&] {
         try {
-            post(queued.get());
+            post(queued.get(), 10000);
             ADD_FAILURE() << "no exception";
         } catch (const Plugin::IOPluginException& failure) {
             EXPECT_EQ(failure.message(), "RequestType_CLOSE: I/O request rejected");
