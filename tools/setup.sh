@@ -7,6 +7,8 @@ packages=(
     cmake ninja-build g++ clang libclang-rt-14-dev lld ccache
     # Libraries
     pkg-config libturbojpeg0-dev
+    # MJPEG frames made and read back by the colour processor tests
+    libjpeg-turbo-progs
     # Tests, benchmarks, formatting
     libgtest-dev libgmock-dev libbenchmark-dev clang-format
     # Independent readers of what the project writes, and the test sandbox

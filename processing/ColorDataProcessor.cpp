@@ -1,0 +1,160 @@
+// Calc::ColorDataProcessor: MJPEG decoding and raw copies into the colour output buffers.
+#include "processing/ColorDataProcessor.h"
+
+#include "core/nodes/ColorDataBuffer.h"
+#include "core/nodes/Sample.h"
+#include "foundation/ZQLogger.h"
+#include "remote/ExceptionFactoryPrivate.h"
+
+#include <turbojpeg.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+namespace Kestravion::Calc {
+
+namespace {
+
+// Blue-green-red order and the cheap upsampling of the chroma planes.
+constexpr int decodeFlags = TJ_BGR | TJFLAG_FASTUPSAMPLE;
+constexpr int bytesPerPixel = 3;
+
+std::int64_t roundUpTo32(std::int64_t value)
+{
+    return (value + 31) / 32 * 32;
+}
+
+} // namespace
+
+ColorDataProcessor::ColorDataProcessor(Core::NodeServer* nodeServer)
+    : DataProcessor(nodeServer)
+{}
+
+ColorDataProcessor::~ColorDataProcessor()
+{
+    if (m_decompressor)
+        tjDestroy(m_decompressor);
+}
+
+void ColorDataProcessor::setColorSettings(int compression, int, int, int flags)
+{
+    m_isMjpeg = compression == mjpegCompression;
+    m_decodeEnabled = (flags & 0xff00) != 0;
+    m_keepCompressed = m_isMjpeg && (flags & 0xff) != 0;
+}
+
+void ColorDataProcessor::skipFrame(Core::NodeServer::DataBuffer*, Core::Sample*, bool* processed)
+{
+    if (processed)
+        *processed = false;
+}
+
+void ColorDataProcessor::decodeMjpeg(const void* source, void* destination, int inputSize, int outputSize)
+{
+    if (!m_decompressor) {
+        m_decompressor = tjInitDecompress();
+        if (!m_decompressor)
+            throw PStreamingException::create(std::string("tjInitDecompress(): ") + tjGetErrorStr());
+    }
+    if (!source || inputSize <= 0)
+        throw PStreamingException::create("tjDecompressHeader2(): no frame");
+    int width = 0;
+    int height = 0;
+    int subsampling = 0;
+    auto* jpeg = static_cast<unsigned char*>(const_cast<void*>(source));
+    if (tjDecompressHeader2(m_decompressor, jpeg, static_cast<unsigned long>(inputSize), &width, &height,
+                            &subsampling) == -1)
+        throw PStreamingException::create(std::string("tjDecompressHeader2(): ") + tjGetErrorStr());
+    const std::int64_t decodedSize = std::int64_t{width} * height * bytesPerPixel;
+    if (width <= 0 || height <= 0 || decodedSize > outputSize)
+        throw PStreamingException::create("decodeMjpeg: a " + std::to_string(width) + "x" +
+                                          std::to_string(height) + " image does not fit " +
+                                          std::to_string(outputSize) + " bytes");
+    if (tjDecompress(m_decompressor, jpeg, static_cast<unsigned long>(inputSize),
+                     static_cast<unsigned char*>(destination), width, width * bytesPerPixel, height,
+                     bytesPerPixel, decodeFlags) == -1)
+        throw PStreamingException::create(std::string("tjDecompress(): ") + tjGetErrorStr());
+}
+
+void ColorDataProcessor::decompressNone(const void* source, void* destination, int inputSize, int outputSize)
+{
+    if (inputSize != outputSize)
+        throw PStreamingException::create("decompressNone: inSize=" + std::to_string(inputSize) +
+                                          " <> outSize=" + std::to_string(outputSize));
+    std::memcpy(destination, source, static_cast<std::size_t>(inputSize));
+}
+
+void ColorDataProcessor::convert(const void* source, void* destination, int inputSize, int outputSize)
+{
+    if (m_isMjpeg)
+        decodeMjpeg(source, destination, inputSize, outputSize);
+    else
+        decompressNone(source, destination, inputSize, outputSize);
+}
+
+void ColorDataProcessor::processFrame(Core::NodeServer::DataBuffer* dataBuffer, Core::Sample* sample,
+                                      bool* processed)
+{
+    auto* buffer = dynamic_cast<Core::ColorDataBuffer*>(dataBuffer);
+    if (!buffer) {
+        // Not a colour node's record: there is nowhere to say where the output went.
+        if (processed)
+            *processed = false;
+        sample->release();
+        return;
+    }
+    const bool firstConversion = sample->getRawBuffer() != nullptr;
+    acquireFrameBuffer(dataBuffer, sample);
+    const int index = getCurrentBufferIndex();
+    auto* out = static_cast<unsigned char*>(getCurrentBuffer());
+    if (index < 0 || !out) {
+        // Every buffer is held by other contexts, or the shared frame has no buffer: no data this time.
+        buffer->clearBufferReference();
+        buffer->notReady = true;
+        if (processed)
+            *processed = false;
+        sample->release();
+        return;
+    }
+    // The node's last-sample record has no raw buffer but keeps the size of the frame it stands for.
+    const int rawSize = firstConversion ? std::min(sample->getDataSize(), sample->getRawBufferSize())
+                                        : sample->getDataSize();
+    if (firstConversion) {
+        bool frameError = false;
+        const int capacity = std::min(buffer->colorMapCapacity, getBufferSize());
+        try {
+            if (m_decodeEnabled)
+                convert(sample->getRawBuffer(), out, rawSize, capacity);
+        } catch (const StreamingException& exception) {
+            if (auto* logger = Utils::ZQLogger::instance())
+                logger->error("Got exception: %", exception.getMessage());
+            frameError = true;
+        }
+        if (m_keepCompressed) {
+            const std::int64_t offset = roundUpTo32(buffer->colorMapCapacity);
+            if (rawSize < 0 || offset + rawSize > getBufferSize()) {
+                if (auto* logger = Utils::ZQLogger::instance())
+                    logger->error("Got exception: the %-byte frame does not fit behind the image", rawSize);
+                frameError = true;
+            } else {
+                std::memcpy(out + offset, sample->getRawBuffer(), static_cast<std::size_t>(rawSize));
+            }
+        }
+        setFrameError(frameError);
+        m_bufferErrors[static_cast<std::size_t>(index)] = frameError;
+    }
+    buffer->notReady = m_bufferErrors[static_cast<std::size_t>(index)];
+    buffer->compressedDataSize = std::max(rawSize, 0);
+    buffer->timeOfArrival = sample->getTimeOfArrival();
+    buffer->timeOfCapture = sample->getTimeOfCapture();
+    buffer->sharedMemoryId = sharedMemoryId();
+    buffer->bufferIndex = index;
+    buffer->bufferSize = getBufferSize();
+    sample->setProcessed(true);
+    if (processed)
+        *processed = true;
+    sample->release();
+}
+
+} // namespace Kestravion::Calc

@@ -1,0 +1,50 @@
+// Calc::ColorDataProcessor: decodes or copies a colour node's frames into the contexts' output buffers.
+#pragma once
+
+#include "processing/DataProcessor.h"
+
+#include <array>
+
+namespace Kestravion::Calc {
+
+// Each frame a context receives is decoded from MJPEG into a 24-bit image (blue, green, red; rows of
+// 3 x width bytes, top to bottom) or copied unchanged, at offset 0 of the pool buffer; the frame as received
+// may be kept behind the image's capacity rounded up to 32 bytes. Nothing is written past the context's
+// capacities or the pool buffer: a frame that does not fit sets the record's "not ready" flag.
+//
+// Threads: as the base; the decompressor is made once and used under the node's data-buffer lock.
+class ColorDataProcessor : public DataProcessor
+{
+public:
+    static constexpr int mjpegCompression = 1;
+
+    explicit ColorDataProcessor(Core::NodeServer* nodeServer);
+    ~ColorDataProcessor() override;
+
+    // compression 1 is MJPEG; the second byte of flags asks for the image, the low byte (MJPEG only) for
+    // the frame as received. Width and height come from each frame.
+    void setColorSettings(int compression, int width, int height, int flags) override;
+    void skipFrame(Core::NodeServer::DataBuffer* dataBuffer, Core::Sample* sample, bool* processed) override;
+    void processFrame(Core::NodeServer::DataBuffer* dataBuffer, Core::Sample* sample,
+                      bool* processed) override;
+
+    // Decodes one MJPEG frame of inputSize bytes into at most outputSize bytes of destination;
+    // StreamingException when the frame is not one, or its image is larger than outputSize (before
+    // anything is written).
+    void decodeMjpeg(const void* source, void* destination, int inputSize, int outputSize);
+    // Copies an uncompressed frame; StreamingException unless its size is outputSize.
+    static void decompressNone(const void* source, void* destination, int inputSize, int outputSize);
+
+private:
+    void convert(const void* source, void* destination, int inputSize, int outputSize);
+
+    // Whether each buffer's latest conversion failed: the contexts sharing a buffer get its verdict. Kept
+    // here rather than on the samples, whose not-ready flag tells the dispatch to pass them by.
+    std::array<bool, maxBuffers> m_bufferErrors{};
+    void* m_decompressor = nullptr; // made on the first MJPEG frame, kept for the next ones
+    bool m_decodeEnabled = false;
+    bool m_keepCompressed = false;
+    bool m_isMjpeg = false;
+};
+
+} // namespace Kestravion::Calc

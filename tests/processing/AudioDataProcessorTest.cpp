@@ -1,0 +1,180 @@
+// The audio processor: mute, mix-down and gain as a table, and its records on a test node with real shared
+// memory.
+#include "processing/AudioDataProcessor.h"
+#include "core/SharedMemoryScope.h"
+#include "core/context/ContextServer.h"
+#include "core/nodes/AudioDataBuffer.h"
+#include "foundation/SharedMemoryManager.h"
+#include "processing/FrameNodeServer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <ostream>
+#include <vector>
+
+namespace Kestravion::Test {
+namespace {
+
+constexpr std::int16_t audioCanary = 0x5a5a;
+
+struct AudioCase
+{
+    const char* name;
+    Calc::AudioDataProcessor::Settings settings;
+    std::vector<std::int16_t> input;
+    int capacityBytes; // of the output; the input is read up to it
+    std::vector<std::int16_t> expected;
+    friend std::ostream& operator<<(std::ostream& out, const AudioCase& c) { return out << c.name; }
+};
+
+class AudioConversion : public ::testing::TestWithParam<AudioCase>
+{};
+
+// The output is exactly the expected samples, with the canary behind them untouched.
+TEST_P(AudioConversion, WritesTheExpectedSamplesAndNothingElse)
+{
+    const AudioCase& c = GetParam();
+    std::vector<std::int16_t> output(c.input.size() + 4, audioCanary);
+    const int written = Calc::AudioDataProcessor::convert(
+            c.input.data(), static_cast<int>(c.input.size() * 2), output.data(), c.capacityBytes, c.settings);
+    ASSERT_EQ(written, static_cast<int>(c.expected.size() * 2));
+    EXPECT_EQ(std::vector<std::int16_t>(output.begin(), output.begin() + written / 2), c.expected);
+    for (std::size_t at = c.expected.size(); at < output.size(); ++at)
+        EXPECT_EQ(output[at], audioCanary) << "at " << at;
+}
+
+using Settings = Calc::AudioDataProcessor::Settings;
+const std::vector<std::int16_t> someSamples{0, 1, -1, 100, -100, 20000, -20000, 32767, -32768};
+
+INSTANTIATE_TEST_SUITE_P(
+        Samples, AudioConversion,
+        ::testing::Values(
+                AudioCase{"unityLevelCopies", {0.1f, false, false}, someSamples, 18, someSamples},
+                AudioCase{"initialLevelDoublesAndSaturates",
+                          {0.2f, false, false},
+                          {100, -100, 20000, -20000, 1},
+                          10,
+                          {200, -201, 32767, -32768, 2}},
+                AudioCase{"fullLevelSaturates",
+                          {1.0f, false, false},
+                          {-32768, 1000, 1},
+                          6,
+                          {-32768, 10009, 10}},
+                AudioCase{"levelZeroSilences",
+                          {0.0f, false, false},
+                          someSamples,
+                          18,
+                          std::vector<std::int16_t>(9)},
+                AudioCase{"mutedSilences", {0.1f, true, false}, {5, 6}, 4, {0, 0}},
+                AudioCase{"mixDownTakesEachPairsMeanWithoutWrap",
+                          {0.1f, false, true},
+                          {20000, 20000, -32768, -32768, 32767, 32767, 3, -4, -3, 4},
+                          20,
+                          {20000, -32768, 32767, -1, 0}},
+                AudioCase{"mixDownUsesWholePairsOnly", {0.1f, false, true}, {10, 20, 30}, 6, {15}},
+                AudioCase{"mixDownThenGain", {0.2f, false, true}, {100, 300}, 4, {400}},
+                AudioCase{"capacityCutsTheInputToWholeSamples", {0.1f, false, false}, {1, 2, 3}, 5, {1, 2}},
+                AudioCase{"noCapacityWritesNothing", {0.1f, false, false}, {1, 2}, 0, {}}),
+        [](const auto& info) { return std::string(info.param.name); });
+
+constexpr int audioBufferSize = 64;
+
+// One audio node streaming for two contexts, its pool buffers filled with the canary first.
+class AudioProcessing : public ::testing::Test
+{
+protected:
+    class ObservedAudioProcessor : public Calc::AudioDataProcessor
+    {
+    public:
+        using AudioDataProcessor::AudioDataProcessor;
+        std::uint64_t poolId() const { return sharedMemoryId(); }
+    };
+
+    void SetUp() override
+    {
+        sharedMemory = std::make_unique<SharedMemoryScope>();
+        first = std::make_unique<Core::ContextServer>();
+        second = std::make_unique<Core::ContextServer>();
+        node = Utils::SmartPtr<FrameNodeServer>(new FrameNodeServer(
+                3, [](Core::NodeServer* owner) { return std::make_unique<ObservedAudioProcessor>(owner); },
+                [] { return new Core::AudioDataBuffer; }, 256, 16, audioBufferSize));
+        for (Core::ContextServer* context : {first.get(), second.get()}) {
+            context->registerNode(node.get());
+            node->setStreaming(context);
+        }
+    }
+
+    void TearDown() override
+    {
+        first.reset();
+        second.reset();
+        node = {};
+        sharedMemory.reset();
+    }
+
+    std::int16_t* segment(int index)
+    {
+        auto& processor = static_cast<ObservedAudioProcessor&>(node->processor());
+        return static_cast<std::int16_t*>(
+                Utils::SharedMemoryManager::get(Utils::SharedMemoryManager::getName(processor.poolId()),
+                                                static_cast<unsigned int>(index), audioBufferSize));
+    }
+
+    Core::AudioDataBuffer& record(Core::ContextServer& context)
+    {
+        return *dynamic_cast<Core::AudioDataBuffer*>(node->getDataBuffer(&context));
+    }
+
+    std::unique_ptr<SharedMemoryScope> sharedMemory;
+    std::unique_ptr<Core::ContextServer> first;
+    std::unique_ptr<Core::ContextServer> second;
+    Utils::SmartPtr<FrameNodeServer> node;
+};
+
+std::vector<unsigned char> bytesOf(const std::vector<std::int16_t>& samples)
+{
+    std::vector<unsigned char> bytes(samples.size() * 2);
+    std::memcpy(bytes.data(), samples.data(), bytes.size());
+    return bytes;
+}
+
+// Both contexts are told the bytes written, whether they converted the sample or shared it.
+TEST_F(AudioProcessing, TheReportedSizeIsTheBytesWrittenForEveryContext)
+{
+    std::int16_t* buffer = segment(0);
+    std::fill(buffer, buffer + audioBufferSize / 2, audioCanary);
+    node->processor().setAudioSettings(0.1f, 0x100);
+    // 40 stereo samples (80 bytes) into a 64-byte buffer: 16 pairs fit, 8 mono samples result.
+    std::vector<std::int16_t> stereo(40, 1000);
+    ASSERT_TRUE(node->offer(bytesOf(stereo), 1));
+    first->dispatchSamples();
+    second->dispatchSamples();
+    for (Core::ContextServer* context : {first.get(), second.get()}) {
+        EXPECT_FALSE(record(*context).notReady);
+        EXPECT_EQ(record(*context).audioDataSize, 32);
+        EXPECT_EQ(record(*context).bufferIndex, 0);
+        EXPECT_EQ(record(*context).timeOfArrival, 1000);
+    }
+    for (int at = 0; at < audioBufferSize / 2; ++at)
+        EXPECT_EQ(buffer[at], at < 16 ? 1000 : audioCanary) << "at " << at;
+    EXPECT_EQ(node->freeSampleCount(), FrameNodeServer::samples);
+}
+
+TEST_F(AudioProcessing, ARecordOfAnotherKindGetsNothingAndTheSampleGoesBack)
+{
+    Calc::AudioDataProcessor& processor = static_cast<Calc::AudioDataProcessor&>(node->processor());
+    Core::NodeServer::DataBuffer plain;
+    ASSERT_TRUE(node->offer(bytesOf({1, 2}), 1));
+    Core::Sample* sample = node->takeNewestSample(0);
+    ASSERT_NE(sample, nullptr);
+    bool processed = true;
+    processor.processFrame(&plain, sample, &processed);
+    EXPECT_FALSE(processed);
+    EXPECT_EQ(plain.bufferSize, 0);
+    EXPECT_EQ(node->freeSampleCount(), FrameNodeServer::samples);
+}
+
+} // namespace
+} // namespace Kestravion::Test
