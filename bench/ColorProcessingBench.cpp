@@ -1,0 +1,86 @@
+// The colour processor's processFrame of a 4:2:2 MJPEG frame at VGA and 720p, through one context's dispatch,
+// beside a bare decode of the same frame with a decompressor made once: the processor should cost at most
+// 5% more.
+#include "core/SharedMemoryScope.h"
+#include "core/context/ContextServer.h"
+#include "core/nodes/ColorDataBuffer.h"
+#include "processing/ColorDataProcessor.h"
+#include "processing/FrameNodeServer.h"
+
+#include <benchmark/benchmark.h>
+#include <turbojpeg.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace Kestravion;
+
+constexpr int s_bufferSize = 1280 * 720 * 3 + 4096;
+
+// A textured test image compressed as a camera sends it.
+std::vector<unsigned char> mjpegFrame(int width, int height)
+{
+    std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
+    for (std::size_t at = 0; at < rgb.size(); ++at)
+        rgb[at] = static_cast<unsigned char>((at * 7 + at / 97) % 251);
+    tjhandle compressor = tjInitCompress();
+    unsigned char* jpeg = nullptr;
+    unsigned long size = 0;
+    tjCompress2(compressor, rgb.data(), width, 0, height, TJPF_RGB, &jpeg, &size, TJSAMP_422, 85, 0);
+    std::vector<unsigned char> frame(jpeg, jpeg + size);
+    tjFree(jpeg);
+    tjDestroy(compressor);
+    return frame;
+}
+
+void colorProcessFrame(benchmark::State& state)
+{
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    const std::vector<unsigned char> frame = mjpegFrame(width, height);
+    Test::SharedMemoryScope sharedMemory;
+    {
+        Core::ContextServer context;
+        Utils::SmartPtr<Test::FrameNodeServer> node(new Test::FrameNodeServer(
+                2, [](Core::NodeServer* owner) { return std::make_unique<Calc::ColorDataProcessor>(owner); },
+                [=] {
+                    auto* buffer = new Core::ColorDataBuffer;
+                    buffer->colorMapSize = buffer->colorMapCapacity = width * height * 3;
+                    return buffer;
+                },
+                static_cast<int>(frame.size()), 16, s_bufferSize));
+        node->processor().setColorSettings(Calc::ColorDataProcessor::mjpegCompression, width, height, 0x100);
+        context.registerNode(node.get());
+        node->setStreaming(&context);
+        int counter = 0;
+        for (auto _ : state) {
+            node->offer(frame, ++counter);
+            context.dispatchSamples();
+        }
+        if (node->getDataBuffer(&context)->notReady)
+            state.SkipWithError("the frame was not decoded");
+        context.unregisterNode(node.get());
+    }
+}
+
+void bareDecompress(benchmark::State& state)
+{
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    std::vector<unsigned char> frame = mjpegFrame(width, height);
+    std::vector<unsigned char> image(static_cast<std::size_t>(width) * height * 3);
+    tjhandle decompressor = tjInitDecompress();
+    for (auto _ : state) {
+        tjDecompress(decompressor, frame.data(), frame.size(), image.data(), width, width * 3, height, 3,
+                     TJ_BGR | TJFLAG_FASTUPSAMPLE);
+        benchmark::DoNotOptimize(image.data());
+    }
+    tjDestroy(decompressor);
+}
+
+} // namespace
+
+BENCHMARK(colorProcessFrame)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMicrosecond);
+BENCHMARK(bareDecompress)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMicrosecond);
