@@ -3,6 +3,7 @@
 
 #include "core/nodes/AudioDataBuffer.h"
 #include "core/nodes/Sample.h"
+#include "processing/ProcessedOutput.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -84,9 +85,7 @@ void AudioDataProcessor::processFrame(Core::NodeServer::DataBuffer* dataBuffer, 
     auto* buffer = dynamic_cast<Core::AudioDataBuffer*>(dataBuffer);
     if (!buffer) {
         // Not an audio node's record: there is nowhere to say where the output went.
-        if (processed)
-            *processed = false;
-        sample->release();
+        ProcessedOutput::refuse(nullptr, sample, processed);
         return;
     }
     const bool firstConversion = sample->getRawBuffer() != nullptr;
@@ -95,11 +94,7 @@ void AudioDataProcessor::processFrame(Core::NodeServer::DataBuffer* dataBuffer, 
     void* out = getCurrentBuffer();
     if (index < 0 || !out) {
         // Every buffer is held by other contexts, or the shared sample has no buffer: no data this time.
-        buffer->clearBufferReference();
-        buffer->notReady = true;
-        if (processed)
-            *processed = false;
-        sample->release();
+        ProcessedOutput::refuse(buffer, sample, processed);
         return;
     }
     if (firstConversion) {
@@ -112,15 +107,7 @@ void AudioDataProcessor::processFrame(Core::NodeServer::DataBuffer* dataBuffer, 
     }
     buffer->notReady = false;
     buffer->audioDataSize = sample->getDataSize();
-    buffer->timeOfArrival = sample->getTimeOfArrival();
-    buffer->timeOfCapture = sample->getTimeOfCapture();
-    buffer->sharedMemoryId = sharedMemoryId();
-    buffer->bufferIndex = index;
-    buffer->bufferSize = getBufferSize();
-    sample->setProcessed(true);
-    if (processed)
-        *processed = true;
-    sample->release();
+    ProcessedOutput::deliver(*buffer, sample, processed, sharedMemoryId(), index, getBufferSize());
 }
 
 } // namespace Kestravion::Calc

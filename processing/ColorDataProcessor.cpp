@@ -4,6 +4,7 @@
 #include "core/nodes/ColorDataBuffer.h"
 #include "core/nodes/Sample.h"
 #include "foundation/ZQLogger.h"
+#include "processing/ProcessedOutput.h"
 #include "remote/ExceptionFactoryPrivate.h"
 
 #include <turbojpeg.h>
@@ -99,9 +100,7 @@ void ColorDataProcessor::processFrame(Core::NodeServer::DataBuffer* dataBuffer, 
     auto* buffer = dynamic_cast<Core::ColorDataBuffer*>(dataBuffer);
     if (!buffer) {
         // Not a colour node's record: there is nowhere to say where the output went.
-        if (processed)
-            *processed = false;
-        sample->release();
+        ProcessedOutput::refuse(nullptr, sample, processed);
         return;
     }
     const bool firstConversion = sample->getRawBuffer() != nullptr;
@@ -110,11 +109,7 @@ void ColorDataProcessor::processFrame(Core::NodeServer::DataBuffer* dataBuffer, 
     auto* out = static_cast<unsigned char*>(getCurrentBuffer());
     if (index < 0 || !out) {
         // Every buffer is held by other contexts, or the shared frame has no buffer: no data this time.
-        buffer->clearBufferReference();
-        buffer->notReady = true;
-        if (processed)
-            *processed = false;
-        sample->release();
+        ProcessedOutput::refuse(buffer, sample, processed);
         return;
     }
     // The node's last-sample record has no raw buffer but keeps the size of the frame it stands for.
@@ -146,15 +141,7 @@ void ColorDataProcessor::processFrame(Core::NodeServer::DataBuffer* dataBuffer, 
     }
     buffer->notReady = m_bufferErrors[static_cast<std::size_t>(index)];
     buffer->compressedDataSize = std::max(rawSize, 0);
-    buffer->timeOfArrival = sample->getTimeOfArrival();
-    buffer->timeOfCapture = sample->getTimeOfCapture();
-    buffer->sharedMemoryId = sharedMemoryId();
-    buffer->bufferIndex = index;
-    buffer->bufferSize = getBufferSize();
-    sample->setProcessed(true);
-    if (processed)
-        *processed = true;
-    sample->release();
+    ProcessedOutput::deliver(*buffer, sample, processed, sharedMemoryId(), index, getBufferSize());
 }
 
 } // namespace Kestravion::Calc
