@@ -82,21 +82,12 @@ int AudioDataProcessor::convert(const void* input, int inputSize, void* output, 
 void AudioDataProcessor::processFrame(Core::NodeServer::DataBuffer* dataBuffer, Core::Sample* sample,
                                       bool* processed)
 {
-    auto* buffer = dynamic_cast<Core::AudioDataBuffer*>(dataBuffer);
-    if (!buffer) {
-        // Not an audio node's record: there is nowhere to say where the output went.
-        ProcessedOutput::refuse(nullptr, sample, processed);
+    auto* buffer = ProcessedOutput::bind<Core::AudioDataBuffer>(*this, dataBuffer, sample, processed);
+    if (!buffer)
         return;
-    }
     const bool firstConversion = sample->getRawBuffer() != nullptr;
-    acquireFrameBuffer(dataBuffer, sample);
     const int index = getCurrentBufferIndex();
     void* out = getCurrentBuffer();
-    if (index < 0 || !out) {
-        // Every buffer is held by other contexts, or the shared sample has no buffer: no data this time.
-        ProcessedOutput::refuse(buffer, sample, processed);
-        return;
-    }
     if (firstConversion) {
         const int rawSize = std::min(sample->getDataSize(), sample->getRawBufferSize());
         const int written = convert(sample->getRawBuffer(), rawSize, out, getBufferSize(), m_settings);

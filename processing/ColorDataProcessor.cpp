@@ -97,21 +97,12 @@ void ColorDataProcessor::convert(const void* source, void* destination, int inpu
 void ColorDataProcessor::processFrame(Core::NodeServer::DataBuffer* dataBuffer, Core::Sample* sample,
                                       bool* processed)
 {
-    auto* buffer = dynamic_cast<Core::ColorDataBuffer*>(dataBuffer);
-    if (!buffer) {
-        // Not a colour node's record: there is nowhere to say where the output went.
-        ProcessedOutput::refuse(nullptr, sample, processed);
+    auto* buffer = ProcessedOutput::bind<Core::ColorDataBuffer>(*this, dataBuffer, sample, processed);
+    if (!buffer)
         return;
-    }
     const bool firstConversion = sample->getRawBuffer() != nullptr;
-    acquireFrameBuffer(dataBuffer, sample);
     const int index = getCurrentBufferIndex();
     auto* out = static_cast<unsigned char*>(getCurrentBuffer());
-    if (index < 0 || !out) {
-        // Every buffer is held by other contexts, or the shared frame has no buffer: no data this time.
-        ProcessedOutput::refuse(buffer, sample, processed);
-        return;
-    }
     // The node's last-sample record has no raw buffer but keeps the size of the frame it stands for.
     const int rawSize = firstConversion ? std::min(sample->getDataSize(), sample->getRawBufferSize())
                                         : sample->getDataSize();

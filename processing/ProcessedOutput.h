@@ -1,9 +1,10 @@
-// The closing steps the colour and audio processors share: a turn that gives a context no data, and the
-// common part of a record that names the buffer written.
+// The steps the colour and audio processors share around a conversion: binding the context's buffer, a
+// turn that gives the context no data, and the common part of a record that names the buffer written.
 #pragma once
 
 #include "core/nodes/NodeServer.h"
 #include "core/nodes/Sample.h"
+#include "processing/DataProcessor.h"
 
 #include <cstdint>
 
@@ -20,6 +21,27 @@ inline void refuse(Core::NodeServer::DataBuffer* record, Core::Sample* sample, b
     if (processed)
         *processed = false;
     sample->release();
+}
+
+// Binds the context's output buffer for the sample: the context's record of kind Record, or null when the
+// turn has ended already (a record of another kind or none, or no buffer to write: every one is held by
+// other contexts, or the shared frame has none), its sample released.
+template <class Record>
+Record* bind(DataProcessor& processor, Core::NodeServer::DataBuffer* dataBuffer, Core::Sample* sample,
+             bool* processed)
+{
+    auto* record = dynamic_cast<Record*>(dataBuffer);
+    if (!record) {
+        // There is nowhere to say where the output went: nothing is written.
+        refuse(nullptr, sample, processed);
+        return nullptr;
+    }
+    processor.acquireFrameBuffer(dataBuffer, sample);
+    if (processor.getCurrentBufferIndex() < 0 || !processor.getCurrentBuffer()) {
+        refuse(record, sample, processed);
+        return nullptr;
+    }
+    return record;
 }
 
 // Names the buffer written for the sample, marks the sample processed and consumes its use.
