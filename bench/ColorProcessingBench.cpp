@@ -4,8 +4,8 @@
 #include "core/SharedMemoryScope.h"
 #include "core/context/ContextServer.h"
 #include "core/nodes/ColorDataBuffer.h"
-#include "processing/ColorDataProcessor.h"
 #include "processing/FrameNodeServer.h"
+#include "processing/GenericColorNodeDataProcessor.h"
 
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
@@ -44,14 +44,18 @@ void colorProcessFrame(benchmark::State& state)
     {
         Core::ContextServer context;
         Utils::SmartPtr<Test::FrameNodeServer> node(new Test::FrameNodeServer(
-                2, [](Core::NodeServer* owner) { return std::make_unique<Calc::ColorDataProcessor>(owner); },
+                2,
+                [](Core::NodeServer* owner) {
+                    return std::make_unique<Calc::GenericColorNodeDataProcessor>(owner);
+                },
                 [=] {
                     auto* buffer = new Core::ColorDataBuffer;
                     buffer->colorMapSize = buffer->colorMapCapacity = width * height * 3;
                     return buffer;
                 },
                 static_cast<int>(frame.size()), 16, s_bufferSize));
-        node->processor().setColorSettings(Calc::ColorDataProcessor::mjpegCompression, width, height, 0x100);
+        node->processor().setColorSettings(Calc::GenericColorNodeDataProcessor::mjpegCompression, width,
+                                           height, 0x100);
         context.registerNode(node.get());
         node->setStreaming(&context);
         int counter = 0;

@@ -1,6 +1,6 @@
 // Fuzz target: arbitrary bytes as an MJPEG frame into a small image capacity; the decoder refuses what does
 // not fit, and the guard behind the capacity must stay untouched.
-#include "processing/ColorDataProcessor.h"
+#include "processing/GenericColorNodeDataProcessor.h"
 
 #include <Kestravion/Exception.h>
 
@@ -21,7 +21,7 @@ constexpr unsigned char s_guardByte = 0xa5;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
     // The decoder is kept across frames, as the processor keeps it.
-    static Kestravion::Calc::ColorDataProcessor processor(nullptr);
+    static Kestravion::Calc::GenericColorNodeDataProcessor processor(nullptr);
     std::vector<unsigned char> input(data, data + size);
     std::vector<unsigned char> output(s_capacity + s_guard, s_guardByte);
     try {

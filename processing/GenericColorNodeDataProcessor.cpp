@@ -1,5 +1,5 @@
-// Calc::ColorDataProcessor: MJPEG decoding and raw copies into the colour output buffers.
-#include "processing/ColorDataProcessor.h"
+// Calc::GenericColorNodeDataProcessor: MJPEG decoding and raw copies into the colour output buffers.
+#include "processing/GenericColorNodeDataProcessor.h"
 
 #include "core/nodes/ColorDataBuffer.h"
 #include "core/nodes/Sample.h"
@@ -28,30 +28,31 @@ std::int64_t roundUpTo32(std::int64_t value)
 
 } // namespace
 
-ColorDataProcessor::ColorDataProcessor(Core::NodeServer* nodeServer)
+GenericColorNodeDataProcessor::GenericColorNodeDataProcessor(Core::NodeServer* nodeServer)
     : DataProcessor(nodeServer)
 {}
 
-ColorDataProcessor::~ColorDataProcessor()
+GenericColorNodeDataProcessor::~GenericColorNodeDataProcessor()
 {
     if (m_decompressor)
         tjDestroy(m_decompressor);
 }
 
-void ColorDataProcessor::setColorSettings(int compression, int, int, int flags)
+void GenericColorNodeDataProcessor::setColorSettings(int compression, int, int, int flags)
 {
     m_isMjpeg = compression == mjpegCompression;
     m_decodeEnabled = (flags & 0xff00) != 0;
     m_keepCompressed = m_isMjpeg && (flags & 0xff) != 0;
 }
 
-void ColorDataProcessor::skipFrame(Core::NodeServer::DataBuffer*, Core::Sample*, bool* processed)
+void GenericColorNodeDataProcessor::skipFrame(Core::NodeServer::DataBuffer*, Core::Sample*, bool* processed)
 {
     if (processed)
         *processed = false;
 }
 
-void ColorDataProcessor::decodeMjpeg(const void* source, void* destination, int inputSize, int outputSize)
+void GenericColorNodeDataProcessor::decodeMjpeg(const void* source, void* destination, int inputSize,
+                                                int outputSize)
 {
     if (!m_decompressor) {
         m_decompressor = tjInitDecompress();
@@ -78,7 +79,8 @@ void ColorDataProcessor::decodeMjpeg(const void* source, void* destination, int 
         throw PStreamingException::create(std::string("tjDecompress(): ") + tjGetErrorStr());
 }
 
-void ColorDataProcessor::decompressNone(const void* source, void* destination, int inputSize, int outputSize)
+void GenericColorNodeDataProcessor::decompressNone(const void* source, void* destination, int inputSize,
+                                                   int outputSize)
 {
     if (inputSize != outputSize)
         throw PStreamingException::create("decompressNone: inSize=" + std::to_string(inputSize) +
@@ -86,7 +88,8 @@ void ColorDataProcessor::decompressNone(const void* source, void* destination, i
     std::memcpy(destination, source, static_cast<std::size_t>(inputSize));
 }
 
-void ColorDataProcessor::convert(const void* source, void* destination, int inputSize, int outputSize)
+void GenericColorNodeDataProcessor::convert(const void* source, void* destination, int inputSize,
+                                            int outputSize)
 {
     if (m_isMjpeg)
         decodeMjpeg(source, destination, inputSize, outputSize);
@@ -94,8 +97,8 @@ void ColorDataProcessor::convert(const void* source, void* destination, int inpu
         decompressNone(source, destination, inputSize, outputSize);
 }
 
-void ColorDataProcessor::processFrame(Core::NodeServer::DataBuffer* dataBuffer, Core::Sample* sample,
-                                      bool* processed)
+void GenericColorNodeDataProcessor::processFrame(Core::NodeServer::DataBuffer* dataBuffer,
+                                                 Core::Sample* sample, bool* processed)
 {
     auto* buffer = ProcessedOutput::bind<Core::ColorDataBuffer>(*this, dataBuffer, sample, processed);
     if (!buffer)

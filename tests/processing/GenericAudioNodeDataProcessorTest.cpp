@@ -1,6 +1,6 @@
 // The audio processor: mute, mix-down and gain as a table, and its records on a test node with real shared
 // memory.
-#include "processing/AudioDataProcessor.h"
+#include "processing/GenericAudioNodeDataProcessor.h"
 #include "core/SharedMemoryScope.h"
 #include "core/context/ContextServer.h"
 #include "core/nodes/AudioDataBuffer.h"
@@ -22,7 +22,7 @@ constexpr std::int16_t audioCanary = 0x5a5a;
 struct AudioCase
 {
     const char* name;
-    Calc::AudioDataProcessor::Settings settings;
+    Calc::GenericAudioNodeDataProcessor::Settings settings;
     std::vector<std::int16_t> input;
     int capacityBytes; // of the output; the input is read up to it
     std::vector<std::int16_t> expected;
@@ -37,7 +37,7 @@ TEST_P(AudioConversion, WritesTheExpectedSamplesAndNothingElse)
 {
     const AudioCase& c = GetParam();
     std::vector<std::int16_t> output(c.input.size() + 4, audioCanary);
-    const int written = Calc::AudioDataProcessor::convert(
+    const int written = Calc::GenericAudioNodeDataProcessor::convert(
             c.input.data(), static_cast<int>(c.input.size() * 2), output.data(), c.capacityBytes, c.settings);
     ASSERT_EQ(written, static_cast<int>(c.expected.size() * 2));
     EXPECT_EQ(std::vector<std::int16_t>(output.begin(), output.begin() + written / 2), c.expected);
@@ -45,7 +45,7 @@ TEST_P(AudioConversion, WritesTheExpectedSamplesAndNothingElse)
         EXPECT_EQ(output[at], audioCanary) << "at " << at;
 }
 
-using Settings = Calc::AudioDataProcessor::Settings;
+using Settings = Calc::GenericAudioNodeDataProcessor::Settings;
 const std::vector<std::int16_t> someSamples{0, 1, -1, 100, -100, 20000, -20000, 32767, -32768};
 
 INSTANTIATE_TEST_SUITE_P(
@@ -85,10 +85,10 @@ constexpr int audioBufferSize = 64;
 class AudioProcessing : public ::testing::Test
 {
 protected:
-    class ObservedAudioProcessor : public Calc::AudioDataProcessor
+    class ObservedAudioProcessor : public Calc::GenericAudioNodeDataProcessor
     {
     public:
-        using AudioDataProcessor::AudioDataProcessor;
+        using GenericAudioNodeDataProcessor::GenericAudioNodeDataProcessor;
         std::uint64_t poolId() const { return sharedMemoryId(); }
     };
 
@@ -164,7 +164,8 @@ TEST_F(AudioProcessing, TheReportedSizeIsTheBytesWrittenForEveryContext)
 
 TEST_F(AudioProcessing, ARecordOfAnotherKindGetsNothingAndTheSampleGoesBack)
 {
-    Calc::AudioDataProcessor& processor = static_cast<Calc::AudioDataProcessor&>(node->processor());
+    Calc::GenericAudioNodeDataProcessor& processor =
+            static_cast<Calc::GenericAudioNodeDataProcessor&>(node->processor());
     Core::NodeServer::DataBuffer plain;
     ASSERT_TRUE(node->offer(bytesOf({1, 2}), 1));
     Core::Sample* sample = node->takeNewestSample(0);

@@ -1,6 +1,6 @@
 // The colour processor on a test node with real shared memory: MJPEG frames made by cjpeg and read back
 // against djpeg, raw frames, frames that do not fit, and records of another kind.
-#include "processing/ColorDataProcessor.h"
+#include "processing/GenericColorNodeDataProcessor.h"
 #include "core/SharedMemoryScope.h"
 #include "core/context/ContextServer.h"
 #include "core/nodes/ColorDataBuffer.h"
@@ -114,10 +114,10 @@ std::vector<unsigned char> withoutHuffmanTables(const std::vector<unsigned char>
 }
 
 // The pool's segment id, so the test maps the buffers before the processor does.
-class ObservedColorProcessor : public Calc::ColorDataProcessor
+class ObservedColorProcessor : public Calc::GenericColorNodeDataProcessor
 {
 public:
-    using ColorDataProcessor::ColorDataProcessor;
+    using GenericColorNodeDataProcessor::GenericColorNodeDataProcessor;
     std::uint64_t poolId() const { return sharedMemoryId(); }
 };
 
@@ -213,8 +213,8 @@ TEST_P(ColorMjpeg, ReadsBackAsDjpegDecodesItWithNothingBehindTheImage)
         frame.jpeg = withoutHuffmanTables(frame.jpeg);
     const int capacity = c.width * c.height * 3;
     makeNode(capacity);
-    node->processor().setColorSettings(Calc::ColorDataProcessor::mjpegCompression, c.width, c.height,
-                                       imageFlag);
+    node->processor().setColorSettings(Calc::GenericColorNodeDataProcessor::mjpegCompression, c.width,
+                                       c.height, imageFlag);
     ASSERT_TRUE(node->offer(frame.jpeg, 1));
     pass(*first);
 
@@ -241,7 +241,8 @@ TEST_F(ColorProcessing, ASecondContextSharesTheDecodedBufferWithoutDecodingAgain
 {
     const MjpegFrame frame = makeMjpeg(32, 16, "2x1");
     makeNode(32 * 16 * 3);
-    node->processor().setColorSettings(Calc::ColorDataProcessor::mjpegCompression, 0, 0, imageFlag);
+    node->processor().setColorSettings(Calc::GenericColorNodeDataProcessor::mjpegCompression, 0, 0,
+                                       imageFlag);
     ASSERT_TRUE(node->offer(frame.jpeg, 1));
     pass(*first);
     unsigned char* mapped = segment(record(*first).bufferIndex);
@@ -327,7 +328,8 @@ TEST_F(ColorProcessing, TheFrameAsReceivedIsKeptBehindTheRoundedCapacityAlone)
     const MjpegFrame frame = makeMjpeg(16, 16, "2x2");
     const int capacity = 16 * 16 * 3 + 5; // rounds up to a multiple of 32 that is not the capacity
     makeNode(capacity);
-    node->processor().setColorSettings(Calc::ColorDataProcessor::mjpegCompression, 16, 16, compressedFlag);
+    node->processor().setColorSettings(Calc::GenericColorNodeDataProcessor::mjpegCompression, 16, 16,
+                                       compressedFlag);
     ASSERT_TRUE(node->offer(frame.jpeg, 1));
     pass(*first);
     const Core::ColorDataBuffer& buffer = record(*first);
@@ -344,7 +346,8 @@ TEST_F(ColorProcessing, AContextFindingEveryBufferHeldGetsNoDataThatTurn)
 {
     const MjpegFrame frame = makeMjpeg(16, 16, "2x2");
     makeNode(16 * 16 * 3, 1);
-    node->processor().setColorSettings(Calc::ColorDataProcessor::mjpegCompression, 16, 16, imageFlag);
+    node->processor().setColorSettings(Calc::GenericColorNodeDataProcessor::mjpegCompression, 16, 16,
+                                       imageFlag);
     ASSERT_TRUE(node->offer(frame.jpeg, 1));
     pass(*first);
     ASSERT_TRUE(node->offer(frame.jpeg, 2));

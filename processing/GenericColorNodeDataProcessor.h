@@ -1,4 +1,5 @@
-// Calc::ColorDataProcessor: decodes or copies a colour node's frames into the contexts' output buffers.
+// Calc::GenericColorNodeDataProcessor: decodes or copies a colour node's frames into the contexts' output
+// buffers.
 #pragma once
 
 #include "processing/DataProcessor.h"
@@ -13,13 +14,13 @@ namespace Kestravion::Calc {
 // capacities or the pool buffer: a frame that does not fit sets the record's "not ready" flag.
 //
 // Threads: as the base; the decompressor is made once and used under the node's data-buffer lock.
-class ColorDataProcessor : public DataProcessor
+class GenericColorNodeDataProcessor : public DataProcessor
 {
 public:
     static constexpr int mjpegCompression = 1;
 
-    explicit ColorDataProcessor(Core::NodeServer* nodeServer);
-    ~ColorDataProcessor() override;
+    explicit GenericColorNodeDataProcessor(Core::NodeServer* nodeServer);
+    ~GenericColorNodeDataProcessor() override;
 
     // compression 1 is MJPEG; the second byte of flags asks for the image, the low byte (MJPEG only) for
     // the frame as received. Width and height come from each frame.

@@ -1,5 +1,5 @@
-// Calc::AudioDataProcessor: copies an audio node's samples into the contexts' output buffers, muted,
-// mixed down and scaled as the node is set.
+// Calc::GenericAudioNodeDataProcessor: copies an audio node's samples into the contexts' output buffers,
+// muted, mixed down and scaled as the node is set.
 #pragma once
 
 #include "processing/DataProcessor.h"
@@ -9,7 +9,7 @@ namespace Kestravion::Calc {
 // Audio data are signed 16-bit little-endian samples, stereo pairs (left, right) when mixed down to mono.
 //
 // Threads: as the base.
-class AudioDataProcessor : public DataProcessor
+class GenericAudioNodeDataProcessor : public DataProcessor
 {
 public:
     struct Settings
@@ -19,7 +19,7 @@ public:
         bool mixDownToMono = false;
     };
 
-    explicit AudioDataProcessor(Core::NodeServer* nodeServer);
+    explicit GenericAudioNodeDataProcessor(Core::NodeServer* nodeServer);
 
     // The low byte of flags mutes, the second byte mixes stereo down to mono.
     void setAudioSettings(float level, int flags) override;

@@ -1,5 +1,5 @@
-// Calc::AudioDataProcessor: mute, mix-down and gain of the audio output buffers.
-#include "processing/AudioDataProcessor.h"
+// Calc::GenericAudioNodeDataProcessor: mute, mix-down and gain of the audio output buffers.
+#include "processing/GenericAudioNodeDataProcessor.h"
 
 #include "core/nodes/AudioDataBuffer.h"
 #include "core/nodes/Sample.h"
@@ -37,25 +37,25 @@ std::int32_t applyGain(std::int32_t sample, std::int32_t factor)
 
 } // namespace
 
-AudioDataProcessor::AudioDataProcessor(Core::NodeServer* nodeServer)
+GenericAudioNodeDataProcessor::GenericAudioNodeDataProcessor(Core::NodeServer* nodeServer)
     : DataProcessor(nodeServer)
 {}
 
-void AudioDataProcessor::setAudioSettings(float level, int flags)
+void GenericAudioNodeDataProcessor::setAudioSettings(float level, int flags)
 {
     m_settings.level = level;
     m_settings.muted = (flags & 0xff) != 0;
     m_settings.mixDownToMono = (flags & 0xff00) != 0;
 }
 
-void AudioDataProcessor::skipFrame(Core::NodeServer::DataBuffer*, Core::Sample*, bool* processed)
+void GenericAudioNodeDataProcessor::skipFrame(Core::NodeServer::DataBuffer*, Core::Sample*, bool* processed)
 {
     if (processed)
         *processed = false;
 }
 
-int AudioDataProcessor::convert(const void* input, int inputSize, void* output, int capacity,
-                                const Settings& settings)
+int GenericAudioNodeDataProcessor::convert(const void* input, int inputSize, void* output, int capacity,
+                                           const Settings& settings)
 {
     const int sampleBytes = settings.mixDownToMono ? 4 : 2;
     const int read = std::max(0, std::min(inputSize, capacity)) / sampleBytes * sampleBytes;
@@ -79,8 +79,8 @@ int AudioDataProcessor::convert(const void* input, int inputSize, void* output, 
     return written;
 }
 
-void AudioDataProcessor::processFrame(Core::NodeServer::DataBuffer* dataBuffer, Core::Sample* sample,
-                                      bool* processed)
+void GenericAudioNodeDataProcessor::processFrame(Core::NodeServer::DataBuffer* dataBuffer,
+                                                 Core::Sample* sample, bool* processed)
 {
     auto* buffer = ProcessedOutput::bind<Core::AudioDataBuffer>(*this, dataBuffer, sample, processed);
     if (!buffer)
