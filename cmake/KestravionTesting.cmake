@@ -61,15 +61,23 @@ endfunction()
 add_custom_target(kestravion_threads_tests)
 
 # kestravion_add_test(<name> LABELS <label>... SOURCES <file>... [LIBRARIES <lib>...]
-#                     [SANDBOX [PLUGINS <plug-in target>...]] [TIMEOUT <seconds>])
-# A GoogleTest executable; every test case is its own CTest test, run in a process of its own. With SANDBOX
-# each case runs inside the test sandbox: private mount, network and process namespaces, a private /dev/shm
-# and the staged installation at the fixed root. Its bin/Plugins/ holds the staged product plug-ins, or,
-# with PLUGINS, exactly the plug-ins named there (none for an empty list): plug-in tests see only their own.
+#                     [SANDBOX [PLUGINS <plug-in target>...]] [SHARDS <count> | ISOLATED] [TIMEOUT <seconds>])
+# A GoogleTest executable. Its cases run in SHARDS processes (4 unless given), each a CTest test
+# "<name>/<index>" that runs every SHARDS-th case: starting a process costs more than most cases, above all
+# under the sanitizers. ISOLATED gives every case its own CTest test and process instead, for suites whose
+# cases cannot share one. With SANDBOX each process runs inside the test sandbox: private mount, network and
+# process namespaces, a private /dev/shm and the staged installation at the fixed root. Its bin/Plugins/
+# holds the staged product plug-ins, or, with PLUGINS, exactly the plug-ins named there (none for an empty
+# list): plug-in tests see only their own. TIMEOUT bounds a case when ISOLATED, a shard otherwise.
 function(kestravion_add_test name)
-    cmake_parse_arguments(ARG "SANDBOX" "TIMEOUT" "LABELS;SOURCES;LIBRARIES;PLUGINS" ${ARGN})
+    cmake_parse_arguments(ARG "SANDBOX;ISOLATED" "TIMEOUT;SHARDS" "LABELS;SOURCES;LIBRARIES;PLUGINS" ${ARGN})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
+    endif()
+    if(ARG_ISOLATED AND ARG_SHARDS)
+        message(FATAL_ERROR "kestravion_add_test(${name}): SHARDS and ISOLATED exclude each other")
+    elseif(NOT ARG_SHARDS)
+        set(ARG_SHARDS 4)
     endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE GTest::gmock GTest::gtest_main ${ARG_LIBRARIES})
@@ -102,8 +110,22 @@ function(kestravion_add_test name)
         add_dependencies(${name} kestravion_stage kestravion_sandbox)
         # gtest_discover_tests runs the listing and every case through the launcher.
         set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher};--")
+        list(APPEND launcher --)
     elseif(ARG_PLUGINS)
         message(FATAL_ERROR "kestravion_add_test(${name}): PLUGINS needs SANDBOX")
+    else()
+        set(launcher "")
+    endif()
+    if(NOT ARG_ISOLATED)
+        math(EXPR last "${ARG_SHARDS} - 1")
+        foreach(index RANGE ${last})
+            add_test(NAME ${name}/${index} COMMAND ${launcher} $<TARGET_FILE:${name}>)
+            set_tests_properties(${name}/${index} PROPERTIES
+                ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}"
+                LABELS "${ARG_LABELS}"
+                TIMEOUT ${ARG_TIMEOUT})
+        endforeach()
+        return()
     endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
