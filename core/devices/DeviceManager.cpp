@@ -33,12 +33,6 @@ Utils::CountedSingleton<DeviceManager>& managers()
     return singleton;
 }
 
-Utils::SmartPtr<DeviceServer> holdDevice(DeviceServer* device)
-{
-    device->incref();
-    return Utils::SmartPtr<DeviceServer>(device);
-}
-
 // Tells whoever waits on the event that it has been handled, even when handling it failed.
 void notifyCompletion(ExternalEvent& event)
 {
@@ -127,11 +121,7 @@ std::vector<Utils::SmartPtr<DeviceServer>> DeviceManager::getDevices(bool start)
             m_readyCondition->timedWait(readyPollMs);
     }
     Utils::Threading::AutoLock lock(m_devicesLock);
-    std::vector<Utils::SmartPtr<DeviceServer>> devices;
-    devices.reserve(m_devices.size());
-    for (DeviceServer* device : m_devices)
-        devices.push_back(holdDevice(device));
-    return devices;
+    return Utils::shareCounted(m_devices);
 }
 
 void DeviceManager::lock()
@@ -310,7 +300,7 @@ void DeviceManager::onNodeAdded(NodeEvent& event)
         device = Utils::makeCounted<DeviceServer>();
         {
             Utils::Threading::AutoLock devicesLock(m_devicesLock);
-            m_devices.push_back(holdDevice(device.get()).detach());
+            m_devices.push_back(Utils::shareCounted(device.get()).detach());
         }
         for (ContextServer* context : m_contexts) {
             KVR::raiseEventTo<Context::DeviceAddedEvent>(

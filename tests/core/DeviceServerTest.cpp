@@ -61,6 +61,17 @@ std::string failureOf(Call call)
     return "no failure";
 }
 
+// The cases of the tables below print as their names.
+template <typename Case>
+requires requires(const Case& value)
+{
+    value.name;
+}
+void PrintTo(const Case& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
 class DeviceServerTest : public CameraKitTest
 {
 protected:
@@ -91,11 +102,6 @@ struct KindCase
     int nodeType;
     bool testNode; // the maker's node, else an UnsupportedNode "Unsupported Hardware IDs"
 };
-
-void PrintTo(const KindCase& value, std::ostream* out)
-{
-    *out << value.name;
-}
 
 class NodeKinds : public DeviceServerTest, public testing::WithParamInterface<KindCase>
 {};
@@ -136,11 +142,6 @@ struct OpenCase
     int closes;
     const char* reason; // null: the node is kept
 };
-
-void PrintTo(const OpenCase& value, std::ostream* out)
-{
-    *out << value.name;
-}
 
 class OpenAttempts : public DeviceServerTest, public testing::WithParamInterface<OpenCase>
 {};
@@ -213,11 +214,6 @@ struct SerialCase
     bool eventSerial;
     const char* serialNumber;
 };
-
-void PrintTo(const SerialCase& value, std::ostream* out)
-{
-    *out << value.name;
-}
 
 class SerialNumbers : public DeviceServerTest, public testing::WithParamInterface<SerialCase>
 {};
@@ -433,11 +429,6 @@ struct SyncCase
     bool colourStreams;
     int videoSync;
 };
-
-void PrintTo(const SyncCase& value, std::ostream* out)
-{
-    *out << value.name;
-}
 
 class VideoSync : public DeviceServerTest, public testing::WithParamInterface<SyncCase>
 {};
