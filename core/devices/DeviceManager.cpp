@@ -57,6 +57,11 @@ DeviceManager* DeviceManager::instance()
     });
 }
 
+DeviceManager* DeviceManager::existingInstance()
+{
+    return managers().acquireExisting();
+}
+
 void DeviceManager::release()
 {
     managers().release();

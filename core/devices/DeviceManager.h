@@ -54,6 +54,9 @@ public:
     // failure other than its initialisation), no manager is left and nothing is counted: the next call
     // tries again.
     static DeviceManager* instance();
+    // One more reference on the manager when there is one, else null: for callers that must not create one
+    // (a node's streamer thread while the manager may be shutting down).
+    static DeviceManager* existingInstance();
     // Drops one reference; the last one shuts the manager down and destroys it.
     static void release();
 

@@ -574,7 +574,9 @@ void DeviceServer::dispose()
     m_control.wakeAll();
     // One reference on every context not being destroyed, so that the controller, if it is among them,
     // stays callable; a controller being destroyed ends its control through its weak reference instead.
-    const std::vector<ContextImpl*> live = ContextImpl::getContexts();
+    // Taken only when there is a controller: a reference dropped here may be a context's last.
+    const std::vector<ContextImpl*> live =
+            m_control.holder() ? ContextImpl::getContexts() : std::vector<ContextImpl*>{};
     ContextServer* controller = m_control.releaseAny();
     std::vector<Utils::SmartPtr<NodeServer>> nodes;
     {

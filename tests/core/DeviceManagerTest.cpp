@@ -222,10 +222,15 @@ TEST_F(DeviceManagerCreation, AFailedFirstInstanceLeavesNoManagerAndTheNextOneTr
     EXPECT_NE(log.warnings()[0].find("Failed to initialize enumerator "), std::string::npos);
     EXPECT_NE(log.warnings()[0].find(": no system bus"), std::string::npos);
 
+    EXPECT_EQ(Core::DeviceManager::existingInstance(), nullptr);
+
     FakeEnumerator::failInitialize(std::nullopt);
     Core::DeviceManager* manager = Core::DeviceManager::instance();
     EXPECT_EQ(manager->getDevices(true).size(), 1U);
+    EXPECT_EQ(Core::DeviceManager::existingInstance(), manager);
     Core::DeviceManager::release();
+    Core::DeviceManager::release();
+    EXPECT_EQ(Core::DeviceManager::existingInstance(), nullptr);
 }
 
 } // namespace
