@@ -385,8 +385,8 @@ void DeviceManager::shutdown()
 {
     if (m_shutDown)
         return;
-    for (const auto& enumerator : m_enumerators)
-        enumerator->dispose();
+    // The thread ends first: it starts the enumerators' monitoring after its first enumeration, which could
+    // otherwise start again an enumerator already disposed. Events posted meanwhile wait in the queue.
     {
         Utils::Threading::RecursiveAutoLock lock(m_readyLock);
         if (m_thread) {
@@ -394,6 +394,8 @@ void DeviceManager::shutdown()
             m_thread.reset();
         }
     }
+    for (const auto& enumerator : m_enumerators)
+        enumerator->dispose();
     std::vector<DeviceServer*> devices;
     {
         Utils::Threading::AutoLock lock(m_devicesLock);
