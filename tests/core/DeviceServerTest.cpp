@@ -456,6 +456,39 @@ INSTANTIATE_TEST_SUITE_P(DeviceServer, VideoSync,
                                          SyncCase{"noSyncFlag", kitCameras[1], 60, 30, true, true, -1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The steps that handle every node of the camera log a failure of their closing video-sync update and
+// return.
+struct StepCase
+{
+    const char* name;
+    void (Core::DeviceServer::*step)();
+    const char* logged;
+};
+
+class StepsOverAllNodes : public DeviceServerTest, public testing::WithParamInterface<StepCase>
+{};
+
+TEST_P(StepsOverAllNodes, LogAFailedVideoSyncUpdateAndReturn)
+{
+    const StepCase& step = GetParam();
+    WarningLog log(WarningLog::ExceptionLines::Skipped);
+    addCamera();
+    made(0).setStreaming(true);
+    made(1).setStreaming(true);
+    makers.script.videoSyncFailure = [] { throw PIOException::create("sync refused"); };
+    EXPECT_NO_THROW(((*device).*step.step)());
+    EXPECT_TRUE(log.contains("ERROR:", std::string(step.logged) + "sync refused"));
+}
+
+INSTANTIATE_TEST_SUITE_P(DeviceServer, StepsOverAllNodes,
+                         testing::Values(StepCase{"resumeNodes", &Core::DeviceServer::resumeNodes,
+                                                  "device resume node failed in updateVideoSync(): "},
+                                         StepCase{"suspendVideoNodes", &Core::DeviceServer::suspendVideoNodes,
+                                                  "device suspend video node failed in updateVideoSync(): "},
+                                         StepCase{"resumeVideoNodes", &Core::DeviceServer::resumeVideoNodes,
+                                                  "device resume video node failed: "}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(DeviceServerTest, TheColourConfigurationReachesTheDepthNodes)
 {
     addCamera(mainCamera, {depthFunction});

@@ -31,6 +31,8 @@ struct DeviceTestScript
                                             COMPRESSION_TYPE_YUY2};
     // Thrown by resetDevice; empty: the reset succeeds.
     std::function<void()> resetFailure;
+    // Thrown by setEnableVideoSync; empty: it succeeds.
+    std::function<void()> videoSyncFailure;
 };
 
 // One camera function of any kind 1-3; the device reaches its depth and colour sides by kind.
@@ -67,7 +69,12 @@ public:
     int configureDataBuffer(Core::ContextServer*) override { return 0; }
 
     std::int32_t getConfiguredFrameRate() override { return m_frameRate.load(); }
-    void setEnableVideoSync(bool enable) override { m_videoSync = enable ? 1 : 0; }
+    void setEnableVideoSync(bool enable) override
+    {
+        if (m_script.videoSyncFailure)
+            m_script.videoSyncFailure();
+        m_videoSync = enable ? 1 : 0;
+    }
     void pushStereoCameraParameters(FrameFormat frameFormat, std::int32_t framerate,
                                     PowerLineFrequency frequency, CompressionType compression) override
     {
