@@ -6,7 +6,9 @@
 #include "core/context/ContextServer.h"
 #include "core/devices/DeviceServer.h"
 #include "core/nodes/UnsupportedNode.h"
+#include "foundation/MakeCounted.h"
 #include "foundation/Mutex.h"
+#include "foundation/ThreadBase.h"
 #include "kit/support/CameraKitTest.h"
 #include "remote/ExceptionFactoryPrivate.h"
 #include "support/Eventually.h"
@@ -18,8 +20,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -41,8 +46,21 @@ public:
         std::int32_t eventID = 0;
         ASSERT_GE(payload.size(), sizeof eventID);
         std::memcpy(&eventID, payload.data(), sizeof eventID);
+        std::function<void()> hook;
+        {
+            Utils::Threading::AutoLock lock(m_lock);
+            m_events.push_back(eventID);
+            hook = m_duringNotification;
+        }
+        if (hook)
+            hook();
+    }
+
+    // Runs on the raising thread after each notification is recorded.
+    void setDuringNotification(std::function<void()> hook)
+    {
         Utils::Threading::AutoLock lock(m_lock);
-        m_events.push_back(eventID);
+        m_duringNotification = std::move(hook);
     }
 
     std::vector<std::int32_t> events() const
@@ -54,6 +72,7 @@ public:
 private:
     mutable Utils::Threading::Mutex m_lock;
     std::vector<std::int32_t> m_events KESTRAVION_GUARDED_BY(m_lock);
+    std::function<void()> m_duringNotification KESTRAVION_GUARDED_BY(m_lock);
 };
 
 constexpr std::int32_t deviceAdded = Context::DeviceAddedEvent::eventID;
@@ -231,6 +250,67 @@ TEST_F(DeviceManagerCreation, AFailedFirstInstanceLeavesNoManagerAndTheNextOneTr
     Core::DeviceManager::release();
     Core::DeviceManager::release();
     EXPECT_EQ(Core::DeviceManager::existingInstance(), nullptr);
+}
+
+// A context attached as contexts attach: a manager reference and its registration, both given back by its
+// destructor, which records the thread it ran on.
+class AttachedContext : public RecordingContext
+{
+public:
+    explicit AttachedContext(std::atomic<unsigned long>& destroyedOn)
+        : m_manager(Core::DeviceManager::instance())
+        , m_destroyedOn(destroyedOn)
+    {
+        m_manager->lock();
+        m_manager->registerContext(this);
+        m_manager->unlock();
+    }
+
+    ~AttachedContext() override
+    {
+        m_manager->lock();
+        m_manager->unregisterContext(this);
+        m_manager->unlock();
+        Core::DeviceManager::release();
+        m_destroyedOn = Utils::Threading::ThreadBase::getCurrentThreadId();
+    }
+
+    Core::DeviceManager& manager() { return *m_manager; }
+
+private:
+    Core::DeviceManager* const m_manager;
+    std::atomic<unsigned long>& m_destroyedOn;
+};
+
+// The manager's thread holds the last reference on a context while it raises NodeRemoved to it: the
+// context detaches itself on that thread, and the manager whose last reference it gave back is destroyed
+// by another thread.
+TEST_F(DeviceManagerCreation, AContextWhoseLastReferenceEndsOnTheManagersThreadDetachesThere)
+{
+    std::atomic<unsigned long> destroyedOn{0};
+    std::promise<void> inRaise;
+    std::promise<void> dropped;
+    std::shared_future<void> droppedSignal = dropped.get_future().share();
+    auto context = Utils::makeCounted<AttachedContext>(destroyedOn);
+    context->setDuringNotification([&inRaise, droppedSignal] {
+        inRaise.set_value();
+        droppedSignal.wait_for(20s);
+    });
+    const auto devices = context->manager().getDevices(true);
+    ASSERT_EQ(devices.size(), 1U);
+    devices[0]->enableEvent(nodeRemoved, context.get(), true);
+
+    ASSERT_TRUE(FakeEnumerator::remove(cameraFunctions(mainCamera)[2]));
+    ASSERT_EQ(inRaise.get_future().wait_for(20s), std::future_status::ready);
+    context = {};
+    dropped.set_value();
+    ASSERT_TRUE(eventually([&] { return destroyedOn.load() != 0; }));
+    EXPECT_NE(destroyedOn.load(), Utils::Threading::ThreadBase::getCurrentThreadId());
+
+    // A new manager starts once the last one is gone.
+    Core::DeviceManager* again = Core::DeviceManager::instance();
+    EXPECT_EQ(again->getDevices(true).size(), 1U);
+    Core::DeviceManager::release();
 }
 
 } // namespace
