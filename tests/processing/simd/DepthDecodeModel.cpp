@@ -193,7 +193,7 @@ struct Frame
         const bool isLow = low(c);
         out.confidence[i] = static_cast<std::int16_t>(invalid ? 0 : c);
         const float q = v == 0 ? 0.0F : static_cast<float>(v) * scale;
-        int code = truncated16(q);
+        int code = truncated16(q < 32767.0F ? q : 32767.0F);
         if (bit(W, 13))
             code = -32766;
         else if (isLow)

@@ -409,6 +409,7 @@ const Example s_examples[] = {
         {"I8CD above the maximum", &s_i8cd, 100, 200, 50, 0, -32762, 0, -6.0F, 0, 199},
         {"I8CD low keeps its confidence", &s_i8cd, 10, 100, 50, 10, -32767, 0, -1.0F, 0, 16383},
         {"I8CD maximum 0, depth 0", &s_i8cd, 100, 0, 50, 100, 0, 0, 0.0F, 0, 0},
+        {"I8CD depth at the maximum", &s_i8cd, 100, 1000, 50, 100, 32767, 0, s_anyZ, 0, 1000},
         {"TI32 full phase word", &s_ti32, 100, 0x0FFF, 50, 100, 32760, 0, s_anyZ},
         {"TI32 saturated", &s_ti32, 100, 0x8000 | 5, 50, 0, -32766, 0, -2.0F},
         {"TI32 low", &s_ti32, 10, 5, 50, 10, -32767, 0, -1.0F},
