@@ -114,7 +114,7 @@ struct DecodeConstants
 };
 
 // -atan2(Q, I) in phase units (low 16 bits) for eight pixels: the pair is turned into the first octant
-// (x >= y >= 0) with the whole turns counted in k, then a polynomial in y / x.
+// (x >= y >= 0), the angle turned through kept in k, then a polynomial in y / x.
 inline __m128i arctangent8(__m128i iWords, __m128i qWords, const DecodeConstants& c)
 {
     const Floats8 zero = splat8(0.0F);
@@ -152,8 +152,8 @@ inline __m128i correctPhase8(__m128i p, std::ptrdiff_t i, const DecodeConstants&
     return _mm_and_si128(p, _mm_set1_epi16(0x7FFF));
 }
 
-// The spheroid correction of eight corrected phases; invalid is set where the result is negative or not a
-// number (a record or ray the geometry cannot meet), the phase elsewhere clamped to 32767.
+// The spheroid correction of eight corrected phases; invalid is set where the result is negative, infinite
+// or not a number (a record or ray the geometry cannot meet), the phase elsewhere clamped to 32767.
 inline __m128i correctLaserGeometry8(__m128i p, std::ptrdiff_t i, const DecodeConstants& c, __m128i& invalid)
 {
     const Floats8* G = c.laser;
@@ -187,7 +187,9 @@ inline __m128i correctLaserGeometry8(__m128i p, std::ptrdiff_t i, const DecodeCo
     const Floats8 t = two * (b + squareRoot8(b * b - two * a * e)) / a;
     const Floats8 corrected = select8(lessThan(w, splat8(0.0F)), f, t);
     const Floats8 limit = splat8(32767.0F);
-    invalid = _mm_andnot_si128(wordMask(lessThan(splat8(-1.0F), corrected)), _mm_set1_epi16(-1));
+    const Floats8 distance = select8(lessThan(corrected, splat8(__builtin_inff())),
+                                     lessThan(splat8(-1.0F), corrected), splat8(0.0F));
+    invalid = _mm_andnot_si128(wordMask(distance), _mm_set1_epi16(-1));
     return truncateToWords(select8(lessThan(corrected, limit), corrected, limit));
 }
 
