@@ -6,7 +6,6 @@
 #include "processing/simd/LaserGeometry.h"
 #include "processing/simd/Processor.h"
 
-#include <cstddef>
 #include <cstdint>
 #include <vector>
 
