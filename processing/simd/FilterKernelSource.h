@@ -1,6 +1,7 @@
 // The filter-stage helpers, the output stage and the mirroring of the main pass, written once and compiled
 // once per instruction-set level: a level file includes this after DepthKernelSource.h, whose per-level
-// layer (selects, widening, eight-float vectors) it uses, in the same translation unit and namespace.
+// layer (selects, eight-float vectors, float masks from word masks) it uses, in the same translation unit and
+// namespace.
 //
 // The helpers work on maps of any size and alignment: eight interior pixels a step with unaligned loads,
 // and the border rules (and whatever does not fill a step) pixel by pixel with every neighbour checked
@@ -226,17 +227,6 @@ void filterPixelDensity(const std::int16_t* source, std::int16_t* destination, i
 }
 
 // ---- Output stage ----
-
-// A mask of eight 16-bit lanes as a mask of eight float lanes.
-inline Floats8 floatMask(__m128i words)
-{
-#if KESTRAVION_SIMD_LEVEL >= 4
-    return {_mm256_castsi256_ps(
-            _mm256_insertf128_si256(_mm256_castsi128_si256(widenLow(words)), widenHigh(words), 1))};
-#else
-    return {_mm_castsi128_ps(widenLow(words)), _mm_castsi128_ps(widenHigh(words))};
-#endif
-}
 
 void applyOutputCodes(const OutputCodes& codes, std::int16_t* phase, float* vertexPlanes)
 {
