@@ -61,6 +61,8 @@ struct PhaseMaps
     }
 };
 
+// Made only by filterAndOutput, which holds the processor's lock; the analysis cannot follow the lock
+// through the reference member, so the steps are exempt and the constructor requires it.
 class FilterChain
 {
 public:
@@ -76,7 +78,7 @@ public:
         , n(static_cast<std::size_t>(processor._pixelCount))
     {}
 
-    void run() KESTRAVION_REQUIRES(p._lock)
+    void run() KESTRAVION_NO_THREAD_SAFETY_ANALYSIS
     {
         const DepthProcessorData& data = p._processorData;
         if (data.confidenceFilterArgs.enabled) {
@@ -111,7 +113,7 @@ private:
     std::uint32_t width() const { return static_cast<std::uint32_t>(w); }
     std::uint32_t height() const { return static_cast<std::uint32_t>(h); }
 
-    void removeFlyingPixels(std::int32_t delta) KESTRAVION_REQUIRES(p._lock)
+    void removeFlyingPixels(std::int32_t delta) KESTRAVION_NO_THREAD_SAFETY_ANALYSIS
     {
         if (p._processorData.binningArgs.mode == 1)
             k.removeFlyingPixelBlocks(maps.current, maps.other, w, h, delta, s_removed, s_binnedBlock);
@@ -122,7 +124,7 @@ private:
 
     // The smoother works on values a quarter of the phase, so that its recursions stay within 16 bits, and
     // runs down the columns of the map and then down the columns of its transpose.
-    void smoothEdgePreserving() KESTRAVION_REQUIRES(p._lock)
+    void smoothEdgePreserving() KESTRAVION_NO_THREAD_SAFETY_ANALYSIS
     {
         std::int16_t* m = maps.current;
         std::int16_t* temp = p._smoothingTemp.get();
@@ -162,7 +164,7 @@ private:
 
     // The smoother's three state maps, made once for each frame size. A failed allocation skips the smoother
     // for this frame (the map keeps its values) and is tried again with the next.
-    bool ensureSmoothingMaps() KESTRAVION_REQUIRES(p._lock)
+    bool ensureSmoothingMaps() KESTRAVION_NO_THREAD_SAFETY_ANALYSIS
     {
         SmoothingWork& work = *p._smoothingWork;
         if (work.width == w && work.height == h && work.buffer1)
@@ -186,7 +188,7 @@ private:
         return true;
     }
 
-    void smoothShampoo() KESTRAVION_REQUIRES(p._lock)
+    void smoothShampoo() KESTRAVION_NO_THREAD_SAFETY_ANALYSIS
     {
         const ShampooFilterArgs& args = p._processorData.shampooFilterArgs;
         std::int16_t* m = maps.current;
@@ -218,7 +220,7 @@ private:
     // handles, and the frame's data is brought there: the phase data into _auxPhaseBuffer, and for the
     // confidence-tap filter the frame's confidence into the holder's copy. No handle ever reads a map of an
     // earlier frame.
-    std::int16_t* bindFrameToAux() KESTRAVION_REQUIRES(p._lock)
+    std::int16_t* bindFrameToAux() KESTRAVION_NO_THREAD_SAFETY_ANALYSIS
     {
         std::int16_t* aux = p._auxPhaseBuffer.get();
         if (!maps.inAux) {
@@ -228,7 +230,7 @@ private:
         return maps.other;
     }
 
-    void blendTap() KESTRAVION_REQUIRES(p._lock)
+    void blendTap() KESTRAVION_NO_THREAD_SAFETY_ANALYSIS
     {
         TapFilterState& tap = *p._tapFilter;
         if (!tap.handle || tap.width != w || tap.height != h) {
@@ -248,7 +250,7 @@ private:
         maps.swap();
     }
 
-    void blendConfidenceTap() KESTRAVION_REQUIRES(p._lock)
+    void blendConfidenceTap() KESTRAVION_NO_THREAD_SAFETY_ANALYSIS
     {
         const ConfidenceTapFilterArgs& args = p._processorData.confidenceTapFilterArgs;
         const std::int16_t parameters[4] = {low16(args.minIR), low16(args.maxIR),
@@ -293,10 +295,9 @@ private:
 
 } // namespace
 
-void filterAndOutput(Processor& processor, const FilterKernels& kernels, std::int16_t* confidence,
+void filterAndOutput(Processor& p, const FilterKernels& kernels, std::int16_t* confidence,
                      std::int16_t* phase, float* vertexPlanes, bool phaseWordCodes)
 {
-    Processor& p = processor;
     if (p._pixelCount <= 0 || !p._auxPhaseBuffer)
         return;
     if (p._filtersEnabled)
@@ -313,10 +314,9 @@ void filterAndOutput(Processor& processor, const FilterKernels& kernels, std::in
     kernels.applyOutputCodes(codes, phase, vertices);
 }
 
-void mirrorOutput(Processor& processor, const FilterKernels& kernels, std::int16_t* confidence,
-                  std::int16_t* phase, float* vertexPlanes)
+void mirrorOutput(Processor& p, const FilterKernels& kernels, std::int16_t* confidence, std::int16_t* phase,
+                  float* vertexPlanes)
 {
-    Processor& p = processor;
     if (!p._mirrorOutput || p._pixelCount <= 0)
         return;
     // The sizes as the frame's records carry them: their low 16 bits, signed.

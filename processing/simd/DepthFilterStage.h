@@ -15,12 +15,12 @@ namespace Kestravion::Calc {
 // invalid-phase-word mask (_flagMaskB) instead of the marker mask (_flagMaskA). Writes nothing while the
 // processor has no frame size. The maps are the call's own: the temporal filters never keep a pointer to
 // them past the call.
-void filterAndOutput(Processor& processor, const FilterKernels& kernels, std::int16_t* confidence,
+void filterAndOutput(Processor& p, const FilterKernels& kernels, std::int16_t* confidence,
                      std::int16_t* phase, float* vertexPlanes, bool phaseWordCodes)
-        KESTRAVION_REQUIRES(processor._lock);
+        KESTRAVION_REQUIRES(p._lock);
 
 // Mirrors the frame's maps when _mirrorOutput is set (the end of every call of processRawFrame).
-void mirrorOutput(Processor& processor, const FilterKernels& kernels, std::int16_t* confidence,
-                  std::int16_t* phase, float* vertexPlanes) KESTRAVION_REQUIRES(processor._lock);
+void mirrorOutput(Processor& p, const FilterKernels& kernels, std::int16_t* confidence, std::int16_t* phase,
+                  float* vertexPlanes) KESTRAVION_REQUIRES(p._lock);
 
 } // namespace Kestravion::Calc

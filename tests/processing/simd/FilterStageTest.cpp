@@ -111,18 +111,18 @@ TEST(FilterStage, EveryAllowedCombinationMatchesTheModelOnEveryLevel)
                              (variant.mirror ? " mirrored" : "") +
                              (variant.vertices ? " with vertices" : ""));
                 Model::FilterPipeline model(settings);
-                std::vector<Expected> expected;
+                const float* rays = nullptr;
                 for (const auto& p : processors) {
                     RecursiveAutoLock guard(p->lock());
                     p->configure(settings);
                     p->setCameraParameters(camera);
                     p->_mirrorOutput = variant.mirror;
+                    rays = p->_rayPlanes.get();
                 }
                 for (int index = 0; index < 2; ++index) {
                     const Model::DecodedFrame frame = decodedFrame(width, height, bits + 17, index);
-                    const Expected want =
-                            modelFrame(model, frame, phaseWordCodes, variant.mirror,
-                                       processors.front()->_rayPlanes.get(), variant.vertices, width, height);
+                    const Expected want = modelFrame(model, frame, phaseWordCodes, variant.mirror, rays,
+                                                     variant.vertices, width, height);
                     for (std::size_t l = 0; l < processors.size(); ++l) {
                         SCOPED_TRACE(levels[l].name + " frame " + std::to_string(index));
                         Calc::Processor& p = *processors[l];
