@@ -310,7 +310,10 @@ inline void decodeConfidenceDepth8(const DecodeConstants& c, std::ptrdiff_t i, _
     // A depth of 0 is 0 whatever the scale, also with a maximum of 0 (an infinite scale).
     const Floats8 v = fromWords(depth);
     const Floats8 q = select8(lessThan(splat8(0.0F), v), v * c.depthScale, splat8(0.0F));
-    __m128i p = select16(above, _mm_set1_epi16(-32762), truncateToWords(q));
+    // The maximum depth is a whole turn: its phase stays 32767 rather than wrapping to a negative code.
+    const Floats8 lastPhase = splat8(32767.0F);
+    const __m128i phaseOfDepth = truncateToWords(select8(lessThan(q, lastPhase), q, lastPhase));
+    __m128i p = select16(above, _mm_set1_epi16(-32762), phaseOfDepth);
     p = select16(b14, _mm_set1_epi16(-32763), p);
     p = select16(b15, _mm_set1_epi16(-32764), p);
     p = select16(low, _mm_set1_epi16(-32767), p);

@@ -30,7 +30,7 @@ enum class RawFormat
 // What the decoding stage of the main pass reads besides the raw words, formed once per frame. The mask
 // planes are written for the formats that go on to the filter stage. cyclicTable is the table's centre,
 // null when no cyclic-error correction applies; laserGeometry the 22 elements of a usable record, null when
-// the correction is off; rayPlanes null when no vertex is wanted or the rays are not known yet.
+// the correction is off; rayPlanes null while the rays are not known (no vertex is then written).
 struct RawFrameDecoding
 {
     RawFormat format;

@@ -122,7 +122,7 @@ bool DepthProcessor<Level>::decodeRawFrame(const std::uint16_t* firstWords, cons
             _activeGradientTable,
             cyclicTableInUse(*_activeCyclicErrorTable),
             format == RawFormat::statusInPhaseQuadrature && _processorData.laserGeometryEnabled &&
-                            isUsable(_activeLaserGeometry)
+                            _rayPlanes && isUsable(_activeLaserGeometry)
                     ? _activeLaserGeometry.element
                     : nullptr,
             _rayPlanes.get(),
