@@ -80,17 +80,6 @@ void expectSameBits(const std::vector<T>& expected, const std::vector<T>& actual
     }
 }
 
-template <typename T>
-bool untouched(const GuardedMap<T>& map)
-{
-    const auto* bytes = reinterpret_cast<const unsigned char*>(map.get());
-    for (std::size_t i = 0; i < map.size() * sizeof(T); ++i) {
-        if (bytes[i] != GuardedMap<T>::s_pattern)
-            return false;
-    }
-    return true;
-}
-
 // The level's maps against the model: the maps the format writes bit for bit, the others untouched, and
 // every guard zone intact.
 void expectModel(const DecodeModelOutput& model, const LevelOutput& out, bool vertices,
@@ -100,8 +89,8 @@ void expectModel(const DecodeModelOutput& model, const LevelOutput& out, bool ve
     EXPECT_TRUE(out.phase.guardsIntact()) << what;
     EXPECT_TRUE(out.vertices.guardsIntact()) << what;
     if (model.confidence.empty()) {
-        EXPECT_TRUE(untouched(out.confidence)) << what;
-        EXPECT_TRUE(untouched(out.phase)) << what;
+        EXPECT_TRUE(out.confidence.untouched()) << what;
+        EXPECT_TRUE(out.phase.untouched()) << what;
     } else {
         expectSameBits(model.confidence, out.confidence.values(), what + " confidence");
         expectSameBits(model.phase, out.phase.values(), what + " phase");
@@ -113,7 +102,7 @@ void expectModel(const DecodeModelOutput& model, const LevelOutput& out, bool ve
             expectSameBits(model.masks[k], out.masks[k], what + maskNames[k]);
     }
     if (!vertices || model.vertices.empty())
-        EXPECT_TRUE(untouched(out.vertices)) << what;
+        EXPECT_TRUE(out.vertices.untouched()) << what;
     else
         expectSameBits(model.vertices, out.vertices.values(), what + " vertices");
 }
@@ -387,7 +376,7 @@ TEST(DecodeFrames, UnknownFormatsAndUnconfiguredProcessorsWriteNothing)
         RawFrame raw(64 * 48, false, 3);
         LevelOutput out(64 * 48);
         run(prepared, raw, true, out, true);
-        EXPECT_TRUE(untouched(out.confidence) && untouched(out.phase) && untouched(out.vertices))
+        EXPECT_TRUE(out.confidence.untouched() && out.phase.untouched() && out.vertices.untouched())
                 << level.name;
 
         const std::unique_ptr<Processor> fresh = level.make();
@@ -395,7 +384,7 @@ TEST(DecodeFrames, UnknownFormatsAndUnconfiguredProcessorsWriteNothing)
         fresh->_fourCC = {Core::FOURCC_I8IQ, false, 4};
         fresh->processRawFrame(raw.first.get(), raw.second.get(), out.confidence.get(), out.phase.get(),
                                out.vertices.get());
-        EXPECT_TRUE(untouched(out.confidence) && untouched(out.phase) && untouched(out.vertices))
+        EXPECT_TRUE(out.confidence.untouched() && out.phase.untouched() && out.vertices.untouched())
                 << level.name;
     }
 }

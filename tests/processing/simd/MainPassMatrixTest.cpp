@@ -135,17 +135,6 @@ Expected modelPass(const DecodeModelOutput& decoded, Model::FilterPipeline& filt
     return expected;
 }
 
-template <typename T>
-bool untouched(const GuardedMap<T>& map)
-{
-    const auto* bytes = reinterpret_cast<const unsigned char*>(map.get());
-    for (std::size_t i = 0; i < map.size() * sizeof(T); ++i) {
-        if (bytes[i] != GuardedMap<T>::s_pattern)
-            return false;
-    }
-    return true;
-}
-
 // The maps of one call, each with its guard zones; refilled with the guard pattern before every call, so
 // that a map the format leaves alone shows it.
 struct CallMaps
@@ -181,7 +170,7 @@ void expectPass(const Expected& expected, const CallMaps& maps, bool vertices)
     EXPECT_TRUE(maps.confidence.guardsIntact() && maps.phase.guardsIntact() && maps.vertices.guardsIntact())
             << "a guard zone changed";
     if (expected.phase.empty()) {
-        EXPECT_TRUE(untouched(maps.confidence) && untouched(maps.phase)) << "maps the format leaves alone";
+        EXPECT_TRUE(maps.confidence.untouched() && maps.phase.untouched()) << "maps the format leaves alone";
     } else {
         EXPECT_TRUE(sameBits(maps.confidence, expected.confidence)) << "confidence differs";
         EXPECT_TRUE(sameBits(maps.phase, expected.phase)) << "phase differs";
@@ -189,7 +178,7 @@ void expectPass(const Expected& expected, const CallMaps& maps, bool vertices)
     if (vertices)
         EXPECT_TRUE(sameBits(maps.vertices, expected.vertices)) << "vertex planes differ";
     else
-        EXPECT_TRUE(untouched(maps.vertices)) << "vertex planes written although none were given";
+        EXPECT_TRUE(maps.vertices.untouched()) << "vertex planes written although none were given";
 }
 
 class MainPassMatrix : public ::testing::TestWithParam<MatrixCase>
