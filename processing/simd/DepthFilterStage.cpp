@@ -232,6 +232,11 @@ private:
 
     void blendTap() KESTRAVION_NO_THREAD_SAFETY_ANALYSIS
     {
+        // A threshold of 0 or less makes the filter write nothing, so the data stays where it is rather than
+        // the other map's leftovers becoming the frame.
+        const std::int16_t maxDeltaDepth = low16(p._processorData.tapFilterArgs.maxDeltaDepth);
+        if (maxDeltaDepth <= 0)
+            return;
         TapFilterState& tap = *p._tapFilter;
         if (!tap.handle || tap.width != w || tap.height != h) {
             if (tap.handle)
@@ -246,7 +251,7 @@ private:
         // Read from _auxPhaseBuffer, written into the caller's map: the data then lies in the other map, as
         // after any filter that cannot work in place.
         std::int16_t* output = bindFrameToAux();
-        ZQFilter_TapFilter_SIMD(tap.handle, low16(p._processorData.tapFilterArgs.maxDeltaDepth), output);
+        ZQFilter_TapFilter_SIMD(tap.handle, maxDeltaDepth, output);
         maps.swap();
     }
 

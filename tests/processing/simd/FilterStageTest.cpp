@@ -90,15 +90,20 @@ TEST(FilterStage, TemporalFiltersFollowTheFrameWhoseMapsMove)
     {
         const char* name;
         unsigned bits;
+        std::int32_t maxDeltaDepth;
     };
-    const Case cases[] = {{"tap", s_tapBit},
-                          {"tap after flying pixels", s_tapBit | 2U},
-                          {"confidence tap", s_confidenceTapBit},
-                          {"confidence tap after density and flying pixels", s_confidenceTapBit | 6U | 128U}};
+    // A tap threshold of 0 writes nothing: the frame must not take up the other map's leftovers.
+    const Case cases[] = {
+            {"tap", s_tapBit, 3000},
+            {"tap after flying pixels", s_tapBit | 2U, 3000},
+            {"tap of threshold 0 after flying pixels", s_tapBit | 2U, 0},
+            {"confidence tap", s_confidenceTapBit, 3000},
+            {"confidence tap after density and flying pixels", s_confidenceTapBit | 6U | 128U, 3000}};
     for (const ProcessorLevel& level : availableLevels()) {
         for (const Case& c : cases) {
             SCOPED_TRACE(level.name + " " + c.name);
-            const DepthProcessorData settings = filterSettings(width, height, c.bits);
+            DepthProcessorData settings = filterSettings(width, height, c.bits);
+            settings.tapFilterArgs.maxDeltaDepth = c.maxDeltaDepth;
             std::unique_ptr<Calc::Processor> p = level.make();
             RecursiveAutoLock guard(p->lock());
             p->configure(settings);
