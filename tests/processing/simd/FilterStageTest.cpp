@@ -79,6 +79,35 @@ TEST(FilterStage, WithFiltersOffOnlyTheMasksAndRemovedPixelsGetCodes)
     }
 }
 
+TEST(FilterStage, EdgePreservingSmootherKeepsRemovedPixelsAndGivesMultiplesOfFour)
+{
+    const int width = 32, height = 16;
+    const DepthProcessorData settings = filterSettings(width, height, s_eparBit);
+    Model::DecodedFrame frame = decodedFrame(width, height, 11, 0);
+    for (std::size_t i = 5; i < frame.phase.size(); i += 37)
+        frame.phase[i] = 32001;
+    for (const ProcessorLevel& level : availableLevels()) {
+        SCOPED_TRACE(level.name);
+        std::unique_ptr<Calc::Processor> p = level.make();
+        RecursiveAutoLock guard(p->lock());
+        p->configure(settings);
+        CallMaps maps(frame);
+        runStages(*p, level.level, frame, false, maps);
+        int smoothed = 0;
+        for (std::size_t i = 0; i < maps.n; ++i) {
+            if (frame.lowConfidence[i] || frame.saturated[i] || frame.markers[i])
+                continue;
+            if (frame.phase[i] == 32001) {
+                EXPECT_EQ(maps.phase[i], -32767) << "pixel " << i;
+            } else {
+                EXPECT_EQ(maps.phase[i] % 4, 0) << "pixel " << i;
+                smoothed += maps.phase[i] != frame.phase[i];
+            }
+        }
+        EXPECT_GT(smoothed, 0);
+    }
+}
+
 // The temporal filters blend each frame with the previous output while the caller's maps are new buffers
 // every frame and the earlier ones are already freed (the sanitizer build reports any read of them). With
 // the first flying-pixel filter on, the data reaches the temporal filter in the processor's own map;
