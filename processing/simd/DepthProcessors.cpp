@@ -2,6 +2,8 @@
 // level's kernels; the plain loops of the scalar passes and the laser handling are shared.
 #include "processing/simd/DepthProcessors.h"
 
+#include "processing/simd/DepthFilterStage.h"
+
 #include <cmath>
 
 namespace Kestravion::Calc {
@@ -130,14 +132,19 @@ bool DepthProcessor<Level>::decodeRawFrame(const std::uint16_t* firstWords, cons
     return filtered;
 }
 
-// The filter and output stages; until they land the interim maps are left as decoded.
 template <typename Level>
-void DepthProcessor<Level>::filterAndOutput(std::int16_t*, std::int16_t*, float*)
-{}
+void DepthProcessor<Level>::filterAndOutput(std::int16_t* confidence, std::int16_t* phase,
+                                            float* vertexPlanes)
+{
+    Calc::filterAndOutput(*this, filterKernelsOfLevel(Level::level), confidence, phase, vertexPlanes,
+                          _fourCC.code == Core::FOURCC_I8CP);
+}
 
 template <typename Level>
-void DepthProcessor<Level>::mirrorMaps(std::int16_t*, std::int16_t*, float*)
-{}
+void DepthProcessor<Level>::mirrorMaps(std::int16_t* confidence, std::int16_t* phase, float* vertexPlanes)
+{
+    mirrorOutput(*this, filterKernelsOfLevel(Level::level), confidence, phase, vertexPlanes);
+}
 
 template <typename Level>
 void DepthProcessor<Level>::extractUpperNibbles(const std::uint16_t* raw, const void*, std::uint16_t* out)
@@ -343,6 +350,34 @@ void DepthProcessor<Level>::selectLaser(int activeLaser)
         _activeCyclicErrorTable = &_cyclicErrorTable1;
         _activeGradientTable = _gradientTable1.get();
     }
+}
+
+template <typename Level>
+void DepthProcessor<Level>::removeFlyingPixels(const std::int16_t* source, std::int16_t* destination,
+                                               int width, int height, std::int32_t delta,
+                                               std::int16_t invalidValue)
+{
+    filterKernelsOfLevel(Level::level)
+            .removeFlyingPixels(source, destination, width, height, delta, invalidValue);
+}
+
+template <typename Level>
+void DepthProcessor<Level>::removeFlyingPixelBlocks(const std::int16_t* source, std::int16_t* destination,
+                                                    int width, int height, std::int32_t delta,
+                                                    std::int16_t invalidValue, unsigned blockSize)
+{
+    filterKernelsOfLevel(Level::level)
+            .removeFlyingPixelBlocks(source, destination, width, height, delta, invalidValue, blockSize);
+}
+
+template <typename Level>
+void DepthProcessor<Level>::filterPixelDensity(const std::int16_t* source, std::int16_t* destination,
+                                               int width, int height, std::uint32_t maxBadNeighbors,
+                                               std::int16_t invalidFrom, std::int16_t replacement)
+{
+    filterKernelsOfLevel(Level::level)
+            .filterPixelDensity(source, destination, width, height, maxBadNeighbors, invalidFrom,
+                                replacement);
 }
 
 template class DepthProcessor<Sse2Level>;

@@ -78,6 +78,17 @@ public:
     void mirrorMaps(std::int16_t* confidence, std::int16_t* phase, float* vertexPlanes)
             KESTRAVION_REQUIRES(_lock);
 
+    // The filter stage's helpers, one copy per level; they use no member. Maps of any size: the border rules
+    // read and write nothing outside a map of fewer than three rows or columns.
+    static void removeFlyingPixels(const std::int16_t* source, std::int16_t* destination, int width,
+                                   int height, std::int32_t delta, std::int16_t invalidValue);
+    static void removeFlyingPixelBlocks(const std::int16_t* source, std::int16_t* destination, int width,
+                                        int height, std::int32_t delta, std::int16_t invalidValue,
+                                        unsigned blockSize);
+    static void filterPixelDensity(const std::int16_t* source, std::int16_t* destination, int width,
+                                   int height, std::uint32_t maxBadNeighbors, std::int16_t invalidFrom,
+                                   std::int16_t replacement);
+
     std::vector<LaserGeometry> _laserGeometry KESTRAVION_GUARDED_BY(_lock);
     LaserGeometry _activeLaserGeometry KESTRAVION_GUARDED_BY(_lock);
 };
