@@ -380,6 +380,28 @@ void NodeServer::close()
     m_lastSample.reset();
 }
 
+bool NodeServer::beginRemoval()
+{
+    AutoLock lock(m_nodeLock);
+    if (isRemovedOrRemoving())
+        return false;
+    m_removing = true;
+    return true;
+}
+
+void NodeServer::endRemoval()
+{
+    AutoLock lock(m_nodeLock);
+    m_removed = true;
+    m_removing = false;
+}
+
+bool NodeServer::isRemovalStarted()
+{
+    AutoLock lock(m_nodeLock);
+    return isRemovedOrRemoving();
+}
+
 void NodeServer::addSample(void* rawBuffer, int rawBufferSize)
 {
     auto sample = std::make_unique<Sample>(this, rawBuffer, rawBufferSize);

@@ -226,6 +226,12 @@ public:
 protected:
     // For the concrete node's allocateSampleBuffers: a new sample over a raw buffer, into the pool.
     void addSample(void* rawBuffer, int rawBufferSize);
+    // The removal sequence of a concrete node's close: beginRemoval sets removing and answers false when a
+    // removal is under way or done; endRemoval sets removed and clears removing.
+    bool beginRemoval();
+    void endRemoval();
+    // Whether removal has begun or ended, for the read-only tests (which must not throw).
+    bool isRemovalStarted();
 
 private:
     friend class Streamer;
