@@ -186,17 +186,6 @@ std::vector<AudioNodeValues::Configuration> AudioNodeServer::_p_getConfiguration
     return configurations;
 }
 
-std::vector<ContextServer*> AudioNodeServer::streamingContexts()
-{
-    std::vector<ContextServer*> streaming;
-    ContextListsHold lists(*this);
-    for (ContextServer* context : lists.contexts()) {
-        if (isStreamingFor(context))
-            streaming.push_back(context);
-    }
-    return streaming;
-}
-
 void AudioNodeServer::setConfiguration(ContextServer* context,
                                        const AudioNodeValues::Configuration& configuration)
 {
@@ -208,7 +197,7 @@ void AudioNodeServer::setConfiguration(ContextServer* context,
     const ConfigurationPtr previous = copyCurrentConfiguration();
     if (previous && toAudioConfiguration(previous) == configuration)
         return;
-    const std::vector<ContextServer*> restarted = streamingContexts();
+    const std::vector<ContextServer*> restarted = streamingContextsOf(*this);
     makeCurrent(fromAudioConfiguration(configuration));
     if (!restarted.empty()) {
         try {

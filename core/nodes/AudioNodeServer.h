@@ -100,7 +100,6 @@ private:
     ConfigurationPtr copyCurrentConfiguration();
     void makeCurrent(const ConfigurationPtr& configuration);
     void applyProcessorData();
-    std::vector<ContextServer*> streamingContexts();
     // One plug-in start with the stored configuration, level and mute; a plug-in failure passes on as it is.
     void startPluginOnce();
     // Starts the plug-in the way the camera model needs; the failure's kind and message when it fails.

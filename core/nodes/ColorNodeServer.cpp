@@ -222,17 +222,6 @@ std::vector<ColorNodeValues::Configuration> ColorNodeServer::_p_getConfiguration
     return configurations;
 }
 
-std::vector<ContextServer*> ColorNodeServer::streamingContexts()
-{
-    std::vector<ContextServer*> streaming;
-    ContextListsHold lists(*this);
-    for (ContextServer* context : lists.contexts()) {
-        if (isStreamingFor(context))
-            streaming.push_back(context);
-    }
-    return streaming;
-}
-
 void ColorNodeServer::setConfiguration(ContextServer* context,
                                        const ColorNodeValues::Configuration& requested)
 {
@@ -260,7 +249,7 @@ void ColorNodeServer::setConfiguration(ContextServer* context,
     const bool restart = streaming && !sameStream;
     // The contexts to start again with the previous configuration should the restart fail.
     const std::vector<ContextServer*> restarted =
-            restart ? streamingContexts() : std::vector<ContextServer*>();
+            restart ? streamingContextsOf(*this) : std::vector<ContextServer*>();
     makeCurrent(wanted);
     try {
         if (restart) {
@@ -363,15 +352,14 @@ void ColorNodeServer::updateOutputMaps()
 {
     bool colorMap = false;
     bool compressedData = false;
-    {
-        ContextListsHold lists(*this);
-        for (ContextServer* context : lists.contexts()) {
-            if (!isStreamingFor(context))
-                continue;
-            const ContextSettings& settings = getContextSettings(context);
-            colorMap = colorMap || settings.enableColorMap;
-            compressedData = compressedData || settings.enableCompressedData;
-        }
+    for (ContextServer* context : streamingContextsOf(*this)) {
+        // Looked up, not made: the context may have gone since the list was read.
+        AutoLock lock(m_settingsLock);
+        const auto settings = m_settings.find(context);
+        if (settings == m_settings.end())
+            continue;
+        colorMap = colorMap || settings->second->enableColorMap;
+        compressedData = compressedData || settings->second->enableCompressedData;
     }
     AutoLock lock(m_configurationLock);
     m_processorData.colorMapRequested = colorMap;

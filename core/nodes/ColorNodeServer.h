@@ -185,7 +185,6 @@ private:
     // The checks after control, the plug-in call and the store of one valued control or auto mode; false
     // when the value was already stored.
     bool writeControlValue(const ColorControlRow& row, int value);
-    std::vector<ContextServer*> streamingContexts();
     // After a failed change: the previous configuration and processor data back, and the contexts a
     // restart stopped started again with them.
     void restorePrevious(const ConfigurationPtr& previous, const std::vector<ContextServer*>& restarted);

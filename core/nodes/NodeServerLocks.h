@@ -1,8 +1,11 @@
-// Scoped holds of a node server's locks for the concrete node servers: device and node, context lists, and
-// the data-buffer lock through the data processor or one context's output record.
+// Scoped holds of a node server's locks for the concrete node servers (device and node, context lists, and
+// the data-buffer lock through the data processor or one context's output record), and the streaming
+// contexts read without nesting them.
 #pragma once
 
 #include "core/nodes/NodeServer.h"
+
+#include <vector>
 
 namespace Kestravion::Core {
 
@@ -95,5 +98,23 @@ private:
     T* m_buffer;
     bool m_held = true;
 };
+
+// The registered contexts that stream from the node. The list is copied under the context-lists lock and
+// each context asked afterwards: a dispatch holds the data-buffer lock while it waits for the streamer,
+// which needs the context-lists lock to post, so the two are never held together here.
+inline std::vector<ContextServer*> streamingContextsOf(NodeServer& node)
+{
+    std::vector<ContextServer*> registered;
+    {
+        ContextListsHold lists(node);
+        registered.assign(lists.contexts().begin(), lists.contexts().end());
+    }
+    std::vector<ContextServer*> streaming;
+    for (ContextServer* context : registered) {
+        if (node.isStreamingFor(context))
+            streaming.push_back(context);
+    }
+    return streaming;
+}
 
 } // namespace Kestravion::Core

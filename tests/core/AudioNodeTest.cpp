@@ -4,14 +4,20 @@
 #include "core/SharedMemoryScope.h"
 #include "core/devices/DeviceServer.h"
 #include "core/nodes/NodeServerLocks.h"
+#include "device-io/support/ScriptedFrameSource.h"
 #include "foundation/MakeCounted.h"
+#include "foundation/WaveWriter.h"
+#include "kit/frames/AudioFrames.h"
 #include "kit/support/CameraKitTest.h"
+#include "support/Eventually.h"
 #include "support/ExpectFailure.h"
+#include "support/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -283,6 +289,61 @@ TEST_F(AudioNodeServerTest, OtherModelsAndNodesWithoutDeviceTryOnce)
         node->close();
         NodeScript::clearScripts();
     }
+}
+
+// What sox reads from a file: its "Channels", "Sample Rate", "Precision" and "Duration" lines.
+std::string soxInfo(const std::string& path)
+{
+    std::string output;
+    if (FILE* sox = popen(("sox --i '" + path + "' 2>&1").c_str(), "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, sox))
+            output += line;
+        pclose(sox);
+    }
+    return output;
+}
+
+// An independent reader of the delivered bytes: the sample as a wave file at its capture configuration.
+TEST_F(AudioNodeServerTest, ADeliveredSampleIsFiftyMillisecondsOfWaveAtItsCaptureConfiguration)
+{
+    FrameSourceScript frames;
+    frames.content = pcmStream(48000, 2);
+    ScriptedFrameSource::set(IMPL_TYPE_AUDIO_DEVICE, frames);
+    node = Utils::makeCounted<TestAudioNode>(nullptr, true);
+    node->open();
+    node->enableEvent(AudioNode::NewSampleReceivedEvent::eventID, &controller, true);
+    controller.registerNode(node.get());
+    controller.setRunning(true);
+    controller.startNodes();
+    ASSERT_TRUE(eventually([&] { return controller.count() > 0; }));
+    controller.stopNodes();
+    ScriptedFrameSource::clear();
+
+    const std::vector<unsigned char> payload = controller.take().front();
+    Utils::BinaryReader reader = readerOf(payload);
+    ASSERT_EQ(readHead(reader), AudioNode::NewSampleReceivedEvent::eventID);
+    const Pointer<unsigned char> audio(reader);
+    const auto capture = KVR::readValue<Config>(reader);
+    EXPECT_EQ(capture, stereo48k);
+    const unsigned char* bytes = audio;
+    ASSERT_NE(bytes, nullptr);
+    ASSERT_EQ(audio.size(), 9600);
+
+    ScratchDirectory scratch;
+    const std::string path = scratch.path() + "/sample.wav";
+    Utils::WaveWriter wave;
+    wave.setNumChannels(capture.channels);
+    wave.setSamplingRate(capture.sampleRate);
+    wave.setBitsPerChannel(capture.bitsPerSample);
+    ASSERT_EQ(wave.open(path.c_str()), Utils::WaveWriter::NoError);
+    ASSERT_EQ(wave.write(bytes, audio.size()), Utils::WaveWriter::NoError);
+    ASSERT_EQ(wave.close(), Utils::WaveWriter::NoError);
+    const std::string info = soxInfo(path);
+    EXPECT_NE(info.find("Channels       : 2"), std::string::npos) << info;
+    EXPECT_NE(info.find("Sample Rate    : 48000"), std::string::npos) << info;
+    EXPECT_NE(info.find("Precision      : 16-bit"), std::string::npos) << info;
+    EXPECT_NE(info.find("Duration       : 00:00:00.05 = 2400 samples"), std::string::npos) << info;
 }
 
 } // namespace

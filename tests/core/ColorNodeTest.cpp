@@ -195,10 +195,10 @@ TEST_F(ColorNodeServerTest, PlainControlsTestTheRangeFirstWhiteBalanceAndExposur
     }
     node->setWhiteBalance(&controller, 55);
     node->setExposure(&controller, 55);
-    for (const auto& [control, parameter] : {std::pair{ColorControl::WhiteBalance, "WhiteBalance"},
-                                             std::pair{ColorControl::Exposure, "Exposure"}}) {
+    for (const ColorControl control : {ColorControl::WhiteBalance, ColorControl::Exposure}) {
         expectFailure<ArgumentException>([&] { node->setControl(&controller, control, 256); },
-                                         std::string("argument \"") + parameter +
+                                         std::string("argument \"") +
+                                                 Core::colorControlRow(control).parameter +
                                                  "\": out of range (min: 0, max: 255, step: 10): asked 256");
     }
     EXPECT_TRUE(argumentsOf(Op::SetCameraControl).empty());
