@@ -82,7 +82,11 @@ int AudioNodeServer::audioDataSizeOf(const AudioConfiguration& configuration)
     const std::int64_t channels = configuration.getChannels();
     if (bits <= 0 || rate <= 0 || channels <= 0)
         return -1;
-    // 50 ms: bits × rate × channels / 8 / 20. In 64 bits, so no product wraps.
+    // 50 ms: bits × rate × channels / 8 / 20, in 64 bits. Two factors of 31 bits cannot wrap; a product
+    // already past a slot is refused before the third could.
+    const std::int64_t slotLimit = std::int64_t{audioDataCapacity + 1} * 160;
+    if (bits * rate > slotLimit)
+        return -1;
     const std::int64_t size = bits * rate * channels / 160;
     return size <= audioDataCapacity ? static_cast<int>(size) : -1;
 }
