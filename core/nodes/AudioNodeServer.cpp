@@ -8,6 +8,7 @@
 #include "core/context/ContextServer.h"
 #include "core/devices/DeviceServer.h"
 #include "core/nodes/AudioSampleDataServer.h"
+#include "core/nodes/NodePluginSteps.h"
 #include "core/nodes/NodeServerLocks.h"
 #include "device-io/AudioDeviceProxy.h"
 #include "events/EventRaise.h"
@@ -95,12 +96,7 @@ void AudioNodeServer::open()
 {
     NodeServer::open();
     setDataProcessor(createDataProcessor());
-    const GUID guid = getDescriptorStore()->getNodeImplGUID();
-    PluginImplPtr<AudioNodeInterface> plugin(guid);
-    if (!plugin)
-        throw PInitializationException::create(Utils::Format("Failed to instantiate % class") %
-                                               GUID_toString(guid));
-    m_plugin = std::move(plugin);
+    m_plugin = createNodePlugin<AudioNodeInterface>(*getDescriptorStore());
     AudioProcessorData* data = nullptr;
     {
         AutoLock lock(m_stateLock);
@@ -253,21 +249,9 @@ void AudioNodeServer::setInputMixerLevel(ContextServer* context, float level)
                                          "0.0f", "1.0f", level);
     if (getProcessorData().inputMixerLevel == level)
         return;
-    if (getStreamingContextCount() > 0) {
-        AutoLock lock(m_pluginLock);
-        try {
-            if (m_plugin)
-                m_plugin->setInputMixerLevel(level);
-        } catch (const Kestravion::Plugin::PluginException& failure) {
-            rethrowPluginException(failure);
-        }
-    }
-    {
-        AutoLock lock(m_stateLock);
-        m_processorData.inputMixerLevel = level;
-    }
-    applyProcessorData();
-    raisePropertyChanged("inputMixerLevel");
+    changeMixer(
+            "inputMixerLevel", [level](AudioNodeInterface& plugin) { plugin.setInputMixerLevel(level); },
+            [level](AudioProcessorData& data) { data.inputMixerLevel = level; });
 }
 
 void AudioNodeServer::setMute(ContextServer* context, bool mute)
@@ -276,21 +260,30 @@ void AudioNodeServer::setMute(ContextServer* context, bool mute)
     checkControl(context);
     if (getProcessorData().mute == mute)
         return;
+    changeMixer(
+            "mute", [mute](AudioNodeInterface& plugin) { plugin.setMute(mute); },
+            [mute](AudioProcessorData& data) { data.mute = mute; });
+}
+
+void AudioNodeServer::changeMixer(const char* property,
+                                  const std::function<void(AudioNodeInterface&)>& toDevice,
+                                  const std::function<void(AudioProcessorData&)>& store)
+{
     if (getStreamingContextCount() > 0) {
         AutoLock lock(m_pluginLock);
         try {
             if (m_plugin)
-                m_plugin->setMute(mute);
+                toDevice(*m_plugin);
         } catch (const Kestravion::Plugin::PluginException& failure) {
             rethrowPluginException(failure);
         }
     }
     {
         AutoLock lock(m_stateLock);
-        m_processorData.mute = mute;
+        store(m_processorData);
     }
     applyProcessorData();
-    raisePropertyChanged("mute");
+    raisePropertyChanged(property);
 }
 
 void AudioNodeServer::applyProcessorData()
@@ -367,9 +360,7 @@ IO::AVDeviceProxy* AudioNodeServer::getAVDeviceProxy()
 
 void AudioNodeServer::releasePlugin()
 {
-    if (m_plugin)
-        m_plugin->dispose();
-    m_plugin = {};
+    releaseNodePlugin(m_plugin);
 }
 
 void AudioNodeServer::resetDevice()
@@ -501,29 +492,12 @@ void AudioNodeServer::deliver(ContextServer* context)
     }
     if (const ConfigurationPtr capture = copyCurrentConfiguration())
         data.captureConfiguration = toAudioConfiguration(capture);
-    int cumulative = -1;
-    int last = -1;
-    getDroppedSampleCounts(context, &cumulative, &last);
-    data.droppedSampleCount = last;
-    data.cumulativeDroppedSampleCount = cumulative;
-    KVR::raiseEventTo<AudioNode::NewSampleReceivedEvent>(*this, context, data, true);
-    const auto sample = Utils::makeCounted<AudioSampleDataServer>(data);
-    KVR::raiseEventTo<AudioNode::NewSampleReceived2Event>(
-            *this, context, KVR::recordOf<AudioNode::NewSampleReceived2Event>(sample.get()), true);
+    raiseSampleEvents<AudioNodeEvents, AudioSampleDataServer>(*this, context, data);
 }
 
 void AudioNodeServer::close()
 {
-    if (!beginRemoval())
-        return;
-    unregisterFromAllContexts();
-    try {
-        stopStreaming(nullptr);
-    } catch (const InvalidOperationException&) {
-        // Already stopped by the removal of the camera.
-    }
-    NodeServer::close();
-    endRemoval();
+    closeForRemoval();
 }
 
 } // namespace Kestravion::Core

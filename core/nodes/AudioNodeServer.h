@@ -13,6 +13,7 @@
 #include "plugin-framework/PluginImplPtr.h"
 #include "plugin-framework/nodes/AudioNodeInterface.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -100,6 +101,10 @@ private:
     ConfigurationPtr copyCurrentConfiguration();
     void makeCurrent(const ConfigurationPtr& configuration);
     void applyProcessorData();
+    // A mixer setting changed: to the device while a context streams (a plug-in failure leaves as its
+    // public exception, nothing changed), then into the settings record and the processor, then raised.
+    void changeMixer(const char* property, const std::function<void(AudioNodeInterface&)>& toDevice,
+                     const std::function<void(AudioProcessorData&)>& store);
     // One plug-in start with the stored configuration, level and mute; a plug-in failure passes on as it is.
     void startPluginOnce();
     // Starts the plug-in the way the camera model needs; the failure's kind and message when it fails.

@@ -9,6 +9,7 @@
 #include "core/context/ContextServer.h"
 #include "core/devices/DeviceServer.h"
 #include "core/nodes/ColorSampleDataServer.h"
+#include "core/nodes/NodePluginSteps.h"
 #include "core/nodes/NodeServerLocks.h"
 #include "device-io/VideoDeviceProxy.h"
 #include "events/EventRaise.h"
@@ -103,12 +104,7 @@ void ColorNodeServer::open()
 {
     NodeServer::open();
     setDataProcessor(createDataProcessor());
-    const GUID guid = getDescriptorStore()->getNodeImplGUID();
-    PluginImplPtr<ColorNodeInterface> plugin(guid);
-    if (!plugin)
-        throw PInitializationException::create(Utils::Format("Failed to instantiate % class") %
-                                               GUID_toString(guid));
-    m_plugin = std::move(plugin);
+    m_plugin = createNodePlugin<ColorNodeInterface>(*getDescriptorStore());
     ColorProcessorData* data = nullptr;
     {
         AutoLock lock(m_configurationLock);
@@ -537,9 +533,7 @@ IO::AVDeviceProxy* ColorNodeServer::getAVDeviceProxy()
 
 void ColorNodeServer::releasePlugin()
 {
-    if (m_plugin)
-        m_plugin->dispose();
-    m_plugin = {};
+    releaseNodePlugin(m_plugin);
 }
 
 void ColorNodeServer::startPluginStreaming()
@@ -609,29 +603,12 @@ void ColorNodeServer::deliver(ContextServer* context)
         data.timeOfArrival = static_cast<std::uint64_t>(buffer->timeOfArrival);
     }
     data.captureConfiguration = capture;
-    int cumulative = -1;
-    int last = -1;
-    getDroppedSampleCounts(context, &cumulative, &last);
-    data.droppedSampleCount = last;
-    data.cumulativeDroppedSampleCount = cumulative;
-    KVR::raiseEventTo<ColorNode::NewSampleReceivedEvent>(*this, context, data, true);
-    const auto sample = Utils::makeCounted<ColorSampleDataServer>(data);
-    KVR::raiseEventTo<ColorNode::NewSampleReceived2Event>(
-            *this, context, KVR::recordOf<ColorNode::NewSampleReceived2Event>(sample.get()), true);
+    raiseSampleEvents<ColorNodeEvents, ColorSampleDataServer>(*this, context, data);
 }
 
 void ColorNodeServer::close()
 {
-    if (!beginRemoval())
-        return;
-    unregisterFromAllContexts();
-    try {
-        stopStreaming(nullptr);
-    } catch (const InvalidOperationException&) {
-        // Already stopped by the removal of the camera.
-    }
-    NodeServer::close();
-    endRemoval();
+    closeForRemoval();
 }
 
 } // namespace Kestravion::Core

@@ -226,10 +226,9 @@ public:
 protected:
     // For the concrete node's allocateSampleBuffers: a new sample over a raw buffer, into the pool.
     void addSample(void* rawBuffer, int rawBufferSize);
-    // The removal sequence of a concrete node's close: beginRemoval sets removing and answers false when a
-    // removal is under way or done; endRemoval sets removed and clears removing.
-    bool beginRemoval();
-    void endRemoval();
+    // The removal sequence a concrete node's close runs: unless a removal is under way or done, marks the
+    // node removing, leaves every context, stops streaming for all, runs the base close and marks it removed.
+    void closeForRemoval();
     // Whether removal has begun or ended, for the read-only tests (which must not throw).
     bool isRemovalStarted();
 
