@@ -569,6 +569,26 @@ TEST_F(ColorNodeDelivery, WithoutAConfigurationTheCaptureConfigurationIsZeros)
     EXPECT_EQ(samples[0].configuration, Config());
 }
 
+// --- The device's node makers ---
+
+TEST_F(ColorNodeServerTest, TheDeviceBuildsAndOpensColourAndAudioNodeServersForTheirFunctions)
+{
+    auto device = Utils::makeCounted<Core::DeviceServer>();
+    for (const int type : {Core::NodeServer::colorNodeType, Core::NodeServer::audioNodeType}) {
+        Core::NodeEvent event = kitNodeEvent(type);
+        device->addNode(event);
+    }
+    const auto nodes = device->getNodeServers();
+    ASSERT_EQ(nodes.size(), 2u);
+    auto* colorNode = dynamic_cast<Core::ColorNodeServer*>(nodes[0].get());
+    auto* audioNode = dynamic_cast<Core::AudioNodeServer*>(nodes[1].get());
+    ASSERT_TRUE(colorNode);
+    ASSERT_TRUE(audioNode);
+    EXPECT_EQ(colorNode->getConfiguration(nullptr), vga30at60);
+    EXPECT_EQ(audioNode->getConfiguration(nullptr), (AudioNodeValues::Configuration{2, 16, 48000}));
+    device->dispose();
+}
+
 // --- Removal ---
 
 TEST_F(ColorNodeServerTest, ARemovedNodeAnswersThatItIsGone)
