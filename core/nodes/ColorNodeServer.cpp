@@ -175,6 +175,12 @@ ColorNodeValues::Configuration ColorNodeServer::currentConfiguration()
     return current ? toColorConfiguration(current) : ColorNodeValues::Configuration();
 }
 
+Color::Configuration ColorNodeServer::getColorConfiguration()
+{
+    const ColorNodeValues::Configuration current = currentConfiguration();
+    return {current.frameFormat, current.framerate, current.powerLineFrequency, current.compression};
+}
+
 ColorProcessorData ColorNodeServer::getProcessorData()
 {
     AutoLock lock(m_configurationLock);

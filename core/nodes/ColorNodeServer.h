@@ -5,6 +5,7 @@
 #include <Kestravion/Type.h>
 #include <Kestravion/Values.h>
 
+#include "core/devices/NodesOfDevice.h"
 #include "core/nodes/ColorCameraControls.h"
 #include "core/nodes/ColorDataBuffer.h"
 #include "core/nodes/NodeServer.h"
@@ -32,7 +33,7 @@ namespace Kestravion::Core {
 // device manager's thread (open, close). Locks, in order: the base's device and node locks, its
 // context-lists, data-buffer and context-settings locks (one at a time), then m_controlLock, then
 // m_configurationLock, which is always taken last and never held across a call out.
-class ColorNodeServer : public virtual ColorNodeImpl, public virtual NodeServer
+class ColorNodeServer : public virtual ColorNodeImpl, public virtual NodeServer, public ColorNodeOfDevice
 {
 public:
     // One context's output choices; the generator thread reads them while the context's thread sets them.
@@ -136,6 +137,8 @@ public:
 
     // The current configuration in public form, zeros without one.
     virtual ColorNodeValues::Configuration currentConfiguration();
+    // The same for the device server (video sync, the device's colour configuration); never throws.
+    Color::Configuration getColorConfiguration() override;
     virtual void applyDefaultControlValues();
     // Copies, for the device server and tests.
     ColorProcessorData getProcessorData();

@@ -586,6 +586,8 @@ TEST_F(ColorNodeServerTest, TheDeviceBuildsAndOpensColourAndAudioNodeServersForT
     ASSERT_TRUE(audioNode);
     EXPECT_EQ(colorNode->getConfiguration(nullptr), vga30at60);
     EXPECT_EQ(audioNode->getConfiguration(nullptr), (AudioNodeValues::Configuration{2, 16, 48000}));
+    EXPECT_EQ(device->getColorConfiguration(),
+              Color::Configuration(FRAME_FORMAT_VGA, 30, POWER_LINE_FREQUENCY_60HZ, COMPRESSION_TYPE_YUY2));
     device->dispose();
 }
 
