@@ -1,6 +1,9 @@
 // Core::NodeServerMakers: the table of node server makers, one row per node kind.
 #include "core/devices/NodeServerMakers.h"
 
+#include "core/nodes/AudioNodeServer.h"
+#include "core/nodes/ColorNodeServer.h"
+
 #include "foundation/Mutex.h"
 #include "remote/ExceptionFactoryPrivate.h"
 
@@ -15,9 +18,9 @@ using MakerFunction = NodeServer* (*)(const NodeEvent&, DeviceServer*);
 // The library's own rows, in kind order: depth, colour, audio. A row stays empty until its node server
 // class exists; a device then refuses to build that kind.
 constexpr std::array<MakerFunction, NodeServerMakers::lastKind> libraryMakers = {
-        nullptr, // 1 depth
-        nullptr, // 2 colour
-        nullptr, // 3 audio
+        nullptr,                            // 1 depth
+        &makeNodeServerOf<ColorNodeServer>, // 2 colour
+        &makeNodeServerOf<AudioNodeServer>, // 3 audio
 };
 
 struct MakerTable

@@ -16,6 +16,9 @@ class ColorDataBuffer : public NodeServer::DataBuffer
 public:
     ColorDataBuffer() { notReady = true; }
 
+    // Where a region of a slot ends up: capacities round up to 32 bytes.
+    static constexpr std::int64_t alignedSize(std::int64_t bytes) { return (bytes + 31) / 32 * 32; }
+
     std::int32_t colorMapSize = 0;
     std::int32_t colorMapCapacity = 0;
     std::int32_t compressedDataSize = 0;

@@ -4,6 +4,7 @@
 #include "core/context/ContextServer.h"
 #include "core/context/EventQueue.h"
 #include "core/devices/DeviceServer.h"
+#include "core/nodes/NodeServerLocks.h"
 #include "core/nodes/Streamer.h"
 #include "device-io/AVDeviceProxy.h"
 #include "foundation/Clock.h"
@@ -48,22 +49,6 @@ void logLine(Utils::ZQLogLevel level, const std::string& text)
     if (Utils::ZQLogger* logger = Utils::ZQLogger::instance())
         logger->log(level, text);
 }
-
-// Holds the device lock (when the node has a device) and the node lock for a scope.
-class DeviceAndNodeLock
-{
-public:
-    explicit DeviceAndNodeLock(NodeServer& node) KESTRAVION_NO_THREAD_SAFETY_ANALYSIS : m_node(node)
-    {
-        m_node.lockDeviceAndNode();
-    }
-    ~DeviceAndNodeLock() KESTRAVION_NO_THREAD_SAFETY_ANALYSIS { m_node.unlockDeviceAndNode(); }
-    DeviceAndNodeLock(const DeviceAndNodeLock&) = delete;
-    DeviceAndNodeLock& operator=(const DeviceAndNodeLock&) = delete;
-
-private:
-    NodeServer& m_node;
-};
 
 } // namespace
 
@@ -380,6 +365,32 @@ void NodeServer::close()
     m_lastSample.reset();
 }
 
+void NodeServer::closeForRemoval()
+{
+    {
+        AutoLock lock(m_nodeLock);
+        if (isRemovedOrRemoving())
+            return;
+        m_removing = true;
+    }
+    unregisterFromAllContexts();
+    try {
+        stopStreaming(nullptr);
+    } catch (const InvalidOperationException&) {
+        // Already stopped by the removal of the camera.
+    }
+    NodeServer::close();
+    AutoLock lock(m_nodeLock);
+    m_removed = true;
+    m_removing = false;
+}
+
+bool NodeServer::isRemovalStarted()
+{
+    AutoLock lock(m_nodeLock);
+    return isRemovedOrRemoving();
+}
+
 void NodeServer::addSample(void* rawBuffer, int rawBufferSize)
 {
     auto sample = std::make_unique<Sample>(this, rawBuffer, rawBufferSize);
@@ -393,7 +404,7 @@ void NodeServer::addSample(void* rawBuffer, int rawBufferSize)
 
 void NodeServer::startStreaming(ContextServer* context)
 {
-    DeviceAndNodeLock lock(*this);
+    DeviceAndNodeHold lock(*this);
     m_nodeLock.assertHeld();
     if (isRemovedOrRemoving())
         throw PInvalidOperationException::create("cannot start streaming: the node no longer exists");
@@ -475,7 +486,7 @@ void NodeServer::stopStreaming(ContextServer* context)
             stopStreaming(registered);
         return;
     }
-    DeviceAndNodeLock lock(*this);
+    DeviceAndNodeHold lock(*this);
     m_nodeLock.assertHeld();
     if (m_removed)
         throw PInvalidOperationException::create("cannot stop streaming: the node no longer exists");

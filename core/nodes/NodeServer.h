@@ -226,6 +226,11 @@ public:
 protected:
     // For the concrete node's allocateSampleBuffers: a new sample over a raw buffer, into the pool.
     void addSample(void* rawBuffer, int rawBufferSize);
+    // The removal sequence a concrete node's close runs: unless a removal is under way or done, marks the
+    // node removing, leaves every context, stops streaming for all, runs the base close and marks it removed.
+    void closeForRemoval();
+    // Whether removal has begun or ended, for the read-only tests (which must not throw).
+    bool isRemovalStarted();
 
 private:
     friend class Streamer;

@@ -1,0 +1,55 @@
+// The steps the colour and audio node servers share: binding and releasing the node plug-in, and raising a
+// sample's two events to one context.
+#pragma once
+
+#include "core/context/ContextServer.h"
+#include "core/nodes/NodeServer.h"
+#include "events/EventRaise.h"
+#include "foundation/Format.h"
+#include "foundation/MakeCounted.h"
+#include "plugin-framework/DescriptorStore.h"
+#include "plugin-framework/PluginImplPtr.h"
+#include "remote/ExceptionFactoryPrivate.h"
+
+namespace Kestravion::Core {
+
+// The plug-in the node's descriptor names, of interface T; InitializationException "Failed to instantiate %
+// class" when none comes back.
+template <typename T>
+PluginImplPtr<T> createNodePlugin(const DescriptorStore& store)
+{
+    const GUID guid = store.getNodeImplGUID();
+    PluginImplPtr<T> plugin(guid);
+    if (!plugin)
+        throw PInitializationException::create(Utils::Format("Failed to instantiate % class") %
+                                               GUID_toString(guid));
+    return plugin;
+}
+
+// Disposes of a bound plug-in and drops it with its manager reference.
+template <typename T>
+void releaseNodePlugin(PluginImplPtr<T>& plugin)
+{
+    if (plugin)
+        plugin->dispose();
+    plugin = {};
+}
+
+// Completes data with the context's dropped counts (-1 without an entry) and raises NewSampleReceived with
+// it, then NewSampleReceived2 with a new SampleObject of the same values, both synchronous. Events: the
+// node kind's event family (ColorNodeEvents, AudioNodeEvents).
+template <typename Events, typename SampleObject, typename Node>
+void raiseSampleEvents(Node& node, ContextServer* context, typename Events::NewSampleReceivedData& data)
+{
+    int cumulative = -1;
+    int last = -1;
+    node.getDroppedSampleCounts(context, &cumulative, &last);
+    data.droppedSampleCount = last;
+    data.cumulativeDroppedSampleCount = cumulative;
+    KVR::raiseEventTo<typename Events::NewSampleReceivedEvent>(node, context, data, true);
+    const auto sample = Utils::makeCounted<SampleObject>(data);
+    KVR::raiseEventTo<typename Events::NewSampleReceived2Event>(
+            node, context, KVR::recordOf<typename Events::NewSampleReceived2Event>(sample.get()), true);
+}
+
+} // namespace Kestravion::Core

@@ -1,0 +1,120 @@
+// Scoped holds of a node server's locks for the concrete node servers (device and node, context lists, and
+// the data-buffer lock through the data processor or one context's output record), and the streaming
+// contexts read without nesting them.
+#pragma once
+
+#include "core/nodes/NodeServer.h"
+
+#include <vector>
+
+namespace Kestravion::Core {
+
+// The base takes and releases these through virtual calls the lock analysis cannot follow; each hold is
+// released on every path out of its scope.
+
+class DeviceAndNodeHold
+{
+public:
+    explicit DeviceAndNodeHold(NodeServer& node) KESTRAVION_NO_THREAD_SAFETY_ANALYSIS : m_node(node)
+    {
+        m_node.lockDeviceAndNode();
+    }
+    ~DeviceAndNodeHold() KESTRAVION_NO_THREAD_SAFETY_ANALYSIS { m_node.unlockDeviceAndNode(); }
+    DeviceAndNodeHold(const DeviceAndNodeHold&) = delete;
+    DeviceAndNodeHold& operator=(const DeviceAndNodeHold&) = delete;
+
+private:
+    NodeServer& m_node;
+};
+
+class ContextListsHold
+{
+public:
+    explicit ContextListsHold(NodeServer& node) KESTRAVION_NO_THREAD_SAFETY_ANALYSIS : m_node(node)
+    {
+        m_node.lockContextLists();
+    }
+    ~ContextListsHold() KESTRAVION_NO_THREAD_SAFETY_ANALYSIS { m_node.unlockContextLists(); }
+    ContextListsHold(const ContextListsHold&) = delete;
+    ContextListsHold& operator=(const ContextListsHold&) = delete;
+
+    const std::list<ContextServer*>& contexts() const KESTRAVION_NO_THREAD_SAFETY_ANALYSIS
+    {
+        return m_node.getRegisteredContexts();
+    }
+
+private:
+    NodeServer& m_node;
+};
+
+// The data-buffer lock, with the data processor (null when the node has none).
+class DataProcessorHold
+{
+public:
+    explicit DataProcessorHold(NodeServer& node) KESTRAVION_NO_THREAD_SAFETY_ANALYSIS
+        : m_node(node),
+          m_processor(node.lockDataProcessor())
+    {}
+    ~DataProcessorHold() KESTRAVION_NO_THREAD_SAFETY_ANALYSIS { m_node.releaseDataBufferLock(); }
+    DataProcessorHold(const DataProcessorHold&) = delete;
+    DataProcessorHold& operator=(const DataProcessorHold&) = delete;
+
+    Calc::DataProcessor* processor() const { return m_processor; }
+
+private:
+    NodeServer& m_node;
+    Calc::DataProcessor* const m_processor;
+};
+
+// The data-buffer lock, with one context's output record as the node's kind T (null without one).
+template <typename T>
+class DataBufferHold
+{
+public:
+    DataBufferHold(NodeServer& node, ContextServer* context) KESTRAVION_NO_THREAD_SAFETY_ANALYSIS
+        : m_node(node),
+          m_buffer(dynamic_cast<T*>(node.lockDataBuffer(context)))
+    {}
+    ~DataBufferHold() KESTRAVION_NO_THREAD_SAFETY_ANALYSIS
+    {
+        if (m_held)
+            m_node.unlockDataBuffers();
+    }
+    DataBufferHold(const DataBufferHold&) = delete;
+    DataBufferHold& operator=(const DataBufferHold&) = delete;
+
+    T* buffer() const { return m_buffer; }
+    // Ends the hold before the scope does.
+    void release() KESTRAVION_NO_THREAD_SAFETY_ANALYSIS
+    {
+        if (m_held)
+            m_node.unlockDataBuffers();
+        m_held = false;
+        m_buffer = nullptr;
+    }
+
+private:
+    NodeServer& m_node;
+    T* m_buffer;
+    bool m_held = true;
+};
+
+// The registered contexts that stream from the node. The list is copied under the context-lists lock and
+// each context asked afterwards: a dispatch holds the data-buffer lock while it waits for the streamer,
+// which needs the context-lists lock to post, so the two are never held together here.
+inline std::vector<ContextServer*> streamingContextsOf(NodeServer& node)
+{
+    std::vector<ContextServer*> registered;
+    {
+        ContextListsHold lists(node);
+        registered.assign(lists.contexts().begin(), lists.contexts().end());
+    }
+    std::vector<ContextServer*> streaming;
+    for (ContextServer* context : registered) {
+        if (node.isStreamingFor(context))
+            streaming.push_back(context);
+    }
+    return streaming;
+}
+
+} // namespace Kestravion::Core
