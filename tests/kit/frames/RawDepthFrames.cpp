@@ -29,7 +29,7 @@ public:
 
     int phase(std::size_t pixel, float frequency) const
     {
-        return m_scene.phase(column(pixel), row(pixel), frequency);
+        return m_scene.measuredPhase(column(pixel), row(pixel), frequency);
     }
     double distance(std::size_t pixel) const { return m_scene.pixelDistance(column(pixel), row(pixel)); }
     // The share of the unambiguous range of the first frequency that the pixel's distance fills: 0 ... 1.
