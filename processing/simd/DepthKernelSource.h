@@ -556,6 +556,8 @@ void smoothPhaseMap(const PhaseSmoothing& smoothing, std::int16_t* phase)
     }
 }
 
+#include "processing/simd/DepthDecodeSource.h"
+
 } // namespace
 
 const DepthKernels kernels = {
@@ -571,6 +573,7 @@ const DepthKernels kernels = {
         interleaveFPVertices,
         computeUVMap,
         smoothPhaseMap,
+        decodeRawFrame,
 };
 
 } // namespace Kestravion::Calc::KESTRAVION_SIMD_NAMESPACE

@@ -1,5 +1,5 @@
 // The table of per-pixel kernels that each instruction-set level provides, and the plain arguments they
-// take. The kernels are one source (DepthKernels.cpp) compiled once per level.
+// take. The kernels are one source (DepthKernelSource.h) compiled once per level.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,42 @@ struct PhaseDecodeSettings
     std::int16_t confidenceThreshold;
     std::int16_t phaseOffset;
     const std::int16_t* gradientTable; // one entry a pixel
+};
+
+// The raw formats that the main pass decodes, by how their words are read.
+enum class RawFormat
+{
+    none,
+    inPhaseQuadrature,       // "I8IQ" and "PIQ"
+    statusInPhaseQuadrature, // "M8IQ"
+    confidencePhase,         // "I8CP"
+    confidenceDepth,         // "I8CD"
+    tiConfidencePhase,       // "TI32"
+    stereoCodes,             // "STLR"
+};
+
+// What the decoding stage of the main pass reads besides the raw words, formed once per frame. The mask
+// planes are written for the formats that go on to the filter stage. cyclicTable is the table's centre,
+// null when no cyclic-error correction applies; laserGeometry the 22 elements of a usable record, null when
+// the correction is off; rayPlanes null while the rays are not known (no vertex is then written).
+struct RawFrameDecoding
+{
+    RawFormat format;
+    bool interleaved; // both streams in blocks of 8 words from the first
+    int pixelCount;
+    std::int16_t confidenceThreshold;
+    std::int16_t phaseOffset;
+    const std::int16_t* gradientTable;
+    const short* cyclicTable;
+    const float* laserGeometry;
+    const float* rayPlanes;
+    float range;
+    std::uint16_t maxRawDepthValue;
+    float outputScale;
+    std::int16_t* lowConfidenceMask;
+    std::int16_t* saturationMask;
+    std::int16_t* markerMask;
+    std::int16_t* invalidWordMask;
 };
 
 // The colour camera's projection as computeUVMap uses it; a = 1/width, b = 1/height of the colour image.
@@ -58,6 +94,12 @@ struct DepthKernels
     void (*computeUVMap)(const float* zPlane, const float* colorRayPlanes, float* out, int pixelCount,
                          const ColorProjection& projection);
     void (*smoothPhaseMap)(const PhaseSmoothing& smoothing, std::int16_t* phase);
+    // The decoding stage of the main pass: confidence, phase (interim codes for the formats that go on to
+    // the filter stage, final codes for the others), the mask planes, and vertices for the formats whose
+    // path ends here when vertexPlanes is given.
+    void (*decodeRawFrame)(const RawFrameDecoding& decoding, const std::uint16_t* firstWords,
+                           const std::uint16_t* secondWords, std::int16_t* confidence, std::int16_t* phase,
+                           float* vertexPlanes);
 };
 
 // One namespace a level, so that nothing compiled with one level's instructions can stand in for another's.

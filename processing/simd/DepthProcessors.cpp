@@ -2,6 +2,9 @@
 // level's kernels; the plain loops of the scalar passes and the laser handling are shared.
 #include "processing/simd/DepthProcessors.h"
 
+#include "processing/simd/DepthFilterStage.h"
+
+#include <cmath>
 #include <new>
 
 namespace Kestravion::Calc {
@@ -22,6 +25,52 @@ std::int16_t wrap16(int value)
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
 }
 
+RawFormat rawFormatOf(std::uint32_t code)
+{
+    switch (code) {
+    case Core::FOURCC_I8IQ:
+    case Core::FOURCC_PIQ:
+        return RawFormat::inPhaseQuadrature;
+    case Core::FOURCC_M8IQ:
+        return RawFormat::statusInPhaseQuadrature;
+    case Core::FOURCC_I8CP:
+        return RawFormat::confidencePhase;
+    case Core::FOURCC_I8CD:
+        return RawFormat::confidenceDepth;
+    case Core::FOURCC_TI32:
+        return RawFormat::tiConfidencePhase;
+    case Core::FOURCC_STLR:
+        return RawFormat::stereoCodes;
+    default:
+        return RawFormat::none;
+    }
+}
+
+// The formats whose decoding leaves interim codes for the filter and output stages.
+bool continuesToFilterStage(RawFormat format)
+{
+    return format == RawFormat::inPhaseQuadrature || format == RawFormat::statusInPhaseQuadrature ||
+           format == RawFormat::confidencePhase;
+}
+
+const short* cyclicTableInUse(const CyclicErrorCorrectionTable& table)
+{
+    return table.data.algorithm == ROM::CYCLIC_ERROR_NONE ? nullptr : table.centre;
+}
+
+// The spheroid correction needs a record built from a laser position: an all-zero record (no laser, or
+// one whose terms could not be formed) or any term that is not finite would turn every phase into garbage.
+bool isUsable(const LaserGeometry& geometry)
+{
+    if (!(geometry.element[6] > 0.0F))
+        return false;
+    for (int i = 6; i < 22; ++i) {
+        if (!std::isfinite(geometry.element[i]))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 template <typename Level>
@@ -39,10 +88,69 @@ template <typename Level>
 DepthProcessor<Level>::~DepthProcessor() = default;
 
 template <typename Level>
-void DepthProcessor<Level>::processRawFrame(const std::uint16_t*, const std::uint16_t*, std::int16_t*,
-                                            std::int16_t*, float*)
+void DepthProcessor<Level>::processRawFrame(const std::uint16_t* firstWords, const std::uint16_t* secondWords,
+                                            std::int16_t* confidence, std::int16_t* phase,
+                                            float* vertexPlanes)
 {
-    // The main pass comes with the raw-format decoding; until then it writes nothing.
+    if (_pixelCount <= 0)
+        return;
+    // Vertices need the rays, which arrive with the camera parameters.
+    if (!_rayPlanes)
+        vertexPlanes = nullptr;
+    if (decodeRawFrame(firstWords, secondWords, confidence, phase, vertexPlanes))
+        filterAndOutput(confidence, phase, vertexPlanes);
+    mirrorMaps(confidence, phase, vertexPlanes);
+}
+
+template <typename Level>
+bool DepthProcessor<Level>::decodeRawFrame(const std::uint16_t* firstWords, const std::uint16_t* secondWords,
+                                           std::int16_t* confidence, std::int16_t* phase, float* vertexPlanes)
+{
+    const RawFormat format = rawFormatOf(_fourCC.code);
+    if (format == RawFormat::none || _pixelCount <= 0)
+        return false;
+    const bool filtered = continuesToFilterStage(format);
+    // Phases are corrected with the gradient table; without one (no configuration yet) nothing is decoded.
+    if (filtered && !_activeGradientTable)
+        return false;
+    const RawFrameDecoding decoding{
+            format,
+            _fourCC.flag,
+            _pixelCount,
+            wrap16(_processorData.confidenceThreshold),
+            _phaseOffset,
+            _activeGradientTable,
+            cyclicTableInUse(*_activeCyclicErrorTable),
+            format == RawFormat::statusInPhaseQuadrature && _processorData.laserGeometryEnabled &&
+                            _rayPlanes && isUsable(_activeLaserGeometry)
+                    ? _activeLaserGeometry.element
+                    : nullptr,
+            _rayPlanes.get(),
+            _processorData.range,
+            _processorData.maxRawDepthValue,
+            _processorData.outputScale,
+            _lowConfidenceMask.get(),
+            _saturationMask.get(),
+            _flagMaskA.get(),
+            _flagMaskB.get(),
+    };
+    Level::kernels().decodeRawFrame(decoding, firstWords, _fourCC.flag ? firstWords + 8 : secondWords,
+                                    confidence, phase, vertexPlanes);
+    return filtered;
+}
+
+template <typename Level>
+void DepthProcessor<Level>::filterAndOutput(std::int16_t* confidence, std::int16_t* phase,
+                                            float* vertexPlanes)
+{
+    Calc::filterAndOutput(*this, filterKernelsOfLevel(Level::level), confidence, phase, vertexPlanes,
+                          _fourCC.code == Core::FOURCC_I8CP);
+}
+
+template <typename Level>
+void DepthProcessor<Level>::mirrorMaps(std::int16_t* confidence, std::int16_t* phase, float* vertexPlanes)
+{
+    mirrorOutput(*this, filterKernelsOfLevel(Level::level), confidence, phase, vertexPlanes);
 }
 
 template <typename Level>
@@ -249,6 +357,34 @@ void DepthProcessor<Level>::selectLaser(int activeLaser)
         _activeCyclicErrorTable = &_cyclicErrorTable1;
         _activeGradientTable = _gradientTable1.get();
     }
+}
+
+template <typename Level>
+void DepthProcessor<Level>::removeFlyingPixels(const std::int16_t* source, std::int16_t* destination,
+                                               int width, int height, std::int32_t delta,
+                                               std::int16_t invalidValue)
+{
+    filterKernelsOfLevel(Level::level)
+            .removeFlyingPixels(source, destination, width, height, delta, invalidValue);
+}
+
+template <typename Level>
+void DepthProcessor<Level>::removeFlyingPixelBlocks(const std::int16_t* source, std::int16_t* destination,
+                                                    int width, int height, std::int32_t delta,
+                                                    std::int16_t invalidValue, unsigned blockSize)
+{
+    filterKernelsOfLevel(Level::level)
+            .removeFlyingPixelBlocks(source, destination, width, height, delta, invalidValue, blockSize);
+}
+
+template <typename Level>
+void DepthProcessor<Level>::filterPixelDensity(const std::int16_t* source, std::int16_t* destination,
+                                               int width, int height, std::uint32_t maxBadNeighbors,
+                                               std::int16_t invalidFrom, std::int16_t replacement)
+{
+    filterKernelsOfLevel(Level::level)
+            .filterPixelDensity(source, destination, width, height, maxBadNeighbors, invalidFrom,
+                                replacement);
 }
 
 template class DepthProcessor<Sse2Level>;

@@ -70,6 +70,28 @@ public:
                           const IntrinsicParameters* depthIntrinsics) override KESTRAVION_REQUIRES(_lock);
     void selectLaser(int activeLaser) override;
 
+    // The stages of processRawFrame. decodeRawFrame writes confidence, phase, the mask planes and, for the
+    // formats whose path ends there, vertices; true when the frame goes on to filterAndOutput (the filter
+    // and output stages, which turn interim codes into final ones). mirrorMaps ends every call.
+    bool decodeRawFrame(const std::uint16_t* firstWords, const std::uint16_t* secondWords,
+                        std::int16_t* confidence, std::int16_t* phase, float* vertexPlanes)
+            KESTRAVION_REQUIRES(_lock);
+    void filterAndOutput(std::int16_t* confidence, std::int16_t* phase, float* vertexPlanes)
+            KESTRAVION_REQUIRES(_lock);
+    void mirrorMaps(std::int16_t* confidence, std::int16_t* phase, float* vertexPlanes)
+            KESTRAVION_REQUIRES(_lock);
+
+    // The filter stage's helpers, one copy per level; they use no member. Maps of any size: the border rules
+    // read and write nothing outside a map of fewer than three rows or columns.
+    static void removeFlyingPixels(const std::int16_t* source, std::int16_t* destination, int width,
+                                   int height, std::int32_t delta, std::int16_t invalidValue);
+    static void removeFlyingPixelBlocks(const std::int16_t* source, std::int16_t* destination, int width,
+                                        int height, std::int32_t delta, std::int16_t invalidValue,
+                                        unsigned blockSize);
+    static void filterPixelDensity(const std::int16_t* source, std::int16_t* destination, int width,
+                                   int height, std::uint32_t maxBadNeighbors, std::int16_t invalidFrom,
+                                   std::int16_t replacement);
+
     // 16 bytes (AVX: 32) on a 32-byte boundary; null when it could not be had, and then the factory
     // returns no processor.
     AlignedBuffer<std::uint8_t> _laneScratch;

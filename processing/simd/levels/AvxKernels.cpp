@@ -2,3 +2,4 @@
 #define KESTRAVION_SIMD_LEVEL 4
 #define KESTRAVION_SIMD_NAMESPACE AvxKernels
 #include "processing/simd/DepthKernelSource.h"
+#include "processing/simd/FilterKernelSource.h"

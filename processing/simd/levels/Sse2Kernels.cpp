@@ -2,3 +2,4 @@
 #define KESTRAVION_SIMD_LEVEL 0
 #define KESTRAVION_SIMD_NAMESPACE Sse2Kernels
 #include "processing/simd/DepthKernelSource.h"
+#include "processing/simd/FilterKernelSource.h"

@@ -2,3 +2,4 @@
 #define KESTRAVION_SIMD_LEVEL 2
 #define KESTRAVION_SIMD_NAMESPACE Sse41Kernels
 #include "processing/simd/DepthKernelSource.h"
+#include "processing/simd/FilterKernelSource.h"

@@ -2,3 +2,4 @@
 #define KESTRAVION_SIMD_LEVEL 1
 #define KESTRAVION_SIMD_NAMESPACE Ssse3Kernels
 #include "processing/simd/DepthKernelSource.h"
+#include "processing/simd/FilterKernelSource.h"

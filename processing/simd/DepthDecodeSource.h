@@ -1,0 +1,427 @@
+// The decoding stage of the depth processors' main pass (raw words to confidence, phase, mask planes and the
+// vertices of the formats whose path ends here), a part of DepthKernelSource.h: it is included there, inside
+// the level's own namespace, and compiled with that level's flags.
+//
+// All arithmetic on samples is carried out without 16-bit wrap (the sums of the arctangent and |I| + |Q| are
+// formed in 32 bits or in floats, where every value involved is exact), and every reciprocal is an exactly
+// rounded division, so that every level and the reference give the same bits on every processor.
+#if !defined(KESTRAVION_SIMD_LEVEL)
+#error "DepthDecodeSource.h is a part of DepthKernelSource.h"
+#endif
+
+// Pixels a step: the AVX level handles two groups of eight a step.
+constexpr int s_decodeStep = KESTRAVION_SIMD_LEVEL >= 4 ? 16 : 8;
+
+#if KESTRAVION_SIMD_LEVEL >= 4
+inline Floats8 squareRoot8(Floats8 a)
+{
+    return {_mm256_sqrt_ps(a.v)};
+}
+inline void stream8(float* p, Floats8 a)
+{
+    _mm256_stream_ps(p, a.v);
+}
+// A float mask of eight lanes as a mask of eight 16-bit lanes.
+inline __m128i wordMask(Floats8 mask)
+{
+    const __m256i wide = _mm256_castps_si256(mask.v);
+    return _mm_packs_epi32(_mm256_castsi256_si128(wide), _mm256_extractf128_si256(wide, 1));
+}
+inline Floats8 gather8(const float* table, const std::uint8_t* index)
+{
+    return {_mm256_setr_ps(table[index[0]], table[index[1]], table[index[2]], table[index[3]],
+                           table[index[4]], table[index[5]], table[index[6]], table[index[7]])};
+}
+#else
+inline Floats8 squareRoot8(Floats8 a)
+{
+    return {_mm_sqrt_ps(a.low), _mm_sqrt_ps(a.high)};
+}
+inline void stream8(float* p, Floats8 a)
+{
+    _mm_stream_ps(p, a.low);
+    _mm_stream_ps(p + 4, a.high);
+}
+inline __m128i wordMask(Floats8 mask)
+{
+    return _mm_packs_epi32(_mm_castps_si128(mask.low), _mm_castps_si128(mask.high));
+}
+inline Floats8 gather8(const float* table, const std::uint8_t* index)
+{
+    return {_mm_setr_ps(table[index[0]], table[index[1]], table[index[2]], table[index[3]]),
+            _mm_setr_ps(table[index[4]], table[index[5]], table[index[6]], table[index[7]])};
+}
+#endif
+
+// A word mask (all ones or zeros per 16-bit lane) as a float mask of the same eight pixels.
+inline Floats8 floatMask(__m128i words)
+{
+    const Floats8 lanes = fromWords(words);
+    return lessThan(lanes, splat8(0.0F));
+}
+
+// |x| of eight words read as unsigned: |-32768| is 32768.
+inline __m128i magnitude16(__m128i x)
+{
+    if constexpr (s_hasSsse3) {
+        return _mm_abs_epi16(x);
+    } else {
+        const __m128i sign = _mm_srai_epi16(x, 15);
+        return _mm_sub_epi16(_mm_xor_si128(x, sign), sign);
+    }
+}
+
+// The signed phase of eight words, looked up lane by lane in the cyclic-error table; the lanes move through
+// registers, so the look-up needs no scratch memory.
+inline __m128i lookUpCyclicTable(const short* centre, __m128i p)
+{
+    auto at = [centre](int word) { return centre[static_cast<std::int16_t>(word)]; };
+    return _mm_setr_epi16(at(_mm_extract_epi16(p, 0)), at(_mm_extract_epi16(p, 1)),
+                          at(_mm_extract_epi16(p, 2)), at(_mm_extract_epi16(p, 3)),
+                          at(_mm_extract_epi16(p, 4)), at(_mm_extract_epi16(p, 5)),
+                          at(_mm_extract_epi16(p, 6)), at(_mm_extract_epi16(p, 7)));
+}
+
+// Constants of the decoding, formed once a frame.
+struct DecodeConstants
+{
+    explicit DecodeConstants(const RawFrameDecoding& d)
+        : decoding(d)
+        , threshold(_mm_set1_epi16(d.confidenceThreshold))
+        , offset(_mm_set1_epi16(d.phaseOffset))
+        , range(splat8(d.range))
+    {
+        const float k = 5215.18896F;
+        const float c[5] = {0.0264032613F, 0.0973442346F, 0.188137144F, 0.331661165F, 1.00007045F};
+        for (int j = 0; j < 5; ++j)
+            arctangent[j] = splat8(c[j] * k);
+        if (d.laserGeometry) {
+            for (int j = 0; j < 22; ++j)
+                laser[j] = splat8(d.laserGeometry[j]);
+        }
+        depthScale = splat8(32768.0F / static_cast<float>(d.maxRawDepthValue));
+        outputScale = splat8(d.outputScale);
+    }
+
+    const RawFrameDecoding& decoding;
+    __m128i threshold;
+    __m128i offset;
+    Floats8 range;
+    Floats8 arctangent[5];
+    Floats8 laser[22];
+    Floats8 depthScale;
+    Floats8 outputScale;
+};
+
+// -atan2(Q, I) in phase units (low 16 bits) for eight pixels: the pair is turned into the first octant
+// (x >= y >= 0) with the whole turns counted in k, then a polynomial in y / x.
+inline __m128i arctangent8(__m128i iWords, __m128i qWords, const DecodeConstants& c)
+{
+    const Floats8 zero = splat8(0.0F);
+    const Floats8 i = fromWords(iWords);
+    const Floats8 q = fromWords(qWords);
+    const Floats8 upper = lessThan(zero, q);
+    Floats8 x = select8(upper, zero - i, i);
+    Floats8 y = select8(upper, q, zero - q);
+    Floats8 k = select8(upper, splat8(-16384.0F), zero);
+    const Floats8 left = lessThan(x, zero);
+    const Floats8 turnedX = select8(left, y, x);
+    y = select8(left, zero - x, y);
+    x = turnedX;
+    k = k + select8(left, splat8(8192.0F), zero);
+    const Floats8 steep = lessThan(x, y);
+    const Floats8 octantX = select8(steep, x + y, x);
+    y = select8(steep, y - x, y);
+    x = octantX;
+    k = k + select8(steep, splat8(4096.0F), zero);
+    const Floats8 t = y * (splat8(1.0F) / x);
+    const Floats8 t2 = t * t;
+    const Floats8* a = c.arctangent;
+    Floats8 v = t * (a[4] - t2 * (a[3] - t2 * (a[2] - t2 * (a[1] - t2 * a[0]))));
+    // x is 0 only for the pair (0, 0), whose term counts as 0.
+    v = select8(lessThan(zero, x), v, zero);
+    return _mm_add_epi16(truncateToWords(v), truncateToWords(k));
+}
+
+// Cyclic error, phase offset and gradient: the phase modulo 32768.
+inline __m128i correctPhase8(__m128i p, std::ptrdiff_t i, const DecodeConstants& c)
+{
+    if (c.decoding.cyclicTable)
+        p = lookUpCyclicTable(c.decoding.cyclicTable, p);
+    p = _mm_add_epi16(_mm_sub_epi16(p, c.offset), loadWords(c.decoding.gradientTable + i));
+    return _mm_and_si128(p, _mm_set1_epi16(0x7FFF));
+}
+
+// The spheroid correction of eight corrected phases; invalid is set where the result is negative or not a
+// number (a record or ray the geometry cannot meet), the phase elsewhere clamped to 32767.
+inline __m128i correctLaserGeometry8(__m128i p, std::ptrdiff_t i, const DecodeConstants& c, __m128i& invalid)
+{
+    const Floats8* G = c.laser;
+    const std::ptrdiff_t n = c.decoding.pixelCount;
+    const float* rays = c.decoding.rayPlanes;
+    const Floats8 one = splat8(1.0F);
+    const Floats8 two = splat8(2.0F);
+    const Floats8 f = fromWords(p);
+    const Floats8 g = f * f * splat8(0.25F);
+    const Floats8 u = one / g;
+    const Floats8 w = one / (g - G[6]);
+    const Floats8 m1 = G[7] * u + G[8] * w;
+    const Floats8 m2 = G[9] * u + G[10] * w;
+    const Floats8 m3 = G[11] * u + G[12] * w;
+    const Floats8 m4 = G[13] * u + G[14] * w;
+    const Floats8 m5 = G[15] * u + G[16] * w;
+    const Floats8 m6 = G[17] * u + G[18] * w;
+    const Floats8 unit = splat8(32768.0F);
+    const Floats8 dx = unit * load8(rays + i);
+    const Floats8 dy = unit * load8(rays + n + i);
+    const Floats8 dz = unit * load8(rays + 2 * n + i);
+    const Floats8 mdX = m4 * dx + m1 * dy + m2 * dz;
+    const Floats8 mdY = m1 * dx + m5 * dy + m3 * dz;
+    const Floats8 mdZ = m2 * dx + m3 * dy + m6 * dz;
+    const Floats8 mcX = m4 * G[19] + m1 * G[20] + m2 * G[21];
+    const Floats8 mcY = m1 * G[19] + m5 * G[20] + m3 * G[21];
+    const Floats8 mcZ = m2 * G[19] + m3 * G[20] + m6 * G[21];
+    const Floats8 a = two * (dx * mdX + dy * mdY + dz * mdZ);
+    const Floats8 b = two * (dx * mcX + dy * mcY + dz * mcZ);
+    const Floats8 e = G[19] * mcX + G[20] * mcY + G[21] * mcZ - one;
+    const Floats8 t = two * (b + squareRoot8(b * b - two * a * e)) / a;
+    const Floats8 corrected = select8(lessThan(w, splat8(0.0F)), f, t);
+    const Floats8 limit = splat8(32767.0F);
+    invalid = _mm_andnot_si128(wordMask(lessThan(splat8(-1.0F), corrected)), _mm_set1_epi16(-1));
+    return truncateToWords(select8(lessThan(corrected, limit), corrected, limit));
+}
+
+// X, Y, Z of eight pixels by the vertex rule: a masked pixel gets (0, 0, -32768 - code), any other its ray
+// times e.
+inline void streamVertices8(float* planes, std::ptrdiff_t i, const RawFrameDecoding& d, Floats8 e,
+                            __m128i masked, __m128i code)
+{
+    const std::ptrdiff_t n = d.pixelCount;
+    const Floats8 m = floatMask(masked);
+    const Floats8 zero = splat8(0.0F);
+    const Floats8 codeZ = splat8(-32768.0F) - fromWords(code);
+    stream8(planes + i, select8(m, zero, load8(d.rayPlanes + i) * e));
+    stream8(planes + n + i, select8(m, zero, load8(d.rayPlanes + n + i) * e));
+    stream8(planes + 2 * n + i, select8(m, codeZ, load8(d.rayPlanes + 2 * n + i) * e));
+}
+
+// The confidence |I| + |Q| of eight sample pairs, saturating at 32767.
+inline __m128i sampleConfidence8(__m128i iWords, __m128i qWords)
+{
+    const __m128i sum = _mm_adds_epu16(magnitude16(iWords), magnitude16(qWords));
+    return select16(_mm_cmplt_epi16(sum, _mm_setzero_si128()), _mm_set1_epi16(32767), sum);
+}
+
+// "I8IQ", "PIQ" and "M8IQ" once their samples are known: confidence, masks, corrected phase, interim codes.
+inline void decodeSamples8(const DecodeConstants& c, std::ptrdiff_t i, __m128i iWords, __m128i qWords,
+                           __m128i saturated, __m128i marker, std::int16_t* confidence, std::int16_t* phase)
+{
+    const RawFrameDecoding& d = c.decoding;
+    const __m128i written =
+            _mm_andnot_si128(_mm_or_si128(saturated, marker), sampleConfidence8(iWords, qWords));
+    const __m128i low = _mm_cmplt_epi16(written, c.threshold);
+    storeWords(confidence + i, written);
+    storeWords(d.lowConfidenceMask + i, low);
+    storeWords(d.saturationMask + i, saturated);
+    storeWords(d.markerMask + i, marker);
+    __m128i invalid = _mm_setzero_si128();
+    __m128i p = correctPhase8(arctangent8(iWords, qWords, c), i, c);
+    if (d.laserGeometry)
+        p = correctLaserGeometry8(p, i, c, invalid);
+    p = select16(_mm_cmpeq_epi16(p, _mm_set1_epi16(32001)), _mm_set1_epi16(32000), p);
+    p = select16(invalid, _mm_set1_epi16(32001), p);
+    p = select16(low, _mm_set1_epi16(32002), p);
+    p = select16(saturated, _mm_set1_epi16(32003), p);
+    storeWords(phase + i, select16(marker, _mm_set1_epi16(32004), p));
+}
+
+inline void decodeInPhaseQuadrature8(const DecodeConstants& c, std::ptrdiff_t i, __m128i iWords,
+                                     __m128i qWords, std::int16_t* confidence, std::int16_t* phase)
+{
+    const __m128i full = _mm_set1_epi16(0x7FFF);
+    const __m128i markerWord = _mm_set1_epi16(0x7FFD);
+    const __m128i saturated = _mm_or_si128(_mm_cmpeq_epi16(iWords, full), _mm_cmpeq_epi16(qWords, full));
+    const __m128i marker =
+            _mm_or_si128(_mm_cmpeq_epi16(iWords, markerWord), _mm_cmpeq_epi16(qWords, markerWord));
+    decodeSamples8(c, i, iWords, qWords, saturated, marker, confidence, phase);
+}
+
+// "M8IQ": bit 15 of the second word marks both words as extended (a 14-bit sample and two status bits).
+inline void decodeStatusWords8(const DecodeConstants& c, std::ptrdiff_t i, __m128i a, __m128i b,
+                               std::int16_t* confidence, std::int16_t* phase)
+{
+    const __m128i extended = _mm_srai_epi16(b, 15);
+    const __m128i statusA = _mm_srai_epi16(_mm_slli_epi16(a, 1), 15);
+    const __m128i statusB = _mm_and_si128(extended, _mm_srai_epi16(_mm_slli_epi16(b, 1), 15));
+    const __m128i saturated = _mm_and_si128(statusB, statusA);
+    const __m128i marker = _mm_andnot_si128(statusA, statusB);
+    const __m128i iWords = select16(extended, _mm_slli_epi16(a, 2), _mm_slli_epi16(a, 1));
+    const __m128i qWords = select16(extended, _mm_slli_epi16(b, 2), _mm_slli_epi16(b, 1));
+    decodeSamples8(c, i, iWords, qWords, saturated, marker, confidence, phase);
+}
+
+// "I8CP": a 13-bit confidence with a saturation bit, and a 14-bit phase of half resolution.
+inline void decodeConfidencePhase8(const DecodeConstants& c, std::ptrdiff_t i, __m128i words,
+                                   __m128i phaseWords, std::int16_t* confidence, std::int16_t* phase)
+{
+    const RawFrameDecoding& d = c.decoding;
+    const __m128i saturationBit = _mm_set1_epi16(0x2000);
+    const __m128i saturated = _mm_cmpeq_epi16(_mm_and_si128(words, saturationBit), saturationBit);
+    const __m128i invalidWord = _mm_cmpeq_epi16(phaseWords, _mm_set1_epi16(static_cast<short>(0x8003)));
+    const __m128i value = _mm_and_si128(words, _mm_set1_epi16(0x1FFF));
+    const __m128i low = _mm_cmplt_epi16(value, c.threshold);
+    storeWords(confidence + i, _mm_andnot_si128(_mm_or_si128(saturated, invalidWord), value));
+    storeWords(d.lowConfidenceMask + i, low);
+    storeWords(d.saturationMask + i, saturated);
+    storeWords(d.invalidWordMask + i, invalidWord);
+    __m128i p = _mm_slli_epi16(_mm_and_si128(phaseWords, _mm_set1_epi16(0x3FFF)), 1);
+    p = correctPhase8(p, i, c);
+    p = select16(_mm_cmpeq_epi16(p, _mm_set1_epi16(32001)), _mm_set1_epi16(32000), p);
+    p = select16(invalidWord, _mm_set1_epi16(32005), p);
+    p = select16(low, _mm_set1_epi16(32002), p);
+    storeWords(phase + i, select16(saturated, _mm_set1_epi16(32003), p));
+}
+
+inline __m128i bitSet(__m128i words, int bit)
+{
+    const __m128i mask = _mm_set1_epi16(static_cast<short>(1U << bit));
+    return _mm_cmpeq_epi16(_mm_and_si128(words, mask), mask);
+}
+
+// "I8CD": a 13-bit confidence with three flag bits, and a 14-bit depth scaled to a turn at maxRawDepthValue.
+inline void decodeConfidenceDepth8(const DecodeConstants& c, std::ptrdiff_t i, __m128i words,
+                                   __m128i depthWords, std::int16_t* confidence, std::int16_t* phase,
+                                   float* vertexPlanes)
+{
+    const RawFrameDecoding& d = c.decoding;
+    const __m128i value = _mm_and_si128(words, _mm_set1_epi16(0x1FFF));
+    const __m128i b13 = bitSet(words, 13);
+    const __m128i b14 = bitSet(words, 14);
+    const __m128i b15 = bitSet(words, 15);
+    const __m128i depth = _mm_and_si128(depthWords, _mm_set1_epi16(0x3FFF));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i above = _mm_xor_si128(
+            _mm_cmpeq_epi16(_mm_subs_epu16(depth, _mm_set1_epi16(static_cast<short>(d.maxRawDepthValue))),
+                            zero),
+            _mm_set1_epi16(-1));
+    const __m128i invalid = _mm_or_si128(_mm_or_si128(b13, b14), _mm_or_si128(b15, above));
+    const __m128i low = _mm_cmplt_epi16(value, c.threshold);
+    streamWords(confidence + i, _mm_andnot_si128(invalid, value));
+    // A depth of 0 is 0 whatever the scale, also with a maximum of 0 (an infinite scale).
+    const Floats8 v = fromWords(depth);
+    const Floats8 q = select8(lessThan(splat8(0.0F), v), v * c.depthScale, splat8(0.0F));
+    // The maximum depth is a whole turn: its phase stays 32767 rather than wrapping to a negative code.
+    const Floats8 lastPhase = splat8(32767.0F);
+    const __m128i phaseOfDepth = truncateToWords(select8(lessThan(q, lastPhase), q, lastPhase));
+    __m128i p = select16(above, _mm_set1_epi16(-32762), phaseOfDepth);
+    p = select16(b14, _mm_set1_epi16(-32763), p);
+    p = select16(b15, _mm_set1_epi16(-32764), p);
+    p = select16(low, _mm_set1_epi16(-32767), p);
+    p = select16(b13, _mm_set1_epi16(-32766), p);
+    streamWords(phase + i, p);
+    if (vertexPlanes)
+        streamVertices8(vertexPlanes, i, d, q * c.range, _mm_or_si128(invalid, low), p);
+}
+
+// "TI32": a 12-bit confidence, and a 12-bit phase with a saturation bit, scaled by outputScale.
+inline void decodeTiWords8(const DecodeConstants& c, std::ptrdiff_t i, __m128i words, __m128i phaseWords,
+                           std::int16_t* confidence, std::int16_t* phase, float* vertexPlanes)
+{
+    const RawFrameDecoding& d = c.decoding;
+    const __m128i twelveBits = _mm_set1_epi16(0x0FFF);
+    const __m128i value = _mm_and_si128(words, twelveBits);
+    const __m128i saturated = _mm_srai_epi16(phaseWords, 15);
+    const __m128i low = _mm_cmplt_epi16(value, c.threshold);
+    streamWords(confidence + i, _mm_andnot_si128(saturated, value));
+    const Floats8 scaled =
+            fromWords(_mm_slli_epi16(_mm_and_si128(phaseWords, twelveBits), 3)) * c.outputScale;
+    __m128i p = _mm_and_si128(truncateToWords(scaled), _mm_set1_epi16(0x7FFF));
+    p = select16(low, _mm_set1_epi16(-32767), p);
+    p = select16(saturated, _mm_set1_epi16(-32766), p);
+    streamWords(phase + i, p);
+    if (vertexPlanes)
+        streamVertices8(vertexPlanes, i, d, fromWords(p) * c.range, _mm_or_si128(saturated, low), p);
+}
+
+// Depth in metres of each 8-bit stereo code; code 0 (no depth) holds the Z of an invalid pixel.
+struct StereoDepthTable
+{
+    float metres[256];
+};
+
+constexpr StereoDepthTable makeStereoDepthTable()
+{
+    StereoDepthTable table{};
+    table.metres[0] = -1.0F;
+    for (int b = 1; b < 256; ++b) {
+        int millimetres = 10000;
+        if (b == 255)
+            millimetres = 170;
+        else if (b >= 5)
+            millimetres = static_cast<int>(43111.25 / b + 0.5);
+        table.metres[b] = static_cast<float>(millimetres) * 0.001F;
+    }
+    return table;
+}
+
+constexpr StereoDepthTable s_stereoDepth = makeStereoDepthTable();
+
+// "STLR": one byte a pixel, vertices only.
+inline void decodeStereoCodes8(const RawFrameDecoding& d, std::ptrdiff_t i, const std::uint8_t* codes,
+                               float* planes)
+{
+    const std::ptrdiff_t n = d.pixelCount;
+    const Floats8 z = gather8(s_stereoDepth.metres, codes + i);
+    const Floats8 none = lessThan(z, splat8(0.0F));
+    const Floats8 zero = splat8(0.0F);
+    const Floats8 rz = load8(d.rayPlanes + 2 * n + i);
+    stream8(planes + i, select8(none, zero, load8(d.rayPlanes + i) * z / rz));
+    stream8(planes + n + i, select8(none, zero, load8(d.rayPlanes + n + i) * z / rz));
+    stream8(planes + 2 * n + i, z);
+}
+
+void decodeRawFrame(const RawFrameDecoding& d, const std::uint16_t* firstWords,
+                    const std::uint16_t* secondWords, std::int16_t* confidence, std::int16_t* phase,
+                    float* vertexPlanes)
+{
+    if (!d.rayPlanes)
+        vertexPlanes = nullptr;
+    const std::ptrdiff_t n = d.pixelCount;
+    if (d.format == RawFormat::stereoCodes) {
+        if (!vertexPlanes)
+            return;
+        const auto* codes = reinterpret_cast<const std::uint8_t*>(firstWords);
+        for (std::ptrdiff_t i = 0; i < n; i += 8)
+            decodeStereoCodes8(d, i, codes, vertexPlanes);
+        _mm_sfence();
+        return;
+    }
+    const DecodeConstants c(d);
+    const std::ptrdiff_t wordStep = d.interleaved ? 2 : 1;
+    for (std::ptrdiff_t step = 0; step < n; step += s_decodeStep) {
+        for (std::ptrdiff_t i = step; i < step + s_decodeStep; i += 8) {
+            const __m128i first = loadWords(firstWords + wordStep * i);
+            const __m128i second = loadWords(secondWords + wordStep * i);
+            switch (d.format) {
+            case RawFormat::inPhaseQuadrature:
+                decodeInPhaseQuadrature8(c, i, first, second, confidence, phase);
+                break;
+            case RawFormat::statusInPhaseQuadrature:
+                decodeStatusWords8(c, i, first, second, confidence, phase);
+                break;
+            case RawFormat::confidencePhase:
+                decodeConfidencePhase8(c, i, first, second, confidence, phase);
+                break;
+            case RawFormat::confidenceDepth:
+                decodeConfidenceDepth8(c, i, first, second, confidence, phase, vertexPlanes);
+                break;
+            case RawFormat::tiConfidencePhase:
+                decodeTiWords8(c, i, first, second, confidence, phase, vertexPlanes);
+                break;
+            default:
+                return;
+            }
+        }
+    }
+    _mm_sfence();
+}

@@ -1,0 +1,328 @@
+// The filter chain, the output codes and the mirroring of the main pass, shared by the five depth processor
+// classes: the filter library's calls and the order of the steps are the same at every level; only the
+// per-pixel kernels differ.
+#include "processing/simd/DepthFilterStage.h"
+
+#include "ZQFilter/AR1Smoothing.h"
+#include "ZQFilter/ConfidenceFilter.h"
+#include "ZQFilter/EPAR1Smoothing.h"
+#include "ZQFilter/ImageGeometry.h"
+#include "ZQFilter/ShampooFilter.h"
+#include "ZQFilter/TapFilter.h"
+
+#include <cstddef>
+#include <cstring>
+#include <new>
+#include <utility>
+
+namespace Kestravion::Calc {
+
+const FilterKernels& filterKernelsOfLevel(int level)
+{
+    static const FilterKernels* const tables[] = {&Sse2Kernels::filterKernels, &Ssse3Kernels::filterKernels,
+                                                  &Sse41Kernels::filterKernels, &Sse41Kernels::filterKernels,
+                                                  &AvxKernels::filterKernels};
+    return *tables[level];
+}
+
+namespace {
+
+// What the filters write into pixels they remove, and what the output stage reads as "removed".
+constexpr std::int16_t s_removed = 32001;
+// Block size of the first flying-pixel filter on 2 x 2 binned frames.
+constexpr unsigned s_binnedBlock = 2;
+
+std::int16_t low16(std::int32_t value)
+{
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(value)));
+}
+
+// The low 16 bits of a float truncated toward zero, as the conversion instruction gives them: a value
+// outside the 32-bit range (or not a number) gives 0x80000000, whose low bits are 0.
+std::int16_t truncatedLow16(float value)
+{
+    if (!(value > -2147483648.0F && value < 2147483648.0F))
+        return 0;
+    return low16(static_cast<std::int32_t>(value));
+}
+
+// The maps of one call: the data moves between the caller's phase map and _auxPhaseBuffer as the filters
+// that cannot work in place write into the other one.
+struct PhaseMaps
+{
+    std::int16_t* current;
+    std::int16_t* other;
+    bool inAux = false;
+
+    void swap()
+    {
+        std::swap(current, other);
+        inAux = !inAux;
+    }
+};
+
+// Made only by filterAndOutput, which holds the processor's lock; the analysis cannot follow the lock
+// through the reference member, so the steps are exempt and the constructor requires it.
+class FilterChain
+{
+public:
+    FilterChain(Processor& processor, const FilterKernels& kernels, std::int16_t* confidence,
+                std::int16_t* phase) KESTRAVION_REQUIRES(processor._lock)
+        : p(processor)
+        , k(kernels)
+        , confidence(confidence)
+        , phase(phase)
+        , maps{phase, processor._auxPhaseBuffer.get()}
+        , w(processor._processorData.width)
+        , h(processor._processorData.height)
+        , n(static_cast<std::size_t>(processor._pixelCount))
+    {}
+
+    void run() KESTRAVION_NO_THREAD_SAFETY_ANALYSIS
+    {
+        const DepthProcessorData& data = p._processorData;
+        if (data.confidenceFilterArgs.enabled) {
+            const ConfidenceFilterArgs& args = data.confidenceFilterArgs;
+            ZQFilter_confidenceFiltering_SIMD(maps.current, confidence, width(), height(), args.cy2Min,
+                                              low16(args.yMax), low16(args.sureBadPix),
+                                              low16(args.sureGoodPix), s_removed);
+        }
+        if (data.flyingPixelRemovalFilterArgs1.enabled)
+            removeFlyingPixels(data.flyingPixelRemovalFilterArgs1.delta);
+        if (data.pixelDensityFilterArgs.enabled) {
+            k.filterPixelDensity(maps.current, maps.other, w, h,
+                                 static_cast<std::uint32_t>(data.pixelDensityFilterArgs.maxBadNeighbors),
+                                 s_removed, s_removed);
+            maps.swap();
+        }
+        if (data.eparSmootherFilterArgs.enabled)
+            smoothEdgePreserving();
+        if (data.shampooFilterArgs.enabled)
+            smoothShampoo();
+        if (data.tapFilterArgs.enabled)
+            blendTap();
+        if (data.confidenceTapFilterArgs.enabled)
+            blendConfidenceTap();
+        if (data.flyingPixelRemovalFilterArgs2.enabled)
+            removeFlyingPixels(data.flyingPixelRemovalFilterArgs2.delta);
+        if (maps.inAux)
+            std::memcpy(phase, maps.current, n * sizeof(std::int16_t));
+    }
+
+private:
+    std::uint32_t width() const { return static_cast<std::uint32_t>(w); }
+    std::uint32_t height() const { return static_cast<std::uint32_t>(h); }
+
+    void removeFlyingPixels(std::int32_t delta) KESTRAVION_NO_THREAD_SAFETY_ANALYSIS
+    {
+        if (p._processorData.binningArgs.mode == 1)
+            k.removeFlyingPixelBlocks(maps.current, maps.other, w, h, delta, s_removed, s_binnedBlock);
+        else
+            k.removeFlyingPixels(maps.current, maps.other, w, h, delta, s_removed);
+        maps.swap();
+    }
+
+    // The smoother works on values a quarter of the phase, so that its recursions stay within 16 bits, and
+    // runs down the columns of the map and then down the columns of its transpose.
+    void smoothEdgePreserving() KESTRAVION_NO_THREAD_SAFETY_ANALYSIS
+    {
+        std::int16_t* m = maps.current;
+        std::int16_t* temp = p._smoothingTemp.get();
+        for (std::size_t i = 0; i < n; ++i)
+            temp[i] = m[i] == s_removed ? s_removed : static_cast<std::int16_t>(m[i] >> 2);
+        if (!ensureSmoothingMaps())
+            return;
+        const EparSmootherFilterArgs& args = p._processorData.eparSmootherFilterArgs;
+        std::int16_t numNew = 0, numPrev = 0, shift = 0, deltaNumNew = 0, deltaNumPrev = 0, deltaShift = 0;
+        ZQFilter_AR1_ComputeNumAndShiftFloat(args.alpha, &numNew, &numPrev, &shift);
+        ZQFilter_AR1_ComputeNumAndShiftFloat(args.beta, &deltaNumNew, &deltaNumPrev, &deltaShift);
+        const std::int16_t threshold = low16(args.rangeThreshold);
+        SmoothingWork& work = *p._smoothingWork;
+        std::int16_t* a = work.buffer1.get();
+        std::int16_t* b = work.buffer2.get();
+        std::int16_t* c = work.buffer3.get();
+        // The vector form refuses a width that is not a multiple of 8; the transposed pass has the height
+        // as its width, so it may need the scalar form alone.
+        auto pass = [&](bool vector, const std::int16_t* src, std::uint32_t passWidth,
+                        std::uint32_t passHeight, std::int16_t* valueState, std::int16_t* dst) {
+            if (vector && ZQFilter_EPAR1_VerticalSmoothing_SIMD(src, passWidth, passHeight, threshold, numNew,
+                                                                numPrev, shift, deltaNumNew, deltaNumPrev,
+                                                                deltaShift, valueState, b, dst) == 0)
+                return true;
+            ZQFilter_EPAR1_VerticalSmoothing_ALU(src, passWidth, passHeight, threshold, numNew, numPrev,
+                                                 shift, deltaNumNew, deltaNumPrev, deltaShift, valueState, b,
+                                                 dst);
+            return false;
+        };
+        const bool vector = pass(true, temp, width(), height(), a, temp);
+        ZQFilter_FlipImage(temp, width(), height(), a);
+        pass(vector, a, height(), width(), a, c);
+        ZQFilter_FlipImage(c, height(), width(), temp);
+        for (std::size_t i = 0; i < n; ++i)
+            m[i] = temp[i] == s_removed ? s_removed : low16(temp[i] * 4);
+    }
+
+    // The smoother's three state maps, made once for each frame size. A failed allocation skips the smoother
+    // for this frame (the map keeps its values) and is tried again with the next.
+    bool ensureSmoothingMaps() KESTRAVION_NO_THREAD_SAFETY_ANALYSIS
+    {
+        SmoothingWork& work = *p._smoothingWork;
+        if (work.width == w && work.height == h && work.buffer1)
+            return true;
+        work.buffer1.reset();
+        work.buffer2.reset();
+        work.buffer3.reset();
+        try {
+            work.buffer1 = allocateAligned<std::int16_t>(n);
+            work.buffer2 = allocateAligned<std::int16_t>(n);
+            work.buffer3 = allocateAligned<std::int16_t>(n);
+        } catch (const std::bad_alloc&) {
+            work.buffer1.reset();
+            work.buffer2.reset();
+            work.width = 0;
+            work.height = 0;
+            return false;
+        }
+        work.width = w;
+        work.height = h;
+        return true;
+    }
+
+    void smoothShampoo() KESTRAVION_NO_THREAD_SAFETY_ANALYSIS
+    {
+        const ShampooFilterArgs& args = p._processorData.shampooFilterArgs;
+        std::int16_t* m = maps.current;
+        // m x s is the distance in metres.
+        const float s = 0x1p-15F * p._processorData.range;
+        float* sigmaX = p._shampooBuffer1.get();
+        float* sigmaY = p._shampooBuffer2.get();
+        float* data = p._shampooBuffer3.get();
+        float* weight = p._shampooBuffer4.get();
+        const float* result = p._shampooBuffer5.get();
+        auto valid = [](std::int16_t v) { return v <= 32000; };
+        const std::size_t rowStep = static_cast<std::size_t>(w);
+        for (std::size_t i = 0; i < n; ++i) {
+            data[i] = static_cast<float>(m[i]) * s;
+            weight[i] = args.lambda;
+            // Neighbours in pixel order: the last pixel of a row couples with the first of the next.
+            sigmaX[i] = i + 2 >= n || valid(m[i]) == valid(m[i + 1]) ? args.sigma : 0.0F;
+            sigmaY[i] = i + 1 + rowStep >= n || valid(m[i]) == valid(m[i + rowStep]) ? args.sigma : 0.0F;
+        }
+        ZQFilter_Shampoo_Filter_Adaptive_Sigma_SIMD(p._shampooHandle, args.tau,
+                                                    static_cast<std::uint32_t>(args.iter));
+        const float toPhase = 1.0F / s;
+        for (std::size_t i = 0; i < n; ++i)
+            m[i] = truncatedLow16(result[i] * toPhase + 0.5F);
+    }
+
+    // The temporal filters blend the frame with their previous output. Their handles read the maps they
+    // were created with, so they are created over the processor's own maps, which live as long as the
+    // handles, and the frame's data is brought there: the phase data into _auxPhaseBuffer, and for the
+    // confidence-tap filter the frame's confidence into the holder's copy. No handle ever reads a map of an
+    // earlier frame.
+    std::int16_t* bindFrameToAux() KESTRAVION_NO_THREAD_SAFETY_ANALYSIS
+    {
+        std::int16_t* aux = p._auxPhaseBuffer.get();
+        if (!maps.inAux) {
+            std::memcpy(aux, maps.current, n * sizeof(std::int16_t));
+            maps.swap();
+        }
+        return maps.other;
+    }
+
+    void blendTap() KESTRAVION_NO_THREAD_SAFETY_ANALYSIS
+    {
+        TapFilterState& tap = *p._tapFilter;
+        if (!tap.handle || tap.width != w || tap.height != h) {
+            if (tap.handle)
+                ZQFilter_TapFilter_Release(tap.handle);
+            tap.handle = nullptr;
+            ZQFilter_TapFilter_Initialize(&tap.handle, p._auxPhaseBuffer.get(), width(), height());
+            tap.width = w;
+            tap.height = h;
+        }
+        if (!tap.handle)
+            return;
+        // Read from _auxPhaseBuffer, written into the caller's map: the data then lies in the other map, as
+        // after any filter that cannot work in place.
+        std::int16_t* output = bindFrameToAux();
+        ZQFilter_TapFilter_SIMD(tap.handle, low16(p._processorData.tapFilterArgs.maxDeltaDepth), output);
+        maps.swap();
+    }
+
+    void blendConfidenceTap() KESTRAVION_NO_THREAD_SAFETY_ANALYSIS
+    {
+        const ConfidenceTapFilterArgs& args = p._processorData.confidenceTapFilterArgs;
+        const std::int16_t parameters[4] = {low16(args.minIR), low16(args.maxIR),
+                                            low16(args.minIRDeltaDepthNoise),
+                                            low16(args.maxIRDeltaDepthNoise)};
+        ConfidenceTapFilterState& tap = *p._confidenceTapFilter;
+        if (!tap.handle || tap.width != w || tap.height != h ||
+            std::memcmp(tap.parameters, parameters, sizeof parameters) != 0) {
+            if (tap.handle)
+                ZQFilter_ConfidenceTapFilter_Release(tap.handle);
+            tap.handle = nullptr;
+            tap.confidence.reset();
+            try {
+                tap.confidence = allocateAligned<std::int16_t>(n);
+            } catch (const std::bad_alloc&) {
+                return;
+            }
+            ZQFilter_ConfidenceTapFilter_Initialize(&tap.handle, p._auxPhaseBuffer.get(),
+                                                    tap.confidence.get(), width(), height(), parameters[0],
+                                                    parameters[1], parameters[2], parameters[3]);
+            tap.width = w;
+            tap.height = h;
+            std::memcpy(tap.parameters, parameters, sizeof parameters);
+        }
+        if (!tap.handle)
+            return;
+        std::memcpy(tap.confidence.get(), confidence, n * sizeof(std::int16_t));
+        std::int16_t* output = bindFrameToAux();
+        ZQFilter_ConfidenceTapFilter_SIMD(tap.handle, output);
+        maps.swap();
+    }
+
+    Processor& p;
+    const FilterKernels& k;
+    const std::int16_t* confidence;
+    std::int16_t* phase;
+    PhaseMaps maps;
+    int w;
+    int h;
+    std::size_t n;
+};
+
+} // namespace
+
+void filterAndOutput(Processor& p, const FilterKernels& kernels, std::int16_t* confidence,
+                     std::int16_t* phase, float* vertexPlanes, bool phaseWordCodes)
+{
+    if (p._pixelCount <= 0 || !p._auxPhaseBuffer)
+        return;
+    if (p._filtersEnabled)
+        FilterChain(p, kernels, confidence, phase).run();
+    // Vertices need the rays, which the camera parameters bring; until then only the codes are written.
+    float* vertices = p._rayPlanes ? vertexPlanes : nullptr;
+    const OutputCodes codes{p._pixelCount,
+                            phaseWordCodes,
+                            p._lowConfidenceMask.get(),
+                            p._saturationMask.get(),
+                            phaseWordCodes ? p._flagMaskB.get() : p._flagMaskA.get(),
+                            p._rayPlanes.get(),
+                            p._processorData.range};
+    kernels.applyOutputCodes(codes, phase, vertices);
+}
+
+void mirrorOutput(Processor& p, const FilterKernels& kernels, std::int16_t* confidence, std::int16_t* phase,
+                  float* vertexPlanes)
+{
+    if (!p._mirrorOutput || p._pixelCount <= 0)
+        return;
+    // The sizes as the frame's records carry them: their low 16 bits, signed.
+    const int width = low16(p._processorData.width);
+    const int height = low16(p._processorData.height);
+    kernels.mirrorRows(confidence, phase, vertexPlanes, width, height);
+}
+
+} // namespace Kestravion::Calc

@@ -1,0 +1,345 @@
+// The filter-stage helpers, the output stage and the mirroring of the main pass, written once and compiled
+// once per instruction-set level: a level file includes this after DepthKernelSource.h, whose per-level
+// layer (selects, eight-float vectors, float masks from word masks) it uses, in the same translation unit and
+// namespace.
+//
+// The helpers work on maps of any size and alignment: eight interior pixels a step with unaligned loads,
+// and the border rules (and whatever does not fill a step) pixel by pixel with every neighbour checked
+// against the map's bounds, so that a map of one or two rows or columns reads and writes nothing outside.
+#if !defined(KESTRAVION_SIMD_LEVEL) || !defined(KESTRAVION_SIMD_NAMESPACE)
+#error "a level file defines KESTRAVION_SIMD_LEVEL and KESTRAVION_SIMD_NAMESPACE"
+#endif
+
+#include "processing/simd/FilterKernels.h"
+
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+
+namespace Kestravion::Calc::KESTRAVION_SIMD_NAMESPACE {
+
+namespace {
+
+inline __m128i loadAnyWords(const std::int16_t* p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+inline void storeAnyWords(std::int16_t* p, __m128i words)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), words);
+}
+
+// A map with its size, and the reads the border rules need: a neighbour outside the map is never read.
+struct MapView
+{
+    const std::int16_t* values;
+    std::ptrdiff_t width;
+    std::ptrdiff_t height;
+
+    bool inside(std::ptrdiff_t x, std::ptrdiff_t y) const
+    {
+        return x >= 0 && y >= 0 && x < width && y < height;
+    }
+    std::int32_t at(std::ptrdiff_t x, std::ptrdiff_t y) const { return values[y * width + x]; }
+};
+
+// ---- Flying pixels ----
+
+// "Far" is |a - b| > delta on 32-bit values. Sixteen-bit lanes hold |a - b| exactly when read as unsigned
+// (max - min wraps into 0 ... 65535), so a saturating subtraction of delta clamped to 0 ... 65535 tells it;
+// a negative delta makes every pair far.
+struct FarTest
+{
+    explicit FarTest(std::int32_t delta)
+        : delta(delta)
+        , limit(_mm_set1_epi16(static_cast<short>(delta < 0 ? 0 : (delta > 65535 ? 65535 : delta))))
+        , alwaysFar(delta < 0 ? _mm_set1_epi16(-1) : _mm_setzero_si128())
+    {}
+
+    bool operator()(std::int32_t a, std::int32_t b) const { return (a > b ? a - b : b - a) > delta; }
+
+    __m128i operator()(__m128i a, __m128i b) const
+    {
+        const __m128i difference = _mm_sub_epi16(_mm_max_epi16(a, b), _mm_min_epi16(a, b));
+        const __m128i within = _mm_cmpeq_epi16(_mm_subs_epu16(difference, limit), _mm_setzero_si128());
+        return _mm_or_si128(_mm_andnot_si128(within, _mm_set1_epi16(-1)), alwaysFar);
+    }
+
+    std::int32_t delta;
+    __m128i limit;
+    __m128i alwaysFar;
+};
+
+// One pixel by the rules of its place: corners copied; the first and last rows by the left/right test; the
+// first and last columns of the other rows by the upper/lower test; inner pixels by either.
+std::int16_t flyingPixel(const MapView& map, std::ptrdiff_t x, std::ptrdiff_t y, const FarTest& far,
+                         std::int16_t invalidValue)
+{
+    const std::int32_t p = map.at(x, y);
+    const bool edgeRow = y == 0 || y == map.height - 1;
+    const bool edgeColumn = x == 0 || x == map.width - 1;
+    const bool horizontal = !edgeColumn && far(p, map.at(x - 1, y)) && far(p, map.at(x + 1, y));
+    const bool vertical = !edgeRow && far(p, map.at(x, y - 1)) && far(p, map.at(x, y + 1));
+    return horizontal || vertical ? invalidValue : static_cast<std::int16_t>(p);
+}
+
+void removeFlyingPixels(const std::int16_t* source, std::int16_t* destination, int width, int height,
+                        std::int32_t delta, std::int16_t invalidValue)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    const MapView map{source, width, height};
+    const FarTest far(delta);
+    const __m128i invalid = _mm_set1_epi16(invalidValue);
+    const std::ptrdiff_t w = width;
+    for (std::ptrdiff_t y = 0; y < map.height; ++y) {
+        std::ptrdiff_t x = 0;
+        if (y > 0 && y < map.height - 1) {
+            destination[y * w] = flyingPixel(map, 0, y, far, invalidValue);
+            // Pixels 1 ... w - 2 eight at a time; every neighbour lies inside the map.
+            for (x = 1; x + 8 <= w - 1; x += 8) {
+                const std::int16_t* p = source + y * w + x;
+                const __m128i centre = loadAnyWords(p);
+                const __m128i vertical =
+                        _mm_and_si128(far(centre, loadAnyWords(p - w)), far(centre, loadAnyWords(p + w)));
+                const __m128i horizontal =
+                        _mm_and_si128(far(centre, loadAnyWords(p - 1)), far(centre, loadAnyWords(p + 1)));
+                storeAnyWords(destination + y * w + x,
+                              select16(_mm_or_si128(vertical, horizontal), invalid, centre));
+            }
+        }
+        for (; x < w; ++x)
+            destination[y * w + x] = flyingPixel(map, x, y, far, invalidValue);
+    }
+}
+
+void removeFlyingPixelBlocks(const std::int16_t* source, std::int16_t* destination, int width, int height,
+                             std::int32_t delta, std::int16_t invalidValue, unsigned blockSize)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    const std::ptrdiff_t w = width;
+    const std::ptrdiff_t h = height;
+    // Every pixel that no removed block covers is a copy, which also covers rows and columns that a size
+    // not a multiple of the block size leaves outside the bands.
+    std::memcpy(destination, source, static_cast<std::size_t>(w * h) * sizeof(std::int16_t));
+    const std::ptrdiff_t e = blockSize;
+    if (e == 0 || e > w || e > h)
+        return;
+    const MapView map{source, w, h};
+    const FarTest far(delta);
+    for (std::ptrdiff_t y = e; y < h - e; y += e) {
+        for (std::ptrdiff_t x = e; x < w - e; x += e) {
+            const std::int32_t b = map.at(x, y);
+            const bool horizontal = far(b, map.at(x - e, y)) && far(b, map.at(x + e, y));
+            const bool vertical = far(b, map.at(x, y - e)) && far(b, map.at(x, y + e));
+            if (!horizontal && !vertical)
+                continue;
+            for (std::ptrdiff_t row = y; row < y + e; ++row)
+                for (std::ptrdiff_t column = x; column < x + e; ++column)
+                    destination[row * w + column] = invalidValue;
+        }
+    }
+}
+
+// ---- Pixel density ----
+
+// One pixel by the rules of its place; neighbours outside the map count as good. limit is maxBadNeighbors
+// for inner pixels and the edge limit for the border.
+std::int16_t densityPixel(const MapView& map, std::ptrdiff_t x, std::ptrdiff_t y, int limit, int edgeLimit,
+                          std::int16_t invalidFrom, std::int16_t replacement)
+{
+    const std::int32_t p = map.at(x, y);
+    const bool edgeRow = y == 0 || y == map.height - 1;
+    const bool edgeColumn = x == 0 || x == map.width - 1;
+    if (edgeRow && edgeColumn)
+        return static_cast<std::int16_t>(p);
+    auto bad = [&](std::ptrdiff_t nx, std::ptrdiff_t ny) {
+        return map.inside(nx, ny) && map.at(nx, ny) >= invalidFrom;
+    };
+    int count = 0;
+    if (edgeRow) {
+        if (p >= invalidFrom)
+            return invalidFrom;
+        const std::ptrdiff_t other = y == 0 ? 1 : y - 1;
+        count = bad(x - 1, y) + bad(x + 1, y) + bad(x - 1, other) + bad(x, other) + bad(x + 1, other);
+        return count >= edgeLimit ? replacement : static_cast<std::int16_t>(p);
+    }
+    if (edgeColumn) {
+        const std::ptrdiff_t other = x == 0 ? 1 : x - 1;
+        count = bad(x, y - 1) + bad(x, y + 1) + bad(other, y - 1) + bad(other, y) + bad(other, y + 1);
+        return count >= edgeLimit ? replacement : static_cast<std::int16_t>(p);
+    }
+    if (p >= invalidFrom)
+        return invalidFrom;
+    for (std::ptrdiff_t dy = -1; dy <= 1; ++dy)
+        for (std::ptrdiff_t dx = -1; dx <= 1; ++dx)
+            count += (dx != 0 || dy != 0) && bad(x + dx, y + dy);
+    return count >= limit ? replacement : static_cast<std::int16_t>(p);
+}
+
+void filterPixelDensity(const std::int16_t* source, std::int16_t* destination, int width, int height,
+                        std::uint32_t maxBadNeighbors, std::int16_t invalidFrom, std::int16_t replacement)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    const std::ptrdiff_t w = width;
+    if (maxBadNeighbors > 8) {
+        std::memcpy(destination, source, static_cast<std::size_t>(w * height) * sizeof(std::int16_t));
+        return;
+    }
+    const int limit = static_cast<int>(maxBadNeighbors);
+    const int edgeLimit = limit >= 3 ? limit - 3 : 0;
+    const MapView map{source, w, height};
+    const __m128i from = _mm_set1_epi16(invalidFrom);
+    const __m128i replaced = _mm_set1_epi16(replacement);
+    // The sum of the eight neighbours' masks is minus their count of bad values.
+    const __m128i belowLimit = _mm_set1_epi16(static_cast<short>(-limit));
+    const __m128i ones = _mm_set1_epi16(-1);
+    auto badOf = [&](const std::int16_t* p) {
+        return _mm_andnot_si128(_mm_cmplt_epi16(loadAnyWords(p), from), ones);
+    };
+    for (std::ptrdiff_t y = 0; y < map.height; ++y) {
+        std::ptrdiff_t x = 0;
+        if (y > 0 && y < map.height - 1) {
+            destination[y * w] = densityPixel(map, 0, y, limit, edgeLimit, invalidFrom, replacement);
+            for (x = 1; x + 8 <= w - 1; x += 8) {
+                const std::int16_t* p = source + y * w + x;
+                const __m128i centre = loadAnyWords(p);
+                __m128i negativeCount = _mm_add_epi16(badOf(p - 1), badOf(p + 1));
+                for (const std::int16_t* row : {p - w, p + w})
+                    negativeCount = _mm_add_epi16(
+                            negativeCount,
+                            _mm_add_epi16(_mm_add_epi16(badOf(row - 1), badOf(row)), badOf(row + 1)));
+                const __m128i selfBad = _mm_andnot_si128(_mm_cmplt_epi16(centre, from), ones);
+                const __m128i crowded = _mm_andnot_si128(_mm_cmpgt_epi16(negativeCount, belowLimit), ones);
+                storeAnyWords(destination + y * w + x,
+                              select16(selfBad, from, select16(crowded, replaced, centre)));
+            }
+        }
+        for (; x < w; ++x)
+            destination[y * w + x] = densityPixel(map, x, y, limit, edgeLimit, invalidFrom, replacement);
+    }
+}
+
+// ---- Output stage ----
+
+void applyOutputCodes(const OutputCodes& codes, std::int16_t* phase, float* vertexPlanes)
+{
+    const std::ptrdiff_t n = codes.pixelCount;
+    const __m128i filtered = _mm_set1_epi16(32001);
+    const __m128i lowCode = _mm_set1_epi16(-32767);
+    const __m128i saturatedCode = _mm_set1_epi16(-32766);
+    const __m128i markerCode = _mm_set1_epi16(codes.phaseWordCodes ? -32765 : -32764);
+    const Floats8 range = splat8(codes.range);
+    const Floats8 zero = splat8(0.0F);
+    const Floats8 codeBase = splat8(-32768.0F);
+    for (std::ptrdiff_t i = 0; i < n; i += 8) {
+        const __m128i v = loadWords(phase + i);
+        const __m128i low = _mm_or_si128(_mm_cmpeq_epi16(v, filtered), loadWords(codes.lowConfidence + i));
+        const __m128i saturated = loadWords(codes.saturated + i);
+        const __m128i marker = loadWords(codes.markers + i);
+        // The invalid phase word ranks below low confidence and saturation; the marker above them.
+        __m128i r = codes.phaseWordCodes ? select16(marker, markerCode, v) : v;
+        r = select16(saturated, saturatedCode, select16(low, lowCode, r));
+        if (!codes.phaseWordCodes)
+            r = select16(marker, markerCode, r);
+        storeWords(phase + i, r);
+        if (!vertexPlanes)
+            continue;
+        const Floats8 masked = floatMask(_mm_or_si128(_mm_or_si128(low, saturated), marker));
+        const Floats8 value = fromWords(r);
+        const Floats8 e = value * range;
+        store8(vertexPlanes + i, select8(masked, zero, load8(codes.rayPlanes + i) * e));
+        store8(vertexPlanes + n + i, select8(masked, zero, load8(codes.rayPlanes + n + i) * e));
+        store8(vertexPlanes + 2 * n + i,
+               select8(masked, codeBase - value, load8(codes.rayPlanes + 2 * n + i) * e));
+    }
+}
+
+// ---- Mirroring ----
+
+inline __m128i reverseWords(__m128i words)
+{
+    if constexpr (s_hasSsse3)
+        return _mm_shuffle_epi8(words, _mm_setr_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1));
+    const __m128i halves = _mm_shuffle_epi32(words, _MM_SHUFFLE(1, 0, 3, 2));
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(halves, _MM_SHUFFLE(0, 1, 2, 3)), _MM_SHUFFLE(0, 1, 2, 3));
+}
+
+inline __m128 reverseFloats(__m128 values)
+{
+    return _mm_shuffle_ps(values, values, _MM_SHUFFLE(0, 1, 2, 3));
+}
+
+template <typename T>
+void mirrorRowScalar(T* row, std::ptrdiff_t w, bool negate)
+{
+    for (std::ptrdiff_t x = 0; x < w / 2; ++x) {
+        const T left = row[x];
+        row[x] = negate ? -row[w - 1 - x] : row[w - 1 - x];
+        row[w - 1 - x] = negate ? -left : left;
+    }
+}
+
+// Blocks of 8 words from both ends meet in the middle; a width that is a multiple of 8 has no centre
+// column, so a middle block (an odd count of blocks) is simply reversed in place.
+void mirrorWordRow(std::int16_t* row, std::ptrdiff_t w)
+{
+    for (std::ptrdiff_t left = 0, right = w - 8; left <= right; left += 8, right -= 8) {
+        const __m128i a = loadAnyWords(row + left);
+        const __m128i b = loadAnyWords(row + right);
+        storeAnyWords(row + left, reverseWords(b));
+        storeAnyWords(row + right, reverseWords(a));
+    }
+}
+
+void mirrorFloatRow(float* row, std::ptrdiff_t w, bool negate)
+{
+    const __m128 sign = _mm_set1_ps(negate ? -0.0F : 0.0F);
+    for (std::ptrdiff_t left = 0, right = w - 4; left <= right; left += 4, right -= 4) {
+        const __m128 a = _mm_loadu_ps(row + left);
+        const __m128 b = _mm_loadu_ps(row + right);
+        _mm_storeu_ps(row + left, _mm_xor_ps(reverseFloats(b), sign));
+        _mm_storeu_ps(row + right, _mm_xor_ps(reverseFloats(a), sign));
+    }
+}
+
+void mirrorRows(std::int16_t* confidence, std::int16_t* phase, float* vertexPlanes, int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    const std::ptrdiff_t w = width;
+    const std::ptrdiff_t n = w * height;
+    // The vector rows need whole blocks; any other width takes the plain loop.
+    const bool blocks = w % 8 == 0;
+    for (std::ptrdiff_t row = 0; row < n; row += w) {
+        for (std::int16_t* map : {confidence, phase}) {
+            if (blocks)
+                mirrorWordRow(map + row, w);
+            else
+                mirrorRowScalar(map + row, w, false);
+        }
+        if (!vertexPlanes)
+            continue;
+        for (int plane = 0; plane < 3; ++plane) {
+            float* values = vertexPlanes + plane * n + row;
+            if (blocks)
+                mirrorFloatRow(values, w, plane == 0);
+            else
+                mirrorRowScalar(values, w, plane == 0);
+        }
+    }
+}
+
+} // namespace
+
+const FilterKernels filterKernels = {
+        removeFlyingPixels, removeFlyingPixelBlocks, filterPixelDensity, applyOutputCodes, mirrorRows,
+};
+
+} // namespace Kestravion::Calc::KESTRAVION_SIMD_NAMESPACE
