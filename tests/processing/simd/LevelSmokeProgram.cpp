@@ -39,7 +39,11 @@ int main(int argc, char** argv)
     auto uv = Test::alignedMap<UV>(n);
     auto counts = Test::alignedMap<std::int8_t>(4 * n);
     std::uint8_t metadata[8] = {};
-    p.processRawFrame(raw.get(), nullptr, confidence.get(), phase.get(), planes.get());
+    for (const Core::FourCCs format : {Core::FOURCC_PIQ, Core::FOURCC_M8IQ, Core::FOURCC_I8CP,
+                                       Core::FOURCC_I8CD, Core::FOURCC_TI32, Core::FOURCC_STLR}) {
+        p._fourCC = {format, false, 4};
+        p.processRawFrame(raw.get(), raw.get() + n, confidence.get(), phase.get(), planes.get());
+    }
     p._fourCC = {Core::FOURCC_I8CP, false, 4};
     p.decodePhaseConfidenceFrame(raw.get(), confidence.get(), phase.get());
     p._fourCC = {Core::FOURCC_TI32, false, 4};
