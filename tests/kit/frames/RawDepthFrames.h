@@ -22,7 +22,7 @@
 //   I8CD  interleaved confidence words and depth words (the fraction of the unambiguous range × the scene's
 //         maxRawDepthValue, 14 bits).
 //   TI32  interleaved confidence words (at most 0x0FFF) and phase words (φ / 8, 12 bits).
-//   STLR  one byte a pixel, the code whose depth in the pass's table is nearest the pixel's distance.
+//   STLR  one byte a pixel, the code whose depth in the pass's table is nearest the pixel's depth (Z).
 //   ABAB  a sub-frame: four planes of N words, the 12-bit phase steps s_k = A/16 cos(φ + k·90°); inside each
 //         16-word block of a plane, word 2j is pixel j of the block and word 2j + 1 pixel 8 + j, which is
 //         what the phase-step integration turns back into pixel order. Four such sub-frames give I ≈ A cos φ.
