@@ -98,7 +98,8 @@ bool PixelBinning::binFrame(const BinningArgs& args, FourCC format, int width, s
                             std::uint16_t*& second)
 {
     auto* i = reinterpret_cast<std::int16_t*>(first);
-    auto* q = reinterpret_cast<std::int16_t*>(second);
+    // Interleaved streams: the second stream's 8 words follow the first's in every block.
+    auto* q = format.flag ? i + 8 : reinterpret_cast<std::int16_t*>(second);
     bool interleaved = false;
     bool inPlanes = false;
     switch (format.code) {

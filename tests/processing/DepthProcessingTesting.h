@@ -229,6 +229,17 @@ private:
     Reports m_reports;
 };
 
+// A data processor for the scratch blocks of the binning and dual-frequency steps alone.
+class ScratchOwner : public Calc::DataProcessor
+{
+public:
+    ScratchOwner()
+        : DataProcessor(nullptr)
+    {}
+    void skipFrame(Core::NodeServer::DataBuffer*, Core::Sample*, bool*) override {}
+    void processFrame(Core::NodeServer::DataBuffer*, Core::Sample*, bool*) override {}
+};
+
 // Capacities of every map record for pixels pixels, as the depth node sets them.
 inline Core::DepthNodeServer::DataBuffer* depthRecord(int pixels)
 {
