@@ -10,8 +10,6 @@
 #include "processing/DepthNodeDataProcessor.h"
 #include "processing/FrameNodeServer.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <functional>
 #include <memory>
