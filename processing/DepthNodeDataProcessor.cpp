@@ -541,6 +541,7 @@ void DepthNodeDataProcessor::dealias(std::uint16_t*& first, std::uint16_t*& seco
     const float range1 = 149896224.0F / (frequency1 * 1000000.0F);
     const float range2 = 149896224.0F / (frequency2 * 1000000.0F);
     Processor& processor = *m_processor;
+    processor._lock.assertHeld();
     const auto pixels = static_cast<std::ptrdiff_t>(m_pixelCount);
     auto* planeA = reinterpret_cast<const std::uint16_t*>(first);
     // Each frequency decoded alone, without threshold or filters: their phases are compared pixel by pixel.

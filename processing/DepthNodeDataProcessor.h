@@ -142,7 +142,6 @@ private:
     bool m_configured KESTRAVION_GUARDED_BY(m_mutex) = false;
     // A configuration applied whole (depth processor and scratch); frames are not ready without one.
     bool m_usable KESTRAVION_GUARDED_BY(m_mutex) = false;
-    bool m_loggedBinning KESTRAVION_GUARDED_BY(m_mutex) = false;
     bool m_loggedFormat KESTRAVION_GUARDED_BY(m_mutex) = false;
     SensorValueArray m_sensorValues KESTRAVION_GUARDED_BY(m_mutex);
     std::uint16_t m_sectionUID KESTRAVION_GUARDED_BY(m_mutex) = 0;

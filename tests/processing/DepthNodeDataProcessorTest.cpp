@@ -4,6 +4,7 @@
 #include "processing/DepthNodeDataProcessor.h"
 #include "kit/frames/RawDepthFrames.h"
 #include "processing/DepthProcessingTesting.h"
+#include "processing/TwoContextFixture.h"
 #include "remote/ExceptionFactoryPrivate.h"
 #include "support/WarningLog.h"
 
@@ -50,24 +51,9 @@ struct NodeOptions
 
 // One depth node streaming for two contexts, over a recording depth processor; every pool buffer starts
 // filled with the canary.
-class DepthProcessing : public ::testing::Test
+class DepthProcessing : public TwoContextFixture<DepthFrameNode>
 {
 protected:
-    void SetUp() override
-    {
-        sharedMemory = std::make_unique<SharedMemoryScope>();
-        first = std::make_unique<Core::ContextServer>();
-        second = std::make_unique<Core::ContextServer>();
-    }
-
-    void TearDown() override
-    {
-        first.reset();
-        second.reset();
-        node = {};
-        sharedMemory.reset();
-    }
-
     void makeNode(NodeOptions options = {})
     {
         n = options.width * options.height;
@@ -152,10 +138,6 @@ protected:
         return rawDepthFrame(code, w, n / w, scene, metadata);
     }
 
-    std::unique_ptr<SharedMemoryScope> sharedMemory;
-    std::unique_ptr<Core::ContextServer> first;
-    std::unique_ptr<Core::ContextServer> second;
-    Utils::SmartPtr<DepthFrameNode> node;
     RecordingProcessor* recorder = nullptr;
     int n = pixels;
     int w = width;
