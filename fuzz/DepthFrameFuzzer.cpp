@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     for (int index = 0; index < 2; ++index)
         std::fill(bench.buffer(index) + s_regions, bench.buffer(index) + s_bufferSize, s_guardByte);
     static int frameCounter = 0;
-    bench.node->offer(data + 4, size - 4, ++frameCounter);
+    bench.node->offer(std::vector<std::uint8_t>(data + 4, data + size), ++frameCounter);
     bench.context.dispatchSamples();
     const auto& record =
             *dynamic_cast<Core::DepthNodeServer::DataBuffer*>(bench.node->getDataBuffer(&bench.context));

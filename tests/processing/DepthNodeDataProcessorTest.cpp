@@ -757,7 +757,7 @@ TEST_P(DepthExceptions, NeverLeaveProcessFrame)
     WarningLog log;
     makeNode();
     processor().setProcessorData(depthStream(Core::FOURCC_PIQ, width, height));
-    recorder->onRawFrame = [this](RecordingProcessor&) { GetParam().raise(); };
+    recorder->onRawFrame = [raise = GetParam().raise](RecordingProcessor&) { raise(); };
     EXPECT_NO_THROW(convert(frameOf(Core::FOURCC_PIQ)));
     EXPECT_TRUE(record(*first).notReady);
     EXPECT_EQ(record(*first).bufferSize, 0);

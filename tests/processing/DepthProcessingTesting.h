@@ -58,7 +58,7 @@ public:
     std::function<void(RecordingProcessor&)> onRawFrame;
 
     void processRawFrame(const std::uint16_t* raw, const std::uint16_t* secondRaw, std::int16_t* confidence,
-                         std::int16_t* phase, float* planes) override
+                         std::int16_t* phase, float* planes) override KESTRAVION_REQUIRES(_lock)
     {
         record("processRawFrame", raw, secondRaw);
         if (onRawFrame)
@@ -75,21 +75,24 @@ public:
                 planes[2 * n + k] = 1.5F;
             }
     }
-    void extractUpperNibbles(const std::uint16_t*, const void*, std::uint16_t*) override {}
+    void extractUpperNibbles(const std::uint16_t*, const void*, std::uint16_t*) override
+            KESTRAVION_REQUIRES(_lock)
+    {}
     void convertVerticesToMillimetres(const float* planes, std::int16_t* out) override
+            KESTRAVION_REQUIRES(_lock)
     {
         record("convertVerticesToMillimetres");
         for (std::size_t k = 0; k < 3 * static_cast<std::size_t>(_pixelCount); ++k)
             out[k] = static_cast<std::int16_t>(planes[k] * 1000.0F);
     }
-    void interleaveVertices(const std::int16_t* planes, Vertex* out) override
+    void interleaveVertices(const std::int16_t* planes, Vertex* out) override KESTRAVION_REQUIRES(_lock)
     {
         record("interleaveVertices");
         const auto n = static_cast<std::size_t>(_pixelCount);
         for (std::size_t k = 0; k < n; ++k)
             out[k] = Vertex{planes[k], planes[n + k], planes[2 * n + k]};
     }
-    void interleaveFPVertices(const float* planes, FPVertex* out) override
+    void interleaveFPVertices(const float* planes, FPVertex* out) override KESTRAVION_REQUIRES(_lock)
     {
         record("interleaveFPVertices");
         const auto n = static_cast<std::size_t>(_pixelCount);
@@ -97,15 +100,16 @@ public:
             out[k] = FPVertex{planes[k], planes[n + k], planes[2 * n + k]};
     }
     void computeUVMap(const float* planes, UV* out, const StereoCameraParameters*) override
+            KESTRAVION_REQUIRES(_lock)
     {
         record("computeUVMap");
         const auto n = static_cast<std::size_t>(_pixelCount);
         for (std::size_t k = 0; k < n; ++k)
             out[k] = UV{planes[k] / planes[2 * n + k], planes[n + k] / planes[2 * n + k]};
     }
-    void smoothPhaseMap(std::int16_t*) override { record("smoothPhaseMap"); }
+    void smoothPhaseMap(std::int16_t*) override KESTRAVION_REQUIRES(_lock) { record("smoothPhaseMap"); }
     void extractMetadataBits(const std::int16_t* raw, std::uint8_t* out, int wordOffset,
-                             unsigned count) override
+                             unsigned count) override KESTRAVION_REQUIRES(_lock)
     {
         record("extractMetadataBits");
         const std::int16_t* words = raw + 2 * static_cast<std::ptrdiff_t>(wordOffset);
@@ -117,7 +121,7 @@ public:
         }
     }
     void decodePhaseConfidenceFrame(const std::uint16_t* raw, std::int16_t* confidence,
-                                    std::int16_t* phase) override
+                                    std::int16_t* phase) override KESTRAVION_REQUIRES(_lock)
     {
         record("decodePhaseConfidenceFrame", raw);
         for (std::size_t k = 0; k < static_cast<std::size_t>(_pixelCount); ++k) {
@@ -125,7 +129,7 @@ public:
             confidence[k] = 600;
         }
     }
-    void computeFPVertexPlanes(const std::int16_t*, float* planes) override
+    void computeFPVertexPlanes(const std::int16_t*, float* planes) override KESTRAVION_REQUIRES(_lock)
     {
         record("computeFPVertexPlanes");
         const auto n = static_cast<std::size_t>(_pixelCount);
@@ -135,23 +139,30 @@ public:
             planes[2 * n + k] = 1.5F;
         }
     }
-    void computeDepthMap(const std::int16_t*, std::int16_t* depth) override
+    void computeDepthMap(const std::int16_t*, std::int16_t* depth) override KESTRAVION_REQUIRES(_lock)
     {
         record("computeDepthMap");
         for (std::size_t k = 0; k < static_cast<std::size_t>(_pixelCount); ++k)
             depth[k] = 1500;
     }
-    void deinterleaveBlocks(const std::int16_t*, std::int16_t*) override { record("deinterleaveBlocks"); }
-    void deinterleaveBlocksScalar(const std::int16_t*, std::int16_t*) override {}
+    void deinterleaveBlocks(const std::int16_t*, std::int16_t*) override KESTRAVION_REQUIRES(_lock)
+    {
+        record("deinterleaveBlocks");
+    }
+    void deinterleaveBlocksScalar(const std::int16_t*, std::int16_t*) override KESTRAVION_REQUIRES(_lock) {}
     void accumulateSubFrame(const std::int16_t*, std::int16_t*, std::int8_t*) override
+            KESTRAVION_REQUIRES(_lock)
     {
         record("accumulateSubFrame");
     }
     bool shouldRestartAccumulation(int, int, int) override { return false; }
-    void computeIQ(const std::int16_t*, std::int16_t*) override { record("computeIQ"); }
-    void computeIQScalar(const std::int16_t*, std::int16_t*) override {}
+    void computeIQ(const std::int16_t*, std::int16_t*) override KESTRAVION_REQUIRES(_lock)
+    {
+        record("computeIQ");
+    }
+    void computeIQScalar(const std::int16_t*, std::int16_t*) override KESTRAVION_REQUIRES(_lock) {}
     void setLaserGeometry(const std::vector<LaserPosition>*, const float*,
-                          const IntrinsicParameters*) override
+                          const IntrinsicParameters*) override KESTRAVION_REQUIRES(_lock)
     {}
     void selectLaser(int activeLaser) override
     {
