@@ -1,10 +1,12 @@
 // Speed of each depth processor pass on each instruction-set level at QVGA and VGA, each next to a memcpy of
-// the bytes it reads and writes, and the time of a configuration change (configure and camera parameters) at
-// VGA, which a stream stalls for.
+// the bytes it reads and writes; the main pass with the raw path's output passes, filters off and on; and the
+// time of a configuration change (configure and camera parameters) at VGA, which a stream stalls for.
 #include "processing/simd/DepthProcessors.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -204,6 +206,207 @@ void runConfigurationChange(benchmark::State& state)
     }
     benchmark::RegisterBenchmark("configure+setCameraParameters/VGA", runConfigurationChange)
             ->Unit(benchmark::kMillisecond);
+    return true;
+}();
+
+} // namespace
+
+// ---- The main pass with the raw path's output passes ----
+//
+// processRawFrame and then every output pass of the raw path (float vertices, UV map, millimetre planes,
+// vertices), writing into the regions of one pool-like buffer, each on a 32-byte boundary. Beside each, in
+// the same run, a memcpy moving the same bytes; the counters give ns and bytes per pixel and the ratio.
+
+namespace {
+
+const LaserPosition s_benchLaser{1.0F, 0.5F, 0.0F};
+
+struct MainPassFormat
+{
+    const char* name;
+    Core::FourCCs code;
+    bool laser;
+};
+
+const MainPassFormat s_mainPassFormats[] = {{"I8IQ", Core::FOURCC_I8IQ, false},
+                                            {"M8IQ+laser", Core::FOURCC_M8IQ, true},
+                                            {"I8CP", Core::FOURCC_I8CP, false}};
+
+struct FilterRow
+{
+    const char* name;
+    void (*enable)(DepthProcessorData&);
+};
+
+// Defaults throughout; "on" asks for every filter, and the conflict rules keep the edge-preserving smoother
+// and the confidence-tap filter; Shampoo, by far the dearest, has a row of its own.
+const FilterRow s_filterRows[] = {
+        {"filters off", [](DepthProcessorData&) {}},
+        {"filters on",
+         [](DepthProcessorData& d) {
+             d.confidenceFilterArgs.enabled = true;
+             d.flyingPixelRemovalFilterArgs1.enabled = true;
+             d.pixelDensityFilterArgs.enabled = true;
+             d.eparSmootherFilterArgs.enabled = true;
+             d.shampooFilterArgs.enabled = true;
+             d.tapFilterArgs.enabled = true;
+             d.confidenceTapFilterArgs.enabled = true;
+             d.flyingPixelRemovalFilterArgs2.enabled = true;
+         }},
+        {"Shampoo", [](DepthProcessorData& d) { d.shampooFilterArgs.enabled = true; }},
+};
+
+// Bytes each pixel moves at the least: the raw words, gradient and ray tables read, the maps written, and
+// what each output pass reads and writes.
+constexpr std::size_t s_mainPassBytes = (4 + 2 + 12 + 2 + 2 + 12) // processRawFrame
+                                        + (12 + 12)               // interleaveFPVertices
+                                        + (4 + 12 + 8)            // computeUVMap
+                                        + (12 + 6)                // convertVerticesToMillimetres
+                                        + (6 + 6);                // interleaveVertices
+
+std::size_t roundUp32(std::size_t bytes)
+{
+    return (bytes + 31) / 32 * 32;
+}
+
+// A processor with its ray tables, a raw frame and a pool-like output buffer; the format and the filters are
+// switched by a configuration of the same size, which keeps the ray tables.
+struct MainPassFrame
+{
+    MainPassFrame(const Level& level, int width, int height)
+        : width(width)
+        , height(height)
+        , n(static_cast<std::size_t>(width) * height)
+        , camera(cameraOf(width, height))
+        , processor(level.make())
+        , raw(Calc::allocateAligned<std::uint16_t>(2 * n))
+    {
+        processor->configure(settingsOf(width, height));
+        processor->setCameraParameters(camera);
+        // Moderate samples with some weak and saturated pixels, as a scene gives them.
+        for (std::size_t i = 0; i < 2 * n; ++i) {
+            const std::uint32_t h = static_cast<std::uint32_t>(i * 2654435761U) >> 20;
+            raw[i] = static_cast<std::uint16_t>(h % 97 == 0 ? 0x7FFF : static_cast<int>(h % 3000) - 1500);
+        }
+        const std::size_t sizes[] = {2 * n, 2 * n, 8 * n, 6 * n, 12 * n, 6 * n, 12 * n};
+        std::size_t total = 0;
+        for (std::size_t i = 0; i < 7; ++i) {
+            offsets[i] = total;
+            total += roundUp32(sizes[i]);
+        }
+        pool = Calc::allocateAligned<unsigned char>(total);
+        std::memset(pool.get(), 0, total);
+    }
+
+    void select(const MainPassFormat& format, const FilterRow& filters)
+    {
+        DepthProcessorData data = settingsOf(width, height);
+        data.fourCC = {format.code, false, 4};
+        data.laserGeometryEnabled = format.laser;
+        data.laserPositions = {s_benchLaser};
+        data.pixelSize = 0.01F;
+        filters.enable(data);
+        processor->configure(data);
+        Utils::Threading::RecursiveAutoLock guard(processor->lock());
+        processor->setLaserGeometry(&data.laserPositions, &data.pixelSize, &camera.depthIntrinsics);
+    }
+
+    template <typename T>
+    T* region(int k)
+    {
+        return reinterpret_cast<T*>(pool.get() + offsets[k]);
+    }
+
+    // Returns the time processRawFrame took, so that the counters can show where the time goes.
+    double run()
+    {
+        Utils::Threading::RecursiveAutoLock guard(processor->lock());
+        float* planarFP = region<float>(6);
+        const auto start = std::chrono::steady_clock::now();
+        processor->processRawFrame(raw.get(), raw.get() + n, region<std::int16_t>(1), region<std::int16_t>(0),
+                                   planarFP);
+        const double mainPass =
+                std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+        processor->interleaveFPVertices(planarFP, region<FPVertex>(4));
+        processor->computeUVMap(planarFP, region<UV>(2), &camera);
+        processor->convertVerticesToMillimetres(planarFP, region<std::int16_t>(5));
+        processor->interleaveVertices(region<std::int16_t>(5), region<Vertex>(3));
+        return mainPass;
+    }
+
+    int width;
+    int height;
+    std::size_t n;
+    StereoCameraParameters camera;
+    std::unique_ptr<Processor> processor;
+    Calc::AlignedBuffer<std::uint16_t> raw;
+    std::size_t offsets[7] = {};
+    Calc::AlignedBuffer<unsigned char> pool;
+};
+
+double nanosecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+}
+
+void runMainPass(benchmark::State& state, const Level& level, const MainPassFormat& format,
+                 const FilterRow& filters, int width, int height)
+{
+    // One frame at a time: a VGA frame with its filter maps takes tens of megabytes, and its ray tables a
+    // good part of a second, so the benchmarks are registered level by level.
+    static std::unique_ptr<MainPassFrame> current;
+    static std::tuple<std::string, int, int> currentKey;
+    const std::tuple<std::string, int, int> key{level.name, width, height};
+    if (!current || currentKey != key) {
+        current.reset();
+        current = std::make_unique<MainPassFrame>(level, width, height);
+        currentKey = key;
+    }
+    MainPassFrame& frame = *current;
+    frame.select(format, filters);
+    frame.run(); // the first frame of a size and settings makes the filters' states
+    double mainPassNs = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        mainPassNs += frame.run();
+        benchmark::ClobberMemory();
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    const double pixels = static_cast<double>(frame.n);
+    const double passNs = nanosecondsSince(start) / iterations / pixels;
+    // The same bytes through memcpy, as many times, between two buffers as large as the pool's maps.
+    const std::size_t half = frame.n * s_mainPassBytes / 2;
+    std::vector<unsigned char> from(half, 1), to(half);
+    const auto copyStart = std::chrono::steady_clock::now();
+    for (std::int64_t i = 0; i < std::max<std::int64_t>(state.iterations(), 3); ++i) {
+        std::memcpy(to.data(), from.data(), half);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    const double copyNs = nanosecondsSince(copyStart) /
+                          static_cast<double>(std::max<std::int64_t>(state.iterations(), 3)) / pixels;
+    state.counters["ns/px"] = passNs;
+    state.counters["processRawFrame ns/px"] = mainPassNs / iterations / pixels;
+    state.counters["memcpy ns/px"] = copyNs;
+    state.counters["B/px"] = static_cast<double>(s_mainPassBytes);
+    state.counters["ratio"] = passNs / copyNs;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * frame.n * s_mainPassBytes));
+}
+
+[[maybe_unused]] const bool s_mainPassRegistered = [] {
+    const std::pair<const char*, std::pair<int, int>> sizes[] = {{"QVGA", {320, 240}}, {"VGA", {640, 480}}};
+    for (const auto& [sizeName, size] : sizes) {
+        benchmark::RegisterBenchmark((std::string("mainPass/") + sizeName + "/memcpy").c_str(), runCopy,
+                                     static_cast<std::size_t>(size.first) * size.second * s_mainPassBytes);
+        for (const Level& level : runnableLevels())
+            for (const MainPassFormat& format : s_mainPassFormats)
+                for (const FilterRow& filters : s_filterRows)
+                    benchmark::RegisterBenchmark((std::string("mainPass/") + sizeName + "/" + format.name +
+                                                  "/" + filters.name + "/" + level.name)
+                                                         .c_str(),
+                                                 runMainPass, level, format, filters, size.first, size.second)
+                            ->Unit(benchmark::kMicrosecond);
+    }
     return true;
 }();
 

@@ -27,6 +27,10 @@ inline __m128i wordMask(Floats8 mask)
     const __m256i wide = _mm256_castps_si256(mask.v);
     return _mm_packs_epi32(_mm256_castsi256_si128(wide), _mm256_extractf128_si256(wide, 1));
 }
+inline Floats8 operator&(Floats8 mask, Floats8 a)
+{
+    return {_mm256_and_ps(mask.v, a.v)};
+}
 inline Floats8 gather8(const float* table, const std::uint8_t* index)
 {
     return {_mm256_setr_ps(table[index[0]], table[index[1]], table[index[2]], table[index[3]],
@@ -46,12 +50,23 @@ inline __m128i wordMask(Floats8 mask)
 {
     return _mm_packs_epi32(_mm_castps_si128(mask.low), _mm_castps_si128(mask.high));
 }
+inline Floats8 operator&(Floats8 mask, Floats8 a)
+{
+    return {_mm_and_ps(mask.low, a.low), _mm_and_ps(mask.high, a.high)};
+}
 inline Floats8 gather8(const float* table, const std::uint8_t* index)
 {
     return {_mm_setr_ps(table[index[0]], table[index[1]], table[index[2]], table[index[3]]),
             _mm_setr_ps(table[index[4]], table[index[5]], table[index[6]], table[index[7]])};
 }
 #endif
+
+// Unsigned 16-bit lanes as floats.
+inline Floats8 fromUnsignedWords(__m128i words)
+{
+    const __m128i zero = _mm_setzero_si128();
+    return fromInt32(_mm_unpacklo_epi16(words, zero), _mm_unpackhi_epi16(words, zero));
+}
 
 // A word mask (all ones or zeros per 16-bit lane) as a float mask of the same eight pixels.
 inline Floats8 floatMask(__m128i words)
@@ -113,38 +128,35 @@ struct DecodeConstants
     Floats8 outputScale;
 };
 
-// -atan2(Q, I) in phase units (low 16 bits) for eight pixels: the pair is turned into the first octant
-// (x >= y >= 0) with the whole turns counted in k, then a polynomial in y / x.
-inline __m128i arctangent8(__m128i iWords, __m128i qWords, const DecodeConstants& c)
+// -atan2(Q, I) in phase units (low 16 bits) for eight pixels, from the samples and their magnitudes. The
+// pair is turned into the first octant (x >= y >= 0), the angle turned through kept in k, then a
+// polynomial in y / x gives the rest. The turns only swap and combine |I| and |Q|: a half turn when Q > 0,
+// a quarter when the x of that is negative, which swaps the two, and an eighth when y > x, which makes the
+// pair (x + y, y - x).
+[[gnu::always_inline]] inline __m128i arctangent8(__m128i iWords, __m128i qWords, __m128i magnitudeI,
+                                                  __m128i magnitudeQ, const DecodeConstants& c)
 {
-    const Floats8 zero = splat8(0.0F);
-    const Floats8 i = fromWords(iWords);
-    const Floats8 q = fromWords(qWords);
-    const Floats8 upper = lessThan(zero, q);
-    Floats8 x = select8(upper, zero - i, i);
-    Floats8 y = select8(upper, q, zero - q);
-    Floats8 k = select8(upper, splat8(-16384.0F), zero);
-    const Floats8 left = lessThan(x, zero);
-    const Floats8 turnedX = select8(left, y, x);
-    y = select8(left, zero - x, y);
-    x = turnedX;
-    k = k + select8(left, splat8(8192.0F), zero);
-    const Floats8 steep = lessThan(x, y);
-    const Floats8 octantX = select8(steep, x + y, x);
-    y = select8(steep, y - x, y);
-    x = octantX;
-    k = k + select8(steep, splat8(4096.0F), zero);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i upper = _mm_cmpgt_epi16(qWords, zero);
+    const __m128i left = select16(upper, _mm_cmpgt_epi16(iWords, zero), _mm_cmplt_epi16(iWords, zero));
+    const Floats8 a = fromUnsignedWords(select16(left, magnitudeQ, magnitudeI));
+    const Floats8 b = fromUnsignedWords(select16(left, magnitudeI, magnitudeQ));
+    const Floats8 steep = lessThan(a, b);
+    const Floats8 x = a + (steep & b);
+    const Floats8 y = b - (steep & a);
+    const __m128i k = _mm_add_epi16(_mm_add_epi16(_mm_and_si128(upper, _mm_set1_epi16(-16384)),
+                                                  _mm_and_si128(left, _mm_set1_epi16(8192))),
+                                    _mm_and_si128(wordMask(steep), _mm_set1_epi16(4096)));
     const Floats8 t = y * (splat8(1.0F) / x);
     const Floats8 t2 = t * t;
-    const Floats8* a = c.arctangent;
-    Floats8 v = t * (a[4] - t2 * (a[3] - t2 * (a[2] - t2 * (a[1] - t2 * a[0]))));
+    const Floats8* p = c.arctangent;
+    const Floats8 v = t * (p[4] - t2 * (p[3] - t2 * (p[2] - t2 * (p[1] - t2 * p[0]))));
     // x is 0 only for the pair (0, 0), whose term counts as 0.
-    v = select8(lessThan(zero, x), v, zero);
-    return _mm_add_epi16(truncateToWords(v), truncateToWords(k));
+    return _mm_add_epi16(truncateToWords(lessThan(splat8(0.0F), x) & v), k);
 }
 
 // Cyclic error, phase offset and gradient: the phase modulo 32768.
-inline __m128i correctPhase8(__m128i p, std::ptrdiff_t i, const DecodeConstants& c)
+[[gnu::always_inline]] inline __m128i correctPhase8(__m128i p, std::ptrdiff_t i, const DecodeConstants& c)
 {
     if (c.decoding.cyclicTable)
         p = lookUpCyclicTable(c.decoding.cyclicTable, p);
@@ -152,9 +164,10 @@ inline __m128i correctPhase8(__m128i p, std::ptrdiff_t i, const DecodeConstants&
     return _mm_and_si128(p, _mm_set1_epi16(0x7FFF));
 }
 
-// The spheroid correction of eight corrected phases; invalid is set where the result is negative or not a
-// number (a record or ray the geometry cannot meet), the phase elsewhere clamped to 32767.
-inline __m128i correctLaserGeometry8(__m128i p, std::ptrdiff_t i, const DecodeConstants& c, __m128i& invalid)
+// The spheroid correction of eight corrected phases; invalid is set where the result is negative, infinite
+// or not a number (a record or ray the geometry cannot meet), the phase elsewhere clamped to 32767.
+[[gnu::always_inline]] inline __m128i correctLaserGeometry8(__m128i p, std::ptrdiff_t i,
+                                                            const DecodeConstants& c, __m128i& invalid)
 {
     const Floats8* G = c.laser;
     const std::ptrdiff_t n = c.decoding.pixelCount;
@@ -187,14 +200,16 @@ inline __m128i correctLaserGeometry8(__m128i p, std::ptrdiff_t i, const DecodeCo
     const Floats8 t = two * (b + squareRoot8(b * b - two * a * e)) / a;
     const Floats8 corrected = select8(lessThan(w, splat8(0.0F)), f, t);
     const Floats8 limit = splat8(32767.0F);
-    invalid = _mm_andnot_si128(wordMask(lessThan(splat8(-1.0F), corrected)), _mm_set1_epi16(-1));
+    const Floats8 distance = select8(lessThan(corrected, splat8(__builtin_inff())),
+                                     lessThan(splat8(-1.0F), corrected), splat8(0.0F));
+    invalid = _mm_andnot_si128(wordMask(distance), _mm_set1_epi16(-1));
     return truncateToWords(select8(lessThan(corrected, limit), corrected, limit));
 }
 
 // X, Y, Z of eight pixels by the vertex rule: a masked pixel gets (0, 0, -32768 - code), any other its ray
 // times e.
-inline void streamVertices8(float* planes, std::ptrdiff_t i, const RawFrameDecoding& d, Floats8 e,
-                            __m128i masked, __m128i code)
+[[gnu::always_inline]] inline void streamVertices8(float* planes, std::ptrdiff_t i, const RawFrameDecoding& d,
+                                                   Floats8 e, __m128i masked, __m128i code)
 {
     const std::ptrdiff_t n = d.pixelCount;
     const Floats8 m = floatMask(masked);
@@ -206,26 +221,29 @@ inline void streamVertices8(float* planes, std::ptrdiff_t i, const RawFrameDecod
 }
 
 // The confidence |I| + |Q| of eight sample pairs, saturating at 32767.
-inline __m128i sampleConfidence8(__m128i iWords, __m128i qWords)
+inline __m128i sampleConfidence8(__m128i magnitudeI, __m128i magnitudeQ)
 {
-    const __m128i sum = _mm_adds_epu16(magnitude16(iWords), magnitude16(qWords));
+    const __m128i sum = _mm_adds_epu16(magnitudeI, magnitudeQ);
     return select16(_mm_cmplt_epi16(sum, _mm_setzero_si128()), _mm_set1_epi16(32767), sum);
 }
 
 // "I8IQ", "PIQ" and "M8IQ" once their samples are known: confidence, masks, corrected phase, interim codes.
-inline void decodeSamples8(const DecodeConstants& c, std::ptrdiff_t i, __m128i iWords, __m128i qWords,
-                           __m128i saturated, __m128i marker, std::int16_t* confidence, std::int16_t* phase)
+[[gnu::always_inline]] inline void decodeSamples8(const DecodeConstants& c, std::ptrdiff_t i, __m128i iWords,
+                                                  __m128i qWords, __m128i saturated, __m128i marker,
+                                                  std::int16_t* confidence, std::int16_t* phase)
 {
     const RawFrameDecoding& d = c.decoding;
+    const __m128i magnitudeI = magnitude16(iWords);
+    const __m128i magnitudeQ = magnitude16(qWords);
     const __m128i written =
-            _mm_andnot_si128(_mm_or_si128(saturated, marker), sampleConfidence8(iWords, qWords));
+            _mm_andnot_si128(_mm_or_si128(saturated, marker), sampleConfidence8(magnitudeI, magnitudeQ));
     const __m128i low = _mm_cmplt_epi16(written, c.threshold);
     storeWords(confidence + i, written);
     storeWords(d.lowConfidenceMask + i, low);
     storeWords(d.saturationMask + i, saturated);
     storeWords(d.markerMask + i, marker);
     __m128i invalid = _mm_setzero_si128();
-    __m128i p = correctPhase8(arctangent8(iWords, qWords, c), i, c);
+    __m128i p = correctPhase8(arctangent8(iWords, qWords, magnitudeI, magnitudeQ, c), i, c);
     if (d.laserGeometry)
         p = correctLaserGeometry8(p, i, c, invalid);
     p = select16(_mm_cmpeq_epi16(p, _mm_set1_epi16(32001)), _mm_set1_epi16(32000), p);
@@ -235,8 +253,9 @@ inline void decodeSamples8(const DecodeConstants& c, std::ptrdiff_t i, __m128i i
     storeWords(phase + i, select16(marker, _mm_set1_epi16(32004), p));
 }
 
-inline void decodeInPhaseQuadrature8(const DecodeConstants& c, std::ptrdiff_t i, __m128i iWords,
-                                     __m128i qWords, std::int16_t* confidence, std::int16_t* phase)
+[[gnu::always_inline]] inline void decodeInPhaseQuadrature8(const DecodeConstants& c, std::ptrdiff_t i,
+                                                            __m128i iWords, __m128i qWords,
+                                                            std::int16_t* confidence, std::int16_t* phase)
 {
     const __m128i full = _mm_set1_epi16(0x7FFF);
     const __m128i markerWord = _mm_set1_epi16(0x7FFD);
@@ -247,8 +266,9 @@ inline void decodeInPhaseQuadrature8(const DecodeConstants& c, std::ptrdiff_t i,
 }
 
 // "M8IQ": bit 15 of the second word marks both words as extended (a 14-bit sample and two status bits).
-inline void decodeStatusWords8(const DecodeConstants& c, std::ptrdiff_t i, __m128i a, __m128i b,
-                               std::int16_t* confidence, std::int16_t* phase)
+[[gnu::always_inline]] inline void decodeStatusWords8(const DecodeConstants& c, std::ptrdiff_t i, __m128i a,
+                                                      __m128i b, std::int16_t* confidence,
+                                                      std::int16_t* phase)
 {
     const __m128i extended = _mm_srai_epi16(b, 15);
     const __m128i statusA = _mm_srai_epi16(_mm_slli_epi16(a, 1), 15);
@@ -261,8 +281,9 @@ inline void decodeStatusWords8(const DecodeConstants& c, std::ptrdiff_t i, __m12
 }
 
 // "I8CP": a 13-bit confidence with a saturation bit, and a 14-bit phase of half resolution.
-inline void decodeConfidencePhase8(const DecodeConstants& c, std::ptrdiff_t i, __m128i words,
-                                   __m128i phaseWords, std::int16_t* confidence, std::int16_t* phase)
+[[gnu::always_inline]] inline void decodeConfidencePhase8(const DecodeConstants& c, std::ptrdiff_t i,
+                                                          __m128i words, __m128i phaseWords,
+                                                          std::int16_t* confidence, std::int16_t* phase)
 {
     const RawFrameDecoding& d = c.decoding;
     const __m128i saturationBit = _mm_set1_epi16(0x2000);
@@ -289,9 +310,10 @@ inline __m128i bitSet(__m128i words, int bit)
 }
 
 // "I8CD": a 13-bit confidence with three flag bits, and a 14-bit depth scaled to a turn at maxRawDepthValue.
-inline void decodeConfidenceDepth8(const DecodeConstants& c, std::ptrdiff_t i, __m128i words,
-                                   __m128i depthWords, std::int16_t* confidence, std::int16_t* phase,
-                                   float* vertexPlanes)
+[[gnu::always_inline]] inline void decodeConfidenceDepth8(const DecodeConstants& c, std::ptrdiff_t i,
+                                                          __m128i words, __m128i depthWords,
+                                                          std::int16_t* confidence, std::int16_t* phase,
+                                                          float* vertexPlanes)
 {
     const RawFrameDecoding& d = c.decoding;
     const __m128i value = _mm_and_si128(words, _mm_set1_epi16(0x1FFF));
@@ -324,8 +346,9 @@ inline void decodeConfidenceDepth8(const DecodeConstants& c, std::ptrdiff_t i, _
 }
 
 // "TI32": a 12-bit confidence, and a 12-bit phase with a saturation bit, scaled by outputScale.
-inline void decodeTiWords8(const DecodeConstants& c, std::ptrdiff_t i, __m128i words, __m128i phaseWords,
-                           std::int16_t* confidence, std::int16_t* phase, float* vertexPlanes)
+[[gnu::always_inline]] inline void decodeTiWords8(const DecodeConstants& c, std::ptrdiff_t i, __m128i words,
+                                                  __m128i phaseWords, std::int16_t* confidence,
+                                                  std::int16_t* phase, float* vertexPlanes)
 {
     const RawFrameDecoding& d = c.decoding;
     const __m128i twelveBits = _mm_set1_epi16(0x0FFF);
@@ -367,8 +390,8 @@ constexpr StereoDepthTable makeStereoDepthTable()
 constexpr StereoDepthTable s_stereoDepth = makeStereoDepthTable();
 
 // "STLR": one byte a pixel, vertices only.
-inline void decodeStereoCodes8(const RawFrameDecoding& d, std::ptrdiff_t i, const std::uint8_t* codes,
-                               float* planes)
+[[gnu::always_inline]] inline void decodeStereoCodes8(const RawFrameDecoding& d, std::ptrdiff_t i,
+                                                      const std::uint8_t* codes, float* planes)
 {
     const std::ptrdiff_t n = d.pixelCount;
     const Floats8 z = gather8(s_stereoDepth.metres, codes + i);
@@ -380,48 +403,61 @@ inline void decodeStereoCodes8(const RawFrameDecoding& d, std::ptrdiff_t i, cons
     stream8(planes + 2 * n + i, z);
 }
 
+// Calls decode(i, first words, second words) for every group of 8 pixels, s_decodeStep pixels a step. The
+// group's decoding is inlined into each format's own loop, so that its constants stay in registers.
+template <typename DecodeGroup>
+inline void forEachGroup(const RawFrameDecoding& d, const std::uint16_t* firstWords,
+                         const std::uint16_t* secondWords, DecodeGroup decode)
+{
+    const std::ptrdiff_t wordStep = d.interleaved ? 2 : 1;
+    for (std::ptrdiff_t step = 0; step < d.pixelCount; step += s_decodeStep) {
+        for (std::ptrdiff_t i = step; i < step + s_decodeStep; i += 8)
+            decode(i, loadWords(firstWords + wordStep * i), loadWords(secondWords + wordStep * i));
+    }
+}
+
 void decodeRawFrame(const RawFrameDecoding& d, const std::uint16_t* firstWords,
                     const std::uint16_t* secondWords, std::int16_t* confidence, std::int16_t* phase,
                     float* vertexPlanes)
 {
     if (!d.rayPlanes)
         vertexPlanes = nullptr;
-    const std::ptrdiff_t n = d.pixelCount;
-    if (d.format == RawFormat::stereoCodes) {
-        if (!vertexPlanes)
-            return;
-        const auto* codes = reinterpret_cast<const std::uint8_t*>(firstWords);
-        for (std::ptrdiff_t i = 0; i < n; i += 8)
-            decodeStereoCodes8(d, i, codes, vertexPlanes);
-        _mm_sfence();
-        return;
-    }
     const DecodeConstants c(d);
-    const std::ptrdiff_t wordStep = d.interleaved ? 2 : 1;
-    for (std::ptrdiff_t step = 0; step < n; step += s_decodeStep) {
-        for (std::ptrdiff_t i = step; i < step + s_decodeStep; i += 8) {
-            const __m128i first = loadWords(firstWords + wordStep * i);
-            const __m128i second = loadWords(secondWords + wordStep * i);
-            switch (d.format) {
-            case RawFormat::inPhaseQuadrature:
-                decodeInPhaseQuadrature8(c, i, first, second, confidence, phase);
-                break;
-            case RawFormat::statusInPhaseQuadrature:
-                decodeStatusWords8(c, i, first, second, confidence, phase);
-                break;
-            case RawFormat::confidencePhase:
-                decodeConfidencePhase8(c, i, first, second, confidence, phase);
-                break;
-            case RawFormat::confidenceDepth:
-                decodeConfidenceDepth8(c, i, first, second, confidence, phase, vertexPlanes);
-                break;
-            case RawFormat::tiConfidencePhase:
-                decodeTiWords8(c, i, first, second, confidence, phase, vertexPlanes);
-                break;
-            default:
-                return;
-            }
+    switch (d.format) {
+    case RawFormat::inPhaseQuadrature:
+        forEachGroup(d, firstWords, secondWords, [&](std::ptrdiff_t i, __m128i a, __m128i b) {
+            decodeInPhaseQuadrature8(c, i, a, b, confidence, phase);
+        });
+        break;
+    case RawFormat::statusInPhaseQuadrature:
+        forEachGroup(d, firstWords, secondWords, [&](std::ptrdiff_t i, __m128i a, __m128i b) {
+            decodeStatusWords8(c, i, a, b, confidence, phase);
+        });
+        break;
+    case RawFormat::confidencePhase:
+        forEachGroup(d, firstWords, secondWords, [&](std::ptrdiff_t i, __m128i a, __m128i b) {
+            decodeConfidencePhase8(c, i, a, b, confidence, phase);
+        });
+        break;
+    case RawFormat::confidenceDepth:
+        forEachGroup(d, firstWords, secondWords, [&](std::ptrdiff_t i, __m128i a, __m128i b) {
+            decodeConfidenceDepth8(c, i, a, b, confidence, phase, vertexPlanes);
+        });
+        break;
+    case RawFormat::tiConfidencePhase:
+        forEachGroup(d, firstWords, secondWords, [&](std::ptrdiff_t i, __m128i a, __m128i b) {
+            decodeTiWords8(c, i, a, b, confidence, phase, vertexPlanes);
+        });
+        break;
+    case RawFormat::stereoCodes:
+        if (vertexPlanes) {
+            const auto* codes = reinterpret_cast<const std::uint8_t*>(firstWords);
+            for (std::ptrdiff_t i = 0; i < d.pixelCount; i += 8)
+                decodeStereoCodes8(d, i, codes, vertexPlanes);
         }
+        break;
+    case RawFormat::none:
+        break;
     }
     _mm_sfence();
 }

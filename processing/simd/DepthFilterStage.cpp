@@ -208,8 +208,10 @@ private:
             sigmaX[i] = i + 2 >= n || valid(m[i]) == valid(m[i + 1]) ? args.sigma : 0.0F;
             sigmaY[i] = i + 1 + rowStep >= n || valid(m[i]) == valid(m[i + rowStep]) ? args.sigma : 0.0F;
         }
-        ZQFilter_Shampoo_Filter_Adaptive_Sigma_SIMD(p._shampooHandle, args.tau,
-                                                    static_cast<std::uint32_t>(args.iter));
+        // A refused call leaves the result map of an earlier frame: the map then keeps its values.
+        if (ZQFilter_Shampoo_Filter_Adaptive_Sigma_SIMD(p._shampooHandle, args.tau,
+                                                        static_cast<std::uint32_t>(args.iter)) != 0)
+            return;
         const float toPhase = 1.0F / s;
         for (std::size_t i = 0; i < n; ++i)
             m[i] = truncatedLow16(result[i] * toPhase + 0.5F);
@@ -232,6 +234,11 @@ private:
 
     void blendTap() KESTRAVION_NO_THREAD_SAFETY_ANALYSIS
     {
+        // A threshold of 0 or less makes the filter write nothing, so the data stays where it is rather than
+        // the other map's leftovers becoming the frame.
+        const std::int16_t maxDeltaDepth = low16(p._processorData.tapFilterArgs.maxDeltaDepth);
+        if (maxDeltaDepth <= 0)
+            return;
         TapFilterState& tap = *p._tapFilter;
         if (!tap.handle || tap.width != w || tap.height != h) {
             if (tap.handle)
@@ -246,7 +253,9 @@ private:
         // Read from _auxPhaseBuffer, written into the caller's map: the data then lies in the other map, as
         // after any filter that cannot work in place.
         std::int16_t* output = bindFrameToAux();
-        ZQFilter_TapFilter_SIMD(tap.handle, low16(p._processorData.tapFilterArgs.maxDeltaDepth), output);
+        // The vector form refuses what the scalar one takes; neither may leave the output unwritten.
+        if (ZQFilter_TapFilter_SIMD(tap.handle, maxDeltaDepth, output) != 0)
+            ZQFilter_TapFilter_ALU(tap.handle, maxDeltaDepth, output);
         maps.swap();
     }
 
@@ -279,7 +288,8 @@ private:
             return;
         std::memcpy(tap.confidence.get(), confidence, n * sizeof(std::int16_t));
         std::int16_t* output = bindFrameToAux();
-        ZQFilter_ConfidenceTapFilter_SIMD(tap.handle, output);
+        if (ZQFilter_ConfidenceTapFilter_SIMD(tap.handle, output) != 0)
+            ZQFilter_ConfidenceTapFilter_ALU(tap.handle, output);
         maps.swap();
     }
 

@@ -5,7 +5,6 @@
 #include "processing/simd/DepthFilterStage.h"
 
 #include <cmath>
-#include <new>
 
 namespace Kestravion::Calc {
 
@@ -76,13 +75,7 @@ bool isUsable(const LaserGeometry& geometry)
 template <typename Level>
 DepthProcessor<Level>::DepthProcessor(std::uint64_t flags)
     : Processor(static_cast<std::uint32_t>(flags), static_cast<std::uint32_t>(flags >> 32))
-{
-    try {
-        _laneScratch = allocateAligned<std::uint8_t>(Level::scratchBytes, 32);
-    } catch (const std::bad_alloc&) {
-        // The factory sees the null and creates no processor.
-    }
-}
+{}
 
 template <typename Level>
 DepthProcessor<Level>::~DepthProcessor() = default;

@@ -6,28 +6,25 @@
 #include "processing/simd/LaserGeometry.h"
 #include "processing/simd/Processor.h"
 
-#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace Kestravion::Calc {
 
-// What tells the levels apart: the kernels, the size of the scratch block, and the level number that
-// "KESTRAVION_SIMD_MAX_LEVEL" compares with. SSE4_2Processor runs the SSE4.1 kernels: the level has no
-// instruction that the passes need.
-template <int Level, std::size_t ScratchBytes, const DepthKernels& Kernels>
+// What tells the levels apart: the kernels and the level number that "KESTRAVION_SIMD_MAX_LEVEL" compares
+// with. SSE4_2Processor runs the SSE4.1 kernels: the level has no instruction that the passes need.
+template <int Level, const DepthKernels& Kernels>
 struct InstructionSetLevel
 {
     static constexpr int level = Level;
-    static constexpr std::size_t scratchBytes = ScratchBytes;
     static const DepthKernels& kernels() { return Kernels; }
 };
 
-using Sse2Level = InstructionSetLevel<0, 16, Sse2Kernels::kernels>;
-using Ssse3Level = InstructionSetLevel<1, 16, Ssse3Kernels::kernels>;
-using Sse41Level = InstructionSetLevel<2, 16, Sse41Kernels::kernels>;
-using Sse42Level = InstructionSetLevel<3, 16, Sse41Kernels::kernels>;
-using AvxLevel = InstructionSetLevel<4, 32, AvxKernels::kernels>;
+using Sse2Level = InstructionSetLevel<0, Sse2Kernels::kernels>;
+using Ssse3Level = InstructionSetLevel<1, Ssse3Kernels::kernels>;
+using Sse41Level = InstructionSetLevel<2, Sse41Kernels::kernels>;
+using Sse42Level = InstructionSetLevel<3, Sse41Kernels::kernels>;
+using AvxLevel = InstructionSetLevel<4, AvxKernels::kernels>;
 
 // One class per level; each derives from Processor alone. Threads as Processor says.
 template <typename Level>
@@ -92,9 +89,6 @@ public:
                                    int height, std::uint32_t maxBadNeighbors, std::int16_t invalidFrom,
                                    std::int16_t replacement);
 
-    // 16 bytes (AVX: 32) on a 32-byte boundary; null when it could not be had, and then the factory
-    // returns no processor.
-    AlignedBuffer<std::uint8_t> _laneScratch;
     std::vector<LaserGeometry> _laserGeometry KESTRAVION_GUARDED_BY(_lock);
     LaserGeometry _activeLaserGeometry KESTRAVION_GUARDED_BY(_lock);
 };

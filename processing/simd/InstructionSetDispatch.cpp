@@ -63,10 +63,7 @@ CpuFeatures detectCpuFeatures()
 template <typename Class>
 std::unique_ptr<Processor> make(std::uint64_t flags)
 {
-    auto processor = std::make_unique<Class>(flags);
-    if (!processor->_laneScratch)
-        return nullptr;
-    return processor;
+    return std::make_unique<Class>(flags);
 }
 
 struct LevelRow

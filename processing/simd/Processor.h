@@ -205,8 +205,8 @@ private:
 void setTemperatureDriftCompensation(Processor* processor, const SensorValueArray& readings);
 
 // The depth processor of the best level that the processor, the operating system and
-// "KESTRAVION_SIMD_MAX_LEVEL" (read at every call) allow; null when none applies or its scratch block
-// cannot be had. flags are handed on to the class and not used.
+// "KESTRAVION_SIMD_MAX_LEVEL" (read at every call) allow; null when none applies. flags are handed on to the
+// class and not used.
 std::unique_ptr<Processor> createProcessor(std::uint64_t flags);
 
 } // namespace Kestravion::Calc

@@ -49,7 +49,7 @@ struct Ray
     float x, y, z;
 };
 
-// Returns false where the corrected phase is negative or not a number.
+// Returns false where the corrected phase is negative, infinite or not a number.
 bool laserCorrected(const float* g, const Ray& r, int& phase)
 {
     const float f = static_cast<float>(phase);
@@ -74,7 +74,7 @@ bool laserCorrected(const float* g, const Ray& r, int& phase)
     const float e = c[0] * mc[0] + c[1] * mc[1] + c[2] * mc[2] - 1.0F;
     const float t = 2.0F * (b + std::sqrt(b * b - 2.0F * a * e)) / a;
     const float result = w < 0.0F ? f : t;
-    if (!(result > -1.0F))
+    if (!(result > -1.0F) || std::isinf(result))
         return false;
     phase = static_cast<int>(result < 32767.0F ? result : 32767.0F);
     return true;

@@ -3,6 +3,7 @@
 // and the codes' priorities.
 #include "DepthProcessorTesting.h"
 #include "FilterModel.h"
+#include "GuardedMap.h"
 
 #include "processing/simd/FilterKernels.h"
 
@@ -17,34 +18,6 @@ namespace Kestravion::Test {
 namespace {
 
 constexpr std::int16_t s_removed = 32001;
-constexpr std::int16_t s_canary = 0x5A5A;
-constexpr std::size_t s_guard = 24;
-
-// A destination with guard words on both sides, which no helper may touch.
-struct GuardedMap
-{
-    explicit GuardedMap(std::size_t count)
-        : words(count + 2 * s_guard, s_canary)
-        , count(count)
-    {}
-
-    std::int16_t* data() { return words.data() + s_guard; }
-    std::vector<std::int16_t> values() const
-    {
-        return {words.begin() + s_guard, words.begin() + static_cast<std::ptrdiff_t>(s_guard + count)};
-    }
-    bool guardsIntact() const
-    {
-        const auto intact = [](auto first, auto last) {
-            return std::all_of(first, last, [](std::int16_t w) { return w == s_canary; });
-        };
-        return intact(words.begin(), words.begin() + s_guard) && intact(words.end() - s_guard, words.end());
-    }
-
-    std::vector<std::int16_t> words;
-    std::size_t count;
-};
-
 // Smooth surfaces with steps, lone outliers and removed pixels, so that every rule fires somewhere.
 std::vector<std::int16_t> randomMap(int width, int height, unsigned seed)
 {
@@ -143,9 +116,9 @@ TEST_P(FilterHelpersTest, HelpersMatchTheModelOnEverySizeAndTouchNothingOutside)
                          std::to_string(height));
             // An exactly sized source: a read past either end is a heap overflow under the sanitizer.
             const std::vector<std::int16_t> exact(source);
-            GuardedMap out(n);
+            GuardedMap<std::int16_t> out(n);
             std::vector<std::int16_t> expected(n);
-            helper.level(kernels(), exact.data(), out.data(), width, height);
+            helper.level(kernels(), exact.data(), out.get(), width, height);
             helper.model(source.data(), expected.data(), width, height);
             EXPECT_EQ(out.values(), expected);
             EXPECT_TRUE(out.guardsIntact());
@@ -154,9 +127,9 @@ TEST_P(FilterHelpersTest, HelpersMatchTheModelOnEverySizeAndTouchNothingOutside)
             SCOPED_TRACE("pixel density " + std::to_string(maxBad) + " at " + std::to_string(width) + "x" +
                          std::to_string(height));
             const std::vector<std::int16_t> exact(source);
-            GuardedMap out(n);
+            GuardedMap<std::int16_t> out(n);
             std::vector<std::int16_t> expected(n);
-            kernels().filterPixelDensity(exact.data(), out.data(), width, height, maxBad, s_removed, -9);
+            kernels().filterPixelDensity(exact.data(), out.get(), width, height, maxBad, s_removed, -9);
             Model::filterPixelDensity(source.data(), expected.data(), width, height, maxBad, s_removed, -9);
             EXPECT_EQ(out.values(), expected);
             EXPECT_TRUE(out.guardsIntact());
@@ -198,8 +171,11 @@ TEST_P(FilterHelpersTest, WorkedExamples)
     };
     for (const FlyingCase& c : flying) {
         SCOPED_TRACE(c.name);
-        Calc::SSEProcessor::removeFlyingPixels(c.map.data(), out.data(), 5, 5, delta, s_removed);
         kernels().removeFlyingPixels(c.map.data(), out.data(), 5, 5, delta, s_removed);
+        EXPECT_EQ(out[12], c.removed ? s_removed : 1000);
+        // The classes' own members run the same kernels.
+        std::fill(out.begin(), out.end(), 0);
+        Calc::SSEProcessor::removeFlyingPixels(c.map.data(), out.data(), 5, 5, delta, s_removed);
         EXPECT_EQ(out[12], c.removed ? s_removed : 1000);
     }
 

@@ -1,6 +1,6 @@
-// The filter and output stages of every level against the scalar model over decoded frames: every filter
-// combination the conflict rules allow, with and without mirroring and vertex planes, two frames each so the
-// temporal filters blend; and the temporal filters bound to frames whose maps move and are freed.
+// The filter and output stages of every level over decoded frames: with the filters off, and the temporal
+// filters bound to frames whose maps move and are freed, against the scalar model. (Every filter combination
+// through the whole main pass is MainPassMatrixTest's.)
 #include "FilterStageTesting.h"
 
 #include "processing/simd/DepthFilterStage.h"
@@ -20,11 +20,10 @@ using Utils::Threading::RecursiveAutoLock;
 // The maps of one call, allocated for that call alone.
 struct CallMaps
 {
-    explicit CallMaps(const Model::DecodedFrame& frame, bool withVertices)
+    explicit CallMaps(const Model::DecodedFrame& frame)
         : n(frame.phase.size())
         , confidence(alignedMap<std::int16_t>(n))
         , phase(alignedMap<std::int16_t>(n))
-        , vertices(withVertices ? alignedMap<float>(3 * n) : nullptr)
     {
         std::memcpy(confidence.get(), frame.confidence.data(), n * sizeof(std::int16_t));
         std::memcpy(phase.get(), frame.phase.data(), n * sizeof(std::int16_t));
@@ -33,7 +32,6 @@ struct CallMaps
     std::size_t n;
     Calc::AlignedBuffer<std::int16_t> confidence;
     Calc::AlignedBuffer<std::int16_t> phase;
-    Calc::AlignedBuffer<float> vertices;
 };
 
 // One frame through the processor's stages, as processRawFrame runs them after decoding.
@@ -46,97 +44,15 @@ void runStages(Calc::Processor& p, int level, const Model::DecodedFrame& frame, 
     std::memcpy(p._flagMaskA.get(), frame.markers.data(), bytes);
     std::memcpy(p._flagMaskB.get(), frame.phaseWords.data(), bytes);
     const Calc::FilterKernels& kernels = Calc::filterKernelsOfLevel(level);
-    Calc::filterAndOutput(p, kernels, maps.confidence.get(), maps.phase.get(), maps.vertices.get(),
-                          phaseWordCodes);
-    Calc::mirrorOutput(p, kernels, maps.confidence.get(), maps.phase.get(), maps.vertices.get());
+    Calc::filterAndOutput(p, kernels, maps.confidence.get(), maps.phase.get(), nullptr, phaseWordCodes);
+    Calc::mirrorOutput(p, kernels, maps.confidence.get(), maps.phase.get(), nullptr);
 }
 
-struct Expected
+// The model's result of one frame, filters on, without vertices or mirroring.
+std::vector<std::int16_t> modelPhase(Model::FilterPipeline& model, Model::DecodedFrame frame)
 {
-    std::vector<std::int16_t> confidence;
-    std::vector<std::int16_t> phase;
-    std::vector<float> vertices;
-};
-
-Expected modelFrame(Model::FilterPipeline& model, Model::DecodedFrame frame, bool phaseWordCodes, bool mirror,
-                    const float* rays, bool withVertices, int width, int height)
-{
-    Expected expected;
-    model.filterAndOutput(frame, true, phaseWordCodes, withVertices ? rays : nullptr, &expected.vertices);
-    if (mirror)
-        Model::mirror(frame.confidence, frame.phase, withVertices ? &expected.vertices : nullptr, width,
-                      height);
-    expected.confidence = std::move(frame.confidence);
-    expected.phase = std::move(frame.phase);
-    return expected;
-}
-
-void expectFrame(const Expected& expected, const CallMaps& maps)
-{
-    EXPECT_EQ(std::vector<std::int16_t>(maps.confidence.get(), maps.confidence.get() + maps.n),
-              expected.confidence);
-    EXPECT_EQ(std::vector<std::int16_t>(maps.phase.get(), maps.phase.get() + maps.n), expected.phase);
-    if (maps.vertices) {
-        EXPECT_EQ(0, std::memcmp(maps.vertices.get(), expected.vertices.data(), 3 * maps.n * sizeof(float)))
-                << "vertex planes differ";
-    }
-}
-
-struct Variant
-{
-    bool mirror;
-    bool vertices;
-};
-constexpr Variant s_variants[] = {{false, false}, {false, true}, {true, false}, {true, true}};
-
-TEST(FilterStage, EveryAllowedCombinationMatchesTheModelOnEveryLevel)
-{
-    const int width = 64, height = 48;
-    const std::vector<ProcessorLevel> levels = availableLevels();
-    std::vector<std::unique_ptr<Calc::Processor>> processors;
-    for (const ProcessorLevel& level : levels)
-        processors.push_back(level.make());
-    const StereoCameraParameters camera = cameraFor(width, height);
-    for (unsigned bits = 0; bits <= s_allFilters; ++bits) {
-        if (!allowedCombination(bits))
-            continue;
-        // The first flying-pixel filter works on 2 x 2 blocks of binned frames.
-        for (int binning : {0, 1}) {
-            if (binning == 1 && !(bits & 2U))
-                continue;
-            const DepthProcessorData settings = filterSettings(width, height, bits, binning);
-            const bool phaseWordCodes = bits % 3 == 0;
-            for (const Variant& variant : s_variants) {
-                SCOPED_TRACE(combinationName(bits) + (binning ? " binned" : "") +
-                             (variant.mirror ? " mirrored" : "") +
-                             (variant.vertices ? " with vertices" : ""));
-                Model::FilterPipeline model(settings);
-                const float* rays = nullptr;
-                for (const auto& p : processors) {
-                    RecursiveAutoLock guard(p->lock());
-                    p->configure(settings);
-                    p->setCameraParameters(camera);
-                    p->_mirrorOutput = variant.mirror;
-                    rays = p->_rayPlanes.get();
-                }
-                for (int index = 0; index < 2; ++index) {
-                    const Model::DecodedFrame frame = decodedFrame(width, height, bits + 17, index);
-                    const Expected want = modelFrame(model, frame, phaseWordCodes, variant.mirror, rays,
-                                                     variant.vertices, width, height);
-                    for (std::size_t l = 0; l < processors.size(); ++l) {
-                        SCOPED_TRACE(levels[l].name + " frame " + std::to_string(index));
-                        Calc::Processor& p = *processors[l];
-                        RecursiveAutoLock guard(p.lock());
-                        CallMaps maps(frame, variant.vertices);
-                        runStages(p, levels[l].level, frame, phaseWordCodes, maps);
-                        expectFrame(want, maps);
-                    }
-                }
-                if (::testing::Test::HasFailure())
-                    return;
-            }
-        }
-    }
+    model.filterAndOutput(frame, true, false, nullptr, nullptr);
+    return frame.phase;
 }
 
 TEST(FilterStage, WithFiltersOffOnlyTheMasksAndRemovedPixelsGetCodes)
@@ -151,7 +67,7 @@ TEST(FilterStage, WithFiltersOffOnlyTheMasksAndRemovedPixelsGetCodes)
         p->_filtersEnabled = false;
         Model::DecodedFrame frame = decodedFrame(width, height, 5, 0);
         frame.phase[3] = 32001;
-        CallMaps maps(frame, false);
+        CallMaps maps(frame);
         runStages(*p, level.level, frame, false, maps);
         for (std::size_t i = 0; i < maps.n; ++i) {
             const bool masked = frame.lowConfidence[i] || frame.saturated[i] || frame.markers[i] || i == 3;
@@ -160,6 +76,35 @@ TEST(FilterStage, WithFiltersOffOnlyTheMasksAndRemovedPixelsGetCodes)
             else
                 ASSERT_LT(maps.phase[i], -32760) << "pixel " << i;
         }
+    }
+}
+
+TEST(FilterStage, EdgePreservingSmootherKeepsRemovedPixelsAndGivesMultiplesOfFour)
+{
+    const int width = 32, height = 16;
+    const DepthProcessorData settings = filterSettings(width, height, s_eparBit);
+    Model::DecodedFrame frame = decodedFrame(width, height, 11, 0);
+    for (std::size_t i = 5; i < frame.phase.size(); i += 37)
+        frame.phase[i] = 32001;
+    for (const ProcessorLevel& level : availableLevels()) {
+        SCOPED_TRACE(level.name);
+        std::unique_ptr<Calc::Processor> p = level.make();
+        RecursiveAutoLock guard(p->lock());
+        p->configure(settings);
+        CallMaps maps(frame);
+        runStages(*p, level.level, frame, false, maps);
+        int smoothed = 0;
+        for (std::size_t i = 0; i < maps.n; ++i) {
+            if (frame.lowConfidence[i] || frame.saturated[i] || frame.markers[i])
+                continue;
+            if (frame.phase[i] == 32001) {
+                EXPECT_EQ(maps.phase[i], -32767) << "pixel " << i;
+            } else {
+                EXPECT_EQ(maps.phase[i] % 4, 0) << "pixel " << i;
+                smoothed += maps.phase[i] != frame.phase[i];
+            }
+        }
+        EXPECT_GT(smoothed, 0);
     }
 }
 
@@ -174,15 +119,20 @@ TEST(FilterStage, TemporalFiltersFollowTheFrameWhoseMapsMove)
     {
         const char* name;
         unsigned bits;
+        std::int32_t maxDeltaDepth;
     };
-    const Case cases[] = {{"tap", s_tapBit},
-                          {"tap after flying pixels", s_tapBit | 2U},
-                          {"confidence tap", s_confidenceTapBit},
-                          {"confidence tap after density and flying pixels", s_confidenceTapBit | 6U | 128U}};
+    // A tap threshold of 0 writes nothing: the frame must not take up the other map's leftovers.
+    const Case cases[] = {
+            {"tap", s_tapBit, 3000},
+            {"tap after flying pixels", s_tapBit | 2U, 3000},
+            {"tap of threshold 0 after flying pixels", s_tapBit | 2U, 0},
+            {"confidence tap", s_confidenceTapBit, 3000},
+            {"confidence tap after density and flying pixels", s_confidenceTapBit | 6U | 128U, 3000}};
     for (const ProcessorLevel& level : availableLevels()) {
         for (const Case& c : cases) {
             SCOPED_TRACE(level.name + " " + c.name);
-            const DepthProcessorData settings = filterSettings(width, height, c.bits);
+            DepthProcessorData settings = filterSettings(width, height, c.bits);
+            settings.tapFilterArgs.maxDeltaDepth = c.maxDeltaDepth;
             std::unique_ptr<Calc::Processor> p = level.make();
             RecursiveAutoLock guard(p->lock());
             p->configure(settings);
@@ -196,10 +146,10 @@ TEST(FilterStage, TemporalFiltersFollowTheFrameWhoseMapsMove)
                     model.updateSettings(changed);
                 }
                 const Model::DecodedFrame frame = decodedFrame(width, height, 99, index);
-                const Expected want = modelFrame(model, frame, false, false, nullptr, false, width, height);
-                auto maps = std::make_unique<CallMaps>(frame, false);
+                const std::vector<std::int16_t> want = modelPhase(model, frame);
+                auto maps = std::make_unique<CallMaps>(frame);
                 runStages(*p, level.level, frame, false, *maps);
-                expectFrame(want, *maps);
+                EXPECT_EQ(std::vector<std::int16_t>(maps->phase.get(), maps->phase.get() + maps->n), want);
                 maps.reset();
             }
         }

@@ -42,6 +42,20 @@ public:
         return true;
     }
 
+    // True while every byte of the map itself still holds the guard pattern: the pass left it alone.
+    bool untouched() const
+    {
+        const unsigned char* bytes = _block.get() + s_guardBytes;
+        for (std::size_t i = 0; i < _count * sizeof(T); ++i) {
+            if (bytes[i] != s_pattern)
+                return false;
+        }
+        return true;
+    }
+
+    // Every byte of the map back to the guard pattern, for the next pass.
+    void refill() { std::memset(_block.get() + s_guardBytes, s_pattern, _count * sizeof(T)); }
+
 private:
     std::size_t _count;
     Calc::AlignedBuffer<unsigned char> _block;

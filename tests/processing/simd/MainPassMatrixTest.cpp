@@ -1,0 +1,269 @@
+// The whole main pass of every level against the reference model (decoding, filters, output codes and
+// mirroring), bit for bit, over random raw words that reach every status bit, saturation and marker value:
+// at 64 x 48 every raw format with the filters off and with every combination the conflict rules allow
+// (plain and binned flying-pixel blocks), mirrored or not, with vertex planes or none; at the larger frame
+// sizes every format with the filters off, each filter alone and all filters for each side of the exclusive
+// pairs. Two frames a case, each in new buffers with guard zones, so the temporal filters blend.
+#include "DecodeTesting.h"
+#include "FilterStageTesting.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace Kestravion::Test {
+namespace {
+
+using Utils::Threading::RecursiveAutoLock;
+
+struct FilterCase
+{
+    unsigned bits;
+    int binning;
+};
+
+// Every allowed combination, and the binned flying-pixel blocks wherever the first flying-pixel filter is on.
+std::vector<FilterCase> everyCombination()
+{
+    std::vector<FilterCase> cases;
+    for (unsigned bits = 0; bits <= s_allFilters; ++bits) {
+        if (!allowedCombination(bits))
+            continue;
+        cases.push_back({bits, 0});
+        if (bits & 2U)
+            cases.push_back({bits, 1});
+    }
+    return cases;
+}
+
+// Off, each alone, and all filters on each side of the two exclusive pairs.
+std::vector<FilterCase> eachFilterAlone()
+{
+    std::vector<FilterCase> cases{{0, 0}};
+    for (unsigned i = 0; i < 8; ++i)
+        cases.push_back({1U << i, 0});
+    cases.push_back({s_allFilters & ~(s_shampooBit | s_confidenceTapBit), 0});
+    cases.push_back({s_allFilters & ~(s_eparBit | s_tapBit), 1});
+    return cases;
+}
+
+struct OutputVariant
+{
+    bool mirror;
+    bool vertices;
+};
+
+struct MatrixCase
+{
+    int width;
+    int height;
+    std::vector<const Format*> formats;
+    bool everyCombination;
+    std::vector<OutputVariant> variants;
+};
+
+void PrintTo(const MatrixCase& c, std::ostream* stream)
+{
+    *stream << c.width << "x" << c.height;
+    if (c.formats.size() == 1)
+        *stream << "_" << c.formats.front()->name;
+}
+
+// A prepared processor of each level, switched between formats and filter settings as a configuration would
+// switch them, without computing the ray tables again for every case.
+void switchTo(PreparedProcessor& prepared, const Format& format, const DepthProcessorData& filters)
+{
+    Calc::Processor& p = *prepared.processor;
+    RecursiveAutoLock guard(p.lock());
+    DepthProcessorData& d = p._processorData;
+    d.fourCC = {format.code, false, 4};
+    p._fourCC = d.fourCC;
+    d.laserGeometryEnabled = format.laser;
+    d.confidenceFilterArgs = filters.confidenceFilterArgs;
+    d.pixelDensityFilterArgs = filters.pixelDensityFilterArgs;
+    d.eparSmootherFilterArgs = filters.eparSmootherFilterArgs;
+    d.tapFilterArgs = filters.tapFilterArgs;
+    d.confidenceTapFilterArgs = filters.confidenceTapFilterArgs;
+    d.flyingPixelRemovalFilterArgs1 = filters.flyingPixelRemovalFilterArgs1;
+    d.flyingPixelRemovalFilterArgs2 = filters.flyingPixelRemovalFilterArgs2;
+    d.shampooFilterArgs = filters.shampooFilterArgs;
+    d.binningArgs = filters.binningArgs;
+    // As configure does, new filter states with every history lost; only the temporal filters keep one, and
+    // only where they are on does a fresh state matter (the other cases need no rebuild of the work maps).
+    if (filters.tapFilterArgs.enabled || filters.confidenceTapFilterArgs.enabled)
+        p.allocateFilterBuffers();
+    prepared.laser = format.laser;
+    prepared.tables.fourCC = format.code;
+}
+
+struct Expected
+{
+    std::vector<std::int16_t> confidence; // empty: the format leaves the map alone
+    std::vector<std::int16_t> phase;
+    std::vector<float> vertices;
+};
+
+Expected modelPass(const DecodeModelOutput& decoded, Model::FilterPipeline& filters, bool phaseWordCodes,
+                   const float* rays, const OutputVariant& variant, int width, int height)
+{
+    Expected expected{decoded.confidence, decoded.phase,
+                      variant.vertices ? decoded.vertices : std::vector<float>{}};
+    if (decoded.continuesToFilterStage) {
+        Model::DecodedFrame frame{decoded.confidence,
+                                  decoded.phase,
+                                  decoded.masks[LowConfidenceMask],
+                                  decoded.masks[SaturationMask],
+                                  decoded.masks[MarkerMask],
+                                  decoded.masks[InvalidWordMask]};
+        filters.filterAndOutput(frame, true, phaseWordCodes, variant.vertices ? rays : nullptr,
+                                &expected.vertices);
+        expected.confidence = std::move(frame.confidence);
+        expected.phase = std::move(frame.phase);
+    }
+    if (variant.mirror && !expected.phase.empty())
+        Model::mirror(expected.confidence, expected.phase,
+                      expected.vertices.empty() ? nullptr : &expected.vertices, width, height);
+    else if (variant.mirror && !expected.vertices.empty()) {
+        std::vector<std::int16_t> none(static_cast<std::size_t>(width) * height);
+        std::vector<std::int16_t> alsoNone(none.size());
+        Model::mirror(none, alsoNone, &expected.vertices, width, height);
+    }
+    return expected;
+}
+
+// The maps of one call, each with its guard zones; refilled with the guard pattern before every call, so
+// that a map the format leaves alone shows it.
+struct CallMaps
+{
+    explicit CallMaps(std::size_t n)
+        : confidence(n)
+        , phase(n)
+        , vertices(3 * n)
+    {}
+
+    void refill()
+    {
+        std::memset(confidence.get(), GuardedMap<std::int16_t>::s_pattern,
+                    confidence.size() * sizeof(std::int16_t));
+        std::memset(phase.get(), GuardedMap<std::int16_t>::s_pattern, phase.size() * sizeof(std::int16_t));
+        std::memset(vertices.get(), GuardedMap<float>::s_pattern, vertices.size() * sizeof(float));
+    }
+
+    GuardedMap<std::int16_t> confidence;
+    GuardedMap<std::int16_t> phase;
+    GuardedMap<float> vertices;
+};
+
+template <typename T>
+bool sameBits(const GuardedMap<T>& map, const std::vector<T>& expected)
+{
+    return expected.size() <= map.size() &&
+           std::memcmp(map.get(), expected.data(), expected.size() * sizeof(T)) == 0;
+}
+
+void expectPass(const Expected& expected, const CallMaps& maps, bool vertices)
+{
+    EXPECT_TRUE(maps.confidence.guardsIntact() && maps.phase.guardsIntact() && maps.vertices.guardsIntact())
+            << "a guard zone changed";
+    if (expected.phase.empty()) {
+        EXPECT_TRUE(maps.confidence.untouched() && maps.phase.untouched()) << "maps the format leaves alone";
+    } else {
+        EXPECT_TRUE(sameBits(maps.confidence, expected.confidence)) << "confidence differs";
+        EXPECT_TRUE(sameBits(maps.phase, expected.phase)) << "phase differs";
+    }
+    if (vertices)
+        EXPECT_TRUE(sameBits(maps.vertices, expected.vertices)) << "vertex planes differ";
+    else
+        EXPECT_TRUE(maps.vertices.untouched()) << "vertex planes written although none were given";
+}
+
+class MainPassMatrix : public ::testing::TestWithParam<MatrixCase>
+{};
+
+TEST_P(MainPassMatrix, EveryLevelMatchesTheModel)
+{
+    const MatrixCase& c = GetParam();
+    const int n = c.width * c.height;
+    const std::vector<ProcessorLevel> levels = availableLevels();
+    const Settings settings;
+    std::vector<PreparedProcessor> prepared;
+    // Prepared with the laser on, so that the laser-geometry records exist for the formats that use them.
+    for (const ProcessorLevel& level : levels)
+        prepared.push_back(prepare(level, s_m8iqLaser, c.width, c.height, false, settings));
+    const RawFrame raws[] = {RawFrame(n, false, static_cast<unsigned>(n + 1)),
+                             RawFrame(n, false, static_cast<unsigned>(n + 2))};
+    // Two sets of maps a level, one for each frame, so that consecutive frames never share a buffer.
+    std::vector<CallMaps> maps;
+    for (std::size_t i = 0; i < 2 * prepared.size(); ++i)
+        maps.emplace_back(static_cast<std::size_t>(n));
+    for (const Format* format : c.formats) {
+        // The decoding does not depend on the filters: once per frame and vertex choice.
+        std::optional<DecodeModelOutput> decoded[2][2];
+        // The filters change nothing on the formats whose path ends in the decoding: off and all on show it.
+        std::vector<FilterCase> filterCases = c.everyCombination ? everyCombination() : eachFilterAlone();
+        if (endsInDecoding(*format))
+            filterCases = {{0, 0}, {s_allFilters & ~(s_shampooBit | s_confidenceTapBit), 1}};
+        for (const FilterCase& filterCase : filterCases) {
+            const DepthProcessorData filters =
+                    filterSettings(c.width, c.height, filterCase.bits, filterCase.binning);
+            for (const OutputVariant& variant : c.variants) {
+                SCOPED_TRACE(std::string(format->name) + " " + combinationName(filterCase.bits) +
+                             (filterCase.binning ? " binned" : "") + (variant.mirror ? " mirrored" : "") +
+                             (variant.vertices ? " with vertices" : ""));
+                Model::FilterPipeline model(filters);
+                for (PreparedProcessor& level : prepared) {
+                    switchTo(level, *format, filters);
+                    RecursiveAutoLock guard(level.processor->lock());
+                    level.processor->_mirrorOutput = variant.mirror;
+                }
+                for (int frame = 0; frame < 2; ++frame) {
+                    std::optional<DecodeModelOutput>& decodedFrame = decoded[frame][variant.vertices];
+                    if (!decodedFrame)
+                        decodedFrame = decodeModel(prepared.front().model(raws[frame], variant.vertices));
+                    const Expected expected =
+                            modelPass(*decodedFrame, model, format->code == Core::FOURCC_I8CP,
+                                      prepared.front().tables.rays, variant, c.width, c.height);
+                    for (std::size_t l = 0; l < prepared.size(); ++l) {
+                        SCOPED_TRACE(levels[l].name + " frame " + std::to_string(frame));
+                        Calc::Processor& p = *prepared[l].processor;
+                        CallMaps& out = maps[2 * l + static_cast<std::size_t>(frame)];
+                        out.refill();
+                        RecursiveAutoLock guard(p.lock());
+                        p.processRawFrame(raws[frame].first.get(), raws[frame].secondWords(),
+                                          out.confidence.get(), out.phase.get(),
+                                          variant.vertices ? out.vertices.get() : nullptr);
+                        expectPass(expected, out, variant.vertices);
+                    }
+                }
+                if (::testing::Test::HasFailure())
+                    return;
+            }
+        }
+    }
+}
+
+std::vector<MatrixCase> matrixCases()
+{
+    const std::vector<OutputVariant> everyVariant{{false, false}, {false, true}, {true, false}, {true, true}};
+    std::vector<MatrixCase> cases;
+    for (const Format* format : s_formats)
+        cases.push_back({64, 48, {format}, true, everyVariant});
+    const std::vector<const Format*> formats(std::begin(s_formats), std::end(s_formats));
+    for (auto [width, height] : {std::pair{160, 120}, std::pair{320, 240}, std::pair{640, 480}})
+        cases.push_back({width, height, formats, false, {{true, true}}});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, MainPassMatrix, ::testing::ValuesIn(matrixCases()),
+                         [](const ::testing::TestParamInfo<MatrixCase>& info) {
+                             std::ostringstream name;
+                             PrintTo(info.param, &name);
+                             return name.str();
+                         });
+
+} // namespace
+} // namespace Kestravion::Test
