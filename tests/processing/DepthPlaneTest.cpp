@@ -33,6 +33,8 @@ struct PlaneCase
     int frames;      // raw frames a conversion takes (sub-frames of a cycle)
     // Phase steps carry a sixteenth of it in 12 bits: the strongest echo keeps their rounding below 1 mm.
     int amplitude = 1000;
+    // The laser index an "M8IQ" frame's metadata reports: every 16-bit value must be safe.
+    std::uint16_t laser = 0;
 };
 
 // Metres of the format's own resolution at the distance: its tolerance is that plus 1 mm.
@@ -126,7 +128,9 @@ TEST_P(DepthPlane, ComesOutAtItsDistance)
     processor.setProcessorData(data);
     processor.setCameraParameters(cameraFor(width, height));
 
-    const std::vector<std::uint8_t> frame = rawDepthFrame(c.code, width, height, scene);
+    FrameMetadata metadata;
+    metadata.laser = c.laser;
+    const std::vector<std::uint8_t> frame = rawDepthFrame(c.code, width, height, scene, metadata);
     for (int k = 1; k <= c.frames; ++k) {
         ASSERT_TRUE(node->offer(frame, k));
         context->dispatchSamples();
@@ -136,6 +140,9 @@ TEST_P(DepthPlane, ComesOutAtItsDistance)
     ASSERT_NE(out.bufferSize, 0);
     ASSERT_EQ(out.maps[Map::fpPlanarVertices].size, 12 * pixels);
     ASSERT_EQ(out.maps[Map::depthMap].size, 2 * pixels);
+    if (c.code == Core::FOURCC_M8IQ) {
+        EXPECT_EQ(out.activeLasers, c.laser);
+    }
 
     const auto* base = static_cast<const std::uint8_t*>(Utils::SharedMemoryManager::get(
             Utils::SharedMemoryManager::getName(out.sharedMemoryId),
@@ -172,6 +179,8 @@ std::vector<LevelAndPlane> planeCases()
             {"PIQ", Core::FOURCC_PIQ, false, 1.2, 300, 1},
             {"I8IQ", Core::FOURCC_I8IQ, false, 1.2, 300, 1},
             {"M8IQ", Core::FOURCC_M8IQ, false, 1.2, 300, 1},
+            {"M8IQSecondLaser", Core::FOURCC_M8IQ, false, 1.2, 300, 1, 1000, 2},
+            {"M8IQLaser65535", Core::FOURCC_M8IQ, false, 1.2, 300, 1, 1000, 65535},
             {"I8CP", Core::FOURCC_I8CP, false, 1.2, 300, 1},
             {"I8CPDirect", Core::FOURCC_I8CP, true, 1.2, 300, 1},
             {"I8CD", Core::FOURCC_I8CD, false, 1.2, 0, 1},
