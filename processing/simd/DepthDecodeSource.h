@@ -255,7 +255,8 @@ inline __m128i sampleConfidence8(__m128i magnitudeI, __m128i magnitudeQ)
 
 [[gnu::always_inline]] inline void decodeInPhaseQuadrature8(const DecodeConstants& c, std::ptrdiff_t i,
                                                             __m128i iWords, __m128i qWords,
-                                                            std::int16_t* confidence, std::int16_t* phase)
+                                                            std::int16_t* confidence, std::int16_t* phase,
+                                                            float*)
 {
     const __m128i full = _mm_set1_epi16(0x7FFF);
     const __m128i markerWord = _mm_set1_epi16(0x7FFD);
@@ -268,7 +269,7 @@ inline __m128i sampleConfidence8(__m128i magnitudeI, __m128i magnitudeQ)
 // "M8IQ": bit 15 of the second word marks both words as extended (a 14-bit sample and two status bits).
 [[gnu::always_inline]] inline void decodeStatusWords8(const DecodeConstants& c, std::ptrdiff_t i, __m128i a,
                                                       __m128i b, std::int16_t* confidence,
-                                                      std::int16_t* phase)
+                                                      std::int16_t* phase, float*)
 {
     const __m128i extended = _mm_srai_epi16(b, 15);
     const __m128i statusA = _mm_srai_epi16(_mm_slli_epi16(a, 1), 15);
@@ -283,7 +284,8 @@ inline __m128i sampleConfidence8(__m128i magnitudeI, __m128i magnitudeQ)
 // "I8CP": a 13-bit confidence with a saturation bit, and a 14-bit phase of half resolution.
 [[gnu::always_inline]] inline void decodeConfidencePhase8(const DecodeConstants& c, std::ptrdiff_t i,
                                                           __m128i words, __m128i phaseWords,
-                                                          std::int16_t* confidence, std::int16_t* phase)
+                                                          std::int16_t* confidence, std::int16_t* phase,
+                                                          float*)
 {
     const RawFrameDecoding& d = c.decoding;
     const __m128i saturationBit = _mm_set1_epi16(0x2000);
@@ -403,16 +405,17 @@ constexpr StereoDepthTable s_stereoDepth = makeStereoDepthTable();
     stream8(planes + 2 * n + i, z);
 }
 
-// Calls decode(i, first words, second words) for every group of 8 pixels, s_decodeStep pixels a step. The
-// group's decoding is inlined into each format's own loop, so that its constants stay in registers.
-template <typename DecodeGroup>
-inline void forEachGroup(const RawFrameDecoding& d, const std::uint16_t* firstWords,
-                         const std::uint16_t* secondWords, DecodeGroup decode)
+// One raw format's loop: DecodeGroup for every group of 8 pixels, s_decodeStep pixels a step. The group's
+// decoding is inlined into each format's own loop, so that its constants stay in registers.
+template <auto DecodeGroup>
+void decodeGroups(const DecodeConstants& c, const std::uint16_t* firstWords, const std::uint16_t* secondWords,
+                  std::int16_t* confidence, std::int16_t* phase, float* vertexPlanes)
 {
-    const std::ptrdiff_t wordStep = d.interleaved ? 2 : 1;
-    for (std::ptrdiff_t step = 0; step < d.pixelCount; step += s_decodeStep) {
+    const std::ptrdiff_t wordStep = c.decoding.interleaved ? 2 : 1;
+    for (std::ptrdiff_t step = 0; step < c.decoding.pixelCount; step += s_decodeStep) {
         for (std::ptrdiff_t i = step; i < step + s_decodeStep; i += 8)
-            decode(i, loadWords(firstWords + wordStep * i), loadWords(secondWords + wordStep * i));
+            DecodeGroup(c, i, loadWords(firstWords + wordStep * i), loadWords(secondWords + wordStep * i),
+                        confidence, phase, vertexPlanes);
     }
 }
 
@@ -425,29 +428,19 @@ void decodeRawFrame(const RawFrameDecoding& d, const std::uint16_t* firstWords,
     const DecodeConstants c(d);
     switch (d.format) {
     case RawFormat::inPhaseQuadrature:
-        forEachGroup(d, firstWords, secondWords, [&](std::ptrdiff_t i, __m128i a, __m128i b) {
-            decodeInPhaseQuadrature8(c, i, a, b, confidence, phase);
-        });
+        decodeGroups<decodeInPhaseQuadrature8>(c, firstWords, secondWords, confidence, phase, vertexPlanes);
         break;
     case RawFormat::statusInPhaseQuadrature:
-        forEachGroup(d, firstWords, secondWords, [&](std::ptrdiff_t i, __m128i a, __m128i b) {
-            decodeStatusWords8(c, i, a, b, confidence, phase);
-        });
+        decodeGroups<decodeStatusWords8>(c, firstWords, secondWords, confidence, phase, vertexPlanes);
         break;
     case RawFormat::confidencePhase:
-        forEachGroup(d, firstWords, secondWords, [&](std::ptrdiff_t i, __m128i a, __m128i b) {
-            decodeConfidencePhase8(c, i, a, b, confidence, phase);
-        });
+        decodeGroups<decodeConfidencePhase8>(c, firstWords, secondWords, confidence, phase, vertexPlanes);
         break;
     case RawFormat::confidenceDepth:
-        forEachGroup(d, firstWords, secondWords, [&](std::ptrdiff_t i, __m128i a, __m128i b) {
-            decodeConfidenceDepth8(c, i, a, b, confidence, phase, vertexPlanes);
-        });
+        decodeGroups<decodeConfidenceDepth8>(c, firstWords, secondWords, confidence, phase, vertexPlanes);
         break;
     case RawFormat::tiConfidencePhase:
-        forEachGroup(d, firstWords, secondWords, [&](std::ptrdiff_t i, __m128i a, __m128i b) {
-            decodeTiWords8(c, i, a, b, confidence, phase, vertexPlanes);
-        });
+        decodeGroups<decodeTiWords8>(c, firstWords, secondWords, confidence, phase, vertexPlanes);
         break;
     case RawFormat::stereoCodes:
         if (vertexPlanes) {

@@ -47,6 +47,21 @@ struct MapView
     std::int32_t at(std::ptrdiff_t x, std::ptrdiff_t y) const { return values[y * width + x]; }
 };
 
+// Runs step(x) over the inner pixels 1 ... w - 2 of a row in blocks of eight, the last block overlapping the
+// one before it rather than leaving a remainder (a block's output depends on the source alone); returns the
+// first pixel left to the plain rules: w - 1, or 1 when the row has no room for a block.
+template <typename Step>
+std::ptrdiff_t innerBlocks(std::ptrdiff_t w, Step step)
+{
+    if (w - 2 < 8)
+        return 1;
+    for (std::ptrdiff_t x = 1; x + 8 <= w - 1; x += 8)
+        step(x);
+    if ((w - 2) % 8 != 0)
+        step(w - 9);
+    return w - 1;
+}
+
 // ---- Flying pixels ----
 
 // "Far" is |a - b| > delta on 32-bit values. Sixteen-bit lanes hold |a - b| exactly when read as unsigned
@@ -101,16 +116,17 @@ void removeFlyingPixels(const std::int16_t* source, std::int16_t* destination, i
         if (y > 0 && y < map.height - 1) {
             destination[y * w] = flyingPixel(map, 0, y, far, invalidValue);
             // Pixels 1 ... w - 2 eight at a time; every neighbour lies inside the map.
-            for (x = 1; x + 8 <= w - 1; x += 8) {
-                const std::int16_t* p = source + y * w + x;
+            auto block = [&](std::ptrdiff_t at) {
+                const std::int16_t* p = source + y * w + at;
                 const __m128i centre = loadAnyWords(p);
                 const __m128i vertical =
                         _mm_and_si128(far(centre, loadAnyWords(p - w)), far(centre, loadAnyWords(p + w)));
                 const __m128i horizontal =
                         _mm_and_si128(far(centre, loadAnyWords(p - 1)), far(centre, loadAnyWords(p + 1)));
-                storeAnyWords(destination + y * w + x,
+                storeAnyWords(destination + y * w + at,
                               select16(_mm_or_si128(vertical, horizontal), invalid, centre));
-            }
+            };
+            x = innerBlocks(w, block);
         }
         for (; x < w; ++x)
             destination[y * w + x] = flyingPixel(map, x, y, far, invalidValue);
@@ -207,8 +223,8 @@ void filterPixelDensity(const std::int16_t* source, std::int16_t* destination, i
         std::ptrdiff_t x = 0;
         if (y > 0 && y < map.height - 1) {
             destination[y * w] = densityPixel(map, 0, y, limit, edgeLimit, invalidFrom, replacement);
-            for (x = 1; x + 8 <= w - 1; x += 8) {
-                const std::int16_t* p = source + y * w + x;
+            auto block = [&](std::ptrdiff_t at) {
+                const std::int16_t* p = source + y * w + at;
                 const __m128i centre = loadAnyWords(p);
                 __m128i negativeCount = _mm_add_epi16(badOf(p - 1), badOf(p + 1));
                 for (const std::int16_t* row : {p - w, p + w})
@@ -217,9 +233,10 @@ void filterPixelDensity(const std::int16_t* source, std::int16_t* destination, i
                             _mm_add_epi16(_mm_add_epi16(badOf(row - 1), badOf(row)), badOf(row + 1)));
                 const __m128i selfBad = _mm_andnot_si128(_mm_cmplt_epi16(centre, from), ones);
                 const __m128i crowded = _mm_andnot_si128(_mm_cmpgt_epi16(negativeCount, belowLimit), ones);
-                storeAnyWords(destination + y * w + x,
+                storeAnyWords(destination + y * w + at,
                               select16(selfBad, from, select16(crowded, replaced, centre)));
-            }
+            };
+            x = innerBlocks(w, block);
         }
         for (; x < w; ++x)
             destination[y * w + x] = densityPixel(map, x, y, limit, edgeLimit, invalidFrom, replacement);
