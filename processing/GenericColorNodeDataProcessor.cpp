@@ -21,11 +21,6 @@ namespace {
 constexpr int decodeFlags = TJ_BGR | TJFLAG_FASTUPSAMPLE;
 constexpr int bytesPerPixel = 3;
 
-std::int64_t roundUpTo32(std::int64_t value)
-{
-    return (value + 31) / 32 * 32;
-}
-
 } // namespace
 
 GenericColorNodeDataProcessor::GenericColorNodeDataProcessor(Core::NodeServer* nodeServer)
@@ -121,7 +116,7 @@ void GenericColorNodeDataProcessor::processFrame(Core::NodeServer::DataBuffer* d
             frameError = true;
         }
         if (m_keepCompressed) {
-            const std::int64_t offset = roundUpTo32(buffer->colorMapCapacity);
+            const std::int64_t offset = ProcessedOutput::roundUpTo32(buffer->colorMapCapacity);
             if (rawSize < 0 || offset + rawSize > getBufferSize()) {
                 if (auto* logger = Utils::ZQLogger::instance())
                     logger->error("Got exception: the %-byte frame does not fit behind the image", rawSize);

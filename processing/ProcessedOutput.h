@@ -10,6 +10,12 @@
 
 namespace Kestravion::Calc::ProcessedOutput {
 
+// Regions of a pool buffer start at multiples of 32 bytes, for the aligned loads and stores of the passes.
+inline std::int64_t roundUpTo32(std::int64_t value)
+{
+    return (value + 31) / 32 * 32;
+}
+
 // No data for the context this turn: record, when given, names no buffer and is not ready; the sample's use
 // is consumed either way.
 inline void refuse(Core::NodeServer::DataBuffer* record, Core::Sample* sample, bool* processed)

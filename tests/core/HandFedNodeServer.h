@@ -23,7 +23,9 @@ namespace Kestravion::Test {
 // to the pool) and every streaming context's queue gets its event. Counting on the samples is the test's
 // own, so that a sample released twice or never shows in returnedTwice() and freeSampleCount(). What the
 // plug-in would do is nothing here; a derived node gives the processor, deliver() and the output records.
-class HandFedNodeServer : public Core::NodeServer
+// Base is the node server kind the test node stands in for (Core::NodeServer or one derived from it).
+template <class Base>
+class HandFedNode : public Base
 {
 public:
     static constexpr int samples = 4;
@@ -32,7 +34,7 @@ public:
     class HandFedSample : public Core::Sample
     {
     public:
-        HandFedSample(HandFedNodeServer* node, int rawCapacity)
+        HandFedSample(HandFedNode* node, int rawCapacity)
             : Sample(node, nullptr, 0)
             , m_node(node)
             , m_raw(static_cast<std::size_t>(rawCapacity))
@@ -61,8 +63,8 @@ public:
         }
 
     private:
-        friend class HandFedNodeServer;
-        HandFedNodeServer* m_node;
+        friend class HandFedNode;
+        HandFedNode* m_node;
         std::vector<unsigned char> m_raw;
         int m_references = 0;
     };
@@ -145,13 +147,13 @@ public:
     void updateOutputMaps() override {}
 
 protected:
-    HandFedNodeServer(int nodeType, const char* devicePath, Core::DeviceServer* device, int rawCapacity)
-        : HandFedNodeServer(nodeEvent(nodeType, devicePath), device, rawCapacity)
+    HandFedNode(int nodeType, const char* devicePath, Core::DeviceServer* device, int rawCapacity)
+        : HandFedNode(nodeEvent(nodeType, devicePath), device, rawCapacity)
     {}
 
     // A node of a given event, as a device's maker builds it.
-    HandFedNodeServer(const Core::NodeEvent& event, Core::DeviceServer* device, int rawCapacity)
-        : NodeServer(event, device)
+    HandFedNode(const Core::NodeEvent& event, Core::DeviceServer* device, int rawCapacity)
+        : Base(event, device)
     {
         for (int index = 0; index < samples; ++index) {
             m_samples.push_back(std::make_unique<HandFedSample>(this, rawCapacity));
@@ -164,7 +166,7 @@ protected:
     void attachProcessor(Calc::DataProcessor& processor, int count, int bufferSize)
     {
         processor.allocateBuffers(count, bufferSize);
-        setDataProcessor(&processor);
+        this->setDataProcessor(&processor);
     }
 
 private:
@@ -183,5 +185,7 @@ private:
     int m_returnedTwice KESTRAVION_GUARDED_BY(m_lock) = 0;
     std::set<Core::ContextServer*> m_streaming KESTRAVION_GUARDED_BY(m_lock);
 };
+
+using HandFedNodeServer = HandFedNode<Core::NodeServer>;
 
 } // namespace Kestravion::Test

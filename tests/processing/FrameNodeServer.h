@@ -12,28 +12,30 @@
 
 namespace Kestravion::Test {
 
-// deliver() does nothing: the test reads the contexts' records itself.
-class FrameNodeServer : public HandFedNodeServer
+// deliver() does nothing: the test reads the contexts' records itself. Base is the node server kind.
+template <class Base>
+class FrameNode : public HandFedNode<Base>
 {
 public:
+    using DataBuffer = Core::NodeServer::DataBuffer;
     using DataBufferFactory = std::function<DataBuffer*()>;
 
     // The processor is made on this node; its pool holds count buffers of bufferSize bytes.
-    FrameNodeServer(int nodeType, std::function<std::unique_ptr<Calc::DataProcessor>(Core::NodeServer*)> make,
-                    DataBufferFactory makeDataBuffer, int rawCapacity, int count, int bufferSize)
-        : HandFedNodeServer(nodeType, "/dev/video-frames", nullptr, rawCapacity)
+    FrameNode(int nodeType, std::function<std::unique_ptr<Calc::DataProcessor>(Core::NodeServer*)> make,
+              DataBufferFactory makeDataBuffer, int rawCapacity, int count, int bufferSize)
+        : HandFedNode<Base>(nodeType, "/dev/video-frames", nullptr, rawCapacity)
         , m_processor(make(this))
         , m_makeDataBuffer(std::move(makeDataBuffer))
     {
-        attachProcessor(*m_processor, count, bufferSize);
+        this->attachProcessor(*m_processor, count, bufferSize);
     }
 
-    ~FrameNodeServer() override { setDataProcessor(nullptr); }
+    ~FrameNode() override { this->setDataProcessor(nullptr); }
 
     // A new frame of these bytes (cut to the sample's capacity); false when every sample is taken.
     bool offer(const std::vector<unsigned char>& bytes, int frameCounter)
     {
-        return HandFedNodeServer::offer(bytes.data(), bytes.size(), frameCounter);
+        return HandFedNode<Base>::offer(bytes.data(), bytes.size(), frameCounter);
     }
 
     Calc::DataProcessor& processor() { return *m_processor; }
@@ -46,5 +48,7 @@ private:
     std::unique_ptr<Calc::DataProcessor> m_processor;
     DataBufferFactory m_makeDataBuffer;
 };
+
+using FrameNodeServer = FrameNode<Core::NodeServer>;
 
 } // namespace Kestravion::Test

@@ -6,6 +6,7 @@
 #include "core/nodes/ColorDataBuffer.h"
 #include "foundation/SharedMemoryManager.h"
 #include "processing/FrameNodeServer.h"
+#include "processing/TwoContextFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -122,24 +123,9 @@ public:
 };
 
 // One colour node streaming for two contexts; each pool buffer starts filled with the canary.
-class ColorProcessing : public ::testing::Test
+class ColorProcessing : public TwoContextFixture<FrameNodeServer>
 {
 protected:
-    void SetUp() override
-    {
-        sharedMemory = std::make_unique<SharedMemoryScope>();
-        first = std::make_unique<Core::ContextServer>();
-        second = std::make_unique<Core::ContextServer>();
-    }
-
-    void TearDown() override
-    {
-        first.reset();
-        second.reset();
-        node = {};
-        sharedMemory.reset();
-    }
-
     // The node with count pool buffers, each context's colour record given these capacities.
     void makeNode(int colorMapCapacity, int count = 16,
                   FrameNodeServer::DataBufferFactory makeDataBuffer = nullptr)
@@ -183,11 +169,6 @@ protected:
     {
         return std::all_of(from, to, [](unsigned char byte) { return byte == canary; });
     }
-
-    std::unique_ptr<SharedMemoryScope> sharedMemory;
-    std::unique_ptr<Core::ContextServer> first;
-    std::unique_ptr<Core::ContextServer> second;
-    Utils::SmartPtr<FrameNodeServer> node;
 };
 
 struct MjpegCase

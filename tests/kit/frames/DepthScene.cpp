@@ -27,4 +27,10 @@ int DepthScene::phase(int column, int row, float frequency) const
     return static_cast<int>(std::lround(turns * 32768.0)) & 0x7FFF;
 }
 
+int DepthScene::measuredPhase(int column, int row, float frequency) const
+{
+    const int offset = frequency == frequency2 && frequency != frequency1 ? phaseOffset2 : phaseOffset1;
+    return (phase(column, row, frequency) + offset) & 0x7FFF;
+}
+
 } // namespace Kestravion::Test

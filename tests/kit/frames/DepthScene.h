@@ -25,6 +25,10 @@ struct DepthScene
     float frequency2 = 60.0F;
     // Depth words of "I8CD" frames: a word of this value stands for one whole unambiguous range.
     uint16_t maxRawDepthValue = 16383;
+    // The calibration's phase offsets at the first and the second frequency, in units of 1/32768 of a turn:
+    // the camera measures the pixel's phase plus the offset, which the depth pass takes away again.
+    int phaseOffset1 = 0;
+    int phaseOffset2 = 0;
     // Bit 0 of the first byte of a "D8IQ" frame, the mode bit a camera switches configurations by.
     int modeBit = 0;
 
@@ -35,6 +39,8 @@ struct DepthScene
     double pixelDistance(int column, int row) const;
     // The phase of that distance at frequency, in units of 1/32768 of a turn: 0 ... 32767.
     int phase(int column, int row, float frequency) const;
+    // What the camera measures there: the phase plus the offset of that frequency, 0 ... 32767.
+    int measuredPhase(int column, int row, float frequency) const;
 };
 
 } // namespace Kestravion::Test

@@ -29,9 +29,14 @@ public:
 
     int phase(std::size_t pixel, float frequency) const
     {
-        return m_scene.phase(column(pixel), row(pixel), frequency);
+        return m_scene.measuredPhase(column(pixel), row(pixel), frequency);
     }
     double distance(std::size_t pixel) const { return m_scene.pixelDistance(column(pixel), row(pixel)); }
+    // The pixel's depth: the plane's distance when it faces the camera, else the distance along the ray.
+    double depth(std::size_t pixel) const
+    {
+        return m_scene.focalLengthX > 0.0 && m_scene.focalLengthY > 0.0 ? m_scene.distance : distance(pixel);
+    }
     // The share of the unambiguous range of the first frequency that the pixel's distance fills: 0 ... 1.
     double rangeFraction(std::size_t pixel) const
     {
@@ -131,9 +136,10 @@ void writeTI32(RawFrameWriter& frame)
 
 void writeSTLR(RawFrameWriter& frame)
 {
-    // The pass's table holds round(43111.25 / code) millimetres for the codes 5 ... 254.
+    // The pass's table holds round(43111.25 / code) millimetres of depth (Z, not the distance along the ray)
+    // for the codes 5 ... 254.
     for (std::size_t p = 0; p < frame.pixels(); ++p) {
-        const double millimetres = frame.distance(p) * 1000.0;
+        const double millimetres = frame.depth(p) * 1000.0;
         const auto code = std::lround(43111.25 / std::max(millimetres, 1.0));
         frame.byte(p, static_cast<int>(std::clamp<long>(code, 5, 254)));
     }

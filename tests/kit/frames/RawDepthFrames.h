@@ -11,7 +11,8 @@
 #include <vector>
 
 // Every frame is width × height × the FourCC's bytes per pixel, 16-bit words little-endian, N = width ×
-// height pixels (a multiple of 16), φ the pixel's phase at the first frequency, A the scene's amplitude:
+// height pixels (a multiple of 16), φ the pixel's measured phase at the first frequency (its distance's phase
+// plus the scene's phase offset of that frequency), A the scene's amplitude:
 //   PIQ   N I words, then N Q words; I = A cos φ, Q = −A sin φ, so that the pass's −atan2(Q, I) gives φ.
 //   I8IQ  the same pairs interleaved: for every 8 pixels 8 I words, then 8 Q words.
 //   M8IQ  interleaved like I8IQ, I/2 and Q/2 as 15-bit samples (bit 15 of the Q word clear: no status), and
@@ -21,7 +22,7 @@
 //   I8CD  interleaved confidence words and depth words (the fraction of the unambiguous range × the scene's
 //         maxRawDepthValue, 14 bits).
 //   TI32  interleaved confidence words (at most 0x0FFF) and phase words (φ / 8, 12 bits).
-//   STLR  one byte a pixel, the code whose depth in the pass's table is nearest the pixel's distance.
+//   STLR  one byte a pixel, the code whose depth in the pass's table is nearest the pixel's depth (Z).
 //   ABAB  a sub-frame: four planes of N words, the 12-bit phase steps s_k = A/16 cos(φ + k·90°); inside each
 //         16-word block of a plane, word 2j is pixel j of the block and word 2j + 1 pixel 8 + j, which is
 //         what the phase-step integration turns back into pixel order. Four such sub-frames give I ≈ A cos φ.

@@ -1,0 +1,657 @@
+// Calc::DepthNodeDataProcessor: configuration, the raw and direct paths of a frame, and the output record.
+#include "processing/DepthNodeDataProcessor.h"
+
+#include "core/nodes/Sample.h"
+#include "foundation/ZQLogger.h"
+#include "plugin-framework/DescriptorStore.h"
+#include "processing/ProcessedOutput.h"
+#include "remote/ExceptionFactoryPrivate.h"
+
+#include <Kestravion/Exception.h>
+
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <new>
+#include <string>
+
+namespace Kestravion::Calc {
+
+namespace {
+
+using Record = Core::DepthNodeServer::DataBuffer;
+using Map = Core::DepthNodeServer::Map;
+
+// The temperature sensors whose readings drive the drift compensation, in registration order.
+struct TemperatureSensor
+{
+    std::uint32_t id;
+    const char* name;
+};
+constexpr TemperatureSensor temperatureSensors[] = {
+        {10, "Temperature Sensor A"}, {11, "Temperature Sensor B"},    {12, "Temperature Sensor C"},
+        {13, "Temperature Sensor D"}, {274, "Temperature Sensor 112"}, {66, "Temperature Sensor IMU"},
+};
+
+// The regions of a pool buffer, in their order, with the record of the map each one holds and its bytes a
+// pixel. The depth maps are the Z planes of the two planar regions.
+struct RegionRow
+{
+    Map map;
+    int bytesPerPixel;
+};
+constexpr RegionRow regionRows[] = {
+        {Map::phaseMap, 2},          {Map::confidenceMap, 2}, {Map::uvMap, 8},
+        {Map::vertices, 6},          {Map::fpVertices, 12},   {Map::planarVertices, 6},
+        {Map::fpPlanarVertices, 12},
+};
+
+// Bytes a pixel of each map record, for the sizes reported.
+constexpr int mapBytesPerPixel[Map::mapCount] = {2, 2, 2, 4, 6, 12, 6, 12, 8};
+
+bool isFourCC(const FourCC& fourCC, Core::FourCCs code)
+{
+    return fourCC.code == code;
+}
+
+// Codes the main pass decodes from a raw frame of their own (dual-frequency frames only once dealiased,
+// phase steps once integrated).
+bool decodable(std::uint32_t code, bool dealiasing)
+{
+    switch (code) {
+    case Core::FOURCC_PIQ:
+    case Core::FOURCC_I8IQ:
+    case Core::FOURCC_M8IQ:
+    case Core::FOURCC_I8CP:
+    case Core::FOURCC_I8CD:
+    case Core::FOURCC_TI32:
+    case Core::FOURCC_STLR:
+    case Core::FOURCC_ABAB:
+        return true;
+    case Core::FOURCC_D8IQ:
+        return dealiasing;
+    default:
+        return false;
+    }
+}
+
+// Formats whose I/Q samples the binning walks take.
+bool binnable(std::uint32_t code)
+{
+    return code == Core::FOURCC_PIQ || code == Core::FOURCC_I8IQ || code == Core::FOURCC_M8IQ ||
+           code == Core::FOURCC_I8CP || code == Core::FOURCC_D8IQ;
+}
+
+void flipSignBits(float* values, std::size_t count, std::size_t stride)
+{
+    for (std::size_t k = 0; k < count; ++k) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &values[k * stride], sizeof bits);
+        bits ^= 0x80000000U;
+        std::memcpy(&values[k * stride], &bits, sizeof bits);
+    }
+}
+
+void logError(const std::string& text)
+{
+    Utils::ScopedLogger logger;
+    if (logger)
+        logger->error(text);
+}
+
+std::uint64_t depthFlagsOf(Core::NodeServer* node)
+{
+    const Core::DescriptorStore* store = node ? node->getDescriptorStore() : nullptr;
+    return store ? store->getDepthFlags() : 0;
+}
+
+std::uint32_t capabilitiesOf(Core::NodeServer* node)
+{
+    const Core::DescriptorStore* store = node ? node->getDescriptorStore() : nullptr;
+    return store ? store->getDeviceCapabilities() : 0;
+}
+
+} // namespace
+
+// Where each map of one frame goes; null for a map whose region is not written this frame.
+struct DepthNodeDataProcessor::Regions
+{
+    std::int16_t* phase = nullptr;
+    std::int16_t* confidence = nullptr;
+    UV* uv = nullptr;
+    Vertex* vertices = nullptr;
+    FPVertex* fpVertices = nullptr;
+    std::int16_t* planar = nullptr;
+    float* fpPlanar = nullptr;
+};
+
+DepthNodeDataProcessor::DepthNodeDataProcessor(Core::NodeServer* nodeServer)
+    : DepthNodeDataProcessor(nodeServer, depthFlagsOf(nodeServer), capabilitiesOf(nodeServer))
+{}
+
+DepthNodeDataProcessor::DepthNodeDataProcessor(Core::NodeServer* nodeServer, std::uint64_t depthFlags,
+                                               std::uint32_t deviceCapabilities)
+    : DepthNodeDataProcessor(nodeServer, createProcessor(depthFlags), depthFlags, deviceCapabilities)
+{}
+
+DepthNodeDataProcessor::DepthNodeDataProcessor(Core::NodeServer* nodeServer,
+                                               std::unique_ptr<Processor> processor, std::uint64_t depthFlags,
+                                               std::uint32_t deviceCapabilities)
+    : DataProcessor(nodeServer)
+    , m_processor(std::move(processor))
+    , m_phaseFrames((depthFlags & phaseFramesFlag) != 0)
+    , m_deviceCapabilities(deviceCapabilities)
+    , m_binning(*this)
+    , m_dualFrequency(*this)
+{
+    Utils::Threading::RecursiveAutoLock guard(m_mutex);
+    for (const TemperatureSensor& sensor : temperatureSensors)
+        m_sensorValues.addSensor(SENSOR_TYPE_DEFAULT, sensor.id, sensor.name, 0.0F);
+}
+
+DepthNodeDataProcessor::~DepthNodeDataProcessor() = default;
+
+EnabledOutputMaps DepthNodeDataProcessor::enabledMaps() const
+{
+    Utils::Threading::RecursiveAutoLock guard(m_mutex);
+    return m_enabledMaps;
+}
+
+Core::DepthNodeServer* DepthNodeDataProcessor::depthNode() const
+{
+    return dynamic_cast<Core::DepthNodeServer*>(nodeServer());
+}
+
+void DepthNodeDataProcessor::checkSettings(const DepthProcessorData& data) const
+{
+    const std::uint32_t code = data.fourCC.code;
+    if (code == Core::FOURCC_D8IQ && data.frameAccumulationCount > maxRunLength)
+        throw PConfigurationException::create("an accumulation run of " +
+                                              std::to_string(data.frameAccumulationCount) +
+                                              " frames is longer than 127");
+    if (code == Core::FOURCC_ABAB &&
+        (data.microframeFilterArgs.maxCount < 1 || data.microframeFilterArgs.maxCount > maxRunLength))
+        throw PConfigurationException::create("a cycle of " +
+                                              std::to_string(data.microframeFilterArgs.maxCount) +
+                                              " sub-frames is outside 1 ... 127");
+    const auto usable = [](float mhz) { return std::isfinite(mhz) && mhz > 0.0F; };
+    if (code == Core::FOURCC_D8IQ && data.dealiasingMode != 0 &&
+        (!usable(data.mf1_mhz) || !usable(data.mf2_mhz)))
+        throw PConfigurationException::create("dealiasing needs two positive frequencies, not " +
+                                              std::to_string(data.mf1_mhz) + " and " +
+                                              std::to_string(data.mf2_mhz) + " MHz");
+}
+
+int DepthNodeDataProcessor::effectiveBinningMode(const DepthProcessorData& data)
+{
+    const BinningArgs& args = data.binningArgs;
+    if (args.mode == 0 || !binnable(data.fourCC.code))
+        return 0;
+    Utils::ScopedLogger logger;
+    if (args.mode != PixelBinning::fixedMode && args.mode != PixelBinning::adaptiveMode) {
+        if (logger)
+            logger->critical("UNSUPPORTED BINNING MODE SELECTED");
+        return 0;
+    }
+    // A stream holds bytes a pixel / 4 samples a pixel: dual-frequency frames bin both frequencies as one
+    // image of twice the height.
+    const int rows = data.height * data.fourCC.bytesPerPixel / 4;
+    if (!PixelBinning::fits(args, data.width, rows)) {
+        if (logger)
+            logger->warning("binning mode % is off: its blocks do not tile %x% samples", args.mode,
+                            data.width, rows);
+        return 0;
+    }
+    return args.mode;
+}
+
+void DepthNodeDataProcessor::allocateScratch(const DepthProcessorData& data)
+{
+    const int pixels = m_pixelCount;
+    const std::uint32_t code = data.fourCC.code;
+    const auto count = static_cast<std::size_t>(pixels);
+    bool ok = true;
+    if (code == Core::FOURCC_D8IQ)
+        ok = m_dualFrequency.prepare(pixels);
+    // A cycle of sub-frames in progress survives a configuration of the same size.
+    if (ok && code == Core::FOURCC_ABAB && m_phaseStepFrame.size() != 8 * count) {
+        m_phaseStepCount = 0;
+        ok = m_phaseStepFrame.allocate(*this, 8 * count) && m_phaseStepSums.allocate(*this, 8 * count) &&
+             m_phaseStepCounts.allocate(*this, 4 * count) && m_phaseStepPlanes.allocate(*this, 4 * count) &&
+             m_phaseStepIQ.allocate(*this, 4 * count);
+        if (!ok)
+            m_phaseStepFrame.reset();
+    }
+    if (ok && m_binningMode != 0)
+        ok = m_binning.prepare(pixels * data.fourCC.bytesPerPixel / 4);
+    if (!ok)
+        throw PConfigurationException::create("no scratch memory for frames of " + std::to_string(pixels) +
+                                              " pixels");
+}
+
+void DepthNodeDataProcessor::setProcessorData(const DepthProcessorData& data)
+{
+    Utils::Threading::RecursiveAutoLock guard(m_mutex);
+    checkSettings(data);
+    if (!m_processor) {
+        m_usable = false;
+        throw PConfigurationException::create("no depth processor runs on this machine");
+    }
+    Utils::Threading::RecursiveAutoLock frameLock(m_processor->lock());
+    try {
+        m_processor->configure(data);
+    } catch (const std::bad_alloc&) {
+        m_usable = false;
+        throw PConfigurationException::create("no memory for the depth processor's tables");
+    }
+    m_usable = false;
+    m_fourCC = data.fourCC;
+    m_laser = data.activeLaser;
+    m_coordinateSystemType = data.coordinateSystemType;
+    m_sectionUID = data.sectionUID;
+    m_processor->selectLaser(m_laser);
+    m_pixelCount = m_processor->_pixelCount;
+    m_processorData = data;
+    m_thresholds = DualFrequencyFrames::thresholds(data.accumulationUFrameFilterArgs);
+    m_accumulatedFrameCount = 0;
+    m_binningMode = effectiveBinningMode(data);
+    m_processorData.binningArgs.mode = m_binningMode;
+    const std::uint32_t code = m_fourCC.code;
+    m_processorFourCC = m_fourCC;
+    // Binning hands the main pass I/Q planes.
+    if (m_binningMode != 0 && (code == Core::FOURCC_I8CP || code == Core::FOURCC_D8IQ))
+        m_processorFourCC = {Core::FOURCC_PIQ, false, 2};
+    m_processor->_fourCC = m_processorFourCC;
+    m_processor->_mirrorOutput = code == Core::FOURCC_D8IQ || code == Core::FOURCC_I8CP;
+    m_loggedFormat = false;
+    allocateScratch(data);
+    updateProcessorData(data);
+    m_configured = true;
+    m_usable = true;
+    if (m_inFrame && (m_pixelCount != m_framePixelCount || !(m_fourCC == m_frameFourCC)))
+        logError("the frame being converted is dropped: its configuration changed the frame size or format");
+}
+
+void DepthNodeDataProcessor::updateProcessorData(const DepthProcessorData& data)
+{
+    Utils::Threading::RecursiveAutoLock guard(m_mutex);
+    EnabledOutputMaps maps = data.enabledOutputMaps;
+    if (maps.doVertices || (!m_phaseFrames && maps.doDepthmap))
+        maps.doVerticesPlanar = true;
+    if (maps.doUVMap || maps.doDepthmapFP || maps.doVerticesFP || maps.doVerticesPlanar) {
+        maps.doVerticesPlanarFP = true;
+        maps.doPhasemap = true;
+        maps.doConfidence = true;
+    } else if (maps.doVerticesPlanarFP || maps.doConfidence || (m_phaseFrames && maps.doDepthmap)) {
+        maps.doPhasemap = true;
+        maps.doConfidence = true;
+    } else if (maps.doPhasemap) {
+        maps.doConfidence = true;
+    }
+    m_enabledMaps = maps;
+}
+
+void DepthNodeDataProcessor::setCameraParameters(StereoCameraParameters parameters)
+{
+    Utils::Threading::RecursiveAutoLock guard(m_mutex);
+    m_cameraParameters = parameters;
+    if (!m_configured || !m_processor)
+        return;
+    try {
+        m_processor->setCameraParameters(m_cameraParameters);
+    } catch (const std::bad_alloc&) {
+        m_usable = false;
+        throw PConfigurationException::create("no memory for the depth processor's ray tables");
+    }
+}
+
+void DepthNodeDataProcessor::skipFrame(Core::NodeServer::DataBuffer*, Core::Sample* sample, bool* processed)
+{
+    if (processed)
+        *processed = false;
+    sample->setProcessed(false);
+}
+
+bool DepthNodeDataProcessor::frameOutdated() const
+{
+    return m_pixelCount != m_framePixelCount || !(m_fourCC == m_frameFourCC) || !m_usable;
+}
+
+void DepthNodeDataProcessor::processFrame(Core::NodeServer::DataBuffer* dataBuffer, Core::Sample* sample,
+                                          bool* processed)
+{
+    auto* record = ProcessedOutput::bind<Record>(*this, dataBuffer, sample, processed);
+    if (!record)
+        return;
+    Utils::Threading::RecursiveAutoLock guard(m_mutex);
+    const int index = getCurrentBufferIndex();
+    Result& result = m_bufferResults[static_cast<std::size_t>(index)];
+    if (sample->getRawBuffer()) {
+        try {
+            result = convert(*record, *sample);
+        } catch (const Exception& exception) {
+            logError("depth frame not converted: " + exception.getMessage());
+            result = Result{};
+        } catch (const std::exception& exception) {
+            logError(std::string("depth frame not converted: ") + exception.what());
+            result = Result{};
+        }
+        // Kept per buffer rather than on the sample, whose not-ready flag tells the dispatch to pass it by:
+        // the contexts sharing the buffer get this verdict.
+        setFrameError(result.verdict == Verdict::notReady);
+        if (Core::Sample* last = getLastSample(); last && result.verdict == Verdict::noData)
+            last->setComplete(false);
+    }
+    for (int map = 0; map < Map::mapCount; ++map)
+        record->maps[static_cast<std::size_t>(map)].size = result.sizes[static_cast<std::size_t>(map)];
+    record->stereoCameraParameters = m_cameraParameters;
+    record->acceleration = sample->getAccelerometerData();
+    record->coordinateSystemType = m_coordinateSystemType;
+    record->activeLasers = m_laser;
+    record->metadata = *sample->getMetadata();
+    record->notReady = result.verdict == Verdict::notReady;
+    if (result.verdict != Verdict::maps) {
+        // The context sees no new data: a buffer still holding an earlier frame's maps is not named.
+        record->timeOfArrival = sample->getTimeOfArrival();
+        record->timeOfCapture = sample->getTimeOfCapture();
+        record->clearBufferReference();
+        sample->setProcessed(true);
+        if (processed)
+            *processed = true;
+        sample->release();
+        return;
+    }
+    ProcessedOutput::deliver(*record, sample, processed, sharedMemoryId(), index, getBufferSize());
+}
+
+DepthNodeDataProcessor::Result DepthNodeDataProcessor::convert(Record& record, Core::Sample& sample)
+{
+    if (!m_processor || !m_usable) {
+        if (!m_loggedFormat)
+            logError(m_configured ? "depth frames are not converted: the configuration failed"
+                                  : "depth frames are not converted before a configuration");
+        m_loggedFormat = true;
+        return {};
+    }
+    Utils::Threading::RecursiveAutoLock frameLock(m_processor->lock());
+    // Where each region starts: the capacities say, whatever the frame computes; a region that does not
+    // hold its map, or lies beyond the pool buffer, fails the frame before anything is written.
+    const std::int64_t pixels = m_pixelCount;
+    const std::int64_t bufferSize = getBufferSize();
+    auto* base = static_cast<std::uint8_t*>(getCurrentBuffer());
+    std::uint8_t* starts[Map::mapCount] = {};
+    std::int64_t offset = 0;
+    for (const RegionRow& row : regionRows) {
+        const std::int64_t capacity = record.maps[static_cast<std::size_t>(row.map)].capacity;
+        const std::int64_t needed = pixels * row.bytesPerPixel;
+        if (capacity < needed || offset + needed > bufferSize) {
+            logError("depth frame not converted: region of map " + std::to_string(row.map) + " holds " +
+                     std::to_string(capacity) + " bytes at " + std::to_string(offset) + " of a " +
+                     std::to_string(bufferSize) + "-byte buffer, " + std::to_string(needed) + " needed");
+            return {};
+        }
+        starts[row.map] = base + offset;
+        offset += ProcessedOutput::roundUpTo32(capacity);
+    }
+    Regions regions;
+    regions.phase = reinterpret_cast<std::int16_t*>(starts[Map::phaseMap]);
+    regions.confidence = reinterpret_cast<std::int16_t*>(starts[Map::confidenceMap]);
+    regions.uv = reinterpret_cast<UV*>(starts[Map::uvMap]);
+    regions.vertices = reinterpret_cast<Vertex*>(starts[Map::vertices]);
+    regions.fpVertices = reinterpret_cast<FPVertex*>(starts[Map::fpVertices]);
+    regions.planar = reinterpret_cast<std::int16_t*>(starts[Map::planarVertices]);
+    regions.fpPlanar = reinterpret_cast<float*>(starts[Map::fpPlanarVertices]);
+
+    m_inFrame = true;
+    m_framePixelCount = m_pixelCount;
+    m_frameFourCC = m_fourCC;
+    struct FrameEnd
+    {
+        bool& inFrame;
+        ~FrameEnd() { inFrame = false; }
+    } frameEnd{m_inFrame};
+    m_processor->_fourCC = m_processorFourCC;
+    return m_phaseFrames ? convertDirect(sample, regions) : convertRaw(sample, regions);
+}
+
+DepthNodeDataProcessor::Result DepthNodeDataProcessor::convertDirect(Core::Sample& sample,
+                                                                     const Regions& regions)
+{
+    const std::int64_t bytesPerPixel = m_fourCC.bytesPerPixel > 0 ? m_fourCC.bytesPerPixel : 4;
+    const int rawSize = std::min(sample.getDataSize(), sample.getRawBufferSize());
+    if (rawSize < m_pixelCount * bytesPerPixel) {
+        logError("depth frame not converted: " + std::to_string(rawSize) + " bytes, " +
+                 std::to_string(m_pixelCount * bytesPerPixel) + " expected");
+        return {};
+    }
+    const auto* raw = static_cast<const std::uint16_t*>(sample.getRawBuffer());
+    m_sensorValues = sample.getSensorValues();
+    setTemperatureDriftCompensation(m_processor.get(), m_sensorValues);
+    Result result{Verdict::maps, {}};
+    const std::int32_t pixels = m_pixelCount;
+    const bool rays = m_processor->_rayPlanes != nullptr;
+    if (m_enabledMaps.doPhasemap) {
+        m_processor->decodePhaseConfidenceFrame(raw, regions.confidence, regions.phase);
+        result.sizes[Map::phaseMap] = 2 * pixels;
+        result.sizes[Map::confidenceMap] = 2 * pixels;
+    }
+    if (m_enabledMaps.doDepthmap && rays) {
+        m_processor->computeDepthMap(regions.phase, regions.planar + 2 * static_cast<std::ptrdiff_t>(pixels));
+        result.sizes[Map::depthMap] = 2 * pixels;
+    }
+    if (m_enabledMaps.doVerticesPlanarFP && rays)
+        m_processor->computeFPVertexPlanes(regions.phase, regions.fpPlanar);
+    outputPasses(regions, result);
+    return result;
+}
+
+void DepthNodeDataProcessor::outputPasses(const Regions& regions, Result& result)
+{
+    const EnabledOutputMaps& maps = m_enabledMaps;
+    // Without ray tables (no camera parameters for this size yet) the planes are not computed.
+    if (!maps.doVerticesPlanarFP || !m_processor->_rayPlanes)
+        return;
+    const auto pixels = static_cast<std::size_t>(m_pixelCount);
+    const auto sizeOf = [pixels](Map map) {
+        return static_cast<std::int32_t>(pixels) * mapBytesPerPixel[map];
+    };
+    const bool leftHanded = m_coordinateSystemType == COORDINATE_SYSTEM_TYPE_LEFT_HANDED;
+    if (maps.doVerticesFP) {
+        m_processor->interleaveFPVertices(regions.fpPlanar, regions.fpVertices);
+        if (leftHanded)
+            flipSignBits(&regions.fpVertices->y, pixels, 3);
+        result.sizes[Map::fpVertices] = sizeOf(Map::fpVertices);
+    }
+    if (maps.doUVMap) {
+        m_processor->computeUVMap(regions.fpPlanar, regions.uv, &m_cameraParameters);
+        result.sizes[Map::uvMap] = sizeOf(Map::uvMap);
+    }
+    if (maps.doVerticesPlanar) {
+        m_processor->convertVerticesToMillimetres(regions.fpPlanar, regions.planar);
+        if (leftHanded) {
+            std::int16_t* y = regions.planar + pixels;
+            for (std::size_t k = 0; k < pixels; ++k)
+                y[k] = static_cast<std::int16_t>(-y[k]);
+        }
+        result.sizes[Map::planarVertices] = sizeOf(Map::planarVertices);
+        result.sizes[Map::depthMap] = sizeOf(Map::depthMap);
+    }
+    if (maps.doVertices && maps.doVerticesPlanar) {
+        m_processor->interleaveVertices(regions.planar, regions.vertices);
+        result.sizes[Map::vertices] = sizeOf(Map::vertices);
+    }
+    if (leftHanded)
+        flipSignBits(regions.fpPlanar + pixels, pixels, 1);
+    result.sizes[Map::fpPlanarVertices] = sizeOf(Map::fpPlanarVertices);
+    result.sizes[Map::fpDepthMap] = sizeOf(Map::fpDepthMap);
+}
+
+bool DepthNodeDataProcessor::integratePhaseSteps(const std::uint8_t* raw, std::uint16_t*& first,
+                                                 std::uint16_t*& second)
+{
+    const auto pixels = static_cast<std::size_t>(m_pixelCount);
+    std::memcpy(m_phaseStepFrame.as<void>(), raw, 8 * pixels);
+    m_processor->accumulateSubFrame(m_phaseStepFrame.as<std::int16_t>(), m_phaseStepSums.as<std::int16_t>(),
+                                    m_phaseStepCounts.as<std::int8_t>());
+    if (++m_phaseStepCount < m_processorData.microframeFilterArgs.maxCount)
+        return false;
+    m_processor->computeIQ(m_phaseStepSums.as<std::int16_t>(), m_phaseStepIQ.as<std::int16_t>());
+    m_processor->deinterleaveBlocks(m_phaseStepIQ.as<std::int16_t>(), m_phaseStepPlanes.as<std::int16_t>());
+    m_phaseStepSums.zero();
+    m_phaseStepCounts.zero();
+    m_processor->_fourCC = Core::createFourCC(Core::FOURCC_PIQ);
+    m_phaseStepCount = 0;
+    first = m_phaseStepPlanes.as<std::uint16_t>();
+    second = first + pixels;
+    return true;
+}
+
+bool DepthNodeDataProcessor::passAccumulationGate(Core::Sample& sample, std::int16_t* frame)
+{
+    const int runLength = m_processorData.frameAccumulationCount;
+    const bool dualFrequency = isFourCC(m_fourCC, Core::FOURCC_D8IQ);
+    if (runLength > 1) {
+        const int gathered = ++m_accumulatedFrameCount;
+        if (gathered <= runLength) {
+            if (!dualFrequency) {
+                m_accumulatedFrameCount = 0;
+                return true;
+            }
+            m_dualFrequency.accumulate(frame, m_thresholds,
+                                       m_processorData.accumulationUFrameFilterArgs.enabled);
+            if (gathered == runLength) {
+                m_dualFrequency.finishRun(frame, runLength);
+                m_accumulatedFrameCount = 0;
+                return true;
+            }
+            sample.setComplete(false);
+            return false;
+        }
+    }
+    if (dualFrequency)
+        m_dualFrequency.normalise(frame);
+    m_accumulatedFrameCount = 0;
+    return true;
+}
+
+void DepthNodeDataProcessor::dealias(std::uint16_t*& first, std::uint16_t*& second)
+{
+    const float frequency1 = m_processorData.mf1_mhz;
+    const float frequency2 = m_processorData.mf2_mhz;
+    const float range1 = 149896224.0F / (frequency1 * 1000000.0F);
+    const float range2 = 149896224.0F / (frequency2 * 1000000.0F);
+    Processor& processor = *m_processor;
+    processor._lock.assertHeld();
+    const auto pixels = static_cast<std::ptrdiff_t>(m_pixelCount);
+    auto* planeA = reinterpret_cast<const std::uint16_t*>(first);
+    // Each frequency decoded alone, without threshold or filters: their phases are compared pixel by pixel.
+    processor._fourCC = Core::createFourCC(Core::FOURCC_PIQ);
+    processor._mirrorOutput = false;
+    const std::int32_t threshold = processor._processorData.confidenceThreshold;
+    processor._processorData.confidenceThreshold = 0;
+    processor._filtersEnabled = false;
+    const std::int16_t offsets[2] = {m_processorData.calibration.m_phaseOffset1.value,
+                                     m_processorData.calibration.m_phaseOffset2.value};
+    const float frequencies[2] = {frequency1, frequency2};
+    for (int k = 0; k < 2; ++k) {
+        processor._phaseOffset = offsets[k];
+        processor._calibrationPhaseOffset = offsets[k];
+        processor.selectFrequency(frequencies[k]);
+        processor.processRawFrame(planeA + k * pixels, planeA + (2 + k) * pixels,
+                                  m_dualFrequency.confidence(k), m_dualFrequency.phase(k), nullptr);
+    }
+    processor._filtersEnabled = true;
+    m_dualFrequency.combine(frequency1, frequency2);
+    first = reinterpret_cast<std::uint16_t*>(m_dualFrequency.plane(0));
+    second = first + 8;
+    processor._fourCC = Core::createFourCC(Core::FOURCC_I8CP);
+    processor._phaseOffset = 0;
+    processor._calibrationPhaseOffset = 0;
+    processor.selectCombinedCalibration();
+    processor._processorData.range = std::max(range1, range2);
+    processor._mirrorOutput = true;
+    processor._processorData.confidenceThreshold = static_cast<std::int16_t>(threshold);
+    processor._activeGradientTable = processor._gradientTable3.get();
+}
+
+DepthNodeDataProcessor::Result DepthNodeDataProcessor::convertRaw(Core::Sample& sample,
+                                                                  const Regions& regions)
+{
+    const std::uint32_t code = m_fourCC.code;
+    const auto dealiasing = [this, code] {
+        m_mutex.assertHeld();
+        return code == Core::FOURCC_D8IQ && m_processorData.dealiasingMode != 0;
+    };
+    if (!decodable(code, dealiasing())) {
+        if (!m_loggedFormat)
+            logError("depth frames of FourCC " + Core::FourCCs_toString(static_cast<Core::FourCCs>(code)) +
+                     (code == Core::FOURCC_D8IQ ? " without dealiasing" : "") + " are not decoded");
+        m_loggedFormat = true;
+        return {};
+    }
+    const std::int64_t frameBytes = std::int64_t{m_pixelCount} * m_fourCC.bytesPerPixel;
+    const int rawSize = std::min(sample.getDataSize(), sample.getRawBufferSize());
+    if (rawSize < frameBytes) {
+        logError("depth frame not converted: " + std::to_string(rawSize) + " bytes, " +
+                 std::to_string(frameBytes) + " expected");
+        return {};
+    }
+    auto* raw = static_cast<std::uint8_t*>(sample.getRawBuffer());
+    Core::DepthNodeServer* node = depthNode();
+    if (code == Core::FOURCC_D8IQ && m_processorData.autoModeSwitchEnabled) {
+        const int modeBit = raw[0] & 1;
+        if (modeBit != m_lastModeBit) {
+            m_lastModeBit = modeBit;
+            if (node)
+                node->applyOnTheFlyConfiguration(static_cast<std::uint8_t>(modeBit));
+            if (frameOutdated() || !decodable(code, dealiasing()))
+                return {};
+        }
+    }
+    std::uint16_t* first = nullptr;
+    std::uint16_t* second = nullptr;
+    if (code == Core::FOURCC_ABAB) {
+        if (!integratePhaseSteps(raw, first, second))
+            return {Verdict::noData, {}};
+    } else {
+        if (!passAccumulationGate(sample, reinterpret_cast<std::int16_t*>(raw)))
+            return {Verdict::noData, {}};
+        first = reinterpret_cast<std::uint16_t*>(raw);
+        second = reinterpret_cast<std::uint16_t*>(raw + frameBytes / 4 * 2);
+    }
+    if (code == Core::FOURCC_M8IQ) {
+        readFrameMetadata(sample, raw, rawSize);
+        if (frameOutdated())
+            return {};
+    } else {
+        m_sensorValues = sample.getSensorValues();
+    }
+    setTemperatureDriftCompensation(m_processor.get(), m_sensorValues);
+
+    Result result{Verdict::maps, {}};
+    if (m_enabledMaps.doPhasemap) {
+        if (dealiasing()) {
+            m_dualFrequency.split(reinterpret_cast<const std::int16_t*>(first));
+            first = reinterpret_cast<std::uint16_t*>(m_dualFrequency.plane(0));
+            second = reinterpret_cast<std::uint16_t*>(m_dualFrequency.plane(2));
+        }
+        if (m_binningMode != 0 && code != Core::FOURCC_ABAB &&
+            m_binning.binFrame(m_processorData.binningArgs, m_fourCC, m_processorData.width, first, second))
+            m_processor->_fourCC = {Core::FOURCC_PIQ, false, 2};
+        if (dealiasing())
+            dealias(first, second);
+        m_processor->processRawFrame(first, second, regions.confidence, regions.phase,
+                                     m_processor->_rayPlanes ? regions.fpPlanar : nullptr);
+        if (m_processorData.enableDenoising)
+            m_processor->smoothPhaseMap(regions.phase);
+        // Depth-table frames carry no phase: their phase and confidence regions stay empty.
+        if (code != Core::FOURCC_STLR) {
+            result.sizes[Map::phaseMap] = 2 * m_pixelCount;
+            result.sizes[Map::confidenceMap] = 2 * m_pixelCount;
+        }
+    }
+    outputPasses(regions, result);
+    return result;
+}
+
+} // namespace Kestravion::Calc

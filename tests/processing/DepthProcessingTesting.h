@@ -1,0 +1,285 @@
+// Helpers of the depth data processor's tests: a depth processor that records its passes, a depth test node
+// that records the processor's reports, and the output records and settings they are used with.
+#pragma once
+
+#include "core/SharedMemoryScope.h"
+#include "core/context/ContextServer.h"
+#include "core/nodes/DepthNodeServer.h"
+#include "foundation/Mutex.h"
+#include "foundation/SharedMemoryManager.h"
+#include "processing/DepthNodeDataProcessor.h"
+#include "processing/FrameNodeServer.h"
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Kestravion::Test {
+
+// The passes write recognisable maps instead of decoding: phase 1000 + pixel, confidence 500, the planes
+// (x, y, z) = (0.25, 0.5, 1.5) m, and the output passes do their plain job, so that the data processor's
+// own steps (regions, flips, sizes) show. Every pass is recorded with the format the processor reads then.
+class RecordingProcessor : public Calc::Processor
+{
+public:
+    struct Call
+    {
+        std::string pass;
+        std::uint32_t fourCC = 0;
+        const void* first = nullptr;
+        const void* second = nullptr;
+        std::int32_t confidenceThreshold = 0;
+    };
+
+    RecordingProcessor()
+        : Processor(0, 0)
+    {}
+
+    std::vector<Call> calls() const
+    {
+        Utils::Threading::AutoLock guard(m_callsLock);
+        return m_calls;
+    }
+    int count(const std::string& pass) const
+    {
+        int n = 0;
+        for (const Call& call : calls())
+            n += call.pass == pass;
+        return n;
+    }
+    void clearCalls()
+    {
+        Utils::Threading::AutoLock guard(m_callsLock);
+        m_calls.clear();
+    }
+    // Runs inside processRawFrame, with the lock held: lets a test throw or look at the settings.
+    std::function<void(RecordingProcessor&)> onRawFrame;
+
+    void processRawFrame(const std::uint16_t* raw, const std::uint16_t* secondRaw, std::int16_t* confidence,
+                         std::int16_t* phase, float* planes) override KESTRAVION_REQUIRES(_lock)
+    {
+        record("processRawFrame", raw, secondRaw);
+        if (onRawFrame)
+            onRawFrame(*this);
+        const auto n = static_cast<std::size_t>(_pixelCount);
+        for (std::size_t k = 0; k < n; ++k) {
+            phase[k] = static_cast<std::int16_t>(1000 + k % 1000);
+            confidence[k] = 500;
+        }
+        if (planes)
+            for (std::size_t k = 0; k < n; ++k) {
+                planes[k] = 0.25F;
+                planes[n + k] = 0.5F;
+                planes[2 * n + k] = 1.5F;
+            }
+    }
+    void extractUpperNibbles(const std::uint16_t*, const void*, std::uint16_t*) override
+            KESTRAVION_REQUIRES(_lock)
+    {}
+    void convertVerticesToMillimetres(const float* planes, std::int16_t* out) override
+            KESTRAVION_REQUIRES(_lock)
+    {
+        record("convertVerticesToMillimetres");
+        for (std::size_t k = 0; k < 3 * static_cast<std::size_t>(_pixelCount); ++k)
+            out[k] = static_cast<std::int16_t>(planes[k] * 1000.0F);
+    }
+    void interleaveVertices(const std::int16_t* planes, Vertex* out) override KESTRAVION_REQUIRES(_lock)
+    {
+        record("interleaveVertices");
+        const auto n = static_cast<std::size_t>(_pixelCount);
+        for (std::size_t k = 0; k < n; ++k)
+            out[k] = Vertex{planes[k], planes[n + k], planes[2 * n + k]};
+    }
+    void interleaveFPVertices(const float* planes, FPVertex* out) override KESTRAVION_REQUIRES(_lock)
+    {
+        record("interleaveFPVertices");
+        const auto n = static_cast<std::size_t>(_pixelCount);
+        for (std::size_t k = 0; k < n; ++k)
+            out[k] = FPVertex{planes[k], planes[n + k], planes[2 * n + k]};
+    }
+    void computeUVMap(const float* planes, UV* out, const StereoCameraParameters*) override
+            KESTRAVION_REQUIRES(_lock)
+    {
+        record("computeUVMap");
+        const auto n = static_cast<std::size_t>(_pixelCount);
+        for (std::size_t k = 0; k < n; ++k)
+            out[k] = UV{planes[k] / planes[2 * n + k], planes[n + k] / planes[2 * n + k]};
+    }
+    void smoothPhaseMap(std::int16_t*) override KESTRAVION_REQUIRES(_lock) { record("smoothPhaseMap"); }
+    void extractMetadataBits(const std::int16_t* raw, std::uint8_t* out, int wordOffset,
+                             unsigned count) override KESTRAVION_REQUIRES(_lock)
+    {
+        record("extractMetadataBits");
+        const std::int16_t* words = raw + 2 * static_cast<std::ptrdiff_t>(wordOffset);
+        for (unsigned k = 0; k < count; ++k) {
+            std::uint8_t byte = 0;
+            for (int j = 0; j < 8; ++j)
+                byte = static_cast<std::uint8_t>(byte | ((words[16 * k + j] < 0 ? 1 : 0) << j));
+            out[k] = byte;
+        }
+    }
+    void decodePhaseConfidenceFrame(const std::uint16_t* raw, std::int16_t* confidence,
+                                    std::int16_t* phase) override KESTRAVION_REQUIRES(_lock)
+    {
+        record("decodePhaseConfidenceFrame", raw);
+        for (std::size_t k = 0; k < static_cast<std::size_t>(_pixelCount); ++k) {
+            phase[k] = 2000;
+            confidence[k] = 600;
+        }
+    }
+    void computeFPVertexPlanes(const std::int16_t*, float* planes) override KESTRAVION_REQUIRES(_lock)
+    {
+        record("computeFPVertexPlanes");
+        const auto n = static_cast<std::size_t>(_pixelCount);
+        for (std::size_t k = 0; k < n; ++k) {
+            planes[k] = 0.25F;
+            planes[n + k] = 0.5F;
+            planes[2 * n + k] = 1.5F;
+        }
+    }
+    void computeDepthMap(const std::int16_t*, std::int16_t* depth) override KESTRAVION_REQUIRES(_lock)
+    {
+        record("computeDepthMap");
+        for (std::size_t k = 0; k < static_cast<std::size_t>(_pixelCount); ++k)
+            depth[k] = 1500;
+    }
+    void deinterleaveBlocks(const std::int16_t*, std::int16_t*) override KESTRAVION_REQUIRES(_lock)
+    {
+        record("deinterleaveBlocks");
+    }
+    void deinterleaveBlocksScalar(const std::int16_t*, std::int16_t*) override KESTRAVION_REQUIRES(_lock) {}
+    void accumulateSubFrame(const std::int16_t*, std::int16_t*, std::int8_t*) override
+            KESTRAVION_REQUIRES(_lock)
+    {
+        record("accumulateSubFrame");
+    }
+    bool shouldRestartAccumulation(int, int, int) override { return false; }
+    void computeIQ(const std::int16_t*, std::int16_t*) override KESTRAVION_REQUIRES(_lock)
+    {
+        record("computeIQ");
+    }
+    void computeIQScalar(const std::int16_t*, std::int16_t*) override KESTRAVION_REQUIRES(_lock) {}
+    void setLaserGeometry(const std::vector<LaserPosition>*, const float*,
+                          const IntrinsicParameters*) override KESTRAVION_REQUIRES(_lock)
+    {}
+    void selectLaser(int activeLaser) override
+    {
+        Utils::Threading::RecursiveAutoLock guard(_lock);
+        record("selectLaser:" + std::to_string(activeLaser));
+    }
+
+private:
+    void record(const std::string& pass, const void* first = nullptr, const void* second = nullptr)
+            KESTRAVION_REQUIRES(_lock)
+    {
+        Utils::Threading::AutoLock guard(m_callsLock);
+        m_calls.push_back({pass, _fourCC.code, first, second, _processorData.confidenceThreshold});
+    }
+
+    mutable Utils::Threading::Mutex m_callsLock;
+    std::vector<Call> m_calls;
+};
+
+// A depth node fed by hand whose reports from the processor are recorded; a test may answer the two
+// configuration reports (on the converting thread, as the node does) through its hooks.
+class DepthFrameNode : public FrameNode<Core::DepthNodeServer>
+{
+public:
+    using FrameNode::FrameNode;
+
+    struct Reports
+    {
+        std::vector<int> onTheFlyConfigurations;
+        std::vector<int> sectionUIDs;
+        std::vector<SensorValueArray> sensorValues;
+        std::vector<int> imuFirmwareVersions;
+        std::vector<std::vector<std::uint32_t>> ledColors;
+        std::vector<std::vector<Meta::ButtonData>> buttons;
+    };
+
+    std::function<void(std::uint8_t)> onTheFly;
+    std::function<void(std::uint16_t)> onSectionUID;
+
+    void applyOnTheFlyConfiguration(std::uint8_t id) override
+    {
+        m_reports.onTheFlyConfigurations.push_back(id);
+        if (onTheFly)
+            onTheFly(id);
+    }
+    void selectConfigurationBySectionUID(std::uint16_t uid) override
+    {
+        m_reports.sectionUIDs.push_back(uid);
+        if (onSectionUID)
+            onSectionUID(uid);
+    }
+    void updateSensorValues(const SensorValueArray& values) override
+    {
+        m_reports.sensorValues.push_back(values);
+    }
+    void setImuFwVersion(std::uint8_t version) override { m_reports.imuFirmwareVersions.push_back(version); }
+    void setImuLedsColor(std::vector<std::uint32_t> colors) override
+    {
+        m_reports.ledColors.push_back(std::move(colors));
+    }
+    void updateButtons(std::vector<Meta::ButtonData> buttons, std::int64_t) override
+    {
+        m_reports.buttons.push_back(std::move(buttons));
+    }
+
+    const Reports& reports() const { return m_reports; }
+    Calc::DepthNodeDataProcessor& depthProcessor()
+    {
+        return static_cast<Calc::DepthNodeDataProcessor&>(processor());
+    }
+
+private:
+    Reports m_reports;
+};
+
+// A data processor for the scratch blocks of the binning and dual-frequency steps alone.
+class ScratchOwner : public Calc::DataProcessor
+{
+public:
+    ScratchOwner()
+        : DataProcessor(nullptr)
+    {}
+    void skipFrame(Core::NodeServer::DataBuffer*, Core::Sample*, bool*) override {}
+    void processFrame(Core::NodeServer::DataBuffer*, Core::Sample*, bool*) override {}
+};
+
+// Capacities of every map record for pixels pixels, as the depth node sets them.
+inline Core::DepthNodeServer::DataBuffer* depthRecord(int pixels)
+{
+    auto* record = new Core::DepthNodeServer::DataBuffer;
+    constexpr int bytesPerPixel[Core::DepthNodeServer::mapCount] = {2, 2, 2, 4, 6, 12, 6, 12, 8};
+    for (int map = 0; map < Core::DepthNodeServer::mapCount; ++map) {
+        auto& entry = record->maps[static_cast<std::size_t>(map)];
+        entry.capacity = pixels * bytesPerPixel[map];
+        entry.count = pixels;
+    }
+    return record;
+}
+
+// The pool buffer that those capacities need: seven regions of 48 bytes a pixel in all.
+inline int depthBufferSize(int pixels)
+{
+    return 48 * pixels;
+}
+
+// Settings of a stream of the given format and size, wanting every map.
+inline DepthProcessorData depthStream(Core::FourCCs code, int width, int height)
+{
+    DepthProcessorData data;
+    data.width = width;
+    data.height = height;
+    data.range = 5.0F;
+    data.fourCC = Core::createFourCC(code);
+    data.mf1_mhz = 80.0F;
+    data.mf2_mhz = 60.0F;
+    data.enabledOutputMaps = {true, true, true, true, true, true, true, true, true};
+    return data;
+}
+
+} // namespace Kestravion::Test

@@ -1,0 +1,101 @@
+// Configuration calls from another thread while the depth data processor converts frames: each frame is
+// converted whole with one configuration, and the output record matches it.
+#include "processing/DepthProcessingTesting.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace Kestravion::Test {
+namespace {
+
+using Map = Core::DepthNodeServer::Map;
+using Record = Core::DepthNodeServer::DataBuffer;
+
+constexpr int largest = 64 * 16;
+
+// Two configurations that differ in size, format and filters; the threshold tells them apart.
+DepthProcessorData configuration(bool second)
+{
+    DepthProcessorData data =
+            second ? depthStream(Core::FOURCC_I8IQ, 64, 16) : depthStream(Core::FOURCC_PIQ, 32, 16);
+    data.confidenceThreshold = second ? 22 : 11;
+    data.tapFilterArgs.enabled = second;
+    data.enableDenoising = !second;
+    return data;
+}
+
+TEST(DepthProcessingThreads, ConfigurationCallsNeverMeetAFrameHalfWay)
+{
+    SharedMemoryScope sharedMemory;
+    Core::ContextServer context;
+    auto owned = std::make_unique<RecordingProcessor>();
+    RecordingProcessor* recorder = owned.get();
+    std::atomic<int> inconsistent{0};
+    // Halfway through the decoding the settings must still be those the frame started with.
+    recorder->onRawFrame = [&inconsistent](RecordingProcessor& processor) {
+        processor._lock.assertHeld();
+        const int pixels = processor._pixelCount;
+        const std::int32_t threshold = processor._processorData.confidenceThreshold;
+        const std::uint32_t code = processor._processorData.fourCC.code;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        const bool matches = (threshold == 11 && pixels == 512 && code == Core::FOURCC_PIQ) ||
+                             (threshold == 22 && pixels == largest && code == Core::FOURCC_I8IQ);
+        if (!matches || processor._pixelCount != pixels ||
+            processor._processorData.confidenceThreshold != threshold)
+            ++inconsistent;
+    };
+    Utils::SmartPtr<DepthFrameNode> node(new DepthFrameNode(
+            1,
+            [&owned](Core::NodeServer* owner) {
+                return std::make_unique<Calc::DepthNodeDataProcessor>(owner, std::move(owned), 0, 0);
+            },
+            [] { return depthRecord(largest); }, 4 * largest, 4, depthBufferSize(largest)));
+    context.registerNode(node.get());
+    node->setStreaming(&context);
+    node->depthProcessor().setProcessorData(configuration(false));
+
+    std::atomic<bool> done{false};
+    std::thread configurer([&node, &done] {
+        Calc::DepthNodeDataProcessor& processor = node->depthProcessor();
+        bool second = false;
+        while (!done.load()) {
+            second = !second;
+            processor.setProcessorData(configuration(second));
+            processor.setCameraParameters(StereoCameraParameters());
+            DepthProcessorData maps = configuration(second);
+            maps.enabledOutputMaps = {.doPhasemap = second, .doDepthmap = true};
+            processor.updateProcessorData(maps);
+            std::this_thread::yield();
+        }
+    });
+
+    const std::vector<std::uint8_t> frame(4 * largest, 0);
+    int converted = 0;
+    for (int k = 1; k <= 300; ++k) {
+        ASSERT_TRUE(node->offer(frame, k));
+        context.dispatchSamples();
+        const Record& out = *dynamic_cast<Record*>(node->getDataBuffer(&context));
+        if (out.notReady || out.bufferSize == 0)
+            continue;
+        ++converted;
+        // Every size in the record comes from one pixel count.
+        const int pixels = out.maps[Map::confidenceMap].size / 2;
+        EXPECT_TRUE(pixels == 512 || pixels == largest) << pixels;
+        for (int map : {Map::phaseMap, Map::depthMap, Map::planarVertices}) {
+            const int size = out.maps[static_cast<std::size_t>(map)].size;
+            EXPECT_EQ(size % pixels, 0) << map;
+        }
+    }
+    done = true;
+    configurer.join();
+    EXPECT_GT(converted, 0);
+    EXPECT_EQ(inconsistent.load(), 0);
+    EXPECT_EQ(node->freeSampleCount(), DepthFrameNode::samples);
+}
+
+} // namespace
+} // namespace Kestravion::Test
