@@ -6,12 +6,15 @@
 #include "core/devices/DeviceServer.h"
 #include "core/nodes/NodeServer.h"
 #include "core/nodes/Task.h"
+#include "events/EventRaise.h"
 #include "foundation/SharedMemoryManager.h"
+#include "foundation/UException.h"
 #include "foundation/UniqueInstance.h"
 #include "foundation/ZQLogger.h"
 #include "remote/ExceptionFactoryPrivate.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace Kestravion::Core {
 
@@ -29,8 +32,7 @@ Utils::SmartPtr<T> holdReference(T* object)
 template <typename... Args>
 void logError(const std::string& format, const Args&... args)
 {
-    if (auto* logger = Utils::ZQLogger::instance())
-        logger->error(format, args...);
+    Utils::writeLog(Utils::ZQ_LOG_ERROR, format, args...);
 }
 
 // The devices of some nodes, each once, one reference each; nodes without device server are left out.
@@ -65,6 +67,14 @@ ContextServer::ContextServer(bool standalone)
     Utils::SharedMemoryManager::incref();
 }
 
+ContextServer::ContextServer(IPC::Connection& connection)
+    : m_eventQueue(std::make_unique<EventQueue>())
+    , m_connection(&connection)
+    , m_standalone(false)
+{
+    Utils::SharedMemoryManager::incref();
+}
+
 ContextServer::~ContextServer()
 {
     dispose();
@@ -73,13 +83,49 @@ ContextServer::~ContextServer()
         m_generator.reset();
     }
     Utils::SharedMemoryManager::decref();
+    if (m_connection) {
+        m_connection->markClosed();
+        invalidate();
+    }
     if (m_standalone) {
         Utils::SharedMemoryManager::release();
         m_instanceLock.reset();
     }
+    if (m_holdsLoggerReference)
+        Utils::ZQLogger::release();
+}
+
+bool ContextServer::ownsInstanceLock() const
+{
+    return !m_instanceLock || !m_instanceLock->isAnotherInstanceRunning();
+}
+
+void ContextServer::adoptLoggerReference()
+{
+    if (m_holdsLoggerReference.exchange(true))
+        Utils::ZQLogger::release(); // one reference is kept, whoever hands over more
 }
 
 void ContextServer::registerNode(NodeServer* node)
+{
+    insertNode(node);
+    registeredNodesChanged();
+}
+
+void ContextServer::unregisterNode(NodeServer* node)
+{
+    removeNode(node);
+    registeredNodesChanged();
+}
+
+void ContextServer::registeredNodesChanged()
+{
+    const PropertyBase property = Context::type().getProperty("registeredNodes");
+    KVR::raiseEventTo<InterfaceEvents::PropertyChangedEvent>(*this, this,
+                                                             Interface::PropertyChangedData{property}, false);
+}
+
+void ContextServer::insertNode(NodeServer* node)
 {
     if (!node)
         throw PArgumentException::create("node", "node is unset");
@@ -152,7 +198,7 @@ void ContextServer::registerNode(NodeServer* node)
         startGenerator();
 }
 
-void ContextServer::unregisterNode(NodeServer* node)
+void ContextServer::removeNode(NodeServer* node)
 {
     if (!node)
         throw PArgumentException::create("node", "node is unset");
@@ -355,8 +401,64 @@ void ContextServer::removeControlledDevice(DeviceServer* device, bool lock)
     remove();
 }
 
-void ContextServer::sendNotification(const Utils::ByteArray&)
-{}
+void ContextServer::sendNotification(const Utils::ByteArray& payload)
+{
+    if (!m_connection || !isValid())
+        return;
+    try {
+        m_connection->send(IPC::Connection::notificationChannel, payload);
+    } catch (const Utils::UInvalidOperationException& failure) {
+        connectionFailed("invalid operation: %", failure.message());
+    } catch (const Utils::UException& failure) {
+        connectionFailed("I/O exception: %", failure.message());
+    } catch (const Exception& failure) {
+        connectionFailed("I/O exception: %", failure.getMessage());
+    }
+}
+
+void ContextServer::waitAcknowledgement()
+{
+    if (!m_connection || !isValid())
+        return;
+    Utils::Threading::AutoLock lock(m_acknowledgementLock);
+    const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(acknowledgementTimeout);
+    try {
+        // The owed acknowledgements come first; the last one taken is this notification's.
+        ++m_owedAcknowledgements;
+        while (m_owedAcknowledgements > 0) {
+            if (!m_connection->receive(IPC::Connection::notificationChannel, deadline)) {
+                Utils::writeLog(Utils::ZQ_LOG_WARNING,
+                                "context %: no acknowledgement within % ms, event skipped for it",
+                                static_cast<const void*>(static_cast<ContextImpl*>(this)),
+                                acknowledgementTimeout);
+                return;
+            }
+            --m_owedAcknowledgements;
+        }
+    } catch (const Utils::UNullMessageException&) {
+        invalidate();
+    } catch (const Utils::UInvalidOperationException& failure) {
+        connectionFailed("invalid operation: %", failure.message());
+    } catch (const Utils::UException& failure) {
+        connectionFailed("I/O exception: %", failure.message());
+    } catch (const Exception& failure) {
+        connectionFailed("I/O exception: %", failure.getMessage());
+    }
+}
+
+void ContextServer::connectionFailed(const char* format, const std::string& text)
+{
+    logError(format, text);
+    invalidate();
+}
+
+Version ContextServer::getServerVersion() const
+{
+    if (!m_connection)
+        throw PInvalidOperationException::create("current context is a standalone context");
+    return Version(1, 9, 0, 5);
+}
 
 void ContextServer::setRunning(bool running)
 {
