@@ -3,6 +3,7 @@
 #include "core/context/ContextServer.h"
 
 #include "core/context/NewSampleReceivedEventsGenerator.h"
+#include "core/devices/DeviceManager.h"
 #include "core/devices/DeviceServer.h"
 #include "core/nodes/NodeServer.h"
 #include "core/nodes/Task.h"
@@ -98,6 +99,51 @@ ContextServer::~ContextServer()
 bool ContextServer::ownsInstanceLock() const
 {
     return !m_instanceLock || !m_instanceLock->isAnotherInstanceRunning();
+}
+
+void ContextServer::attachToDeviceManager()
+{
+    if (m_deviceManager)
+        return;
+    DeviceManager* manager = DeviceManager::instance();
+    try {
+        manager->lock();
+        try {
+            manager->registerContext(this);
+        } catch (...) {
+            manager->unlock();
+            throw;
+        }
+        manager->unlock();
+    } catch (...) {
+        DeviceManager::release();
+        throw;
+    }
+    m_deviceManager = manager;
+    Utils::Threading::AutoLock lock(m_generatorLock);
+    generator();
+}
+
+std::vector<Utils::SmartPtr<DeviceServer>> ContextServer::getDevices()
+{
+    DeviceManager* manager = m_deviceManager;
+    if (!manager)
+        throw PInvalidOperationException::create("the context has no device manager");
+    return manager->getDevices(true);
+}
+
+void ContextServer::checkKnown(NodeServer* node)
+{
+    DeviceManager* manager = m_deviceManager;
+    if (manager && !manager->findNode(node))
+        throw PArgumentException::create("node", "node is removed");
+}
+
+void ContextServer::checkKnown(DeviceServer* device)
+{
+    DeviceManager* manager = m_deviceManager;
+    if (manager && !manager->containsDevice(device))
+        throw PArgumentException::create("device", "device is removed");
 }
 
 void ContextServer::adoptLoggerReference()
@@ -350,6 +396,7 @@ void ContextServer::requestControl(NodeServer* node, int timeoutMs)
         throw PArgumentException::create("node", "node is unset");
     if (node->getNodeType() == NodeServer::unsupportedNodeType)
         throw PArgumentException::create("node", "node is of type UnsupportedNode");
+    checkKnown(node);
     node->requestControl(this, timeoutMs);
 }
 
@@ -357,6 +404,7 @@ void ContextServer::releaseControl(NodeServer* node)
 {
     if (!node)
         throw PArgumentException::create("node", "node is unset");
+    checkKnown(node);
     node->releaseControl(this);
 }
 
@@ -364,6 +412,7 @@ void ContextServer::requestControl(DeviceServer* device, int timeoutMs)
 {
     if (!device)
         throw PArgumentException::create("device", "device is unset");
+    checkKnown(device);
     Utils::Threading::AutoLock lock(m_deviceListLock);
     if (std::find(m_controlledDevices.begin(), m_controlledDevices.end(), device) !=
         m_controlledDevices.end())
@@ -376,6 +425,7 @@ void ContextServer::releaseControl(DeviceServer* device)
 {
     if (!device)
         throw PArgumentException::create("device", "device is unset");
+    checkKnown(device);
     Utils::Threading::AutoLock lock(m_deviceListLock);
     const auto position = std::find(m_controlledDevices.begin(), m_controlledDevices.end(), device);
     if (position == m_controlledDevices.end())
@@ -555,7 +605,20 @@ void ContextServer::dispose()
         Utils::Threading::AutoLock lock(m_generatorLock);
         m_generator.reset();
     }
-    unregisterAllNodes();
+    DeviceManager* manager = m_deviceManager;
+    if (manager) {
+        manager->lock();
+        try {
+            manager->unregisterContext(this);
+            unregisterAllNodes();
+        } catch (...) {
+            manager->unlock();
+            throw;
+        }
+        manager->unlock();
+    } else {
+        unregisterAllNodes();
+    }
     std::vector<DeviceServer*> devices;
     {
         Utils::Threading::AutoLock lock(m_deviceListLock);
@@ -569,7 +632,19 @@ void ContextServer::dispose()
             // the device already ended the control itself
         }
     }
+    if (manager)
+        detachFromDeviceManager();
     m_nodesStarted = false;
+}
+
+void ContextServer::detachFromDeviceManager()
+{
+    DeviceManager* manager = m_deviceManager.exchange(nullptr);
+    for (const auto& device : manager->getDevices(false)) {
+        for (const auto& node : device->getNodeServers())
+            node->removeContextSettings(this);
+    }
+    DeviceManager::release();
 }
 
 } // namespace Kestravion::Core

@@ -18,6 +18,7 @@ class UniqueInstance;
 
 namespace Kestravion::Core {
 
+class DeviceManager;
 class DeviceServer;
 class NewSampleReceivedEventsGenerator;
 class NodeServer;
@@ -51,6 +52,12 @@ public:
 
     // Whether the context holds no single-instance lock or obtained the one it tried.
     bool ownsInstanceLock() const;
+    // Takes the device manager (made on first use) and registers with it, so that device arrivals and
+    // removals reach this context; makes the generator, idle. Once; the manager's failure passes on.
+    void attachToDeviceManager();
+    // The devices of the attached device manager, in order of arrival, one reference each; the first call
+    // of the process waits for the first enumeration. InvalidOperationException when not attached.
+    virtual std::vector<Utils::SmartPtr<DeviceServer>> getDevices();
     // Takes over one reference of the process logger, given back by the destructor (the standalone
     // context's start-up took it).
     void adoptLoggerReference();
@@ -74,6 +81,8 @@ public:
     bool areNodesStarted() const { return m_nodesStarted.load(); }
 
     // Node control; -1 waits without limit, any other negative time-out is ArgumentException ("timeout").
+    // With a device manager attached, nodes and devices it no longer has are refused ("node is removed",
+    // "device is removed").
     virtual void requestControl(NodeServer* node, int timeoutMs = -1);
     virtual void releaseControl(NodeServer* node);
     // Device control: the device and each of its nodes.
@@ -142,7 +151,16 @@ private:
     // Raises the change of "registeredNodes" to this context, without waiting.
     void registeredNodesChanged();
 
+    // Refuses a node or device the attached device manager no longer has.
+    void checkKnown(NodeServer* node);
+    void checkKnown(DeviceServer* device);
+    // dispose's steps with a device manager attached: leave it and drop the nodes' settings of this context.
+    void detachFromDeviceManager();
+
     IPC::Connection* const m_connection = nullptr; // not owned
+    // One reference while attached; set by the creating thread before the context is shared, cleared by
+    // dispose.
+    std::atomic<DeviceManager*> m_deviceManager{nullptr};
     Utils::Threading::Mutex m_acknowledgementLock;
     // Acknowledgements of notifications whose wait ended at its deadline, still to come.
     int m_owedAcknowledgements KESTRAVION_GUARDED_BY(m_acknowledgementLock) = 0;
