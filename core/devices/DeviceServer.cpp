@@ -1,21 +1,67 @@
-// Core::DeviceServer: node list, device lock, the pause of the other nodes and device control.
+// Core::DeviceServer: building and removing the camera's nodes, its properties, control, video sync,
+// suspend and resume, and the release of everything when the camera goes.
 #include "core/devices/DeviceServer.h"
 
 #include "core/context/ContextServer.h"
+#include "core/devices/DeviceNotices.h"
+#include "core/devices/NodeServerMakers.h"
+#include "core/devices/NodesOfDevice.h"
 #include "core/nodes/NodeServer.h"
+#include "core/nodes/UnsupportedNode.h"
+#include "events/EventRaise.h"
+#include "foundation/Format.h"
+#include "foundation/MakeCounted.h"
+#include "foundation/ThreadBase.h"
+#include "foundation/ZQLogger.h"
+#include "plugin-framework/DescriptorStore.h"
+#include "remote/ExceptionFactoryPrivate.h"
+
+#include <Kestravion/Device.h>
+#include <Kestravion/Exception.h>
 
 #include <algorithm>
+#include <chrono>
 
 namespace Kestravion::Core {
 
 namespace {
 
 constexpr std::int32_t deviceSourceKind = 1;
+constexpr const char* unsupportedHardwareIds = "Unsupported Hardware IDs";
+
+Utils::SmartPtr<NodeServer> holdNode(NodeServer* node)
+{
+    node->incref();
+    return Utils::SmartPtr<NodeServer>(node);
+}
+
+// Runs step on every node of the list that passes the filter; a failure is logged with the message and the
+// next node follows.
+template <typename Filter, typename Step>
+void forEachLogged(const std::vector<Utils::SmartPtr<NodeServer>>& nodes, Filter filter, Step step,
+                   const char* message)
+{
+    for (const auto& node : nodes) {
+        if (!filter(*node))
+            continue;
+        try {
+            step(*node);
+        } catch (const std::exception& failure) {
+            Utils::writeLog(Utils::ZQ_LOG_ERROR, message, messageOf(failure));
+        }
+    }
+}
+
+bool isAudio(const NodeServer& node)
+{
+    return node.getNodeType() == NodeServer::audioNodeType;
+}
 
 } // namespace
 
 DeviceServer::DeviceServer()
     : CoreEvent::Source(deviceSourceKind)
+    , m_descriptorStore(std::make_unique<DescriptorStore>())
     , m_control(
               "device",
               [this](ContextServer* context) {
@@ -33,14 +79,235 @@ DeviceServer::~DeviceServer()
     dispose();
 }
 
-void DeviceServer::lockDevice()
+bool DeviceServer::isDisposedOrDisposing() const
 {
-    m_deviceLock.acquire();
+    return m_disposed || m_disposing;
 }
 
-void DeviceServer::unlockDevice()
+bool DeviceServer::isDisposed() const
 {
-    m_deviceLock.release();
+    Utils::Threading::AutoLock lock(m_propertyLock);
+    return isDisposedOrDisposing();
+}
+
+void DeviceServer::checkExists() const
+{
+    if (isDisposedOrDisposing())
+        throw PInvalidOperationException::create("The device no longer exists");
+}
+
+std::string DeviceServer::_p_getSerialNumber(ContextServer*)
+{
+    Utils::Threading::AutoLock lock(m_propertyLock);
+    checkExists();
+    return m_serialNumber;
+}
+
+std::int32_t DeviceServer::getModel(ContextServer*)
+{
+    Utils::Threading::AutoLock lock(m_propertyLock);
+    checkExists();
+    return m_model;
+}
+
+std::int32_t DeviceServer::getCapabilities(ContextServer*)
+{
+    Utils::Threading::AutoLock lock(m_propertyLock);
+    checkExists();
+    return m_capabilities;
+}
+
+std::int32_t DeviceServer::getTofControllerVersion(ContextServer*)
+{
+    Utils::Threading::AutoLock lock(m_propertyLock);
+    checkExists();
+    return m_tofControllerVersion;
+}
+
+std::int32_t DeviceServer::getUsbBackendVersion(ContextServer*)
+{
+    Utils::Threading::AutoLock lock(m_propertyLock);
+    checkExists();
+    return m_usbBackendVersion;
+}
+
+bool DeviceServer::getOverheating(ContextServer*)
+{
+    Utils::Threading::AutoLock lock(m_propertyLock);
+    checkExists();
+    return m_overheating;
+}
+
+bool DeviceServer::getOverheated(ContextServer*)
+{
+    Utils::Threading::AutoLock lock(m_propertyLock);
+    checkExists();
+    return m_overheated;
+}
+
+std::vector<Utils::SmartPtr<NodeImpl>> DeviceServer::_p_getNodes(ContextServer*)
+{
+    {
+        Utils::Threading::AutoLock lock(m_propertyLock);
+        checkExists();
+    }
+    std::vector<Utils::SmartPtr<NodeImpl>> nodes;
+    for (auto& node : getNodeServers())
+        nodes.emplace_back(std::move(node));
+    return nodes;
+}
+
+StereoCameraParameters DeviceServer::getStereoCameraParameters(ContextServer*)
+{
+    StereoCameraParameters parameters;
+    const Color::Configuration colour = getColorConfiguration();
+    for (const auto& node : getNodeServers()) {
+        if (node->getNodeType() != NodeServer::depthNodeType)
+            continue;
+        if (auto* depth = dynamic_cast<DepthNodeOfDevice*>(node.get()))
+            parameters = depth->getStereoCameraParameters(colour.frameFormat, colour.framerate,
+                                                          colour.powerLineFrequency, colour.compression);
+    }
+    return parameters;
+}
+
+Color::Configuration DeviceServer::getColorConfiguration()
+{
+    Color::Configuration configuration(FrameFormat(0), 0, PowerLineFrequency(0), CompressionType(0));
+    for (const auto& node : getNodeServers()) {
+        if (node->getNodeType() != NodeServer::colorNodeType)
+            continue;
+        if (auto* colour = dynamic_cast<ColorNodeOfDevice*>(node.get()))
+            configuration = colour->getColorConfiguration();
+    }
+    return configuration;
+}
+
+void DeviceServer::pushColorConfiguration(FrameFormat frameFormat, std::int32_t framerate,
+                                          PowerLineFrequency powerLineFrequency, CompressionType compression)
+{
+    for (const auto& node : getNodeServers()) {
+        if (node->getNodeType() != NodeServer::depthNodeType)
+            continue;
+        if (auto* depth = dynamic_cast<DepthNodeOfDevice*>(node.get()))
+            depth->pushStereoCameraParameters(frameFormat, framerate, powerLineFrequency, compression);
+    }
+}
+
+Utils::SmartPtr<NodeServer> DeviceServer::makeNodeServer(NodeEvent& event)
+{
+    const bool selected = m_descriptorStore->selectNodeDescriptor(event.hardwareIds, PROFILE_STREAMING);
+    m_descriptorStore->selectDeviceDescriptor(DeviceHardwareIDs{
+            event.hardwareIds.vendorId, event.hardwareIds.productId, event.hardwareIds.revision});
+    // Ids that select no descriptor at all are a camera nobody can drive, as a type-4 descriptor says.
+    event.nodeType = selected ? m_descriptorStore->getType() : NodeServer::unsupportedNodeType;
+    if (event.nodeType == NodeServer::unsupportedNodeType)
+        return Utils::makeCounted<UnsupportedNode>(event, this, unsupportedHardwareIds);
+    const NodeServerMaker maker = NodeServerMakers::get(event.nodeType);
+    if (!maker)
+        throw PNotSupportedException::create(
+                std::string(Utils::Format("no node server is registered for node kind %") % event.nodeType));
+    NodeServer* made = maker(event, this);
+    if (!made)
+        throw PNotSupportedException::create(
+                std::string(Utils::Format("the node server maker of kind % made nothing") % event.nodeType));
+    return Utils::SmartPtr<NodeServer>(made);
+}
+
+bool DeviceServer::openNode(NodeServer& node, std::string& failure)
+{
+    for (int attempt = 1; attempt <= openAttempts; ++attempt) {
+        try {
+            node.open();
+        } catch (const ConfigurationException& configurationFailure) {
+            // A configuration the camera refuses stays refused: no retry.
+            failure = configurationFailure.getMessage();
+            return false;
+        } catch (const Exception& openFailure) {
+            failure = openFailure.getMessage();
+            if (attempt < openAttempts)
+                node.close();
+            continue;
+        } catch (const std::exception& foreign) {
+            failure = foreign.what();
+            return false;
+        }
+        if (ContextServer* controller = m_control.holder()) {
+            try {
+                node.requestControl(controller, 0);
+            } catch (const std::exception& controlFailure) {
+                failure = messageOf(controlFailure);
+                return false;
+            }
+        }
+        return true;
+    }
+    return false;
+}
+
+void DeviceServer::addNode(NodeEvent& event)
+{
+    Utils::SmartPtr<NodeServer> node = makeNodeServer(event);
+    std::string failure;
+    if (node->getNodeType() != NodeServer::unsupportedNodeType && !openNode(*node, failure)) {
+        Utils::writeLog(Utils::ZQ_LOG_ERROR, "cannot add node: %", failure);
+        node->close();
+        node = {};
+        event.nodeType = NodeServer::unsupportedNodeType;
+        node = Utils::makeCounted<UnsupportedNode>(event, this, failure);
+    }
+    addNode(node.get());
+    takeEventProperties(event, *node);
+    KVR::raiseEvent<Device::NodeAddedEvent>(*this, KVR::recordOf<Device::NodeAddedEvent>(node.get()), false);
+    raisePropertyChanged(*this, "nodes", false);
+}
+
+void DeviceServer::takeEventProperties(const NodeEvent& event, NodeServer& node)
+{
+    std::string serialNumber;
+    if (event.nodeType == NodeServer::depthNodeType) {
+        serialNumber = event.serialNumber;
+        if (serialNumber.empty()) {
+            try {
+                serialNumber = node._p_getSerialNumber();
+            } catch (const std::exception& failure) {
+                Utils::writeLog(Utils::ZQ_LOG_ERROR, "cannot read the serial number of node %: %",
+                                event.devicePath, messageOf(failure));
+            }
+        }
+    }
+    Utils::Threading::AutoLock lock(m_propertyLock);
+    if (event.nodeType == NodeServer::depthNodeType)
+        m_serialNumber = serialNumber;
+    if (m_model == 0) {
+        m_model = event.model;
+        m_implementationId = event.implementationId;
+    }
+    m_capabilities = static_cast<std::int32_t>(m_descriptorStore->getDeviceCapabilities());
+    m_deviceFlags = m_descriptorStore->getDeviceFlags();
+    if (m_devicePath.empty())
+        m_devicePath = event.parentPath;
+}
+
+void DeviceServer::removeNode(const NodeEvent& event)
+{
+    NodeServer* removed = nullptr;
+    {
+        Utils::Threading::AutoLock lock(m_nodeListLock);
+        const auto position = std::find_if(m_nodes.begin(), m_nodes.end(), [&event](NodeServer* node) {
+            return node->getDevicePath() == event.devicePath;
+        });
+        if (position == m_nodes.end())
+            return;
+        removed = *position;
+        m_nodes.erase(position);
+    }
+    const Utils::SmartPtr<NodeServer> node(removed); // the list's reference
+    node->markUnplugged();
+    node->close();
+    KVR::raiseEvent<Device::NodeRemovedEvent>(*this, KVR::recordOf<Device::NodeRemovedEvent>(node.get()),
+                                              true);
+    raisePropertyChanged(*this, "nodes", true);
 }
 
 void DeviceServer::addNode(NodeServer* node)
@@ -78,11 +345,26 @@ std::vector<Utils::SmartPtr<NodeServer>> DeviceServer::getNodeServers() const
 {
     Utils::Threading::AutoLock lock(m_nodeListLock);
     std::vector<Utils::SmartPtr<NodeServer>> nodes;
-    for (NodeServer* node : m_nodes) {
-        node->incref();
-        nodes.emplace_back(node);
-    }
+    nodes.reserve(m_nodes.size());
+    for (NodeServer* node : m_nodes)
+        nodes.push_back(holdNode(node));
     return nodes;
+}
+
+std::string DeviceServer::getDevicePath() const
+{
+    Utils::Threading::AutoLock lock(m_propertyLock);
+    return m_devicePath;
+}
+
+void DeviceServer::lockDevice()
+{
+    m_deviceLock.acquire();
+}
+
+void DeviceServer::unlockDevice()
+{
+    m_deviceLock.release();
 }
 
 void DeviceServer::pauseOtherNodes(NodeServer* node)
@@ -105,24 +387,41 @@ void DeviceServer::requestControl(ContextServer* context, int timeoutMs)
 {
     if (!context)
         return;
-    m_control.request(context, timeoutMs, [this] { return m_disposing.load(); });
+    const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+    m_control.request(context, timeoutMs, [this] {
+        Utils::Threading::AutoLock lock(m_propertyLock);
+        return isDisposedOrDisposing();
+    });
     for (const auto& node : getNodeServers()) {
         if (node->getNodeType() == NodeServer::unsupportedNodeType)
             continue;
+        // The nodes share what is left of the request's time; -1 stays without limit.
+        int left = timeoutMs;
+        if (timeoutMs != ControlGate<ContextServer>::noLimit) {
+            const auto remaining =
+                    std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            left = static_cast<int>(std::max<std::chrono::milliseconds::rep>(remaining.count(), 0));
+        }
         try {
-            node->requestControl(context, timeoutMs);
+            node->requestControl(context, left);
         } catch (const ArgumentException&) {
             // the context already controls that node, or the node is on its way out
         } catch (const TimeoutException&) {
-            releaseControl(context);
+            try {
+                releaseControl(context);
+            } catch (const ArgumentException&) {
+                // the device's disposal ended the control meanwhile
+            }
             throw PTimeoutException::create();
         }
     }
 }
 
-void DeviceServer::releaseNodesOf(ContextServer* context)
+void DeviceServer::releaseNodesOf(ContextServer* context,
+                                  const std::vector<Utils::SmartPtr<NodeServer>>& nodes)
 {
-    for (const auto& node : getNodeServers()) {
+    for (const auto& node : nodes) {
         if (node->getNodeType() == NodeServer::unsupportedNodeType)
             continue;
         try {
@@ -138,11 +437,9 @@ void DeviceServer::releaseControl(ContextServer* context)
     if (!m_control.release(context))
         throw PArgumentException::create("device", "context does not have control over the device");
     // The controller is cleared first, so the nodes accept the release of their control.
-    releaseNodesOf(context);
+    releaseNodesOf(context, getNodeServers());
 }
 
-// The context is being destroyed: nothing may call into it any more, so its control ends here and on
-// each node without touching its weak references.
 void DeviceServer::releaseControlOfContext(Utils::Refcounted*, ContextServer* context)
 {
     if (!m_control.forget(context))
@@ -157,37 +454,172 @@ ContextServer* DeviceServer::getController() const
 }
 
 void DeviceServer::updateVideoSync()
-{}
+{
+    {
+        Utils::Threading::AutoLock lock(m_propertyLock);
+        if ((m_deviceFlags & DeviceDescriptor::DEVICE_FLAG_DEPTH_COLOR_SYNC) == 0)
+            return;
+    }
+    Utils::Threading::AutoLock lock(m_nodeListLock);
+    NodeServer* colourNode = nullptr;
+    for (NodeServer* node : m_nodes) {
+        if (node->getNodeType() == NodeServer::colorNodeType) {
+            colourNode = node;
+            break;
+        }
+    }
+    auto* colour = dynamic_cast<ColorNodeOfDevice*>(colourNode);
+    for (NodeServer* node : m_nodes) {
+        if (node->getNodeType() != NodeServer::depthNodeType || node->getStreamingContextCount() <= 0)
+            continue;
+        auto* depth = dynamic_cast<DepthNodeOfDevice*>(node);
+        if (!depth)
+            continue;
+        bool sync = false;
+        if (colour && colourNode->getStreamingContextCount() > 0) {
+            // A colour rate of 0 (or a device's nonsense below) cannot be synchronised to.
+            const std::int32_t colourRate = colour->getColorConfiguration().framerate;
+            const std::int32_t depthRate = depth->getConfiguredFrameRate();
+            sync = colourRate > 0 && depthRate > 0 && depthRate % colourRate == 0;
+        }
+        depth->setEnableVideoSync(sync);
+    }
+}
+
+void DeviceServer::suspendNodes()
+{
+    for (const auto& node : getNodeServers())
+        node->markSuspended();
+}
+
+void DeviceServer::resumeNodes()
+{
+    const auto nodes = getNodeServers();
+    const auto recover = [](NodeServer& node) { node.recoverStreaming(); };
+    const char* message = "device resume node failed in resumeStreaming(): %";
+    forEachLogged(nodes, isAudio, recover, message);
+    forEachLogged(
+            nodes, [](const NodeServer& node) { return !isAudio(node); }, recover, message);
+    try {
+        updateVideoSync();
+    } catch (const std::exception& failure) {
+        Utils::writeLog(Utils::ZQ_LOG_ERROR, "device resume node failed in updateVideoSync(): %",
+                        messageOf(failure));
+    }
+}
+
+void DeviceServer::suspendVideoNodes()
+{
+    bool anyStreamed = false;
+    forEachLogged(
+            getNodeServers(), [](const NodeServer& node) { return !isAudio(node); },
+            [&anyStreamed](NodeServer& node) {
+                anyStreamed = anyStreamed || node.getStreamingContextCount() > 0;
+                node.suspendStreaming();
+            },
+            "device suspend video node failed in stopStreaming(): %");
+    try {
+        updateVideoSync();
+    } catch (const std::exception& failure) {
+        Utils::writeLog(Utils::ZQ_LOG_ERROR, "device suspend video node failed in updateVideoSync(): %",
+                        messageOf(failure));
+    }
+    if (anyStreamed)
+        Utils::Threading::ThreadBase::sleep(videoSuspendSettleMs);
+}
+
+void DeviceServer::resumeVideoNodes()
+{
+    const char* message = "device resume video node failed: %";
+    forEachLogged(
+            getNodeServers(), [](const NodeServer& node) { return !isAudio(node); },
+            [](NodeServer& node) { node.resumeStreaming(); }, message);
+    try {
+        updateVideoSync();
+    } catch (const std::exception& failure) {
+        Utils::writeLog(Utils::ZQ_LOG_ERROR, message, messageOf(failure));
+    }
+}
+
+void DeviceServer::restartNodes()
+{
+    for (const auto& node : getNodeServers()) {
+        try {
+            node->resetDevice();
+        } catch (const NotSupportedException&) {
+            // a node without a device reset
+        }
+    }
+}
 
 void DeviceServer::setVersions(int tofControllerVersion, int usbBackendVersion)
 {
-    m_tofControllerVersion = tofControllerVersion;
-    m_usbBackendVersion = usbBackendVersion;
+    {
+        Utils::Threading::AutoLock lock(m_propertyLock);
+        m_tofControllerVersion = tofControllerVersion;
+        m_usbBackendVersion = usbBackendVersion;
+    }
+    raisePropertyChanged(*this, "tofControllerVersion", false);
+    raisePropertyChanged(*this, "usbBackendVersion", false);
 }
 
+void DeviceServer::setOverheating(bool overheating)
+{
+    Utils::Threading::AutoLock lock(m_propertyLock);
+    m_overheating = overheating;
+}
+
+void DeviceServer::setOverheated(bool overheated)
+{
+    Utils::Threading::AutoLock lock(m_propertyLock);
+    m_overheated = overheated;
+}
+
+// The controller's own release of the device may run at the same time (it holds its device-list lock
+// while it takes the control gate's lock), so the gate's lock is never held here while the context's list
+// is changed; and the nodes are closed before that list is touched, so that a request of the controller
+// still waiting for a node's control has returned and let go of its list.
 void DeviceServer::dispose()
 {
-    if (m_disposing.exchange(true))
-        return;
+    {
+        Utils::Threading::AutoLock lock(m_propertyLock);
+        if (isDisposedOrDisposing())
+            return;
+        m_disposing = true;
+    }
     m_control.wakeAll();
-    if (ContextServer* controller = m_control.releaseAny()) {
+    // One reference on every context not being destroyed, so that the controller, if it is among them,
+    // stays callable; a controller being destroyed ends its control through its weak reference instead.
+    const std::vector<ContextImpl*> live = ContextImpl::getContexts();
+    ContextServer* controller = m_control.releaseAny();
+    std::vector<Utils::SmartPtr<NodeServer>> nodes;
+    {
+        Utils::Threading::AutoLock lock(m_nodeListLock);
+        for (NodeServer* node : m_nodes)
+            nodes.emplace_back(node); // takes over the list's reference
+        m_nodes.clear();
+    }
+    for (const auto& node : nodes)
+        node->close();
+    const bool controllerAlive =
+            controller && std::any_of(live.begin(), live.end(), [controller](ContextImpl* context) {
+                return dynamic_cast<ContextServer*>(context) == controller;
+            });
+    if (controllerAlive) {
         try {
             controller->removeControlledDevice(this, true);
             decref(); // the reference the context's list held
         } catch (const ArgumentException&) {
             // the context's list did not hold the device
         }
-        releaseNodesOf(controller);
+        releaseNodesOf(controller, nodes);
     }
-    std::vector<NodeServer*> nodes;
-    {
-        Utils::Threading::AutoLock lock(m_nodeListLock);
-        nodes.swap(m_nodes);
-    }
-    for (NodeServer* node : nodes) {
-        node->close();
-        node->decref();
-    }
+    nodes.clear();
+    for (ContextImpl* context : live)
+        context->decref();
+    Utils::Threading::AutoLock lock(m_propertyLock);
+    m_disposed = true;
+    m_disposing = false;
 }
 
 } // namespace Kestravion::Core

@@ -1,78 +1,189 @@
-// Core::DeviceServer as far as the sample road runs through it: the camera's device lock, its node list,
-// the pause of the other nodes' periodic work, and control of the whole camera by one context.
+// Core::DeviceServer, one camera: its node servers built from the enumerators' node events, its
+// properties, control of the whole camera by one context, video sync, suspend and resume.
 #pragma once
 
 #include "core/context/ControlGate.h"
 #include "foundation/Mutex.h"
 #include "foundation/RecursiveMutex.h"
+#include "foundation/SmartPtr.h"
 #include "plugin-framework/CoreEvent.h"
+#include "plugin-framework/DescriptorValueRecords.h"
+#include "plugin-framework/NodeEvent.h"
 #include "remote/DeviceImpl.h"
 
+#include <Kestravion/EnumerationValues.h>
+#include <Kestravion/Values.h>
+
 #include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
+
+namespace Kestravion {
+class NodeImpl;
+} // namespace Kestravion
 
 namespace Kestravion::Core {
 
 class ContextServer;
+class DescriptorStore;
 class NodeServer;
 
-// One per camera. It holds one reference on each of its node servers. A node server may have no device
-// server at all; it then skips every device step.
+// One per camera (one USB parent device). It holds one reference on each of its node servers; the device
+// manager holds the creation reference. A node server may have no device server at all; it then skips every
+// device step.
 //
-// Threads: node servers take the device lock (before their own node lock) around the start and stop of
-// streaming; contexts request and release control on their threads; the device manager's thread adds and
-// removes nodes and disposes the device. The node-list lock is held only while the list is read or changed.
+// Threads: the "DeviceManager" thread adds and removes nodes, suspends and resumes them and disposes the
+// device; contexts and connections request and release control and read the properties; the task threads
+// that start and stop streaming take the device lock, pause the other nodes, update video sync and push
+// the colour configuration; an audio node suspends and resumes the video nodes on them.
+//
+// Locks: the property lock (short, never held across a call into a node), the node-list lock (held while
+// the list is read or changed; updateVideoSync calls the depth nodes under it), the control gate's lock
+// (held while control is granted or ended, never across a wait for a context's own lock), and the device
+// lock (recursive, taken by node servers before their own node lock). Every other call into several nodes
+// works on a copy of the list, outside the lock. No lock of the device is held while an event is raised.
 class DeviceServer : public CoreEvent::Source, public virtual DeviceImpl
 {
 public:
+    // How often an open is tried before the node is replaced by an unsupported one.
+    static constexpr int openAttempts = 3;
+    // How long suspendVideoNodes waits after stopping a streaming video node, for the camera to settle.
+    static constexpr int videoSuspendSettleMs = 100;
+
+    // Empty strings, zero numbers, no nodes, no controller; the device's own descriptor store.
     DeviceServer();
     ~DeviceServer() override;
     DeviceServer(const DeviceServer&) = delete;
     DeviceServer& operator=(const DeviceServer&) = delete;
 
-    // Taken by each node server of the camera before its own node lock.
-    void lockDevice() KESTRAVION_ACQUIRE(m_deviceLock);
-    void unlockDevice() KESTRAVION_RELEASE(m_deviceLock);
+    // The Device operations. The calling context is ignored. InvalidOperationException "The device no
+    // longer exists" once the device is disposed or being disposed, but for getStereoCameraParameters.
+    virtual std::string _p_getSerialNumber(ContextServer* context = nullptr);
+    virtual std::int32_t getModel(ContextServer* context = nullptr);
+    virtual std::int32_t getCapabilities(ContextServer* context = nullptr);
+    virtual std::int32_t getTofControllerVersion(ContextServer* context = nullptr);
+    virtual std::int32_t getUsbBackendVersion(ContextServer* context = nullptr);
+    virtual bool getOverheating(ContextServer* context = nullptr);
+    virtual bool getOverheated(ContextServer* context = nullptr);
+    // Every node in list order, one reference each.
+    virtual std::vector<Utils::SmartPtr<NodeImpl>> _p_getNodes(ContextServer* context = nullptr);
+    // The last depth node's parameters for the colour node's configuration; defaults without one.
+    virtual StereoCameraParameters getStereoCameraParameters(ContextServer* context = nullptr);
 
-    // The list takes one reference on an added node; removal gives it back.
+    // The last colour node's configuration; four zeros without one.
+    virtual Color::Configuration getColorConfiguration();
+    // The weak-reference target: the controlling context is being destroyed, its control ends here and on
+    // each node without calling into it.
+    virtual void releaseControlOfContext(Utils::Refcounted* dying, ContextServer* context);
+    // Passes a colour node's configuration to every depth node (a colour node, once its stream started).
+    virtual void pushColorConfiguration(FrameFormat frameFormat, std::int32_t framerate,
+                                        PowerLineFrequency powerLineFrequency, CompressionType compression);
+    // Ends control, then closes and drops every node; later calls return. The destructor runs it.
+    virtual void dispose();
+
+    // "DeviceManager" thread. Builds the node server for one camera function (the maker of its kind, or an
+    // UnsupportedNode "Unsupported Hardware IDs" for kind 4 or ids that select no descriptor), opens it with
+    // up to openAttempts tries (a ConfigurationException is not retried), gives it to the device's
+    // controller, and appends it; a node that cannot be opened or given becomes an UnsupportedNode with the
+    // failure's message, and the event's node type 4. Raises NodeAdded and the "nodes" change. Only a
+    // failure to build the node server leaves, and then nothing is added.
+    void addNode(NodeEvent& event);
+    // "DeviceManager" thread. Removes, marks unplugged and closes the node whose device node path is the
+    // event's, then raises NodeRemoved and the "nodes" change synchronously. Nothing for an unknown path.
+    void removeNode(const NodeEvent& event);
+
+    // A node server made outside the maker table (tests): the list takes one reference, removal gives it
+    // back; neither opens, closes nor raises.
     void addNode(NodeServer* node);
     void removeNode(NodeServer* node);
+
     bool hasNodes() const;
     bool containsNode(NodeServer* node) const;
     // One reference each, in the order the nodes were added.
     std::vector<Utils::SmartPtr<NodeServer>> getNodeServers() const;
+    // The parent USB device path of the first node event: the camera's identity for the device manager.
+    std::string getDevicePath() const;
+
+    // Taken by each node server of the camera before its own node lock.
+    void lockDevice() KESTRAVION_ACQUIRE(m_deviceLock);
+    void unlockDevice() KESTRAVION_RELEASE(m_deviceLock);
 
     // suspendPeriodicOperations, or resumePeriodicOperations, on every node of the camera but node.
     void pauseOtherNodes(NodeServer* node);
     void resumeOtherNodes(NodeServer* node);
 
-    // Control of the camera and of each of its nodes but unsupported ones. -1 waits without limit; a
-    // node's own control request that times out undoes the device's and fails with TimeoutException.
+    // Control of the camera and of each of its nodes but unsupported ones. The time-out is a deadline from
+    // the request for the device and its nodes together; -1 waits without limit, looking every 500 ms
+    // whether the device is gone. Failures: ArgumentException ("device") "context already has control over
+    // the device", "device no longer exists"; TimeoutException, and then nothing stays controlled by the
+    // context. Without a context nothing happens.
     void requestControl(ContextServer* context, int timeoutMs);
+    // ArgumentException ("device") "context does not have control over the device".
     void releaseControl(ContextServer* context);
-    // The weak-reference target: the controlling context is being destroyed.
-    void releaseControlOfContext(Utils::Refcounted* dying, ContextServer* context);
     ContextServer* getController() const;
 
-    // Re-evaluates the synchronisation of depth and colour streams. Nothing to do until the camera's
-    // descriptor says it synchronises them.
+    // With the descriptor's video-sync flag: every streaming depth node syncs to the colour stream when
+    // the colour node streams too and the depth frame rate is a whole multiple of a non-zero colour frame
+    // rate; otherwise it does not. Without the flag nothing happens.
     virtual void updateVideoSync();
-    virtual void setVersions(int tofControllerVersion, int usbBackendVersion);
 
-    // Ends control and drops every node; later calls return.
-    void dispose();
-    bool isDisposed() const { return m_disposing.load(); }
+    // System suspend ("DeviceManager" thread): every node stops reading but stays streaming.
+    void suspendNodes();
+    // System resume: every node's streams are recovered, audio nodes first; failures are logged.
+    void resumeNodes();
+    // Stops the streams of every node but audio ones, remembering them, and waits videoSuspendSettleMs when
+    // one streamed; failures are logged. For an audio node that starts.
+    void suspendVideoNodes();
+    // Starts again what suspendVideoNodes stopped; failures are logged.
+    void resumeVideoNodes();
+    // resetDevice on every node in list order; a node that cannot reset (NotSupportedException) is skipped,
+    // any other failure passes on.
+    void restartNodes();
+
+    // Stores both and raises the two version changes (a depth node, once its stream started).
+    virtual void setVersions(int tofControllerVersion, int usbBackendVersion);
+    // The depth temperature watch; the caller raises the property change.
+    void setOverheating(bool overheating);
+    void setOverheated(bool overheated);
+
+    bool isDisposed() const;
 
 private:
-    void releaseNodesOf(ContextServer* context);
+    // The node server for the event, built by its kind's maker; the event's node type follows the
+    // descriptor selected (4 when none).
+    Utils::SmartPtr<NodeServer> makeNodeServer(NodeEvent& event);
+    // Opens the node and gives it to the controller; the last failure's message, or none.
+    bool openNode(NodeServer& node, std::string& failure);
+    void takeEventProperties(const NodeEvent& event, NodeServer& node);
+    void checkExists() const KESTRAVION_REQUIRES(m_propertyLock);
+    bool isDisposedOrDisposing() const KESTRAVION_REQUIRES(m_propertyLock);
+    void releaseNodesOf(ContextServer* context, const std::vector<Utils::SmartPtr<NodeServer>>& nodes);
+    void raiseNodesChanged(bool synchronous);
 
-    mutable Utils::Threading::RecursiveMutex m_deviceLock;
+    // The device's selections; "DeviceManager" thread only (addNode).
+    std::unique_ptr<DescriptorStore> m_descriptorStore;
+
+    mutable Utils::Threading::Mutex m_propertyLock;
+    std::string m_serialNumber KESTRAVION_GUARDED_BY(m_propertyLock);
+    std::int32_t m_model KESTRAVION_GUARDED_BY(m_propertyLock) = 0;
+    ImplementationID m_implementationId KESTRAVION_GUARDED_BY(m_propertyLock){};
+    std::string m_devicePath KESTRAVION_GUARDED_BY(m_propertyLock);
+    std::int32_t m_capabilities KESTRAVION_GUARDED_BY(m_propertyLock) = 0;
+    std::uint64_t m_deviceFlags KESTRAVION_GUARDED_BY(m_propertyLock) = 0;
+    std::int32_t m_tofControllerVersion KESTRAVION_GUARDED_BY(m_propertyLock) = 0;
+    std::int32_t m_usbBackendVersion KESTRAVION_GUARDED_BY(m_propertyLock) = 0;
+    bool m_overheating KESTRAVION_GUARDED_BY(m_propertyLock) = false;
+    bool m_overheated KESTRAVION_GUARDED_BY(m_propertyLock) = false;
+    bool m_disposed KESTRAVION_GUARDED_BY(m_propertyLock) = false;
+    bool m_disposing KESTRAVION_GUARDED_BY(m_propertyLock) = false;
+
     mutable Utils::Threading::Mutex m_nodeListLock;
     std::vector<NodeServer*> m_nodes KESTRAVION_GUARDED_BY(m_nodeListLock); // one reference each
+
+    mutable Utils::Threading::RecursiveMutex m_deviceLock;
     ControlGate<ContextServer> m_control;
-    std::atomic<bool> m_disposing{false};
-    std::atomic<int> m_tofControllerVersion{0};
-    std::atomic<int> m_usbBackendVersion{0};
 };
 
 } // namespace Kestravion::Core

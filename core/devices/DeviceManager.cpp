@@ -1,0 +1,414 @@
+// Core::DeviceManager: the singleton, the enumerators, the "DeviceManager" thread and its events, the
+// device list, the registered contexts, suspend, resume and the shut-down.
+#include "core/devices/DeviceManager.h"
+
+#include "core/context/ContextServer.h"
+#include "core/devices/DeviceNotices.h"
+#include "core/devices/DeviceServer.h"
+#include "core/nodes/NodeServer.h"
+#include "events/EventRaise.h"
+#include "foundation/Condition.h"
+#include "foundation/CountedSingleton.h"
+#include "foundation/MakeCounted.h"
+#include "foundation/Thread.h"
+#include "foundation/ThreadBase.h"
+#include "foundation/ZQLogger.h"
+#include "plugin-framework/DescriptorStore.h"
+#include "plugin-framework/PluginException.h"
+#include "plugin-framework/PluginManager.h"
+#include "remote/ExceptionFactoryPrivate.h"
+
+#include <Kestravion/Context.h>
+
+#include <algorithm>
+#include <list>
+
+namespace Kestravion::Core {
+
+namespace {
+
+Utils::CountedSingleton<DeviceManager>& managers()
+{
+    static Utils::CountedSingleton<DeviceManager> singleton("DeviceManager");
+    return singleton;
+}
+
+Utils::SmartPtr<DeviceServer> holdDevice(DeviceServer* device)
+{
+    device->incref();
+    return Utils::SmartPtr<DeviceServer>(device);
+}
+
+// Tells whoever waits on the event that it has been handled, even when handling it failed.
+void notifyCompletion(ExternalEvent& event)
+{
+    auto* nodeEvent = dynamic_cast<NodeEvent*>(&event);
+    if (!nodeEvent || !nodeEvent->completion)
+        return;
+    Utils::Threading::Condition* completion = std::exchange(nodeEvent->completion, nullptr);
+    completion->lock();
+    completion->notify(false);
+    completion->unlock();
+}
+
+} // namespace
+
+DeviceManager* DeviceManager::instance()
+{
+    return managers().acquire([] {
+        // A manager whose enumerators cannot be loaded is destroyed here and never counted.
+        std::unique_ptr<DeviceManager> manager(new DeviceManager());
+        manager->loadEnumerators();
+        return manager;
+    });
+}
+
+void DeviceManager::release()
+{
+    managers().release();
+}
+
+DeviceManager::DeviceManager()
+    : m_readyCondition(std::make_unique<Utils::Threading::Condition>(&m_readyLock))
+    , m_events(std::make_unique<EventQueue>())
+{}
+
+DeviceManager::~DeviceManager()
+{
+    shutdown();
+    while (ExternalEvent* event = m_events->tryPop()) {
+        notifyCompletion(*event);
+        delete event;
+    }
+    // Each holder drops the enumerator object, then its plug-in manager reference.
+    m_enumerators.clear();
+}
+
+void DeviceManager::loadEnumerators()
+{
+    PluginManager* plugins = PluginManager::instance();
+    std::vector<GUID> guids;
+    try {
+        guids = plugins->getGUIDs(IO::EnumeratorInterface::getImplType());
+    } catch (...) {
+        PluginManager::release();
+        throw;
+    }
+    PluginManager::release();
+    for (const GUID& guid : guids) {
+        PluginImplPtr<IO::EnumeratorInterface> enumerator(guid);
+        if (!enumerator)
+            continue;
+        try {
+            // The enumerator owns the store from here on; its dispose deletes it.
+            enumerator->initialize(m_events.get(), new DescriptorStore());
+        } catch (const Kestravion::Plugin::InitializationPluginException& failure) {
+            Utils::writeLog(Utils::ZQ_LOG_WARNING, "Failed to initialize enumerator %: %",
+                            GUID_toString(guid), failure.what());
+            enumerator->dispose();
+            continue;
+        }
+        m_enumerators.push_back(std::move(enumerator));
+    }
+    if (m_enumerators.empty())
+        throw PInitializationException::create("no enumerator found, some dll files are missing");
+}
+
+std::vector<Utils::SmartPtr<DeviceServer>> DeviceManager::getDevices(bool start)
+{
+    if (start) {
+        Utils::Threading::ConditionAutoLock lock(*m_readyCondition);
+        m_readyLock.assertHeld();
+        if (!m_thread) {
+            m_thread = std::make_unique<Utils::Threading::Thread>(this, nullptr, "DeviceManager");
+            m_thread->start(true);
+        }
+        while (!m_ready && !exitRequested())
+            m_readyCondition->timedWait(readyPollMs);
+    }
+    Utils::Threading::AutoLock lock(m_devicesLock);
+    std::vector<Utils::SmartPtr<DeviceServer>> devices;
+    devices.reserve(m_devices.size());
+    for (DeviceServer* device : m_devices)
+        devices.push_back(holdDevice(device));
+    return devices;
+}
+
+void DeviceManager::lock()
+{
+    m_managerLock.acquire();
+}
+
+void DeviceManager::unlock()
+{
+    m_managerLock.release();
+}
+
+void DeviceManager::registerContext(ContextServer* context)
+{
+    if (std::find(m_contexts.begin(), m_contexts.end(), context) != m_contexts.end()) {
+        Utils::writeLog(Utils::ZQ_LOG_ERROR, "DeviceManager: context % is already registered",
+                        static_cast<const void*>(context));
+        return;
+    }
+    m_contexts.push_back(context);
+}
+
+void DeviceManager::unregisterContext(ContextServer* context)
+{
+    const auto position = std::find(m_contexts.begin(), m_contexts.end(), context);
+    if (position == m_contexts.end()) {
+        Utils::writeLog(Utils::ZQ_LOG_ERROR, "DeviceManager: context % is not registered",
+                        static_cast<const void*>(context));
+        return;
+    }
+    m_contexts.erase(position);
+}
+
+bool DeviceManager::containsDevice(DeviceServer* device)
+{
+    Utils::Threading::AutoLock lock(m_devicesLock);
+    return std::find(m_devices.begin(), m_devices.end(), device) != m_devices.end();
+}
+
+bool DeviceManager::findNode(NodeServer* node)
+{
+    // The devices are asked outside the devices lock.
+    for (const auto& device : getDevices(false)) {
+        if (device->containsNode(node))
+            return true;
+    }
+    return false;
+}
+
+void DeviceManager::refreshDeviceNodes(DeviceServer* device)
+{
+    std::int32_t model = 0;
+    try {
+        model = device->getModel();
+    } catch (const InvalidOperationException&) {
+        return; // already gone
+    }
+    const std::string parentPath = device->getDevicePath();
+    for (const auto& node : device->getNodeServers()) {
+        auto event = std::make_unique<NodeEvent>(nullptr);
+        event->setCode(CORE_EVENT_NODE_REMOVED);
+        event->nodeType = node->getNodeType();
+        event->model = model;
+        event->parentPath = parentPath;
+        event->devicePath = node->getDevicePath();
+        m_events->push(event.release());
+    }
+}
+
+int DeviceManager::run(void*)
+{
+    {
+        Utils::Threading::ConditionAutoLock lock(*m_readyCondition);
+        m_readyLock.assertHeld();
+        handleFirstEnumeration();
+        m_ready = true;
+        m_readyCondition->notify(false);
+    }
+    for (const auto& enumerator : m_enumerators) {
+        try {
+            enumerator->execute();
+        } catch (const std::exception& failure) {
+            Utils::writeLog(Utils::ZQ_LOG_ERROR, "DeviceManager: cannot start the monitoring of %: %",
+                            GUID_toString(enumerator->getGUID()), messageOf(failure));
+        }
+    }
+    while (!exitRequested()) {
+        std::unique_ptr<ExternalEvent> event(m_events->pop());
+        if (!event)
+            continue;
+        if (handleEvent(*event))
+            break;
+    }
+    return 0;
+}
+
+void DeviceManager::handleFirstEnumeration()
+{
+    for (const auto& enumerator : m_enumerators) {
+        std::list<NodeEvent*> events;
+        try {
+            enumerator->enumerateDevices(events);
+        } catch (const std::exception& failure) {
+            Utils::writeLog(Utils::ZQ_LOG_ERROR, "DeviceManager: enumeration of % failed: %",
+                            GUID_toString(enumerator->getGUID()), messageOf(failure));
+        }
+        for (NodeEvent* event : events) {
+            switch (event->getCode()) {
+            case CORE_EVENT_NODE_ADDED:
+                // The event stays the enumerator's.
+                handleEvent(*event);
+                break;
+            case CORE_EVENT_NODE_REMOVED:
+                handleEvent(*event);
+                enumerator->releaseNodeEvent(event);
+                delete event;
+                break;
+            default:
+                delete event;
+                break;
+            }
+        }
+    }
+}
+
+bool DeviceManager::handleEvent(ExternalEvent& event)
+{
+    bool exit = false;
+    try {
+        auto* nodeEvent = dynamic_cast<NodeEvent*>(&event);
+        switch (event.getCode()) {
+        case CORE_EVENT_NODE_ADDED:
+            if (nodeEvent)
+                onNodeAdded(*nodeEvent);
+            break;
+        case CORE_EVENT_NODE_REMOVED:
+            if (nodeEvent)
+                onNodeRemoved(*nodeEvent);
+            break;
+        case CORE_EVENT_SYSTEM_SUSPEND:
+            suspend();
+            break;
+        case CORE_EVENT_SYSTEM_RESUME:
+            resume();
+            break;
+        case CORE_EVENT_EXIT:
+            exit = true;
+            break;
+        default:
+            break;
+        }
+    } catch (const std::exception& failure) {
+        // One event's failure must not end the thread that handles every camera.
+        Utils::writeLog(Utils::ZQ_LOG_ERROR, "DeviceManager: handling event % failed: %", event.getCode(),
+                        messageOf(failure));
+    }
+    notifyCompletion(event);
+    return exit;
+}
+
+Utils::SmartPtr<DeviceServer> DeviceManager::findDevice(const std::string& parentPath)
+{
+    for (auto& device : getDevices(false)) {
+        if (device->getDevicePath() == parentPath)
+            return std::move(device);
+    }
+    return {};
+}
+
+void DeviceManager::onNodeAdded(NodeEvent& event)
+{
+    Utils::Threading::AutoLock lock(m_managerLock);
+    Utils::SmartPtr<DeviceServer> device = findDevice(event.parentPath);
+    const bool added = !device;
+    if (added) {
+        device = Utils::makeCounted<DeviceServer>();
+        {
+            Utils::Threading::AutoLock devicesLock(m_devicesLock);
+            m_devices.push_back(holdDevice(device.get()).detach());
+        }
+        for (ContextServer* context : m_contexts) {
+            KVR::raiseEventTo<Context::DeviceAddedEvent>(
+                    *context, context, KVR::recordOf<Context::DeviceAddedEvent>(device.get()), true);
+            raisePropertyChangedTo(*context, context, "devices", false);
+        }
+    }
+    try {
+        device->addNode(event);
+    } catch (...) {
+        // A camera whose only function could not be built is no camera: it goes as on unplug.
+        if (!device->hasNodes())
+            removeDevice(device);
+        throw;
+    }
+}
+
+void DeviceManager::onNodeRemoved(const NodeEvent& event)
+{
+    Utils::Threading::AutoLock lock(m_managerLock);
+    const Utils::SmartPtr<DeviceServer> device = findDevice(event.parentPath);
+    if (!device)
+        return;
+    device->removeNode(event);
+    if (!device->hasNodes())
+        removeDevice(device);
+}
+
+void DeviceManager::removeDevice(const Utils::SmartPtr<DeviceServer>& device)
+{
+    {
+        Utils::Threading::AutoLock devicesLock(m_devicesLock);
+        const auto position = std::find(m_devices.begin(), m_devices.end(), device.get());
+        if (position == m_devices.end())
+            return;
+        m_devices.erase(position);
+    }
+    device->dispose();
+    for (ContextServer* context : m_contexts) {
+        KVR::raiseEventTo<Context::DeviceRemovedEvent>(
+                *context, context, KVR::recordOf<Context::DeviceRemovedEvent>(device.get()), false);
+        raisePropertyChangedTo(*context, context, "devices", false);
+    }
+    device->decref(); // the list's reference
+}
+
+void DeviceManager::suspend()
+{
+    for (const auto& device : getDevices(false))
+        device->suspendNodes();
+}
+
+void DeviceManager::resume()
+{
+    Utils::writeLog(Utils::ZQ_LOG_INFO, "DeviceManager: resuming devices...");
+    Utils::Threading::ThreadBase::sleep(resumeDelayMs);
+    for (const auto& device : getDevices(false)) {
+        try {
+            device->resumeNodes();
+        } catch (const std::exception& failure) {
+            Utils::writeLog(Utils::ZQ_LOG_ERROR, "DeviceManager: resuming device % failed: %",
+                            device->getDevicePath(), messageOf(failure));
+        }
+    }
+    Utils::writeLog(Utils::ZQ_LOG_INFO, "DeviceManager: resuming devices... done");
+}
+
+void DeviceManager::exit()
+{
+    Runnable::exit();
+    auto event = std::make_unique<NodeEvent>(nullptr);
+    event->setCode(CORE_EVENT_EXIT);
+    m_events->push(event.release());
+}
+
+void DeviceManager::shutdown()
+{
+    if (m_shutDown)
+        return;
+    for (const auto& enumerator : m_enumerators)
+        enumerator->dispose();
+    {
+        Utils::Threading::RecursiveAutoLock lock(m_readyLock);
+        if (m_thread) {
+            m_thread->exit();
+            m_thread.reset();
+        }
+    }
+    std::vector<DeviceServer*> devices;
+    {
+        Utils::Threading::AutoLock lock(m_devicesLock);
+        devices.swap(m_devices);
+    }
+    for (DeviceServer* device : devices) {
+        device->dispose();
+        device->decref();
+    }
+    m_shutDown = true;
+}
+
+} // namespace Kestravion::Core
