@@ -13,6 +13,8 @@
 #include "remote/ExceptionFactoryPrivate.h"
 #include "remote/Instance.h"
 
+#include <exception>
+
 namespace Kestravion::Core {
 
 namespace {
@@ -165,6 +167,28 @@ bool tellServerStopped(KVR::Instance& proxy)
     }
 }
 
+// The count a new Context proxy is made with, given back once the returned handle holds the proxy (a release
+// request, as the handle's acquire counted one more), or without a request when the handle could not be
+// made, which ends the proxy and with it the connection. The handle is returned as made, never copied: a
+// copy costs a request pair.
+struct MakerCount
+{
+    KVR::Instance* const proxy;
+    const int exceptionsBefore = std::uncaught_exceptions();
+    ~MakerCount()
+    {
+        if (std::uncaught_exceptions() > exceptionsBefore) {
+            proxy->releaseLocal();
+            return;
+        }
+        try {
+            proxy->decref();
+        } catch (const std::exception& failure) {
+            Utils::writeLog(Utils::ZQ_LOG_WARNING, "giving back a reference failed: %", failure.what());
+        }
+    }
+};
+
 } // namespace
 
 void setClientMaker(ClientMaker maker)
@@ -210,14 +234,8 @@ Context createClientContext(std::uint16_t port)
     // The proxy owns the client's creation reference and the logger reference from here; its last count
     // closes the connection.
     [[maybe_unused]] KVR::Client* owned = client.detach();
-    try {
-        Context context(static_cast<void*>(static_cast<KVR::InstanceBase*>(proxy)));
-        proxy->decref();
-        return context;
-    } catch (...) {
-        proxy->releaseLocal();
-        throw;
-    }
+    MakerCount makerCount{proxy};
+    return Context(static_cast<void*>(static_cast<KVR::InstanceBase*>(proxy)));
 }
 
 void runClient(KVR::Instance& proxy)

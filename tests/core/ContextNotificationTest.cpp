@@ -114,7 +114,8 @@ TEST_P(ContextTransferFailures, InvalidateTheContextWithoutThrowing)
         if (entry.level == "ERROR:")
             errors.push_back(entry.text);
     }
-    EXPECT_EQ(errors, failure.errorLine ? std::vector<std::string>{failure.errorLine} : std::vector<std::string>{});
+    EXPECT_EQ(errors,
+              failure.errorLine ? std::vector<std::string>{failure.errorLine} : std::vector<std::string>{});
 
     // An invalid context no longer talks to its client.
     const std::size_t waits = connected.connection.waits().size();
@@ -130,13 +131,14 @@ INSTANTIATE_TEST_SUITE_P(
                         TransferFailure{"SendClosed", true,
                                         [] { throw Utils::UInvalidOperationException("closed"); },
                                         "invalid operation: closed"},
-                        TransferFailure{"ReceiveBroken", false, [] { throw Utils::UIOException("peer gone"); },
+                        TransferFailure{"ReceiveBroken", false,
+                                        [] { throw Utils::UIOException("peer gone"); },
                                         "I/O exception: peer gone"},
                         TransferFailure{"ReceiveWoken", false, [] { throw Utils::UNullMessageException(); },
                                         nullptr}),
         [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ContextNotifications, ThePlainContextAndTheStandaloneOneHaveNobodyToNotify)
+TEST(ContextNotifications, AContextWithoutConnectionHasNobodyToNotifyAndNoServerVersion)
 {
     Utils::SmartPtr<Core::ContextServer> context = Utils::makeCounted<Core::ContextServer>();
     EXPECT_NO_THROW(context->sendNotification(synchronousNotification()));
@@ -185,8 +187,8 @@ TEST(ContextNotifications, ASilentContextIsWaitedOnOncePerEventAndTheOthersStill
     const std::array<ConnectedContext*, 3> contexts{&first, &silent, &third};
     const Device device = adopt<Device>(make<Fake<DeviceImpl>>());
     const Node node = adopt<Node>(make<Fake<DepthNodeImpl>>());
-    auto* deviceObject = static_cast<DeviceImpl*>(KVR::HandleAccess::instance(device));
-    auto* nodeObject = static_cast<NodeImpl*>(KVR::HandleAccess::instance(node));
+    auto* deviceObject = dynamic_cast<DeviceImpl*>(KVR::HandleAccess::instance(device));
+    auto* nodeObject = dynamic_cast<NodeImpl*>(KVR::HandleAccess::instance(node));
     for (ConnectedContext* connected : contexts) {
         connected->context->enableEvent(Context::DeviceAddedEvent::eventID, connected->context.get(), true);
         deviceObject->enableEvent(Device::NodeRemovedEvent::eventID, connected->context.get(), true);
@@ -194,11 +196,12 @@ TEST(ContextNotifications, ASilentContextIsWaitedOnOncePerEventAndTheOthersStill
 
     for (ConnectedContext* connected : contexts) {
         ContextImpl& sender = *connected->context;
-        KVR::raiseEventTo<Context::DeviceAddedEvent>(
-                sender, connected->context.get(), KVR::recordOf<Context::DeviceAddedEvent>(deviceObject), true);
+        KVR::raiseEventTo<Context::DeviceAddedEvent>(sender, connected->context.get(),
+                                                     KVR::recordOf<Context::DeviceAddedEvent>(deviceObject),
+                                                     true);
     }
-    KVR::raiseEvent<Device::NodeRemovedEvent>(*deviceObject, KVR::recordOf<Device::NodeRemovedEvent>(nodeObject),
-                                              true);
+    KVR::raiseEvent<Device::NodeRemovedEvent>(*deviceObject,
+                                              KVR::recordOf<Device::NodeRemovedEvent>(nodeObject), true);
 
     for (const ConnectedContext* connected : contexts) {
         EXPECT_EQ(connected->connection.sentChannels(),
