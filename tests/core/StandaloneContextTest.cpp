@@ -244,6 +244,57 @@ TEST_F(StandaloneContext, OneStandaloneContextOnTheMachineBetweenTwoProcesses)
         ::close(end);
 }
 
+// An ArgumentException's message names its parameter first.
+std::string argumentMessage(const char* parameter, const char* text)
+{
+    return std::string("argument \"") + parameter + "\": " + text;
+}
+
+struct ControlRefusal
+{
+    const char* name;
+    std::function<void()> call;
+    const char* parameter;
+    const char* message;
+};
+
+// Control through a context attached to the device manager: nodes and devices it does not know (a node
+// never added, a device unplugged) are refused before their own servers are asked.
+TEST_F(StandaloneContext, ControlOfWhatTheDeviceManagerDoesNotKnowIsRefused)
+{
+    const Context context = Context::createStandalone();
+    Core::ContextServer& standalone = server();
+    std::vector<Utils::SmartPtr<Core::DeviceServer>> devices = standalone.getDevices();
+    ASSERT_EQ(devices.size(), 1u);
+    Core::DeviceServer* device = devices[0].get();
+    const auto stray = Utils::makeCounted<KitNodeServer>(buffers);
+    Core::NodeServer* noNode = nullptr;
+    Core::DeviceServer* noDevice = nullptr;
+    standalone.requestControl(device, 0);
+
+    const ControlRefusal refusals[] = {
+            {"unknown node", [&] { standalone.requestControl(stray.get(), 0); }, "node", "node is removed"},
+            {"release of an unknown node", [&] { standalone.releaseControl(stray.get()); }, "node",
+             "node is removed"},
+            {"no node", [&] { standalone.requestControl(noNode, 0); }, "node", "node is unset"},
+            {"no device", [&] { standalone.requestControl(noDevice, 0); }, "device", "device is unset"},
+            {"device twice", [&] { standalone.requestControl(device, 0); }, "device",
+             "device is already controlled"},
+    };
+    for (const ControlRefusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.name);
+        expectFailure<ArgumentException>(refusal.call, argumentMessage(refusal.parameter, refusal.message),
+                                         refusal.parameter);
+    }
+
+    standalone.releaseControl(device);
+    expectFailure<ArgumentException>([&] { standalone.releaseControl(device); },
+                                     argumentMessage("device", "device is not controlled"), "device");
+    ASSERT_TRUE(FakeEnumerator::remove(depthFunction, std::chrono::milliseconds(20000)));
+    expectFailure<ArgumentException>([&] { standalone.requestControl(device, 0); },
+                                     argumentMessage("device", "device is removed"), "device");
+}
+
 // The refusals come before the logger is touched: the test's own logger reference is the only one left
 // once the context is gone.
 TEST_F(StandaloneContext, RefusalsWhileAStandaloneContextLivesTakeNothing)
