@@ -9,6 +9,7 @@
 #include "events/EventRaise.h"
 #include "foundation/Condition.h"
 #include "foundation/CountedSingleton.h"
+#include "foundation/Immortal.h"
 #include "foundation/MakeCounted.h"
 #include "foundation/Thread.h"
 #include "foundation/ThreadBase.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <list>
+#include <thread>
 
 namespace Kestravion::Core {
 
@@ -33,10 +35,30 @@ Utils::CountedSingleton<DeviceManager>& managers()
     return singleton;
 }
 
-Utils::SmartPtr<DeviceServer> holdDevice(DeviceServer* device)
+// The thread that destroys a manager whose last reference ended on the manager's own thread.
+struct PendingDestruction
 {
-    device->incref();
-    return Utils::SmartPtr<DeviceServer>(device);
+    Utils::Threading::Mutex lock;
+    std::thread thread KESTRAVION_GUARDED_BY(lock);
+};
+
+PendingDestruction& pendingDestruction()
+{
+    // Never destroyed: a joinable std::thread left at exit would end the process.
+    static Utils::Immortal<PendingDestruction> pending;
+    return pending.get();
+}
+
+void waitForPendingDestruction()
+{
+    std::thread destroyer;
+    {
+        PendingDestruction& pending = pendingDestruction();
+        Utils::Threading::AutoLock lock(pending.lock);
+        destroyer = std::move(pending.thread);
+    }
+    if (destroyer.joinable())
+        destroyer.join();
 }
 
 // Tells whoever waits on the event that it has been handled, even when handling it failed.
@@ -55,6 +77,7 @@ void notifyCompletion(ExternalEvent& event)
 
 DeviceManager* DeviceManager::instance()
 {
+    waitForPendingDestruction();
     return managers().acquire([] {
         // A manager whose enumerators cannot be loaded is destroyed here and never counted.
         std::unique_ptr<DeviceManager> manager(new DeviceManager());
@@ -63,9 +86,31 @@ DeviceManager* DeviceManager::instance()
     });
 }
 
+DeviceManager* DeviceManager::existingInstance()
+{
+    return managers().acquireExisting();
+}
+
 void DeviceManager::release()
 {
-    managers().release();
+    // The caller holds a reference, so the current manager stays while it is asked.
+    DeviceManager* current = managers().current();
+    if (!current || !current->onOwnThread()) {
+        managers().release();
+        return;
+    }
+    std::unique_ptr<DeviceManager> last = managers().releaseToCaller();
+    if (!last)
+        return;
+    waitForPendingDestruction();
+    PendingDestruction& pending = pendingDestruction();
+    Utils::Threading::AutoLock lock(pending.lock);
+    pending.thread = std::thread([doomed = std::move(last)]() mutable { doomed.reset(); });
+}
+
+bool DeviceManager::onOwnThread() const
+{
+    return m_threadId.load() == Utils::Threading::ThreadBase::getCurrentThreadId();
 }
 
 DeviceManager::DeviceManager()
@@ -127,11 +172,17 @@ std::vector<Utils::SmartPtr<DeviceServer>> DeviceManager::getDevices(bool start)
             m_readyCondition->timedWait(readyPollMs);
     }
     Utils::Threading::AutoLock lock(m_devicesLock);
-    std::vector<Utils::SmartPtr<DeviceServer>> devices;
-    devices.reserve(m_devices.size());
-    for (DeviceServer* device : m_devices)
-        devices.push_back(holdDevice(device));
-    return devices;
+    return Utils::shareCounted(m_devices);
+}
+
+template <typename Raise>
+void DeviceManager::raiseToContexts(Raise raise)
+{
+    const std::vector<ContextServer*> contexts = m_contexts;
+    for (ContextServer* context : contexts) {
+        if (std::find(m_contexts.begin(), m_contexts.end(), context) != m_contexts.end())
+            raise(context);
+    }
 }
 
 void DeviceManager::lock()
@@ -203,6 +254,7 @@ void DeviceManager::refreshDeviceNodes(DeviceServer* device)
 
 int DeviceManager::run(void*)
 {
+    m_threadId = Utils::Threading::ThreadBase::getCurrentThreadId();
     {
         Utils::Threading::ConditionAutoLock lock(*m_readyCondition);
         m_readyLock.assertHeld();
@@ -225,6 +277,7 @@ int DeviceManager::run(void*)
         if (handleEvent(*event))
             break;
     }
+    m_threadId = 0;
     return 0;
 }
 
@@ -303,20 +356,20 @@ Utils::SmartPtr<DeviceServer> DeviceManager::findDevice(const std::string& paren
 
 void DeviceManager::onNodeAdded(NodeEvent& event)
 {
-    Utils::Threading::AutoLock lock(m_managerLock);
+    Utils::Threading::RecursiveAutoLock lock(m_managerLock);
     Utils::SmartPtr<DeviceServer> device = findDevice(event.parentPath);
     const bool added = !device;
     if (added) {
         device = Utils::makeCounted<DeviceServer>();
         {
             Utils::Threading::AutoLock devicesLock(m_devicesLock);
-            m_devices.push_back(holdDevice(device.get()).detach());
+            m_devices.push_back(Utils::shareCounted(device.get()).detach());
         }
-        for (ContextServer* context : m_contexts) {
+        raiseToContexts([&device](ContextServer* context) {
             KVR::raiseEventTo<Context::DeviceAddedEvent>(
                     *context, context, KVR::recordOf<Context::DeviceAddedEvent>(device.get()), true);
             raisePropertyChangedTo(*context, context, "devices", false);
-        }
+        });
     }
     try {
         device->addNode(event);
@@ -330,7 +383,7 @@ void DeviceManager::onNodeAdded(NodeEvent& event)
 
 void DeviceManager::onNodeRemoved(const NodeEvent& event)
 {
-    Utils::Threading::AutoLock lock(m_managerLock);
+    Utils::Threading::RecursiveAutoLock lock(m_managerLock);
     const Utils::SmartPtr<DeviceServer> device = findDevice(event.parentPath);
     if (!device)
         return;
@@ -349,11 +402,11 @@ void DeviceManager::removeDevice(const Utils::SmartPtr<DeviceServer>& device)
         m_devices.erase(position);
     }
     device->dispose();
-    for (ContextServer* context : m_contexts) {
+    raiseToContexts([&device](ContextServer* context) {
         KVR::raiseEventTo<Context::DeviceRemovedEvent>(
                 *context, context, KVR::recordOf<Context::DeviceRemovedEvent>(device.get()), false);
         raisePropertyChangedTo(*context, context, "devices", false);
-    }
+    });
     device->decref(); // the list's reference
 }
 
@@ -390,8 +443,8 @@ void DeviceManager::shutdown()
 {
     if (m_shutDown)
         return;
-    for (const auto& enumerator : m_enumerators)
-        enumerator->dispose();
+    // The thread ends first: it starts the enumerators' monitoring after its first enumeration, which could
+    // otherwise start again an enumerator already disposed. Events posted meanwhile wait in the queue.
     {
         Utils::Threading::RecursiveAutoLock lock(m_readyLock);
         if (m_thread) {
@@ -399,6 +452,8 @@ void DeviceManager::shutdown()
             m_thread.reset();
         }
     }
+    for (const auto& enumerator : m_enumerators)
+        enumerator->dispose();
     std::vector<DeviceServer*> devices;
     {
         Utils::Threading::AutoLock lock(m_devicesLock);

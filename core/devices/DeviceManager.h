@@ -12,6 +12,7 @@
 #include "plugin-framework/NodeEvent.h"
 #include "plugin-framework/PluginImplPtr.h"
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -54,7 +55,12 @@ public:
     // failure other than its initialisation), no manager is left and nothing is counted: the next call
     // tries again.
     static DeviceManager* instance();
-    // Drops one reference; the last one shuts the manager down and destroys it.
+    // One more reference on the manager when there is one, else null: for callers that must not create one
+    // (a node's streamer thread while the manager may be shutting down).
+    static DeviceManager* existingInstance();
+    // Drops one reference; the last one shuts the manager down and destroys it. On the manager's own thread
+    // (a context whose last reference ended there detaches itself) the thread cannot wait for itself: a
+    // thread of its own destroys the manager, and the next instance() waits for that first.
     static void release();
 
     ~DeviceManager() override;
@@ -65,6 +71,8 @@ public:
     // Then the devices in order of arrival, one reference each.
     std::vector<Utils::SmartPtr<DeviceServer>> getDevices(bool start);
 
+    // Recursive: a context whose last reference ends on the "DeviceManager" thread, while that thread
+    // handles an event, detaches itself there.
     void lock() KESTRAVION_ACQUIRE(m_managerLock);
     void unlock() KESTRAVION_RELEASE(m_managerLock);
     // The caller holds the manager lock. A second registration, or the removal of an unknown context, is
@@ -97,6 +105,10 @@ private:
     void onNodeRemoved(const NodeEvent& event);
     // Unlinks, disposes and announces a device left without nodes. The caller holds the manager lock.
     void removeDevice(const Utils::SmartPtr<DeviceServer>& device) KESTRAVION_REQUIRES(m_managerLock);
+    // Runs raise for every registered context still registered when its turn comes.
+    template <typename Raise>
+    void raiseToContexts(Raise raise) KESTRAVION_REQUIRES(m_managerLock);
+    bool onOwnThread() const;
     Utils::SmartPtr<DeviceServer> findDevice(const std::string& parentPath);
     void suspend();
     void resume();
@@ -114,8 +126,10 @@ private:
     std::vector<PluginImplPtr<IO::EnumeratorInterface>> m_enumerators;
     const std::unique_ptr<EventQueue> m_events;
     bool m_shutDown = false;
+    // The kernel id of the thread while it runs, else 0.
+    std::atomic<unsigned long> m_threadId{0};
 
-    Utils::Threading::Mutex m_managerLock;
+    Utils::Threading::RecursiveMutex m_managerLock;
     std::vector<ContextServer*> m_contexts KESTRAVION_GUARDED_BY(m_managerLock);
 };
 

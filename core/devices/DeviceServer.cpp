@@ -29,12 +29,6 @@ namespace {
 constexpr std::int32_t deviceSourceKind = 1;
 constexpr const char* unsupportedHardwareIds = "Unsupported Hardware IDs";
 
-Utils::SmartPtr<NodeServer> holdNode(NodeServer* node)
-{
-    node->incref();
-    return Utils::SmartPtr<NodeServer>(node);
-}
-
 // Runs step on every node of the list that passes the filter; a failure is logged with the message and the
 // next node follows.
 template <typename Filter, typename Step>
@@ -98,51 +92,45 @@ void DeviceServer::checkExists() const
 
 std::string DeviceServer::_p_getSerialNumber(ContextServer*)
 {
-    Utils::Threading::AutoLock lock(m_propertyLock);
-    checkExists();
-    return m_serialNumber;
+    return readProperty(&DeviceServer::m_serialNumber);
 }
 
 std::int32_t DeviceServer::getModel(ContextServer*)
 {
-    Utils::Threading::AutoLock lock(m_propertyLock);
-    checkExists();
-    return m_model;
+    return readProperty(&DeviceServer::m_model);
 }
 
 std::int32_t DeviceServer::getCapabilities(ContextServer*)
 {
-    Utils::Threading::AutoLock lock(m_propertyLock);
-    checkExists();
-    return m_capabilities;
+    return readProperty(&DeviceServer::m_capabilities);
 }
 
 std::int32_t DeviceServer::getTofControllerVersion(ContextServer*)
 {
-    Utils::Threading::AutoLock lock(m_propertyLock);
-    checkExists();
-    return m_tofControllerVersion;
+    return readProperty(&DeviceServer::m_tofControllerVersion);
 }
 
 std::int32_t DeviceServer::getUsbBackendVersion(ContextServer*)
 {
-    Utils::Threading::AutoLock lock(m_propertyLock);
-    checkExists();
-    return m_usbBackendVersion;
+    return readProperty(&DeviceServer::m_usbBackendVersion);
 }
 
 bool DeviceServer::getOverheating(ContextServer*)
 {
-    Utils::Threading::AutoLock lock(m_propertyLock);
-    checkExists();
-    return m_overheating;
+    return readProperty(&DeviceServer::m_overheating);
 }
 
 bool DeviceServer::getOverheated(ContextServer*)
 {
+    return readProperty(&DeviceServer::m_overheated);
+}
+
+template <typename T>
+T DeviceServer::readProperty(T DeviceServer::*field) const
+{
     Utils::Threading::AutoLock lock(m_propertyLock);
     checkExists();
-    return m_overheated;
+    return this->*field;
 }
 
 std::vector<Utils::SmartPtr<NodeImpl>> DeviceServer::_p_getNodes(ContextServer*)
@@ -344,11 +332,7 @@ bool DeviceServer::containsNode(NodeServer* node) const
 std::vector<Utils::SmartPtr<NodeServer>> DeviceServer::getNodeServers() const
 {
     Utils::Threading::AutoLock lock(m_nodeListLock);
-    std::vector<Utils::SmartPtr<NodeServer>> nodes;
-    nodes.reserve(m_nodes.size());
-    for (NodeServer* node : m_nodes)
-        nodes.push_back(holdNode(node));
-    return nodes;
+    return Utils::shareCounted(m_nodes);
 }
 
 std::string DeviceServer::getDevicePath() const
@@ -590,7 +574,9 @@ void DeviceServer::dispose()
     m_control.wakeAll();
     // One reference on every context not being destroyed, so that the controller, if it is among them,
     // stays callable; a controller being destroyed ends its control through its weak reference instead.
-    const std::vector<ContextImpl*> live = ContextImpl::getContexts();
+    // Taken only when there is a controller: a reference dropped here may be a context's last.
+    const std::vector<ContextImpl*> live =
+            m_control.holder() ? ContextImpl::getContexts() : std::vector<ContextImpl*>{};
     ContextServer* controller = m_control.releaseAny();
     std::vector<Utils::SmartPtr<NodeServer>> nodes;
     {

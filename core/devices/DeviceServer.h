@@ -158,6 +158,9 @@ private:
     bool openNode(NodeServer& node, std::string& failure);
     void takeEventProperties(const NodeEvent& event, NodeServer& node);
     void checkExists() const KESTRAVION_REQUIRES(m_propertyLock);
+    // A field of the property lock's, read under it; "The device no longer exists" once disposing.
+    template <typename T>
+    T readProperty(T DeviceServer::*field) const;
     bool isDisposedOrDisposing() const KESTRAVION_REQUIRES(m_propertyLock);
     void releaseNodesOf(ContextServer* context, const std::vector<Utils::SmartPtr<NodeServer>>& nodes);
     void raiseNodesChanged(bool synchronous);

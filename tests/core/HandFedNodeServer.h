@@ -146,7 +146,12 @@ public:
 
 protected:
     HandFedNodeServer(int nodeType, const char* devicePath, Core::DeviceServer* device, int rawCapacity)
-        : NodeServer(nodeEvent(nodeType, devicePath), device)
+        : HandFedNodeServer(nodeEvent(nodeType, devicePath), device, rawCapacity)
+    {}
+
+    // A node of a given event, as a device's maker builds it.
+    HandFedNodeServer(const Core::NodeEvent& event, Core::DeviceServer* device, int rawCapacity)
+        : NodeServer(event, device)
     {
         for (int index = 0; index < samples; ++index) {
             m_samples.push_back(std::make_unique<HandFedSample>(this, rawCapacity));

@@ -60,6 +60,16 @@ public:
         return entries;
     }
 
+    // Whether a line of that level ("ERROR:", "INFO:", ...) reads exactly text.
+    bool contains(const std::string& level, const std::string& text) const
+    {
+        for (const LogEntry& entry : entries()) {
+            if (entry.level == level && entry.text == text)
+                return true;
+        }
+        return false;
+    }
+
     // The texts of the WARNING lines so far, oldest first.
     std::vector<std::string> warnings() const
     {

@@ -1,0 +1,317 @@
+// Tests of the device manager over the kit's fake enumerator and descriptors, with the tests' own node
+// server in the maker rows: the singleton and its enumerators, lazy enumeration, hot-plug with the events
+// its contexts receive, failed adds, refresh, suspend and resume, and context registration.
+#include "core/devices/DeviceManager.h"
+#include "core/DeviceTestNode.h"
+#include "core/context/ContextServer.h"
+#include "core/devices/DeviceServer.h"
+#include "core/nodes/UnsupportedNode.h"
+#include "foundation/MakeCounted.h"
+#include "foundation/Mutex.h"
+#include "foundation/ThreadBase.h"
+#include "kit/support/CameraKitTest.h"
+#include "remote/ExceptionFactoryPrivate.h"
+#include "support/Eventually.h"
+#include "support/WarningLog.h"
+
+#include <Kestravion/Context.h>
+#include <Kestravion/Device.h>
+#include <Kestravion/Exception.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <future>
+#include <string>
+#include <vector>
+
+namespace Kestravion::Test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::chrono::milliseconds postDeadline = 20s;
+
+// A running context without client that keeps the ids of the notifications it is sent, in order.
+class RecordingContext : public Core::ContextServer
+{
+public:
+    RecordingContext() { setRunning(true); }
+
+    void sendNotification(const Utils::ByteArray& payload) override
+    {
+        std::int32_t eventID = 0;
+        ASSERT_GE(payload.size(), sizeof eventID);
+        std::memcpy(&eventID, payload.data(), sizeof eventID);
+        std::function<void()> hook;
+        {
+            Utils::Threading::AutoLock lock(m_lock);
+            m_events.push_back(eventID);
+            hook = m_duringNotification;
+        }
+        if (hook)
+            hook();
+    }
+
+    // Runs on the raising thread after each notification is recorded.
+    void setDuringNotification(std::function<void()> hook)
+    {
+        Utils::Threading::AutoLock lock(m_lock);
+        m_duringNotification = std::move(hook);
+    }
+
+    std::vector<std::int32_t> events() const
+    {
+        Utils::Threading::AutoLock lock(m_lock);
+        return m_events;
+    }
+
+private:
+    mutable Utils::Threading::Mutex m_lock;
+    std::vector<std::int32_t> m_events KESTRAVION_GUARDED_BY(m_lock);
+    std::function<void()> m_duringNotification KESTRAVION_GUARDED_BY(m_lock);
+};
+
+constexpr std::int32_t deviceAdded = Context::DeviceAddedEvent::eventID;
+constexpr std::int32_t deviceRemoved = Context::DeviceRemovedEvent::eventID;
+constexpr std::int32_t nodeRemoved = Device::NodeRemovedEvent::eventID;
+
+// The manager for the test's lifetime, with a recording context registered that enabled the context's
+// device events.
+class DeviceManagerTest : public CameraKitTest
+{
+protected:
+    DeviceManagerTest()
+    {
+        context.enableEvent(deviceAdded, &context, true);
+        context.enableEvent(deviceRemoved, &context, true);
+    }
+
+    ~DeviceManagerTest() override
+    {
+        if (!manager)
+            return;
+        manager->lock();
+        manager->unregisterContext(&context);
+        manager->unlock();
+        Core::DeviceManager::release();
+    }
+
+    void SetUp() override
+    {
+        manager = Core::DeviceManager::instance();
+        manager->lock();
+        manager->registerContext(&context);
+        manager->unlock();
+    }
+
+    DeviceTestMakers makers;
+    RecordingContext context;
+    Core::DeviceManager* manager = nullptr;
+};
+
+TEST_F(DeviceManagerTest, EnumerationWaitsForTheFirstListAndIsLazy)
+{
+    EXPECT_TRUE(manager->getDevices(false).empty());
+    EXPECT_EQ(FakeEnumerator::monitoringThread(), 0UL);
+
+    const auto devices = manager->getDevices(true);
+    ASSERT_EQ(devices.size(), 1U);
+    EXPECT_EQ(devices[0]->getNodeServers().size(), 3U);
+    EXPECT_EQ(devices[0]->getDevicePath(), cameraFunctions(mainCamera)[0].parentPath);
+    EXPECT_EQ(context.events(), std::vector<std::int32_t>{deviceAdded});
+    EXPECT_TRUE(eventually([] { return FakeEnumerator::monitoringThread() != 0; }));
+    EXPECT_TRUE(manager->containsDevice(devices[0].get()));
+    EXPECT_TRUE(manager->findNode(devices[0]->getNodeServers()[1].get()));
+}
+
+TEST_F(DeviceManagerTest, ACameraComesWithItsFirstFunctionAndGoesWithItsLast)
+{
+    ASSERT_EQ(manager->getDevices(true).size(), 1U);
+    const auto functions = cameraFunctions(kitCameras[1]);
+    for (const auto& function : functions)
+        ASSERT_TRUE(FakeEnumerator::add(function, postDeadline));
+    auto devices = manager->getDevices(false);
+    ASSERT_EQ(devices.size(), 2U);
+    EXPECT_EQ(devices[1]->getNodeServers().size(), 3U);
+    EXPECT_EQ(devices[1]->getModel(), kitCameras[1].model);
+    devices[1]->enableEvent(nodeRemoved, &context, true);
+
+    for (const auto& function : functions)
+        ASSERT_TRUE(FakeEnumerator::remove(function, postDeadline));
+    EXPECT_EQ(manager->getDevices(false).size(), 1U);
+    EXPECT_FALSE(manager->containsDevice(devices[1].get()));
+    EXPECT_THROW(devices[1]->_p_getNodes(), InvalidOperationException);
+    EXPECT_EQ(context.events(), (std::vector<std::int32_t>{deviceAdded, deviceAdded, nodeRemoved, nodeRemoved,
+                                                           nodeRemoved, deviceRemoved}));
+}
+
+TEST_F(DeviceManagerTest, ACameraWhoseOnlyFunctionCannotBeBuiltGoesAndTheThreadGoesOn)
+{
+    ASSERT_EQ(manager->getDevices(true).size(), 1U);
+    WarningLog log(WarningLog::ExceptionLines::Skipped);
+    makers.script.makeFailure = [] { throw PIOException::create("out of handles"); };
+    const CameraFunction depth = cameraFunctions(kitCameras[1])[0];
+    ASSERT_TRUE(FakeEnumerator::add(depth, postDeadline));
+    EXPECT_EQ(manager->getDevices(false).size(), 1U);
+    EXPECT_EQ(context.events(), (std::vector<std::int32_t>{deviceAdded, deviceAdded, deviceRemoved}));
+    EXPECT_TRUE(log.contains("ERROR:", "DeviceManager: handling event 1 failed: out of handles"));
+
+    makers.script.makeFailure = nullptr;
+    ASSERT_TRUE(FakeEnumerator::add(depth, postDeadline));
+    EXPECT_EQ(manager->getDevices(false).size(), 2U);
+}
+
+TEST_F(DeviceManagerTest, IdsWithoutAnyDescriptorGiveAnUnsupportedNode)
+{
+    ASSERT_EQ(manager->getDevices(true).size(), 1U);
+    const CameraFunction stranger{{0x1234, 0x5678, 1, 0}, "/dev/video77", "/dev/bus/usb/003/009", ""};
+    ASSERT_TRUE(FakeEnumerator::add(stranger, postDeadline));
+    const auto devices = manager->getDevices(false);
+    ASSERT_EQ(devices.size(), 2U);
+    const auto nodes = devices[1]->getNodeServers();
+    ASSERT_EQ(nodes.size(), 1U);
+    auto* unsupported = dynamic_cast<Core::UnsupportedNode*>(nodes[0].get());
+    ASSERT_NE(unsupported, nullptr);
+    EXPECT_EQ(unsupported->_p_getReason(nullptr), "Unsupported Hardware IDs");
+}
+
+TEST_F(DeviceManagerTest, ARefreshRemovesTheCameraAsAnUnplugDoes)
+{
+    const auto devices = manager->getDevices(true);
+    ASSERT_EQ(devices.size(), 1U);
+    manager->refreshDeviceNodes(devices[0].get());
+    EXPECT_TRUE(eventually([&] { return manager->getDevices(false).empty(); }));
+    EXPECT_TRUE(eventually([&] { return context.events().size() == 2; }));
+    EXPECT_EQ(context.events(), (std::vector<std::int32_t>{deviceAdded, deviceRemoved}));
+    for (const auto& node : makers.made())
+        EXPECT_EQ(node->closes(), 1);
+}
+
+TEST_F(DeviceManagerTest, AResumeWaitsASecondBeforeItTouchesTheCameras)
+{
+    ASSERT_EQ(manager->getDevices(true).size(), 1U);
+    WarningLog log;
+    FakeEnumerator::suspend();
+    const auto posted = std::chrono::steady_clock::now();
+    FakeEnumerator::resume();
+    ASSERT_TRUE(eventually([&] { return log.contains("INFO:", "DeviceManager: resuming devices... done"); }));
+    EXPECT_GE(std::chrono::steady_clock::now() - posted, 1000ms);
+    EXPECT_TRUE(log.contains("INFO:", "DeviceManager: resuming devices..."));
+    // The cameras are still there, and hot-plug goes on.
+    ASSERT_TRUE(FakeEnumerator::add(cameraFunctions(kitCameras[1])[0], postDeadline));
+    EXPECT_EQ(manager->getDevices(false).size(), 2U);
+}
+
+TEST_F(DeviceManagerTest, RegistrationMistakesAreLoggedAndChangeNothing)
+{
+    WarningLog log;
+    RecordingContext stranger;
+    manager->lock();
+    manager->registerContext(&context);
+    manager->unregisterContext(&stranger);
+    manager->unlock();
+    EXPECT_EQ(log.entries().size(), 2U);
+    ASSERT_EQ(manager->getDevices(true).size(), 1U);
+    EXPECT_EQ(context.events(), std::vector<std::int32_t>{deviceAdded});
+    EXPECT_TRUE(stranger.events().empty());
+}
+
+// Without a manager: the first instance fails while no enumerator initialises, and leaves nothing behind.
+class DeviceManagerCreation : public CameraKitTest
+{
+protected:
+    DeviceTestMakers makers;
+};
+
+TEST_F(DeviceManagerCreation, AFailedFirstInstanceLeavesNoManagerAndTheNextOneTriesAgain)
+{
+    WarningLog log(WarningLog::ExceptionLines::Skipped);
+    FakeEnumerator::failInitialize("no system bus");
+    try {
+        Core::DeviceManager::instance();
+        FAIL() << "no failure";
+    } catch (const InitializationException& failure) {
+        EXPECT_EQ(failure.getMessage(), "no enumerator found, some dll files are missing");
+    }
+    ASSERT_EQ(log.warnings().size(), 1U);
+    EXPECT_NE(log.warnings()[0].find("Failed to initialize enumerator "), std::string::npos);
+    EXPECT_NE(log.warnings()[0].find(": no system bus"), std::string::npos);
+
+    EXPECT_EQ(Core::DeviceManager::existingInstance(), nullptr);
+
+    FakeEnumerator::failInitialize(std::nullopt);
+    Core::DeviceManager* manager = Core::DeviceManager::instance();
+    EXPECT_EQ(manager->getDevices(true).size(), 1U);
+    EXPECT_EQ(Core::DeviceManager::existingInstance(), manager);
+    Core::DeviceManager::release();
+    Core::DeviceManager::release();
+    EXPECT_EQ(Core::DeviceManager::existingInstance(), nullptr);
+}
+
+// A context attached as contexts attach: a manager reference and its registration, both given back by its
+// destructor, which records the thread it ran on.
+class AttachedContext : public RecordingContext
+{
+public:
+    explicit AttachedContext(std::atomic<unsigned long>& destroyedOn)
+        : m_manager(Core::DeviceManager::instance())
+        , m_destroyedOn(destroyedOn)
+    {
+        m_manager->lock();
+        m_manager->registerContext(this);
+        m_manager->unlock();
+    }
+
+    ~AttachedContext() override
+    {
+        m_manager->lock();
+        m_manager->unregisterContext(this);
+        m_manager->unlock();
+        Core::DeviceManager::release();
+        m_destroyedOn = Utils::Threading::ThreadBase::getCurrentThreadId();
+    }
+
+    Core::DeviceManager& manager() { return *m_manager; }
+
+private:
+    Core::DeviceManager* const m_manager;
+    std::atomic<unsigned long>& m_destroyedOn;
+};
+
+// The manager's thread holds the last reference on a context while it raises NodeRemoved to it: the
+// context detaches itself on that thread, and the manager whose last reference it gave back is destroyed
+// by another thread.
+TEST_F(DeviceManagerCreation, AContextWhoseLastReferenceEndsOnTheManagersThreadDetachesThere)
+{
+    std::atomic<unsigned long> destroyedOn{0};
+    std::promise<void> inRaise;
+    std::promise<void> dropped;
+    std::shared_future<void> droppedSignal = dropped.get_future().share();
+    auto context = Utils::makeCounted<AttachedContext>(destroyedOn);
+    context->setDuringNotification([&inRaise, droppedSignal] {
+        inRaise.set_value();
+        droppedSignal.wait_for(20s);
+    });
+    const auto devices = context->manager().getDevices(true);
+    ASSERT_EQ(devices.size(), 1U);
+    devices[0]->enableEvent(nodeRemoved, context.get(), true);
+
+    ASSERT_TRUE(FakeEnumerator::remove(cameraFunctions(mainCamera)[2]));
+    ASSERT_EQ(inRaise.get_future().wait_for(20s), std::future_status::ready);
+    context = {};
+    dropped.set_value();
+    ASSERT_TRUE(eventually([&] { return destroyedOn.load() != 0; }));
+    EXPECT_NE(destroyedOn.load(), Utils::Threading::ThreadBase::getCurrentThreadId());
+
+    // A new manager starts once the last one is gone.
+    Core::DeviceManager* again = Core::DeviceManager::instance();
+    EXPECT_EQ(again->getDevices(true).size(), 1U);
+    Core::DeviceManager::release();
+}
+
+} // namespace
+} // namespace Kestravion::Test
