@@ -14,6 +14,8 @@
 #include "remote/Instance.h"
 
 #include <exception>
+#include <optional>
+#include <string>
 
 namespace Kestravion::Core {
 
@@ -131,21 +133,37 @@ void handleNotification(KVR::Client& client, const Utils::ByteArray& payload, bo
         client.acknowledgeNotification();
 }
 
+// One receive of the loop or the drain: a notification, a woken receive (neither payload nor failure), or a
+// broken connection with the transport's message.
+struct Received
+{
+    std::optional<Utils::ByteArray> payload;
+    std::optional<std::string> failure;
+};
+
+Received receiveNext(KVR::Client& client)
+{
+    try {
+        return {client.receiveNotification(), std::nullopt};
+    } catch (const Utils::UNullMessageException&) {
+        return {};
+    } catch (const Utils::UException& failure) {
+        return {std::nullopt, failure.message()};
+    }
+}
+
 // Decodes the notifications already waiting, without running handlers: their references and shared memory
 // are taken care of, nothing else happens. Failures are logged; a broken connection ends the drain.
 void drainNotifications(KVR::Client& client)
 {
     while (client.hasPendingNotification()) {
-        Utils::ByteArray payload;
-        try {
-            payload = client.receiveNotification();
-        } catch (const Utils::UNullMessageException&) {
-            continue;
-        } catch (const Utils::UException&) {
+        const Received received = receiveNext(client);
+        if (received.failure)
             return;
-        }
+        if (!received.payload)
+            continue;
         try {
-            handleNotification(client, payload, true);
+            handleNotification(client, *received.payload, true);
         } catch (const std::exception& failure) {
             Utils::writeLog(Utils::ZQ_LOG_WARNING, "a waiting notification could not be decoded: %",
                             failure.what());
@@ -257,17 +275,14 @@ void runClient(KVR::Instance& proxy)
     bool failed = false;
     try {
         while (proxy.isRunning()) {
-            Utils::ByteArray payload;
-            try {
-                payload = client.receiveNotification();
-            } catch (const Utils::UNullMessageException&) {
-                continue;
-            } catch (const Utils::UException& failure) {
-                error = failure.message();
+            const Received received = receiveNext(client);
+            if (received.failure) {
+                error = *received.failure;
                 failed = true;
                 break;
             }
-            handleNotification(client, payload, false);
+            if (received.payload)
+                handleNotification(client, *received.payload, false);
         }
     } catch (...) {
         // A handler or the decoder threw: the loop ends as after quit, then the exception passes on.

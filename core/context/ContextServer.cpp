@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 
 namespace Kestravion::Core {
 
@@ -455,15 +456,7 @@ void ContextServer::sendNotification(const Utils::ByteArray& payload)
 {
     if (!m_connection || !isValid())
         return;
-    try {
-        m_connection->send(IPC::Connection::notificationChannel, payload);
-    } catch (const Utils::UInvalidOperationException& failure) {
-        connectionFailed("invalid operation: %", failure.message());
-    } catch (const Utils::UException& failure) {
-        connectionFailed("I/O exception: %", failure.message());
-    } catch (const Exception& failure) {
-        connectionFailed("I/O exception: %", failure.getMessage());
-    }
+    transfer([&] { m_connection->send(IPC::Connection::notificationChannel, payload); });
 }
 
 void ContextServer::waitAcknowledgement()
@@ -473,7 +466,7 @@ void ContextServer::waitAcknowledgement()
     Utils::Threading::AutoLock lock(m_acknowledgementLock);
     const auto deadline =
             std::chrono::steady_clock::now() + std::chrono::milliseconds(acknowledgementTimeout);
-    try {
+    transfer([&]() KESTRAVION_REQUIRES(m_acknowledgementLock) {
         // The owed acknowledgements come first; the last one taken is this notification's.
         ++m_owedAcknowledgements;
         while (m_owedAcknowledgements > 0) {
@@ -486,7 +479,15 @@ void ContextServer::waitAcknowledgement()
             }
             --m_owedAcknowledgements;
         }
+    });
+}
+
+void ContextServer::transfer(const std::function<void()>& step)
+{
+    try {
+        step();
     } catch (const Utils::UNullMessageException&) {
+        // A woken receive: the connection is ending, nothing to report.
         invalidate();
     } catch (const Utils::UInvalidOperationException& failure) {
         connectionFailed("invalid operation: %", failure.message());

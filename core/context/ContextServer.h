@@ -9,6 +9,7 @@
 #include "remote/ContextImpl.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -146,6 +147,9 @@ private:
     // registerNode and unregisterNode before the change is raised.
     void insertNode(NodeServer* node);
     void removeNode(NodeServer* node);
+    // Runs one transfer on the client's channel; a failure is logged (but for a woken receive) and ends the
+    // talk with the client.
+    void transfer(const std::function<void()>& step);
     // Logs a failed transfer on the client's channel and stops talking to the client.
     void connectionFailed(const char* format, const std::string& text);
     // Raises the change of "registeredNodes" to this context, without waiting.
