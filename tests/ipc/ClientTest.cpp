@@ -3,7 +3,7 @@
 #include "ipc/transport/Client.h"
 #include "foundation/BinaryWriter.h"
 #include "foundation/UException.h"
-#include "ipc/support/TransportPeers.h"
+#include "ipc/TransportPeers.h"
 #include "support/Eventually.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Channel queues and the demultiplexer of a server connection: hostile frames and flooding end only their
 // own connection, and the next client is served.
 #include "foundation/UException.h"
-#include "ipc/support/TransportPeers.h"
+#include "ipc/TransportPeers.h"
 #include "ipc/transport/ChannelQueue.h"
 #include "ipc/transport/Client.h"
 #include "support/Eventually.h"

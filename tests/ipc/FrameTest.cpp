@@ -1,6 +1,6 @@
 // The socket connection on the wire: frames byte for byte, frames in pieces, bounds, and closing.
 #include "foundation/UException.h"
-#include "ipc/support/TransportPeers.h"
+#include "ipc/TransportPeers.h"
 #include "ipc/transport/Client.h"
 #include "ipc/transport/SocketConnection.h"
 

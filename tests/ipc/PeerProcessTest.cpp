@@ -2,7 +2,7 @@
 // what ss reports.
 #include "ipc/transport/PeerProcess.h"
 #include "foundation/FileUtils.h"
-#include "ipc/support/TransportPeers.h"
+#include "ipc/TransportPeers.h"
 #include "ipc/transport/SocketConnection.h"
 #include "support/ScratchDirectory.h"
 
