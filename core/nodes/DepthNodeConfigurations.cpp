@@ -427,12 +427,10 @@ void DepthNodeServer::pushRecordToProcessor(bool withStereo)
     Calc::DataProcessor* processor = hold.processor();
     if (!processor)
         return;
-    DepthProcessorData copy;
     {
         AutoLock lock(m_recordLock);
-        copy = m_processorData;
+        processor->setProcessorData(m_processorData);
     }
-    processor->setProcessorData(copy);
     if (stereo) {
         if (auto* depth = dynamic_cast<Calc::DepthNodeDataProcessor*>(processor))
             depth->setCameraParameters(*stereo);
@@ -542,12 +540,8 @@ void DepthNodeServer::pushProcessorData(ContextServer*)
     updateOutputMaps();
     DataProcessorHold hold(*this);
     if (Calc::DataProcessor* processor = hold.processor()) {
-        DepthProcessorData copy;
-        {
-            AutoLock lock(m_recordLock);
-            copy = m_processorData;
-        }
-        processor->updateProcessorData(copy);
+        AutoLock lock(m_recordLock);
+        processor->updateProcessorData(m_processorData);
     }
 }
 

@@ -174,8 +174,8 @@ public:
     // A copy of the record, taken under the record lock.
     DepthProcessorData getProcessorData() const;
     // Compares and stores in one hold of the record lock: change returns whether it changed the record.
-    // When it did, and the node has a processor, a copy goes to the processor's setProcessorData (the
-    // data-buffer lock taken before the record lock). Returns what change returned.
+    // When it did, and the node has a processor, the processor's setProcessorData copies the record inside
+    // the same hold (the data-buffer lock taken before the record lock). Returns what change returned.
     template <typename Change>
     bool changeProcessorData(Change&& change);
     // Runs call with the plug-in under the record lock; plug-in failures leave as public exceptions.
@@ -186,7 +186,7 @@ public:
     ContextSettings& getContextSettings(ContextServer* context);
     // The public checks of every operation: the depth node lock for the caller's scope, then existence and,
     // with control, the caller's control of the node.
-    class Checked
+    class KESTRAVION_SCOPED_CAPABILITY Checked
     {
     public:
         Checked(DepthNodeServer& node, ContextServer* context, bool needsControl)
@@ -343,15 +343,12 @@ template <typename Change>
 bool DepthNodeServer::changeProcessorData(Change&& change)
 {
     DataProcessorHold hold(*this);
-    DepthProcessorData copy;
-    {
-        Utils::Threading::AutoLock lock(m_recordLock);
-        if (!change(m_processorData))
-            return false;
-        copy = m_processorData;
-    }
+    Utils::Threading::AutoLock lock(m_recordLock);
+    if (!change(m_processorData))
+        return false;
+    // The processor copies the record straight from here: one copy per change, and none torn.
     if (Calc::DataProcessor* processor = hold.processor())
-        processor->setProcessorData(copy);
+        processor->setProcessorData(m_processorData);
     return true;
 }
 
