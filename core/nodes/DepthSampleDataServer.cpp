@@ -65,6 +65,34 @@ ButtonEventDataServer::ButtonEventDataServer(std::int32_t buttonID, std::uint64_
 
 ButtonEventDataServer::~ButtonEventDataServer() = default;
 
+std::vector<ButtonEventDataServer::Change>
+ButtonEventDataServer::changesBetween(const std::vector<Meta::ButtonData>& before,
+                                      const std::vector<Meta::ButtonData>& after)
+{
+    std::vector<Change> changes;
+    const std::size_t common = std::min(before.size(), after.size());
+    for (std::size_t index = 0; index < common; ++index) {
+        const auto id = static_cast<std::int32_t>(index);
+        const Meta::ButtonData& old = before[index];
+        const Meta::ButtonData& now = after[index];
+        if (old.state != now.state) {
+            changes.push_back({id, now.state != 0 ? Pressed : Released});
+            continue;
+        }
+        const auto presses = static_cast<std::uint16_t>(now.pressCount - old.pressCount);
+        if (presses < 2)
+            continue;
+        if (now.state != 0) {
+            changes.push_back({id, Released});
+            changes.push_back({id, Pressed});
+        } else {
+            changes.push_back({id, Pressed});
+            changes.push_back({id, Released});
+        }
+    }
+    return changes;
+}
+
 std::int32_t ButtonEventDataServer::getButtonID(ContextImpl*) const
 {
     return m_buttonID;

@@ -50,8 +50,26 @@ private:
 class ButtonEventDataServer : public virtual Depth::ButtonEventDataImpl
 {
 public:
+    enum Edge
+    {
+        Pressed,
+        Released
+    };
+    struct Change
+    {
+        std::int32_t buttonID;
+        Edge edge;
+    };
+
     ButtonEventDataServer(std::int32_t buttonID, std::uint64_t timeOfArrival);
     ~ButtonEventDataServer() override;
+
+    // The events between two reports of the buttons, in the order they are raised: a changed state is a
+    // press (pressed now) or a release; an unchanged state whose 16-bit press count moved by two or more
+    // hides a press and a release, raised ending in the present state. Buttons beyond either list raise
+    // nothing.
+    static std::vector<Change> changesBetween(const std::vector<Meta::ButtonData>& before,
+                                              const std::vector<Meta::ButtonData>& after);
 
     std::int32_t getButtonID(ContextImpl* context) const;
     std::uint64_t getTimeOfArrival(ContextImpl* context) const;
