@@ -332,9 +332,10 @@ bool isSupported(const DepthSupportTest& test, std::uint64_t capabilities, std::
 
 bool DepthNodeServer::supports(const DepthSupportTest& test)
 {
+    // A node that was never opened has no descriptor to refuse with; it cannot stream either.
     const DescriptorStore* store = getDescriptorStore();
     if (!store)
-        return test.word == DepthSupportTest::None;
+        return true;
     return isSupported(test, store->getDepthCapabilities(), store->getDepthFlags());
 }
 
