@@ -5,6 +5,7 @@
 
 #include "core/RecordConversions.h"
 #include "core/devices/NodesOfDevice.h"
+#include "core/nodes/DepthNodeProperties.h"
 #include "core/nodes/DepthTemperatureWatch.h"
 #include "core/nodes/NodeServer.h"
 #include "core/nodes/NodeServerLocks.h"
@@ -51,7 +52,10 @@ namespace Kestravion::Core {
 // handed to the processor: the plug-in reads the record inside those calls, so it never sees one torn.
 // m_activeLock, m_settingsLock, m_imuLock and m_sensorLock are leaves, never held across a call out. The
 // frame callbacks and the streamer thread never take m_depthNodeLock nor the base's device and node locks.
-class DepthNodeServer : public virtual DepthNodeImpl, public NodeServer, public DepthNodeOfDevice
+class DepthNodeServer : public virtual DepthNodeImpl,
+                        public NodeServer,
+                        public DepthNodeOfDevice,
+                        public DepthNodePropertyForms<DepthNodeServer>
 {
 public:
     using ConfigurationPtr = Utils::SmartPtr<DepthBaseConfiguration>;
@@ -209,6 +213,17 @@ public:
     // applied to the record and announced.
     void applyIlluminationLevel(std::int32_t level);
 
+    // The properties by table row (DepthNodeProperties.cpp); DepthNodePropertyForms names each one.
+    // Node-wide values travel as double, exact for every bool, int32 and float of the table. Checks in this
+    // order: existence, control, support, range; an equal value then does nothing.
+    double getSetting(DepthSetting setting);
+    void setSetting(ContextServer* context, DepthSetting setting, double value);
+    bool settingIsReadOnly(ContextServer* context, DepthSetting setting);
+    // The calling context's own switches: no control needed, a change raised to that context only.
+    bool getOutput(ContextServer* context, DepthOutput output);
+    void setOutput(ContextServer* context, DepthOutput output, bool value);
+    bool outputIsReadOnly(DepthOutput output);
+
     // Base and device-server hooks.
     void open() override;
     // The removal sequence: leaves every context, stops, closes the base; a second call returns.
@@ -292,6 +307,14 @@ private:
     void reachHardLimit(std::uint32_t sensor, float limit);
     bool accelerometerWanted();
     std::int32_t imuLedCount();
+    // Property steps (DepthNodeProperties.cpp): the descriptor's answer to a support test, the test's
+    // exception, and the stores that bypass the processor (false when the value was already stored).
+    bool supports(const DepthSupportTest& test);
+    void checkSupport(const DepthSupportTest& test);
+    bool writeRecordOnly(const DepthSettingRow& row, double value);
+    bool writeIlluminationLevel(double value);
+    // The plug-in's DVP frame size; StreamingException for a format without one.
+    std::pair<int, int> dvpFrameSize();
 
     // Taken by every public operation; configuration switches hold it throughout.
     mutable Utils::Threading::Mutex m_depthNodeLock;

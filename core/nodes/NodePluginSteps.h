@@ -36,10 +36,12 @@ void releaseNodePlugin(PluginImplPtr<T>& plugin)
 }
 
 // Completes data with the context's dropped counts (-1 without an entry) and raises NewSampleReceived with
-// it, then NewSampleReceived2 with a new SampleObject of the same values, both synchronous. Events: the
-// node kind's event family (ColorNodeEvents, AudioNodeEvents).
-template <typename Events, typename SampleObject, typename Node>
-void raiseSampleEvents(Node& node, ContextServer* context, typename Events::NewSampleReceivedData& data)
+// it, then NewSampleReceived2 with a new SampleObject of the same values (and of extras, when the object
+// carries more), both synchronous. Events: the node kind's event family (ColorNodeEvents, AudioNodeEvents,
+// DepthNodeEvents).
+template <typename Events, typename SampleObject, typename Node, typename... Extras>
+void raiseSampleEvents(Node& node, ContextServer* context, typename Events::NewSampleReceivedData& data,
+                       Extras&&... extras)
 {
     int cumulative = -1;
     int last = -1;
@@ -47,7 +49,7 @@ void raiseSampleEvents(Node& node, ContextServer* context, typename Events::NewS
     data.droppedSampleCount = last;
     data.cumulativeDroppedSampleCount = cumulative;
     KVR::raiseEventTo<typename Events::NewSampleReceivedEvent>(node, context, data, true);
-    const auto sample = Utils::makeCounted<SampleObject>(data);
+    const auto sample = Utils::makeCounted<SampleObject>(data, std::forward<Extras>(extras)...);
     KVR::raiseEventTo<typename Events::NewSampleReceived2Event>(
             node, context, KVR::recordOf<typename Events::NewSampleReceived2Event>(sample.get()), true);
 }
