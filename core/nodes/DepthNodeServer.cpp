@@ -86,16 +86,7 @@ Calc::DataProcessor* DepthNodeServer::createDataProcessor()
 void DepthNodeServer::raisePropertyChanged(InterfaceImpl& sender, const Type& type, const char* property,
                                            ContextServer* onlyTo)
 {
-    try {
-        const Interface::PropertyChangedData data{type.getProperty(property)};
-        if (onlyTo)
-            KVR::raiseEventTo<Interface::PropertyChangedEvent>(sender, onlyTo, data, false);
-        else
-            KVR::raiseEvent<Interface::PropertyChangedEvent>(sender, data, false);
-    } catch (const std::exception& failure) {
-        Utils::writeLog(Utils::ZQ_LOG_WARNING, "DepthNodeServer: PropertyChanged of %: %", property,
-                        failure.what());
-    }
+    raiseNodePropertyChanged(sender, type, property, onlyTo, "DepthNodeServer");
 }
 
 void DepthNodeServer::open()

@@ -1,5 +1,5 @@
-// The steps the colour and audio node servers share: binding and releasing the node plug-in, and raising a
-// sample's two events to one context.
+// The steps the node servers share: binding and releasing the node plug-in, raising a property change, and
+// raising a sample's two events to one context.
 #pragma once
 
 #include "core/context/ContextServer.h"
@@ -7,6 +7,7 @@
 #include "events/EventRaise.h"
 #include "foundation/Format.h"
 #include "foundation/MakeCounted.h"
+#include "foundation/ZQLogger.h"
 #include "plugin-framework/DescriptorStore.h"
 #include "plugin-framework/PluginImplPtr.h"
 #include "remote/ExceptionFactoryPrivate.h"
@@ -33,6 +34,22 @@ void releaseNodePlugin(PluginImplPtr<T>& plugin)
     if (plugin)
         plugin->dispose();
     plugin = {};
+}
+
+// PropertyChanged of property on sender (of class type), to one context or, without one, to every context
+// that enabled it. Never throws: a failure is logged as a WARNING in the name of who.
+inline void raiseNodePropertyChanged(InterfaceImpl& sender, const Type& type, const char* property,
+                                     ContextServer* onlyTo, const char* who)
+{
+    try {
+        const Interface::PropertyChangedData data{type.getProperty(property)};
+        if (onlyTo)
+            KVR::raiseEventTo<Interface::PropertyChangedEvent>(sender, onlyTo, data, false);
+        else
+            KVR::raiseEvent<Interface::PropertyChangedEvent>(sender, data, false);
+    } catch (const std::exception& failure) {
+        Utils::writeLog(Utils::ZQ_LOG_WARNING, "%: PropertyChanged of %: %", who, property, failure.what());
+    }
 }
 
 // Completes data with the context's dropped counts (-1 without an entry) and raises NewSampleReceived with

@@ -7,14 +7,20 @@
 #include "core/RecordingDataProcessor.h"
 #include "core/nodes/DepthNodeServer.h"
 #include "core/nodes/NodeServerLocks.h"
+#include "device-io/support/ScriptedFrameSource.h"
 #include "foundation/MakeCounted.h"
 #include "foundation/Mutex.h"
 #include "kit/CameraKit.h"
+#include "kit/frames/RawDepthFrames.h"
 #include "kit/support/CameraKitTest.h"
 #include "kit/support/KitCameras.h"
 #include "plugin-framework/DepthConfiguration.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -167,6 +173,72 @@ protected:
     Utils::SmartPtr<TestDepthNode> node;
     NotedContext controller;
     NotedContext other;
+};
+
+// A plane the kit camera streams at QVGA in its configuration 1 (M8IQ, one frequency of 100 MHz), seen
+// through a pinhole camera without distortion; the camera reports that camera and the scene's range.
+struct KitPlane
+{
+    static constexpr int width = 320;
+    static constexpr int height = 240;
+    static constexpr int pixels = width * height;
+    static constexpr std::size_t configuration = 1;
+
+    DepthScene scene;
+
+    KitPlane()
+    {
+        // The corners' rays reach 1.34 m, within the 1.5 m that one turn of phase covers at 100 MHz.
+        scene.distance = 1.0;
+        scene.focalLengthX = scene.focalLengthY = 0.7 * width;
+        scene.principalPointX = 0.5 * (width - 1);
+        scene.principalPointY = 0.5 * (height - 1);
+        scene.frequency1 = kitDepthConfigurations[configuration].modulationFrequency;
+    }
+
+    DepthNodeValues::Configuration values() const
+    {
+        const KitDepthConfiguration& kit = kitDepthConfigurations[configuration];
+        return {kit.frameFormat, kit.framerate, kit.cameraMode, false};
+    }
+
+    // Scripts the camera's range and intrinsics, and its frames at the rate given.
+    void script(double framesPerSecond) const
+    {
+        NodeScript::set(IMPL_TYPE_DEPTH_NODE, NodeOperation::GetRange,
+                        OperationScript().answers(DepthScene::unambiguousRange(scene.frequency1)));
+        ImageRegistrationCalibration calibration;
+        IntrinsicParametersInternal intrinsics;
+        intrinsics.width = width;
+        intrinsics.height = height;
+        intrinsics.fx = intrinsics.fy = static_cast<float>(scene.focalLengthX);
+        intrinsics.cx = static_cast<float>(scene.principalPointX);
+        intrinsics.cy = static_cast<float>(scene.principalPointY);
+        calibration.depthIntrinsics = {CameraIntrinsics{FRAME_FORMAT_QVGA, intrinsics}};
+        NodeScript::set(IMPL_TYPE_DEPTH_NODE, NodeOperation::GetImageRegistrationCalibration,
+                        OperationScript().answers(calibration));
+        FrameSourceScript frames;
+        frames.framesPerSecond = framesPerSecond;
+        frames.content = rawDepthStream(kitDepthConfigurations[configuration].fourCC, width, height, scene);
+        ScriptedFrameSource::set(IMPL_TYPE_VIDEO_DEVICE, frames);
+    }
+
+    // Float Z within 2 mm of the plane on at least 95 % of the pixels, as the processor's own plane test
+    // asks.
+    void expectSeenIn(const std::vector<float>& depth) const
+    {
+        ASSERT_EQ(depth.size(), static_cast<std::size_t>(pixels));
+        int valid = 0;
+        double worst = 0.0;
+        for (const float z : depth) {
+            if (!(z > 0.0F))
+                continue;
+            ++valid;
+            worst = std::max(worst, std::fabs(z - scene.distance));
+        }
+        EXPECT_GE(valid, pixels * 95 / 100);
+        EXPECT_LE(worst, 0.002);
+    }
 };
 
 } // namespace Kestravion::Test

@@ -6,15 +6,12 @@
 #include "core/DepthNodes.h"
 #include "core/context/ContextServer.h"
 #include "core/devices/DeviceServer.h"
-#include "device-io/support/ScriptedFrameSource.h"
-#include "kit/frames/RawDepthFrames.h"
 #include "support/Eventually.h"
 #include "support/FakeObjects.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cmath>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -25,11 +22,7 @@ namespace {
 
 using Op = NodeOperation;
 
-constexpr int width = 320;
-constexpr int height = 240;
-constexpr int pixels = width * height;
-// The kit's configuration 1: QVGA, M8IQ, one frequency of 100 MHz.
-constexpr std::size_t planeConfiguration = 1;
+constexpr int pixels = KitPlane::pixels;
 
 class SampleHandler : public EventHandler<DepthNode, DepthNode::NewSampleReceivedData>
 {
@@ -53,29 +46,7 @@ protected:
     DepthStandalone()
     {
         FakeEnumerator::setPresent({cameraFunctions(mainCamera)[0]});
-        scene.distance = 1.0;
-        scene.focalLengthX = scene.focalLengthY = 0.7 * width;
-        scene.principalPointX = 0.5 * (width - 1);
-        scene.principalPointY = 0.5 * (height - 1);
-        scene.frequency1 = kitDepthConfigurations[planeConfiguration].modulationFrequency;
-        // The camera's range and intrinsics are those the plane is synthesised with.
-        NodeScript::set(IMPL_TYPE_DEPTH_NODE, Op::GetRange,
-                        OperationScript().answers(DepthScene::unambiguousRange(scene.frequency1)));
-        ImageRegistrationCalibration calibration;
-        IntrinsicParametersInternal intrinsics;
-        intrinsics.width = width;
-        intrinsics.height = height;
-        intrinsics.fx = intrinsics.fy = static_cast<float>(scene.focalLengthX);
-        intrinsics.cx = static_cast<float>(scene.principalPointX);
-        intrinsics.cy = static_cast<float>(scene.principalPointY);
-        calibration.depthIntrinsics = {CameraIntrinsics{FRAME_FORMAT_QVGA, intrinsics}};
-        NodeScript::set(IMPL_TYPE_DEPTH_NODE, Op::GetImageRegistrationCalibration,
-                        OperationScript().answers(calibration));
-        FrameSourceScript frames;
-        frames.framesPerSecond = 30.0;
-        frames.content =
-                rawDepthStream(kitDepthConfigurations[planeConfiguration].fourCC, width, height, scene);
-        ScriptedFrameSource::set(IMPL_TYPE_VIDEO_DEVICE, frames);
+        plane.script(30.0);
     }
     ~DepthStandalone() override { ScriptedFrameSource::clear(); }
 
@@ -84,10 +55,9 @@ protected:
         return dynamic_cast<Core::ContextServer&>(*ContextImpl::getStandalone());
     }
 
-    DepthScene scene;
+    KitPlane plane;
 };
 
-// Float Z within 2 mm of the plane on at least 95 % of the pixels, as the processor's own plane test asks.
 TEST_F(DepthStandalone, AHandlerReceivesThePlaneAtItsDistance)
 {
     Context context = Context::createStandalone();
@@ -117,8 +87,7 @@ TEST_F(DepthStandalone, AHandlerReceivesThePlaneAtItsDistance)
             }));
     server().registerNode(node);
     server().requestControl(node, 1000);
-    const KitDepthConfiguration& kit = kitDepthConfigurations[planeConfiguration];
-    node->setConfiguration(&server(), {kit.frameFormat, kit.framerate, kit.cameraMode, false});
+    node->setConfiguration(&server(), plane.values());
     node->setOutput(&server(), Core::DepthOutput::EnableDepthMapFloatingPoint, true);
     server().startNodes();
     std::thread watchdog([&] {
@@ -133,18 +102,10 @@ TEST_F(DepthStandalone, AHandlerReceivesThePlaneAtItsDistance)
     watchdog.join();
     server().stopNodes();
 
-    std::lock_guard guard(lock);
-    ASSERT_EQ(received.size(), static_cast<std::size_t>(pixels));
-    int valid = 0;
-    double worst = 0.0;
-    for (const float z : received) {
-        if (!(z > 0.0F))
-            continue;
-        ++valid;
-        worst = std::max(worst, std::fabs(z - scene.distance));
+    {
+        std::lock_guard guard(lock);
+        plane.expectSeenIn(received);
     }
-    EXPECT_GE(valid, pixels * 95 / 100);
-    EXPECT_LE(worst, 0.002);
     depth.unset();
     holder = {};
     devices.clear();

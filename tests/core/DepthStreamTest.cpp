@@ -6,17 +6,14 @@
 
 #include "core/DepthNodes.h"
 #include "core/SharedMemoryScope.h"
-#include "device-io/support/ScriptedFrameSource.h"
 #include "foundation/BinaryReader.h"
 #include "foundation/SharedMemoryManager.h"
-#include "kit/frames/RawDepthFrames.h"
 #include "support/Eventually.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -26,42 +23,7 @@ namespace {
 using namespace std::chrono_literals;
 using Op = NodeOperation;
 
-constexpr int width = 320;
-constexpr int height = 240;
-constexpr int pixels = width * height;
-// The kit's configuration 1: QVGA, M8IQ, one frequency of 100 MHz.
-constexpr std::size_t planeConfiguration = 1;
-
-// A pinhole camera without distortion, the one the scene is synthesised through.
-DepthScene planeScene()
-{
-    DepthScene scene;
-    // The corners' rays reach 1.34 m, within the 1.5 m that one turn of phase covers at 100 MHz.
-    scene.distance = 1.0;
-    scene.focalLengthX = scene.focalLengthY = 0.7 * width;
-    scene.principalPointX = 0.5 * (width - 1);
-    scene.principalPointY = 0.5 * (height - 1);
-    scene.frequency1 = kitDepthConfigurations[planeConfiguration].modulationFrequency;
-    return scene;
-}
-
-// What the camera reports: the scene's range and its intrinsics.
-void scriptPlaneCamera(const DepthScene& scene)
-{
-    NodeScript::set(IMPL_TYPE_DEPTH_NODE, Op::GetRange,
-                    OperationScript().answers(DepthScene::unambiguousRange(scene.frequency1)));
-    ImageRegistrationCalibration calibration;
-    IntrinsicParametersInternal intrinsics;
-    intrinsics.width = width;
-    intrinsics.height = height;
-    intrinsics.fx = static_cast<float>(scene.focalLengthX);
-    intrinsics.fy = static_cast<float>(scene.focalLengthY);
-    intrinsics.cx = static_cast<float>(scene.principalPointX);
-    intrinsics.cy = static_cast<float>(scene.principalPointY);
-    calibration.depthIntrinsics = {CameraIntrinsics{FRAME_FORMAT_QVGA, intrinsics}};
-    NodeScript::set(IMPL_TYPE_DEPTH_NODE, Op::GetImageRegistrationCalibration,
-                    OperationScript().answers(calibration));
-}
+constexpr int pixels = KitPlane::pixels;
 
 // The floating-point depth map a NewSampleReceived notification references; empty for another event or an
 // unset map.
@@ -97,20 +59,15 @@ protected:
         ScriptedFrameSource::clear();
     }
 
-    // Opens the real node (real processor), on configuration 1, streaming the scene to both contexts.
-    void startPlane(const DepthScene& scene, double framesPerSecond, const KitCamera& camera = mainCamera)
+    // Opens the real node (real processor) on the plane's configuration, streaming it to both contexts.
+    void startPlane(double framesPerSecond, const KitCamera& camera = mainCamera)
     {
-        scriptPlaneCamera(scene);
-        const KitDepthConfiguration& kit = kitDepthConfigurations[planeConfiguration];
-        FrameSourceScript frames;
-        frames.framesPerSecond = framesPerSecond;
-        frames.content = rawDepthStream(kit.fourCC, width, height, scene);
-        ScriptedFrameSource::set(IMPL_TYPE_VIDEO_DEVICE, frames);
+        plane.script(framesPerSecond);
         node = Utils::makeCounted<Core::DepthNodeServer>(kitDepthNodeEvent(camera), nullptr);
         node->open();
         controller.registerNode(node.get());
         controller.requestControl(node.get(), 0);
-        node->setConfiguration(&controller, {kit.frameFormat, kit.framerate, kit.cameraMode, false});
+        node->setConfiguration(&controller, plane.values());
         for (NotedContext* context : {&controller, &viewer}) {
             node->enableEvent(DepthNode::NewSampleReceivedEvent::eventID, context, true);
             if (context != &controller)
@@ -127,17 +84,16 @@ protected:
             context->stopNodes();
     }
 
+    KitPlane plane;
     SharedMemoryScope sharedMemory;
     NotedContext controller;
     NotedContext viewer;
     Utils::SmartPtr<Core::DepthNodeServer> node;
 };
 
-// Float Z within 2 mm of the plane on at least 95 % of the pixels, as the processor's own plane test asks.
 TEST_F(DepthStream, AContextReceivesThePlaneAtItsDistance)
 {
-    const DepthScene scene = planeScene();
-    startPlane(scene, 30.0);
+    startPlane(30.0);
     std::vector<float> depth;
     const bool received = eventually([&] {
         for (const auto& payload : viewer.take()) {
@@ -148,16 +104,7 @@ TEST_F(DepthStream, AContextReceivesThePlaneAtItsDistance)
     });
     stopBoth();
     ASSERT_TRUE(received);
-    int valid = 0;
-    double worst = 0.0;
-    for (const float z : depth) {
-        if (!(z > 0.0F))
-            continue;
-        ++valid;
-        worst = std::max(worst, std::fabs(z - scene.distance));
-    }
-    EXPECT_GE(valid, pixels * 95 / 100);
-    EXPECT_LE(worst, 0.002);
+    plane.expectSeenIn(depth);
 }
 
 // Settings, switches, the two configuration reports of frames and the periodic polls, all at once on a
@@ -168,8 +115,7 @@ TEST_F(DepthStream, SettersSwitchesFrameReportsAndPollsRaceFreeWhileStreaming)
     // through its whole wait for one, which would leave the other threads little time. Its descriptor asks
     // for the configurations that frames report by section.
     NodeScript::set(IMPL_TYPE_DEPTH_NODE, Op::TryFastConfigurationSwitch, OperationScript().answers(true));
-    const DepthScene scene = planeScene();
-    startPlane(scene, 60.0, kitCameras[5]);
+    startPlane(60.0, kitCameras[5]);
     std::atomic<bool> done{false};
     std::atomic<int> rounds{0};
     std::thread setters([&] {
@@ -183,7 +129,7 @@ TEST_F(DepthStream, SettersSwitchesFrameReportsAndPollsRaceFreeWhileStreaming)
         }
     });
     std::thread switches([&] {
-        const KitDepthConfiguration& first = kitDepthConfigurations[planeConfiguration];
+        const KitDepthConfiguration& first = kitDepthConfigurations[KitPlane::configuration];
         const KitDepthConfiguration& second = kitDepthConfigurations[0];
         for (int round = 0; !done; ++round) {
             const KitDepthConfiguration& next = round % 2 == 0 ? second : first;
