@@ -94,6 +94,36 @@ TEST_F(DepthConfigurationTest, OpenAppliesTheDefaultAndSkipsTheRepeatedConfigura
     EXPECT_EQ(data.deviceSerialId, "KIT0");
 }
 
+// Depth intrinsics of the active frame format, colour ones of the format asked (zeros for one the camera
+// does not list), and the extrinsics in left-handed coordinates unless right-handed ones are chosen.
+TEST_F(DepthConfigurationTest, StereoParametersFollowTheFormatsAndTheCoordinateSystem)
+{
+    open();
+    const StereoCameraParameters vga = node->getStereoCameraParameters(
+            FRAME_FORMAT_VGA, 30, POWER_LINE_FREQUENCY_50HZ, COMPRESSION_TYPE_YUY2);
+    EXPECT_EQ(vga.depthIntrinsics.width, 320);
+    EXPECT_FLOAT_EQ(vga.depthIntrinsics.fx, kitDepthIntrinsics[1].parameters.fx);
+    EXPECT_EQ(vga.colorIntrinsics.width, 640);
+    EXPECT_FLOAT_EQ(vga.extrinsics.r21, -kitExtrinsics.R21);
+    EXPECT_FLOAT_EQ(vga.extrinsics.r22, -kitExtrinsics.R22);
+    EXPECT_FLOAT_EQ(vga.extrinsics.t2, -kitExtrinsics.T2);
+    EXPECT_FLOAT_EQ(vga.extrinsics.r11, kitExtrinsics.R11);
+    EXPECT_FLOAT_EQ(vga.extrinsics.t1, kitExtrinsics.T1);
+
+    const StereoCameraParameters unlisted = node->getStereoCameraParameters(
+            FRAME_FORMAT_QQVGA, 30, POWER_LINE_FREQUENCY_50HZ, COMPRESSION_TYPE_YUY2);
+    EXPECT_EQ(unlisted.colorIntrinsics, IntrinsicParameters());
+
+    node->changeProcessorData([](DepthProcessorData& data) {
+        data.coordinateSystemType = COORDINATE_SYSTEM_TYPE_RIGHT_HANDED;
+        return true;
+    });
+    const StereoCameraParameters right = node->getStereoCameraParameters(
+            FRAME_FORMAT_VGA, 30, POWER_LINE_FREQUENCY_50HZ, COMPRESSION_TYPE_YUY2);
+    EXPECT_FLOAT_EQ(right.extrinsics.r21, kitExtrinsics.R21);
+    EXPECT_FLOAT_EQ(right.extrinsics.t2, kitExtrinsics.T2);
+}
+
 TEST_F(DepthConfigurationTest, SwitchesByValueAndByNameWithTheirAnnouncementsInOrder)
 {
     auto device = Utils::makeCounted<Core::DeviceServer>();
