@@ -7,6 +7,7 @@
 
 #include "core/context/ContextServer.h"
 #include "core/devices/DeviceServer.h"
+#include "core/nodes/DepthSampleLayout.h"
 #include "core/nodes/NodePluginSteps.h"
 #include "device-io/VideoDeviceProxy.h"
 #include "events/EventRaise.h"
@@ -363,15 +364,7 @@ StereoCameraParameters DepthNodeServer::getStereoCameraParameters(FrameFormat fr
         AutoLock lock(m_depthNodeLock);
         parameters = buildStereoCameraParameters(frameFormat);
     }
-    if (getProcessorData().coordinateSystemType == COORDINATE_SYSTEM_TYPE_LEFT_HANDED) {
-        // The second rotation row and the second translation component change sign.
-        ExtrinsicParameters& e = parameters.extrinsics;
-        e.r21 = -e.r21;
-        e.r22 = -e.r22;
-        e.r23 = -e.r23;
-        e.t2 = -e.t2;
-    }
-    return parameters;
+    return DepthSampleLayout::forCoordinateSystem(parameters, getProcessorData().coordinateSystemType);
 }
 
 void DepthNodeServer::pushStereoCameraParameters(FrameFormat frameFormat, std::int32_t, PowerLineFrequency,
