@@ -7,6 +7,7 @@
 #include "core/DepthNodes.h"
 #include "core/SharedMemoryScope.h"
 #include "core/nodes/DepthSampleLayout.h"
+#include "support/Eventually.h"
 #include "support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
@@ -499,6 +500,29 @@ TEST_F(DepthPropertiesTest, AQvgaSampleReachesEachContextWithTheMapsItChose)
         hold.buffer()->notReady = true;
     }
     node->deliver(&other);
+    EXPECT_EQ(other.count(), 0u);
+}
+
+TEST_F(DepthPropertiesTest, AFrameThatHidesAPressRaisesAPressAndARelease_AndTheSameReportNothing)
+{
+    open();
+    other.setRunning(true);
+    for (std::int32_t event :
+         {DepthNode::ButtonPressedEvent::eventID, DepthNode::ButtonReleasedEvent::eventID})
+        node->enableEvent(event, &other, true);
+    std::vector<Meta::ButtonData> buttons(5);
+    buttons[3].pressCount = 2;
+    node->updateButtons(buttons, 500);
+    ASSERT_TRUE(eventually([&] { return other.count() >= 2; }));
+    const auto pair = other.take();
+    EXPECT_EQ(countEvents(pair, DepthNode::ButtonPressedEvent::eventID), 1u);
+    EXPECT_EQ(countEvents(pair, DepthNode::ButtonReleasedEvent::eventID), 1u);
+    node->updateButtons(buttons, 600);
+    // One more press with the state unchanged raises nothing, but is remembered.
+    buttons[3].pressCount = 3;
+    node->updateButtons(buttons, 700);
+    buttons[3].pressCount = 4;
+    node->updateButtons(buttons, 800);
     EXPECT_EQ(other.count(), 0u);
 }
 
