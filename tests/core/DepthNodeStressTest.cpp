@@ -6,6 +6,7 @@
 #include "core/SharedMemoryScope.h"
 #include "device-io/support/ScriptedFrameSource.h"
 #include "kit/support/CameraKitTest.h"
+#include "support/Eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -104,6 +105,9 @@ TEST_F(DepthNodeStress, SettersSwitchesAndFrameCallbacksRunTogetherOnAStreamingN
     });
     for (std::thread& thread : threads)
         thread.join();
+    // The streamer ran the polls meanwhile.
+    EXPECT_TRUE(eventually(
+            [] { return !NodeScript::calls(IMPL_TYPE_DEPTH_NODE, NodeOperation::ReadTemperature).empty(); }));
     done = true;
     clock.join();
 
