@@ -209,8 +209,8 @@ void DepthNodeServer::makeActive(const ConfigurationPtr& configuration)
         AutoLock lock(m_activeLock);
         m_active = configuration;
     }
-    if (configuration)
-        getDescriptorStore()->selectNodeSpecificSettings(configuration);
+    if (DescriptorStore* store = getDescriptorStore(); store && configuration)
+        store->selectNodeSpecificSettings(configuration);
     setFramePeriod(framePeriodOf(configuration));
 }
 
@@ -337,9 +337,11 @@ void DepthNodeServer::applyToProcessorData(const ConfigurationPtr& configuration
     if (configuration) {
         if (fromCaller)
             updateOutputMaps();
-        DescriptorStore* store = getDescriptorStore();
-        const std::uint64_t flags = store->getDepthFlags();
-        const auto* descriptor = dynamic_cast<const DepthNodeDescriptor*>(store->getNodeDescriptor());
+        // A node that was never opened has no descriptor: its values stay zero.
+        const DescriptorStore* store = getDescriptorStore();
+        const std::uint64_t flags = store ? store->getDepthFlags() : 0;
+        const auto* descriptor =
+                store ? dynamic_cast<const DepthNodeDescriptor*>(store->getNodeDescriptor()) : nullptr;
         const auto* depth = dynamic_cast<const DepthConfiguration*>(configuration.get());
         int width = 0;
         int height = 0;
@@ -352,7 +354,7 @@ void DepthNodeServer::applyToProcessorData(const ConfigurationPtr& configuration
         const std::string serial = getSerialNumberText();
         // From the event itself: getRevision takes the node lock, which a frame callback must not.
         const auto revision = static_cast<std::int32_t>(m_pluginEvent.hardwareIds.revision);
-        const int model = store->getModel();
+        const int model = store ? store->getModel() : 0;
         AutoLock lock(m_recordLock);
         if (!m_plugin)
             return;
@@ -492,7 +494,8 @@ void DepthNodeServer::applyOnTheFlyConfiguration(std::uint8_t id)
 void DepthNodeServer::selectConfigurationBySectionUID(std::uint16_t uid)
 {
     try {
-        if ((getDescriptorStore()->getDepthFlags() & sectionUIDConfigurationFlag) == 0)
+        const DescriptorStore* store = getDescriptorStore();
+        if (!store || (store->getDepthFlags() & sectionUIDConfigurationFlag) == 0)
             return;
         if (getProcessorData().disableAutoConfiguration)
             return;

@@ -165,8 +165,9 @@ void DepthNodeServer::open()
 
 std::int32_t DepthNodeServer::imuLedCount()
 {
+    const DescriptorStore* store = getDescriptorStore();
     const auto* descriptor =
-            dynamic_cast<const DepthNodeDescriptor*>(getDescriptorStore()->getNodeDescriptor());
+            store ? dynamic_cast<const DepthNodeDescriptor*>(store->getNodeDescriptor()) : nullptr;
     return descriptor ? static_cast<std::int32_t>(descriptor->imuLedCount) : 0;
 }
 
@@ -256,7 +257,8 @@ void DepthNodeServer::startPluginStreaming()
         throw PStreamingException::create("the active configuration is not set");
     if (!m_plugin)
         throw PStreamingException::create("cannot start streaming: the node is not open");
-    const bool fixedFrameMode = (getDescriptorStore()->getDepthFlags() & fixedFrameModeFlag) != 0;
+    const DescriptorStore* store = getDescriptorStore();
+    const bool fixedFrameMode = store && (store->getDepthFlags() & fixedFrameModeFlag) != 0;
     int controllerVersion = 0;
     int backendVersion = 0;
     {
