@@ -3,15 +3,20 @@
 #include "core/context/ContextServer.h"
 
 #include "core/context/NewSampleReceivedEventsGenerator.h"
+#include "core/devices/DeviceManager.h"
 #include "core/devices/DeviceServer.h"
 #include "core/nodes/NodeServer.h"
 #include "core/nodes/Task.h"
+#include "events/EventRaise.h"
 #include "foundation/SharedMemoryManager.h"
+#include "foundation/UException.h"
 #include "foundation/UniqueInstance.h"
 #include "foundation/ZQLogger.h"
 #include "remote/ExceptionFactoryPrivate.h"
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 
 namespace Kestravion::Core {
 
@@ -29,8 +34,7 @@ Utils::SmartPtr<T> holdReference(T* object)
 template <typename... Args>
 void logError(const std::string& format, const Args&... args)
 {
-    if (auto* logger = Utils::ZQLogger::instance())
-        logger->error(format, args...);
+    Utils::writeLog(Utils::ZQ_LOG_ERROR, format, args...);
 }
 
 // The devices of some nodes, each once, one reference each; nodes without device server are left out.
@@ -65,6 +69,14 @@ ContextServer::ContextServer(bool standalone)
     Utils::SharedMemoryManager::incref();
 }
 
+ContextServer::ContextServer(IPC::Connection& connection)
+    : m_eventQueue(std::make_unique<EventQueue>())
+    , m_connection(&connection)
+    , m_standalone(false)
+{
+    Utils::SharedMemoryManager::incref();
+}
+
 ContextServer::~ContextServer()
 {
     dispose();
@@ -73,13 +85,94 @@ ContextServer::~ContextServer()
         m_generator.reset();
     }
     Utils::SharedMemoryManager::decref();
+    if (m_connection) {
+        m_connection->markClosed();
+        invalidate();
+    }
     if (m_standalone) {
         Utils::SharedMemoryManager::release();
         m_instanceLock.reset();
     }
+    if (m_holdsLoggerReference)
+        Utils::ZQLogger::release();
+}
+
+bool ContextServer::ownsInstanceLock() const
+{
+    return !m_instanceLock || !m_instanceLock->isAnotherInstanceRunning();
+}
+
+void ContextServer::attachToDeviceManager()
+{
+    if (m_deviceManager)
+        return;
+    DeviceManager* manager = DeviceManager::instance();
+    try {
+        manager->lock();
+        try {
+            manager->registerContext(this);
+        } catch (...) {
+            manager->unlock();
+            throw;
+        }
+        manager->unlock();
+    } catch (...) {
+        DeviceManager::release();
+        throw;
+    }
+    m_deviceManager = manager;
+    Utils::Threading::AutoLock lock(m_generatorLock);
+    generator();
+}
+
+std::vector<Utils::SmartPtr<DeviceServer>> ContextServer::getDevices()
+{
+    DeviceManager* manager = m_deviceManager;
+    if (!manager)
+        throw PInvalidOperationException::create("the context has no device manager");
+    return manager->getDevices(true);
+}
+
+void ContextServer::checkKnown(NodeServer* node)
+{
+    DeviceManager* manager = m_deviceManager;
+    if (manager && !manager->findNode(node))
+        throw PArgumentException::create("node", "node is removed");
+}
+
+void ContextServer::checkKnown(DeviceServer* device)
+{
+    DeviceManager* manager = m_deviceManager;
+    if (manager && !manager->containsDevice(device))
+        throw PArgumentException::create("device", "device is removed");
+}
+
+void ContextServer::adoptLoggerReference()
+{
+    if (m_holdsLoggerReference.exchange(true))
+        Utils::ZQLogger::release(); // one reference is kept, whoever hands over more
 }
 
 void ContextServer::registerNode(NodeServer* node)
+{
+    insertNode(node);
+    registeredNodesChanged();
+}
+
+void ContextServer::unregisterNode(NodeServer* node)
+{
+    removeNode(node);
+    registeredNodesChanged();
+}
+
+void ContextServer::registeredNodesChanged()
+{
+    const PropertyBase property = Context::type().getProperty("registeredNodes");
+    KVR::raiseEventTo<InterfaceEvents::PropertyChangedEvent>(*this, this,
+                                                             Interface::PropertyChangedData{property}, false);
+}
+
+void ContextServer::insertNode(NodeServer* node)
 {
     if (!node)
         throw PArgumentException::create("node", "node is unset");
@@ -152,7 +245,7 @@ void ContextServer::registerNode(NodeServer* node)
         startGenerator();
 }
 
-void ContextServer::unregisterNode(NodeServer* node)
+void ContextServer::removeNode(NodeServer* node)
 {
     if (!node)
         throw PArgumentException::create("node", "node is unset");
@@ -304,6 +397,7 @@ void ContextServer::requestControl(NodeServer* node, int timeoutMs)
         throw PArgumentException::create("node", "node is unset");
     if (node->getNodeType() == NodeServer::unsupportedNodeType)
         throw PArgumentException::create("node", "node is of type UnsupportedNode");
+    checkKnown(node);
     node->requestControl(this, timeoutMs);
 }
 
@@ -311,6 +405,7 @@ void ContextServer::releaseControl(NodeServer* node)
 {
     if (!node)
         throw PArgumentException::create("node", "node is unset");
+    checkKnown(node);
     node->releaseControl(this);
 }
 
@@ -318,6 +413,7 @@ void ContextServer::requestControl(DeviceServer* device, int timeoutMs)
 {
     if (!device)
         throw PArgumentException::create("device", "device is unset");
+    checkKnown(device);
     Utils::Threading::AutoLock lock(m_deviceListLock);
     if (std::find(m_controlledDevices.begin(), m_controlledDevices.end(), device) !=
         m_controlledDevices.end())
@@ -330,6 +426,7 @@ void ContextServer::releaseControl(DeviceServer* device)
 {
     if (!device)
         throw PArgumentException::create("device", "device is unset");
+    checkKnown(device);
     Utils::Threading::AutoLock lock(m_deviceListLock);
     const auto position = std::find(m_controlledDevices.begin(), m_controlledDevices.end(), device);
     if (position == m_controlledDevices.end())
@@ -355,8 +452,64 @@ void ContextServer::removeControlledDevice(DeviceServer* device, bool lock)
     remove();
 }
 
-void ContextServer::sendNotification(const Utils::ByteArray&)
-{}
+void ContextServer::sendNotification(const Utils::ByteArray& payload)
+{
+    if (!m_connection || !isValid())
+        return;
+    transfer([&] { m_connection->send(IPC::Connection::notificationChannel, payload); });
+}
+
+void ContextServer::waitAcknowledgement()
+{
+    if (!m_connection || !isValid())
+        return;
+    Utils::Threading::AutoLock lock(m_acknowledgementLock);
+    const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(acknowledgementTimeout);
+    transfer([&]() KESTRAVION_REQUIRES(m_acknowledgementLock) {
+        // The owed acknowledgements come first; the last one taken is this notification's.
+        ++m_owedAcknowledgements;
+        while (m_owedAcknowledgements > 0) {
+            if (!m_connection->receive(IPC::Connection::notificationChannel, deadline)) {
+                Utils::writeLog(Utils::ZQ_LOG_WARNING,
+                                "context %: no acknowledgement within % ms, event skipped for it",
+                                static_cast<const void*>(static_cast<ContextImpl*>(this)),
+                                acknowledgementTimeout);
+                return;
+            }
+            --m_owedAcknowledgements;
+        }
+    });
+}
+
+void ContextServer::transfer(const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const Utils::UNullMessageException&) {
+        // A woken receive: the connection is ending, nothing to report.
+        invalidate();
+    } catch (const Utils::UInvalidOperationException& failure) {
+        connectionFailed("invalid operation: %", failure.message());
+    } catch (const Utils::UException& failure) {
+        connectionFailed("I/O exception: %", failure.message());
+    } catch (const Exception& failure) {
+        connectionFailed("I/O exception: %", failure.getMessage());
+    }
+}
+
+void ContextServer::connectionFailed(const char* format, const std::string& text)
+{
+    logError(format, text);
+    invalidate();
+}
+
+Version ContextServer::getServerVersion() const
+{
+    if (!m_connection)
+        throw PInvalidOperationException::create("current context is a standalone context");
+    return Version(1, 9, 0, 5);
+}
 
 void ContextServer::setRunning(bool running)
 {
@@ -453,7 +606,20 @@ void ContextServer::dispose()
         Utils::Threading::AutoLock lock(m_generatorLock);
         m_generator.reset();
     }
-    unregisterAllNodes();
+    DeviceManager* manager = m_deviceManager;
+    if (manager) {
+        manager->lock();
+        try {
+            manager->unregisterContext(this);
+            unregisterAllNodes();
+        } catch (...) {
+            manager->unlock();
+            throw;
+        }
+        manager->unlock();
+    } else {
+        unregisterAllNodes();
+    }
     std::vector<DeviceServer*> devices;
     {
         Utils::Threading::AutoLock lock(m_deviceListLock);
@@ -467,7 +633,19 @@ void ContextServer::dispose()
             // the device already ended the control itself
         }
     }
+    if (manager)
+        detachFromDeviceManager();
     m_nodesStarted = false;
+}
+
+void ContextServer::detachFromDeviceManager()
+{
+    DeviceManager* manager = m_deviceManager.exchange(nullptr);
+    for (const auto& device : manager->getDevices(false)) {
+        for (const auto& node : device->getNodeServers())
+            node->removeContextSettings(this);
+    }
+    DeviceManager::release();
 }
 
 } // namespace Kestravion::Core

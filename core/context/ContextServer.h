@@ -5,9 +5,11 @@
 #include "core/context/EventQueue.h"
 #include "foundation/Mutex.h"
 #include "foundation/SmartPtr.h"
+#include "ipc/Connection.h"
 #include "remote/ContextImpl.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -17,6 +19,7 @@ class UniqueInstance;
 
 namespace Kestravion::Core {
 
+class DeviceManager;
 class DeviceServer;
 class NewSampleReceivedEventsGenerator;
 class NodeServer;
@@ -30,18 +33,35 @@ class NodeServer;
 // thread; the generator thread reads the node list and dispatches; the task threads of startNodes and
 // stopNodes start and stop nodes. Lock order: node-list lock before the generator lock; the device-list lock
 // is held across a device's control request. The node-list lock is held only while the list is read or
-// changed and while a node registers or unregisters the context, never during a dispatch.
+// changed and while a node registers or unregisters the context, never during a dispatch. Raising threads
+// send notifications; m_acknowledgementLock lets one of them at a time wait on the client's channel.
 class ContextServer : public virtual ContextImpl
 {
 public:
     // How long one dispatch waits for a new sample.
     static constexpr int notificationTimeout = 500;
+    // How long a raiser waits for the client's acknowledgement of a synchronous notification.
+    static constexpr int acknowledgementTimeout = 5000;
 
     // standalone: the process's own context, which tries to take the machine-wide single-instance lock and
     // sets up the shared-memory manager as the creating side. Otherwise the process (the server) has done
-    // both already.
+    // both already; such a context without a connection has nobody to notify (tests).
     explicit ContextServer(bool standalone = false);
+    // The context of one client connection, which must outlive it; the destructor marks it closed.
+    explicit ContextServer(IPC::Connection& connection);
     ~ContextServer() override;
+
+    // Whether the context holds no single-instance lock or obtained the one it tried.
+    bool ownsInstanceLock() const;
+    // Takes the device manager (made on first use) and registers with it, so that device arrivals and
+    // removals reach this context; makes the generator, idle. Once; the manager's failure passes on.
+    void attachToDeviceManager();
+    // The devices of the attached device manager, in order of arrival, one reference each; the first call
+    // of the process waits for the first enumeration. InvalidOperationException when not attached.
+    virtual std::vector<Utils::SmartPtr<DeviceServer>> getDevices();
+    // Takes over one reference of the process logger, given back by the destructor (the standalone
+    // context's start-up took it).
+    void adoptLoggerReference();
 
     // Node registration. Failures: ArgumentException ("node") "node is unset", "node is of type
     // UnsupportedNode", "node is already registered", "node is not registered"; a node that cannot start
@@ -62,6 +82,8 @@ public:
     bool areNodesStarted() const { return m_nodesStarted.load(); }
 
     // Node control; -1 waits without limit, any other negative time-out is ArgumentException ("timeout").
+    // With a device manager attached, nodes and devices it no longer has are refused ("node is removed",
+    // "device is removed").
     virtual void requestControl(NodeServer* node, int timeoutMs = -1);
     virtual void releaseControl(NodeServer* node);
     // Device control: the device and each of its nodes.
@@ -70,9 +92,17 @@ public:
     // For a device server that ends this context's control by itself. lock: take the device-list lock.
     virtual void removeControlledDevice(DeviceServer* device, bool lock);
 
-    // A context without a client connection has nobody to notify.
+    // Send one notification on the client's channel, and take the client's acknowledgement of it; nothing
+    // without a connection or once the context is invalid. Neither throws: a failed transfer is logged at
+    // ERROR and invalidates the context. The wait ends after acknowledgementTimeout: the event is then
+    // skipped for this context (WARNING) and the acknowledgement owed, taken first by the next wait, since
+    // the client acknowledges in order and its acknowledgements carry no id.
     void sendNotification(const Utils::ByteArray& payload) override;
+    void waitAcknowledgement() override;
     void setRunning(bool running) override;
+    // 1.9.0.5 for a context of a client connection; InvalidOperationException "current context is a
+    // standalone context" otherwise.
+    virtual Version getServerVersion() const;
 
     virtual EventQueue* getEventQueue() const;
 
@@ -114,8 +144,34 @@ private:
     Utils::Threading::Mutex m_generatorLock;
     std::unique_ptr<NewSampleReceivedEventsGenerator> m_generator KESTRAVION_GUARDED_BY(m_generatorLock);
 
+    // registerNode and unregisterNode before the change is raised.
+    void insertNode(NodeServer* node);
+    void removeNode(NodeServer* node);
+    // Runs one transfer on the client's channel; a failure is logged (but for a woken receive) and ends the
+    // talk with the client.
+    void transfer(const std::function<void()>& step);
+    // Logs a failed transfer on the client's channel and stops talking to the client.
+    void connectionFailed(const char* format, const std::string& text);
+    // Raises the change of "registeredNodes" to this context, without waiting.
+    void registeredNodesChanged();
+
+    // Refuses a node or device the attached device manager no longer has.
+    void checkKnown(NodeServer* node);
+    void checkKnown(DeviceServer* device);
+    // dispose's steps with a device manager attached: leave it and drop the nodes' settings of this context.
+    void detachFromDeviceManager();
+
+    IPC::Connection* const m_connection = nullptr; // not owned
+    // One reference while attached; set by the creating thread before the context is shared, cleared by
+    // dispose.
+    std::atomic<DeviceManager*> m_deviceManager{nullptr};
+    Utils::Threading::Mutex m_acknowledgementLock;
+    // Acknowledgements of notifications whose wait ended at its deadline, still to come.
+    int m_owedAcknowledgements KESTRAVION_GUARDED_BY(m_acknowledgementLock) = 0;
+
     std::unique_ptr<Utils::UniqueInstance> m_instanceLock; // standalone only
     const bool m_standalone;
+    std::atomic<bool> m_holdsLoggerReference{false};
     std::atomic<bool> m_disposed{false};
 };
 

@@ -225,28 +225,34 @@ struct OutputRow
     Support support;
 };
 
-using C = DepthNodeServer::ContextSettings;
+using Switches = DepthNodeServer::ContextSettings;
 using O = DepthOutput;
 
 constexpr OutputRow outputRows[] = {
-        {O::EnableConfidenceMap, "enableConfidenceMap", &C::enableConfidenceMap, {}},
-        {O::EnablePhaseMap, "enablePhaseMap", &C::enablePhaseMap, {}},
-        {O::EnableDepthMap, "enableDepthMap", &C::enableDepthMap, {}},
-        {O::EnableDepthMapFloatingPoint, "enableDepthMapFloatingPoint", &C::enableDepthMapFloatingPoint, {}},
-        {O::EnableVertices, "enableVertices", &C::enableVertices, {}},
-        {O::EnableVerticesFloatingPoint, "enableVerticesFloatingPoint", &C::enableVerticesFloatingPoint, {}},
-        {O::DepthMap3Planes, "depthMap3Planes", &C::depthMap3Planes, {}},
+        {O::EnableConfidenceMap, "enableConfidenceMap", &Switches::enableConfidenceMap, {}},
+        {O::EnablePhaseMap, "enablePhaseMap", &Switches::enablePhaseMap, {}},
+        {O::EnableDepthMap, "enableDepthMap", &Switches::enableDepthMap, {}},
+        {O::EnableDepthMapFloatingPoint,
+         "enableDepthMapFloatingPoint",
+         &Switches::enableDepthMapFloatingPoint,
+         {}},
+        {O::EnableVertices, "enableVertices", &Switches::enableVertices, {}},
+        {O::EnableVerticesFloatingPoint,
+         "enableVerticesFloatingPoint",
+         &Switches::enableVerticesFloatingPoint,
+         {}},
+        {O::DepthMap3Planes, "depthMap3Planes", &Switches::depthMap3Planes, {}},
         {O::DepthMapFloatingPoint3Planes,
          "depthMapFloatingPoint3Planes",
-         &C::depthMapFloatingPoint3Planes,
+         &Switches::depthMapFloatingPoint3Planes,
          {}},
         {O::EnableUvMap,
          "enableUvMap",
-         &C::enableUvMap,
+         &Switches::enableUvMap,
          {Support::Flags, 0x80000, false, Support::InvalidOperation, "EnableUvMap"}},
         {O::EnableAccelerometer,
          "enableAccelerometer",
-         &C::enableAccelerometer,
+         &Switches::enableAccelerometer,
          {Support::Capabilities, 0x3, true, Support::NotSupported, "EnableAccelerometer"}},
 };
 static_assert(std::size(outputRows) == static_cast<std::size_t>(DepthOutput::Count));

@@ -3,6 +3,7 @@
 
 #include <Kestravion/ContextEvents.h>
 #include <Kestravion/Handle.h>
+#include <Kestravion/Values.h>
 
 namespace Kestravion {
 
@@ -18,6 +19,26 @@ public:
     Context(const Interface& other);
 
     static Type type();
+
+    // A context of the local server, started when none runs; the host is not used (the server is always
+    // the local one), a port of 0 means 6809. Raises InvalidOperationException while the process has a
+    // standalone context, InitializationException when the server cannot be started or refuses the
+    // client, TransportException when the connection fails.
+    static Context create();
+    static Context create(const char* host);
+    static Context create(const char* host, int port);
+    // The process's own context, which runs the cameras in-process. One per machine: raises
+    // InvalidOperationException when the process has one already, or when another process holds one
+    // after about 5 s of attempts.
+    static Context createStandalone();
+
+    // Runs the context's event loop on the calling thread, where every handler runs, until quit() is
+    // called. An exception of a handler ends the loop and passes on; the loop can be run again.
+    void run() const;
+    // Ends the loop; any thread, a handler included.
+    void quit() const;
+    // The client's version, for a context of the server.
+    Version getClientVersion() const;
 
     // The events of the object, made on first use and living as long as the object; every accessor
     // raises InvalidOperationException on an unset handle.

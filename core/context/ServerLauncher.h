@@ -1,0 +1,42 @@
+// Core::ServerLauncher: starts the local server program when a client finds none, and connects to it.
+#pragma once
+
+#include <string>
+
+namespace KVR {
+class Client;
+}
+
+namespace Kestravion::Core {
+
+// Called after a failed first connection, under the lock that keeps two threads of a process from starting
+// the server twice. Starts the installed server program when none runs (once per call: a started server that
+// vanishes is an error), then tries to connect until it succeeds. Raises InitializationException "cannot
+// find KestravionServer" (no access, no pipe, no process), "KestravionServer was closed prematurely (Some
+// standalone application might be running)" or "cannot connect to KestravionServer".
+//
+// The launch leaves the application's SIGCHLD disposition alone: the server runs as a grandchild, so the
+// one child made here ends at once and is reaped at once. Between fork and exec only async-signal-safe
+// calls run. The wait for the server's start-up signal (its end of a pipe closing) has a deadline.
+class ServerLauncher
+{
+public:
+    // Where and with how many channels a client connects: the local server, never "localhost", which may
+    // resolve to the IPv6 loopback the server does not listen on.
+    static constexpr const char* serverHost = "127.0.0.1";
+    static constexpr unsigned channelCount = 2;
+    static constexpr int connectAttempts = 301;
+    static constexpr int connectRetryMs = 100;
+    static constexpr int startSignalTimeoutMs = 30000;
+
+    static void ensureServerRunning(KVR::Client& client);
+
+    // The server program's path under an installation root.
+    static std::string serverPath(const std::string& root);
+
+private:
+    // Starts the server with its end of a new pipe and waits until it closes that end.
+    static void launch(const std::string& path);
+};
+
+} // namespace Kestravion::Core

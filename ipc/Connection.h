@@ -1,0 +1,36 @@
+// IPC::Connection: the server side of one client connection, as the core's context servers use it.
+#pragma once
+
+#include "foundation/ByteArray.h"
+
+#include <chrono>
+#include <optional>
+
+namespace Kestravion::IPC {
+
+// Channel 0 carries requests and their replies, channel 1 the notifications to the client and the
+// client's acknowledgements of them.
+//
+// Failures of send and receive are Utils::UIOException (a broken connection) or
+// Utils::UInvalidOperationException; a receive woken without a message raises Utils::UNullMessageException.
+// Threads: one sender and one receiver per channel at a time; markClosed from any thread.
+class Connection
+{
+public:
+    using Deadline = std::chrono::steady_clock::time_point;
+
+    static constexpr int requestChannel = 0;
+    static constexpr int notificationChannel = 1;
+
+    virtual ~Connection() = default;
+
+    // Frames and sends one message.
+    virtual void send(int channel, const Utils::ByteArray& payload) = 0;
+    // The next message of the channel, or none when the deadline passed first; a deadline already past
+    // takes only a message that is waiting.
+    virtual std::optional<Utils::ByteArray> receive(int channel, Deadline deadline) = 0;
+    // Ends the connection's request loop.
+    virtual void markClosed() = 0;
+};
+
+} // namespace Kestravion::IPC
