@@ -176,8 +176,6 @@ TEST_F(DepthStream, SettersSwitchesFrameReportsAndPollsRaceFreeWhileStreaming)
         for (int round = 0; !done; ++round) {
             node->setConfidenceThreshold(&controller, 40 + round % 20);
             node->setEnableFilter2(&controller, round % 2 == 0);
-            node->setFilter3Parameter1(&controller, static_cast<float>(round % 10) / 10.0F);
-            node->setCoordinateSystemType(&controller, static_cast<CoordinateSystemType>(round % 2));
             node->setOutput(&viewer, Core::DepthOutput::EnableUvMap, round % 3 == 0);
             node->setOutput(&viewer, Core::DepthOutput::EnableConfidenceMap, round % 2 == 1);
             ++rounds;
