@@ -311,29 +311,20 @@ bool writeField(const DepthSettingRow& row, DepthProcessorData& data, double val
     return false;
 }
 
-} // namespace
-
-const DepthSettingRow& depthSettingRow(DepthSetting setting)
-{
-    return settingRows[static_cast<std::size_t>(setting)];
-}
-
-const DepthSupportTest& depthOutputSupport(DepthOutput output)
-{
-    return outputRow(output).support;
-}
-
-const char* depthOutputProperty(DepthOutput output)
-{
-    return outputRow(output).property;
-}
-
+// Whether a descriptor with those capabilities and flags passes test.
 bool isSupported(const DepthSupportTest& test, std::uint64_t capabilities, std::uint64_t flags)
 {
     if (test.word == DepthSupportTest::None)
         return true;
     const std::uint64_t word = test.word == DepthSupportTest::Capabilities ? capabilities : flags;
     return ((word & test.mask) != 0) == test.presentWhenSet;
+}
+
+} // namespace
+
+const DepthSettingRow& depthSettingRow(DepthSetting setting)
+{
+    return settingRows[static_cast<std::size_t>(setting)];
 }
 
 bool DepthNodeServer::supports(const DepthSupportTest& test)

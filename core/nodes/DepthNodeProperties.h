@@ -118,11 +118,6 @@ struct DepthSettingRow
 };
 
 const DepthSettingRow& depthSettingRow(DepthSetting setting);
-const DepthSupportTest& depthOutputSupport(DepthOutput output);
-const char* depthOutputProperty(DepthOutput output);
-
-// Whether a descriptor with those capabilities and flags passes test.
-bool isSupported(const DepthSupportTest& test, std::uint64_t capabilities, std::uint64_t flags);
 
 // The named getters, setters and read-only tests of the node's properties, each a call of the node's
 // generic operation for its row. Node: the depth node server, which provides getSetting, setSetting,

@@ -144,6 +144,12 @@ TEST_F(DepthStream, SettersSwitchesFrameReportsAndPollsRaceFreeWhileStreaming)
                 Core::DataProcessorHold hold(*node);
                 node->applyOnTheFlyConfiguration(static_cast<std::uint8_t>(round % 2));
                 node->selectConfigurationBySectionUID(kitDepthConfigurations[round % 3].sectionUID);
+                std::vector<Meta::ButtonData> buttons(5);
+                buttons[round % 5].state = 1;
+                buttons[round % 5].pressCount = static_cast<std::uint16_t>(round);
+                node->updateButtons(buttons, round);
+                node->setImuLedsColor({static_cast<std::uint32_t>(round), 0, 0});
+                node->setImuFwVersion(static_cast<std::uint8_t>(round));
             }
             std::this_thread::sleep_for(3ms);
         }
