@@ -124,6 +124,24 @@ TEST_F(DepthConfigurationTest, StereoParametersFollowTheFormatsAndTheCoordinateS
     EXPECT_FLOAT_EQ(right.extrinsics.t2, kitExtrinsics.T2);
 }
 
+TEST_F(DepthConfigurationTest, VideoSyncIsTriedThreeTimesBeforeItsFailureLeaves)
+{
+    open();
+    NodeScript::set(IMPL_TYPE_DEPTH_NODE, Op::SetEnableVideoSync,
+                    OperationScript().fails(Plugin::PLUGIN_EXCEPTION_IO, "no answer"));
+    WarningLog log(WarningLog::ExceptionLines::Skipped);
+    EXPECT_THROW(node->setEnableVideoSync(true), IOException);
+    EXPECT_EQ(callCount(Op::SetEnableVideoSync), Core::DepthNodeServer::videoSyncAttempts);
+    std::vector<std::string> lines;
+    for (const LogEntry& entry : log.entries()) {
+        if (entry.text.find("video sync") != std::string::npos)
+            lines.push_back(entry.text);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"(dis)enabling video sync failed: no answer - retrying...",
+                                               "(dis)enabling video sync failed: no answer - retrying...",
+                                               "(dis)enabling video sync failed: no answer"}));
+}
+
 TEST_F(DepthConfigurationTest, SwitchesByValueAndByNameWithTheirAnnouncementsInOrder)
 {
     auto device = Utils::makeCounted<Core::DeviceServer>();

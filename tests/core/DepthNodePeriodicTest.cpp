@@ -2,6 +2,7 @@
 // then the node's polls over the kit's plug-in with the clock driven by the test (one poll per frame, 50 ms
 // apart), the overheating state on the device and the hard limit.
 #include "core/DepthNodes.h"
+#include "core/devices/DeviceManager.h"
 #include "core/devices/DeviceServer.h"
 #include "core/nodes/DepthTemperatureWatch.h"
 #include "support/WarningLog.h"
@@ -251,6 +252,23 @@ TEST_F(DepthPeriodicTest, TheHardLimitActsOncePerNode)
     const std::vector<std::string> changes = node->changes.take();
     EXPECT_EQ(std::count(changes.begin(), changes.end(), "device:overheated"), 1);
     EXPECT_EQ(std::count(changes.begin(), changes.end(), "device:overheating"), 1);
+    node->close();
+    device->dispose();
+}
+
+// The removal is posted to an existing device manager only: during shut-down none may be brought back.
+TEST_F(DepthPeriodicTest, TheHardLimitBringsNoDeviceManagerBack)
+{
+    ASSERT_EQ(Core::DeviceManager::existingInstance(), nullptr);
+    auto device = Utils::makeCounted<Core::DeviceServer>();
+    temperatures(80.0F);
+    open(mainCamera, device.get());
+    node->postRemovals = true;
+    for (int turn = 0; turn < 6; ++turn)
+        EXPECT_NO_THROW(frame(60000));
+    EXPECT_EQ(node->removalRequests(), 1);
+    EXPECT_TRUE(device->getOverheated());
+    EXPECT_EQ(Core::DeviceManager::existingInstance(), nullptr);
     node->close();
     device->dispose();
 }

@@ -113,6 +113,8 @@ public:
     }
 
     PropertyChanges changes;
+    // Whether a removal the hard limit asks for also goes the node's own way (to the device manager).
+    std::atomic<bool> postRemovals{false};
 
 protected:
     Calc::DataProcessor* createDataProcessor() override { return new DepthSettingsProcessor(this); }
@@ -123,7 +125,12 @@ protected:
                                                                  : "device:" + std::string(property));
     }
     std::int64_t now() const override { return m_time; }
-    void requestDeviceRemoval() override { ++m_removals; }
+    void requestDeviceRemoval() override
+    {
+        ++m_removals;
+        if (postRemovals)
+            DepthNodeServer::requestDeviceRemoval();
+    }
 
 private:
     std::atomic<std::int64_t> m_time{1000000};
