@@ -3,6 +3,7 @@
 
 #include "core/nodes/AudioNodeServer.h"
 #include "core/nodes/ColorNodeServer.h"
+#include "core/nodes/DepthNodeServer.h"
 
 #include "foundation/Mutex.h"
 #include "remote/ExceptionFactoryPrivate.h"
@@ -18,7 +19,7 @@ using MakerFunction = NodeServer* (*)(const NodeEvent&, DeviceServer*);
 // The library's own rows, in kind order: depth, colour, audio. A row stays empty until its node server
 // class exists; a device then refuses to build that kind.
 constexpr std::array<MakerFunction, NodeServerMakers::lastKind> libraryMakers = {
-        nullptr,                            // 1 depth
+        &makeNodeServerOf<DepthNodeServer>, // 1 depth
         &makeNodeServerOf<ColorNodeServer>, // 2 colour
         &makeNodeServerOf<AudioNodeServer>, // 3 audio
 };

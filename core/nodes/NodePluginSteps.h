@@ -1,5 +1,5 @@
-// The steps the colour and audio node servers share: binding and releasing the node plug-in, and raising a
-// sample's two events to one context.
+// The steps the node servers share: binding and releasing the node plug-in, raising a property change, and
+// raising a sample's two events to one context.
 #pragma once
 
 #include "core/context/ContextServer.h"
@@ -7,6 +7,7 @@
 #include "events/EventRaise.h"
 #include "foundation/Format.h"
 #include "foundation/MakeCounted.h"
+#include "foundation/ZQLogger.h"
 #include "plugin-framework/DescriptorStore.h"
 #include "plugin-framework/PluginImplPtr.h"
 #include "remote/ExceptionFactoryPrivate.h"
@@ -35,11 +36,29 @@ void releaseNodePlugin(PluginImplPtr<T>& plugin)
     plugin = {};
 }
 
+// PropertyChanged of property on sender (of class type), to one context or, without one, to every context
+// that enabled it. Never throws: a failure is logged as a WARNING in the name of who.
+inline void raiseNodePropertyChanged(InterfaceImpl& sender, const Type& type, const char* property,
+                                     ContextServer* onlyTo, const char* who)
+{
+    try {
+        const Interface::PropertyChangedData data{type.getProperty(property)};
+        if (onlyTo)
+            KVR::raiseEventTo<Interface::PropertyChangedEvent>(sender, onlyTo, data, false);
+        else
+            KVR::raiseEvent<Interface::PropertyChangedEvent>(sender, data, false);
+    } catch (const std::exception& failure) {
+        Utils::writeLog(Utils::ZQ_LOG_WARNING, "%: PropertyChanged of %: %", who, property, failure.what());
+    }
+}
+
 // Completes data with the context's dropped counts (-1 without an entry) and raises NewSampleReceived with
-// it, then NewSampleReceived2 with a new SampleObject of the same values, both synchronous. Events: the
-// node kind's event family (ColorNodeEvents, AudioNodeEvents).
-template <typename Events, typename SampleObject, typename Node>
-void raiseSampleEvents(Node& node, ContextServer* context, typename Events::NewSampleReceivedData& data)
+// it, then NewSampleReceived2 with a new SampleObject of the same values (and of extras, when the object
+// carries more), both synchronous. Events: the node kind's event family (ColorNodeEvents, AudioNodeEvents,
+// DepthNodeEvents).
+template <typename Events, typename SampleObject, typename Node, typename... Extras>
+void raiseSampleEvents(Node& node, ContextServer* context, typename Events::NewSampleReceivedData& data,
+                       Extras&&... extras)
 {
     int cumulative = -1;
     int last = -1;
@@ -47,7 +66,7 @@ void raiseSampleEvents(Node& node, ContextServer* context, typename Events::NewS
     data.droppedSampleCount = last;
     data.cumulativeDroppedSampleCount = cumulative;
     KVR::raiseEventTo<typename Events::NewSampleReceivedEvent>(node, context, data, true);
-    const auto sample = Utils::makeCounted<SampleObject>(data);
+    const auto sample = Utils::makeCounted<SampleObject>(data, std::forward<Extras>(extras)...);
     KVR::raiseEventTo<typename Events::NewSampleReceived2Event>(
             node, context, KVR::recordOf<typename Events::NewSampleReceived2Event>(sample.get()), true);
 }

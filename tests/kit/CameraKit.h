@@ -9,6 +9,7 @@
 #include "plugin-framework/ImplTypeRegistry.h"
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -222,7 +223,9 @@ extern template class ScriptedFamily<NodeOperation>;
 class ScriptedNodeOperations
 {
 public:
-    explicit ScriptedNodeOperations(ImplType kind);
+    // beforeEachCall runs at the start of every operation, before step 1: the depth node reads its whole
+    // settings record there, as a camera plug-in may in any call.
+    explicit ScriptedNodeOperations(ImplType kind, std::function<void()> beforeEachCall = {});
     ~ScriptedNodeOperations();
     ScriptedNodeOperations(const ScriptedNodeOperations&) = delete;
     ScriptedNodeOperations& operator=(const ScriptedNodeOperations&) = delete;
@@ -248,6 +251,7 @@ public:
 private:
     const ImplType m_kind;
     const int m_serial;
+    const std::function<void()> m_beforeEachCall;
 };
 
 class CameraKit

@@ -5,6 +5,7 @@
 #include "foundation/Mutex.h"
 #include "kit/CameraKit.h"
 #include "kit/plugins/KitNode.h"
+#include "plugin-framework/DepthProcessorData.h"
 #include "plugin-framework/DescriptorStore.h"
 #include "plugin-framework/NodeEvent.h"
 #include "plugin-framework/PluginException.h"
@@ -28,8 +29,13 @@ constexpr long long kitPeriodUs = 10000;
 class KitDepthNode : public KitNode<Core::DepthNodeInterface, DepthProcessorData>
 {
 public:
+    // Every field of the node's record, read in every call: a record the core writes outside the calls
+    // shows up as a race under the thread sanitizer.
     KitDepthNode()
-        : KitNode(kitDepthNodeGUID)
+        : KitNode(kitDepthNodeGUID, [this] {
+            if (const DepthProcessorData* data = getDepthProcessorData())
+                m_lastRecord = *data;
+        })
     {}
 
     void getVersions(int& controllerVersion, int& backendVersion) override
@@ -312,6 +318,8 @@ public:
     }
 
 private:
+    // Written in the calls, which the core makes one at a time.
+    DepthProcessorData m_lastRecord;
     void remember(ConfigurationPtr configuration)
     {
         Utils::Threading::AutoLock lock(m_lock);

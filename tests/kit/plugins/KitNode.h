@@ -8,6 +8,7 @@
 #include "plugin-framework/NodeEvent.h"
 #include "plugin-framework/PluginException.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,9 +59,10 @@ public:
     }
 
 protected:
-    explicit KitNode(GUID guid)
+    // beforeEachCall: see ScriptedNodeOperations.
+    explicit KitNode(GUID guid, std::function<void()> beforeEachCall = {})
         : Interface(guid)
-        , m_ops(Interface::getImplType())
+        , m_ops(Interface::getImplType(), std::move(beforeEachCall))
     {}
 
     // The GetConfigurations of the depth and colour nodes.

@@ -76,9 +76,10 @@ std::string toString(NodeOperation operation)
     return std::string(nodeOperationNames.at(static_cast<std::size_t>(operation)));
 }
 
-ScriptedNodeOperations::ScriptedNodeOperations(ImplType kind)
+ScriptedNodeOperations::ScriptedNodeOperations(ImplType kind, std::function<void()> beforeEachCall)
     : m_kind(kind)
     , m_serial(NodeScript::born())
+    , m_beforeEachCall(std::move(beforeEachCall))
 {}
 
 ScriptedNodeOperations::~ScriptedNodeOperations()
@@ -88,6 +89,8 @@ ScriptedNodeOperations::~ScriptedNodeOperations()
 
 OperationScript ScriptedNodeOperations::run(NodeOperation operation, std::string arguments) const
 {
+    if (m_beforeEachCall)
+        m_beforeEachCall();
     OperationScript script = NodeScript::get(m_kind, operation).value_or(OperationScript{});
     NodeScript::note(m_kind, m_serial, operation, std::move(arguments));
     std::this_thread::sleep_for(script.duration);

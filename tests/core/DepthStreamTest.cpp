@@ -1,0 +1,177 @@
+// The depth node streaming over the kit's depth plug-in with the real data processor: a context receives
+// samples of a synthesised plane at its distance; and a stress of setters, switches, frame-reported
+// configurations and periodic polls on a streaming node, the kit plug-in reading the whole settings record
+// in every call.
+#include <Kestravion/DepthNode.h>
+
+#include "core/DepthNodes.h"
+#include "core/SharedMemoryScope.h"
+#include "foundation/BinaryReader.h"
+#include "foundation/SharedMemoryManager.h"
+#include "support/Eventually.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace Kestravion::Test {
+namespace {
+
+using namespace std::chrono_literals;
+using Op = NodeOperation;
+
+constexpr int pixels = KitPlane::pixels;
+
+// The floating-point depth map a NewSampleReceived notification references; empty for another event or an
+// unset map.
+std::vector<float> fpDepthMapOf(const std::vector<unsigned char>& payload)
+{
+    Utils::BinaryReader reader = readerOf(payload);
+    if (readHead(reader) != DepthNode::NewSampleReceivedEvent::eventID)
+        return {};
+    WireReference map;
+    // Confidence, phase, depth, then the floating-point depth map.
+    for (int field = 0; field < 4; ++field)
+        map = WireReference::read(reader);
+    if (!map.set || map.size != 4 * pixels)
+        return {};
+    const auto* base = static_cast<const unsigned char*>(Utils::SharedMemoryManager::get(
+            Utils::SharedMemoryManager::getName(map.segment), static_cast<unsigned int>(map.buffer),
+            static_cast<unsigned int>(map.bufferSize)));
+    if (!base)
+        return {};
+    const auto* values = reinterpret_cast<const float*>(base + map.offset);
+    return std::vector<float>(values, values + pixels);
+}
+
+class DepthStream : public CameraKitTest
+{
+protected:
+    ~DepthStream() override
+    {
+        for (NotedContext* context : {&controller, &viewer})
+            context->dispose();
+        if (node)
+            node->close();
+        ScriptedFrameSource::clear();
+    }
+
+    // Opens the real node (real processor) on the plane's configuration, streaming it to both contexts.
+    void startPlane(double framesPerSecond, const KitCamera& camera = mainCamera)
+    {
+        plane.script(framesPerSecond);
+        node = Utils::makeCounted<Core::DepthNodeServer>(kitDepthNodeEvent(camera), nullptr);
+        node->open();
+        controller.registerNode(node.get());
+        controller.requestControl(node.get(), 0);
+        node->setConfiguration(&controller, plane.values());
+        for (NotedContext* context : {&controller, &viewer}) {
+            node->enableEvent(DepthNode::NewSampleReceivedEvent::eventID, context, true);
+            if (context != &controller)
+                context->registerNode(node.get());
+            node->setOutput(context, Core::DepthOutput::EnableDepthMapFloatingPoint, true);
+            context->setRunning(true);
+            context->startNodes();
+        }
+    }
+
+    void stopBoth()
+    {
+        for (NotedContext* context : {&controller, &viewer})
+            context->stopNodes();
+    }
+
+    KitPlane plane;
+    SharedMemoryScope sharedMemory;
+    NotedContext controller;
+    NotedContext viewer;
+    Utils::SmartPtr<Core::DepthNodeServer> node;
+};
+
+TEST_F(DepthStream, AContextReceivesThePlaneAtItsDistance)
+{
+    startPlane(30.0);
+    std::vector<float> depth;
+    const bool received = eventually([&] {
+        for (const auto& payload : viewer.take()) {
+            if (std::vector<float> map = fpDepthMapOf(payload); !map.empty())
+                depth = std::move(map);
+        }
+        return !depth.empty();
+    });
+    stopBoth();
+    ASSERT_TRUE(received);
+    plane.expectSeenIn(depth);
+}
+
+// Settings, switches, the two configuration reports of frames and the periodic polls, all at once on a
+// streaming node; the thread sanitizer judges the record's locking, the test that nothing stalls.
+TEST_F(DepthStream, SettersSwitchesFrameReportsAndPollsRaceFreeWhileStreaming)
+{
+    // The camera switches fast: a restart stops the frames, and a dispatch then holds the data-buffer lock
+    // through its whole wait for one, which would leave the other threads little time. Its descriptor asks
+    // for the configurations that frames report by section.
+    NodeScript::set(IMPL_TYPE_DEPTH_NODE, Op::TryFastConfigurationSwitch, OperationScript().answers(true));
+    startPlane(60.0, kitCameras[5]);
+    std::atomic<bool> done{false};
+    std::atomic<int> rounds{0};
+    std::thread setters([&] {
+        for (int round = 0; !done; ++round) {
+            node->setConfidenceThreshold(&controller, 40 + round % 20);
+            node->setEnableFilter2(&controller, round % 2 == 0);
+            node->setOutput(&viewer, Core::DepthOutput::EnableUvMap, round % 3 == 0);
+            node->setOutput(&viewer, Core::DepthOutput::EnableConfidenceMap, round % 2 == 1);
+            ++rounds;
+            std::this_thread::sleep_for(2ms);
+        }
+    });
+    std::thread switches([&] {
+        const KitDepthConfiguration& first = kitDepthConfigurations[KitPlane::configuration];
+        const KitDepthConfiguration& second = kitDepthConfigurations[0];
+        for (int round = 0; !done; ++round) {
+            const KitDepthConfiguration& next = round % 2 == 0 ? second : first;
+            node->setConfiguration(&controller, {next.frameFormat, next.framerate, next.cameraMode, false});
+            std::this_thread::sleep_for(10ms);
+        }
+    });
+    std::thread reports([&] {
+        for (int round = 0; !done; ++round) {
+            {
+                // As the processor calls them: on a converting thread, with the data-buffer lock.
+                Core::DataProcessorHold hold(*node);
+                node->applyOnTheFlyConfiguration(static_cast<std::uint8_t>(round % 2));
+                node->selectConfigurationBySectionUID(kitDepthConfigurations[round % 3].sectionUID);
+                std::vector<Meta::ButtonData> buttons(5);
+                buttons[round % 5].state = 1;
+                buttons[round % 5].pressCount = static_cast<std::uint16_t>(round);
+                node->updateButtons(buttons, round);
+                node->setImuLedsColor({static_cast<std::uint32_t>(round), 0, 0});
+                node->setImuFwVersion(static_cast<std::uint8_t>(round));
+            }
+            std::this_thread::sleep_for(3ms);
+        }
+    });
+    std::thread readers([&] {
+        while (!done) {
+            const DepthProcessorData data = node->getProcessorData();
+            EXPECT_GE(data.confidenceThreshold, 40);
+            node->getSensorValues();
+            node->getAccelerometerData();
+            std::this_thread::sleep_for(1ms);
+        }
+    });
+    const bool progressed = eventually([&] { return rounds >= 30 && viewer.count() >= 5; });
+    done = true;
+    for (std::thread* thread : {&setters, &switches, &reports, &readers})
+        thread->join();
+    stopBoth();
+    EXPECT_TRUE(progressed) << "rounds " << rounds << ", samples " << viewer.count();
+    // The polls ran on the streamer thread meanwhile.
+    EXPECT_GT(NodeScript::calls(IMPL_TYPE_DEPTH_NODE, Op::ReadTemperature).size(), 0U);
+}
+
+} // namespace
+} // namespace Kestravion::Test
