@@ -1,0 +1,389 @@
+// One socket end of the local transport: opening, framed sends with a deadline, framed reads with bounds,
+// closing under a blocked reader, and the channel queues.
+#include "ipc/transport/SocketConnection.h"
+
+#include "foundation/StringUtils.h"
+#include "foundation/UException.h"
+#include "foundation/ZQLogger.h"
+#include "ipc/transport/PeerProcess.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <new>
+
+namespace Kestravion::IPC {
+
+namespace {
+
+constexpr int listenBacklog = 128;
+constexpr const char* loopbackAddress = "127.0.0.1";
+
+// Milliseconds left until a deadline, for poll: at least 0, at most what an int holds.
+int millisecondsUntil(Connection::Deadline deadline)
+{
+    const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    return static_cast<int>(std::clamp<long long>(left, 0, 0x7fffffff));
+}
+
+// Waits for the socket to be ready for events; false when the deadline passed first.
+bool waitReady(int socket, short events, std::optional<Connection::Deadline> deadline)
+{
+    for (;;) {
+        pollfd entry{socket, events, 0};
+        const int ready = ::poll(&entry, 1, deadline ? millisecondsUntil(*deadline) : -1);
+        if (ready > 0)
+            return true;
+        if (ready == 0)
+            return false;
+        if (errno != EINTR)
+            throw Utils::UIOException::fromLastError("select() error");
+    }
+}
+
+sockaddr_in loopbackEnd(int port)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
+SocketEnd socketEnd(const sockaddr_in& address)
+{
+    char text[INET_ADDRSTRLEN] = {};
+    if (!::inet_ntop(AF_INET, &address.sin_addr, text, sizeof text))
+        throw Utils::USystemException(
+                Utils::formatLastError("unable to convert network address into textual form"));
+    return {text, ntohs(address.sin_port)};
+}
+
+} // namespace
+
+SocketConnection::SocketConnection(int port)
+    : m_port(port)
+{
+    m_queues.push_back(std::make_unique<ChannelQueue>(0));
+}
+
+SocketConnection::SocketConnection(int port, int socket)
+    : SocketConnection(port)
+{
+    m_socket = socket;
+}
+
+SocketConnection::~SocketConnection()
+{
+    close();
+}
+
+void SocketConnection::createSocket()
+{
+    const int made = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+    if (made == -1)
+        throw Utils::UIOException::fromLastError("unable to create socket");
+    const int on = 1;
+    ::setsockopt(made, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    ::setsockopt(made, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    Utils::Threading::AutoLock send(m_sendLock);
+    Utils::Threading::AutoLock receive(m_receiveLock);
+    m_socket = made;
+}
+
+void SocketConnection::listen()
+{
+    close();
+    createSocket();
+    const sockaddr_in address = loopbackEnd(m_port);
+    if (::bind(m_socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == -1) {
+        const auto failure = Utils::UIOException::fromLastError("unable to bind socket");
+        close();
+        throw failure;
+    }
+    if (::listen(m_socket, listenBacklog) == -1) {
+        const auto failure = Utils::UIOException::fromLastError("unable to listen to the socket");
+        close();
+        throw failure;
+    }
+}
+
+std::unique_ptr<SocketConnection> SocketConnection::accept(std::chrono::milliseconds timeout)
+{
+    const int listening = m_socket;
+    if (listening == -1)
+        throw Utils::UInvalidOperationException("IPC socket not opened");
+    if (!waitReady(listening, POLLIN, std::chrono::steady_clock::now() + timeout))
+        return nullptr;
+    const int accepted = ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
+    if (accepted == -1)
+        throw Utils::UIOException::fromLastError("unable to accept connection");
+    return std::unique_ptr<SocketConnection>(new SocketConnection(m_port, accepted));
+}
+
+void SocketConnection::connectToServer(int port, const std::string& host)
+{
+    close();
+    sockaddr_in address = loopbackEnd(port);
+    // "localhost" may resolve to an IPv6 address the server never listens on.
+    if (host != "localhost") {
+        if (::inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1)
+            throw Utils::UIOException("cannot connect to server: " + host + " is not an IPv4 address");
+        Utils::writeLog(Utils::ZQ_LOG_INFO, "Server address is %", host);
+    }
+    createSocket();
+    int result;
+    do {
+        result = ::connect(m_socket, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    } while (result == -1 && errno == EINTR);
+    if (result == -1) {
+        const int error = errno;
+        const auto failure = Utils::UIOException::fromLastError("cannot connect to server");
+        Utils::writeLog(Utils::ZQ_LOG_INFO, "Connection failed: errno = % - % ", error,
+                        Utils::getLastError());
+        close();
+        throw failure;
+    }
+}
+
+void SocketConnection::sendMessage(int channel, const Utils::ByteArray& payload)
+{
+    const std::vector<unsigned char> frame = encodeFrame(channel, payload);
+    Utils::Threading::AutoLock lock(m_sendLock);
+    const int socket = m_socket;
+    if (socket == -1)
+        throw Utils::UInvalidOperationException("IPC socket not opened");
+    // A peer that stops reading must not hold this sender, and whoever waits behind it, for ever.
+    const Deadline deadline = std::chrono::steady_clock::now() + m_sendTimeout;
+    std::size_t sent = 0;
+    while (sent < frame.size()) {
+        const ssize_t written =
+                ::send(socket, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (written > 0) {
+            sent += static_cast<std::size_t>(written);
+            continue;
+        }
+        if (written == -1 && errno == EINTR)
+            continue;
+        if (written == -1 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (waitReady(socket, POLLOUT, deadline))
+                continue;
+            closeHoldingSend();
+            throw Utils::UIOException("could not send whole message");
+        }
+        const auto failure = Utils::UIOException::fromLastError("unable to send message");
+        closeHoldingSend();
+        throw failure;
+    }
+}
+
+bool SocketConnection::readFully(unsigned char* into, std::size_t length, std::optional<Deadline> deadline,
+                                 std::string& fault)
+{
+    const int socket = m_socket;
+    std::size_t got = 0;
+    while (got < length) {
+        if (deadline && !waitReady(socket, POLLIN, deadline)) {
+            fault = "unable to receive message: no whole frame within the time-out";
+            return false;
+        }
+        const ssize_t read = ::recv(socket, into + got, length - got, 0);
+        if (read > 0) {
+            got += static_cast<std::size_t>(read);
+        } else if (read == 0) {
+            fault = "unable to receive message: connection broken by peer";
+            return false;
+        } else if (errno != EINTR) {
+            fault = Utils::formatLastError("unable to receive message");
+            return false;
+        }
+    }
+    return true;
+}
+
+std::pair<FrameHeader, Utils::ByteArray> SocketConnection::receiveMessage(std::optional<Deadline> deadline)
+{
+    std::string fault;
+    FrameHeader header;
+    Utils::ByteArray payload;
+    try {
+        Utils::Threading::AutoLock lock(m_receiveLock);
+        if (m_socket == -1)
+            throw Utils::UInvalidOperationException("IPC socket not opened");
+        unsigned char head[FrameLimits::headerSize];
+        if (readFully(head, sizeof head, deadline, fault)) {
+            const DecodedHeader decoded = decodeFrameHeader(head);
+            if (!decoded.header) {
+                fault = decoded.fault;
+            } else {
+                header = *decoded.header;
+                const auto length = static_cast<std::size_t>(header.payloadLength());
+                if (length > 0) {
+                    auto bytes = std::make_unique<unsigned char[]>(length);
+                    if (readFully(bytes.get(), length, deadline, fault))
+                        payload = Utils::ByteArray(bytes.release(), static_cast<int>(length));
+                }
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        // The rest of the frame is still in the socket: the stream cannot be read on.
+        close();
+        throw;
+    }
+    if (!fault.empty()) {
+        close();
+        throw Utils::UException(fault);
+    }
+    return {header, payload};
+}
+
+void SocketConnection::send(int channel, const Utils::ByteArray& payload)
+{
+    sendMessage(channel, payload);
+}
+
+Utils::ByteArray SocketConnection::receive(int channel)
+{
+    if (m_queues.size() < 2)
+        return receiveMessage().second;
+    bool timedOut = false;
+    return takeFromQueue(channel, std::nullopt, timedOut);
+}
+
+std::optional<Utils::ByteArray> SocketConnection::receive(int channel, Deadline deadline)
+{
+    if (m_queues.size() < 2) {
+        const int socket = m_socket;
+        if (socket == -1)
+            throw Utils::UInvalidOperationException("IPC socket not opened");
+        if (!waitReady(socket, POLLIN, deadline))
+            return std::nullopt;
+        // A frame has begun: the rest gets its own bound.
+        return receiveMessage(std::chrono::steady_clock::now() + FrameLimits::firstFrameTimeout).second;
+    }
+    bool timedOut = false;
+    Utils::ByteArray payload = takeFromQueue(channel, deadline, timedOut);
+    if (timedOut)
+        return std::nullopt;
+    return payload;
+}
+
+Utils::ByteArray SocketConnection::takeFromQueue(int channel, std::optional<Deadline> deadline,
+                                                 bool& timedOut)
+{
+    const std::optional<ChannelQueue::Entry> entry = channelQueue(channel).pop(deadline);
+    if (!entry) {
+        timedOut = true;
+        return {};
+    }
+    switch (entry->kind) {
+    case ChannelQueue::Kind::Broken:
+        throw Utils::UIOException("unable to receive message (connection broken by peer)");
+    case ChannelQueue::Kind::Wake:
+        throw Utils::UNullMessageException();
+    case ChannelQueue::Kind::Payload:
+        break;
+    }
+    return entry->payload;
+}
+
+void SocketConnection::markClosed()
+{
+    m_closed = true;
+}
+
+void SocketConnection::shutdown()
+{
+    const int socket = m_socket;
+    if (socket != -1 && ::shutdown(socket, SHUT_RDWR) == -1 && errno != ENOTCONN)
+        throw Utils::UIOException::fromLastError("unable to shutdown socket");
+}
+
+void SocketConnection::close()
+{
+    Utils::Threading::AutoLock lock(m_sendLock);
+    closeHoldingSend();
+}
+
+void SocketConnection::closeHoldingSend()
+{
+    const int socket = m_socket;
+    if (socket == -1)
+        return;
+    // Wakes a reader blocked on the socket, which then lets go of the receive mutex; the descriptor is
+    // closed only under that mutex, so no reader can meet its number reused.
+    ::shutdown(socket, SHUT_RDWR);
+    Utils::Threading::AutoLock receive(m_receiveLock);
+    ::close(socket);
+    m_socket = -1;
+}
+
+bool SocketConnection::hasData()
+{
+    const int socket = m_socket;
+    if (socket == -1)
+        throw Utils::UInvalidOperationException("IPC socket not opened");
+    return waitReady(socket, POLLIN, std::chrono::steady_clock::now());
+}
+
+int SocketConnection::localPort() const
+{
+    sockaddr_in address{};
+    socklen_t size = sizeof address;
+    if (::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &size) == -1)
+        throw Utils::USystemException(Utils::formatLastError("getsockname()"));
+    return ntohs(address.sin_port);
+}
+
+void SocketConnection::setChannelCount(int count, std::size_t capacity)
+{
+    if (!isValidChannelCount(count))
+        throw Utils::UInvalidOperationException("channel count " + std::to_string(count) + " is outside " +
+                                                std::to_string(FrameLimits::minChannels) + " to " +
+                                                std::to_string(FrameLimits::maxChannels));
+    m_queues.clear();
+    for (int channel = 0; channel < count; ++channel)
+        m_queues.push_back(std::make_unique<ChannelQueue>(capacity));
+}
+
+ChannelQueue& SocketConnection::channelQueue(int channel)
+{
+    if (channel < 0 || static_cast<std::size_t>(channel) >= m_queues.size())
+        throw Utils::UInvalidOperationException("no channel " + std::to_string(channel) +
+                                                " on this connection");
+    return *m_queues[static_cast<std::size_t>(channel)];
+}
+
+bool SocketConnection::hasPendingMessage(int channel)
+{
+    return !channelQueue(channel).isEmpty();
+}
+
+void SocketConnection::identifyPeer()
+{
+    sockaddr_in own{};
+    sockaddr_in peer{};
+    socklen_t size = sizeof own;
+    if (::getsockname(m_socket, reinterpret_cast<sockaddr*>(&own), &size) == -1)
+        throw Utils::USystemException(Utils::formatLastError("getsockname()"));
+    size = sizeof peer;
+    if (::getpeername(m_socket, reinterpret_cast<sockaddr*>(&peer), &size) == -1)
+        throw Utils::USystemException(Utils::formatLastError("getpeername()"));
+    const SocketEnd ownEnd = socketEnd(own);
+    const SocketEnd peerEnd = socketEnd(peer);
+    const PeerProcess found = PeerProcessLookup().find(ownEnd, peerEnd);
+    m_peerProcessName = found.name;
+    m_peerProcessId = found.processId;
+    m_peerUserId = found.userId;
+    m_peerAddress = peerEnd.address;
+    m_peerPort = peerEnd.port;
+}
+
+} // namespace Kestravion::IPC
