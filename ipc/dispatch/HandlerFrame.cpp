@@ -4,6 +4,7 @@
 #include <Kestravion/Exception.h>
 #include <Kestravion/ExceptionFactory.h>
 
+#include "foundation/ZQLogger.h"
 #include "remote/DeviceImpl.h"
 #include "remote/NodeImpl.h"
 #include "remote/SampleDataImpl.h"
@@ -62,11 +63,18 @@ InterfaceImpl* lookup(ContextImpl& context, MethodClass owner, const char* param
 
 void writeFailure(Utils::BinaryWriter& reply, const Exception& failure)
 {
-    // Only an exception outside the ten public kinds has no status of its own; the caller still learns why.
+    // An exception outside the ten public kinds has no status of its own; the caller still learns why.
     if (!writeException(reply, failure)) {
-        reply.write(static_cast<int>(ReplyStatus::TransportException));
+        reply.write(static_cast<int>(ReplyStatus::InvalidOperationException));
         reply.write(failure.getMessage());
     }
+}
+
+void writeForeignFailure(Utils::BinaryWriter& reply, const std::exception& failure)
+{
+    Utils::writeLog(Utils::ZQ_LOG_WARNING, "request failed: %", failure.what());
+    reply.write(static_cast<int>(ReplyStatus::InvalidOperationException));
+    reply.write(std::string(failure.what()));
 }
 
 void writeOutOfMemory(Utils::BinaryWriter& reply)

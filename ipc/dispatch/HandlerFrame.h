@@ -4,11 +4,13 @@
 
 #include "foundation/BinaryReader.h"
 #include "foundation/BinaryWriter.h"
+#include "foundation/UException.h"
 #include "ipc/dispatch/MethodTable.h"
 #include "remote/ContextImpl.h"
 #include "remote/ReplyStatus.h"
 
 #include <cstdint>
+#include <exception>
 #include <new>
 
 namespace KVR::Skeleton {
@@ -37,6 +39,8 @@ void answerCall(Kestravion::Utils::BinaryWriter& reply, Call&& call);
 // Writes the failure of a public exception; what answerCall() does in its catch clause.
 void writeFailure(Kestravion::Utils::BinaryWriter& reply, const Kestravion::Exception& failure);
 void writeOutOfMemory(Kestravion::Utils::BinaryWriter& reply);
+// An exception outside the public family: logged, and answered as InvalidOperation with its text.
+void writeForeignFailure(Kestravion::Utils::BinaryWriter& reply, const std::exception& failure);
 
 template <typename Call>
 void answerCall(Kestravion::Utils::BinaryWriter& reply, Call&& call)
@@ -51,6 +55,11 @@ void answerCall(Kestravion::Utils::BinaryWriter& reply, Call&& call)
         return;
     } catch (const std::bad_alloc&) {
         writeOutOfMemory(reply);
+        return;
+    } catch (const Kestravion::Utils::UException&) {
+        throw;
+    } catch (const std::exception& failure) {
+        writeForeignFailure(reply, failure);
         return;
     }
     const Kestravion::Utils::ByteArray bytes = results.toByteArray();

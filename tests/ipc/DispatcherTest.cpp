@@ -9,9 +9,11 @@
 #include "foundation/UException.h"
 #include "ipc/dispatch/HandlerFrame.h"
 #include "support/FakeObjects.h"
+#include "support/WireBytes.h"
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -32,43 +34,7 @@ constexpr std::int32_t nodeAddedEvent = methodID(MethodClass::Device, "nodeAdded
 constexpr std::int32_t propertyChanged = methodID(MethodClass::Interface, "propertyChangedEvent");
 constexpr std::int32_t deviceAddedEvent = methodID(MethodClass::Context, "deviceAddedEvent");
 
-// Payload bytes written field by field, for requests and for the replies a test expects.
-class Bytes
-{
-public:
-    Bytes& i32(std::int32_t value)
-    {
-        return append([value](Utils::BinaryWriter& w) { w.write(static_cast<int>(value)); });
-    }
-    Bytes& flag(bool value)
-    {
-        return append([value](Utils::BinaryWriter& w) { w.write(value); });
-    }
-    Bytes& text(const std::string& value)
-    {
-        return append([&value](Utils::BinaryWriter& w) { w.write(value); });
-    }
-    Utils::ByteArray array() const
-    {
-        Utils::BinaryWriter writer;
-        writer.write(m_bytes.data(), static_cast<int>(m_bytes.size()));
-        return writer.toByteArray();
-    }
-    const std::vector<unsigned char>& bytes() const { return m_bytes; }
-
-private:
-    template <typename Write>
-    Bytes& append(Write&& write)
-    {
-        Utils::BinaryWriter writer;
-        write(writer);
-        const Utils::ByteArray written = writer.toByteArray();
-        m_bytes.insert(m_bytes.end(), written.data(), written.data() + written.size());
-        return *this;
-    }
-
-    std::vector<unsigned char> m_bytes;
-};
+using Bytes = Test::WireBytes;
 
 Bytes refusal(const std::string& parameterName, const std::string& text)
 {
@@ -99,7 +65,9 @@ protected:
 
     std::vector<unsigned char> dispatch(const Bytes& request)
     {
-        const Utils::ByteArray reply = dispatchRequest(context, request.array());
+        Utils::BinaryWriter writer;
+        writer.write(request.bytes().data(), request.size());
+        const Utils::ByteArray reply = dispatchRequest(context, writer.toByteArray());
         return {reply.data(), reply.data() + reply.size()};
     }
 
@@ -250,6 +218,8 @@ TEST(HandlerFrame, AnswersWhatTheCallEndedWith)
     EXPECT_EQ(answer([](Utils::BinaryWriter&) { throw PArgumentException::create("this", "type mismatch"); }),
               Bytes().i32(203262065).text("this").text("argument \"this\": type mismatch").bytes());
     EXPECT_EQ(answer([](Utils::BinaryWriter&) { throw std::bad_alloc(); }), Bytes().i32(503828923).bytes());
+    EXPECT_EQ(answer([](Utils::BinaryWriter&) { throw std::runtime_error("plug-in fault"); }),
+              Bytes().i32(312034251).text("plug-in fault").bytes());
     EXPECT_THROW(answer([](Utils::BinaryWriter&) { throw Utils::UIOException("unexpected end of stream"); }),
                  Utils::UIOException);
 }
