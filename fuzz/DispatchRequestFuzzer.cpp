@@ -1,7 +1,7 @@
 // Fuzz target: the request dispatcher over arbitrary request payloads, on a connection's context to which
 // an object of every class was sent.
-#include "foundation/ByteArray.h"
 #include "foundation/BinaryWriter.h"
+#include "foundation/ByteArray.h"
 #include "foundation/UException.h"
 #include "ipc/dispatch/Dispatcher.h"
 #include "support/FakeObjects.h"
@@ -25,10 +25,11 @@ ContextImpl* connectionContext()
         made->decref();
         for (InterfaceImpl* object : std::initializer_list<InterfaceImpl*>{
                      make<Fake<DeviceImpl>>(), make<Fake<NodeImpl>>(), make<Fake<DepthNodeImpl>>(),
-                     make<Fake<ColorNodeImpl>>(), make<Fake<AudioNodeImpl>>(), make<Fake<UnsupportedNodeImpl>>(),
-                     make<Fake<Depth::SampleDataImpl>>(), make<Fake<Color::SampleDataImpl>>(),
-                     make<Fake<Audio::SampleDataImpl>>(), make<Fake<Depth::IMUDataImpl>>(),
-                     make<Fake<Depth::ButtonEventDataImpl>>(), make<Fake<InterfaceImpl>>()}) {
+                     make<Fake<ColorNodeImpl>>(), make<Fake<AudioNodeImpl>>(),
+                     make<Fake<UnsupportedNodeImpl>>(), make<Fake<Depth::SampleDataImpl>>(),
+                     make<Fake<Color::SampleDataImpl>>(), make<Fake<Audio::SampleDataImpl>>(),
+                     make<Fake<Depth::IMUDataImpl>>(), make<Fake<Depth::ButtonEventDataImpl>>(),
+                     make<Fake<InterfaceImpl>>()}) {
             made->getObjectID(object);
             object->decref();
         }
