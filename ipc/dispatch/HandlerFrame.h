@@ -2,6 +2,8 @@
 // call.
 #pragma once
 
+#include <Kestravion/Exception.h>
+
 #include "foundation/BinaryReader.h"
 #include "foundation/BinaryWriter.h"
 #include "foundation/UException.h"
