@@ -9,7 +9,7 @@
 #include "foundation/Mutex.h"
 #include "foundation/UException.h"
 #include "foundation/ZQLogger.h"
-#include "ipc/StandInTransport.h"
+#include "ipc/transport/Client.h"
 #include "remote/ExceptionFactoryPrivate.h"
 #include "remote/Instance.h"
 
@@ -37,7 +37,7 @@ Utils::SmartPtr<KVR::Client> makeClient(std::uint16_t port)
     Utils::Threading::AutoLock lock(clientMakerLock);
     if (clientMaker)
         return clientMaker(port);
-    return Utils::makeCounted<IPC::StandInClient>(port);
+    return Utils::makeCounted<IPC::Client>(port);
 }
 
 // The set-up exchange: the legacy flag false, answered with the id of the client's context in the server.

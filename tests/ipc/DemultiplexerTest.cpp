@@ -1,0 +1,115 @@
+// Channel queues and the demultiplexer of a server connection: hostile frames and flooding end only their
+// own connection, and the next client is served.
+#include "foundation/UException.h"
+#include "ipc/TransportPeers.h"
+#include "ipc/transport/ChannelQueue.h"
+#include "ipc/transport/Client.h"
+#include "support/Eventually.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace {
+
+using namespace Kestravion;
+using namespace Kestravion::Test;
+using namespace std::chrono_literals;
+
+TEST(ChannelQueue, PayloadsStopAtTheCapacityButMarkersAlwaysFit)
+{
+    IPC::ChannelQueue queue(2);
+    EXPECT_TRUE(queue.pushPayload(toArray({1})));
+    EXPECT_TRUE(queue.pushPayload(toArray({2})));
+    EXPECT_FALSE(queue.pushPayload(toArray({3})));
+    queue.pushMarker(IPC::ChannelQueue::Kind::Broken);
+
+    EXPECT_EQ(toBytes(queue.pop(std::nullopt)->payload), Bytes{1});
+    EXPECT_TRUE(queue.pushPayload(toArray({4})));
+    EXPECT_EQ(toBytes(queue.pop(std::nullopt)->payload), Bytes{2});
+    EXPECT_EQ(queue.pop(std::nullopt)->kind, IPC::ChannelQueue::Kind::Broken);
+    EXPECT_EQ(toBytes(queue.pop(std::nullopt)->payload), Bytes{4});
+    EXPECT_FALSE(queue.pop(std::chrono::steady_clock::now() + 20ms).has_value());
+}
+
+// A client's round trip through the echo server, as proof that the server still serves.
+void expectRoundTrip(const EchoServer& server)
+{
+    auto client = Utils::makeCounted<IPC::Client>(server.port());
+    client->connect(2, "127.0.0.1");
+    EXPECT_EQ(toBytes(client->call(toArray({4, 5, 6}))), (Bytes{4, 5, 6}));
+    client->disconnect();
+}
+
+struct HostileCase
+{
+    const char* name;
+    Bytes bytes;
+    // A part of the reason the connection ended for; empty when the peer simply left.
+    const char* reason;
+};
+
+Bytes repeated(const Bytes& frame, int times)
+{
+    Bytes bytes;
+    for (int i = 0; i < times; ++i)
+        bytes.insert(bytes.end(), frame.begin(), frame.end());
+    return bytes;
+}
+
+TEST(Demultiplexer, HostileFramesEndTheirOwnConnectionOnly)
+{
+    const std::vector<HostileCase> cases = {
+            {"total length below the header", frameBytes(0, 7), "below the header"},
+            {"negative total length", frameBytes(0, -8), "below the header"},
+            {"total length above 16 MiB", frameBytes(0, 16 * 1024 * 1024 + 1), "above the maximum"},
+            {"largest total length", frameBytes(0, std::numeric_limits<std::int32_t>::max()),
+             "above the maximum"},
+            {"negative channel", frameBytes(-1, 9, {1}), "outside the connection's 2 channels"},
+            {"channel equal to the count", frameBytes(2, 9, {1}), "outside the connection's 2 channels"},
+            {"largest channel", frameBytes(std::numeric_limits<std::int32_t>::max(), 8), "outside"},
+            {"frame cut short", Bytes(frameBytes(0, 100, Bytes(50, 1))), "connection broken by peer"},
+            // Nobody reads channel 1 of a server connection between acknowledgements.
+            {"flood of acknowledgements", repeated(frameBytes(1, 9, {1}), 65), "flooded channel 1"},
+    };
+    EchoServer server;
+    for (std::size_t index = 0; index < cases.size(); ++index) {
+        SCOPED_TRACE(cases[index].name);
+        {
+            const RawSocket hostile = RawSocket::connectTo(server.port());
+            hostile.write(frameBytes(0, 12, {2, 0, 0, 0}));
+            hostile.write(cases[index].bytes);
+            if (std::string(cases[index].reason).find("broken by peer") == std::string::npos) {
+                EXPECT_TRUE(hostile.peerClosed());
+            }
+        }
+        ASSERT_TRUE(eventually([&] { return server.sessionCount() == 2 * index + 1; }));
+        IPC::SocketConnection& connection = *server.session(2 * index).connection;
+        // The reader of channel 1 gets what was queued, then learns that the connection broke (the echo
+        // thread took channel 0's marker).
+        auto readToTheBreak = [&] {
+            for (std::size_t i = 0; i <= IPC::FrameLimits::serverQueueCapacity; ++i)
+                connection.receive(1);
+        };
+        EXPECT_THROW(readToTheBreak(), Utils::UIOException);
+        EXPECT_FALSE(connection.isOpen());
+        EXPECT_NE(server.session(2 * index).demultiplexer->endReason().find(cases[index].reason),
+                  std::string::npos)
+                << server.session(2 * index).demultiplexer->endReason();
+        expectRoundTrip(server);
+    }
+}
+
+TEST(Demultiplexer, PeerThatClosesWakesTheReadersOfBothChannels)
+{
+    EchoServer server;
+    auto client = Utils::makeCounted<IPC::Client>(server.port());
+    client->connect(2, "127.0.0.1");
+    ASSERT_TRUE(eventually([&] { return server.sessionCount() == 1; }));
+    IPC::SocketConnection& connection = *server.session(0).connection;
+    std::thread waiter([&] { EXPECT_THROW(connection.receive(1), Utils::UIOException); });
+    client->disconnect();
+    waiter.join();
+}
+
+} // namespace

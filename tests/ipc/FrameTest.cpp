@@ -1,0 +1,164 @@
+// The socket connection on the wire: frames byte for byte, frames in pieces, bounds, and closing.
+#include "foundation/UException.h"
+#include "ipc/TransportPeers.h"
+#include "ipc/transport/Client.h"
+#include "ipc/transport/SocketConnection.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <thread>
+
+namespace {
+
+using namespace Kestravion;
+using namespace Kestravion::Test;
+using namespace std::chrono_literals;
+
+// A connection under test, connected to a raw listener that sees its bytes.
+class WireTest : public testing::Test
+{
+protected:
+    WireTest()
+    {
+        connection.connectToServer(listener.port(), "127.0.0.1");
+        peer.emplace(listener.accept());
+    }
+
+    RawListener listener;
+    IPC::SocketConnection connection{0};
+    std::optional<RawSocket> peer;
+};
+
+TEST_F(WireTest, FramesGoOutByteForByte)
+{
+    connection.send(1, Utils::ByteArray());
+    EXPECT_EQ(peer->read(8), (Bytes{1, 0, 0, 0, 8, 0, 0, 0}));
+
+    connection.send(0, toArray({2, 0, 0, 0}));
+    EXPECT_EQ(peer->read(12), (Bytes{0, 0, 0, 0, 12, 0, 0, 0, 2, 0, 0, 0}));
+}
+
+TEST(ClientWire, ConnectAnnouncesTheChannelsFirstAndAcknowledgesWithOneTrue)
+{
+    RawListener listener;
+    auto client = Utils::makeCounted<IPC::Client>(listener.port());
+    client->connect(2, "127.0.0.1");
+    const RawSocket peer = listener.accept();
+    EXPECT_EQ(peer.read(12), (Bytes{0, 0, 0, 0, 12, 0, 0, 0, 2, 0, 0, 0}));
+
+    client->acknowledgeNotification();
+    EXPECT_EQ(peer.read(9), (Bytes{1, 0, 0, 0, 9, 0, 0, 0, 1}));
+    client->disconnect();
+}
+
+TEST_F(WireTest, FrameInPiecesIsAssembledAndTheNextFrameStaysInTheSocket)
+{
+    const Bytes first = frameBytes(0, 13, {1, 2, 3, 4, 5});
+    const Bytes second = frameBytes(1, 9, {9});
+    std::thread writer([&] {
+        peer->write(Bytes(first.begin(), first.begin() + 3));
+        std::this_thread::sleep_for(20ms);
+        peer->write(Bytes(first.begin() + 3, first.begin() + 10));
+        std::this_thread::sleep_for(20ms);
+        Bytes rest(first.begin() + 10, first.end());
+        rest.insert(rest.end(), second.begin(), second.end());
+        peer->write(rest);
+    });
+    const auto [header, payload] = connection.receiveMessage();
+    writer.join();
+    EXPECT_EQ(header.channel, 0);
+    EXPECT_EQ(toBytes(payload), (Bytes{1, 2, 3, 4, 5}));
+    // With one channel, receive reads the socket whatever the frame's channel.
+    EXPECT_EQ(toBytes(connection.receive(0)), (Bytes{9}));
+}
+
+TEST_F(WireTest, EmptyFrameIsAnEmptyPayload)
+{
+    peer->write(frameBytes(1, 8));
+    EXPECT_EQ(connection.receive(1).size(), 0);
+    EXPECT_TRUE(connection.isOpen());
+}
+
+// Each broken header closes the connection like a failed read; nothing is allocated for its length.
+TEST_F(WireTest, BrokenTotalLengthsCloseTheConnection)
+{
+    peer->write(frameBytes(0, 16 * 1024 * 1024 + 1));
+    try {
+        connection.receiveMessage();
+        FAIL() << "a frame above the maximum was accepted";
+    } catch (const Utils::UException& failure) {
+        EXPECT_NE(std::string(failure.what()).find("above the maximum"), std::string::npos) << failure.what();
+    }
+    EXPECT_FALSE(connection.isOpen());
+    EXPECT_TRUE(peer->peerClosed());
+}
+
+TEST_F(WireTest, PeerThatClosesBreaksTheReadAndLaterSendsFindNoSocket)
+{
+    peer.reset();
+    try {
+        connection.receiveMessage();
+        FAIL();
+    } catch (const Utils::UException& failure) {
+        EXPECT_STREQ(failure.what(), "unable to receive message: connection broken by peer");
+    }
+    EXPECT_THROW(connection.send(0, Utils::ByteArray()), Utils::UInvalidOperationException);
+    connection.close();
+    connection.close();
+}
+
+TEST_F(WireTest, ReceiveWithADeadlineReturnsNothingWhenNoFrameCame)
+{
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(connection.receive(1, started + 50ms).has_value());
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 50ms);
+    EXPECT_TRUE(connection.isOpen());
+}
+
+// A peer that stops reading: once the socket buffers are full the send gives up at its deadline and the
+// connection closes, instead of holding the sender for ever.
+TEST_F(WireTest, SendToAPeerThatStopsReadingEndsAtTheDeadline)
+{
+    connection.setSendTimeout(200ms);
+    const Utils::ByteArray big = toArray(Bytes(1024 * 1024, 7));
+    try {
+        for (int i = 0; i < 256; ++i)
+            connection.send(1, big);
+        FAIL() << "256 MiB went into a socket nobody reads";
+    } catch (const Utils::UIOException& failure) {
+        EXPECT_STREQ(failure.what(), "could not send whole message");
+    }
+    EXPECT_FALSE(connection.isOpen());
+}
+
+TEST_F(WireTest, SendToAClosedPeerFailsWithoutASignal)
+{
+    peer.reset();
+    // Without MSG_NOSIGNAL the second send would end the test process with SIGPIPE.
+    EXPECT_THROW(
+            {
+                for (int i = 0; i < 100; ++i)
+                    connection.send(0, toArray({1, 2, 3}));
+            },
+            Utils::UIOException);
+    EXPECT_FALSE(connection.isOpen());
+}
+
+TEST(Listener, AcceptReturnsNoneAfterItsTimeOutAndNamesItsPeer)
+{
+    IPC::SocketConnection listener(0);
+    listener.listen();
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(listener.accept(100ms), nullptr);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 100ms);
+
+    RawSocket client = RawSocket::connectTo(listener.localPort());
+    auto accepted = listener.accept(5s);
+    ASSERT_NE(accepted, nullptr);
+    accepted->identifyPeer();
+    EXPECT_EQ(accepted->peerAddress(), "127.0.0.1");
+    EXPECT_EQ(accepted->peerProcessId(), ::getpid());
+}
+
+} // namespace
