@@ -2,7 +2,10 @@
 // refusals, hostile input from clients, clients that stall, the idle end and the loopback-only listening.
 #include "ipc/session/ConnectionListener.h"
 
-#include "support/RawClient.h"
+#include <Kestravion/Context.h>
+
+#include "TransportPeers.h"
+
 #include "support/TestListener.h"
 #include "support/WarningLog.h"
 #include "support/WireBytes.h"
@@ -10,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -20,7 +24,7 @@ namespace Kestravion::IPC {
 namespace {
 
 using namespace std::chrono_literals;
-using Kestravion::Test::RawClient;
+using Kestravion::Test::RawSocket;
 using Kestravion::Test::WireBytes;
 
 constexpr std::int32_t versionRefused = 591597896;
@@ -28,11 +32,7 @@ constexpr const char* refusalText = "Version mismatch between client and server 
 
 std::vector<unsigned char> frame(std::int32_t channel, const WireBytes& payload)
 {
-    WireBytes bytes;
-    bytes.i32(channel).i32(payload.size() + 8);
-    std::vector<unsigned char> all = bytes.bytes();
-    all.insert(all.end(), payload.bytes().begin(), payload.bytes().end());
-    return all;
+    return Kestravion::Test::frameBytes(channel, payload.size() + 8, payload.bytes());
 }
 
 WireBytes version(bool flag, int major, int minor, int patch, int build)
@@ -48,27 +48,26 @@ protected:
     int port() const { return listener->boundPort(); }
 
     // The set-up of a current client up to the accepted version, checking the server's frames byte for byte.
-    void setUpClient(RawClient& client, const WireBytes& versionRequest = version(true, 1, 9, 0, 5))
+    void setUpClient(RawSocket& client, const WireBytes& versionRequest = version(true, 1, 9, 0, 5))
     {
-        ASSERT_TRUE(client.connected());
-        ASSERT_TRUE(client.write(frame(0, WireBytes().i32(2))));
-        ASSERT_TRUE(client.write(frame(0, WireBytes().flag(false))));
+        client.write(frame(0, WireBytes().i32(2)));
+        client.write(frame(0, WireBytes().flag(false)));
         EXPECT_EQ(client.read(12), frame(0, WireBytes().i32(0)));
-        ASSERT_TRUE(client.write(frame(0, versionRequest)));
+        client.write(frame(0, versionRequest));
         EXPECT_EQ(client.read(12), frame(0, WireBytes().i32(-1)));
     }
 
     // One request and its reply: set main loop running, answered with the status 0.
-    void roundTrip(RawClient& client)
+    void roundTrip(RawSocket& client)
     {
-        ASSERT_TRUE(client.write(frame(0, WireBytes().i32(-3).flag(true))));
+        client.write(frame(0, WireBytes().i32(-3).flag(true)));
         EXPECT_EQ(client.read(12), frame(0, WireBytes().i32(0)));
     }
 
     // A fresh client is served from set-up to a request after whatever came before.
     void expectServed()
     {
-        RawClient fresh(port());
+        auto fresh = RawSocket::connectTo(port());
         setUpClient(fresh);
         roundTrip(fresh);
     }
@@ -84,22 +83,28 @@ TEST_F(Listener, SetsUpACurrentClientFrameByFrame)
     EXPECT_EQ(frame(0, WireBytes().i32(2)).size(), 12u);
     EXPECT_EQ(frame(0, WireBytes().flag(false)).size(), 9u);
     EXPECT_EQ(frame(0, version(true, 1, 9, 0, 5)).size(), 29u);
-    RawClient client(port());
+    auto client = RawSocket::connectTo(port());
     setUpClient(client);
     roundTrip(client);
     // An id outside the table: an empty reply, and the connection goes on.
-    ASSERT_TRUE(client.write(frame(0, WireBytes().i32(0).i32(0))));
+    client.write(frame(0, WireBytes().i32(0).i32(0)));
     EXPECT_EQ(client.read(8), frame(0, WireBytes()));
     roundTrip(client);
     EXPECT_TRUE(Kestravion::Test::eventually([&] { return listener->connected == 1; }));
+}
 
-    client.close();
+TEST_F(Listener, ReportsAClientGoneOnceItClosed)
+{
+    {
+        auto client = RawSocket::connectTo(port());
+        setUpClient(client);
+    }
     EXPECT_TRUE(Kestravion::Test::eventually([&] { return listener->disconnected == 1; }));
 }
 
 TEST_F(Listener, AcceptsAnyPatchAndBuildOfItsVersion)
 {
-    RawClient client(port());
+    auto client = RawSocket::connectTo(port());
     setUpClient(client, version(true, 1, 9, 1, 0));
     roundTrip(client);
 }
@@ -109,15 +114,15 @@ TEST_F(Listener, RefusesOtherVersionsAndTheUnfilteredFlag)
     const WireBytes refused[] = {version(true, 1, 8, 0, 5), version(true, 2, 9, 0, 5),
                                  version(false, 1, 9, 0, 5)};
     for (const WireBytes& request : refused) {
-        RawClient client(port());
-        ASSERT_TRUE(client.write(frame(0, WireBytes().i32(2))));
-        ASSERT_TRUE(client.write(frame(0, WireBytes().flag(false))));
+        auto client = RawSocket::connectTo(port());
+        client.write(frame(0, WireBytes().i32(2)));
+        client.write(frame(0, WireBytes().flag(false)));
         EXPECT_EQ(client.read(12), frame(0, WireBytes().i32(0)));
-        ASSERT_TRUE(client.write(frame(0, request)));
+        client.write(frame(0, request));
         const std::vector<unsigned char> expected =
                 frame(0, WireBytes().i32(versionRefused).text(refusalText));
         EXPECT_EQ(client.read(expected.size()), expected);
-        EXPECT_TRUE(client.closedByServer());
+        EXPECT_TRUE(client.peerClosed());
         expectServed();
     }
     EXPECT_TRUE(log.contains("ERROR:", "Version mismatch between client and server"));
@@ -125,11 +130,11 @@ TEST_F(Listener, RefusesOtherVersionsAndTheUnfilteredFlag)
 
 TEST_F(Listener, AnswersALegacyClientWithAnEmptyFrame)
 {
-    RawClient client(port());
-    ASSERT_TRUE(client.write(frame(0, WireBytes().i32(2))));
-    ASSERT_TRUE(client.write(frame(0, WireBytes().flag(true))));
+    auto client = RawSocket::connectTo(port());
+    client.write(frame(0, WireBytes().i32(2)));
+    client.write(frame(0, WireBytes().flag(true)));
     EXPECT_EQ(client.read(8), frame(0, WireBytes()));
-    EXPECT_TRUE(client.closedByServer());
+    EXPECT_TRUE(client.peerClosed());
     EXPECT_TRUE(log.contains("ERROR:", "Failed to create context - client version is prior to 1.4"));
     expectServed();
 }
@@ -157,11 +162,11 @@ TEST_F(Listener, RefusesHostileFirstFramesAndServesTheNextClient)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         {
-            RawClient client(port());
-            ASSERT_TRUE(client.connected());
-            ASSERT_TRUE(c.bytes.empty() || client.write(c.bytes));
+            auto client = RawSocket::connectTo(port());
+            if (!c.bytes.empty())
+                client.write(c.bytes);
             if (!c.bytes.empty()) {
-                EXPECT_TRUE(client.closedByServer());
+                EXPECT_TRUE(client.peerClosed());
             }
         }
         expectServed();
@@ -191,10 +196,10 @@ TEST_F(Listener, EndsAConnectionOnHostileRequestsAndServesTheNextClient)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         {
-            RawClient client(port());
+            auto client = RawSocket::connectTo(port());
             setUpClient(client);
-            ASSERT_TRUE(client.write(c.bytes));
-            EXPECT_TRUE(client.closedByServer());
+            client.write(c.bytes);
+            EXPECT_TRUE(client.peerClosed());
         }
         expectServed();
     }
@@ -202,14 +207,14 @@ TEST_F(Listener, EndsAConnectionOnHostileRequestsAndServesTheNextClient)
 
 TEST_F(Listener, ServesOthersWhileAClientSendsNothing)
 {
-    RawClient silent(port());
-    ASSERT_TRUE(silent.connected());
-    RawClient busy(port());
+    auto silent = RawSocket::connectTo(port());
+    auto busy = RawSocket::connectTo(port());
     setUpClient(busy);
     for (int i = 0; i < 20; ++i)
         roundTrip(busy);
     // The silent client is dropped once its first frame is overdue; the busy one goes on.
-    EXPECT_TRUE(silent.closedByServer());
+    EXPECT_TRUE(Kestravion::Test::eventually([&] { return !log.warnings().empty(); }));
+    EXPECT_TRUE(silent.peerClosed());
     roundTrip(busy);
     const std::vector<std::string> warnings = log.warnings();
     EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [](const std::string& text) {
@@ -219,12 +224,40 @@ TEST_F(Listener, ServesOthersWhileAClientSendsNothing)
 
 TEST_F(Listener, ServesOthersWhileAClientStopsInTheMiddleOfItsSetUp)
 {
-    RawClient stalled(port());
-    ASSERT_TRUE(stalled.write(frame(0, WireBytes().i32(2))));
-    RawClient busy(port());
+    auto stalled = RawSocket::connectTo(port());
+    stalled.write(frame(0, WireBytes().i32(2)));
+    auto busy = RawSocket::connectTo(port());
     setUpClient(busy);
     for (int i = 0; i < 20; ++i)
         roundTrip(busy);
+}
+
+// The library's own client end: create, run and quit reach the connection's context in the server.
+TEST_F(Listener, ServesAContextOfTheLibrary)
+{
+    std::atomic<ContextImpl*> served{nullptr};
+    listener->create = [&served, create = listener->create](SocketConnection& connection,
+                                                            ContextImpl*& context, std::int32_t& id) {
+        create(connection, context, id);
+        served = context;
+    };
+    listener->release = [&served, release = listener->release](SocketConnection& connection,
+                                                               ContextImpl* context, std::int32_t id) {
+        served = nullptr;
+        release(connection, context, id);
+    };
+    {
+        const Context context = Context::create("127.0.0.1", port());
+        std::thread loop([&context] { context.run(); });
+        EXPECT_TRUE(Kestravion::Test::eventually([&] {
+            ContextImpl* server = served.load();
+            return server && server->isRunning();
+        }));
+        context.quit();
+        loop.join();
+    }
+    EXPECT_TRUE(Kestravion::Test::eventually([&] { return listener->disconnected == 1; }));
+    EXPECT_EQ(served.load(), nullptr);
 }
 
 TEST_F(Listener, ListensOnTheLoopbackAddressOnly)
@@ -261,9 +294,9 @@ TEST_P(IdleEnd, EndsAfterTheMaximumTimeWithNoClient)
     std::this_thread::sleep_for(2500ms);
     EXPECT_FALSE(listener.ended());
     {
-        RawClient client(listener.boundPort());
-        ASSERT_TRUE(client.write(frame(0, WireBytes().i32(2))));
-        ASSERT_TRUE(client.write(frame(0, WireBytes().flag(false))));
+        auto client = RawSocket::connectTo(listener.boundPort());
+        client.write(frame(0, WireBytes().i32(2)));
+        client.write(frame(0, WireBytes().flag(false)));
         EXPECT_EQ(client.read(12), frame(0, WireBytes().i32(0)));
     }
     EXPECT_TRUE(Kestravion::Test::eventually([&] { return listener.ended(); }));
