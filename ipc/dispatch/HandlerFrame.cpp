@@ -15,38 +15,39 @@ namespace {
 
 using namespace Kestravion;
 
-// Whether an object is of the class a row's target must have.
+template <typename T>
+bool isA(InterfaceImpl* object)
+{
+    return dynamic_cast<T*>(object) != nullptr;
+}
+
+// The implementation class each row class's target must have; Interface takes every object.
+struct ClassCheck
+{
+    MethodClass owner;
+    bool (*accepts)(InterfaceImpl*);
+};
+constexpr ClassCheck classChecks[] = {
+        {MethodClass::Context, isA<ContextImpl>},
+        {MethodClass::Device, isA<DeviceImpl>},
+        {MethodClass::Node, isA<NodeImpl>},
+        {MethodClass::DepthNode, isA<DepthNodeImpl>},
+        {MethodClass::ColorNode, isA<ColorNodeImpl>},
+        {MethodClass::AudioNode, isA<AudioNodeImpl>},
+        {MethodClass::UnsupportedNode, isA<UnsupportedNodeImpl>},
+        {MethodClass::DepthSampleData, isA<Depth::SampleDataImpl>},
+        {MethodClass::ColorSampleData, isA<Color::SampleDataImpl>},
+        {MethodClass::AudioSampleData, isA<Audio::SampleDataImpl>},
+        {MethodClass::DepthIMUData, isA<Depth::IMUDataImpl>},
+        {MethodClass::DepthButtonEventData, isA<Depth::ButtonEventDataImpl>},
+        {MethodClass::Interface, isA<InterfaceImpl>},
+};
+
 bool isOfClass(InterfaceImpl* object, MethodClass owner)
 {
-    switch (owner) {
-    case MethodClass::Context:
-        return dynamic_cast<ContextImpl*>(object) != nullptr;
-    case MethodClass::Device:
-        return dynamic_cast<DeviceImpl*>(object) != nullptr;
-    case MethodClass::Node:
-        return dynamic_cast<NodeImpl*>(object) != nullptr;
-    case MethodClass::DepthNode:
-        return dynamic_cast<DepthNodeImpl*>(object) != nullptr;
-    case MethodClass::ColorNode:
-        return dynamic_cast<ColorNodeImpl*>(object) != nullptr;
-    case MethodClass::AudioNode:
-        return dynamic_cast<AudioNodeImpl*>(object) != nullptr;
-    case MethodClass::UnsupportedNode:
-        return dynamic_cast<UnsupportedNodeImpl*>(object) != nullptr;
-    case MethodClass::DepthSampleData:
-        return dynamic_cast<Depth::SampleDataImpl*>(object) != nullptr;
-    case MethodClass::ColorSampleData:
-        return dynamic_cast<Color::SampleDataImpl*>(object) != nullptr;
-    case MethodClass::AudioSampleData:
-        return dynamic_cast<Audio::SampleDataImpl*>(object) != nullptr;
-    case MethodClass::DepthIMUData:
-        return dynamic_cast<Depth::IMUDataImpl*>(object) != nullptr;
-    case MethodClass::DepthButtonEventData:
-        return dynamic_cast<Depth::ButtonEventDataImpl*>(object) != nullptr;
-    case MethodClass::Interface:
-        return true;
-    case MethodClass::Reserved:
-        break;
+    for (const ClassCheck& check : classChecks) {
+        if (check.owner == owner)
+            return check.accepts(object);
     }
     return false;
 }
