@@ -66,17 +66,18 @@ int ServerRunnable::run(void*)
         m_connection.close();
         return 0;
     }
-    m_reportedConnected = true;
-    m_listener.reportConnect(m_connection);
-    if (checkLegacyFlag() && checkClientVersion(*m_context, m_connection))
-        serveRequests();
+    if (startDemultiplexer()) {
+        m_reportedConnected = true;
+        m_listener.reportConnect(m_connection);
+        if (checkLegacyFlag() && checkClientVersion(*m_context, m_connection))
+            serveRequests();
+    }
     tearDown();
     return 0;
 }
 
 bool ServerRunnable::setUp()
 {
-    int channels = 0;
     try {
         m_connection.identifyPeer();
         checkPeerUser(m_connection);
@@ -85,7 +86,7 @@ bool ServerRunnable::setUp()
         if (payload.size() == 0)
             throw Utils::UIOException("empty message received from client");
         Utils::BinaryReader reader(payload.data(), payload.size());
-        channels = reader.readInt();
+        const int channels = reader.readInt();
         if (!isValidChannelCount(channels))
             throw Utils::UIOException(Utils::Format("channel count % refused") % channels);
         m_connection.setChannelCount(channels, FrameLimits::serverQueueCapacity);
@@ -93,16 +94,24 @@ bool ServerRunnable::setUp()
         Utils::writeLog(Utils::ZQ_LOG_WARNING, "ConnectionListener: connection error: %", failure.message());
         return false;
     }
-    if (!m_listener.makeContext(m_connection, m_context, m_contextID))
-        return false;
-    if (channels >= 2) {
+    return m_listener.makeContext(m_connection, m_context, m_contextID);
+}
+
+bool ServerRunnable::startDemultiplexer()
+{
+    if (m_connection.channelCount() < 2)
+        return true;
+    try {
         const std::string name = "Demultiplexer [" + addressOf(m_context) + "]";
         m_demultiplexer = std::make_unique<Demultiplexer>(m_connection);
         m_demultiplexerThread =
                 std::make_unique<Utils::Threading::Thread>(m_demultiplexer.get(), nullptr, name.c_str());
         m_demultiplexerThread->start(true);
+        return true;
+    } catch (const Utils::UException& failure) {
+        Utils::writeLog(Utils::ZQ_LOG_WARNING, "ConnectionListener: connection error: %", failure.message());
+        return false;
     }
-    return true;
 }
 
 bool ServerRunnable::checkLegacyFlag()

@@ -49,6 +49,8 @@ public:
 private:
     // The first frame and the context; false (logged) when the client is refused.
     bool setUp();
+    // With two or more channels, the thread that sorts the frames into the channel queues.
+    bool startDemultiplexer();
     // The legacy flag: true when a current client asked, after the context id went back.
     bool checkLegacyFlag();
     void serveRequests();
