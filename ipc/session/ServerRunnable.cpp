@@ -83,13 +83,7 @@ bool ServerRunnable::setUp()
         checkPeerUser(m_connection);
         const auto [header, payload] = m_connection.receiveMessage(std::chrono::steady_clock::now() +
                                                                    FrameLimits::firstFrameTimeout);
-        if (payload.size() == 0)
-            throw Utils::UIOException("empty message received from client");
-        Utils::BinaryReader reader(payload.data(), payload.size());
-        const int channels = reader.readInt();
-        if (!isValidChannelCount(channels))
-            throw Utils::UIOException(Utils::Format("channel count % refused") % channels);
-        m_connection.setChannelCount(channels, FrameLimits::serverQueueCapacity);
+        m_connection.setChannelCount(readChannelCount(payload), FrameLimits::serverQueueCapacity);
     } catch (const Utils::UException& failure) {
         Utils::writeLog(Utils::ZQ_LOG_WARNING, "ConnectionListener: connection error: %", failure.message());
         return false;
@@ -114,6 +108,31 @@ bool ServerRunnable::startDemultiplexer()
     }
 }
 
+int ServerRunnable::readChannelCount(const Utils::ByteArray& firstFrame)
+{
+    if (firstFrame.size() == 0)
+        throw Utils::UIOException("empty message received from client");
+    Utils::BinaryReader reader(firstFrame.data(), firstFrame.size());
+    const int channels = reader.readInt();
+    if (!isValidChannelCount(channels))
+        throw Utils::UIOException(Utils::Format("channel count % refused") % channels);
+    return channels;
+}
+
+std::optional<ContextImpl::ClientInfo> ServerRunnable::readVersionRequest(const Utils::ByteArray& request)
+{
+    Utils::BinaryReader reader(request.data(), request.size());
+    const bool flag = reader.readBool();
+    const int major = reader.readInt();
+    const int minor = reader.readInt();
+    const int patch = reader.readInt();
+    const int build = reader.readInt();
+    const auto reserved = static_cast<std::uint32_t>(reader.readInt());
+    if (!flag || major != acceptedMajor || minor != acceptedMinor)
+        return std::nullopt;
+    return ContextImpl::ClientInfo{true, reserved, Version(major, minor, patch, build)};
+}
+
 bool ServerRunnable::checkLegacyFlag()
 {
     try {
@@ -134,16 +153,10 @@ bool ServerRunnable::checkLegacyFlag()
 bool ServerRunnable::checkClientVersion(ContextImpl& context, SocketConnection& connection)
 {
     try {
-        const Utils::ByteArray request = connection.receive(Connection::requestChannel);
-        Utils::BinaryReader reader(request.data(), request.size());
-        const bool flag = reader.readBool();
-        const int major = reader.readInt();
-        const int minor = reader.readInt();
-        const int patch = reader.readInt();
-        const int build = reader.readInt();
-        const auto reserved = static_cast<std::uint32_t>(reader.readInt());
-        if (flag && major == acceptedMajor && minor == acceptedMinor) {
-            context.setClientInfo({true, reserved, Version(major, minor, patch, build)});
+        const std::optional<ContextImpl::ClientInfo> accepted =
+                readVersionRequest(connection.receive(Connection::requestChannel));
+        if (accepted) {
+            context.setClientInfo(*accepted);
             connection.send(Connection::requestChannel,
                             int32Payload(static_cast<int>(KVR::ReplyStatus::Success)));
             return true;
