@@ -4,6 +4,7 @@
 #include <Kestravion/Exception.h>
 #include <Kestravion/ExceptionFactory.h>
 
+#include "events/NotificationFormat.h"
 #include "foundation/ZQLogger.h"
 #include "remote/DeviceImpl.h"
 #include "remote/NodeImpl.h"
@@ -60,6 +61,28 @@ InterfaceImpl* lookup(ContextImpl& context, MethodClass owner, const char* param
     if (object && !isOfClass(object, owner))
         throw PArgumentException::create(parameterName, "type mismatch");
     return object;
+}
+
+void writeObjectResults(Utils::BinaryWriter& reply, ContextImpl& context,
+                        const std::vector<InterfaceImpl*>& objects)
+{
+    reply.write(static_cast<int>(objects.size()));
+    std::size_t written = 0;
+    try {
+        for (InterfaceImpl* object : objects) {
+            writeObjectReference(reply, context, object);
+            ++written;
+            if (object)
+                object->decref();
+        }
+    } catch (...) {
+        // The result's references on the objects not yet written must not leak with the failure.
+        for (std::size_t i = written; i < objects.size(); ++i) {
+            if (objects[i])
+                objects[i]->decref();
+        }
+        throw;
+    }
 }
 
 void writeFailure(Utils::BinaryWriter& reply, const Exception& failure)

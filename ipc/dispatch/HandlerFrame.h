@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <exception>
 #include <new>
+#include <vector>
 
 namespace KVR::Skeleton {
 
@@ -37,6 +38,12 @@ T* lookupAs(Kestravion::ContextImpl& context, MethodClass owner, const char* par
 // status. Utils::UException, a request cut short above all, is not answered: it ends the connection.
 template <typename Call>
 void answerCall(Kestravion::Utils::BinaryWriter& reply, Call&& call);
+
+// The objects an operation returned, each holding one reference that the result passes on: the count,
+// then one object reference per object (registered in the connection's registry with the transit count
+// the client gives back), each object's result reference dropped once it is written.
+void writeObjectResults(Kestravion::Utils::BinaryWriter& reply, Kestravion::ContextImpl& context,
+                        const std::vector<Kestravion::InterfaceImpl*>& objects);
 
 // Writes the failure of a public exception; what answerCall() does in its catch clause.
 void writeFailure(Kestravion::Utils::BinaryWriter& reply, const Kestravion::Exception& failure);

@@ -199,6 +199,35 @@ TEST_F(Dispatch, LooksTargetsUpByTheirClass)
     }
 }
 
+TEST_F(Dispatch, WritesReturnedObjectsWithTheirTransitCounts)
+{
+    // Two known objects keep their ids, a new one gets the next; the results' own references are handed
+    // over to the registry, so the objects live exactly as long as the client's counts.
+    InterfaceImpl* fresh = make<Fake<DeviceImpl>>(&lifetimes);
+    for (InterfaceImpl* object : {depthNode, device})
+        object->incref();
+    Utils::BinaryWriter reply;
+    Skeleton::writeObjectResults(reply, *context, {depthNode, device, fresh});
+    const Utils::ByteArray bytes = reply.toByteArray();
+    EXPECT_EQ(std::vector<unsigned char>(bytes.data(), bytes.data() + bytes.size()),
+              Bytes().i32(3)
+                      .i32(depthNode->typeID())
+                      .i32(depthNodeID)
+                      .i32(device->typeID())
+                      .i32(deviceID)
+                      .i32(fresh->typeID())
+                      .i32(4)
+                      .bytes());
+    EXPECT_EQ(dispatch(Bytes().i32(release).i32(4)), Bytes().i32(0).bytes());
+    EXPECT_EQ(lifetimes.destroyed, 1);
+    for (const std::int32_t id : {depthNodeID, deviceID})
+        EXPECT_EQ(dispatch(Bytes().i32(release).i32(id)), Bytes().i32(0).bytes());
+    EXPECT_EQ(lifetimes.destroyed, 1);
+    for (const std::int32_t id : {depthNodeID, deviceID})
+        EXPECT_EQ(dispatch(Bytes().i32(release).i32(id)), Bytes().i32(0).bytes());
+    EXPECT_EQ(lifetimes.destroyed, 3);
+}
+
 // The frame's answers: success with the results, a failure alone (results written before it dropped),
 // bad_alloc with its bare status; a transport failure is not answered.
 TEST(HandlerFrame, AnswersWhatTheCallEndedWith)
