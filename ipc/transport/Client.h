@@ -41,7 +41,7 @@ public:
     int port() const { return m_port; }
 
 private:
-    void stopDemultiplexer();
+    void stopDemultiplexer() KESTRAVION_REQUIRES(m_lock);
 
     Utils::Threading::RecursiveMutex m_lock;
     const int m_port;

@@ -29,7 +29,8 @@ namespace Kestravion::IPC {
 class SocketConnection : public Connection
 {
 public:
-    // An unopened connection for a port (0 means 6809).
+    // An unopened connection for a port; listening on port 0 takes a free one (see localPort). The default
+    // port rule belongs to the client end.
     explicit SocketConnection(int port);
     ~SocketConnection() override;
     SocketConnection(const SocketConnection&) = delete;
@@ -62,7 +63,7 @@ public:
     bool isClosed() const { return m_closed.load(); }
     // Whether a read would not block.
     bool hasData();
-    // For tests and the benchmark: the local port of the socket once open.
+    // The local port of the open socket: a listener on port 0 tells its clients where to connect.
     int localPort() const;
 
     // Gives the connection n queues (1 to 16), each holding at most capacity payloads (0: unbounded), and
