@@ -150,20 +150,25 @@ function(kestravion_add_benchmark name)
 endfunction()
 
 # kestravion_add_sandboxed_benchmark(<name> SOURCES <file>... [LIBRARIES <lib>...]
-#                                    PLUGIN <plug-in target> PLUGIN_DEFINITION <macro>)
+#                                    [PLUGIN <plug-in target> PLUGIN_DEFINITION <macro>]
+#                                    [PLUGINS <existing plug-in target>...])
 # A benchmark program that runs itself in the test sandbox (bench/support/SandboxedBenchmark.h), where the
-# plug-in manager finds one plug-in alone, loaded as a real installation loads it: <plug-in target>, a test
-# plug-in built from the same sources with <macro> defined.
+# plug-in manager finds only the benchmark's plug-ins, loaded as a real installation loads them: <plug-in
+# target>, a test plug-in built from the same sources with <macro> defined, and the PLUGINS already built.
 function(kestravion_add_sandboxed_benchmark name)
-    cmake_parse_arguments(ARG "" "PLUGIN;PLUGIN_DEFINITION" "SOURCES;LIBRARIES" ${ARGN})
-    if(NOT ARG_PLUGIN OR NOT ARG_PLUGIN_DEFINITION)
-        message(FATAL_ERROR "kestravion_add_sandboxed_benchmark(${name}): needs PLUGIN and PLUGIN_DEFINITION")
+    cmake_parse_arguments(ARG "" "PLUGIN;PLUGIN_DEFINITION" "SOURCES;LIBRARIES;PLUGINS" ${ARGN})
+    if(NOT ARG_PLUGINS AND (NOT ARG_PLUGIN OR NOT ARG_PLUGIN_DEFINITION))
+        message(FATAL_ERROR "kestravion_add_sandboxed_benchmark(${name}): needs PLUGIN and PLUGIN_DEFINITION, or PLUGINS")
     endif()
     kestravion_add_benchmark(${name} SOURCES ${ARG_SOURCES} LIBRARIES ${ARG_LIBRARIES})
-    kestravion_add_test_plugin(${ARG_PLUGIN} SOURCES ${ARG_SOURCES})
-    target_compile_definitions(${ARG_PLUGIN} PRIVATE ${ARG_PLUGIN_DEFINITION})
-    target_include_directories(${ARG_PLUGIN} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
-    kestravion_plugin_list(${name} list ${ARG_PLUGIN})
+    set(plugins ${ARG_PLUGINS})
+    if(ARG_PLUGIN)
+        kestravion_add_test_plugin(${ARG_PLUGIN} SOURCES ${ARG_SOURCES})
+        target_compile_definitions(${ARG_PLUGIN} PRIVATE ${ARG_PLUGIN_DEFINITION})
+        target_include_directories(${ARG_PLUGIN} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+        list(APPEND plugins ${ARG_PLUGIN})
+    endif()
+    kestravion_plugin_list(${name} list ${plugins})
     string(TOUPPER "KESTRAVION_${name}_SANDBOXED" sandboxed)
     target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/bench")
     target_compile_definitions(${name} PRIVATE
@@ -172,7 +177,7 @@ function(kestravion_add_sandboxed_benchmark name)
         KESTRAVION_BENCHMARK_NAME="${name}"
         KESTRAVION_BENCHMARK_PLUGINS="${list}"
         KESTRAVION_BENCHMARK_SANDBOXED="${sandboxed}")
-    add_dependencies(${name} ${ARG_PLUGIN} kestravion_stage kestravion_sandbox)
+    add_dependencies(${name} ${plugins} kestravion_stage kestravion_sandbox)
 endfunction()
 
 # kestravion_add_fuzzer(<name> SOURCES <file>... [LIBRARIES <lib>...])

@@ -1,0 +1,39 @@
+// The request dispatcher: one table row per id decides who answers.
+#include "ipc/dispatch/Dispatcher.h"
+
+#include "foundation/BinaryReader.h"
+#include "foundation/BinaryWriter.h"
+#include "ipc/dispatch/MethodTable.h"
+#include "ipc/dispatch/ReservedRequests.h"
+
+namespace KVR {
+
+Kestravion::Utils::ByteArray dispatchRequest(Kestravion::ContextImpl* context,
+                                             const Kestravion::Utils::ByteArray& request)
+{
+    Kestravion::Utils::BinaryReader reader(request.data(), request.size());
+    Kestravion::Utils::BinaryWriter reply;
+    const MethodRow* row = findMethod(reader.readInt());
+    if (!row)
+        return reply.toByteArray();
+    switch (row->servedBy) {
+    case ServedBy::Reserved:
+        if (row->id == methodID(MethodClass::Reserved, "acquire"))
+            Skeleton::acquireInstance(reply, *context, reader);
+        else if (row->id == methodID(MethodClass::Reserved, "release"))
+            Skeleton::releaseInstance(reply, *context, reader);
+        else
+            Skeleton::setMainLoopRunning(reply, *context, reader);
+        break;
+    case ServedBy::EventEnable:
+        Skeleton::enableEvent(reply, *context, reader, *row);
+        break;
+    case ServedBy::Handler:
+    case ServedBy::Dispatcher:
+        // The method handlers come with the public classes' server side; until then the id is unserved.
+        break;
+    }
+    return reply.toByteArray();
+}
+
+} // namespace KVR

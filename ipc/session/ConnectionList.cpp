@@ -1,0 +1,99 @@
+// The process's server connections: listing, reaping and the status log.
+#include "ipc/session/ConnectionList.h"
+
+#include "foundation/ThreadBase.h"
+#include "foundation/UException.h"
+#include "foundation/ZQLogger.h"
+#include "ipc/session/ConnectionListener.h"
+
+#include <algorithm>
+#include <sstream>
+
+namespace Kestravion::IPC {
+
+namespace {
+
+bool isFinished(const ConnectionList::Entry& entry)
+{
+    return !entry.thread || entry.thread->getState() == Utils::Threading::ThreadBase::Finished;
+}
+
+} // namespace
+
+ConnectionList& ConnectionList::instance()
+{
+    // Lives as long as the process: request threads may still be ending when static destruction starts.
+    static ConnectionList* const list = new ConnectionList();
+    return *list;
+}
+
+void ConnectionList::add(Entry entry)
+{
+    Utils::Threading::RecursiveAutoLock lock(m_lock);
+    m_entries.push_back(std::move(entry));
+}
+
+int ConnectionList::reap(ConnectionListener& listener, bool dump)
+{
+    Utils::Threading::RecursiveAutoLock lock(m_lock);
+    const auto finished = std::stable_partition(m_entries.begin(), m_entries.end(),
+                                                [](const Entry& entry) { return !isFinished(entry); });
+    const bool removed = finished != m_entries.end();
+    for (auto entry = finished; entry != m_entries.end(); ++entry) {
+        if (entry->runnable->reportedConnected())
+            listener.reportDisconnect(*entry->connection);
+        // The thread first (it has ended), then what it ran, then the connection it used.
+        entry->thread.reset();
+        entry->runnable.reset();
+        entry->connection.reset();
+    }
+    m_entries.erase(finished, m_entries.end());
+    const int running = static_cast<int>(m_entries.size());
+    if (dump || removed)
+        logStatus();
+    return running;
+}
+
+void ConnectionList::logStatus()
+{
+    Utils::Threading::RecursiveAutoLock lock(m_lock);
+    Utils::writeLog(Utils::ZQ_LOG_INFO, "number of connections: %", static_cast<int>(m_entries.size()));
+    for (const Entry& entry : m_entries) {
+        std::ostringstream address;
+        address << entry.connection.get();
+        Utils::writeLog(Utils::ZQ_LOG_INFO, " % - status: %/%", address.str(),
+                        isFinished(entry) ? "finished" : "running",
+                        entry.runnable->running() ? "active" : "inactive");
+    }
+}
+
+int ConnectionList::count()
+{
+    Utils::Threading::RecursiveAutoLock lock(m_lock);
+    return static_cast<int>(m_entries.size());
+}
+
+void ConnectionList::destroy()
+{
+    std::vector<Entry> entries;
+    {
+        Utils::Threading::RecursiveAutoLock lock(m_lock);
+        entries.swap(m_entries);
+    }
+    // Closing makes every request thread's receive fail, so each ends and its thread can be joined.
+    for (Entry& entry : entries)
+        entry.connection->markClosed();
+    for (Entry& entry : entries) {
+        try {
+            entry.connection->shutdown();
+        } catch (const Utils::UException& failure) {
+            Utils::writeLog(Utils::ZQ_LOG_WARNING,
+                            "ConnectionListener: IPC connection didn't close properly: %", failure.message());
+        }
+        entry.thread.reset();
+        entry.runnable.reset();
+        entry.connection.reset();
+    }
+}
+
+} // namespace Kestravion::IPC

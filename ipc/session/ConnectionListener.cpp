@@ -1,0 +1,153 @@
+// The server's accept loop: accepting, handing each client its request thread, reaping and the idle end.
+#include "ipc/session/ConnectionListener.h"
+
+#include <Kestravion/Exception.h>
+
+#include "core/devices/DeviceManager.h"
+#include "foundation/UException.h"
+#include "foundation/ZQLogger.h"
+#include "ipc/session/ConnectionList.h"
+
+#include <sstream>
+#include <thread>
+
+namespace Kestravion::IPC {
+
+namespace {
+
+constexpr std::chrono::milliseconds acceptTimeout{1000};
+// After a failed select or accept: long enough not to spin on a lasting fault, short enough not to matter.
+constexpr std::chrono::milliseconds acceptFailurePause{100};
+
+} // namespace
+
+ConnectionListener::ConnectionListener(RequestDispatcher dispatcher, int maxIdleSeconds, int port)
+    : m_listening(port)
+    , m_dispatcher(dispatcher)
+    , m_maxIdleMilliseconds(static_cast<std::int64_t>(maxIdleSeconds) * 1000)
+{}
+
+ConnectionListener::~ConnectionListener() = default;
+
+int ConnectionListener::run(void*)
+{
+    try {
+        m_listening.listen();
+        m_boundPort = m_listening.localPort();
+    } catch (const Utils::UException& failure) {
+        Utils::writeLog(Utils::ZQ_LOG_ERROR, "ConnectionListener: could not create listening socket (%)",
+                        failure.message());
+        return 0;
+    }
+    ConnectionList& list = ConnectionList::instance();
+    bool served = false;
+    std::int64_t idle = 0;
+    while (!exitRequested()) {
+        std::unique_ptr<SocketConnection> connection;
+        try {
+            connection = m_listening.accept(acceptTimeout);
+        } catch (const Utils::UException& failure) {
+            Utils::writeLog(Utils::ZQ_LOG_WARNING, "ConnectionListener: connection error: %",
+                            failure.message());
+            std::this_thread::sleep_for(acceptFailurePause);
+            continue;
+        }
+        if (connection) {
+            if (!m_holdsDevices) {
+                try {
+                    Core::DeviceManager::instance();
+                    m_holdsDevices = true;
+                } catch (const InitializationException& failure) {
+                    Utils::writeLog(Utils::ZQ_LOG_ERROR, "%", failure.getMessage());
+                    break;
+                }
+            }
+            handle(std::move(connection));
+            served = true;
+            idle = 0;
+            continue;
+        }
+        // A connection in set-up counts: its request thread runs.
+        if (list.reap(*this, false) > 0 || !served) {
+            idle = 0;
+            continue;
+        }
+        idle += acceptTimeout.count();
+        if (idle >= m_maxIdleMilliseconds) {
+            Utils::writeLog(Utils::ZQ_LOG_INFO, "total time with no client = %, max % reached - exiting",
+                            idle, m_maxIdleMilliseconds);
+            break;
+        }
+    }
+    end();
+    return 0;
+}
+
+void ConnectionListener::handle(std::unique_ptr<SocketConnection> connection)
+{
+    ConnectionList::Entry entry;
+    entry.runnable = std::make_unique<ServerRunnable>(*this, *connection, m_dispatcher);
+    std::ostringstream name;
+    name << "ServerRunnable [" << connection.get() << "]";
+    entry.thread =
+            std::make_unique<Utils::Threading::Thread>(entry.runnable.get(), nullptr, name.str().c_str());
+    entry.connection = std::move(connection);
+    try {
+        entry.thread->start(true);
+    } catch (const Utils::UException& failure) {
+        Utils::writeLog(Utils::ZQ_LOG_WARNING, "ConnectionListener: connection error: %", failure.message());
+        return;
+    }
+    ConnectionList& list = ConnectionList::instance();
+    list.add(std::move(entry));
+    list.reap(*this, true);
+}
+
+bool ConnectionListener::makeContext(SocketConnection& connection, ContextImpl*& context,
+                                     std::int32_t& contextID)
+{
+    Utils::Threading::AutoLock lock(m_subclassLock);
+    try {
+        createContext(connection, context, contextID);
+        if (context)
+            return true;
+        Utils::writeLog(Utils::ZQ_LOG_WARNING, "ConnectionListener: connection error: %",
+                        "no context was made");
+    } catch (const std::exception& failure) {
+        Utils::writeLog(Utils::ZQ_LOG_WARNING, "ConnectionListener: connection error: %", failure.what());
+    }
+    return false;
+}
+
+void ConnectionListener::reportConnect(SocketConnection& connection)
+{
+    Utils::Threading::AutoLock lock(m_subclassLock);
+    onClientConnected(connection.peerProcessName(), connection.peerProcessId(), connection.peerAddress(),
+                      connection.peerPort());
+}
+
+void ConnectionListener::reportDisconnect(SocketConnection& connection)
+{
+    Utils::Threading::AutoLock lock(m_subclassLock);
+    onClientDisconnected(connection.peerProcessName(), connection.peerProcessId(), connection.peerAddress(),
+                         connection.peerPort());
+}
+
+void ConnectionListener::end()
+{
+    try {
+        m_listening.close();
+    } catch (const Utils::UException& failure) {
+        Utils::writeLog(Utils::ZQ_LOG_WARNING, "ConnectionListener: IPC connection didn't close properly: %",
+                        failure.message());
+    }
+    ConnectionList& list = ConnectionList::instance();
+    list.reap(*this, true);
+    list.destroy();
+    if (m_holdsDevices) {
+        Core::DeviceManager::release();
+        m_holdsDevices = false;
+    }
+}
+
+} // namespace Kestravion::IPC

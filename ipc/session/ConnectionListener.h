@@ -1,0 +1,64 @@
+// IPC::ConnectionListener: the server's accept loop on 127.0.0.1, abstract over how contexts are made.
+#pragma once
+
+#include "foundation/Runnable.h"
+#include "ipc/session/ServerRunnable.h"
+#include "ipc/transport/SocketConnection.h"
+#include "remote/ContextImpl.h"
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace Kestravion::IPC {
+
+// Accepts clients and gives each a request thread at once (ServerRunnable does the rest of the set-up),
+// reaps finished connections, and ends after the maximum time with no client (counted in whole idle
+// accept seconds once the first client came; maximum 0 ends after the first idle second). Holds the device
+// manager from its first client to its end.
+//
+// The server program derives from it and supplies the four operations. createContext and
+// onClientConnected run on the connection's request thread, serialised by the listener; releaseContext on
+// the request thread; onClientDisconnected on the listener thread.
+class ConnectionListener : public Utils::Threading::Runnable
+{
+public:
+    ConnectionListener(RequestDispatcher dispatcher, int maxIdleSeconds, int port);
+    ~ConnectionListener() override;
+
+    // The accept loop; returns 0 when it ends. Run once, on the listener's thread.
+    int run(void* data) override;
+
+    // The port the listener is bound to, once run() is listening (-1 before); for tests and the server.
+    int boundPort() const { return m_boundPort.load(); }
+
+    virtual void releaseContext(SocketConnection& connection, ContextImpl* context,
+                                std::int32_t contextID) = 0;
+    // A new context for the connection, with the reference the caller takes over, and its id.
+    virtual void createContext(SocketConnection& connection, ContextImpl*& context,
+                               std::int32_t& contextID) = 0;
+    virtual void onClientConnected(const std::string& processName, int processID, const std::string& address,
+                                   int port) = 0;
+    virtual void onClientDisconnected(const std::string& processName, int processID,
+                                      const std::string& address, int port) = 0;
+
+    void reportDisconnect(SocketConnection& connection);
+
+private:
+    friend class ServerRunnable;
+
+    // What the request thread asks of the subclass, one connection at a time.
+    bool makeContext(SocketConnection& connection, ContextImpl*& context, std::int32_t& contextID);
+    void reportConnect(SocketConnection& connection);
+    void handle(std::unique_ptr<SocketConnection> connection);
+    void end();
+
+    SocketConnection m_listening;
+    const RequestDispatcher m_dispatcher;
+    const std::int64_t m_maxIdleMilliseconds;
+    std::atomic<int> m_boundPort{-1};
+    bool m_holdsDevices = false;
+    Utils::Threading::Mutex m_subclassLock;
+};
+
+} // namespace Kestravion::IPC

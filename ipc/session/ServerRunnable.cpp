@@ -1,0 +1,226 @@
+// The request thread of a server connection: set-up, handshake, request loop and teardown.
+#include "ipc/session/ServerRunnable.h"
+
+#include "foundation/BinaryReader.h"
+#include "foundation/BinaryWriter.h"
+#include "foundation/UException.h"
+#include "foundation/ZQLogger.h"
+#include "ipc/session/ConnectionListener.h"
+#include "ipc/transport/Frame.h"
+#include "remote/ReplyStatus.h"
+
+#include <unistd.h>
+
+#include <exception>
+#include <sstream>
+#include <string>
+
+namespace Kestravion::IPC {
+
+namespace {
+
+constexpr const char* versionRefusal = "Version mismatch between client and server - cannot create context";
+
+// The only client version this server speaks; patch and build play no part.
+constexpr int acceptedMajor = 1;
+constexpr int acceptedMinor = 9;
+
+std::string addressOf(const void* object)
+{
+    std::ostringstream text;
+    text << object;
+    return text.str();
+}
+
+Utils::ByteArray int32Payload(std::int32_t value)
+{
+    Utils::BinaryWriter writer;
+    writer.write(static_cast<int>(value));
+    return writer.toByteArray();
+}
+
+// A peer of another user could take every camera; one whose socket cannot be found is not trusted either.
+void checkPeerUser(const SocketConnection& connection)
+{
+    const int user = connection.peerUserId();
+    if (user == -1)
+        throw Utils::UIOException("the peer's socket was not found");
+    if (user != 0 && static_cast<uid_t>(user) != ::getuid())
+        throw Utils::UIOException(Utils::Format("peer of user % refused") % user);
+}
+
+} // namespace
+
+ServerRunnable::ServerRunnable(ConnectionListener& listener, SocketConnection& connection,
+                               RequestDispatcher dispatcher)
+    : m_listener(listener)
+    , m_connection(connection)
+    , m_dispatcher(dispatcher)
+{}
+
+ServerRunnable::~ServerRunnable() = default;
+
+int ServerRunnable::run(void*)
+{
+    if (!setUp()) {
+        m_connection.close();
+        return 0;
+    }
+    if (startDemultiplexer()) {
+        m_reportedConnected = true;
+        m_listener.reportConnect(m_connection);
+        if (checkLegacyFlag() && checkClientVersion(*m_context, m_connection))
+            serveRequests();
+    }
+    tearDown();
+    return 0;
+}
+
+bool ServerRunnable::setUp()
+{
+    try {
+        m_connection.identifyPeer();
+        checkPeerUser(m_connection);
+        const auto [header, payload] = m_connection.receiveMessage(std::chrono::steady_clock::now() +
+                                                                   FrameLimits::firstFrameTimeout);
+        m_connection.setChannelCount(readChannelCount(payload), FrameLimits::serverQueueCapacity);
+    } catch (const Utils::UException& failure) {
+        Utils::writeLog(Utils::ZQ_LOG_WARNING, "ConnectionListener: connection error: %", failure.message());
+        return false;
+    }
+    return m_listener.makeContext(m_connection, m_context, m_contextID);
+}
+
+bool ServerRunnable::startDemultiplexer()
+{
+    if (m_connection.channelCount() < 2)
+        return true;
+    try {
+        const std::string name = "Demultiplexer [" + addressOf(m_context) + "]";
+        m_demultiplexer = std::make_unique<Demultiplexer>(m_connection);
+        m_demultiplexerThread =
+                std::make_unique<Utils::Threading::Thread>(m_demultiplexer.get(), nullptr, name.c_str());
+        m_demultiplexerThread->start(true);
+        return true;
+    } catch (const Utils::UException& failure) {
+        Utils::writeLog(Utils::ZQ_LOG_WARNING, "ConnectionListener: connection error: %", failure.message());
+        return false;
+    }
+}
+
+int ServerRunnable::readChannelCount(const Utils::ByteArray& firstFrame)
+{
+    if (firstFrame.size() == 0)
+        throw Utils::UIOException("empty message received from client");
+    Utils::BinaryReader reader(firstFrame.data(), firstFrame.size());
+    const int channels = reader.readInt();
+    if (!isValidChannelCount(channels))
+        throw Utils::UIOException(Utils::Format("channel count % refused") % channels);
+    return channels;
+}
+
+std::optional<ContextImpl::ClientInfo> ServerRunnable::readVersionRequest(const Utils::ByteArray& request)
+{
+    Utils::BinaryReader reader(request.data(), request.size());
+    const bool flag = reader.readBool();
+    const int major = reader.readInt();
+    const int minor = reader.readInt();
+    const int patch = reader.readInt();
+    const int build = reader.readInt();
+    const auto reserved = static_cast<std::uint32_t>(reader.readInt());
+    if (!flag || major != acceptedMajor || minor != acceptedMinor)
+        return std::nullopt;
+    return ContextImpl::ClientInfo{true, reserved, Version(major, minor, patch, build)};
+}
+
+bool ServerRunnable::checkLegacyFlag()
+{
+    try {
+        const Utils::ByteArray request = m_connection.receive(Connection::requestChannel);
+        Utils::BinaryReader reader(request.data(), request.size());
+        if (!reader.readBool()) {
+            m_connection.send(Connection::requestChannel, int32Payload(m_contextID));
+            return true;
+        }
+        m_connection.send(Connection::requestChannel, Utils::ByteArray());
+        Utils::writeLog(Utils::ZQ_LOG_ERROR, "Failed to create context - client version is prior to 1.4");
+    } catch (const Utils::UException& failure) {
+        Utils::writeLog(Utils::ZQ_LOG_ERROR, "%", failure.message());
+    }
+    return false;
+}
+
+bool ServerRunnable::checkClientVersion(ContextImpl& context, SocketConnection& connection)
+{
+    try {
+        const std::optional<ContextImpl::ClientInfo> accepted =
+                readVersionRequest(connection.receive(Connection::requestChannel));
+        if (accepted) {
+            context.setClientInfo(*accepted);
+            connection.send(Connection::requestChannel,
+                            int32Payload(static_cast<int>(KVR::ReplyStatus::Success)));
+            return true;
+        }
+        Utils::BinaryWriter refusal;
+        refusal.write(static_cast<int>(KVR::ReplyStatus::VersionRefused));
+        refusal.write(versionRefusal);
+        connection.send(Connection::requestChannel, refusal.toByteArray());
+        Utils::writeLog(Utils::ZQ_LOG_ERROR, "Version mismatch between client and server");
+    } catch (const Utils::UException& failure) {
+        Utils::writeLog(Utils::ZQ_LOG_ERROR, "%", failure.message());
+    }
+    return false;
+}
+
+void ServerRunnable::serveRequests()
+{
+    while (!m_connection.isClosed()) {
+        try {
+            const Utils::ByteArray request = m_connection.receive(Connection::requestChannel);
+            m_connection.send(Connection::requestChannel, m_dispatcher(m_context, request));
+        } catch (const Utils::UException& failure) {
+            Utils::writeLog(Utils::ZQ_LOG_WARNING, "%", failure.message());
+            return;
+        } catch (const std::exception& failure) {
+            // The dispatcher answers every failure it knows; anything else ends this connection only.
+            Utils::writeLog(Utils::ZQ_LOG_WARNING, "request failed: %", failure.what());
+            return;
+        }
+    }
+}
+
+void ServerRunnable::tearDown()
+{
+    try {
+        m_connection.shutdown();
+        if (m_demultiplexerThread)
+            m_demultiplexerThread->stop(true);
+        m_connection.close();
+        // Wakes a thread that waits for an acknowledgement this client will never send.
+        if (m_connection.channelCount() >= 2)
+            m_connection.channelQueue(Connection::notificationChannel).pushMarker(ChannelQueue::Kind::Wake);
+    } catch (const Utils::UException& failure) {
+        Utils::writeLog(Utils::ZQ_LOG_ERROR, "close error: %", failure.message());
+    }
+    m_listener.releaseContext(m_connection, m_context, m_contextID);
+    releaseContext();
+}
+
+void ServerRunnable::releaseContext()
+{
+    // Threads raising events may still hold the context for a moment; a holder that never lets go must
+    // not keep this connection's thread, and with it the listener's reaping, for ever.
+    const auto deadline = std::chrono::steady_clock::now() + lastReferenceWait;
+    while (!m_context->decrefIfLastRef()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            Utils::writeLog(Utils::ZQ_LOG_WARNING,
+                            "context % still held after the connection ended; letting go", m_contextID);
+            m_context->decref();
+            break;
+        }
+        ContextImpl::waitGlobalSignal();
+    }
+    m_context = nullptr;
+}
+
+} // namespace Kestravion::IPC

@@ -1,0 +1,78 @@
+// IPC::ServerRunnable: the request thread of one server connection, from its first frame to its teardown.
+#pragma once
+
+#include "foundation/ByteArray.h"
+#include "foundation/Runnable.h"
+#include "foundation/Thread.h"
+#include "ipc/transport/Demultiplexer.h"
+#include "ipc/transport/SocketConnection.h"
+#include "remote/ContextImpl.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace Kestravion::IPC {
+
+class ConnectionListener;
+
+// The request dispatcher's shape: the connection's context and one request payload in, the reply out.
+using RequestDispatcher = Utils::ByteArray (*)(ContextImpl* context, const Utils::ByteArray& request);
+
+// Runs on its own thread, started by the listener right after accept, so that a client that is slow to
+// send its first frame holds up nobody else. In order: the peer check (same user or root), the first frame
+// with the channel count (within the first-frame time-out), the context from the listener, the
+// demultiplexer, the legacy and version handshake, then the requests one at a time until the connection
+// ends; then the teardown and the release of the context. The connection and the listener outlive it (the
+// connection list owns the connection).
+class ServerRunnable : public Utils::Threading::Runnable
+{
+public:
+    ServerRunnable(ConnectionListener& listener, SocketConnection& connection, RequestDispatcher dispatcher);
+    ~ServerRunnable() override;
+
+    int run(void* data) override;
+
+    // Whether the listener reported the client connected (its set-up got that far), so that its end is
+    // reported too. Any thread.
+    bool reportedConnected() const { return m_reportedConnected.load(); }
+
+    // Steps 4 and 5 of the set-up: reads the version request, records an accepted client in the context
+    // and answers; false when refused or broken. Request thread.
+    static bool checkClientVersion(ContextImpl& context, SocketConnection& connection);
+
+    // The channel count of a client's first frame; Utils::UIOException when it is empty, short or out of
+    // range.
+    static int readChannelCount(const Utils::ByteArray& firstFrame);
+    // The client's version record when its version request is accepted, none when refused;
+    // Utils::UIOException when the request is short.
+    static std::optional<ContextImpl::ClientInfo> readVersionRequest(const Utils::ByteArray& request);
+
+    // How long the teardown waits for the other holders of the context to let it go before it gives up its
+    // own reference and leaves the rest to them.
+    static constexpr std::chrono::milliseconds lastReferenceWait{5000};
+
+private:
+    // The first frame and the context; false (logged) when the client is refused.
+    bool setUp();
+    // With two or more channels, the thread that sorts the frames into the channel queues.
+    bool startDemultiplexer();
+    // The legacy flag: true when a current client asked, after the context id went back.
+    bool checkLegacyFlag();
+    void serveRequests();
+    void tearDown();
+    void releaseContext();
+
+    ConnectionListener& m_listener;
+    SocketConnection& m_connection;
+    const RequestDispatcher m_dispatcher;
+    ContextImpl* m_context = nullptr;
+    std::int32_t m_contextID = -1;
+    std::unique_ptr<Demultiplexer> m_demultiplexer;
+    std::unique_ptr<Utils::Threading::Thread> m_demultiplexerThread;
+    std::atomic<bool> m_reportedConnected{false};
+};
+
+} // namespace Kestravion::IPC

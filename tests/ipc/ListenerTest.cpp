@@ -1,0 +1,336 @@
+// Tests of the server's listener and connections over real sockets: the set-up frames byte for byte, the
+// refusals, hostile input from clients, clients that stall, the idle end and the loopback-only listening.
+#include "ipc/session/ConnectionListener.h"
+
+#include <Kestravion/Context.h>
+
+#include "TransportPeers.h"
+
+#include "support/TestListener.h"
+#include "support/WarningLog.h"
+#include "support/WireBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Kestravion::IPC {
+namespace {
+
+using namespace std::chrono_literals;
+using Kestravion::Test::RawSocket;
+using Kestravion::Test::WireBytes;
+
+constexpr std::int32_t versionRefused = 591597896;
+constexpr const char* refusalText = "Version mismatch between client and server - cannot create context";
+
+std::vector<unsigned char> frame(std::int32_t channel, const WireBytes& payload)
+{
+    return Kestravion::Test::frameBytes(channel, payload.size() + 8, payload.bytes());
+}
+
+WireBytes version(bool flag, int major, int minor, int patch, int build)
+{
+    return std::move(WireBytes().flag(flag).i32(major).i32(minor).i32(patch).i32(build).i32(0));
+}
+
+class Listener : public testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(listener->start()); }
+
+    int port() const { return listener->boundPort(); }
+
+    // The set-up of a current client up to the accepted version, checking the server's frames byte for byte.
+    void setUpClient(RawSocket& client, const WireBytes& versionRequest = version(true, 1, 9, 0, 5))
+    {
+        client.write(frame(0, WireBytes().i32(2)));
+        client.write(frame(0, WireBytes().flag(false)));
+        EXPECT_EQ(client.read(12), frame(0, WireBytes().i32(0)));
+        client.write(frame(0, versionRequest));
+        EXPECT_EQ(client.read(12), frame(0, WireBytes().i32(-1)));
+    }
+
+    // One request and its reply: set main loop running, answered with the status 0.
+    void roundTrip(RawSocket& client)
+    {
+        client.write(frame(0, WireBytes().i32(-3).flag(true)));
+        EXPECT_EQ(client.read(12), frame(0, WireBytes().i32(0)));
+    }
+
+    // A fresh client is served from set-up to a request after whatever came before.
+    void expectServed()
+    {
+        auto fresh = RawSocket::connectTo(port());
+        setUpClient(fresh);
+        roundTrip(fresh);
+    }
+
+    Kestravion::Test::WarningLog log{Kestravion::Test::WarningLog::ExceptionLines::Skipped};
+    std::unique_ptr<Kestravion::Test::TestListener> listener =
+            std::make_unique<Kestravion::Test::TestListener>();
+};
+
+TEST_F(Listener, SetsUpACurrentClientFrameByFrame)
+{
+    // The client's frames: 12 bytes (channel count), 9 (legacy flag), 29 (version request).
+    EXPECT_EQ(frame(0, WireBytes().i32(2)).size(), 12u);
+    EXPECT_EQ(frame(0, WireBytes().flag(false)).size(), 9u);
+    EXPECT_EQ(frame(0, version(true, 1, 9, 0, 5)).size(), 29u);
+    auto client = RawSocket::connectTo(port());
+    setUpClient(client);
+    roundTrip(client);
+    // An id outside the table: an empty reply, and the connection goes on.
+    client.write(frame(0, WireBytes().i32(0).i32(0)));
+    EXPECT_EQ(client.read(8), frame(0, WireBytes()));
+    roundTrip(client);
+    EXPECT_TRUE(Kestravion::Test::eventually([&] { return listener->connected == 1; }));
+}
+
+TEST_F(Listener, ReportsAClientGoneOnceItClosed)
+{
+    {
+        auto client = RawSocket::connectTo(port());
+        setUpClient(client);
+    }
+    EXPECT_TRUE(Kestravion::Test::eventually([&] { return listener->disconnected == 1; }));
+}
+
+TEST_F(Listener, AcceptsAnyPatchAndBuildOfItsVersion)
+{
+    auto client = RawSocket::connectTo(port());
+    setUpClient(client, version(true, 1, 9, 1, 0));
+    roundTrip(client);
+}
+
+TEST_F(Listener, RefusesOtherVersionsAndTheUnfilteredFlag)
+{
+    const WireBytes refused[] = {version(true, 1, 8, 0, 5), version(true, 2, 9, 0, 5),
+                                 version(false, 1, 9, 0, 5)};
+    for (const WireBytes& request : refused) {
+        auto client = RawSocket::connectTo(port());
+        client.write(frame(0, WireBytes().i32(2)));
+        client.write(frame(0, WireBytes().flag(false)));
+        EXPECT_EQ(client.read(12), frame(0, WireBytes().i32(0)));
+        client.write(frame(0, request));
+        const std::vector<unsigned char> expected =
+                frame(0, WireBytes().i32(versionRefused).text(refusalText));
+        EXPECT_EQ(client.read(expected.size()), expected);
+        EXPECT_TRUE(client.peerClosed());
+        expectServed();
+    }
+    EXPECT_TRUE(log.contains("ERROR:", "Version mismatch between client and server"));
+}
+
+TEST_F(Listener, AnswersALegacyClientWithAnEmptyFrame)
+{
+    auto client = RawSocket::connectTo(port());
+    client.write(frame(0, WireBytes().i32(2)));
+    client.write(frame(0, WireBytes().flag(true)));
+    EXPECT_EQ(client.read(8), frame(0, WireBytes()));
+    EXPECT_TRUE(client.peerClosed());
+    EXPECT_TRUE(log.contains("ERROR:", "Failed to create context - client version is prior to 1.4"));
+    expectServed();
+}
+
+// Each hostile client loses its own connection only: a fresh client is served right after it.
+TEST_F(Listener, RefusesHostileFirstFramesAndServesTheNextClient)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<unsigned char> bytes;
+    };
+    const std::vector<unsigned char> noBytes;
+    const Case cases[] = {
+            {"nothing at all", noBytes},
+            {"an empty frame", frame(0, WireBytes())},
+            {"an empty channel-1 frame", frame(1, WireBytes())},
+            {"a payload shorter than a count", frame(0, WireBytes().flag(true))},
+            {"channel count 0", frame(0, WireBytes().i32(0))},
+            {"channel count 17", frame(0, WireBytes().i32(17))},
+            {"channel count -1", frame(0, WireBytes().i32(-1))},
+            {"a total length below the header", WireBytes().i32(0).i32(7).i32(2).bytes()},
+            {"a total length above the maximum", WireBytes().i32(0).i32(16 * 1024 * 1024 + 1).i32(2).bytes()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            auto client = RawSocket::connectTo(port());
+            if (!c.bytes.empty())
+                client.write(c.bytes);
+            if (!c.bytes.empty()) {
+                EXPECT_TRUE(client.peerClosed());
+            }
+        }
+        expectServed();
+    }
+    const std::vector<std::string> warnings = log.warnings();
+    const auto refusals = std::count_if(warnings.begin(), warnings.end(), [](const std::string& text) {
+        return text.rfind("ConnectionListener: connection error: ", 0) == 0;
+    });
+    EXPECT_EQ(refusals, static_cast<long>(std::size(cases)));
+    EXPECT_EQ(listener->connected, static_cast<int>(std::size(cases)));
+}
+
+TEST_F(Listener, EndsAConnectionOnHostileRequestsAndServesTheNextClient)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<unsigned char> bytes;
+    };
+    const Case cases[] = {
+            {"a request cut short before its id", frame(0, WireBytes().flag(true))},
+            {"an acquire cut short", frame(0, WireBytes().i32(-1))},
+            {"a frame on a channel above the count", frame(5, WireBytes().i32(-3).flag(true))},
+            {"a frame on a negative channel", frame(-1, WireBytes().i32(-3).flag(true))},
+            {"a total length above the maximum", WireBytes().i32(0).i32(0x7fffffff).bytes()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            auto client = RawSocket::connectTo(port());
+            setUpClient(client);
+            client.write(c.bytes);
+            EXPECT_TRUE(client.peerClosed());
+        }
+        expectServed();
+    }
+}
+
+TEST_F(Listener, ServesOthersWhileAClientSendsNothing)
+{
+    auto silent = RawSocket::connectTo(port());
+    auto busy = RawSocket::connectTo(port());
+    setUpClient(busy);
+    for (int i = 0; i < 20; ++i)
+        roundTrip(busy);
+    // The silent client is dropped once its first frame is overdue; the busy one goes on.
+    EXPECT_TRUE(Kestravion::Test::eventually([&] { return !log.warnings().empty(); }));
+    EXPECT_TRUE(silent.peerClosed());
+    roundTrip(busy);
+    const std::vector<std::string> warnings = log.warnings();
+    EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [](const std::string& text) {
+        return text.rfind("ConnectionListener: connection error: ", 0) == 0;
+    }));
+}
+
+TEST_F(Listener, ServesOthersWhileAClientStopsInTheMiddleOfItsSetUp)
+{
+    auto stalled = RawSocket::connectTo(port());
+    stalled.write(frame(0, WireBytes().i32(2)));
+    auto busy = RawSocket::connectTo(port());
+    setUpClient(busy);
+    for (int i = 0; i < 20; ++i)
+        roundTrip(busy);
+}
+
+// The library's own client end: create, run and quit reach the connection's context in the server.
+TEST_F(Listener, ServesAContextOfTheLibrary)
+{
+    std::atomic<ContextImpl*> served{nullptr};
+    listener->create = [&served, create = listener->create](SocketConnection& connection,
+                                                            ContextImpl*& context, std::int32_t& id) {
+        create(connection, context, id);
+        served = context;
+    };
+    listener->release = [&served, release = listener->release](SocketConnection& connection,
+                                                               ContextImpl* context, std::int32_t id) {
+        served = nullptr;
+        release(connection, context, id);
+    };
+    {
+        const Context context = Context::create("127.0.0.1", port());
+        std::thread loop([&context] { context.run(); });
+        EXPECT_TRUE(Kestravion::Test::eventually([&] {
+            ContextImpl* server = served.load();
+            return server && server->isRunning();
+        }));
+        context.quit();
+        loop.join();
+    }
+    EXPECT_TRUE(Kestravion::Test::eventually([&] { return listener->disconnected == 1; }));
+    EXPECT_EQ(served.load(), nullptr);
+}
+
+// A context that something else keeps holding does not keep the connection's thread: after a bounded wait
+// it lets go with a warning, and the client's departure is still reported.
+TEST_F(Listener, LetsGoOfAContextSomeoneElseStillHolds)
+{
+    std::atomic<ContextImpl*> kept{nullptr};
+    listener->release = [&kept, release = listener->release](SocketConnection& connection,
+                                                             ContextImpl* context, std::int32_t id) {
+        context->incref();
+        kept = context;
+        release(connection, context, id);
+    };
+    {
+        auto client = RawSocket::connectTo(port());
+        setUpClient(client);
+    }
+    EXPECT_TRUE(Kestravion::Test::eventually([&] { return listener->disconnected == 1; }));
+    const std::vector<std::string> warnings = log.warnings();
+    EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [](const std::string& text) {
+        return text == "context 0 still held after the connection ended; letting go";
+    }));
+    ASSERT_NE(kept.load(), nullptr);
+    kept.load()->decref();
+}
+
+TEST_F(Listener, ListensOnTheLoopbackAddressOnly)
+{
+    std::unique_ptr<FILE, int (*)(FILE*)> ss(::popen("ss -ltnH 2>/dev/null", "r"), ::pclose);
+    ASSERT_TRUE(ss);
+    std::string listing;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, ss.get()))
+        listing += buffer;
+    if (listing.empty())
+        GTEST_SKIP() << "ss lists nothing here";
+    const std::string ours = ":" + std::to_string(port()) + " ";
+    EXPECT_NE(listing.find("127.0.0.1" + ours), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("0.0.0.0" + ours), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("*" + ours), std::string::npos) << listing;
+}
+
+struct IdleCase
+{
+    int maxSeconds;
+    const char* line;
+};
+
+class IdleEnd : public testing::TestWithParam<IdleCase>
+{};
+
+TEST_P(IdleEnd, EndsAfterTheMaximumTimeWithNoClient)
+{
+    Kestravion::Test::WarningLog log;
+    Kestravion::Test::TestListener listener(GetParam().maxSeconds);
+    ASSERT_TRUE(listener.start());
+    // No limit before the first client.
+    std::this_thread::sleep_for(2500ms);
+    EXPECT_FALSE(listener.ended());
+    {
+        auto client = RawSocket::connectTo(listener.boundPort());
+        client.write(frame(0, WireBytes().i32(2)));
+        client.write(frame(0, WireBytes().flag(false)));
+        EXPECT_EQ(client.read(12), frame(0, WireBytes().i32(0)));
+    }
+    EXPECT_TRUE(Kestravion::Test::eventually([&] { return listener.ended(); }));
+    EXPECT_TRUE(log.contains("INFO:", GetParam().line));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+        Maximum, IdleEnd,
+        testing::Values(IdleCase{0, "total time with no client = 1000, max 0 reached - exiting"},
+                        IdleCase{1, "total time with no client = 1000, max 1000 reached - exiting"}));
+
+} // namespace
+} // namespace Kestravion::IPC
