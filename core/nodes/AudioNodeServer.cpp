@@ -67,13 +67,7 @@ Calc::DataProcessor* AudioNodeServer::createDataProcessor()
 
 void AudioNodeServer::raisePropertyChanged(const char* property)
 {
-    try {
-        KVR::raiseEvent<Interface::PropertyChangedEvent>(
-                *this, Interface::PropertyChangedData{AudioNode::type().getProperty(property)}, false);
-    } catch (const std::exception& failure) {
-        Utils::writeLog(Utils::ZQ_LOG_WARNING, "AudioNodeServer: PropertyChanged of %: %", property,
-                        failure.what());
-    }
+    raiseNodePropertyChanged(*this, AudioNode::type(), property, nullptr, "AudioNodeServer");
 }
 
 int AudioNodeServer::audioDataSizeOf(const AudioConfiguration& configuration)

@@ -88,16 +88,7 @@ Calc::DataProcessor* ColorNodeServer::createDataProcessor()
 void ColorNodeServer::raisePropertyChanged(InterfaceImpl& sender, const Type& type, const char* property,
                                            ContextServer* onlyTo)
 {
-    try {
-        const Interface::PropertyChangedData data{type.getProperty(property)};
-        if (onlyTo)
-            KVR::raiseEventTo<Interface::PropertyChangedEvent>(sender, onlyTo, data, false);
-        else
-            KVR::raiseEvent<Interface::PropertyChangedEvent>(sender, data, false);
-    } catch (const std::exception& failure) {
-        Utils::writeLog(Utils::ZQ_LOG_WARNING, "ColorNodeServer: PropertyChanged of %: %", property,
-                        failure.what());
-    }
+    raiseNodePropertyChanged(sender, type, property, onlyTo, "ColorNodeServer");
 }
 
 void ColorNodeServer::open()
