@@ -16,7 +16,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -129,12 +128,8 @@ void notificationAndAcknowledgement(benchmark::State& state)
     Test::EchoServer server;
     const Utils::SmartPtr<IPC::Client> client = Utils::makeCounted<IPC::Client>(server.port());
     client->connect(2, "127.0.0.1");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (server.sessionCount() == 0) {
-        if (std::chrono::steady_clock::now() > deadline)
-            throw std::runtime_error("the server did not take the client");
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    if (!Test::eventually([&server] { return server.sessionCount() == 1; }))
+        throw std::runtime_error("the server did not take the client");
     Utils::SmartPtr<Core::ContextServer> context =
             Utils::makeCounted<Core::ContextServer>(*server.session(0).connection);
     std::thread eventLoop([&client] {
