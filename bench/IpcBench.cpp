@@ -1,8 +1,10 @@
 // Request round trips through the server's listener, connection thread and dispatcher, next to a raw socket
-// ping-pong of the same bytes; calls on one and on eight connections at once; connecting with the set-up
-// exchange. Runs itself in the test sandbox with the kit's enumerator and descriptor store, which the
-// listener's device manager loads.
+// ping-pong of the same bytes; calls on one and on eight connections at once; a notification and its
+// acknowledgement; connecting with the set-up exchange. Runs itself in the test sandbox with the kit's
+// enumerator and descriptor store, which the listener's device manager loads.
+#include "core/context/ContextServer.h"
 #include "foundation/BinaryWriter.h"
+#include "ipc/TransportPeers.h"
 #include "ipc/support/TestListener.h"
 #include "ipc/transport/Client.h"
 #include "support/SandboxedBenchmark.h"
@@ -117,6 +119,45 @@ void rawPingPong(benchmark::State& state)
     ::close(listening);
 }
 BENCHMARK(rawPingPong)->UseRealTime();
+
+// A synchronous notification sent by a connection's context and acknowledged by the client's event loop:
+// the server's send, the client's demultiplexer, the acknowledgement back through the server's
+// demultiplexer into the context's wait.
+void notificationAndAcknowledgement(benchmark::State& state)
+{
+    Test::EchoServer server;
+    const Utils::SmartPtr<IPC::Client> client = Utils::makeCounted<IPC::Client>(server.port());
+    client->connect(2, "127.0.0.1");
+    if (!Test::eventually([&server] { return server.sessionCount() == 1; }))
+        throw std::runtime_error("the server did not take the client");
+    Utils::SmartPtr<Core::ContextServer> context =
+            Utils::makeCounted<Core::ContextServer>(*server.session(0).connection);
+    std::thread eventLoop([&client] {
+        try {
+            for (;;) {
+                client->receiveNotification();
+                client->acknowledgeNotification();
+            }
+        } catch (const Utils::UException&) {
+            // Woken or disconnected: the run is over.
+        }
+    });
+    Utils::BinaryWriter writer;
+    writer.write(613068074);
+    writer.write(true);
+    const Utils::ByteArray notification = writer.toByteArray();
+    for (auto _ : state) {
+        context->sendNotification(notification);
+        context->waitAcknowledgement();
+    }
+    state.SetItemsProcessed(state.iterations());
+    client->interruptReceive();
+    eventLoop.join();
+    context->dispose();
+    context = {};
+    client->disconnect();
+}
+BENCHMARK(notificationAndAcknowledgement)->UseRealTime();
 
 void connectAndSetUp(benchmark::State& state)
 {

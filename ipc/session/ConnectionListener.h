@@ -44,6 +44,10 @@ public:
 
     void reportDisconnect(SocketConnection& connection);
 
+protected:
+    // Where new peers are looked up; tests give a made-up process file system. Set before run().
+    void setProcRoot(std::string procRoot) { m_procRoot = std::move(procRoot); }
+
 private:
     friend class ServerRunnable;
 
@@ -57,6 +61,7 @@ private:
     const RequestDispatcher m_dispatcher;
     const std::int64_t m_maxIdleMilliseconds;
     std::atomic<int> m_boundPort{-1};
+    std::string m_procRoot = "/proc";
     bool m_holdsDevices = false;
     Utils::Threading::Mutex m_subclassLock;
 };

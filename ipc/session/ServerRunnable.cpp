@@ -79,7 +79,7 @@ int ServerRunnable::run(void*)
 bool ServerRunnable::setUp()
 {
     try {
-        m_connection.identifyPeer();
+        m_connection.identifyPeer(m_listener.m_procRoot);
         checkPeerUser(m_connection);
         const auto [header, payload] = m_connection.receiveMessage(std::chrono::steady_clock::now() +
                                                                    FrameLimits::firstFrameTimeout);

@@ -366,7 +366,7 @@ bool SocketConnection::hasPendingMessage(int channel)
     return !channelQueue(channel).isEmpty();
 }
 
-void SocketConnection::identifyPeer()
+void SocketConnection::identifyPeer(const std::string& procRoot)
 {
     sockaddr_in own{};
     sockaddr_in peer{};
@@ -378,7 +378,7 @@ void SocketConnection::identifyPeer()
         throw Utils::USystemException(Utils::formatLastError("getpeername()"));
     const SocketEnd ownEnd = socketEnd(own);
     const SocketEnd peerEnd = socketEnd(peer);
-    const PeerProcess found = PeerProcessLookup().find(ownEnd, peerEnd);
+    const PeerProcess found = PeerProcessLookup(procRoot).find(ownEnd, peerEnd);
     m_peerProcessName = found.name;
     m_peerProcessId = found.processId;
     m_peerUserId = found.userId;

@@ -76,8 +76,8 @@ public:
     // The send time-out is shortened only by tests.
     void setSendTimeout(std::chrono::milliseconds timeout) { m_sendTimeout = timeout; }
 
-    // Fills the peer fields from the socket and the process table.
-    void identifyPeer();
+    // Fills the peer fields from the socket and the process table under procRoot (tests give their own).
+    void identifyPeer(const std::string& procRoot = "/proc");
     std::string peerProcessName() const { return m_peerProcessName; }
     int peerProcessId() const { return m_peerProcessId; }
     std::string peerAddress() const { return m_peerAddress; }

@@ -4,8 +4,12 @@
 
 #include <Kestravion/Context.h>
 
+#include "core/context/ContextServer.h"
+#include "foundation/FileUtils.h"
+
 #include "TransportPeers.h"
 
+#include "support/ScratchDirectory.h"
 #include "support/TestListener.h"
 #include "support/WarningLog.h"
 #include "support/WireBytes.h"
@@ -15,7 +19,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,7 +30,9 @@ namespace Kestravion::IPC {
 namespace {
 
 using namespace std::chrono_literals;
+using Kestravion::Test::Bytes;
 using Kestravion::Test::RawSocket;
+using Kestravion::Test::toArray;
 using Kestravion::Test::WireBytes;
 
 constexpr std::int32_t versionRefused = 591597896;
@@ -282,6 +290,204 @@ TEST_F(Listener, LetsGoOfAContextSomeoneElseStillHolds)
     }));
     ASSERT_NE(kept.load(), nullptr);
     kept.load()->decref();
+}
+
+// The first client gets a context of the core that notifies it over its connection; the others get the
+// default test context. The test keeps a reference to the notifying one until its end.
+class NotifyingListener : public Listener
+{
+protected:
+    void SetUp() override
+    {
+        listener->create = [this, create = listener->create](SocketConnection& connection,
+                                                             ContextImpl*& context, std::int32_t& id) {
+            if (madeOne.exchange(true)) {
+                create(connection, context, id);
+                return;
+            }
+            connection.setSendTimeout(sendTimeout);
+            auto* made = Kestravion::Test::make<Core::ContextServer>(connection);
+            made->incref();
+            id = made->getObjectID(made);
+            context = made;
+            notifying = made;
+        };
+        Listener::SetUp();
+    }
+
+    void TearDown() override { letGo(); }
+
+    // Drops the test's reference while the connection still stands: the context must not outlive it, and
+    // the request thread waits for the last reference before the client counts as gone.
+    void letGo()
+    {
+        if (Core::ContextServer* held = notifying.exchange(nullptr))
+            held->decref();
+    }
+
+    // The notifying client, set up, and a second client served meanwhile.
+    void connectBoth(std::optional<RawSocket>& notified, std::optional<RawSocket>& busy)
+    {
+        notified.emplace(RawSocket::connectTo(port()));
+        setUpClient(*notified);
+        ASSERT_TRUE(Kestravion::Test::eventually([&] { return notifying.load() != nullptr; }));
+        busy.emplace(RawSocket::connectTo(port()));
+        setUpClient(*busy);
+    }
+
+    // Round trips of the busy client until the raiser is done; how many there were.
+    int roundTripsUntil(RawSocket& busy, const std::atomic<bool>& done)
+    {
+        int trips = 0;
+        while (!done.load() && trips < 10000) {
+            roundTrip(busy);
+            ++trips;
+            std::this_thread::sleep_for(5ms);
+        }
+        return trips;
+    }
+
+    std::chrono::milliseconds sendTimeout = FrameLimits::sendTimeout;
+    std::atomic<Core::ContextServer*> notifying{nullptr};
+    std::atomic<bool> madeOne{false};
+};
+
+TEST_F(NotifyingListener, SkipsAClientThatNeverAcknowledgesAndServesTheOthersMeanwhile)
+{
+    std::optional<RawSocket> silent, busy;
+    connectBoth(silent, busy);
+    const WireBytes notification = std::move(WireBytes().i32(613068074).flag(true));
+    std::atomic<bool> done{false};
+    std::thread raiser([&] {
+        notifying.load()->sendNotification(toArray(notification.bytes()));
+        notifying.load()->waitAcknowledgement();
+        done = true;
+    });
+    EXPECT_EQ(silent->read(frame(1, notification).size()), frame(1, notification));
+    const int trips = roundTripsUntil(*busy, done);
+    raiser.join();
+    EXPECT_GT(trips, 1);
+    const std::vector<std::string> warnings = log.warnings();
+    EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [](const std::string& text) {
+        return text.find("no acknowledgement within 5000 ms, event skipped for it") != std::string::npos;
+    }));
+    // Skipped for that event only: the context stays, and so do the client's own requests.
+    EXPECT_TRUE(notifying.load()->isValid());
+    roundTrip(*silent);
+    EXPECT_EQ(listener->disconnected, 0);
+    letGo();
+}
+
+TEST_F(NotifyingListener, ClosesAClientThatStopsReadingAtTheSendDeadlineAndServesTheOthers)
+{
+    sendTimeout = 200ms;
+    std::optional<RawSocket> stalled, busy;
+    connectBoth(stalled, busy);
+    std::atomic<bool> done{false};
+    std::thread raiser([&] {
+        // More than any socket buffers hold: a send has to wait for a reader that never comes.
+        const Utils::ByteArray big = toArray(Bytes(1024 * 1024, 0x5a));
+        for (int i = 0; i < 256 && notifying.load()->isValid(); ++i)
+            notifying.load()->sendNotification(big);
+        done = true;
+    });
+    const int trips = roundTripsUntil(*busy, done);
+    raiser.join();
+    EXPECT_GT(trips, 0);
+    EXPECT_FALSE(notifying.load()->isValid());
+    EXPECT_TRUE(log.contains("ERROR:", "I/O exception: could not send whole message"));
+    letGo();
+    EXPECT_TRUE(Kestravion::Test::eventually([&] { return listener->disconnected == 1; }));
+    roundTrip(*busy);
+    expectServed();
+}
+
+// Decision of who may connect: the uid of the peer's socket line in a made-up process file system.
+class PeerUser : public Listener
+{
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(procRoot() + "/net");
+        // A named process holding the socket of inode 7001.
+        const std::string process = procRoot() + "/4242";
+        std::filesystem::create_directories(process + "/fd");
+        std::filesystem::create_symlink("socket:[7001]", process + "/fd/3");
+        Utils::writeFile(process + "/cmdline", std::string("prog\0-a\0b\0", 10));
+        listener->setProcRoot(procRoot());
+        Listener::SetUp();
+    }
+
+    std::string procRoot() const { return scratch.path() + "/proc"; }
+
+    // A client socket bound first, so the table can list its port before the listener looks it up.
+    RawSocket connectWithTableLine(const std::optional<std::pair<int, int>>& userAndInode)
+    {
+        RawSocket client(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        sockaddr_in address = RawSocket::loopback(0);
+        socklen_t size = sizeof address;
+        if (::bind(client.handle(), reinterpret_cast<const sockaddr*>(&address), size) != 0 ||
+            ::getsockname(client.handle(), reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            throw std::runtime_error("bind failed");
+        std::string table =
+                "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  "
+                "timeout inode\n";
+        if (userAndInode) {
+            char line[256];
+            std::snprintf(line, sizeof line,
+                          "   0: 0100007F:%04X 0100007F:%04X 01 00000000:00000000 00:00000000 00000000 %5d "
+                          "       0 %d 1 0000000000000000 20 4 30 10 -1\n",
+                          ntohs(address.sin_port), static_cast<unsigned>(port()), userAndInode->first,
+                          userAndInode->second);
+            table += line;
+        }
+        Utils::writeFile(procRoot() + "/net/tcp", table);
+        const sockaddr_in server = RawSocket::loopback(port());
+        if (::connect(client.handle(), reinterpret_cast<const sockaddr*>(&server), sizeof server) != 0)
+            throw std::runtime_error("connect failed");
+        return client;
+    }
+
+    Kestravion::Test::ScratchDirectory scratch;
+};
+
+TEST_F(PeerUser, RefusesOtherUsersAndUnknownSocketsAndServesOwnUserAndRoot)
+{
+    const int own = static_cast<int>(::getuid());
+    struct Case
+    {
+        const char* name;
+        std::optional<std::pair<int, int>> userAndInode;
+        // Served with this process, or refused with this warning.
+        std::pair<int, std::string> peer;
+        std::string refusal;
+    };
+    const Case cases[] = {
+            {"a peer of another user",
+             std::pair{own + 1, 7001},
+             {},
+             Utils::Format("peer of user % refused") % (own + 1)},
+            {"a peer whose socket is not listed", std::nullopt, {}, "the peer's socket was not found"},
+            {"a peer of the same user", std::pair{own, 7001}, {4242, "prog -a b"}, ""},
+            {"a peer of root", std::pair{0, 7001}, {4242, "prog -a b"}, ""},
+            {"a peer whose process cannot be named", std::pair{own, 7002}, {-1, "<unknown>"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int connectedBefore = listener->connected;
+        auto client = connectWithTableLine(c.userAndInode);
+        if (!c.refusal.empty()) {
+            EXPECT_TRUE(client.peerClosed());
+            EXPECT_TRUE(Kestravion::Test::eventually([&] {
+                return log.contains("WARNING:", "ConnectionListener: connection error: " + c.refusal);
+            }));
+            EXPECT_EQ(listener->connected, connectedBefore);
+            continue;
+        }
+        setUpClient(client);
+        roundTrip(client);
+        EXPECT_EQ(listener->lastPeer(), c.peer);
+    }
 }
 
 TEST_F(Listener, ListensOnTheLoopbackAddressOnly)

@@ -12,7 +12,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
 
 namespace Kestravion::Test {
 
@@ -63,6 +65,15 @@ public:
     std::atomic<int> connected{0};
     std::atomic<int> disconnected{0};
 
+    using IPC::ConnectionListener::setProcRoot;
+
+    // The process of the client reported connected last.
+    std::pair<int, std::string> lastPeer()
+    {
+        std::lock_guard<std::mutex> lock(m_peerLock);
+        return m_lastPeer;
+    }
+
     void createContext(IPC::SocketConnection& connection, ContextImpl*& context, std::int32_t& id) override
     {
         create(connection, context, id);
@@ -71,12 +82,21 @@ public:
     {
         release(connection, context, id);
     }
-    void onClientConnected(const std::string&, int, const std::string&, int) override { ++connected; }
+    void onClientConnected(const std::string& processName, int processId, const std::string&, int) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_peerLock);
+            m_lastPeer = {processId, processName};
+        }
+        ++connected;
+    }
     void onClientDisconnected(const std::string&, int, const std::string&, int) override { ++disconnected; }
 
 private:
     Utils::Threading::Thread m_thread;
     std::atomic<bool> m_ended{false};
+    std::mutex m_peerLock;
+    std::pair<int, std::string> m_lastPeer{-2, ""};
 };
 
 } // namespace Kestravion::Test
