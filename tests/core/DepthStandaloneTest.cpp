@@ -9,6 +9,7 @@
 #include "core/devices/DeviceManager.h"
 #include "core/devices/DeviceServer.h"
 #include "core/devices/NodeServerMakers.h"
+#include "support/CallHandler.h"
 #include "support/Eventually.h"
 #include "support/FakeObjects.h"
 #include "support/WarningLog.h"
@@ -29,20 +30,6 @@ using Op = NodeOperation;
 
 constexpr int pixels = KitPlane::pixels;
 
-// A handler that calls a function of the test.
-template <typename C, typename D>
-class CallHandler : public EventHandler<C, D>
-{
-public:
-    explicit CallHandler(std::function<void(C, D)> call)
-        : m_call(std::move(call))
-    {}
-    void invoke(C sender, D data) override { m_call(std::move(sender), std::move(data)); }
-    bool equals(const EventHandlerBase* other) const override { return other == this; }
-
-private:
-    std::function<void(C, D)> m_call;
-};
 using SampleHandler = CallHandler<DepthNode, DepthNode::NewSampleReceivedData>;
 
 class DepthStandalone : public CameraKitTest
@@ -168,28 +155,48 @@ TEST_F(DepthHardLimit, RemovesEveryNodeThenTheCameraThroughTheDeviceManagerThrea
     device.nodeRemovedEvent().connect(new CallHandler<Device, Device::NodeRemovedData>(
             [&](Device, Device::NodeRemovedData) { happened("NodeRemoved"); }));
     context.deviceRemovedEvent().connect(new CallHandler<Context, Context::DeviceRemovedData>(
-            [&](Context sender, Context::DeviceRemovedData) {
-                happened("DeviceRemoved");
-                sender.quit();
-            }));
+            [&](Context, Context::DeviceRemovedData) { happened("DeviceRemoved"); }));
 
-    // The manager lock keeps its thread from handling a removal while the frames run: the node's request
-    // can only have been posted, and its polls never race the node's close.
-    Core::DeviceManager* manager = Core::DeviceManager::existingInstance();
-    ASSERT_NE(manager, nullptr);
-    manager->lock();
-    // Five readings fill the median window; the later ones are above the hard limit again.
-    for (int turn = 0; turn < 10; ++turn) {
-        node->advance(60000);
-        node->runPeriodicOperations();
-    }
-    EXPECT_EQ(node->removalRequests(), 1);
-    EXPECT_TRUE(manager->containsDevice(devices[0].get()));
-    manager->unlock();
-    Core::DeviceManager::release();
+    // Events reach the context only while its loop runs, so the frames run on a thread of their own once
+    // it does. The manager lock keeps the manager's thread from handling a removal while they run: the
+    // node's request can only have been posted, and its polls never race the node's close. The loop then
+    // ends once every removal has come (or after the bound), not at DeviceRemoved, which would hide a
+    // NodeRemoved arriving late.
+    std::atomic<int> requestsBeforeTheRemoval{-1};
+    std::atomic<bool> deviceKeptWhileLocked{false};
+    // The device's flags, read before its removal disposes of it.
+    std::atomic<bool> overheating{false};
+    std::atomic<bool> overheated{false};
+    std::thread driver([&] {
+        Core::DeviceManager* manager = Core::DeviceManager::existingInstance();
+        if (manager && eventually([] { return server().isRunning(); })) {
+            manager->lock();
+            // Five readings fill the median window; the later ones are above the hard limit again.
+            for (int turn = 0; turn < 10; ++turn) {
+                node->advance(60000);
+                node->runPeriodicOperations();
+            }
+            requestsBeforeTheRemoval = node->removalRequests();
+            deviceKeptWhileLocked = manager->containsDevice(devices[0].get());
+            overheating = devices[0]->getOverheating();
+            overheated = devices[0]->getOverheated();
+            manager->unlock();
+            eventually([&] {
+                std::lock_guard guard(orderLock);
+                return order.size() >= nodeCount + 1;
+            });
+        }
+        if (manager)
+            Core::DeviceManager::release();
+        Context(context).quit();
+    });
+    context.run();
+    driver.join();
 
-    EXPECT_TRUE(devices[0]->getOverheating());
-    EXPECT_TRUE(devices[0]->getOverheated());
+    EXPECT_EQ(requestsBeforeTheRemoval, 1);
+    EXPECT_TRUE(deviceKeptWhileLocked) << "the removal ran on the polling thread, not posted";
+    EXPECT_TRUE(overheating);
+    EXPECT_TRUE(overheated);
     const std::vector<std::string> changes = node->changes.take();
     EXPECT_EQ(std::count(changes.begin(), changes.end(), "device:overheating"), 1);
     EXPECT_EQ(std::count(changes.begin(), changes.end(), "device:overheated"), 1);
@@ -201,17 +208,6 @@ TEST_F(DepthHardLimit, RemovesEveryNodeThenTheCameraThroughTheDeviceManagerThrea
     for (const std::string& warning : log.warnings())
         heatedUp += warning.rfind("sensor 0xa has heated up over the ", 0) == 0 ? 1 : 0;
     EXPECT_GE(heatedUp, 2) << "the soft and the hard limit's warnings";
-
-    std::thread watchdog([&] {
-        // Ends the loop should the removal never come.
-        if (!eventually([&] {
-                std::lock_guard guard(orderLock);
-                return !order.empty() && order.back() == "DeviceRemoved";
-            }))
-            Context(context).quit();
-    });
-    context.run();
-    watchdog.join();
 
     std::vector<std::string> expected(nodeCount, "NodeRemoved");
     expected.push_back("DeviceRemoved");
