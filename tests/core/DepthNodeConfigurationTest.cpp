@@ -1,19 +1,23 @@
 // The depth node server's configurations over the kit's depth plug-in: the default at open, switches by
 // values and by name with their announcements, the system-state parameters that change the range, fast and
-// restarting switches while streaming, roll-back of failed writes, and configurations the frames report.
+// restarting switches while streaming, roll-back of failed writes (also while streaming, with the
+// write-back), and configurations the frames report.
 #include "core/DepthNodes.h"
 #include "core/SharedMemoryScope.h"
 #include "core/devices/DeviceServer.h"
 #include "plugin-framework/FourCC.h"
 #include "plugin-framework/setParameterRequest.h"
 #include "plugin-framework/setSystemStateRequest.h"
+#include "support/Eventually.h"
 #include "support/ExpectFailure.h"
 #include "support/WarningLog.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Kestravion::Test {
@@ -287,6 +291,60 @@ TEST_P(FailedWrite, RestoresEverythingAndAnnouncesNothing)
 INSTANTIATE_TEST_SUITE_P(Writes, FailedWrite,
                          testing::Values(Op::WriteConfiguration, Op::SetConfiguration, Op::SetCalibration),
                          [](const testing::TestParamInfo<Op>& info) { return toString(info.param); });
+
+// A write the camera refuses while two contexts stream. The write takes a while, so a reader asks in the
+// middle of it and must be answered with what the camera runs; the write-back of the previous configuration
+// succeeds or fails in turn.
+class FailedWriteWhileStreaming : public DepthConfigurationTest, public testing::WithParamInterface<bool>
+{};
+
+TEST_P(FailedWriteWhileStreaming, WritesThePreviousBackAnnouncesNothingAndKeepsStreaming)
+{
+    using namespace std::chrono_literals;
+    const bool writeBackFails = GetParam();
+    open();
+    stream(controller);
+    stream(other);
+    const std::string before = activeName();
+    const std::int64_t period = node->getFramePeriod();
+    const auto writes = [] { return NodeScript::calls(IMPL_TYPE_DEPTH_NODE, Op::WriteConfiguration); };
+    const std::size_t writesBefore = writes().size();
+    NodeScript::set(
+            IMPL_TYPE_DEPTH_NODE, Op::WriteConfiguration,
+            OperationScript().takes(1s).fails(Plugin::PLUGIN_EXCEPTION_IO, "the camera did not answer"));
+    WarningLog log;
+    std::optional<DepthNodeValues::Configuration> seenDuringTheWrite;
+    std::thread reader([&] {
+        if (!eventually([&] { return writes().size() > writesBefore; }))
+            return;
+        if (!writeBackFails)
+            NodeScript::set(IMPL_TYPE_DEPTH_NODE, Op::WriteConfiguration, OperationScript());
+        seenDuringTheWrite = node->getConfiguration(&other);
+    });
+    expectFailure<ConfigurationException>([&] { node->setConfiguration(&controller, kitValues(3)); },
+                                          "the camera did not answer");
+    reader.join();
+
+    EXPECT_EQ(seenDuringTheWrite, kitValues(kitDefault)) << "reported while the camera did not run it";
+    const std::vector<NodeCall> written = writes();
+    ASSERT_EQ(written.size(), writesBefore + 2);
+    EXPECT_EQ(written.back().arguments, "configuration " + before);
+    EXPECT_EQ(log.contains("ERROR:", "DepthNodeServer: writing the previous configuration back failed: the "
+                                     "camera did not answer"),
+              writeBackFails);
+    EXPECT_EQ(activeName(), before);
+    EXPECT_EQ(node->getConfiguration(&other), kitValues(kitDefault));
+    EXPECT_EQ(node->getFramePeriod(), period);
+    EXPECT_TRUE(node->changes.take().empty());
+    EXPECT_TRUE(node->isStreamingFor(&controller));
+    EXPECT_TRUE(node->isStreamingFor(&other));
+    node->stopStreaming(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(WriteBack, FailedWriteWhileStreaming, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Fails" : "Succeeds";
+                         });
 
 class SwitchWhileStreaming : public DepthConfigurationTest, public testing::WithParamInterface<bool>
 {};

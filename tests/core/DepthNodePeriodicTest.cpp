@@ -142,19 +142,7 @@ protected:
         node->runPeriodicOperations();
     }
     static int reads() { return callCount(Op::ReadTemperature) + callCount(Op::ReadAccelerometer); }
-
-    // Every sensor reads value, and the node polls sensor 10 (soft limit 55, hard 65).
-    static void temperatures(float value)
-    {
-        Core::DepthNodeInterface::PeriodicOperationList operations{Utils::SmartPtr<Core::PeriodicOperation>(
-                new Core::TemperaturePeriodicOperation(10, 10000, true, true))};
-        NodeScript::set(IMPL_TYPE_DEPTH_NODE, Op::ConfigurePeriodicOperations,
-                        OperationScript().answers(operations));
-        SensorValueArray values;
-        for (const std::uint32_t sensor : {10U, 12U})
-            values.addSensor(SENSOR_TYPE_DEFAULT, sensor, "sensor", value);
-        NodeScript::set(IMPL_TYPE_DEPTH_NODE, Op::ReadTemperature, OperationScript().answers(values));
-    }
+    static void temperatures(float value) { scriptTemperatures(value); }
 };
 
 TEST_F(DepthPeriodicTest, OnePollPerFrameAndNeverTwoWithin50Ms)

@@ -78,6 +78,20 @@ private:
     std::vector<DepthProcessorData> m_refreshes KESTRAVION_GUARDED_BY(m_lock);
 };
 
+// Every sensor of the kit's depth plug-in reads value, and a node opened afterwards polls sensor 10 (soft
+// limit 55, hard 65) only.
+inline void scriptTemperatures(float value)
+{
+    Core::DepthNodeInterface::PeriodicOperationList operations{Utils::SmartPtr<Core::PeriodicOperation>(
+            new Core::TemperaturePeriodicOperation(10, 10000, true, true))};
+    NodeScript::set(IMPL_TYPE_DEPTH_NODE, NodeOperation::ConfigurePeriodicOperations,
+                    OperationScript().answers(operations));
+    SensorValueArray values;
+    for (const std::uint32_t sensor : {10U, 12U})
+        values.addSensor(SENSOR_TYPE_DEFAULT, sensor, "sensor", value);
+    NodeScript::set(IMPL_TYPE_DEPTH_NODE, NodeOperation::ReadTemperature, OperationScript().answers(values));
+}
+
 class TestDepthNode : public Core::DepthNodeServer
 {
 public:

@@ -1,19 +1,25 @@
 // The whole standalone road with the depth node server the device builds for the kit's main camera: an
-// application's handler receives depth samples of a synthesised plane at the plane's distance.
+// application's handler receives depth samples of a synthesised plane at the plane's distance; and the
+// temperature hard limit removing the whole camera through the real device manager.
 #include <Kestravion/Context.h>
 #include <Kestravion/DepthNode.h>
 
 #include "core/DepthNodes.h"
 #include "core/context/ContextServer.h"
+#include "core/devices/DeviceManager.h"
 #include "core/devices/DeviceServer.h"
+#include "core/devices/NodeServerMakers.h"
+#include "support/CallHandler.h"
 #include "support/Eventually.h"
 #include "support/FakeObjects.h"
+#include "support/WarningLog.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -24,21 +30,7 @@ using Op = NodeOperation;
 
 constexpr int pixels = KitPlane::pixels;
 
-class SampleHandler : public EventHandler<DepthNode, DepthNode::NewSampleReceivedData>
-{
-public:
-    explicit SampleHandler(std::function<void(DepthNode, DepthNode::NewSampleReceivedData)> call)
-        : m_call(std::move(call))
-    {}
-    void invoke(DepthNode sender, DepthNode::NewSampleReceivedData data) override
-    {
-        m_call(std::move(sender), std::move(data));
-    }
-    bool equals(const EventHandlerBase* other) const override { return other == this; }
-
-private:
-    std::function<void(DepthNode, DepthNode::NewSampleReceivedData)> m_call;
-};
+using SampleHandler = CallHandler<DepthNode, DepthNode::NewSampleReceivedData>;
 
 class DepthStandalone : public CameraKitTest
 {
@@ -110,6 +102,130 @@ TEST_F(DepthStandalone, AHandlerReceivesThePlaneAtItsDistance)
     holder = {};
     devices.clear();
     context.unset();
+}
+
+// The kit's main camera with all its functions, the depth one served by the test's depth node (driven
+// clock, removals posted the node's own way) at the path by which the device finds it again on removal.
+class DepthHardLimit : public CameraKitTest
+{
+protected:
+    DepthHardLimit()
+    {
+        std::vector<CameraFunction> functions = cameraFunctions(mainCamera);
+        functions[0].devicePath = kitDepthNodeEvent().devicePath;
+        FakeEnumerator::setPresent(functions);
+        scriptTemperatures(80.0F);
+    }
+
+    static Core::ContextServer& server()
+    {
+        return dynamic_cast<Core::ContextServer&>(*ContextImpl::getStandalone());
+    }
+
+    Core::ScopedNodeServerMaker depthRow{1, [](const Core::NodeEvent&, Core::DeviceServer* device) {
+                                             auto* node = new TestDepthNode(mainCamera, device);
+                                             node->postRemovals = true;
+                                             return node;
+                                         }};
+};
+
+TEST_F(DepthHardLimit, RemovesEveryNodeThenTheCameraThroughTheDeviceManagerThread)
+{
+    WarningLog log;
+    Context context = Context::createStandalone();
+    std::vector<Utils::SmartPtr<Core::DeviceServer>> devices = server().getDevices();
+    ASSERT_EQ(devices.size(), 1u);
+    const std::size_t nodeCount = devices[0]->getNodeServers().size();
+    ASSERT_EQ(nodeCount, cameraFunctions(mainCamera).size());
+    Utils::SmartPtr<Core::NodeServer> holder;
+    for (const auto& candidate : devices[0]->getNodeServers()) {
+        if (dynamic_cast<TestDepthNode*>(candidate.get()))
+            holder = candidate;
+    }
+    auto* node = dynamic_cast<TestDepthNode*>(holder.get());
+    ASSERT_NE(node, nullptr);
+    Device device(static_cast<void*>(static_cast<KVR::InstanceBase*>(devices[0].get())));
+
+    std::mutex orderLock;
+    std::vector<std::string> order;
+    auto happened = [&](const char* what) {
+        std::lock_guard guard(orderLock);
+        order.push_back(what);
+    };
+    device.nodeRemovedEvent().connect(new CallHandler<Device, Device::NodeRemovedData>(
+            [&](Device, Device::NodeRemovedData) { happened("NodeRemoved"); }));
+    context.deviceRemovedEvent().connect(new CallHandler<Context, Context::DeviceRemovedData>(
+            [&](Context, Context::DeviceRemovedData) { happened("DeviceRemoved"); }));
+
+    // Events reach the context only while its loop runs, so the frames run on a thread of their own once
+    // it does. The manager lock keeps the manager's thread from handling a removal while they run: the
+    // node's request can only have been posted, and its polls never race the node's close. The loop then
+    // ends once every removal has come (or after the bound), not at DeviceRemoved, which would hide a
+    // NodeRemoved arriving late.
+    std::atomic<int> requestsBeforeTheRemoval{-1};
+    std::atomic<bool> deviceKeptWhileLocked{false};
+    // The device's flags, read before its removal disposes of it.
+    std::atomic<bool> overheating{false};
+    std::atomic<bool> overheated{false};
+    std::thread driver([&] {
+        Core::DeviceManager* manager = Core::DeviceManager::existingInstance();
+        if (manager && eventually([] { return server().isRunning(); })) {
+            manager->lock();
+            // Five readings fill the median window; the later ones are above the hard limit again.
+            for (int turn = 0; turn < 10; ++turn) {
+                node->advance(60000);
+                node->runPeriodicOperations();
+            }
+            requestsBeforeTheRemoval = node->removalRequests();
+            deviceKeptWhileLocked = manager->containsDevice(devices[0].get());
+            overheating = devices[0]->getOverheating();
+            overheated = devices[0]->getOverheated();
+            manager->unlock();
+            eventually([&] {
+                std::lock_guard guard(orderLock);
+                return order.size() >= nodeCount + 1;
+            });
+        }
+        if (manager)
+            Core::DeviceManager::release();
+        Context(context).quit();
+    });
+    context.run();
+    driver.join();
+
+    EXPECT_EQ(requestsBeforeTheRemoval, 1);
+    EXPECT_TRUE(deviceKeptWhileLocked) << "the removal ran on the polling thread, not posted";
+    EXPECT_TRUE(overheating);
+    EXPECT_TRUE(overheated);
+    const std::vector<std::string> changes = node->changes.take();
+    EXPECT_EQ(std::count(changes.begin(), changes.end(), "device:overheating"), 1);
+    EXPECT_EQ(std::count(changes.begin(), changes.end(), "device:overheated"), 1);
+    // The soft count, then the hard one.
+    EXPECT_EQ(NodeScript::calls(IMPL_TYPE_DEPTH_NODE, Op::SetDiagnosticData).size(), 2u);
+    EXPECT_TRUE(log.contains("WARNING:", "Camera will be unplugged / shut down if it reaches 65 degrees."));
+    EXPECT_TRUE(log.contains("CRITICAL:", "Camera will be unplugged / shutdown immediately."));
+    int heatedUp = 0;
+    for (const std::string& warning : log.warnings())
+        heatedUp += warning.rfind("sensor 0xa has heated up over the ", 0) == 0 ? 1 : 0;
+    EXPECT_GE(heatedUp, 2) << "the soft and the hard limit's warnings";
+
+    std::vector<std::string> expected(nodeCount, "NodeRemoved");
+    expected.push_back("DeviceRemoved");
+    {
+        std::lock_guard guard(orderLock);
+        EXPECT_EQ(order, expected);
+    }
+    EXPECT_EQ(node->removalRequests(), 1);
+
+    device.unset();
+    node = nullptr;
+    holder = {};
+    devices.clear();
+    context.unset();
+    if (Core::DeviceManager::existingInstance()) {
+        ADD_FAILURE() << "the removal kept a device manager reference";
+        Core::DeviceManager::release();
+    }
 }
 
 } // namespace

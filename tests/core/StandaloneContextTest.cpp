@@ -14,6 +14,7 @@
 #include "events/EventRaise.h"
 #include "foundation/UniqueInstance.h"
 #include "kit/support/CameraKitTest.h"
+#include "support/CallHandler.h"
 #include "support/Eventually.h"
 #include "support/ExpectFailure.h"
 #include "support/FakeObjects.h"
@@ -36,21 +37,6 @@ namespace Kestravion::Test {
 namespace {
 
 constexpr const char* lockAddress = "@KestravionSDK-FFD84CBD-BB98-4080-A487-597E2211A334";
-
-// A handler that calls a function of the test.
-template <typename C, typename D>
-class CallHandler : public EventHandler<C, D>
-{
-public:
-    explicit CallHandler(std::function<void(C, D)> call)
-        : m_call(std::move(call))
-    {}
-    void invoke(C sender, D data) override { m_call(std::move(sender), std::move(data)); }
-    bool equals(const EventHandlerBase* other) const override { return other == this; }
-
-private:
-    std::function<void(C, D)> m_call;
-};
 
 // The kit's depth node as the depth row builds it, announcing each sample its context gets as a depth
 // node's new sample. Its close is the removal sequence of the node servers: it leaves its contexts, which
