@@ -5,6 +5,7 @@
 
 #include "foundation/ByteArray.h"
 #include "foundation/Mutex.h"
+#include "foundation/SmartPtr.h"
 #include "remote/InterfaceImpl.h"
 
 #include <atomic>
@@ -13,7 +14,13 @@
 #include <unordered_map>
 #include <vector>
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+
 namespace Kestravion {
+
+class DeviceImpl;
+class NodeImpl;
 
 // The base of the context servers (one per client connection in the server program, or the standalone
 // context of a process that runs the cameras itself). This class holds what the remote-object runtime
@@ -44,6 +51,28 @@ public:
     Type getType() const override;
     // Under the context list lock, and sets the released signal after it.
     void decref() override;
+
+    // The operations of the Context's remote methods, the calling context first (the connection's context
+    // in the server, the standalone context in-process; usually the target itself). Node and device
+    // arguments may be null, which each operation refuses with its own message.
+    virtual void registerNode(ContextImpl* caller, NodeImpl* node) KESTRAVION_OPERATION;
+    virtual void unregisterNode(ContextImpl* caller, NodeImpl* node) KESTRAVION_OPERATION;
+    virtual void startNodes(ContextImpl* caller) KESTRAVION_OPERATION;
+    virtual void stopNodes(ContextImpl* caller) KESTRAVION_OPERATION;
+    // Without a time-out: waits without limit.
+    virtual void requestControl(ContextImpl* caller, DeviceImpl* device) KESTRAVION_OPERATION;
+    virtual void requestControl(ContextImpl* caller, DeviceImpl* device,
+                                std::int32_t timeoutMs) KESTRAVION_OPERATION;
+    virtual void requestControl(ContextImpl* caller, NodeImpl* node) KESTRAVION_OPERATION;
+    virtual void requestControl(ContextImpl* caller, NodeImpl* node,
+                                std::int32_t timeoutMs) KESTRAVION_OPERATION;
+    virtual void releaseControl(ContextImpl* caller, DeviceImpl* device) KESTRAVION_OPERATION;
+    virtual void releaseControl(ContextImpl* caller, NodeImpl* node) KESTRAVION_OPERATION;
+    virtual Version getServerVersion(ContextImpl* caller) KESTRAVION_OPERATION;
+    // One reference each for the receiver.
+    virtual std::vector<Utils::SmartPtr<NodeImpl>>
+    getRegisteredNodes(ContextImpl* caller) KESTRAVION_OPERATION;
+    virtual std::vector<Utils::SmartPtr<DeviceImpl>> getDevices(ContextImpl* caller) KESTRAVION_OPERATION;
 
     // Whether the context's event loop runs; events are delivered to running contexts only.
     virtual bool isRunning() const;
@@ -125,3 +154,5 @@ private:
 };
 
 } // namespace Kestravion
+
+#pragma GCC diagnostic pop

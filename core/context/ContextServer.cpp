@@ -58,6 +58,16 @@ void updateVideoSync(const std::vector<Utils::SmartPtr<DeviceServer>>& devices)
 
 } // namespace
 
+ContextServer* ContextServer::fromCaller(ContextImpl* caller)
+{
+    if (!caller)
+        return nullptr;
+    auto* context = dynamic_cast<ContextServer*>(caller);
+    if (!context)
+        throw PInvalidOperationException::create("the calling context is not a context of this process");
+    return context;
+}
+
 ContextServer::ContextServer(bool standalone)
     : m_eventQueue(std::make_unique<EventQueue>())
     , m_standalone(standalone)

@@ -51,6 +51,10 @@ public:
     explicit ContextServer(IPC::Connection& connection);
     ~ContextServer() override;
 
+    // The context server behind the caller of an operation; null for none. A caller that is a context of
+    // another kind raises InvalidOperationException "the calling context is not a context of this process".
+    static ContextServer* fromCaller(ContextImpl* caller);
+
     // Whether the context holds no single-instance lock or obtained the one it tried.
     bool ownsInstanceLock() const;
     // Takes the device manager (made on first use) and registers with it, so that device arrivals and
