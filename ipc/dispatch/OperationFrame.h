@@ -69,18 +69,18 @@ constexpr const MethodRow& rowOf()
 template <std::int32_t id>
 inline constexpr const MethodRow& rowAt = rowOf<id>();
 
-template <const MethodRow& row, typename Arguments, std::size_t... index>
+template <std::int32_t id, typename Arguments, std::size_t... index>
 constexpr bool argumentsFit(std::index_sequence<index...>)
 {
-    return (Wire::Form<row.arguments[index], std::tuple_element_t<index, Arguments>>::defined && ...);
+    return (Wire::Form<rowAt<id>.arguments[index], std::tuple_element_t<index, Arguments>>::defined && ...);
 }
 
 // The arguments in request order: the braces read them left to right.
-template <const MethodRow& row, typename Arguments, std::size_t... index>
+template <std::int32_t id, typename Arguments, std::size_t... index>
 Arguments readArguments(Kestravion::Utils::BinaryReader& request, Kestravion::ContextImpl& context,
                         std::index_sequence<index...>)
 {
-    return Arguments{Wire::Form<row.arguments[index], std::tuple_element_t<index, Arguments>>::read(
+    return Arguments{Wire::Form<rowAt<id>.arguments[index], std::tuple_element_t<index, Arguments>>::read(
             request, context)...};
 }
 
@@ -101,7 +101,7 @@ void serve(Kestravion::Utils::BinaryWriter& reply, Kestravion::ContextImpl& cont
         if (targetID == -1)
             throw Kestravion::PArgumentException::create("this", "invalid object ID");
         Impl* target = lookupObject<Impl>(context, "this", targetID);
-        Arguments arguments = readArguments<row, Arguments>(request, context, indexes);
+        Arguments arguments = readArguments<id, Arguments>(request, context, indexes);
         const auto call = [&](auto&... values) { return (target->*operation)(&context, values...); };
         if constexpr (std::is_void_v<Result>) {
             std::apply(call, arguments);
@@ -131,7 +131,7 @@ constexpr Binding bind()
                   "the operation belongs to another class than the row");
     static_assert(std::tuple_size_v<Arguments> == FrameDetail::argumentCount(row),
                   "the operation takes another number of arguments than the row");
-    static_assert(FrameDetail::argumentsFit<row, Arguments>(
+    static_assert(FrameDetail::argumentsFit<id, Arguments>(
                           std::make_index_sequence<std::tuple_size_v<Arguments>>()),
                   "an argument of the operation does not travel in the row's encoding");
     if constexpr (std::is_void_v<Result>)

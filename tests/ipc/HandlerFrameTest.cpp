@@ -8,6 +8,7 @@
 #include "foundation/BinaryWriter.h"
 #include "foundation/UException.h"
 #include "ipc/dispatch/MethodTable.h"
+#include "remote/ClassTable.h"
 #include "remote/ExceptionFactoryPrivate.h"
 #include "support/FakeObjects.h"
 #include "support/WireBytes.h"
