@@ -65,51 +65,39 @@ public:
     }
 
     Test::TestContext* context;
-    BenchDepthNode* node = make<BenchDepthNode>();
-    BenchDepthSample* sample = make<BenchDepthSample>();
+    DepthNodeImpl* node = make<BenchDepthNode>();
+    Depth::SampleDataImpl* sample = make<BenchDepthSample>();
 };
 
-void DispatchGetEnableVertices(benchmark::State& state)
+// The request of one method on one target, through the dispatcher.
+void Dispatch(benchmark::State& state, std::int32_t methodID, std::int32_t target)
 {
     Connection connection;
-    const Utils::ByteArray request =
-            Connection::request(KVR::methodID(KVR::MethodClass::DepthNode, "getEnableVertices"), 1);
+    const Utils::ByteArray request = Connection::request(methodID, target);
     for (auto _ : state)
         benchmark::DoNotOptimize(KVR::dispatchRequest(connection.context, request));
 }
 
-void DirectGetEnableVertices(benchmark::State& state)
+// The operation the request ends in, called on the object itself.
+template <typename Impl, typename Call>
+void Direct(benchmark::State& state, Impl* Connection::*object, Call call)
 {
     Connection connection;
-    DepthNodeImpl* node = connection.node;
+    Impl* target = connection.*object;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(node);
-        benchmark::DoNotOptimize(node->getEnableVertices(connection.context));
+        benchmark::DoNotOptimize(target);
+        benchmark::DoNotOptimize(call(*target, connection.context));
     }
 }
 
-void DispatchGetDepthMap(benchmark::State& state)
-{
-    Connection connection;
-    const Utils::ByteArray request =
-            Connection::request(KVR::methodID(KVR::MethodClass::DepthSampleData, "getDepthMap"), 2);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(KVR::dispatchRequest(connection.context, request));
-}
-
-void DirectGetDepthMap(benchmark::State& state)
-{
-    Connection connection;
-    const Depth::SampleDataImpl* sample = connection.sample;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(sample);
-        benchmark::DoNotOptimize(sample->getDepthMap(connection.context));
-    }
-}
-
-BENCHMARK(DispatchGetEnableVertices);
-BENCHMARK(DirectGetEnableVertices);
-BENCHMARK(DispatchGetDepthMap);
-BENCHMARK(DirectGetDepthMap);
+BENCHMARK_CAPTURE(Dispatch, getEnableVertices,
+                  KVR::methodID(KVR::MethodClass::DepthNode, "getEnableVertices"), 1);
+BENCHMARK_CAPTURE(Direct, getEnableVertices, &Connection::node,
+                  [](DepthNodeImpl& node, ContextImpl* caller) { return node.getEnableVertices(caller); });
+BENCHMARK_CAPTURE(Dispatch, getDepthMap, KVR::methodID(KVR::MethodClass::DepthSampleData, "getDepthMap"), 2);
+BENCHMARK_CAPTURE(Direct, getDepthMap, &Connection::sample,
+                  [](const Depth::SampleDataImpl& sample, ContextImpl* caller) {
+                      return sample.getDepthMap(caller);
+                  });
 
 } // namespace
