@@ -11,6 +11,7 @@
 #include "remote/ClassTable.h"
 #include "remote/ExceptionFactoryPrivate.h"
 #include "support/FakeObjects.h"
+#include "support/WarningLog.h"
 #include "support/WireBytes.h"
 
 #include <gtest/gtest.h>
@@ -267,6 +268,7 @@ TEST_F(Frame, ResolvesObjectArgumentsByIdAndPassesNoneOn)
 // only InvalidOperation); whatever else an operation throws becomes InvalidOperation with its text.
 TEST_F(Frame, AnswersEveryFailureKindWithItsOwnCode)
 {
+    Kestravion::Test::WarningLog log;
     struct Case
     {
         const char* name;
@@ -299,6 +301,9 @@ TEST_F(Frame, AnswersEveryFailureKindWithItsOwnCode)
         EXPECT_EQ(dispatch(Bytes().i32(getEnableVertices).i32(depthNodeID)), c.reply.bytes());
     }
     EXPECT_EQ(depthNode->calls, 0);
+
+    // A foreign exception is a fault of the server's own code: it is logged as one.
+    EXPECT_TRUE(log.contains("ERROR:", "request failed: plug-in fault"));
 
     // A transport failure of the connection itself is not answered: the connection closes.
     depthNode->script.fail = [] { throw Utils::UIOException("broken pipe"); };
