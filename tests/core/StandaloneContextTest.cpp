@@ -230,12 +230,6 @@ TEST_F(StandaloneContext, OneStandaloneContextOnTheMachineBetweenTwoProcesses)
         ::close(end);
 }
 
-// An ArgumentException's message names its parameter first.
-std::string argumentMessage(const char* parameter, const char* text)
-{
-    return std::string("argument \"") + parameter + "\": " + text;
-}
-
 struct ControlRefusal
 {
     const char* name;
