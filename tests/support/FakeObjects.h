@@ -11,6 +11,7 @@
 #include "remote/DeviceImpl.h"
 #include "remote/NodeImpl.h"
 #include "remote/SampleDataImpl.h"
+#include "support/RecordingFakes.h"
 
 #include <atomic>
 #include <cstdint>
@@ -31,9 +32,79 @@ struct Lifetimes
     std::function<void(InterfaceImpl*)> onDestroy;
 };
 
-// An implementation object of class Impl that does no work.
+class TestContext;
+
+// The recording class that stands for an implementation class; a class of the test's own stays itself.
 template <typename Impl>
-class Fake : public Impl
+struct RecordingClass
+{
+    using type = Impl;
+};
+template <>
+struct RecordingClass<ContextImpl>
+{
+    using type = TestContext;
+};
+template <>
+struct RecordingClass<DeviceImpl>
+{
+    using type = RecordingDevice;
+};
+template <>
+struct RecordingClass<NodeImpl>
+{
+    using type = RecordingNode;
+};
+template <>
+struct RecordingClass<AudioNodeImpl>
+{
+    using type = RecordingAudioNode;
+};
+template <>
+struct RecordingClass<ColorNodeImpl>
+{
+    using type = RecordingColorNode;
+};
+template <>
+struct RecordingClass<DepthNodeImpl>
+{
+    using type = RecordingDepthNode;
+};
+template <>
+struct RecordingClass<UnsupportedNodeImpl>
+{
+    using type = RecordingUnsupportedNode;
+};
+template <>
+struct RecordingClass<Depth::SampleDataImpl>
+{
+    using type = RecordingDepthSampleData;
+};
+template <>
+struct RecordingClass<Depth::IMUDataImpl>
+{
+    using type = RecordingIMUData;
+};
+template <>
+struct RecordingClass<Depth::ButtonEventDataImpl>
+{
+    using type = RecordingButtonEventData;
+};
+template <>
+struct RecordingClass<Color::SampleDataImpl>
+{
+    using type = RecordingColorSampleData;
+};
+template <>
+struct RecordingClass<Audio::SampleDataImpl>
+{
+    using type = RecordingAudioSampleData;
+};
+
+// An implementation object of class Impl that does no work: its operations answer the defaults of
+// Answers, or what the CallLog it records into says.
+template <typename Impl>
+class Fake : public RecordingClass<Impl>::type
 {
 public:
     explicit Fake(Lifetimes* lifetimes = nullptr)
@@ -54,8 +125,9 @@ private:
 };
 
 // A context that keeps the notifications it sends and counts the acknowledgements it waits for; a test may
-// hold those waits until it counts down a latch of its own, as a client that is slow to acknowledge.
-class TestContext : public ContextImpl
+// hold those waits until it counts down a latch of its own, as a client that is slow to acknowledge. Its
+// context operations record into a CallLog like every recording object.
+class TestContext : public RecordingContext
 {
 public:
     void waitAcknowledgement() override
