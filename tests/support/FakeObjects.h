@@ -34,77 +34,48 @@ struct Lifetimes
 
 class TestContext;
 
-// The recording class that stands for an implementation class; a class of the test's own stays itself.
-template <typename Impl>
-struct RecordingClass
+namespace FakeDetail {
+
+// Impl is stood for by Recording.
+template <typename Impl, typename Recording>
+struct StandsFor
+{};
+
+template <typename Impl, typename... Pairs>
+struct Find
 {
     using type = Impl;
 };
-template <>
-struct RecordingClass<ContextImpl>
+template <typename Impl, typename Recording, typename... Rest>
+struct Find<Impl, StandsFor<Impl, Recording>, Rest...>
 {
-    using type = TestContext;
+    using type = Recording;
 };
-template <>
-struct RecordingClass<DeviceImpl>
-{
-    using type = RecordingDevice;
-};
-template <>
-struct RecordingClass<NodeImpl>
-{
-    using type = RecordingNode;
-};
-template <>
-struct RecordingClass<AudioNodeImpl>
-{
-    using type = RecordingAudioNode;
-};
-template <>
-struct RecordingClass<ColorNodeImpl>
-{
-    using type = RecordingColorNode;
-};
-template <>
-struct RecordingClass<DepthNodeImpl>
-{
-    using type = RecordingDepthNode;
-};
-template <>
-struct RecordingClass<UnsupportedNodeImpl>
-{
-    using type = RecordingUnsupportedNode;
-};
-template <>
-struct RecordingClass<Depth::SampleDataImpl>
-{
-    using type = RecordingDepthSampleData;
-};
-template <>
-struct RecordingClass<Depth::IMUDataImpl>
-{
-    using type = RecordingIMUData;
-};
-template <>
-struct RecordingClass<Depth::ButtonEventDataImpl>
-{
-    using type = RecordingButtonEventData;
-};
-template <>
-struct RecordingClass<Color::SampleDataImpl>
-{
-    using type = RecordingColorSampleData;
-};
-template <>
-struct RecordingClass<Audio::SampleDataImpl>
-{
-    using type = RecordingAudioSampleData;
-};
+template <typename Impl, typename Other, typename... Rest>
+struct Find<Impl, Other, Rest...> : Find<Impl, Rest...>
+{};
+
+} // namespace FakeDetail
+
+// The recording class that stands for an implementation class; a class of the test's own stays itself.
+template <typename Impl>
+using RecordingClass = typename FakeDetail::Find<
+        Impl, FakeDetail::StandsFor<ContextImpl, TestContext>,
+        FakeDetail::StandsFor<DeviceImpl, RecordingDevice>, FakeDetail::StandsFor<NodeImpl, RecordingNode>,
+        FakeDetail::StandsFor<AudioNodeImpl, RecordingAudioNode>,
+        FakeDetail::StandsFor<ColorNodeImpl, RecordingColorNode>,
+        FakeDetail::StandsFor<DepthNodeImpl, RecordingDepthNode>,
+        FakeDetail::StandsFor<UnsupportedNodeImpl, RecordingUnsupportedNode>,
+        FakeDetail::StandsFor<Depth::SampleDataImpl, RecordingDepthSampleData>,
+        FakeDetail::StandsFor<Depth::IMUDataImpl, RecordingIMUData>,
+        FakeDetail::StandsFor<Depth::ButtonEventDataImpl, RecordingButtonEventData>,
+        FakeDetail::StandsFor<Color::SampleDataImpl, RecordingColorSampleData>,
+        FakeDetail::StandsFor<Audio::SampleDataImpl, RecordingAudioSampleData>>::type;
 
 // An implementation object of class Impl that does no work: its operations answer the defaults of
 // Answers, or what the CallLog it records into says.
 template <typename Impl>
-class Fake : public RecordingClass<Impl>::type
+class Fake : public RecordingClass<Impl>
 {
 public:
     explicit Fake(Lifetimes* lifetimes = nullptr)

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <type_traits>
@@ -33,6 +34,13 @@ struct Call
 
     bool operator==(const Call& other) const = default;
 };
+
+// For the failure messages of tests.
+inline std::ostream& operator<<(std::ostream& out, const Call& call)
+{
+    return out << call.operation << "(" << call.arguments << ") from "
+               << static_cast<const void*>(call.caller);
+}
 
 // Where a buffer result points; a Pointer without buffer when set is false.
 struct PointerAnswer
@@ -534,9 +542,44 @@ public:
 
 #undef KESTRAVION_RECORD_PROPERTY_OPERATIONS
 
-class RecordingDepthSampleData : public Depth::SampleDataImpl, public Recording
+// The time stamps and drop counts that every kind of sample answers, over the sample class Base, recorded
+// under the name the derived class gives.
+template <typename Base>
+class RecordingSampleOf : public Base, public Recording
 {
 public:
+    explicit RecordingSampleOf(const char* recordedClass)
+        : m_class(recordedClass)
+    {}
+
+    std::uint64_t getTimeOfCapture(ContextImpl* caller) const override
+    {
+        return this->template answer<std::uint64_t>(m_class + "::getTimeOfCapture", caller);
+    }
+    std::uint64_t getTimeOfArrival(ContextImpl* caller) const override
+    {
+        return this->template answer<std::uint64_t>(m_class + "::getTimeOfArrival", caller);
+    }
+    std::int32_t getDroppedSampleCount(ContextImpl* caller) const override
+    {
+        return this->template answer<std::int32_t>(m_class + "::getDroppedSampleCount", caller);
+    }
+    std::int32_t getCumulativeDroppedSampleCount(ContextImpl* caller) const override
+    {
+        return this->template answer<std::int32_t>(m_class + "::getCumulativeDroppedSampleCount", caller);
+    }
+
+private:
+    const std::string m_class;
+};
+
+class RecordingDepthSampleData : public RecordingSampleOf<Depth::SampleDataImpl>
+{
+public:
+    RecordingDepthSampleData()
+        : RecordingSampleOf("Depth::SampleData")
+    {}
+
     Pointer<short> getConfidenceMap(ContextImpl* caller) const override
     {
         return answer<Pointer<short>>("Depth::SampleData::getConfidenceMap", caller);
@@ -580,22 +623,6 @@ public:
     std::string _p_getCaptureConfigurationName(ContextImpl* caller) const override
     {
         return answer<std::string>("Depth::SampleData::_p_getCaptureConfigurationName", caller);
-    }
-    std::uint64_t getTimeOfCapture(ContextImpl* caller) const override
-    {
-        return answer<std::uint64_t>("Depth::SampleData::getTimeOfCapture", caller);
-    }
-    std::uint64_t getTimeOfArrival(ContextImpl* caller) const override
-    {
-        return answer<std::uint64_t>("Depth::SampleData::getTimeOfArrival", caller);
-    }
-    std::int32_t getDroppedSampleCount(ContextImpl* caller) const override
-    {
-        return answer<std::int32_t>("Depth::SampleData::getDroppedSampleCount", caller);
-    }
-    std::int32_t getCumulativeDroppedSampleCount(ContextImpl* caller) const override
-    {
-        return answer<std::int32_t>("Depth::SampleData::getCumulativeDroppedSampleCount", caller);
     }
     Utils::SmartPtr<Depth::IMUDataImpl> getImuData(ContextImpl* caller) const override
     {
@@ -653,9 +680,13 @@ public:
     }
 };
 
-class RecordingColorSampleData : public Color::SampleDataImpl, public Recording
+class RecordingColorSampleData : public RecordingSampleOf<Color::SampleDataImpl>
 {
 public:
+    RecordingColorSampleData()
+        : RecordingSampleOf("Color::SampleData")
+    {}
+
     Pointer<unsigned char> getColorMap(ContextImpl* caller) const override
     {
         return answer<Pointer<unsigned char>>("Color::SampleData::getColorMap", caller);
@@ -668,27 +699,15 @@ public:
     {
         return answer<Color::Configuration>("Color::SampleData::getCaptureConfiguration", caller);
     }
-    std::uint64_t getTimeOfCapture(ContextImpl* caller) const override
-    {
-        return answer<std::uint64_t>("Color::SampleData::getTimeOfCapture", caller);
-    }
-    std::uint64_t getTimeOfArrival(ContextImpl* caller) const override
-    {
-        return answer<std::uint64_t>("Color::SampleData::getTimeOfArrival", caller);
-    }
-    std::int32_t getDroppedSampleCount(ContextImpl* caller) const override
-    {
-        return answer<std::int32_t>("Color::SampleData::getDroppedSampleCount", caller);
-    }
-    std::int32_t getCumulativeDroppedSampleCount(ContextImpl* caller) const override
-    {
-        return answer<std::int32_t>("Color::SampleData::getCumulativeDroppedSampleCount", caller);
-    }
 };
 
-class RecordingAudioSampleData : public Audio::SampleDataImpl, public Recording
+class RecordingAudioSampleData : public RecordingSampleOf<Audio::SampleDataImpl>
 {
 public:
+    RecordingAudioSampleData()
+        : RecordingSampleOf("Audio::SampleData")
+    {}
+
     Pointer<unsigned char> getAudioData(ContextImpl* caller) const override
     {
         return answer<Pointer<unsigned char>>("Audio::SampleData::getAudioData", caller);
@@ -696,22 +715,6 @@ public:
     Audio::Configuration getCaptureConfiguration(ContextImpl* caller) const override
     {
         return answer<Audio::Configuration>("Audio::SampleData::getCaptureConfiguration", caller);
-    }
-    std::uint64_t getTimeOfCapture(ContextImpl* caller) const override
-    {
-        return answer<std::uint64_t>("Audio::SampleData::getTimeOfCapture", caller);
-    }
-    std::uint64_t getTimeOfArrival(ContextImpl* caller) const override
-    {
-        return answer<std::uint64_t>("Audio::SampleData::getTimeOfArrival", caller);
-    }
-    std::int32_t getDroppedSampleCount(ContextImpl* caller) const override
-    {
-        return answer<std::int32_t>("Audio::SampleData::getDroppedSampleCount", caller);
-    }
-    std::int32_t getCumulativeDroppedSampleCount(ContextImpl* caller) const override
-    {
-        return answer<std::int32_t>("Audio::SampleData::getCumulativeDroppedSampleCount", caller);
     }
 };
 
