@@ -98,8 +98,9 @@ class CallLog
 {
 public:
     Answers answers;
-    // Runs after each call is written down; a test sets it to throw what the operations should raise.
-    std::function<void()> failure;
+    // Runs after each call is written down, with the call's "Class::operation"; a test sets it to throw
+    // what that operation, or every one, should raise.
+    std::function<void(const std::string& operation)> failure;
 
     // The name that object arguments equal to object take in the argument text.
     void label(const InterfaceImpl* object, std::string name)
@@ -115,17 +116,17 @@ public:
     }
 
     template <typename... Arguments>
-    void record(std::string operation, ContextImpl* caller, const Arguments&... arguments)
+    void record(const std::string& operation, ContextImpl* caller, const Arguments&... arguments)
     {
         std::ostringstream text;
         [[maybe_unused]] const char* separator = "";
         ((text << separator << describe(arguments), separator = ", "), ...);
         {
             Utils::Threading::AutoLock lock(m_lock);
-            m_calls.push_back({std::move(operation), caller, text.str()});
+            m_calls.push_back({operation, caller, text.str()});
         }
         if (failure)
-            failure();
+            failure(operation);
     }
 
     // The argument text of one value, as record() writes it.
@@ -259,7 +260,6 @@ class Recording
 {
 public:
     void recordInto(CallLog* log) { m_log = log; }
-    CallLog* callLog() const { return m_log; }
 
 protected:
     template <typename Result, typename... Arguments>
@@ -273,7 +273,7 @@ protected:
     void called(std::string operation, ContextImpl* caller, const Arguments&... arguments) const
     {
         if (m_log)
-            m_log->record(std::move(operation), caller, arguments...);
+            m_log->record(operation, caller, arguments...);
     }
 
 private:
@@ -300,6 +300,26 @@ private:
     bool name##IsReadOnly(ContextImpl* caller) override                                                      \
     {                                                                                                        \
         return answer<bool>(std::string(recordedClass) + "::" #name "IsReadOnly", caller);                   \
+    }
+
+// The configuration property of a node kind and its list of configurations, in the kind's own record.
+#define KESTRAVION_RECORD_CONFIGURATION_OPERATIONS(Configuration)                                            \
+    Configuration getConfiguration(ContextImpl* caller) override                                             \
+    {                                                                                                        \
+        return answer<Configuration>(std::string(recordedClass) + "::getConfiguration", caller);             \
+    }                                                                                                        \
+    void setConfiguration(ContextImpl* caller, const Configuration& configuration) override                  \
+    {                                                                                                        \
+        called(std::string(recordedClass) + "::setConfiguration", caller, configuration);                    \
+    }                                                                                                        \
+    bool configurationIsReadOnly(ContextImpl* caller) override                                               \
+    {                                                                                                        \
+        return answer<bool>(std::string(recordedClass) + "::configurationIsReadOnly", caller);               \
+    }                                                                                                        \
+    std::vector<Configuration> _p_getConfigurations(ContextImpl* caller) override                            \
+    {                                                                                                        \
+        return answer<std::vector<Configuration>>(std::string(recordedClass) + "::_p_getConfigurations",     \
+                                                  caller);                                                   \
     }
 
 // The context operations; TestContext adds what a context needs besides.
@@ -424,22 +444,7 @@ using RecordingNode = RecordingNodeOf<NodeImpl>;
 class RecordingAudioNode : public RecordingNodeOf<AudioNodeImpl>
 {
 public:
-    AudioNodeValues::Configuration getConfiguration(ContextImpl* caller) override
-    {
-        return answer<AudioNodeValues::Configuration>("AudioNode::getConfiguration", caller);
-    }
-    void setConfiguration(ContextImpl* caller, const AudioNodeValues::Configuration& configuration) override
-    {
-        called("AudioNode::setConfiguration", caller, configuration);
-    }
-    bool configurationIsReadOnly(ContextImpl* caller) override
-    {
-        return answer<bool>("AudioNode::configurationIsReadOnly", caller);
-    }
-    std::vector<AudioNodeValues::Configuration> _p_getConfigurations(ContextImpl* caller) override
-    {
-        return answer<std::vector<AudioNodeValues::Configuration>>("AudioNode::_p_getConfigurations", caller);
-    }
+    KESTRAVION_RECORD_CONFIGURATION_OPERATIONS(AudioNodeValues::Configuration)
     KESTRAVION_AUDIO_NODE_PROPERTIES(KESTRAVION_RECORD_PROPERTY_OPERATIONS)
 
 private:
@@ -450,22 +455,7 @@ class RecordingColorNode : public RecordingNodeOf<ColorNodeImpl>
 {
 public:
     KESTRAVION_COLOR_NODE_OUTPUTS(KESTRAVION_RECORD_PROPERTY_OPERATIONS)
-    ColorNodeValues::Configuration getConfiguration(ContextImpl* caller) override
-    {
-        return answer<ColorNodeValues::Configuration>("ColorNode::getConfiguration", caller);
-    }
-    void setConfiguration(ContextImpl* caller, const ColorNodeValues::Configuration& configuration) override
-    {
-        called("ColorNode::setConfiguration", caller, configuration);
-    }
-    bool configurationIsReadOnly(ContextImpl* caller) override
-    {
-        return answer<bool>("ColorNode::configurationIsReadOnly", caller);
-    }
-    std::vector<ColorNodeValues::Configuration> _p_getConfigurations(ContextImpl* caller) override
-    {
-        return answer<std::vector<ColorNodeValues::Configuration>>("ColorNode::_p_getConfigurations", caller);
-    }
+    KESTRAVION_RECORD_CONFIGURATION_OPERATIONS(ColorNodeValues::Configuration)
     KESTRAVION_COLOR_NODE_CONTROLS(KESTRAVION_RECORD_PROPERTY_OPERATIONS)
 
 private:
@@ -484,22 +474,7 @@ public:
         return answer<std::uint32_t>("DepthNode::getPrvNumber", caller);
     }
     KESTRAVION_DEPTH_NODE_OUTPUTS(KESTRAVION_RECORD_PROPERTY_OPERATIONS)
-    DepthNodeValues::Configuration getConfiguration(ContextImpl* caller) override
-    {
-        return answer<DepthNodeValues::Configuration>("DepthNode::getConfiguration", caller);
-    }
-    void setConfiguration(ContextImpl* caller, const DepthNodeValues::Configuration& configuration) override
-    {
-        called("DepthNode::setConfiguration", caller, configuration);
-    }
-    bool configurationIsReadOnly(ContextImpl* caller) override
-    {
-        return answer<bool>("DepthNode::configurationIsReadOnly", caller);
-    }
-    std::vector<DepthNodeValues::Configuration> _p_getConfigurations(ContextImpl* caller) override
-    {
-        return answer<std::vector<DepthNodeValues::Configuration>>("DepthNode::_p_getConfigurations", caller);
-    }
+    KESTRAVION_RECORD_CONFIGURATION_OPERATIONS(DepthNodeValues::Configuration)
     float getRange(ContextImpl* caller) override { return answer<float>("DepthNode::getRange", caller); }
     std::uint32_t getImuFwVersion(ContextImpl* caller) override
     {
@@ -541,6 +516,7 @@ public:
 };
 
 #undef KESTRAVION_RECORD_PROPERTY_OPERATIONS
+#undef KESTRAVION_RECORD_CONFIGURATION_OPERATIONS
 
 // The time stamps and drop counts that every kind of sample answers, over the sample class Base, recorded
 // under the name the derived class gives.
