@@ -232,24 +232,27 @@ TEST_F(StandaloneRaise, EveryEventKindReachesItsHandlersOnTheLoopThread)
                       *gadget, {Gadget::type().getProperty("number")}, queue),
               1);
     EXPECT_EQ(deliverStandalone<AudioNode::NewSampleReceivedEvent>(*audio, {}, queue), 1);
-    EXPECT_EQ(deliverStandalone<AudioNode::NewSampleReceived2Event>(
-                      *audio,
-                      recordOf<AudioNode::NewSampleReceived2Event>(object(make<Audio::SampleDataImpl>())),
-                      queue),
-              1);
+    EXPECT_EQ(
+            deliverStandalone<AudioNode::NewSampleReceived2Event>(
+                    *audio,
+                    recordOf<AudioNode::NewSampleReceived2Event>(object(make<Fake<Audio::SampleDataImpl>>())),
+                    queue),
+            1);
     EXPECT_EQ(deliverStandalone<ColorNode::NewSampleReceivedEvent>(*color, {}, queue), 1);
-    EXPECT_EQ(deliverStandalone<ColorNode::NewSampleReceived2Event>(
-                      *color,
-                      recordOf<ColorNode::NewSampleReceived2Event>(object(make<Color::SampleDataImpl>())),
-                      queue),
-              1);
+    EXPECT_EQ(
+            deliverStandalone<ColorNode::NewSampleReceived2Event>(
+                    *color,
+                    recordOf<ColorNode::NewSampleReceived2Event>(object(make<Fake<Color::SampleDataImpl>>())),
+                    queue),
+            1);
     EXPECT_EQ(deliverStandalone<DepthNode::NewSampleReceivedEvent>(*depth, {}, queue), 1);
-    EXPECT_EQ(deliverStandalone<DepthNode::NewSampleReceived2Event>(
-                      *depth,
-                      recordOf<DepthNode::NewSampleReceived2Event>(object(make<Depth::SampleDataImpl>())),
-                      queue),
-              1);
-    auto* button = object(make<Depth::ButtonEventDataImpl>());
+    EXPECT_EQ(
+            deliverStandalone<DepthNode::NewSampleReceived2Event>(
+                    *depth,
+                    recordOf<DepthNode::NewSampleReceived2Event>(object(make<Fake<Depth::SampleDataImpl>>())),
+                    queue),
+            1);
+    auto* button = object(make<Fake<Depth::ButtonEventDataImpl>>());
     EXPECT_EQ(deliverStandalone<DepthNode::ButtonPressedEvent>(
                       *depth, recordOf<DepthNode::ButtonPressedEvent>(button), queue),
               1);

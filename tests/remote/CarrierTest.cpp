@@ -13,6 +13,7 @@
 #include "remote/CarrierWire.h"
 #include "remote/DeviceImpl.h"
 #include "remote/NodeImpl.h"
+#include "support/FakeObjects.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -199,8 +200,8 @@ void expectElementsHoldTheirObject()
 
 TEST(VectorTest, HandleElementsHoldOneReferenceEach)
 {
-    expectElementsHoldTheirObject<Kestravion::Node, Kestravion::DepthNodeImpl>();
-    expectElementsHoldTheirObject<Kestravion::Device, Kestravion::DeviceImpl>();
+    expectElementsHoldTheirObject<Kestravion::Node, Kestravion::Test::Fake<Kestravion::DepthNodeImpl>>();
+    expectElementsHoldTheirObject<Kestravion::Device, Kestravion::Test::Fake<Kestravion::DeviceImpl>>();
 }
 
 TEST(VectorTest, ConfigurationsCopyFieldByField)

@@ -11,6 +11,7 @@
 #include "remote/DeviceImpl.h"
 #include "remote/NodeImpl.h"
 #include "remote/SampleDataImpl.h"
+#include "support/RecordingFakes.h"
 
 #include <atomic>
 #include <cstdint>
@@ -31,9 +32,50 @@ struct Lifetimes
     std::function<void(InterfaceImpl*)> onDestroy;
 };
 
-// An implementation object of class Impl that does no work.
+class TestContext;
+
+namespace FakeDetail {
+
+// Impl is stood for by Recording.
+template <typename Impl, typename Recording>
+struct StandsFor
+{};
+
+template <typename Impl, typename... Pairs>
+struct Find
+{
+    using type = Impl;
+};
+template <typename Impl, typename Recording, typename... Rest>
+struct Find<Impl, StandsFor<Impl, Recording>, Rest...>
+{
+    using type = Recording;
+};
+template <typename Impl, typename Other, typename... Rest>
+struct Find<Impl, Other, Rest...> : Find<Impl, Rest...>
+{};
+
+} // namespace FakeDetail
+
+// The recording class that stands for an implementation class; a class of the test's own stays itself.
 template <typename Impl>
-class Fake : public Impl
+using RecordingClass = typename FakeDetail::Find<
+        Impl, FakeDetail::StandsFor<ContextImpl, TestContext>,
+        FakeDetail::StandsFor<DeviceImpl, RecordingDevice>, FakeDetail::StandsFor<NodeImpl, RecordingNode>,
+        FakeDetail::StandsFor<AudioNodeImpl, RecordingAudioNode>,
+        FakeDetail::StandsFor<ColorNodeImpl, RecordingColorNode>,
+        FakeDetail::StandsFor<DepthNodeImpl, RecordingDepthNode>,
+        FakeDetail::StandsFor<UnsupportedNodeImpl, RecordingUnsupportedNode>,
+        FakeDetail::StandsFor<Depth::SampleDataImpl, RecordingDepthSampleData>,
+        FakeDetail::StandsFor<Depth::IMUDataImpl, RecordingIMUData>,
+        FakeDetail::StandsFor<Depth::ButtonEventDataImpl, RecordingButtonEventData>,
+        FakeDetail::StandsFor<Color::SampleDataImpl, RecordingColorSampleData>,
+        FakeDetail::StandsFor<Audio::SampleDataImpl, RecordingAudioSampleData>>::type;
+
+// An implementation object of class Impl that does no work: its operations answer the defaults of
+// Answers, or what the CallLog it records into says.
+template <typename Impl>
+class Fake : public RecordingClass<Impl>
 {
 public:
     explicit Fake(Lifetimes* lifetimes = nullptr)
@@ -54,8 +96,9 @@ private:
 };
 
 // A context that keeps the notifications it sends and counts the acknowledgements it waits for; a test may
-// hold those waits until it counts down a latch of its own, as a client that is slow to acknowledge.
-class TestContext : public ContextImpl
+// hold those waits until it counts down a latch of its own, as a client that is slow to acknowledge. Its
+// context operations record into a CallLog like every recording object.
+class TestContext : public RecordingContext
 {
 public:
     void waitAcknowledgement() override

@@ -22,18 +22,18 @@
 namespace Kestravion::Test {
 
 // An inertial-sensor record that counts the references taken on it.
-class CountedIMUData : public Depth::IMUDataImpl
+class CountedIMUData : public RecordingIMUData
 {
 public:
     void incref() override
     {
         ++m_references;
-        Depth::IMUDataImpl::incref();
+        RecordingIMUData::incref();
     }
     void decref() override
     {
         --m_references;
-        Depth::IMUDataImpl::decref();
+        RecordingIMUData::decref();
     }
     int references() const { return m_references; }
 
