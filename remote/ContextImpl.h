@@ -14,9 +14,6 @@
 #include <unordered_map>
 #include <vector>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-
 namespace Kestravion {
 
 class DeviceImpl;
@@ -55,24 +52,21 @@ public:
     // The operations of the Context's remote methods, the calling context first (the connection's context
     // in the server, the standalone context in-process; usually the target itself). Node and device
     // arguments may be null, which each operation refuses with its own message.
-    virtual void registerNode(ContextImpl* caller, NodeImpl* node) KESTRAVION_OPERATION;
-    virtual void unregisterNode(ContextImpl* caller, NodeImpl* node) KESTRAVION_OPERATION;
-    virtual void startNodes(ContextImpl* caller) KESTRAVION_OPERATION;
-    virtual void stopNodes(ContextImpl* caller) KESTRAVION_OPERATION;
+    virtual void registerNode(ContextImpl* caller, NodeImpl* node) = 0;
+    virtual void unregisterNode(ContextImpl* caller, NodeImpl* node) = 0;
+    virtual void startNodes(ContextImpl* caller) = 0;
+    virtual void stopNodes(ContextImpl* caller) = 0;
     // Without a time-out: waits without limit.
-    virtual void requestControl(ContextImpl* caller, DeviceImpl* device) KESTRAVION_OPERATION;
-    virtual void requestControl(ContextImpl* caller, DeviceImpl* device,
-                                std::int32_t timeoutMs) KESTRAVION_OPERATION;
-    virtual void requestControl(ContextImpl* caller, NodeImpl* node) KESTRAVION_OPERATION;
-    virtual void requestControl(ContextImpl* caller, NodeImpl* node,
-                                std::int32_t timeoutMs) KESTRAVION_OPERATION;
-    virtual void releaseControl(ContextImpl* caller, DeviceImpl* device) KESTRAVION_OPERATION;
-    virtual void releaseControl(ContextImpl* caller, NodeImpl* node) KESTRAVION_OPERATION;
-    virtual Version getServerVersion(ContextImpl* caller) KESTRAVION_OPERATION;
+    virtual void requestControl(ContextImpl* caller, DeviceImpl* device) = 0;
+    virtual void requestControl(ContextImpl* caller, DeviceImpl* device, std::int32_t timeoutMs) = 0;
+    virtual void requestControl(ContextImpl* caller, NodeImpl* node) = 0;
+    virtual void requestControl(ContextImpl* caller, NodeImpl* node, std::int32_t timeoutMs) = 0;
+    virtual void releaseControl(ContextImpl* caller, DeviceImpl* device) = 0;
+    virtual void releaseControl(ContextImpl* caller, NodeImpl* node) = 0;
+    virtual Version getServerVersion(ContextImpl* caller) = 0;
     // One reference each for the receiver.
-    virtual std::vector<Utils::SmartPtr<NodeImpl>>
-    getRegisteredNodes(ContextImpl* caller) KESTRAVION_OPERATION;
-    virtual std::vector<Utils::SmartPtr<DeviceImpl>> getDevices(ContextImpl* caller) KESTRAVION_OPERATION;
+    virtual std::vector<Utils::SmartPtr<NodeImpl>> getRegisteredNodes(ContextImpl* caller) = 0;
+    virtual std::vector<Utils::SmartPtr<DeviceImpl>> getDevices(ContextImpl* caller) = 0;
 
     // Whether the context's event loop runs; events are delivered to running contexts only.
     virtual bool isRunning() const;
@@ -154,5 +148,3 @@ private:
 };
 
 } // namespace Kestravion
-
-#pragma GCC diagnostic pop

@@ -11,9 +11,6 @@
 #include <string>
 #include <vector>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-
 namespace Kestravion {
 
 class NodeImpl;
@@ -27,19 +24,17 @@ public:
     std::int32_t typeID() const override;
     Type getType() const override;
 
-    virtual std::string _p_getSerialNumber(ContextImpl* caller) KESTRAVION_OPERATION;
+    virtual std::string _p_getSerialNumber(ContextImpl* caller) = 0;
     // Device::Model and Device::Capabilities values.
-    virtual std::int32_t getModel(ContextImpl* caller) KESTRAVION_OPERATION;
-    virtual std::int32_t getCapabilities(ContextImpl* caller) KESTRAVION_OPERATION;
-    virtual std::int32_t getTofControllerVersion(ContextImpl* caller) KESTRAVION_OPERATION;
-    virtual std::int32_t getUsbBackendVersion(ContextImpl* caller) KESTRAVION_OPERATION;
-    virtual bool getOverheating(ContextImpl* caller) KESTRAVION_OPERATION;
-    virtual bool getOverheated(ContextImpl* caller) KESTRAVION_OPERATION;
-    virtual StereoCameraParameters getStereoCameraParameters(ContextImpl* caller) KESTRAVION_OPERATION;
+    virtual std::int32_t getModel(ContextImpl* caller) = 0;
+    virtual std::int32_t getCapabilities(ContextImpl* caller) = 0;
+    virtual std::int32_t getTofControllerVersion(ContextImpl* caller) = 0;
+    virtual std::int32_t getUsbBackendVersion(ContextImpl* caller) = 0;
+    virtual bool getOverheating(ContextImpl* caller) = 0;
+    virtual bool getOverheated(ContextImpl* caller) = 0;
+    virtual StereoCameraParameters getStereoCameraParameters(ContextImpl* caller) = 0;
     // The device's nodes in its order, one reference each for the receiver.
-    virtual std::vector<Utils::SmartPtr<NodeImpl>> _p_getNodes(ContextImpl* caller) KESTRAVION_OPERATION;
+    virtual std::vector<Utils::SmartPtr<NodeImpl>> _p_getNodes(ContextImpl* caller) = 0;
 };
 
 } // namespace Kestravion
-
-#pragma GCC diagnostic pop

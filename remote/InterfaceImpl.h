@@ -7,17 +7,7 @@
 #include "remote/InstanceBase.h"
 
 #include <cstdint>
-#include <stdexcept>
 #include <vector>
-
-// Ends the declaration of every operation of the remote classes (the methods of the method table). The
-// implementation classes of the core override them; the request handlers and the in-process paths of the
-// public methods call them. Until every implementation class overrides its operations, one that does not
-// refuses the call.
-#define KESTRAVION_OPERATION                                                                                 \
-    {                                                                                                        \
-        throw std::logic_error("operation not implemented");                                                 \
-    }
 
 namespace Kestravion {
 

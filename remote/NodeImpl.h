@@ -81,12 +81,9 @@
 
 // The three operations of one property, for the lists above.
 #define KESTRAVION_DECLARE_PROPERTY_OPERATIONS(Name, name, Type)                                             \
-    virtual Type get##Name(ContextImpl* caller) KESTRAVION_OPERATION;                                        \
-    virtual void set##Name(ContextImpl* caller, Type value) KESTRAVION_OPERATION;                            \
-    virtual bool name##IsReadOnly(ContextImpl* caller) KESTRAVION_OPERATION;
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-parameter"
+    virtual Type get##Name(ContextImpl* caller) = 0;                                                         \
+    virtual void set##Name(ContextImpl* caller, Type value) = 0;                                             \
+    virtual bool name##IsReadOnly(ContextImpl* caller) = 0;
 
 namespace Kestravion {
 
@@ -104,11 +101,11 @@ public:
     std::int32_t typeID() const override;
     Type getType() const override;
 
-    virtual std::string _p_getSerialNumber(ContextImpl* caller) KESTRAVION_OPERATION;
-    virtual std::int32_t getVID(ContextImpl* caller) KESTRAVION_OPERATION;
-    virtual std::int32_t getPID(ContextImpl* caller) KESTRAVION_OPERATION;
-    virtual std::int32_t getRevision(ContextImpl* caller) KESTRAVION_OPERATION;
-    virtual std::int32_t getMediaInterface(ContextImpl* caller) KESTRAVION_OPERATION;
+    virtual std::string _p_getSerialNumber(ContextImpl* caller) = 0;
+    virtual std::int32_t getVID(ContextImpl* caller) = 0;
+    virtual std::int32_t getPID(ContextImpl* caller) = 0;
+    virtual std::int32_t getRevision(ContextImpl* caller) = 0;
+    virtual std::int32_t getMediaInterface(ContextImpl* caller) = 0;
 };
 
 class AudioNodeImpl : public virtual NodeImpl
@@ -119,12 +116,11 @@ public:
     std::int32_t typeID() const override;
     Type getType() const override;
 
-    virtual AudioNodeValues::Configuration getConfiguration(ContextImpl* caller) KESTRAVION_OPERATION;
+    virtual AudioNodeValues::Configuration getConfiguration(ContextImpl* caller) = 0;
     virtual void setConfiguration(ContextImpl* caller,
-                                  const AudioNodeValues::Configuration& configuration) KESTRAVION_OPERATION;
-    virtual bool configurationIsReadOnly(ContextImpl* caller) KESTRAVION_OPERATION;
-    virtual std::vector<AudioNodeValues::Configuration>
-    _p_getConfigurations(ContextImpl* caller) KESTRAVION_OPERATION;
+                                  const AudioNodeValues::Configuration& configuration) = 0;
+    virtual bool configurationIsReadOnly(ContextImpl* caller) = 0;
+    virtual std::vector<AudioNodeValues::Configuration> _p_getConfigurations(ContextImpl* caller) = 0;
     KESTRAVION_AUDIO_NODE_PROPERTIES(KESTRAVION_DECLARE_PROPERTY_OPERATIONS)
 };
 
@@ -137,12 +133,11 @@ public:
     Type getType() const override;
 
     KESTRAVION_COLOR_NODE_OUTPUTS(KESTRAVION_DECLARE_PROPERTY_OPERATIONS)
-    virtual ColorNodeValues::Configuration getConfiguration(ContextImpl* caller) KESTRAVION_OPERATION;
+    virtual ColorNodeValues::Configuration getConfiguration(ContextImpl* caller) = 0;
     virtual void setConfiguration(ContextImpl* caller,
-                                  const ColorNodeValues::Configuration& configuration) KESTRAVION_OPERATION;
-    virtual bool configurationIsReadOnly(ContextImpl* caller) KESTRAVION_OPERATION;
-    virtual std::vector<ColorNodeValues::Configuration>
-    _p_getConfigurations(ContextImpl* caller) KESTRAVION_OPERATION;
+                                  const ColorNodeValues::Configuration& configuration) = 0;
+    virtual bool configurationIsReadOnly(ContextImpl* caller) = 0;
+    virtual std::vector<ColorNodeValues::Configuration> _p_getConfigurations(ContextImpl* caller) = 0;
     KESTRAVION_COLOR_NODE_CONTROLS(KESTRAVION_DECLARE_PROPERTY_OPERATIONS)
 };
 
@@ -154,23 +149,21 @@ public:
     std::int32_t typeID() const override;
     Type getType() const override;
 
-    virtual void setConfigurationByName(ContextImpl* caller, const std::string& name) KESTRAVION_OPERATION;
-    virtual std::uint32_t getPrvNumber(ContextImpl* caller) KESTRAVION_OPERATION;
+    virtual void setConfigurationByName(ContextImpl* caller, const std::string& name) = 0;
+    virtual std::uint32_t getPrvNumber(ContextImpl* caller) = 0;
     KESTRAVION_DEPTH_NODE_OUTPUTS(KESTRAVION_DECLARE_PROPERTY_OPERATIONS)
-    virtual DepthNodeValues::Configuration getConfiguration(ContextImpl* caller) KESTRAVION_OPERATION;
+    virtual DepthNodeValues::Configuration getConfiguration(ContextImpl* caller) = 0;
     virtual void setConfiguration(ContextImpl* caller,
-                                  const DepthNodeValues::Configuration& configuration) KESTRAVION_OPERATION;
-    virtual bool configurationIsReadOnly(ContextImpl* caller) KESTRAVION_OPERATION;
-    virtual std::vector<DepthNodeValues::Configuration>
-    _p_getConfigurations(ContextImpl* caller) KESTRAVION_OPERATION;
-    virtual float getRange(ContextImpl* caller) KESTRAVION_OPERATION;
-    virtual std::uint32_t getImuFwVersion(ContextImpl* caller) KESTRAVION_OPERATION;
-    virtual std::vector<std::uint32_t> _p_getImuLedsColor(ContextImpl* caller) KESTRAVION_OPERATION;
-    virtual void _p_setImuLedsColor(ContextImpl* caller,
-                                    const std::vector<std::uint32_t>& colors) KESTRAVION_OPERATION;
-    virtual bool imuLedsColorIsReadOnly(ContextImpl* caller) KESTRAVION_OPERATION;
-    virtual std::vector<std::string> _p_getConfigurationList(ContextImpl* caller) KESTRAVION_OPERATION;
-    virtual std::string _p_getConfigurationName(ContextImpl* caller) KESTRAVION_OPERATION;
+                                  const DepthNodeValues::Configuration& configuration) = 0;
+    virtual bool configurationIsReadOnly(ContextImpl* caller) = 0;
+    virtual std::vector<DepthNodeValues::Configuration> _p_getConfigurations(ContextImpl* caller) = 0;
+    virtual float getRange(ContextImpl* caller) = 0;
+    virtual std::uint32_t getImuFwVersion(ContextImpl* caller) = 0;
+    virtual std::vector<std::uint32_t> _p_getImuLedsColor(ContextImpl* caller) = 0;
+    virtual void _p_setImuLedsColor(ContextImpl* caller, const std::vector<std::uint32_t>& colors) = 0;
+    virtual bool imuLedsColorIsReadOnly(ContextImpl* caller) = 0;
+    virtual std::vector<std::string> _p_getConfigurationList(ContextImpl* caller) = 0;
+    virtual std::string _p_getConfigurationName(ContextImpl* caller) = 0;
     KESTRAVION_DEPTH_NODE_SETTINGS(KESTRAVION_DECLARE_PROPERTY_OPERATIONS)
 };
 
@@ -182,9 +175,7 @@ public:
     std::int32_t typeID() const override;
     Type getType() const override;
 
-    virtual std::string _p_getReason(ContextImpl* caller) KESTRAVION_OPERATION;
+    virtual std::string _p_getReason(ContextImpl* caller) = 0;
 };
 
 } // namespace Kestravion
-
-#pragma GCC diagnostic pop
