@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -27,17 +28,24 @@ constexpr int pixels = KitPlane::pixels;
 
 // The floating-point depth map a NewSampleReceived notification references; empty for another event or an
 // unset map.
-std::vector<float> fpDepthMapOf(const std::vector<unsigned char>& payload)
+// The floating-point depth map a NewSampleReceived payload refers to, if it carries one of the frame's size.
+std::optional<WireReference> fpDepthMapReference(const std::vector<unsigned char>& payload)
 {
     Utils::BinaryReader reader = readerOf(payload);
     if (readHead(reader) != DepthNode::NewSampleReceivedEvent::eventID)
-        return {};
+        return std::nullopt;
     WireReference map;
     // Confidence, phase, depth, then the floating-point depth map.
     for (int field = 0; field < 4; ++field)
         map = WireReference::read(reader);
     if (!map.set || map.size != 4 * pixels)
-        return {};
+        return std::nullopt;
+    return map;
+}
+
+// The map's values; read once the node no longer streams, as it writes its next frames into the same pool.
+std::vector<float> fpDepthMapOf(const WireReference& map)
+{
     const auto* base = static_cast<const unsigned char*>(Utils::SharedMemoryManager::get(
             Utils::SharedMemoryManager::getName(map.segment), static_cast<unsigned int>(map.buffer),
             static_cast<unsigned int>(map.bufferSize)));
@@ -94,17 +102,18 @@ protected:
 TEST_F(DepthStream, AContextReceivesThePlaneAtItsDistance)
 {
     startPlane(30.0);
-    std::vector<float> depth;
+    std::optional<WireReference> map;
     const bool received = eventually([&] {
         for (const auto& payload : viewer.take()) {
-            if (std::vector<float> map = fpDepthMapOf(payload); !map.empty())
-                depth = std::move(map);
+            if (std::optional<WireReference> found = fpDepthMapReference(payload))
+                map = found;
         }
-        return !depth.empty();
+        return map.has_value();
     });
     stopBoth();
     ASSERT_TRUE(received);
-    plane.expectSeenIn(depth);
+    // Every frame shows the same plane, so whichever frame the buffer holds now shows it too.
+    plane.expectSeenIn(fpDepthMapOf(*map));
 }
 
 // Settings, switches, the two configuration reports of frames and the periodic polls, all at once on a
