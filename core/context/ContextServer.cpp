@@ -56,6 +56,41 @@ void updateVideoSync(const std::vector<Utils::SmartPtr<DeviceServer>>& devices)
         device->updateVideoSync();
 }
 
+// The server behind a node or device argument of a Context operation; null stays null for the forms' own
+// "is unset". An object of another kind (a client's proxy, a fake) has none of the server's state, so it is
+// refused here rather than met half-way through an operation.
+template <typename Server, typename Impl>
+Server* serverOf(Impl* object, const char* parameter, const char* refusal)
+{
+    if (!object)
+        return nullptr;
+    auto* server = dynamic_cast<Server*>(object);
+    if (!server)
+        throw PArgumentException::create(parameter, refusal);
+    return server;
+}
+
+NodeServer* nodeServerOf(NodeImpl* node)
+{
+    return serverOf<NodeServer>(node, "node", "node is not a node of this process");
+}
+
+DeviceServer* deviceServerOf(DeviceImpl* device)
+{
+    return serverOf<DeviceServer>(device, "device", "device is not a device of this process");
+}
+
+// The same objects with the references passed on, typed as the Context operations give them.
+template <typename Impl, typename Server>
+std::vector<Utils::SmartPtr<Impl>> asImplementations(std::vector<Utils::SmartPtr<Server>> servers)
+{
+    std::vector<Utils::SmartPtr<Impl>> objects;
+    objects.reserve(servers.size());
+    for (auto& server : servers)
+        objects.emplace_back(std::move(server));
+    return objects;
+}
+
 } // namespace
 
 ContextServer* ContextServer::fromCaller(ContextImpl* caller)
@@ -66,6 +101,82 @@ ContextServer* ContextServer::fromCaller(ContextImpl* caller)
     if (!context)
         throw PInvalidOperationException::create("the calling context is not a context of this process");
     return context;
+}
+
+void ContextServer::registerNode(ContextImpl* caller, NodeImpl* node)
+{
+    fromCaller(caller);
+    registerNode(nodeServerOf(node));
+}
+
+void ContextServer::unregisterNode(ContextImpl* caller, NodeImpl* node)
+{
+    fromCaller(caller);
+    unregisterNode(nodeServerOf(node));
+}
+
+void ContextServer::startNodes(ContextImpl* caller)
+{
+    fromCaller(caller);
+    startNodes();
+}
+
+void ContextServer::stopNodes(ContextImpl* caller)
+{
+    fromCaller(caller);
+    stopNodes();
+}
+
+void ContextServer::requestControl(ContextImpl* caller, DeviceImpl* device)
+{
+    requestControl(caller, device, -1);
+}
+
+void ContextServer::requestControl(ContextImpl* caller, DeviceImpl* device, std::int32_t timeoutMs)
+{
+    fromCaller(caller);
+    requestControl(deviceServerOf(device), timeoutMs);
+}
+
+void ContextServer::requestControl(ContextImpl* caller, NodeImpl* node)
+{
+    requestControl(caller, node, -1);
+}
+
+void ContextServer::requestControl(ContextImpl* caller, NodeImpl* node, std::int32_t timeoutMs)
+{
+    fromCaller(caller);
+    requestControl(nodeServerOf(node), timeoutMs);
+}
+
+void ContextServer::releaseControl(ContextImpl* caller, DeviceImpl* device)
+{
+    fromCaller(caller);
+    releaseControl(deviceServerOf(device));
+}
+
+void ContextServer::releaseControl(ContextImpl* caller, NodeImpl* node)
+{
+    fromCaller(caller);
+    releaseControl(nodeServerOf(node));
+}
+
+Version ContextServer::getServerVersion(ContextImpl* caller)
+{
+    fromCaller(caller);
+    return getServerVersion();
+}
+
+std::vector<Utils::SmartPtr<NodeImpl>> ContextServer::getRegisteredNodes(ContextImpl* caller)
+{
+    fromCaller(caller);
+    return asImplementations<NodeImpl>(getRegisteredNodes());
+}
+
+std::vector<Utils::SmartPtr<DeviceImpl>> ContextServer::getDevices(ContextImpl* caller)
+{
+    fromCaller(caller);
+    return asImplementations<DeviceImpl>(getDevices());
 }
 
 ContextServer::ContextServer(bool standalone)

@@ -55,6 +55,24 @@ public:
     // another kind raises InvalidOperationException "the calling context is not a context of this process".
     static ContextServer* fromCaller(ContextImpl* caller);
 
+    // The Context operations. The caller is converted first (fromCaller) and otherwise only vouches for the
+    // call: each acts on this context, through the forms below that take the core's own classes. A node or
+    // device object of another kind than this process's servers is refused with ArgumentException under its
+    // parameter name ("node", "device"); a null one with the forms' "is unset".
+    void registerNode(ContextImpl* caller, NodeImpl* node) override;
+    void unregisterNode(ContextImpl* caller, NodeImpl* node) override;
+    void startNodes(ContextImpl* caller) override;
+    void stopNodes(ContextImpl* caller) override;
+    void requestControl(ContextImpl* caller, DeviceImpl* device) override;
+    void requestControl(ContextImpl* caller, DeviceImpl* device, std::int32_t timeoutMs) override;
+    void requestControl(ContextImpl* caller, NodeImpl* node) override;
+    void requestControl(ContextImpl* caller, NodeImpl* node, std::int32_t timeoutMs) override;
+    void releaseControl(ContextImpl* caller, DeviceImpl* device) override;
+    void releaseControl(ContextImpl* caller, NodeImpl* node) override;
+    Version getServerVersion(ContextImpl* caller) override;
+    std::vector<Utils::SmartPtr<NodeImpl>> getRegisteredNodes(ContextImpl* caller) override;
+    std::vector<Utils::SmartPtr<DeviceImpl>> getDevices(ContextImpl* caller) override;
+
     // Whether the context holds no single-instance lock or obtained the one it tried.
     bool ownsInstanceLock() const;
     // Takes the device manager (made on first use) and registers with it, so that device arrivals and

@@ -90,51 +90,53 @@ void DeviceServer::checkExists() const
         throw PInvalidOperationException::create("The device no longer exists");
 }
 
-std::string DeviceServer::_p_getSerialNumber(ContextServer*)
+std::string DeviceServer::_p_getSerialNumber(ContextImpl* caller)
 {
-    return readProperty(&DeviceServer::m_serialNumber);
+    return readProperty(caller, &DeviceServer::m_serialNumber);
 }
 
-std::int32_t DeviceServer::getModel(ContextServer*)
+std::int32_t DeviceServer::getModel(ContextImpl* caller)
 {
-    return readProperty(&DeviceServer::m_model);
+    return readProperty(caller, &DeviceServer::m_model);
 }
 
-std::int32_t DeviceServer::getCapabilities(ContextServer*)
+std::int32_t DeviceServer::getCapabilities(ContextImpl* caller)
 {
-    return readProperty(&DeviceServer::m_capabilities);
+    return readProperty(caller, &DeviceServer::m_capabilities);
 }
 
-std::int32_t DeviceServer::getTofControllerVersion(ContextServer*)
+std::int32_t DeviceServer::getTofControllerVersion(ContextImpl* caller)
 {
-    return readProperty(&DeviceServer::m_tofControllerVersion);
+    return readProperty(caller, &DeviceServer::m_tofControllerVersion);
 }
 
-std::int32_t DeviceServer::getUsbBackendVersion(ContextServer*)
+std::int32_t DeviceServer::getUsbBackendVersion(ContextImpl* caller)
 {
-    return readProperty(&DeviceServer::m_usbBackendVersion);
+    return readProperty(caller, &DeviceServer::m_usbBackendVersion);
 }
 
-bool DeviceServer::getOverheating(ContextServer*)
+bool DeviceServer::getOverheating(ContextImpl* caller)
 {
-    return readProperty(&DeviceServer::m_overheating);
+    return readProperty(caller, &DeviceServer::m_overheating);
 }
 
-bool DeviceServer::getOverheated(ContextServer*)
+bool DeviceServer::getOverheated(ContextImpl* caller)
 {
-    return readProperty(&DeviceServer::m_overheated);
+    return readProperty(caller, &DeviceServer::m_overheated);
 }
 
 template <typename T>
-T DeviceServer::readProperty(T DeviceServer::*field) const
+T DeviceServer::readProperty(ContextImpl* caller, T DeviceServer::*field) const
 {
+    ContextServer::fromCaller(caller);
     Utils::Threading::AutoLock lock(m_propertyLock);
     checkExists();
     return this->*field;
 }
 
-std::vector<Utils::SmartPtr<NodeImpl>> DeviceServer::_p_getNodes(ContextServer*)
+std::vector<Utils::SmartPtr<NodeImpl>> DeviceServer::_p_getNodes(ContextImpl* caller)
 {
+    ContextServer::fromCaller(caller);
     {
         Utils::Threading::AutoLock lock(m_propertyLock);
         checkExists();
@@ -145,8 +147,9 @@ std::vector<Utils::SmartPtr<NodeImpl>> DeviceServer::_p_getNodes(ContextServer*)
     return nodes;
 }
 
-StereoCameraParameters DeviceServer::getStereoCameraParameters(ContextServer*)
+StereoCameraParameters DeviceServer::getStereoCameraParameters(ContextImpl* caller)
 {
+    ContextServer::fromCaller(caller);
     StereoCameraParameters parameters;
     const Color::Configuration colour = getColorConfiguration();
     for (const auto& node : getNodeServers()) {

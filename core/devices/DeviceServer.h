@@ -58,19 +58,20 @@ public:
     DeviceServer(const DeviceServer&) = delete;
     DeviceServer& operator=(const DeviceServer&) = delete;
 
-    // The Device operations. The calling context is ignored. InvalidOperationException "The device no
-    // longer exists" once the device is disposed or being disposed, but for getStereoCameraParameters.
-    virtual std::string _p_getSerialNumber(ContextServer* context = nullptr);
-    virtual std::int32_t getModel(ContextServer* context = nullptr);
-    virtual std::int32_t getCapabilities(ContextServer* context = nullptr);
-    virtual std::int32_t getTofControllerVersion(ContextServer* context = nullptr);
-    virtual std::int32_t getUsbBackendVersion(ContextServer* context = nullptr);
-    virtual bool getOverheating(ContextServer* context = nullptr);
-    virtual bool getOverheated(ContextServer* context = nullptr);
+    // The Device operations. The caller is converted (ContextServer::fromCaller) and otherwise ignored; the
+    // core's own calls pass none. InvalidOperationException "The device no longer exists" once the device
+    // is disposed or being disposed, but for getStereoCameraParameters.
+    std::string _p_getSerialNumber(ContextImpl* caller = nullptr) override;
+    std::int32_t getModel(ContextImpl* caller = nullptr) override;
+    std::int32_t getCapabilities(ContextImpl* caller = nullptr) override;
+    std::int32_t getTofControllerVersion(ContextImpl* caller = nullptr) override;
+    std::int32_t getUsbBackendVersion(ContextImpl* caller = nullptr) override;
+    bool getOverheating(ContextImpl* caller = nullptr) override;
+    bool getOverheated(ContextImpl* caller = nullptr) override;
     // Every node in list order, one reference each.
-    virtual std::vector<Utils::SmartPtr<NodeImpl>> _p_getNodes(ContextServer* context = nullptr);
+    std::vector<Utils::SmartPtr<NodeImpl>> _p_getNodes(ContextImpl* caller = nullptr) override;
     // The last depth node's parameters for the colour node's configuration; defaults without one.
-    virtual StereoCameraParameters getStereoCameraParameters(ContextServer* context = nullptr);
+    StereoCameraParameters getStereoCameraParameters(ContextImpl* caller = nullptr) override;
 
     // The last colour node's configuration; four zeros without one.
     virtual Color::Configuration getColorConfiguration();
@@ -158,9 +159,10 @@ private:
     bool openNode(NodeServer& node, std::string& failure);
     void takeEventProperties(const NodeEvent& event, NodeServer& node);
     void checkExists() const KESTRAVION_REQUIRES(m_propertyLock);
-    // A field of the property lock's, read under it; "The device no longer exists" once disposing.
+    // A field of the property lock's, read under it for a caller that converts; "The device no longer
+    // exists" once disposing.
     template <typename T>
-    T readProperty(T DeviceServer::*field) const;
+    T readProperty(ContextImpl* caller, T DeviceServer::*field) const;
     bool isDisposedOrDisposing() const KESTRAVION_REQUIRES(m_propertyLock);
     void releaseNodesOf(ContextServer* context, const std::vector<Utils::SmartPtr<NodeServer>>& nodes);
     void raiseNodesChanged(bool synchronous);

@@ -142,8 +142,9 @@ bool AudioNodeServer::isValidConfiguration(const AudioNodeValues::Configuration&
     return isValidConfiguration(fromAudioConfiguration(configuration));
 }
 
-AudioNodeValues::Configuration AudioNodeServer::getConfiguration(ContextServer*)
+AudioNodeValues::Configuration AudioNodeServer::getConfiguration(ContextImpl* caller)
 {
+    ContextServer::fromCaller(caller);
     checkExists();
     const ConfigurationPtr current = copyCurrentConfiguration();
     if (!current)
@@ -151,23 +152,25 @@ AudioNodeValues::Configuration AudioNodeServer::getConfiguration(ContextServer*)
     return toAudioConfiguration(current);
 }
 
-bool AudioNodeServer::configurationIsReadOnly(ContextServer* context)
+bool AudioNodeServer::configurationIsReadOnly(ContextImpl* caller)
 {
+    ContextServer* const context = ContextServer::fromCaller(caller);
     return isRemovalStarted() || !isControlledBy(context);
 }
 
-bool AudioNodeServer::inputMixerLevelIsReadOnly(ContextServer* context)
+bool AudioNodeServer::inputMixerLevelIsReadOnly(ContextImpl* caller)
 {
-    return configurationIsReadOnly(context);
+    return configurationIsReadOnly(caller);
 }
 
-bool AudioNodeServer::muteIsReadOnly(ContextServer* context)
+bool AudioNodeServer::muteIsReadOnly(ContextImpl* caller)
 {
-    return configurationIsReadOnly(context);
+    return configurationIsReadOnly(caller);
 }
 
-std::vector<AudioNodeValues::Configuration> AudioNodeServer::_p_getConfigurations(ContextServer*)
+std::vector<AudioNodeValues::Configuration> AudioNodeServer::_p_getConfigurations(ContextImpl* caller)
 {
+    ContextServer::fromCaller(caller);
     checkExists();
     std::vector<ConfigurationPtr> listed;
     if (DescriptorStore* store = getDescriptorStore())
@@ -180,9 +183,10 @@ std::vector<AudioNodeValues::Configuration> AudioNodeServer::_p_getConfiguration
     return configurations;
 }
 
-void AudioNodeServer::setConfiguration(ContextServer* context,
+void AudioNodeServer::setConfiguration(ContextImpl* caller,
                                        const AudioNodeValues::Configuration& configuration)
 {
+    ContextServer* const context = ContextServer::fromCaller(caller);
     checkExists();
     checkControl(context);
     if (!isValidConfiguration(configuration))
@@ -221,20 +225,23 @@ void AudioNodeServer::setConfiguration(ContextServer* context,
     raisePropertyChanged("configuration");
 }
 
-float AudioNodeServer::getInputMixerLevel(ContextServer*)
+float AudioNodeServer::getInputMixerLevel(ContextImpl* caller)
 {
+    ContextServer::fromCaller(caller);
     checkExists();
     return getProcessorData().inputMixerLevel;
 }
 
-bool AudioNodeServer::getMute(ContextServer*)
+bool AudioNodeServer::getMute(ContextImpl* caller)
 {
+    ContextServer::fromCaller(caller);
     checkExists();
     return getProcessorData().mute;
 }
 
-void AudioNodeServer::setInputMixerLevel(ContextServer* context, float level)
+void AudioNodeServer::setInputMixerLevel(ContextImpl* caller, float level)
 {
+    ContextServer* const context = ContextServer::fromCaller(caller);
     checkExists();
     checkControl(context);
     // Written so that NaN fails as well.
@@ -248,8 +255,9 @@ void AudioNodeServer::setInputMixerLevel(ContextServer* context, float level)
             [level](AudioProcessorData& data) { data.inputMixerLevel = level; });
 }
 
-void AudioNodeServer::setMute(ContextServer* context, bool mute)
+void AudioNodeServer::setMute(ContextImpl* caller, bool mute)
 {
+    ContextServer* const context = ContextServer::fromCaller(caller);
     checkExists();
     checkControl(context);
     if (getProcessorData().mute == mute)

@@ -47,21 +47,23 @@ public:
     std::int32_t typeID() const override;
     Type getType() const override;
 
+    // The operations (caller: converted with ContextServer::fromCaller, so a caller of another kind is
+    // refused also where the operation does not use it).
     // InvalidOperationException "No configuration has been selected" when the store named no default.
-    AudioNodeValues::Configuration getConfiguration(ContextServer* context);
+    AudioNodeValues::Configuration getConfiguration(ContextImpl* caller) override;
     // Listed configurations only; the current one again does nothing; another one restarts every streaming
     // context. A failed restart puts the previous configuration back (and streams with it) before its
     // StreamingException leaves.
-    void setConfiguration(ContextServer* context, const AudioNodeValues::Configuration& configuration);
-    bool configurationIsReadOnly(ContextServer* context);
-    std::vector<AudioNodeValues::Configuration> _p_getConfigurations(ContextServer* context);
-    float getInputMixerLevel(ContextServer* context);
+    void setConfiguration(ContextImpl* caller, const AudioNodeValues::Configuration& configuration) override;
+    bool configurationIsReadOnly(ContextImpl* caller) override;
+    std::vector<AudioNodeValues::Configuration> _p_getConfigurations(ContextImpl* caller) override;
+    float getInputMixerLevel(ContextImpl* caller) override;
     // 0.0 to 1.0; NaN is refused as out of range.
-    void setInputMixerLevel(ContextServer* context, float level);
-    bool inputMixerLevelIsReadOnly(ContextServer* context);
-    bool getMute(ContextServer* context);
-    void setMute(ContextServer* context, bool mute);
-    bool muteIsReadOnly(ContextServer* context);
+    void setInputMixerLevel(ContextImpl* caller, float level) override;
+    bool inputMixerLevelIsReadOnly(ContextImpl* caller) override;
+    bool getMute(ContextImpl* caller) override;
+    void setMute(ContextImpl* caller, bool mute) override;
+    bool muteIsReadOnly(ContextImpl* caller) override;
 
     // Whether the node's descriptor store lists the configuration.
     virtual bool isValidConfiguration(const Utils::SmartPtr<AudioConfiguration>& configuration);

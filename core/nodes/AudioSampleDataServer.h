@@ -21,12 +21,12 @@ public:
     explicit AudioSampleDataServer(const AudioNodeEvents::NewSampleReceivedData& sample);
     ~AudioSampleDataServer() override;
 
-    Pointer<unsigned char> getAudioData(ContextImpl* context) const;
-    Audio::Configuration getCaptureConfiguration(ContextImpl* context) const;
-    std::uint64_t getTimeOfCapture(ContextImpl* context) const;
-    std::uint64_t getTimeOfArrival(ContextImpl* context) const;
-    std::int32_t getDroppedSampleCount(ContextImpl* context) const;
-    std::int32_t getCumulativeDroppedSampleCount(ContextImpl* context) const;
+    Pointer<unsigned char> getAudioData(ContextImpl* context) const override;
+    Audio::Configuration getCaptureConfiguration(ContextImpl* context) const override;
+    std::uint64_t getTimeOfCapture(ContextImpl* context) const override;
+    std::uint64_t getTimeOfArrival(ContextImpl* context) const override;
+    std::int32_t getDroppedSampleCount(ContextImpl* context) const override;
+    std::int32_t getCumulativeDroppedSampleCount(ContextImpl* context) const override;
 
 private:
     const Pointer<unsigned char> m_audioData;

@@ -3,6 +3,7 @@
 
 #include "plugin-framework/DescriptorValueRecords.h"
 #include "plugin-framework/nodes/DeviceControlValues.h"
+#include "remote/NodeImpl.h"
 
 #include <array>
 #include <cstdint>
@@ -11,22 +12,14 @@
 
 namespace Kestravion::Core {
 
-// In the order of the colour node's properties.
+// Named and ordered as the colour node's control properties, so that the node's operation forms follow the
+// list.
+#define KESTRAVION_COLOR_CONTROL_ROW(Name, name, Type) Name,
 enum class ColorControl
 {
-    Brightness,
-    Contrast,
-    Saturation,
-    Hue,
-    Gamma,
-    WhiteBalance,
-    Sharpness,
-    Gain,
-    Exposure,
-    ExposureAuto,
-    ExposureAutoPriority,
-    WhiteBalanceAuto,
+    KESTRAVION_COLOR_NODE_CONTROLS(KESTRAVION_COLOR_CONTROL_ROW)
 };
+#undef KESTRAVION_COLOR_CONTROL_ROW
 
 // How a setter checks and writes its control.
 enum class ColorControlKind

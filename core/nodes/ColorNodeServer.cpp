@@ -190,8 +190,9 @@ CameraControlRanges ColorNodeServer::getCameraControlRanges()
     return m_ranges;
 }
 
-ColorNodeValues::Configuration ColorNodeServer::getConfiguration(ContextServer*)
+ColorNodeValues::Configuration ColorNodeServer::getConfiguration(ContextImpl* caller)
 {
+    ContextServer::fromCaller(caller);
     checkExists();
     const ConfigurationPtr current = copyCurrentConfiguration();
     if (!current)
@@ -199,13 +200,15 @@ ColorNodeValues::Configuration ColorNodeServer::getConfiguration(ContextServer*)
     return toColorConfiguration(current);
 }
 
-bool ColorNodeServer::configurationIsReadOnly(ContextServer* context)
+bool ColorNodeServer::configurationIsReadOnly(ContextImpl* caller)
 {
+    ContextServer* const context = ContextServer::fromCaller(caller);
     return isRemovalStarted() || !isControlledBy(context);
 }
 
-std::vector<ColorNodeValues::Configuration> ColorNodeServer::_p_getConfigurations(ContextServer*)
+std::vector<ColorNodeValues::Configuration> ColorNodeServer::_p_getConfigurations(ContextImpl* caller)
 {
+    ContextServer::fromCaller(caller);
     checkExists();
     AutoLock lock(m_configurationLock);
     std::vector<ColorNodeValues::Configuration> configurations;
@@ -215,9 +218,9 @@ std::vector<ColorNodeValues::Configuration> ColorNodeServer::_p_getConfiguration
     return configurations;
 }
 
-void ColorNodeServer::setConfiguration(ContextServer* context,
-                                       const ColorNodeValues::Configuration& requested)
+void ColorNodeServer::setConfiguration(ContextImpl* caller, const ColorNodeValues::Configuration& requested)
 {
+    ContextServer* const context = ContextServer::fromCaller(caller);
     checkExists();
     checkControl(context);
     const ConfigurationPtr wanted = fromColorConfiguration(requested);
@@ -293,41 +296,23 @@ ColorNodeServer::ContextSettings& ColorNodeServer::getContextSettings(ContextSer
     return *settings;
 }
 
-bool ColorNodeServer::getEnableColorMap(ContextServer* context)
+bool ColorNodeServer::getOutput(ContextImpl* caller, std::atomic<bool> ContextSettings::*field)
 {
+    ContextServer* const context = ContextServer::fromCaller(caller);
     checkExists();
-    return getContextSettings(context).enableColorMap;
+    return getContextSettings(context).*field;
 }
 
-bool ColorNodeServer::getEnableCompressedData(ContextServer* context)
+bool ColorNodeServer::outputIsReadOnly(ContextImpl* caller)
 {
-    checkExists();
-    return getContextSettings(context).enableCompressedData;
-}
-
-void ColorNodeServer::setEnableColorMap(ContextServer* context, bool enable)
-{
-    setOutput(context, &ContextSettings::enableColorMap, enable, "enableColorMap");
-}
-
-void ColorNodeServer::setEnableCompressedData(ContextServer* context, bool enable)
-{
-    setOutput(context, &ContextSettings::enableCompressedData, enable, "enableCompressedData");
-}
-
-bool ColorNodeServer::enableColorMapIsReadOnly(ContextServer*)
-{
+    ContextServer::fromCaller(caller);
     return isRemovalStarted();
 }
 
-bool ColorNodeServer::enableCompressedDataIsReadOnly(ContextServer*)
+void ColorNodeServer::setOutput(ContextImpl* caller, std::atomic<bool> ContextSettings::*field, bool enable,
+                                const char* property)
 {
-    return isRemovalStarted();
-}
-
-void ColorNodeServer::setOutput(ContextServer* context, std::atomic<bool> ContextSettings::*field,
-                                bool enable, const char* property)
-{
+    ContextServer* const context = ContextServer::fromCaller(caller);
     checkExists();
     ContextSettings& settings = getContextSettings(context);
     if (settings.*field == enable)
@@ -383,15 +368,17 @@ void ColorNodeServer::removeContextSettings(ContextServer* context)
         m_settings.clear();
 }
 
-int ColorNodeServer::getControl(ContextServer*, ColorControl control)
+int ColorNodeServer::getControl(ContextImpl* caller, ColorControl control)
 {
+    ContextServer::fromCaller(caller);
     checkExists();
     AutoLock lock(m_controlLock);
     return readControl(m_controls, control);
 }
 
-bool ColorNodeServer::controlIsReadOnly(ContextServer* context, ColorControl control)
+bool ColorNodeServer::controlIsReadOnly(ContextImpl* caller, ColorControl control)
 {
+    ContextServer* const context = ContextServer::fromCaller(caller);
     if (isRemovalStarted() || !isControlledBy(context))
         return true;
     const ColorControlRow& row = colorControlRow(control);
@@ -411,8 +398,9 @@ bool ColorNodeServer::controlIsReadOnly(ContextServer* context, ColorControl con
     return true;
 }
 
-void ColorNodeServer::setControl(ContextServer* context, ColorControl control, int value)
+void ColorNodeServer::setControl(ContextImpl* caller, ColorControl control, int value)
 {
+    ContextServer* const context = ContextServer::fromCaller(caller);
     const ColorControlRow& row = colorControlRow(control);
     checkExists();
     checkControl(context);

@@ -59,81 +59,57 @@ public:
     std::int32_t typeID() const override;
     Type getType() const override;
 
+    // The operations (caller: converted with ContextServer::fromCaller). The property forms come from the
+    // lists of ColorNodeImpl, each a call of the generic operation of its kind.
+    //
     // Per-context outputs: no control needed; a change raises "enableColorMap" (or "enableCompressedData")
     // to the calling context only. Read-only only once the node is removed.
-    bool getEnableColorMap(ContextServer* context);
-    void setEnableColorMap(ContextServer* context, bool enable);
-    bool enableColorMapIsReadOnly(ContextServer* context);
-    bool getEnableCompressedData(ContextServer* context);
-    void setEnableCompressedData(ContextServer* context, bool enable);
-    bool enableCompressedDataIsReadOnly(ContextServer* context);
+#define KESTRAVION_COLOR_OUTPUT_FORMS(Name, name, Type)                                                      \
+    Type get##Name(ContextImpl* caller) override                                                             \
+    {                                                                                                        \
+        return getOutput(caller, &ContextSettings::name);                                                    \
+    }                                                                                                        \
+    void set##Name(ContextImpl* caller, Type value) override                                                 \
+    {                                                                                                        \
+        setOutput(caller, &ContextSettings::name, value, #name);                                             \
+    }                                                                                                        \
+    bool name##IsReadOnly(ContextImpl* caller) override                                                      \
+    {                                                                                                        \
+        return outputIsReadOnly(caller);                                                                     \
+    }
+    KESTRAVION_COLOR_NODE_OUTPUTS(KESTRAVION_COLOR_OUTPUT_FORMS)
+#undef KESTRAVION_COLOR_OUTPUT_FORMS
 
     // InvalidOperationException "No configuration has been selected" when the plug-in named no default.
-    ColorNodeValues::Configuration getConfiguration(ContextServer* context);
+    ColorNodeValues::Configuration getConfiguration(ContextImpl* caller) override;
     // Listed configurations only; the current one again does nothing. Streaming, a change of the
     // power-line frequency alone goes to the camera as control 11, any other change restarts every
     // streaming context. On a failure the previous configuration is back in place (and streaming with it)
     // before the exception leaves, and nothing is raised.
-    void setConfiguration(ContextServer* context, const ColorNodeValues::Configuration& requested);
-    bool configurationIsReadOnly(ContextServer* context);
-    std::vector<ColorNodeValues::Configuration> _p_getConfigurations(ContextServer* context);
+    void setConfiguration(ContextImpl* caller, const ColorNodeValues::Configuration& requested) override;
+    bool configurationIsReadOnly(ContextImpl* caller) override;
+    std::vector<ColorNodeValues::Configuration> _p_getConfigurations(ContextImpl* caller) override;
 
-    // The camera controls by table row (ColorCameraControls.h); the named forms below call these.
-    int getControl(ContextServer* context, ColorControl control);
-    void setControl(ContextServer* context, ColorControl control, int value);
-    bool controlIsReadOnly(ContextServer* context, ColorControl control);
+    // The camera controls by table row (ColorCameraControls.h).
+    int getControl(ContextImpl* caller, ColorControl control);
+    void setControl(ContextImpl* caller, ColorControl control, int value);
+    bool controlIsReadOnly(ContextImpl* caller, ColorControl control);
 
-    int getBrightness(ContextServer* c) { return getControl(c, ColorControl::Brightness); }
-    void setBrightness(ContextServer* c, int v) { setControl(c, ColorControl::Brightness, v); }
-    bool brightnessIsReadOnly(ContextServer* c) { return controlIsReadOnly(c, ColorControl::Brightness); }
-    int getContrast(ContextServer* c) { return getControl(c, ColorControl::Contrast); }
-    void setContrast(ContextServer* c, int v) { setControl(c, ColorControl::Contrast, v); }
-    bool contrastIsReadOnly(ContextServer* c) { return controlIsReadOnly(c, ColorControl::Contrast); }
-    int getSaturation(ContextServer* c) { return getControl(c, ColorControl::Saturation); }
-    void setSaturation(ContextServer* c, int v) { setControl(c, ColorControl::Saturation, v); }
-    bool saturationIsReadOnly(ContextServer* c) { return controlIsReadOnly(c, ColorControl::Saturation); }
-    int getHue(ContextServer* c) { return getControl(c, ColorControl::Hue); }
-    void setHue(ContextServer* c, int v) { setControl(c, ColorControl::Hue, v); }
-    bool hueIsReadOnly(ContextServer* c) { return controlIsReadOnly(c, ColorControl::Hue); }
-    int getGamma(ContextServer* c) { return getControl(c, ColorControl::Gamma); }
-    void setGamma(ContextServer* c, int v) { setControl(c, ColorControl::Gamma, v); }
-    bool gammaIsReadOnly(ContextServer* c) { return controlIsReadOnly(c, ColorControl::Gamma); }
-    int getWhiteBalance(ContextServer* c) { return getControl(c, ColorControl::WhiteBalance); }
-    void setWhiteBalance(ContextServer* c, int v) { setControl(c, ColorControl::WhiteBalance, v); }
-    bool whiteBalanceIsReadOnly(ContextServer* c) { return controlIsReadOnly(c, ColorControl::WhiteBalance); }
-    int getSharpness(ContextServer* c) { return getControl(c, ColorControl::Sharpness); }
-    void setSharpness(ContextServer* c, int v) { setControl(c, ColorControl::Sharpness, v); }
-    bool sharpnessIsReadOnly(ContextServer* c) { return controlIsReadOnly(c, ColorControl::Sharpness); }
-    int getGain(ContextServer* c) { return getControl(c, ColorControl::Gain); }
-    void setGain(ContextServer* c, int v) { setControl(c, ColorControl::Gain, v); }
-    bool gainIsReadOnly(ContextServer* c) { return controlIsReadOnly(c, ColorControl::Gain); }
-    int getExposure(ContextServer* c) { return getControl(c, ColorControl::Exposure); }
-    void setExposure(ContextServer* c, int v) { setControl(c, ColorControl::Exposure, v); }
-    bool exposureIsReadOnly(ContextServer* c) { return controlIsReadOnly(c, ColorControl::Exposure); }
-    ExposureAuto getExposureAuto(ContextServer* c)
-    {
-        return static_cast<ExposureAuto>(getControl(c, ColorControl::ExposureAuto));
+#define KESTRAVION_COLOR_CONTROL_FORMS(Name, name, Type)                                                     \
+    Type get##Name(ContextImpl* caller) override                                                             \
+    {                                                                                                        \
+        return static_cast<Type>(getControl(caller, ColorControl::Name));                                    \
+    }                                                                                                        \
+    void set##Name(ContextImpl* caller, Type value) override                                                 \
+    {                                                                                                        \
+        setControl(caller, ColorControl::Name, static_cast<int>(value));                                     \
+    }                                                                                                        \
+    bool name##IsReadOnly(ContextImpl* caller) override                                                      \
+    {                                                                                                        \
+        return controlIsReadOnly(caller, ColorControl::Name);                                                \
     }
-    void setExposureAuto(ContextServer* c, ExposureAuto v) { setControl(c, ColorControl::ExposureAuto, v); }
-    bool exposureAutoIsReadOnly(ContextServer* c) { return controlIsReadOnly(c, ColorControl::ExposureAuto); }
-    bool getExposureAutoPriority(ContextServer* c)
-    {
-        return getControl(c, ColorControl::ExposureAutoPriority);
-    }
-    void setExposureAutoPriority(ContextServer* c, bool v)
-    {
-        setControl(c, ColorControl::ExposureAutoPriority, v);
-    }
-    bool exposureAutoPriorityIsReadOnly(ContextServer* c)
-    {
-        return controlIsReadOnly(c, ColorControl::ExposureAutoPriority);
-    }
-    bool getWhiteBalanceAuto(ContextServer* c) { return getControl(c, ColorControl::WhiteBalanceAuto); }
-    void setWhiteBalanceAuto(ContextServer* c, bool v) { setControl(c, ColorControl::WhiteBalanceAuto, v); }
-    bool whiteBalanceAutoIsReadOnly(ContextServer* c)
-    {
-        return controlIsReadOnly(c, ColorControl::WhiteBalanceAuto);
-    }
+    KESTRAVION_COLOR_NODE_CONTROLS(KESTRAVION_COLOR_CONTROL_FORMS)
+#undef KESTRAVION_COLOR_CONTROL_FORMS
 
     // The current configuration in public form, zeros without one.
     virtual ColorNodeValues::Configuration currentConfiguration();
@@ -175,8 +151,10 @@ private:
 
     // The context's settings, made on first use; valid until the context's settings are removed.
     ContextSettings& getContextSettings(ContextServer* context);
-    void setOutput(ContextServer* context, std::atomic<bool> ContextSettings::*field, bool enable,
+    bool getOutput(ContextImpl* caller, std::atomic<bool> ContextSettings::*field);
+    void setOutput(ContextImpl* caller, std::atomic<bool> ContextSettings::*field, bool enable,
                    const char* property);
+    bool outputIsReadOnly(ContextImpl* caller);
     ConfigurationPtr copyCurrentConfiguration();
     // Makes configuration current (none allowed) with its processor data and frame period.
     void makeCurrent(const ConfigurationPtr& configuration);

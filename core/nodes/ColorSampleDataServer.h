@@ -21,13 +21,13 @@ public:
     explicit ColorSampleDataServer(const ColorNodeEvents::NewSampleReceivedData& sample);
     ~ColorSampleDataServer() override;
 
-    Pointer<unsigned char> getColorMap(ContextImpl* context) const;
-    Pointer<unsigned char> getCompressedData(ContextImpl* context) const;
-    Color::Configuration getCaptureConfiguration(ContextImpl* context) const;
-    std::uint64_t getTimeOfCapture(ContextImpl* context) const;
-    std::uint64_t getTimeOfArrival(ContextImpl* context) const;
-    std::int32_t getDroppedSampleCount(ContextImpl* context) const;
-    std::int32_t getCumulativeDroppedSampleCount(ContextImpl* context) const;
+    Pointer<unsigned char> getColorMap(ContextImpl* context) const override;
+    Pointer<unsigned char> getCompressedData(ContextImpl* context) const override;
+    Color::Configuration getCaptureConfiguration(ContextImpl* context) const override;
+    std::uint64_t getTimeOfCapture(ContextImpl* context) const override;
+    std::uint64_t getTimeOfArrival(ContextImpl* context) const override;
+    std::int32_t getDroppedSampleCount(ContextImpl* context) const override;
+    std::int32_t getCumulativeDroppedSampleCount(ContextImpl* context) const override;
 
 private:
     const Pointer<unsigned char> m_colorMap;

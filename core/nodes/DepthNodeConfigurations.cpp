@@ -131,9 +131,9 @@ void DepthNodeServer::removeContextSettings(ContextServer* context)
         m_settings.clear();
 }
 
-DepthNodeValues::Configuration DepthNodeServer::getConfiguration(ContextServer* context)
+DepthNodeValues::Configuration DepthNodeServer::getConfiguration(ContextImpl* caller)
 {
-    Checked checked(*this, context, false);
+    Checked checked(*this, ContextServer::fromCaller(caller), false);
     const ConfigurationPtr active = activeConfiguration();
     if (!active)
         throw PInvalidOperationException::create("the active configuration is not set");
@@ -143,14 +143,15 @@ DepthNodeValues::Configuration DepthNodeServer::getConfiguration(ContextServer* 
     return *converted;
 }
 
-bool DepthNodeServer::configurationIsReadOnly(ContextServer* context)
+bool DepthNodeServer::configurationIsReadOnly(ContextImpl* caller)
 {
+    ContextServer* const context = ContextServer::fromCaller(caller);
     return isRemovalStarted() || !isControlledBy(context);
 }
 
-std::vector<DepthNodeValues::Configuration> DepthNodeServer::_p_getConfigurations(ContextServer* context)
+std::vector<DepthNodeValues::Configuration> DepthNodeServer::_p_getConfigurations(ContextImpl* caller)
 {
-    Checked checked(*this, context, false);
+    Checked checked(*this, ContextServer::fromCaller(caller), false);
     std::vector<DepthNodeValues::Configuration> values;
     for (const ConfigurationPtr& configuration : knownConfigurations()) {
         const auto converted = publicFormOf(configuration);
@@ -160,26 +161,25 @@ std::vector<DepthNodeValues::Configuration> DepthNodeServer::_p_getConfiguration
     return values;
 }
 
-std::vector<std::string> DepthNodeServer::_p_getConfigurationList(ContextServer* context)
+std::vector<std::string> DepthNodeServer::_p_getConfigurationList(ContextImpl* caller)
 {
-    Checked checked(*this, context, false);
+    Checked checked(*this, ContextServer::fromCaller(caller), false);
     std::vector<std::string> names;
     for (const ConfigurationPtr& configuration : knownConfigurations())
         names.push_back(configuration->getName());
     return names;
 }
 
-std::string DepthNodeServer::_p_getConfigurationName(ContextServer* context)
+std::string DepthNodeServer::_p_getConfigurationName(ContextImpl* caller)
 {
-    Checked checked(*this, context, false);
+    Checked checked(*this, ContextServer::fromCaller(caller), false);
     const ConfigurationPtr active = activeConfiguration();
     return active ? active->getName() : std::string();
 }
 
-void DepthNodeServer::setConfiguration(ContextServer* context,
-                                       const DepthNodeValues::Configuration& requested)
+void DepthNodeServer::setConfiguration(ContextImpl* caller, const DepthNodeValues::Configuration& requested)
 {
-    Checked checked(*this, context, true);
+    Checked checked(*this, ContextServer::fromCaller(caller), true);
     for (const ConfigurationPtr& configuration : knownConfigurations()) {
         const auto converted = publicFormOf(configuration);
         if (converted && *converted == requested) {
@@ -191,9 +191,9 @@ void DepthNodeServer::setConfiguration(ContextServer* context,
                                      configurationText(requested));
 }
 
-void DepthNodeServer::setConfigurationByName(ContextServer* context, const std::string& name)
+void DepthNodeServer::setConfigurationByName(ContextImpl* caller, const std::string& name)
 {
-    Checked checked(*this, context, true);
+    Checked checked(*this, ContextServer::fromCaller(caller), true);
     for (const ConfigurationPtr& configuration : knownConfigurations()) {
         if (configuration->getName() == name) {
             switchTo(configuration);

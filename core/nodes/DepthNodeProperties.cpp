@@ -4,6 +4,7 @@
 
 #include <Kestravion/DepthNode.h>
 
+#include "core/context/ContextServer.h"
 #include "core/nodes/DepthNodeServer.h"
 #include "core/nodes/NodeServerLocks.h"
 #include "foundation/Format.h"
@@ -40,7 +41,7 @@ constexpr DepthSettingRow settingRows[] = {
          .type = T::Int,
          .field = [](DepthProcessorData& d) -> void* { return &d.coordinateSystemType; }},
         // Read by the plug-in at once; the processor gets it with the next full copy.
-        {.setting = S::NoFan,
+        {.setting = S::_noFan,
          .property = "_noFan",
          .type = T::Bool,
          .field = [](DepthProcessorData& d) -> void* { return &d._noFan; },
@@ -345,22 +346,24 @@ void DepthNodeServer::checkSupport(const DepthSupportTest& test)
     throw PNotSupportedException::create(Utils::Format("% is not supported by this device") % test.feature);
 }
 
-double DepthNodeServer::getSetting(DepthSetting setting)
+double DepthNodeServer::getSetting(ContextImpl* caller, DepthSetting setting)
 {
     {
-        Checked checked(*this, nullptr, false);
+        Checked checked(*this, ContextServer::fromCaller(caller), false);
     }
     AutoLock lock(m_recordLock);
     return readField(depthSettingRow(setting), m_processorData);
 }
 
-bool DepthNodeServer::settingIsReadOnly(ContextServer* context, DepthSetting setting)
+bool DepthNodeServer::settingIsReadOnly(ContextImpl* caller, DepthSetting setting)
 {
+    ContextServer* const context = ContextServer::fromCaller(caller);
     return isRemovalStarted() || !supports(depthSettingRow(setting).support) || !isControlledBy(context);
 }
 
-void DepthNodeServer::setSetting(ContextServer* context, DepthSetting setting, double value)
+void DepthNodeServer::setSetting(ContextImpl* caller, DepthSetting setting, double value)
 {
+    ContextServer* const context = ContextServer::fromCaller(caller);
     const DepthSettingRow& row = depthSettingRow(setting);
     {
         Checked checked(*this, context, true);
@@ -415,21 +418,24 @@ bool DepthNodeServer::writeIlluminationLevel(double value)
     return writeRecordOnly(row, value);
 }
 
-bool DepthNodeServer::getOutput(ContextServer* context, DepthOutput output)
+bool DepthNodeServer::getOutput(ContextImpl* caller, DepthOutput output)
 {
+    ContextServer* const context = ContextServer::fromCaller(caller);
     {
         Checked checked(*this, context, false);
     }
     return getContextSettings(context).*outputRow(output).field;
 }
 
-bool DepthNodeServer::outputIsReadOnly(DepthOutput output)
+bool DepthNodeServer::outputIsReadOnly(ContextImpl* caller, DepthOutput output)
 {
+    ContextServer::fromCaller(caller);
     return isRemovalStarted() || !supports(outputRow(output).support);
 }
 
-void DepthNodeServer::setOutput(ContextServer* context, DepthOutput output, bool value)
+void DepthNodeServer::setOutput(ContextImpl* caller, DepthOutput output, bool value)
 {
+    ContextServer* const context = ContextServer::fromCaller(caller);
     const OutputRow& row = outputRow(output);
     {
         Checked checked(*this, context, false);

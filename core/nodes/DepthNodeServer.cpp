@@ -197,37 +197,39 @@ std::string DepthNodeServer::_p_getSerialNumber()
     return getSerialNumberText();
 }
 
-std::int32_t DepthNodeServer::getPrvNumber(ContextServer* context)
+std::uint32_t DepthNodeServer::getPrvNumber(ContextImpl* caller)
 {
-    Checked checked(*this, context, false);
-    return withPlugin([](DepthNodeInterface& plugin) { return plugin.getPrvNumber(); });
+    Checked checked(*this, ContextServer::fromCaller(caller), false);
+    // The plug-in keeps the number as it read it from the camera; it travels unsigned.
+    return withPlugin(
+            [](DepthNodeInterface& plugin) { return static_cast<std::uint32_t>(plugin.getPrvNumber()); });
 }
 
-float DepthNodeServer::getRange(ContextServer* context)
+float DepthNodeServer::getRange(ContextImpl* caller)
 {
-    Checked checked(*this, context, false);
+    Checked checked(*this, ContextServer::fromCaller(caller), false);
     return withPlugin([](DepthNodeInterface& plugin) { return plugin.getRange(); });
 }
 
-std::int32_t DepthNodeServer::getImuFwVersion(ContextServer* context)
+std::uint32_t DepthNodeServer::getImuFwVersion(ContextImpl* caller)
 {
-    Checked checked(*this, context, false);
+    Checked checked(*this, ContextServer::fromCaller(caller), false);
     AutoLock lock(m_imuLock);
     return m_imuFwVersion;
 }
 
-std::vector<std::uint32_t> DepthNodeServer::_p_getImuLedsColor(ContextServer* context)
+std::vector<std::uint32_t> DepthNodeServer::_p_getImuLedsColor(ContextImpl* caller)
 {
-    Checked checked(*this, context, false);
+    Checked checked(*this, ContextServer::fromCaller(caller), false);
     if (imuLedCount() == 0)
         return {};
     AutoLock lock(m_imuLock);
     return m_imuLedsColor;
 }
 
-void DepthNodeServer::_p_setImuLedsColor(ContextServer* context, const std::vector<std::uint32_t>& colors)
+void DepthNodeServer::_p_setImuLedsColor(ContextImpl* caller, const std::vector<std::uint32_t>& colors)
 {
-    Checked checked(*this, context, true);
+    Checked checked(*this, ContextServer::fromCaller(caller), true);
     for (const std::uint32_t color : colors) {
         if (color > maxImuLedColor)
             throw PArgumentException::create(
@@ -236,8 +238,9 @@ void DepthNodeServer::_p_setImuLedsColor(ContextServer* context, const std::vect
     withPlugin([&](DepthNodeInterface& plugin) { plugin.setImuLedsColor(colors); });
 }
 
-bool DepthNodeServer::imuLedsColorIsReadOnly(ContextServer* context)
+bool DepthNodeServer::imuLedsColorIsReadOnly(ContextImpl* caller)
 {
+    ContextServer* const context = ContextServer::fromCaller(caller);
     return isRemovalStarted() || imuLedCount() == 0 || !isControlledBy(context);
 }
 

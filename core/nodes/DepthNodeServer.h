@@ -148,28 +148,30 @@ public:
     std::int32_t typeID() const override;
     Type getType() const override;
 
-    // Public operations (context: the caller's). Each checks that the node still exists ("The node no
-    // longer exists"); setters also that the context controls the node.
+    // The operations (caller: converted with ContextServer::fromCaller). Each checks that the node still
+    // exists ("The node no longer exists"); setters also that the caller controls the node.
     std::string _p_getSerialNumber() override;
-    std::int32_t getPrvNumber(ContextServer* context);
-    float getRange(ContextServer* context);
-    std::int32_t getImuFwVersion(ContextServer* context);
-    std::vector<std::uint32_t> _p_getImuLedsColor(ContextServer* context);
+    // The node-level form stays visible beside the one above.
+    using NodeImpl::_p_getSerialNumber;
+    std::uint32_t getPrvNumber(ContextImpl* caller) override;
+    float getRange(ContextImpl* caller) override;
+    std::uint32_t getImuFwVersion(ContextImpl* caller) override;
+    std::vector<std::uint32_t> _p_getImuLedsColor(ContextImpl* caller) override;
     // ArgumentException for "imuLedsColor" above 0xFFFFFF; the stored colours follow the camera's report.
-    void _p_setImuLedsColor(ContextServer* context, const std::vector<std::uint32_t>& colors);
-    bool imuLedsColorIsReadOnly(ContextServer* context);
+    void _p_setImuLedsColor(ContextImpl* caller, const std::vector<std::uint32_t>& colors) override;
+    bool imuLedsColorIsReadOnly(ContextImpl* caller) override;
 
     // Configurations (DepthNodeConfigurations.cpp). InvalidOperationException "the active configuration is
     // not set" without one, "the active configuration cannot be converted" for a non-depth one.
-    DepthNodeValues::Configuration getConfiguration(ContextServer* context);
+    DepthNodeValues::Configuration getConfiguration(ContextImpl* caller) override;
     // The first listed configuration of those values, else ArgumentException for "Configuration".
-    void setConfiguration(ContextServer* context, const DepthNodeValues::Configuration& requested);
+    void setConfiguration(ContextImpl* caller, const DepthNodeValues::Configuration& requested) override;
     // The first listed configuration of that name, else ArgumentException for "name".
-    void setConfigurationByName(ContextServer* context, const std::string& name);
-    bool configurationIsReadOnly(ContextServer* context);
-    std::vector<DepthNodeValues::Configuration> _p_getConfigurations(ContextServer* context);
-    std::vector<std::string> _p_getConfigurationList(ContextServer* context);
-    std::string _p_getConfigurationName(ContextServer* context);
+    void setConfigurationByName(ContextImpl* caller, const std::string& name) override;
+    bool configurationIsReadOnly(ContextImpl* caller) override;
+    std::vector<DepthNodeValues::Configuration> _p_getConfigurations(ContextImpl* caller) override;
+    std::vector<std::string> _p_getConfigurationList(ContextImpl* caller) override;
+    std::string _p_getConfigurationName(ContextImpl* caller) override;
 
     // For the properties and delivery built on this class, and for tests.
     // The active configuration, a counted copy taken under its own lock (none until a default applied).
@@ -213,16 +215,17 @@ public:
     // applied to the record and announced.
     void applyIlluminationLevel(std::int32_t level);
 
-    // The properties by table row (DepthNodeProperties.cpp); DepthNodePropertyForms names each one.
-    // Node-wide values travel as double, exact for every bool, int32 and float of the table. Checks in this
-    // order: existence, control, support, range; an equal value then does nothing.
-    double getSetting(DepthSetting setting);
-    void setSetting(ContextServer* context, DepthSetting setting, double value);
-    bool settingIsReadOnly(ContextServer* context, DepthSetting setting);
+    // The properties by table row (DepthNodeProperties.cpp); DepthNodePropertyForms names each one, passing
+    // the operation's caller. Node-wide values travel as double, exact for every bool, int32 and float of
+    // the table. Checks in this order: existence, control, support, range; an equal value then does
+    // nothing.
+    double getSetting(ContextImpl* caller, DepthSetting setting);
+    void setSetting(ContextImpl* caller, DepthSetting setting, double value);
+    bool settingIsReadOnly(ContextImpl* caller, DepthSetting setting);
     // The calling context's own switches: no control needed, a change raised to that context only.
-    bool getOutput(ContextServer* context, DepthOutput output);
-    void setOutput(ContextServer* context, DepthOutput output, bool value);
-    bool outputIsReadOnly(DepthOutput output);
+    bool getOutput(ContextImpl* caller, DepthOutput output);
+    void setOutput(ContextImpl* caller, DepthOutput output, bool value);
+    bool outputIsReadOnly(ContextImpl* caller, DepthOutput output);
 
     // Base and device-server hooks.
     void open() override;
@@ -350,7 +353,7 @@ private:
 
     Utils::Threading::Mutex m_imuLock;
     std::vector<std::uint32_t> m_imuLedsColor KESTRAVION_GUARDED_BY(m_imuLock);
-    std::int32_t m_imuFwVersion KESTRAVION_GUARDED_BY(m_imuLock) = 0;
+    std::uint32_t m_imuFwVersion KESTRAVION_GUARDED_BY(m_imuLock) = 0;
     std::vector<Meta::ButtonData> m_buttons KESTRAVION_GUARDED_BY(m_imuLock);
 
     Utils::Threading::Mutex m_settingsLock;

@@ -32,11 +32,11 @@ public:
     static Utils::SmartPtr<IMUDataServer> fromMetadata(const Meta::Metadata& metadata);
     ~IMUDataServer() override;
 
-    bool isValid(ContextImpl* context) const;
-    std::int32_t getDataType(ContextImpl* context) const;
-    std::vector<float> _p_getValues(ContextImpl* context) const;
-    std::int32_t getLastError(ContextImpl* context) const;
-    std::int32_t getAccuracy(ContextImpl* context) const;
+    bool isValid(ContextImpl* context) const override;
+    std::int32_t getDataType(ContextImpl* context) const override;
+    std::vector<float> _p_getValues(ContextImpl* context) const override;
+    std::int32_t getLastError(ContextImpl* context) const override;
+    std::int32_t getAccuracy(ContextImpl* context) const override;
 
 private:
     const std::vector<float> m_values;
@@ -71,8 +71,8 @@ public:
     static std::vector<Change> changesBetween(const std::vector<Meta::ButtonData>& before,
                                               const std::vector<Meta::ButtonData>& after);
 
-    std::int32_t getButtonID(ContextImpl* context) const;
-    std::uint64_t getTimeOfArrival(ContextImpl* context) const;
+    std::int32_t getButtonID(ContextImpl* context) const override;
+    std::uint64_t getTimeOfArrival(ContextImpl* context) const override;
 
 private:
     const std::int32_t m_buttonID;
@@ -97,27 +97,27 @@ public:
     DepthSampleDataServer(const DepthNodeEvents::NewSampleReceivedData& sample, DepthSampleExtras extras);
     ~DepthSampleDataServer() override;
 
-    Pointer<short> getConfidenceMap(ContextImpl* context) const;
-    Pointer<short> getPhaseMap(ContextImpl* context) const;
-    Pointer<short> getDepthMap(ContextImpl* context) const;
-    Pointer<float> getDepthMapFloatingPoint(ContextImpl* context) const;
-    Pointer<Vertex> getVertices(ContextImpl* context) const;
-    Pointer<FPVertex> getVerticesFloatingPoint(ContextImpl* context) const;
-    Pointer<UV> getUvMap(ContextImpl* context) const;
-    DepthNodeValues::Acceleration getAcceleration(ContextImpl* context) const;
-    StereoCameraParameters getStereoCameraParameters(ContextImpl* context) const;
-    DepthNodeValues::Configuration getCaptureConfiguration(ContextImpl* context) const;
-    std::string _p_getCaptureConfigurationName(ContextImpl* context) const;
-    std::uint64_t getTimeOfCapture(ContextImpl* context) const;
-    std::uint64_t getTimeOfArrival(ContextImpl* context) const;
-    std::int32_t getDroppedSampleCount(ContextImpl* context) const;
-    std::int32_t getCumulativeDroppedSampleCount(ContextImpl* context) const;
+    Pointer<short> getConfidenceMap(ContextImpl* context) const override;
+    Pointer<short> getPhaseMap(ContextImpl* context) const override;
+    Pointer<short> getDepthMap(ContextImpl* context) const override;
+    Pointer<float> getDepthMapFloatingPoint(ContextImpl* context) const override;
+    Pointer<Vertex> getVertices(ContextImpl* context) const override;
+    Pointer<FPVertex> getVerticesFloatingPoint(ContextImpl* context) const override;
+    Pointer<UV> getUvMap(ContextImpl* context) const override;
+    DepthNodeValues::Acceleration getAcceleration(ContextImpl* context) const override;
+    StereoCameraParameters getStereoCameraParameters(ContextImpl* context) const override;
+    DepthNodeValues::Configuration getCaptureConfiguration(ContextImpl* context) const override;
+    std::string _p_getCaptureConfigurationName(ContextImpl* context) const override;
+    std::uint64_t getTimeOfCapture(ContextImpl* context) const override;
+    std::uint64_t getTimeOfArrival(ContextImpl* context) const override;
+    std::int32_t getDroppedSampleCount(ContextImpl* context) const override;
+    std::int32_t getCumulativeDroppedSampleCount(ContextImpl* context) const override;
     // The same object on every call, with a reference for the caller; null when the sample has none.
-    Utils::SmartPtr<Depth::IMUDataImpl> getImuData(ContextImpl* context) const;
+    Utils::SmartPtr<Depth::IMUDataImpl> getImuData(ContextImpl* context) const override;
     // Each 16-bit bin widened to 32 bits.
-    std::vector<std::uint32_t> _p_getExposureHistogram(ContextImpl* context) const;
-    std::int32_t getCoordinateSystemType(ContextImpl* context) const;
-    std::uint32_t getActiveLasers(ContextImpl* context) const;
+    std::vector<std::uint32_t> _p_getExposureHistogram(ContextImpl* context) const override;
+    std::int32_t getCoordinateSystemType(ContextImpl* context) const override;
+    std::uint32_t getActiveLasers(ContextImpl* context) const override;
 
     Utils::SmartPtr<IMUDataServer> getIMUDataServer() const;
 

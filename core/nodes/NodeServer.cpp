@@ -114,6 +114,36 @@ int NodeServer::getMediaInterface()
     return static_cast<int>(m_event.hardwareIds.interface);
 }
 
+std::string NodeServer::_p_getSerialNumber(ContextImpl* caller)
+{
+    ContextServer::fromCaller(caller);
+    return _p_getSerialNumber();
+}
+
+std::int32_t NodeServer::getVID(ContextImpl* caller)
+{
+    ContextServer::fromCaller(caller);
+    return getVID();
+}
+
+std::int32_t NodeServer::getPID(ContextImpl* caller)
+{
+    ContextServer::fromCaller(caller);
+    return getPID();
+}
+
+std::int32_t NodeServer::getRevision(ContextImpl* caller)
+{
+    ContextServer::fromCaller(caller);
+    return getRevision();
+}
+
+std::int32_t NodeServer::getMediaInterface(ContextImpl* caller)
+{
+    ContextServer::fromCaller(caller);
+    return getMediaInterface();
+}
+
 int NodeServer::getNodeType() const
 {
     return m_event.nodeType;

@@ -111,6 +111,13 @@ public:
     virtual int getPID();
     virtual int getRevision();
     virtual int getMediaInterface();
+    // The Node operations: the caller is converted (ContextServer::fromCaller), then the forms above answer,
+    // so a node kind that answers one of them itself answers the operation too.
+    std::string _p_getSerialNumber(ContextImpl* caller) override;
+    std::int32_t getVID(ContextImpl* caller) override;
+    std::int32_t getPID(ContextImpl* caller) override;
+    std::int32_t getRevision(ContextImpl* caller) override;
+    std::int32_t getMediaInterface(ContextImpl* caller) override;
     virtual int getNodeType() const;
     virtual std::string getDevicePath() const;
 

@@ -1,6 +1,8 @@
 // The node that stands for a camera function the system cannot drive.
 #include "core/nodes/UnsupportedNode.h"
 
+#include "core/context/ContextServer.h"
+
 namespace Kestravion::Core {
 
 UnsupportedNode::UnsupportedNode(const NodeEvent& event, DeviceServer* device, std::string reason)
@@ -20,10 +22,16 @@ Type UnsupportedNode::getType() const
     return UnsupportedNodeImpl::getType();
 }
 
-std::string UnsupportedNode::_p_getReason(ContextServer*)
+std::string UnsupportedNode::_p_getReason(ContextImpl* caller)
 {
+    ContextServer::fromCaller(caller);
     checkExists();
     return m_reason;
+}
+
+void UnsupportedNode::close()
+{
+    closeForRemoval();
 }
 
 void UnsupportedNode::removeContextSettings(ContextServer*)

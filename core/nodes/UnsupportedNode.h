@@ -19,9 +19,12 @@ public:
     std::int32_t typeID() const override;
     Type getType() const override;
 
-    // The calling context is ignored. InvalidOperationException "The node no longer exists" once removed.
-    virtual std::string _p_getReason(ContextServer* context);
+    // The caller is converted (ContextServer::fromCaller) and otherwise ignored. InvalidOperationException
+    // "The node no longer exists" once removed.
+    std::string _p_getReason(ContextImpl* caller) override;
 
+    // The removal sequence of every node kind, so that the node answers that it no longer exists.
+    void close() override;
     void removeContextSettings(ContextServer* context) override;
     // Never a sample, so the streamer never reads.
     Sample* acquireSample() override;

@@ -4,6 +4,7 @@
 #include "foundation/BinaryReader.h"
 #include "foundation/BinaryWriter.h"
 #include "ipc/dispatch/MethodTable.h"
+#include "ipc/dispatch/OperationBindings.h"
 #include "ipc/dispatch/ReservedRequests.h"
 
 namespace KVR {
@@ -30,7 +31,8 @@ Kestravion::Utils::ByteArray dispatchRequest(Kestravion::ContextImpl* context,
         break;
     case ServedBy::Handler:
     case ServedBy::Dispatcher:
-        // The method handlers come with the public classes' server side; until then the id is unserved.
+        // Every such row has its binding (checked where the bindings are listed).
+        Skeleton::findHandler(row->id)(reply, *context, reader);
         break;
     }
     return reply.toByteArray();

@@ -7,9 +7,9 @@
 namespace KVR {
 
 // Reads the request's id and hands the rest to what serves that id in the method table; returns the
-// reply. An id outside the table, or one whose handler has not been written yet, gets an empty reply and
-// changes nothing. A request cut short raises Utils::UIOException ("unexpected end of stream"), on which
-// the caller closes the connection. Holds no state: every connection's request thread calls it at once.
+// reply. An id outside the table gets an empty reply and changes nothing. A request cut short raises
+// Utils::UIOException ("unexpected end of stream"), on which the caller closes the connection. Holds no
+// state: every connection's request thread calls it at once.
 Kestravion::Utils::ByteArray dispatchRequest(Kestravion::ContextImpl* context,
                                              const Kestravion::Utils::ByteArray& request);
 

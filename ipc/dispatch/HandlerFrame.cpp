@@ -4,7 +4,6 @@
 #include <Kestravion/Exception.h>
 #include <Kestravion/ExceptionFactory.h>
 
-#include "events/NotificationFormat.h"
 #include "foundation/ZQLogger.h"
 #include "remote/DeviceImpl.h"
 #include "remote/NodeImpl.h"
@@ -63,28 +62,6 @@ InterfaceImpl* lookup(ContextImpl& context, MethodClass owner, const char* param
     return object;
 }
 
-void writeObjectResults(Utils::BinaryWriter& reply, ContextImpl& context,
-                        const std::vector<InterfaceImpl*>& objects)
-{
-    reply.write(static_cast<int>(objects.size()));
-    std::size_t written = 0;
-    try {
-        for (InterfaceImpl* object : objects) {
-            writeObjectReference(reply, context, object);
-            ++written;
-            if (object)
-                object->decref();
-        }
-    } catch (...) {
-        // The result's references on the objects not yet written must not leak with the failure.
-        for (std::size_t i = written; i < objects.size(); ++i) {
-            if (objects[i])
-                objects[i]->decref();
-        }
-        throw;
-    }
-}
-
 void writeFailure(Utils::BinaryWriter& reply, const Exception& failure)
 {
     // An exception outside the ten public kinds has no status of its own; the caller still learns why.
@@ -96,7 +73,7 @@ void writeFailure(Utils::BinaryWriter& reply, const Exception& failure)
 
 void writeForeignFailure(Utils::BinaryWriter& reply, const std::exception& failure)
 {
-    Utils::writeLog(Utils::ZQ_LOG_WARNING, "request failed: %", failure.what());
+    Utils::writeLog(Utils::ZQ_LOG_ERROR, "request failed: %", failure.what());
     reply.write(static_cast<int>(ReplyStatus::InvalidOperationException));
     reply.write(std::string(failure.what()));
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <Kestravion/Exception.h>
+#include <Kestravion/ExceptionFactory.h>
 
 #include "foundation/BinaryReader.h"
 #include "foundation/BinaryWriter.h"
@@ -25,11 +26,18 @@ namespace KVR::Skeleton {
 Kestravion::InterfaceImpl* lookup(Kestravion::ContextImpl& context, MethodClass owner,
                                   const char* parameterName, std::int32_t id);
 
-// The same, typed: the object as T (a class of MethodClass owner).
+// The same, typed: the object as T (an implementation class), with one cast. Null for -1, which object
+// arguments pass on; the frame refuses a target of -1 itself.
 template <typename T>
-T* lookupAs(Kestravion::ContextImpl& context, MethodClass owner, const char* parameterName, std::int32_t id)
+T* lookupObject(Kestravion::ContextImpl& context, const char* parameterName, std::int32_t id)
 {
-    return dynamic_cast<T*>(lookup(context, owner, parameterName, id));
+    Kestravion::InterfaceImpl* object = context.getObject(parameterName, id);
+    if (!object)
+        return nullptr;
+    T* typed = dynamic_cast<T*>(object);
+    if (!typed)
+        throw Kestravion::PArgumentException::create(parameterName, "type mismatch");
+    return typed;
 }
 
 // Runs one call and writes its reply: the success status -1 and what `call` writes, or the failure the
@@ -39,16 +47,11 @@ T* lookupAs(Kestravion::ContextImpl& context, MethodClass owner, const char* par
 template <typename Call>
 void answerCall(Kestravion::Utils::BinaryWriter& reply, Call&& call);
 
-// The objects an operation returned, each holding one reference that the result passes on: the count,
-// then one object reference per object (registered in the connection's registry with the transit count
-// the client gives back), each object's result reference dropped once it is written.
-void writeObjectResults(Kestravion::Utils::BinaryWriter& reply, Kestravion::ContextImpl& context,
-                        const std::vector<Kestravion::InterfaceImpl*>& objects);
-
 // Writes the failure of a public exception; what answerCall() does in its catch clause.
 void writeFailure(Kestravion::Utils::BinaryWriter& reply, const Kestravion::Exception& failure);
 void writeOutOfMemory(Kestravion::Utils::BinaryWriter& reply);
-// An exception outside the public family: logged, and answered as InvalidOperation with its text.
+// An exception outside the public family: logged at ERROR (it is a fault of the server), and answered as
+// InvalidOperation with its text.
 void writeForeignFailure(Kestravion::Utils::BinaryWriter& reply, const std::exception& failure);
 
 template <typename Call>

@@ -39,7 +39,7 @@ public:
     explicit ModelDevice(std::int32_t model)
         : m_model(model)
     {}
-    std::int32_t getModel(Core::ContextServer*) override { return m_model; }
+    std::int32_t getModel(ContextImpl*) override { return m_model; }
 
 private:
     const std::int32_t m_model;

@@ -186,9 +186,9 @@ const SetterRow setterRows[] = {
          "out of range (min: 1, max: 100, step: 1): asked 101"},
         {"illumination", S::IlluminationLevel, 100, Outcome::Unchanged},
         {"illumination", S::IlluminationLevel, 1, Outcome::Stored},
-        {"main", S::NoFan, 1, Outcome::InvalidOperation, "_noFan is not supported by this device"},
-        {"nofan", S::NoFan, 1, Outcome::Stored},
-        {"nofan", S::NoFan, 0, Outcome::Unchanged},
+        {"main", S::_noFan, 1, Outcome::InvalidOperation, "_noFan is not supported by this device"},
+        {"nofan", S::_noFan, 1, Outcome::Stored},
+        {"nofan", S::_noFan, 0, Outcome::Unchanged},
         {"main", S::HighSensitivityMode, 1, Outcome::NotSupported,
          "HighSensitivityMode is not supported by this device"},
         {"main", S::HighSensitivityModeParameter1, 1, Outcome::InvalidOperation,
@@ -221,7 +221,7 @@ TEST_F(DepthPropertiesTest, EachNodeWideSetterTestsSupportAndRangeAndStoresOnlyA
         const Core::DepthSettingRow& setting = Core::depthSettingRow(row.setting);
         SCOPED_TRACE(std::string(row.camera) + " " + setting.property + " " + std::to_string(row.value));
         open(camera(row.camera));
-        const double before = node->getSetting(row.setting);
+        const double before = node->getSetting(&controller, row.setting);
         const std::size_t copies = node->processor().fullCount();
         auto set = [&] { node->setSetting(&controller, row.setting, row.value); };
         switch (row.outcome) {
@@ -245,12 +245,12 @@ TEST_F(DepthPropertiesTest, EachNodeWideSetterTestsSupportAndRangeAndStoresOnlyA
             break;
         }
         if (row.outcome != Outcome::Stored) {
-            EXPECT_EQ(node->getSetting(row.setting), before);
+            EXPECT_EQ(node->getSetting(&controller, row.setting), before);
             EXPECT_TRUE(node->changes.take().empty());
             EXPECT_EQ(node->processor().fullCount(), copies);
             continue;
         }
-        EXPECT_EQ(node->getSetting(row.setting), row.value);
+        EXPECT_EQ(node->getSetting(&controller, row.setting), row.value);
         EXPECT_EQ(node->targets.take(), std::vector<std::string>{setting.property});
         if (setting.refresh) {
             // One copy, carrying the new value.
@@ -280,12 +280,12 @@ TEST_F(DepthPropertiesTest, TheIlluminationLevelReachesTheCameraBeforeItIsStored
     NodeScript::clearCalls();
     node->setIlluminationLevel(&controller, 40);
     EXPECT_EQ(NodeScript::calls(IMPL_TYPE_DEPTH_NODE, NodeOperation::SetIlluminationLevel).size(), 1u);
-    EXPECT_EQ(node->getIlluminationLevel(), 40);
+    EXPECT_EQ(node->getIlluminationLevel(&controller), 40);
     NodeScript::set(IMPL_TYPE_DEPTH_NODE, NodeOperation::SetIlluminationLevel,
                     OperationScript().fails(Plugin::PLUGIN_EXCEPTION_IO, "the camera refused"));
     node->changes.take();
     expectFailure<IOException>([&] { node->setIlluminationLevel(&controller, 60); }, "the camera refused");
-    EXPECT_EQ(node->getIlluminationLevel(), 40);
+    EXPECT_EQ(node->getIlluminationLevel(&controller), 40);
     EXPECT_TRUE(node->changes.take().empty());
 }
 
@@ -339,15 +339,15 @@ TEST_F(DepthPropertiesTest, ReadOnlyTestsFollowRemovalSupportAndControl)
     EXPECT_TRUE(node->filter1Parameter1IsReadOnly(&other));
     EXPECT_TRUE(node->illuminationLevelIsReadOnly(&controller));
     EXPECT_TRUE(node->_noFanIsReadOnly(&controller));
-    EXPECT_FALSE(node->enableUvMapIsReadOnly());
-    EXPECT_FALSE(node->enableAccelerometerIsReadOnly());
+    EXPECT_FALSE(node->enableUvMapIsReadOnly(&controller));
+    EXPECT_FALSE(node->enableAccelerometerIsReadOnly(&controller));
     open(camera("nouv"));
-    EXPECT_TRUE(node->enableUvMapIsReadOnly());
+    EXPECT_TRUE(node->enableUvMapIsReadOnly(&controller));
     expectFailure<InvalidOperationException>([&] { node->setEnableUvMap(&controller, true); },
                                              "EnableUvMap is not supported by this device");
     EXPECT_FALSE(node->getEnableUvMap(&controller));
     open(camera("bare"));
-    EXPECT_TRUE(node->enableAccelerometerIsReadOnly());
+    EXPECT_TRUE(node->enableAccelerometerIsReadOnly(&controller));
     expectFailure<NotSupportedException>([&] { node->setEnableAccelerometer(&other, true); },
                                          "EnableAccelerometer is not supported by this device");
     open(camera("accelerometer2"));
@@ -404,14 +404,14 @@ TEST_F(DepthPropertiesTest, ARemovedNodeRefusesEveryOperationAndIsReadOnly)
 {
     open();
     node->close();
-    expectFailure<InvalidOperationException>([&] { node->getFilter1Parameter1(); },
+    expectFailure<InvalidOperationException>([&] { node->getFilter1Parameter1(&controller); },
                                              "The node no longer exists");
     expectFailure<InvalidOperationException>([&] { node->getEnableDepthMap(&controller); },
                                              "The node no longer exists");
     expectFailure<InvalidOperationException>([&] { node->setEnableDepthMap(&controller, true); },
                                              "The node no longer exists");
     EXPECT_TRUE(node->filter1Parameter1IsReadOnly(&controller));
-    EXPECT_TRUE(node->enableDepthMapIsReadOnly());
+    EXPECT_TRUE(node->enableDepthMapIsReadOnly(&controller));
 }
 
 // --- Delivery ---

@@ -57,6 +57,7 @@ public:
         ++m_closes;
         NodeServer::close();
     }
+    using HandFedNodeServer::_p_getSerialNumber;
     std::string _p_getSerialNumber() override { return m_script.serialNumber; }
     void resetDevice() override
     {

@@ -14,6 +14,7 @@
 #include "events/EventRaise.h"
 #include "foundation/UniqueInstance.h"
 #include "kit/support/CameraKitTest.h"
+#include "remote/ExceptionFactoryPrivate.h"
 #include "support/CallHandler.h"
 #include "support/Eventually.h"
 #include "support/ExpectFailure.h"
@@ -28,7 +29,9 @@
 #include <functional>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,10 +44,87 @@ constexpr const char* lockAddress = "@KestravionSDK-FFD84CBD-BB98-4080-A487-597E
 // The kit's depth node as the depth row builds it, announcing each sample its context gets as a depth
 // node's new sample. Its close is the removal sequence of the node servers: it leaves its contexts, which
 // stop its streaming, before the base closes it.
+// The node is a depth node for its events only: every depth operation refuses, so that a case which reaches
+// one by mistake fails loudly instead of reading made-up values.
 class SampleRaisingKitNode : public KitNodeServer, public DepthNodeImpl
 {
 public:
     using KitNodeServer::KitNodeServer;
+
+    [[noreturn]] static void refuse()
+    {
+        throw PInvalidOperationException::create("the test node serves no depth operation");
+    }
+
+#define KESTRAVION_REFUSED_PROPERTY(Name, name, Type)                                                        \
+    Type get##Name(ContextImpl*) override                                                                    \
+    {                                                                                                        \
+        refuse();                                                                                            \
+    }                                                                                                        \
+    void set##Name(ContextImpl*, Type) override                                                              \
+    {                                                                                                        \
+        refuse();                                                                                            \
+    }                                                                                                        \
+    bool name##IsReadOnly(ContextImpl*) override                                                             \
+    {                                                                                                        \
+        refuse();                                                                                            \
+    }
+    KESTRAVION_DEPTH_NODE_OUTPUTS(KESTRAVION_REFUSED_PROPERTY)
+    KESTRAVION_DEPTH_NODE_SETTINGS(KESTRAVION_REFUSED_PROPERTY)
+#undef KESTRAVION_REFUSED_PROPERTY
+
+    void setConfigurationByName(ContextImpl*, const std::string&) override
+    {
+        refuse();
+    }
+    std::uint32_t getPrvNumber(ContextImpl*) override
+    {
+        refuse();
+    }
+    DepthNodeValues::Configuration getConfiguration(ContextImpl*) override
+    {
+        refuse();
+    }
+    void setConfiguration(ContextImpl*, const DepthNodeValues::Configuration&) override
+    {
+        refuse();
+    }
+    bool configurationIsReadOnly(ContextImpl*) override
+    {
+        refuse();
+    }
+    std::vector<DepthNodeValues::Configuration> _p_getConfigurations(ContextImpl*) override
+    {
+        refuse();
+    }
+    float getRange(ContextImpl*) override
+    {
+        refuse();
+    }
+    std::uint32_t getImuFwVersion(ContextImpl*) override
+    {
+        refuse();
+    }
+    std::vector<std::uint32_t> _p_getImuLedsColor(ContextImpl*) override
+    {
+        refuse();
+    }
+    void _p_setImuLedsColor(ContextImpl*, const std::vector<std::uint32_t>&) override
+    {
+        refuse();
+    }
+    bool imuLedsColorIsReadOnly(ContextImpl*) override
+    {
+        refuse();
+    }
+    std::vector<std::string> _p_getConfigurationList(ContextImpl*) override
+    {
+        refuse();
+    }
+    std::string _p_getConfigurationName(ContextImpl*) override
+    {
+        refuse();
+    }
 
     void close() override
     {
@@ -228,12 +308,6 @@ TEST_F(StandaloneContext, OneStandaloneContextOnTheMachineBetweenTwoProcesses)
     EXPECT_EQ(lockLines(), 0);
     for (int end : {toParent[0], toParent[1], toChild[0], toChild[1]})
         ::close(end);
-}
-
-// An ArgumentException's message names its parameter first.
-std::string argumentMessage(const char* parameter, const char* text)
-{
-    return std::string("argument \"") + parameter + "\": " + text;
 }
 
 struct ControlRefusal

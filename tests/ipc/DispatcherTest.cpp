@@ -8,6 +8,7 @@
 #include "foundation/BinaryWriter.h"
 #include "foundation/UException.h"
 #include "ipc/dispatch/HandlerFrame.h"
+#include "ipc/dispatch/WireForms.h"
 #include "support/FakeObjects.h"
 #include "support/WireBytes.h"
 
@@ -189,7 +190,7 @@ TEST_F(Dispatch, LooksTargetsUpByTheirClass)
     EXPECT_EQ(Skeleton::lookup(*context, MethodClass::Node, "this", colorNodeID), colorNode);
     EXPECT_EQ(Skeleton::lookup(*context, MethodClass::Interface, "this", deviceID), device);
     EXPECT_EQ(Skeleton::lookup(*context, MethodClass::DepthNode, "this", -1), nullptr);
-    EXPECT_EQ(Skeleton::lookupAs<DeviceImpl>(*context, MethodClass::Device, "device", deviceID), device);
+    EXPECT_EQ(Skeleton::lookupObject<DeviceImpl>(*context, "device", deviceID), device);
     try {
         Skeleton::lookup(*context, MethodClass::DepthNode, "node", deviceID);
         ADD_FAILURE() << "no exception";
@@ -207,7 +208,11 @@ TEST_F(Dispatch, WritesReturnedObjectsWithTheirTransitCounts)
     for (InterfaceImpl* object : {depthNode, device})
         object->incref();
     Utils::BinaryWriter reply;
-    Skeleton::writeObjectResults(reply, *context, {depthNode, device, fresh});
+    {
+        using Objects = std::vector<Utils::SmartPtr<InterfaceImpl>>;
+        const Objects objects{Utils::SmartPtr(depthNode), Utils::SmartPtr(device), Utils::SmartPtr(fresh)};
+        Wire::Form<Encoding::ObjectReferences, Objects>::write(reply, *context, objects);
+    }
     const Utils::ByteArray bytes = reply.toByteArray();
     EXPECT_EQ(std::vector<unsigned char>(bytes.data(), bytes.data() + bytes.size()),
               Bytes().i32(3)

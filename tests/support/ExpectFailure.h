@@ -10,6 +10,12 @@
 
 namespace Kestravion::Test {
 
+// The message of an ArgumentException, which names its parameter first.
+inline std::string argumentMessage(const char* parameter, const char* text)
+{
+    return std::string("argument \"") + parameter + "\": " + text;
+}
+
 // Runs call, which must raise E with the message; ArgumentException also with the parameter name.
 template <typename E, typename Call>
 void expectFailure(Call call, const std::string& message, const char* parameterName = nullptr)
