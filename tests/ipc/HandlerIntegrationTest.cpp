@@ -16,7 +16,9 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Kestravion::Test {
@@ -44,6 +46,17 @@ WireFailure outOfRange(const std::string& parameter, const std::string& bounds, 
     return WireFailure::argument(parameter, "out of range (" + bounds + "): asked " + asked);
 }
 
+// One node-wide setter: a value it takes and, where it has a range, a value outside it with the refusal.
+struct SetterCase
+{
+    const char* name;
+    std::int32_t nodeType;
+    std::int32_t setter;
+    std::int32_t getter;
+    WireBytes accepted;
+    std::optional<std::pair<WireBytes, WireFailure>> refused;
+};
+
 // The first client holds control of the main camera's depth, colour and audio nodes; the second holds none.
 class HandlerIntegration : public KitClients
 {
@@ -65,23 +78,35 @@ protected:
             ASSERT_TRUE(requestControl(*first, node, 0).succeeded()) << "node type " << type;
     }
 
+    // A value outside the range from a client without control is refused for the control: the control
+    // test comes first. The controlling client gets the range refusal, which changes nothing, and then the
+    // value, which the other client reads back.
+    template <std::size_t N>
+    void checkSetters(const SetterCase (&cases)[N])
+    {
+        const WireFailure refusedControl =
+                WireFailure::of(WireFailure::unauthorizedAccessCode, controlRefusal);
+        for (const SetterCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            const std::int32_t mine = firstNodes.at(c.nodeType);
+            const std::int32_t theirs = secondNodes.at(c.nodeType);
+            const WireData before = first->call(c.getter, mine).bytes();
+            EXPECT_EQ(second->call(c.setter, theirs, c.accepted).failure(), refusedControl);
+            if (c.refused) {
+                EXPECT_EQ(second->call(c.setter, theirs, c.refused->first).failure(), refusedControl);
+                EXPECT_EQ(first->call(c.setter, mine, c.refused->first).failure(), c.refused->second);
+            }
+            EXPECT_EQ(second->call(c.getter, theirs).bytes(), before) << "a refusal changes nothing";
+            EXPECT_EQ(first->call(c.setter, mine, c.accepted).bytes(), successWith());
+            // A node-wide value: the other client reads what the controller wrote.
+            EXPECT_EQ(second->call(c.getter, theirs).bytes(), successWith(c.accepted));
+        }
+    }
+
     std::map<std::int32_t, std::int32_t> firstNodes;
     std::map<std::int32_t, std::int32_t> secondNodes;
 };
 
-// One node-wide setter: a value it takes and, where it has a range, a value outside it with the refusal.
-struct SetterCase
-{
-    const char* name;
-    std::int32_t nodeType;
-    std::int32_t setter;
-    std::int32_t getter;
-    WireBytes accepted;
-    std::optional<std::pair<WireBytes, WireFailure>> refused;
-};
-
-// A value outside the range from a client without control is refused for the control: the control test
-// comes first. The controlling client gets the range refusal, which changes nothing, and then the value.
 TEST_F(HandlerIntegration, SettersRefuseOtherClientsBeforeTheirRangeAndTheControllerOutsideIt)
 {
     takeControl();
@@ -134,22 +159,7 @@ TEST_F(HandlerIntegration, SettersRefuseOtherClientsBeforeTheirRangeAndTheContro
             {"mute", audioNodeType, KVR::methodID(MethodClass::AudioNode, "setMute"),
              KVR::methodID(MethodClass::AudioNode, "getMute"), boolean(true), std::nullopt},
     };
-    const WireFailure refusedControl = WireFailure::of(WireFailure::unauthorizedAccessCode, controlRefusal);
-    for (const SetterCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::int32_t mine = firstNodes.at(c.nodeType);
-        const std::int32_t theirs = secondNodes.at(c.nodeType);
-        const WireData before = first->call(c.getter, mine).bytes();
-        EXPECT_EQ(second->call(c.setter, theirs, c.accepted).failure(), refusedControl);
-        if (c.refused) {
-            EXPECT_EQ(second->call(c.setter, theirs, c.refused->first).failure(), refusedControl);
-            EXPECT_EQ(first->call(c.setter, mine, c.refused->first).failure(), c.refused->second);
-        }
-        EXPECT_EQ(second->call(c.getter, theirs).bytes(), before) << "a refusal changes nothing";
-        EXPECT_EQ(first->call(c.setter, mine, c.accepted).bytes(), successWith());
-        // A node-wide value: the other client reads what the controller wrote.
-        EXPECT_EQ(second->call(c.getter, theirs).bytes(), successWith(c.accepted));
-    }
+    checkSetters(cases);
 }
 
 TEST_F(HandlerIntegration, ReadOnlyQueriesAnswerForTheAskingClientAndPerContextSwitchesNeedNoControl)
@@ -189,6 +199,40 @@ TEST_F(HandlerIntegration, AMissingFeatureIsTestedAfterControl)
     EXPECT_EQ(first->call(setIllumination, firstNodes.at(depthNodeType), int32(50)).failure(),
               WireFailure::of(WireFailure::notSupportedCode,
                               "IlluminationLevel is not supported by this device"));
+}
+
+// A camera with the illumination feature: its level has a range of its own.
+class IlluminationCamera : public HandlerIntegration
+{
+protected:
+    IlluminationCamera()
+        : HandlerIntegration(cameraFunctions(kitCamera("illumination")))
+    {}
+
+    static const KitCamera& kitCamera(std::string_view name)
+    {
+        for (const KitCamera& camera : kitCameras) {
+            if (camera.name == name)
+                return camera;
+        }
+        throw std::invalid_argument("no kit camera named " + std::string(name));
+    }
+};
+
+TEST_F(IlluminationCamera, TheLevelIsRefusedOutsideOneToAHundredAfterControl)
+{
+    takeControl();
+    const std::int32_t setter = KVR::methodID(MethodClass::DepthNode, "setIlluminationLevel");
+    const std::int32_t getter = KVR::methodID(MethodClass::DepthNode, "getIlluminationLevel");
+    const SetterCase cases[] = {
+            {"below", depthNodeType, setter, getter, int32(1),
+             std::pair{int32(0), outOfRange("illuminationLevel", "min: 1, max: 100, step: 1", "0")}},
+            {"above", depthNodeType, setter, getter, int32(100),
+             std::pair{int32(101), outOfRange("illuminationLevel", "min: 1, max: 100, step: 1", "101")}},
+            {"negative", depthNodeType, setter, getter, int32(50),
+             std::pair{int32(-1), outOfRange("illuminationLevel", "min: 1, max: 100, step: 1", "-1")}},
+    };
+    checkSetters(cases);
 }
 
 // Non-finite values of the float setters: refused by the node as out of range, the stored value kept.
