@@ -7,6 +7,7 @@
 #include "ipc/dispatch/MethodTable.h"
 #include "kit/support/CameraKitTest.h"
 #include "support/Eventually.h"
+#include "support/WarningLog.h"
 
 #include "TestListener.h"
 #include "WireClient.h"
@@ -50,8 +51,8 @@ protected:
         second = std::make_unique<WireClient>(listener.boundPort());
     }
 
-    // The contexts are released by their request threads once the clients are gone; the device manager
-    // and the shared memory go after them.
+    // The contexts are released by their request threads once the clients are gone, each by its last
+    // holder; the device manager and the shared memory go after them.
     void TearDown() override
     {
         const int clients = (first ? 1 : 0) + (second ? 1 : 0);
@@ -59,6 +60,12 @@ protected:
         second.reset();
         EXPECT_TRUE(eventually([&] { return listener.disconnected >= clients; }));
         listener.stop();
+        // A context that something still held, or a failure outside the public kinds, is logged.
+        for (const LogEntry& entry : log.entries()) {
+            EXPECT_NE(entry.level, "ERROR:") << entry.text;
+            EXPECT_EQ(entry.text.find("still held after the connection ended"), std::string::npos)
+                    << entry.text;
+        }
     }
 
     // The devices, each adopted by the client.
@@ -105,6 +112,7 @@ protected:
                                   WireBytes().i32(node));
     }
 
+    WarningLog log{WarningLog::ExceptionLines::Skipped};
     SharedMemoryScope sharedMemory;
     TestListener listener;
     std::unique_ptr<WireClient> first;
