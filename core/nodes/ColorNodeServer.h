@@ -59,8 +59,9 @@ public:
     std::int32_t typeID() const override;
     Type getType() const override;
 
-    // The operations (caller: converted with ContextServer::fromCaller). The property forms come from the
-    // lists of ColorNodeImpl, each a call of the generic operation of its kind.
+    // The operations (caller: converted with ContextServer::fromCaller, so a caller of another kind is
+    // refused also where the operation does not use it). The property forms come from the lists of
+    // ColorNodeImpl, each a call of the generic operation of its kind.
     //
     // Per-context outputs: no control needed; a change raises "enableColorMap" (or "enableCompressedData")
     // to the calling context only. Read-only only once the node is removed.

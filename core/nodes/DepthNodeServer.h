@@ -148,8 +148,9 @@ public:
     std::int32_t typeID() const override;
     Type getType() const override;
 
-    // The operations (caller: converted with ContextServer::fromCaller). Each checks that the node still
-    // exists ("The node no longer exists"); setters also that the caller controls the node.
+    // The operations (caller: converted with ContextServer::fromCaller, so a caller of another kind is
+    // refused also where the operation does not use it). Each checks that the node still exists ("The node
+    // no longer exists"); setters also that the caller controls the node.
     std::string _p_getSerialNumber() override;
     // The node-level form stays visible beside the one above.
     using NodeImpl::_p_getSerialNumber;

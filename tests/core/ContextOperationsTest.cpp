@@ -205,16 +205,18 @@ TEST_F(ContextOperations, AnUnsetOrForeignNodeOrDeviceIsRefusedUnderItsParameter
 {
     const auto foreignNode = Utils::makeCounted<ForeignNode>();
     const auto foreignDevice = Utils::makeCounted<ForeignDevice>();
-    for (const auto& [name, call] : nodeOperations(&context)) {
-        SCOPED_TRACE(name);
+    for (const auto& operation : nodeOperations(&context)) {
+        SCOPED_TRACE(operation.first);
+        const auto& call = operation.second;
         expectFailure<ArgumentException>([&] { call(nullptr); }, argumentMessage("node", "node is unset"),
                                          "node");
         expectFailure<ArgumentException>([&] { call(foreignNode.get()); },
                                          argumentMessage("node", "node is not a node of this process"),
                                          "node");
     }
-    for (const auto& [name, call] : deviceOperations(&context)) {
-        SCOPED_TRACE(name);
+    for (const auto& operation : deviceOperations(&context)) {
+        SCOPED_TRACE(operation.first);
+        const auto& call = operation.second;
         expectFailure<ArgumentException>([&] { call(nullptr); }, argumentMessage("device", "device is unset"),
                                          "device");
         expectFailure<ArgumentException>([&] { call(foreignDevice.get()); },

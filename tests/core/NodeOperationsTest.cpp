@@ -2,6 +2,7 @@
 // handles call them: the caller converted or refused, each property operation reaching the row of its
 // name, the IMU LED colours, and the refusals a caller meets first (NaN, control).
 #include "core/DepthNodes.h"
+#include "core/SharedMemoryScope.h"
 #include "support/ExpectFailure.h"
 #include "support/FakeObjects.h"
 
