@@ -7,7 +7,6 @@
 #include <Kestravion/Pointer.h>
 #include <Kestravion/Values.h>
 
-#include "events/NotificationFormat.h"
 #include "foundation/BinaryReader.h"
 #include "foundation/BinaryWriter.h"
 #include "foundation/SmartPtr.h"

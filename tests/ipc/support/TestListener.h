@@ -2,6 +2,7 @@
 // contexts it makes by default.
 #pragma once
 
+#include "core/context/ContextServer.h"
 #include "foundation/Thread.h"
 #include "ipc/dispatch/Dispatcher.h"
 #include "ipc/session/ConnectionListener.h"
@@ -64,6 +65,27 @@ public:
             };
     std::atomic<int> connected{0};
     std::atomic<int> disconnected{0};
+
+    // Gives each client a context of the core, made and released as the server program's listener does:
+    // bound to the connection and attached to the device manager, registered under its own id, which the
+    // client gets as its context id; at the end disposed (its nodes, devices and control given up), its own
+    // entry cleared and that entry's reference dropped. The request thread takes over the creation
+    // reference and drops it last. Call before start().
+    void serveWithContextServers()
+    {
+        create = [](IPC::SocketConnection& connection, ContextImpl*& context, std::int32_t& id) {
+            Utils::SmartPtr<Core::ContextServer> made = Utils::makeCounted<Core::ContextServer>(connection);
+            made->attachToDeviceManager();
+            id = made->getObjectID(made.get());
+            context = made.detach();
+        };
+        release = [](IPC::SocketConnection&, ContextImpl* context, std::int32_t) {
+            if (Core::ContextServer* server = Core::ContextServer::fromCaller(context))
+                server->dispose();
+            context->detachSelf();
+            context->decref();
+        };
+    }
 
     using IPC::ConnectionListener::setProcRoot;
 
