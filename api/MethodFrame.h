@@ -193,6 +193,10 @@ Result callInProcess(Kestravion::ContextImpl* standalone, Impl* object, const Ar
 
 // ---- Remote forms ----
 
+// 64-bit integers travel as uint64 (sample times), every other integer and enumeration as 32 bits.
+template <typename T>
+inline constexpr bool isWide = std::is_integral_v<T> && sizeof(T) == 8;
+
 // The fewest bytes one element of T takes in a reply: a count above what is left cannot be right and is
 // refused before anything is reserved for it.
 template <typename T>
@@ -200,7 +204,7 @@ int smallestWireSize()
 {
     if constexpr (std::is_same_v<T, bool>)
         return 1;
-    else if constexpr (std::is_same_v<T, std::uint64_t> || PublicHandle<T> || IsPointer<T>::value)
+    else if constexpr (isWide<T> || PublicHandle<T> || IsPointer<T>::value)
         return 8;
     else if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_same_v<T, KVR::String> ||
                        IsVector<T>::value)
@@ -220,9 +224,9 @@ void writeArgument(Kestravion::Utils::BinaryWriter& writer, const T& value)
         writer.write(static_cast<int>(instance ? instance->getInstanceID() : -1));
     } else if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, float>) {
         writer.write(value);
-    } else if constexpr (std::is_same_v<T, std::uint64_t>) {
+    } else if constexpr (isWide<T>) {
         writer.write(static_cast<unsigned long long>(value));
-    } else if constexpr (std::is_same_v<T, std::uint32_t>) {
+    } else if constexpr (std::is_unsigned_v<T>) {
         writer.write(static_cast<unsigned int>(value));
     } else if constexpr (std::is_integral_v<T> || std::is_enum_v<T>) {
         writer.write(static_cast<int>(value));
@@ -312,9 +316,9 @@ T readResult(Kestravion::Utils::BinaryReader& reader, KVR::Client& client)
         return reader.readBool();
     } else if constexpr (std::is_same_v<T, float>) {
         return reader.readFloat();
-    } else if constexpr (std::is_same_v<T, std::uint64_t>) {
+    } else if constexpr (isWide<T>) {
         return static_cast<T>(reader.readULong());
-    } else if constexpr (std::is_same_v<T, std::uint32_t>) {
+    } else if constexpr (std::is_unsigned_v<T>) {
         return static_cast<T>(reader.readUInt());
     } else if constexpr (std::is_integral_v<T> || std::is_enum_v<T>) {
         return static_cast<T>(reader.readInt());

@@ -201,6 +201,17 @@ TEST_F(RemoteFrame, RequestCarriesMethodTargetAndArguments)
                                                             {registerNodeID, 0, -1}}));
 }
 
+TEST_F(RemoteFrame, ResultIsReadAfterTheSuccessStatus)
+{
+    answer = [](Utils::BinaryWriter& reply) {
+        reply.write(-1);
+        for (int field : {3, 1, 4, 15})
+            reply.write(field);
+    };
+    EXPECT_EQ(connection.context.getServerVersion(), Version(3, 1, 4, 15));
+    EXPECT_EQ(sent, (std::vector<std::vector<std::int32_t>>{{getServerVersionID, 0}}));
+}
+
 // Every public failure arrives as itself, whatever the method's own list; any other status is a failure too.
 TEST_F(RemoteFrame, EveryFailureCodeIsDecoded)
 {
