@@ -3,6 +3,10 @@
 
 #include <Kestravion/Handle.h>
 #include <Kestravion/InterfaceEvents.h>
+#include <Kestravion/String.h>
+
+#include <cstdint>
+#include <string>
 
 namespace Kestravion {
 
@@ -24,6 +28,20 @@ public:
     // The events of the object, made on first use and living as long as the object; every accessor
     // raises InvalidOperationException on an unset handle.
     InterfaceEvents::PropertyChangedEvent& propertyChangedEvent() const;
+
+    // The identity of the camera function behind the node, fixed when the node was made. Every node class
+    // declares these five under the same method ids, so any handle on one node gives the same answers.
+    KVR::String _p_getSerialNumber();
+    std::string getSerialNumber() { return KVR::toStdString(_p_getSerialNumber()); }
+    std::int32_t getVID();
+    std::int32_t getPID();
+    std::int32_t getRevision();
+    std::int32_t getMediaInterface();
+
+    // Why the system cannot drive the node: "Unsupported Hardware IDs", or the message of the failure that
+    // stopped a node of a known kind from opening.
+    KVR::String _p_getReason();
+    std::string getReason() { return KVR::toStdString(_p_getReason()); }
 };
 
 } // namespace Kestravion
