@@ -3,10 +3,7 @@
 
 #include <Kestravion/Handle.h>
 #include <Kestravion/InterfaceEvents.h>
-#include <Kestravion/String.h>
-
-#include <cstdint>
-#include <string>
+#include <Kestravion/NodeIdentity.h>
 
 namespace Kestravion {
 
@@ -38,14 +35,7 @@ public:
     // raises InvalidOperationException on an unset handle.
     InterfaceEvents::PropertyChangedEvent& propertyChangedEvent() const;
 
-    // The identity of the camera function behind the node, fixed when the node was made. Every node class
-    // declares these five under the same method ids, so any handle on one node gives the same answers.
-    KVR::String _p_getSerialNumber();
-    std::string getSerialNumber() { return KVR::toStdString(_p_getSerialNumber()); }
-    std::int32_t getVID();
-    std::int32_t getPID();
-    std::int32_t getRevision();
-    std::int32_t getMediaInterface();
+    KESTRAVION_NODE_IDENTITY_METHODS
 
     // Whether the handle is set and its object is a T; T is AudioNode, ColorNode, DepthNode or
     // UnsupportedNode.

@@ -3,9 +3,9 @@
 
 #include <Kestravion/Handle.h>
 #include <Kestravion/InterfaceEvents.h>
+#include <Kestravion/NodeIdentity.h>
 #include <Kestravion/String.h>
 
-#include <cstdint>
 #include <string>
 
 namespace Kestravion {
@@ -29,14 +29,7 @@ public:
     // raises InvalidOperationException on an unset handle.
     InterfaceEvents::PropertyChangedEvent& propertyChangedEvent() const;
 
-    // The identity of the camera function behind the node, fixed when the node was made. Every node class
-    // declares these five under the same method ids, so any handle on one node gives the same answers.
-    KVR::String _p_getSerialNumber();
-    std::string getSerialNumber() { return KVR::toStdString(_p_getSerialNumber()); }
-    std::int32_t getVID();
-    std::int32_t getPID();
-    std::int32_t getRevision();
-    std::int32_t getMediaInterface();
+    KESTRAVION_NODE_IDENTITY_METHODS
 
     // Why the system cannot drive the node: "Unsupported Hardware IDs", or the message of the failure that
     // stopped a node of a known kind from opening.
