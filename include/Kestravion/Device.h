@@ -4,6 +4,14 @@
 #include <Kestravion/DeviceEvents.h>
 #include <Kestravion/Enumerations.h>
 #include <Kestravion/Handle.h>
+#include <Kestravion/Node.h>
+#include <Kestravion/String.h>
+#include <Kestravion/Values.h>
+#include <Kestravion/Vector.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 namespace Kestravion {
 
@@ -26,6 +34,21 @@ public:
     InterfaceEvents::PropertyChangedEvent& propertyChangedEvent() const;
     NodeAddedEvent& nodeAddedEvent() const;
     NodeRemovedEvent& nodeRemovedEvent() const;
+
+    KVR::String _p_getSerialNumber();
+    std::string getSerialNumber() { return KVR::toStdString(_p_getSerialNumber()); }
+    // The device's nodes in its own order; a snapshot, which later arrivals and removals leave as it is.
+    KVR::Vector<Node> _p_getNodes();
+    std::vector<Node> getNodes() { return _p_getNodes().unmarshal(); }
+
+    Model getModel();
+    // A set of Capabilities flags.
+    Capabilities getCapabilities();
+    std::int32_t getTofControllerVersion();
+    std::int32_t getUsbBackendVersion();
+    bool getOverheating();
+    bool getOverheated();
+    StereoCameraParameters getStereoCameraParameters();
 };
 
 } // namespace Kestravion
