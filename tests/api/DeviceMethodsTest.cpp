@@ -68,8 +68,8 @@ TEST_P(DeviceMethods, TheNodesComeInTheDevicesOrderWithTheirOwnClasses)
 TEST_P(DeviceMethods, AnUnsetDeviceRaisesWithoutARequest)
 {
     Device device;
-    for (const auto& [name, call] : everyMethod)
-        expectFailure<InvalidOperationException>([&] { call(device); }, "Device handle is unset");
+    for (const auto& method : everyMethod)
+        expectFailure<InvalidOperationException>([&] { method.second(device); }, "Device handle is unset");
 }
 
 TEST_P(DeviceMethods, ARemovedDeviceNoLongerAnswers)
@@ -77,13 +77,15 @@ TEST_P(DeviceMethods, ARemovedDeviceNoLongerAnswers)
     Device device = devices().at(0);
     for (const CameraFunction& function : cameraFunctions(mainCamera))
         ASSERT_TRUE(FakeEnumerator::remove(function, std::chrono::seconds(20)));
-    for (const auto& [name, call] : everyMethod) {
+    for (const auto& method : everyMethod) {
+        const std::string name = method.first;
         SCOPED_TRACE(name);
         // The device asks its depth node for the parameters and has none left to ask.
-        if (std::string(name) == "getStereoCameraParameters")
+        if (name == "getStereoCameraParameters")
             EXPECT_EQ(device.getStereoCameraParameters(), StereoCameraParameters());
         else
-            expectFailure<InvalidOperationException>([&] { call(device); }, "The device no longer exists");
+            expectFailure<InvalidOperationException>([&] { method.second(device); },
+                                                     "The device no longer exists");
     }
 }
 
