@@ -57,8 +57,11 @@ Result call(const Handle<Self>& target, const Args&... args)
 {
     using Owner = typename Placeholder::OwnerOf<decltype(operation)>::type;
     InstanceBase* instance = HandleAccess::instance(target);
-    if (!instance)
-        throw Kestravion::PInvalidOperationException::create("handle is unset");
+    if (!instance) {
+        const std::string name = Self::type().name();
+        throw Kestravion::PInvalidOperationException::create(name.substr(name.rfind('.') + 1) +
+                                                             " handle is unset");
+    }
     Kestravion::ContextImpl* caller = Kestravion::ContextImpl::getStandalone();
     if (!caller)
         throw Kestravion::PTransportException::create("remote path not available");

@@ -1,0 +1,292 @@
+// The public methods of DepthNode over the kit's main camera: every method refused on an unset handle,
+// values that come back as they were set, the refusals of the node with their kinds, parameter names and
+// messages, configurations by record and by name, and the identity shared with Node.
+#include <Kestravion/Context.h>
+#include <Kestravion/DepthNode.h>
+#include <Kestravion/Exception.h>
+
+#include "core/context/ContextServer.h"
+#include "core/devices/DeviceServer.h"
+#include "core/nodes/DepthNodeServer.h"
+#include "kit/support/CameraKitTest.h"
+#include "kit/support/KitCameras.h"
+#include "remote/NodeImpl.h"
+#include "support/ExpectFailure.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace Kestravion::Test {
+namespace {
+
+constexpr const char* controlRefusal =
+        "context does not have control over the node, please use Kestravion::Context::requestControl() "
+        "before using this functionality";
+
+// A method call and how it ended: the exception's class, parameter name and message, or "returned".
+struct Outcome
+{
+    std::string kind;
+    std::string parameter;
+    std::string message;
+
+    bool operator==(const Outcome&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Outcome& outcome)
+{
+    return out << outcome.kind << " [" << outcome.parameter << "] " << outcome.message;
+}
+
+Outcome outcomeOf(const std::function<void()>& call)
+{
+    try {
+        call();
+        return {"returned", "", ""};
+    } catch (const ArgumentException& failure) {
+        return {"ArgumentException", failure.getParameterName(), failure.getMessage()};
+    } catch (const InvalidOperationException& failure) {
+        return {"InvalidOperationException", "", failure.getMessage()};
+    } catch (const UnauthorizedAccessException& failure) {
+        return {"UnauthorizedAccessException", "", failure.getMessage()};
+    } catch (const NotSupportedException& failure) {
+        return {"NotSupportedException", "", failure.getMessage()};
+    } catch (const Exception& failure) {
+        return {"Exception", "", failure.getMessage()};
+    }
+}
+
+using Call = std::function<void(DepthNode&)>;
+
+struct NamedCall
+{
+    const char* name;
+    Call call;
+};
+
+// Every public method of DepthNode, each called with a value it would accept.
+std::vector<NamedCall> everyMethod()
+{
+    std::vector<NamedCall> calls = {
+            {"_p_getSerialNumber", [](DepthNode& n) { n._p_getSerialNumber(); }},
+            {"getSerialNumber", [](DepthNode& n) { n.getSerialNumber(); }},
+            {"getVID", [](DepthNode& n) { n.getVID(); }},
+            {"getPID", [](DepthNode& n) { n.getPID(); }},
+            {"getRevision", [](DepthNode& n) { n.getRevision(); }},
+            {"getMediaInterface", [](DepthNode& n) { n.getMediaInterface(); }},
+            {"getConfiguration", [](DepthNode& n) { n.getConfiguration(); }},
+            {"setConfiguration", [](DepthNode& n) { n.setConfiguration(DepthNode::Configuration()); }},
+            {"configurationIsReadOnly", [](DepthNode& n) { n.configurationIsReadOnly(); }},
+            {"setConfigurationByName", [](DepthNode& n) { n.setConfigurationByName("x"); }},
+            {"setConfigurationByName(nullptr)", [](DepthNode& n) { n.setConfigurationByName(nullptr); }},
+            {"_p_getConfigurationName", [](DepthNode& n) { n._p_getConfigurationName(); }},
+            {"getConfigurationName", [](DepthNode& n) { n.getConfigurationName(); }},
+            {"_p_getConfigurations", [](DepthNode& n) { n._p_getConfigurations(); }},
+            {"getConfigurations", [](DepthNode& n) { n.getConfigurations(); }},
+            {"_p_getConfigurationList", [](DepthNode& n) { n._p_getConfigurationList(); }},
+            {"getConfigurationList", [](DepthNode& n) { n.getConfigurationList(); }},
+            {"getPrvNumber", [](DepthNode& n) { n.getPrvNumber(); }},
+            {"getRange", [](DepthNode& n) { n.getRange(); }},
+            {"getImuFwVersion", [](DepthNode& n) { n.getImuFwVersion(); }},
+            {"_p_getImuLedsColor", [](DepthNode& n) { n._p_getImuLedsColor(); }},
+            {"getImuLedsColor", [](DepthNode& n) { n.getImuLedsColor(); }},
+            {"_p_setImuLedsColor", [](DepthNode& n) { n._p_setImuLedsColor(KVR::Vector<unsigned int>()); }},
+            {"setImuLedsColor", [](DepthNode& n) { n.setImuLedsColor({}); }},
+            {"imuLedsColorIsReadOnly", [](DepthNode& n) { n.imuLedsColorIsReadOnly(); }},
+    };
+#define KESTRAVION_TEST_PROPERTY_CALLS(Name, name, Type)                                                     \
+    calls.push_back({"get" #Name, [](DepthNode& n) { n.get##Name(); }});                                     \
+    calls.push_back({"set" #Name, [](DepthNode& n) { n.set##Name(Type()); }});                               \
+    calls.push_back({#name "IsReadOnly", [](DepthNode& n) { n.name##IsReadOnly(); }});
+    KESTRAVION_DEPTH_NODE_OUTPUTS(KESTRAVION_TEST_PROPERTY_CALLS)
+    KESTRAVION_DEPTH_NODE_SETTINGS(KESTRAVION_TEST_PROPERTY_CALLS)
+#undef KESTRAVION_TEST_PROPERTY_CALLS
+    return calls;
+}
+
+TEST(DepthNodeUnset, EveryMethodRaisesInvalidOperation)
+{
+    for (const NamedCall& method : everyMethod()) {
+        DepthNode unset;
+        EXPECT_EQ(outcomeOf([&] { method.call(unset); }),
+                  (Outcome{"InvalidOperationException", "", "DepthNode handle is unset"}))
+                << method.name;
+    }
+}
+
+// A standalone context over the kit's main camera, with a handle on its depth node.
+class DepthNodeMethods : public CameraKitTest
+{
+protected:
+    DepthNodeMethods() { FakeEnumerator::setPresent(cameraFunctions(mainCamera)); }
+
+    void SetUp() override
+    {
+        context = Context::createStandalone();
+        for (const auto& device : server().getDevices()) {
+            for (const auto& candidate : device->getNodeServers()) {
+                if (auto* depth = dynamic_cast<Core::DepthNodeServer*>(candidate.get())) {
+                    holder = candidate;
+                    implementation = depth;
+                }
+            }
+        }
+        ASSERT_NE(implementation, nullptr) << "the main camera has a depth node";
+        node = DepthNode(static_cast<void*>(
+                static_cast<KVR::InstanceBase*>(static_cast<DepthNodeImpl*>(implementation))));
+    }
+
+    void TearDown() override
+    {
+        node.unset();
+        holder = {};
+        context.unset();
+    }
+
+    static Core::ContextServer& server()
+    {
+        return dynamic_cast<Core::ContextServer&>(*ContextImpl::getStandalone());
+    }
+
+    void takeControl()
+    {
+        ContextImpl* self = ContextImpl::getStandalone();
+        self->requestControl(self, static_cast<NodeImpl*>(implementation));
+    }
+
+    Context context;
+    Utils::SmartPtr<Core::NodeServer> holder;
+    Core::DepthNodeServer* implementation = nullptr;
+    DepthNode node;
+};
+
+TEST_F(DepthNodeMethods, NullConfigurationNameIsAnArgumentFailure)
+{
+    EXPECT_EQ(outcomeOf([&] { node.setConfigurationByName(nullptr); }).parameter, "name");
+    EXPECT_EQ(outcomeOf([&] { node.setConfigurationByName(nullptr); }).kind, "ArgumentException");
+}
+
+TEST_F(DepthNodeMethods, ValuesComeBackAsTheyWereSet)
+{
+    takeControl();
+    node.setFilter9Parameter4(0.5f);
+    EXPECT_EQ(node.getFilter9Parameter4(), 0.5f);
+    node.setFilter3Parameter1(0.25f);
+    EXPECT_EQ(node.getFilter3Parameter1(), 0.25f);
+    node.setFilter3Parameter3(4000);
+    EXPECT_EQ(node.getFilter3Parameter3(), 4000);
+    node.setFilter9Parameter1(1);
+    EXPECT_EQ(node.getFilter9Parameter1(), 1);
+    node.setCoordinateSystemType(static_cast<CoordinateSystemType>(2));
+    EXPECT_EQ(node.getCoordinateSystemType(), static_cast<CoordinateSystemType>(2));
+    node.setEnableFilter1(true);
+    EXPECT_TRUE(node.getEnableFilter1());
+    node.setEnableDepthMap(true);
+    EXPECT_TRUE(node.getEnableDepthMap());
+    node.setEnableDepthMap(false);
+    EXPECT_FALSE(node.getEnableDepthMap());
+}
+
+TEST_F(DepthNodeMethods, RefusalsKeepTheirKindParameterAndMessage)
+{
+    struct Case
+    {
+        const char* name;
+        bool control;
+        Call call;
+        Outcome expected;
+    };
+    const std::vector<Case> cases = {
+            {"setter without control",
+             false,
+             [](DepthNode& n) { n.setEnableFilter1(true); },
+             {"UnauthorizedAccessException", "", controlRefusal}},
+            {"filter2Parameter1 below its range",
+             true,
+             [](DepthNode& n) { n.setFilter2Parameter1(0); },
+             {"ArgumentException", "filter2Parameter1", ""}},
+            {"high sensitivity on a camera without it",
+             true,
+             [](DepthNode& n) { n.setHighSensitivityModeParameter1(-1); },
+             {"InvalidOperationException", "",
+              "HighSensitivityModeParameter1 is not supported by this device"}},
+            {"an LED colour above 24 bits",
+             true,
+             [](DepthNode& n) {
+                 n.setImuLedsColor({0x00FF00, 16777216});
+             },
+             {"ArgumentException", "imuLedsColor", ""}},
+            {"unknown configuration name",
+             true,
+             [](DepthNode& n) { n.setConfigurationByName("nothing"); },
+             {"ArgumentException", "name", ""}},
+    };
+    // Control is taken once, before the first case that needs it: the cases without it come first.
+    bool controlled = false;
+    for (const Case& one : cases) {
+        if (one.control && !controlled) {
+            takeControl();
+            controlled = true;
+        }
+        Outcome outcome = outcomeOf([&] { one.call(node); });
+        // Messages made from the value are checked for presence; the fixed ones in full.
+        if (one.expected.message.empty())
+            EXPECT_FALSE(outcome.message.empty()) << one.name;
+        else
+            EXPECT_EQ(outcome.message, one.expected.message) << one.name;
+        outcome.message = one.expected.message;
+        EXPECT_EQ(outcome, one.expected) << one.name;
+    }
+}
+
+TEST_F(DepthNodeMethods, ReadOnlyTestsAnswerForTheCallingContext)
+{
+    EXPECT_TRUE(node.coordinateSystemTypeIsReadOnly());
+    EXPECT_FALSE(node.enableDepthMapIsReadOnly());
+    EXPECT_TRUE(node.imuLedsColorIsReadOnly());
+    takeControl();
+    EXPECT_FALSE(node.coordinateSystemTypeIsReadOnly());
+    EXPECT_FALSE(node.enableDepthMapIsReadOnly());
+    EXPECT_FALSE(node.imuLedsColorIsReadOnly());
+    EXPECT_EQ(node.getImuLedsColor().size(), mainCamera.imuLedCount);
+}
+
+TEST_F(DepthNodeMethods, ConfigurationsByRecordAndByName)
+{
+    takeControl();
+    const std::vector<DepthNode::Configuration> records = node.getConfigurations();
+    const std::vector<std::string> names = node.getConfigurationList();
+    ASSERT_FALSE(names.empty());
+    EXPECT_LE(records.size(), names.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        for (std::size_t j = i + 1; j < records.size(); ++j)
+            EXPECT_NE(records[i], records[j]) << "each public record once";
+    }
+    for (const std::string& name : names) {
+        node.setConfigurationByName(name.c_str());
+        EXPECT_EQ(node.getConfigurationName(), name);
+        EXPECT_NE(std::find(records.begin(), records.end(), node.getConfiguration()), records.end()) << name;
+    }
+    const DepthNode::Configuration first = records.front();
+    node.setConfiguration(first);
+    EXPECT_EQ(node.getConfiguration(), first);
+}
+
+TEST_F(DepthNodeMethods, IdentityIsTheNodesOwn)
+{
+    NodeImpl& self = *implementation;
+    ContextImpl* caller = ContextImpl::getStandalone();
+    EXPECT_EQ(node.getVID(), static_cast<int>(kitVendor));
+    EXPECT_EQ(node.getPID(), static_cast<int>(mainCamera.productId));
+    EXPECT_EQ(node.getRevision(), static_cast<int>(mainCamera.revision));
+    EXPECT_EQ(node.getMediaInterface(), self.getMediaInterface(caller));
+    EXPECT_EQ(node.getSerialNumber(), self._p_getSerialNumber(caller));
+}
+
+} // namespace
+} // namespace Kestravion::Test
