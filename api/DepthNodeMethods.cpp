@@ -4,6 +4,7 @@
 #include <Kestravion/ExceptionFactory.h>
 
 #include "api/MethodFrame.h"
+#include "api/NodeIdentity.h"
 #include "ipc/dispatch/MethodTable.h"
 #include "remote/NodeImpl.h"
 
@@ -16,35 +17,8 @@ consteval std::int32_t depthID(std::string_view method)
 }
 } // namespace
 
-// The identity methods are the Node rows: the same ids and the same NodeImpl operations whichever node
-// class is asked, so a Node and a DepthNode handle on one node answer alike.
-KVR::String DepthNode::_p_getSerialNumber()
-{
-    return KVR::Stub::call<KVR::String, KVR::methodID(KVR::MethodClass::Node, "_p_getSerialNumber"),
-                           &NodeImpl::_p_getSerialNumber>(*this);
-}
-
-int DepthNode::getVID()
-{
-    return KVR::Stub::call<int, KVR::methodID(KVR::MethodClass::Node, "getVID"), &NodeImpl::getVID>(*this);
-}
-
-int DepthNode::getPID()
-{
-    return KVR::Stub::call<int, KVR::methodID(KVR::MethodClass::Node, "getPID"), &NodeImpl::getPID>(*this);
-}
-
-int DepthNode::getRevision()
-{
-    return KVR::Stub::call<int, KVR::methodID(KVR::MethodClass::Node, "getRevision"), &NodeImpl::getRevision>(
-            *this);
-}
-
-int DepthNode::getMediaInterface()
-{
-    return KVR::Stub::call<int, KVR::methodID(KVR::MethodClass::Node, "getMediaInterface"),
-                           &NodeImpl::getMediaInterface>(*this);
-}
+// The identity methods are the Node rows, shared with every node class.
+KESTRAVION_NODE_IDENTITY_BODIES(DepthNode)
 
 DepthNode::Configuration DepthNode::getConfiguration()
 {

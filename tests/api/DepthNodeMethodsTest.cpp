@@ -3,12 +3,15 @@
 // messages, configurations by record and by name, and the identity shared with Node.
 #include <Kestravion/Context.h>
 #include <Kestravion/DepthNode.h>
+#include <Kestravion/Device.h>
 #include <Kestravion/Exception.h>
 
+#include <Kestravion/Node.h>
+
+#include "api/support/TwoModes.h"
 #include "core/context/ContextServer.h"
 #include "core/devices/DeviceServer.h"
 #include "core/nodes/DepthNodeServer.h"
-#include "kit/support/CameraKitTest.h"
 #include "kit/support/KitCameras.h"
 #include "remote/NodeImpl.h"
 #include "support/ExpectFailure.h"
@@ -56,6 +59,14 @@ Outcome outcomeOf(const std::function<void()>& call)
         return {"UnauthorizedAccessException", "", failure.getMessage()};
     } catch (const NotSupportedException& failure) {
         return {"NotSupportedException", "", failure.getMessage()};
+    } catch (const StreamingException& failure) {
+        return {"StreamingException", "", failure.getMessage()};
+    } catch (const ConfigurationException& failure) {
+        return {"ConfigurationException", "", failure.getMessage()};
+    } catch (const IOException& failure) {
+        return {"IOException", "", failure.getMessage()};
+    } catch (const TransportException& failure) {
+        return {"TransportException", "", failure.getMessage()};
     } catch (const Exception& failure) {
         return {"Exception", "", failure.getMessage()};
     }
@@ -119,59 +130,60 @@ TEST(DepthNodeUnset, EveryMethodRaisesInvalidOperation)
     }
 }
 
-// A standalone context over the kit's main camera, with a handle on its depth node.
-class DepthNodeMethods : public CameraKitTest
+// The depth node of the kit's main camera, found through the public lists, in each mode.
+class DepthNodeMethods : public TwoModes
 {
 protected:
-    DepthNodeMethods() { FakeEnumerator::setPresent(cameraFunctions(mainCamera)); }
-
     void SetUp() override
     {
-        context = Context::createStandalone();
-        for (const auto& device : server().getDevices()) {
-            for (const auto& candidate : device->getNodeServers()) {
-                if (auto* depth = dynamic_cast<Core::DepthNodeServer*>(candidate.get())) {
-                    holder = candidate;
-                    implementation = depth;
+        TwoModes::SetUp();
+        if (HasFatalFailure())
+            return;
+        node = depthNode<Device>();
+        if (!node.isSet())
+            GTEST_SKIP() << "no public way to the node in this mode yet (Device::getNodes)";
+    }
+
+    // Through the public lists once Device::getNodes is declared; until then, in standalone mode only,
+    // through the context server that owns the node.
+    template <typename D>
+    DepthNode depthNode()
+    {
+        if constexpr (requires(D device) { device.getNodes(); }) {
+            return nodeOf<DepthNode>();
+        } else {
+            if (clientMode())
+                return DepthNode();
+            auto& server = dynamic_cast<Core::ContextServer&>(*ContextImpl::getStandalone());
+            for (const auto& device : server.getDevices()) {
+                for (const auto& candidate : device->getNodeServers()) {
+                    if (auto* depth = dynamic_cast<Core::DepthNodeServer*>(candidate.get()))
+                        return DepthNode(static_cast<void*>(
+                                static_cast<KVR::InstanceBase*>(static_cast<DepthNodeImpl*>(depth))));
                 }
             }
+            return DepthNode();
         }
-        ASSERT_NE(implementation, nullptr) << "the main camera has a depth node";
-        node = DepthNode(static_cast<void*>(
-                static_cast<KVR::InstanceBase*>(static_cast<DepthNodeImpl*>(implementation))));
     }
 
     void TearDown() override
     {
         node.unset();
-        holder = {};
-        context.unset();
+        TwoModes::TearDown();
     }
 
-    static Core::ContextServer& server()
-    {
-        return dynamic_cast<Core::ContextServer&>(*ContextImpl::getStandalone());
-    }
+    void takeControl() { context.requestControl(Node(node)); }
 
-    void takeControl()
-    {
-        ContextImpl* self = ContextImpl::getStandalone();
-        self->requestControl(self, static_cast<NodeImpl*>(implementation));
-    }
-
-    Context context;
-    Utils::SmartPtr<Core::NodeServer> holder;
-    Core::DepthNodeServer* implementation = nullptr;
     DepthNode node;
 };
 
-TEST_F(DepthNodeMethods, NullConfigurationNameIsAnArgumentFailure)
+TEST_P(DepthNodeMethods, NullConfigurationNameIsAnArgumentFailure)
 {
     EXPECT_EQ(outcomeOf([&] { node.setConfigurationByName(nullptr); }).parameter, "name");
     EXPECT_EQ(outcomeOf([&] { node.setConfigurationByName(nullptr); }).kind, "ArgumentException");
 }
 
-TEST_F(DepthNodeMethods, ValuesComeBackAsTheyWereSet)
+TEST_P(DepthNodeMethods, ValuesComeBackAsTheyWereSet)
 {
     takeControl();
     node.setFilter9Parameter4(0.5f);
@@ -192,7 +204,7 @@ TEST_F(DepthNodeMethods, ValuesComeBackAsTheyWereSet)
     EXPECT_FALSE(node.getEnableDepthMap());
 }
 
-TEST_F(DepthNodeMethods, RefusalsKeepTheirKindParameterAndMessage)
+TEST_P(DepthNodeMethods, RefusalsKeepTheirKindParameterAndMessage)
 {
     struct Case
     {
@@ -244,7 +256,7 @@ TEST_F(DepthNodeMethods, RefusalsKeepTheirKindParameterAndMessage)
     }
 }
 
-TEST_F(DepthNodeMethods, ReadOnlyTestsAnswerForTheCallingContext)
+TEST_P(DepthNodeMethods, ReadOnlyTestsAnswerForTheCallingContext)
 {
     EXPECT_TRUE(node.coordinateSystemTypeIsReadOnly());
     EXPECT_FALSE(node.enableDepthMapIsReadOnly());
@@ -256,7 +268,7 @@ TEST_F(DepthNodeMethods, ReadOnlyTestsAnswerForTheCallingContext)
     EXPECT_EQ(node.getImuLedsColor().size(), mainCamera.imuLedCount);
 }
 
-TEST_F(DepthNodeMethods, ConfigurationsByRecordAndByName)
+TEST_P(DepthNodeMethods, ConfigurationsByRecordAndByName)
 {
     takeControl();
     const std::vector<DepthNode::Configuration> records = node.getConfigurations();
@@ -277,16 +289,29 @@ TEST_F(DepthNodeMethods, ConfigurationsByRecordAndByName)
     EXPECT_EQ(node.getConfiguration(), first);
 }
 
-TEST_F(DepthNodeMethods, IdentityIsTheNodesOwn)
+TEST_P(DepthNodeMethods, IdentityIsTheNodesOwn)
 {
-    NodeImpl& self = *implementation;
-    ContextImpl* caller = ContextImpl::getStandalone();
+    Node same(node);
     EXPECT_EQ(node.getVID(), static_cast<int>(kitVendor));
     EXPECT_EQ(node.getPID(), static_cast<int>(mainCamera.productId));
     EXPECT_EQ(node.getRevision(), static_cast<int>(mainCamera.revision));
-    EXPECT_EQ(node.getMediaInterface(), self.getMediaInterface(caller));
-    EXPECT_EQ(node.getSerialNumber(), self._p_getSerialNumber(caller));
+    EXPECT_EQ(node.getMediaInterface(), same.getMediaInterface());
+    EXPECT_EQ(node.getSerialNumber(), same.getSerialNumber());
 }
+
+// Each method once on a live node that the context controls: it returns or raises a public exception, and
+// in client mode its request reaches the server (the coverage check of the two-mode program counts it).
+TEST_P(DepthNodeMethods, EveryMethodAnswersOnALiveNode)
+{
+    takeControl();
+    for (const NamedCall& method : everyMethod()) {
+        const Outcome outcome = outcomeOf([&] { method.call(node); });
+        EXPECT_NE(outcome.kind, "TransportException") << method.name << ": " << outcome;
+        EXPECT_NE(outcome.kind, "Exception") << method.name << ": " << outcome;
+    }
+}
+
+KESTRAVION_TWO_MODES(DepthNodeMethods);
 
 } // namespace
 } // namespace Kestravion::Test
