@@ -46,58 +46,18 @@ namespace KVR::Stub {
 
 namespace FrameDetail {
 
-// The class name an unset handle's message gives, as the caller wrote the class.
-constexpr const char* className(Kestravion::Interface*)
+// The public class as the caller wrote it ("Depth::SampleData"), from its type's name
+// ("Kestravion.Depth.SampleData"), for the messages about a handle.
+template <typename Self>
+std::string className()
 {
-    return "Interface";
-}
-constexpr const char* className(Kestravion::Context*)
-{
-    return "Context";
-}
-constexpr const char* className(Kestravion::Device*)
-{
-    return "Device";
-}
-constexpr const char* className(Kestravion::Node*)
-{
-    return "Node";
-}
-constexpr const char* className(Kestravion::DepthNode*)
-{
-    return "DepthNode";
-}
-constexpr const char* className(Kestravion::ColorNode*)
-{
-    return "ColorNode";
-}
-constexpr const char* className(Kestravion::AudioNode*)
-{
-    return "AudioNode";
-}
-constexpr const char* className(Kestravion::UnsupportedNode*)
-{
-    return "UnsupportedNode";
-}
-constexpr const char* className(Kestravion::Depth::SampleData*)
-{
-    return "Depth::SampleData";
-}
-constexpr const char* className(Kestravion::Depth::IMUData*)
-{
-    return "Depth::IMUData";
-}
-constexpr const char* className(Kestravion::Depth::ButtonEventData*)
-{
-    return "Depth::ButtonEventData";
-}
-constexpr const char* className(Kestravion::Color::SampleData*)
-{
-    return "Color::SampleData";
-}
-constexpr const char* className(Kestravion::Audio::SampleData*)
-{
-    return "Audio::SampleData";
+    std::string name = Self::type().name();
+    const std::string prefix = "Kestravion.";
+    if (name.starts_with(prefix))
+        name.erase(0, prefix.size());
+    for (std::size_t dot = name.find('.'); dot != std::string::npos; dot = name.find('.', dot + 2))
+        name.replace(dot, 1, "::");
+    return name;
 }
 
 // A public handle class: something whose object HandleAccess can read.
@@ -139,7 +99,27 @@ template <typename T>
 struct IsSmartPtr<Kestravion::Utils::SmartPtr<T>> : std::true_type
 {};
 
+// An argument as the frame passes it on: a string literal as its pointer, everything else by reference, as
+// a copy of a client handle would cost a request pair.
+template <typename T>
+decltype(auto) passed(const T& value)
+{
+    if constexpr (std::is_array_v<T>)
+        return static_cast<const std::remove_extent_t<T>*>(value);
+    else
+        return (value);
+}
+
 // ---- In-process forms ----
+
+// A C string argument; the one method that takes one names it "name". Its body refuses null in its own
+// words first; this keeps a missed check from becoming a crash.
+inline const char* checkedText(const char* text)
+{
+    if (!text)
+        throw Kestravion::PArgumentException::create("name", "must not be null");
+    return text;
+}
 
 // A public argument as the operation takes it: a handle as its implementation object (null for an unset
 // handle or an object of another class, which the operation refuses in its own words), the carriers as
@@ -152,6 +132,8 @@ decltype(auto) toImplementation(const Public& value)
         return dynamic_cast<Target>(KVR::HandleAccess::instance(value));
     } else if constexpr (std::is_same_v<Public, KVR::String>) {
         return KVR::toStdString(value);
+    } else if constexpr (std::is_same_v<Public, const char*>) {
+        return std::string(checkedText(value));
     } else if constexpr (IsVector<Public>::value) {
         return value.unmarshal();
     } else if constexpr (std::is_same_v<Target, Public>) {
@@ -248,6 +230,8 @@ void writeArgument(Kestravion::Utils::BinaryWriter& writer, const T& value)
         writer.write(KVR::toStdString(value));
     } else if constexpr (std::is_same_v<T, std::string>) {
         writer.write(value);
+    } else if constexpr (std::is_same_v<T, const char*>) {
+        writer.write(std::string(checkedText(value)));
     } else if constexpr (IsVector<T>::value) {
         writer.write(value.size());
         for (int index = 0; index < value.size(); ++index)
@@ -411,8 +395,8 @@ Result call(const Handle<Self>& target, const Args&... args)
 
     KVR::InstanceBase* instance = KVR::HandleAccess::instance(target);
     if (!instance)
-        throw Kestravion::PInvalidOperationException::create(
-                "% handle is unset", std::string(FrameDetail::className(static_cast<Self*>(nullptr))));
+        throw Kestravion::PInvalidOperationException::create("% handle is unset",
+                                                             FrameDetail::className<Self>());
     if (auto* object = dynamic_cast<Kestravion::InterfaceImpl*>(instance)) {
         Kestravion::ContextImpl* standalone = Kestravion::ContextImpl::getStandalone();
         const auto* context = dynamic_cast<Kestravion::ContextImpl*>(object);
@@ -421,12 +405,12 @@ Result call(const Handle<Self>& target, const Args&... args)
                     "the standalone context of this object is gone");
         auto* implementation = dynamic_cast<Impl*>(object);
         if (!implementation)
-            throw Kestravion::PInvalidOperationException::create(
-                    "the object is not a %",
-                    std::string(FrameDetail::className(static_cast<Self*>(nullptr))));
-        return FrameDetail::callInProcess<Result, operation>(standalone, implementation, args...);
+            throw Kestravion::PInvalidOperationException::create("the object is not a %",
+                                                                 FrameDetail::className<Self>());
+        return FrameDetail::callInProcess<Result, operation>(standalone, implementation,
+                                                             FrameDetail::passed(args)...);
     }
-    return FrameDetail::callRemote<Result, id>(*instance, args...);
+    return FrameDetail::callRemote<Result, id>(*instance, FrameDetail::passed(args)...);
 }
 
 } // namespace KVR::Stub

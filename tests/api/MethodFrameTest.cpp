@@ -3,6 +3,7 @@
 #include <Kestravion/Context.h>
 #include <Kestravion/Exception.h>
 
+#include "api/MethodFrame.h"
 #include "foundation/BinaryWriter.h"
 #include "ipc/dispatch/MethodTable.h"
 #include "remote/ClassTable.h"
@@ -44,6 +45,15 @@ TEST(MethodFrameTarget, UnsetTargetRaisesBeforeAnything)
     };
     for (const auto& call : calls)
         expectFailure<InvalidOperationException>(call, "Context handle is unset");
+
+    // The message names the class as the caller writes it.
+    expectFailure<InvalidOperationException>(
+            [] {
+                KVR::Stub::call<Pointer<short>,
+                                KVR::methodID(KVR::MethodClass::DepthSampleData, "getDepthMap"),
+                                &Depth::SampleDataImpl::getDepthMap>(Depth::SampleData());
+            },
+            "Depth::SampleData handle is unset");
 }
 
 // A context object that is not (or no longer) the process's standalone context is never called.
@@ -115,6 +125,23 @@ TEST_F(InProcessFrame, ResultsAndFailuresPassAsTheyAre)
 
     log.failure = [](const std::string&) { throw PStreamingException::create("stuck"); };
     expectFailure<StreamingException>([&] { context.startNodes(); }, "stuck");
+}
+
+// The text argument of setConfigurationByName, the one C string of the public methods.
+TEST_F(InProcessFrame, CStringArgumentsArriveAsTextAndNullIsRefused)
+{
+    RecordingDepthNode* depthNode = make<Fake<DepthNodeImpl>>();
+    depthNode->recordInto(&log);
+    DepthNode handle = adopt<DepthNode>(depthNode);
+    constexpr std::int32_t id =
+            KVR::methodID(KVR::MethodClass::DepthNode, "setConfigurationByName", "const char*");
+    KVR::Stub::call<void, id, &DepthNodeImpl::setConfigurationByName>(handle, "QVGA 30");
+    const char* none = nullptr;
+    expectFailure<ArgumentException>(
+            [&] { KVR::Stub::call<void, id, &DepthNodeImpl::setConfigurationByName>(handle, none); },
+            argumentMessage("name", "must not be null"), "name");
+    EXPECT_EQ(log.takeCalls(),
+              (std::vector<Call>{{"DepthNode::setConfigurationByName", standalone, "\"QVGA 30\""}}));
 }
 
 // ---- Remote path ----
