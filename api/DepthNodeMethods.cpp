@@ -42,9 +42,9 @@ void DepthNode::setConfigurationByName(const char* name)
 {
     // An unset handle is refused by the frame before the argument is looked at, as for every method.
     if (!name && isSet())
-        throw PArgumentException::create("name", "null configuration name");
-    KVR::Stub::call<void, depthID("setConfigurationByName"), &DepthNodeImpl::setConfigurationByName>(
-            *this, name ? KVR::String(name) : KVR::String());
+        throw PArgumentException::create("name", "must not be null");
+    KVR::Stub::call<void, depthID("setConfigurationByName"), &DepthNodeImpl::setConfigurationByName>(*this,
+                                                                                                     name);
 }
 
 KVR::String DepthNode::_p_getConfigurationName()

@@ -9,9 +9,6 @@
 #include <Kestravion/Node.h>
 
 #include "api/support/TwoModes.h"
-#include "core/context/ContextServer.h"
-#include "core/devices/DeviceServer.h"
-#include "core/nodes/DepthNodeServer.h"
 #include "kit/support/KitCameras.h"
 #include "remote/NodeImpl.h"
 #include "support/ExpectFailure.h"
@@ -81,7 +78,7 @@ struct NamedCall
 };
 
 // Every public method of DepthNode, each called with a value it would accept.
-std::vector<NamedCall> everyMethod()
+std::vector<NamedCall> depthNodeMethods()
 {
     std::vector<NamedCall> calls = {
             {"_p_getSerialNumber", [](DepthNode& n) { n._p_getSerialNumber(); }},
@@ -122,7 +119,7 @@ std::vector<NamedCall> everyMethod()
 
 TEST(DepthNodeUnset, EveryMethodRaisesInvalidOperation)
 {
-    for (const NamedCall& method : everyMethod()) {
+    for (const NamedCall& method : depthNodeMethods()) {
         DepthNode unset;
         EXPECT_EQ(outcomeOf([&] { method.call(unset); }),
                   (Outcome{"InvalidOperationException", "", "DepthNode handle is unset"}))
@@ -137,33 +134,8 @@ protected:
     void SetUp() override
     {
         TwoModes::SetUp();
-        if (HasFatalFailure())
-            return;
-        node = depthNode<Device>();
-        if (!node.isSet())
-            GTEST_SKIP() << "no public way to the node in this mode yet (Device::getNodes)";
-    }
-
-    // Through the public lists once Device::getNodes is declared; until then, in standalone mode only,
-    // through the context server that owns the node.
-    template <typename D>
-    DepthNode depthNode()
-    {
-        if constexpr (requires(D device) { device.getNodes(); }) {
-            return nodeOf<DepthNode>();
-        } else {
-            if (clientMode())
-                return DepthNode();
-            auto& server = dynamic_cast<Core::ContextServer&>(*ContextImpl::getStandalone());
-            for (const auto& device : server.getDevices()) {
-                for (const auto& candidate : device->getNodeServers()) {
-                    if (auto* depth = dynamic_cast<Core::DepthNodeServer*>(candidate.get()))
-                        return DepthNode(static_cast<void*>(
-                                static_cast<KVR::InstanceBase*>(static_cast<DepthNodeImpl*>(depth))));
-                }
-            }
-            return DepthNode();
-        }
+        if (!HasFatalFailure())
+            node = nodeOf<DepthNode>();
     }
 
     void TearDown() override
@@ -304,7 +276,7 @@ TEST_P(DepthNodeMethods, IdentityIsTheNodesOwn)
 TEST_P(DepthNodeMethods, EveryMethodAnswersOnALiveNode)
 {
     takeControl();
-    for (const NamedCall& method : everyMethod()) {
+    for (const NamedCall& method : depthNodeMethods()) {
         const Outcome outcome = outcomeOf([&] { method.call(node); });
         EXPECT_NE(outcome.kind, "TransportException") << method.name << ": " << outcome;
         EXPECT_NE(outcome.kind, "Exception") << method.name << ": " << outcome;
