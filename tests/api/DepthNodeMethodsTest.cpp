@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <set>
 #include <string>
@@ -149,12 +150,6 @@ protected:
     DepthNode node;
 };
 
-TEST_P(DepthNodeMethods, NullConfigurationNameIsAnArgumentFailure)
-{
-    EXPECT_EQ(outcomeOf([&] { node.setConfigurationByName(nullptr); }).parameter, "name");
-    EXPECT_EQ(outcomeOf([&] { node.setConfigurationByName(nullptr); }).kind, "ArgumentException");
-}
-
 TEST_P(DepthNodeMethods, ValuesComeBackAsTheyWereSet)
 {
     takeControl();
@@ -186,6 +181,10 @@ TEST_P(DepthNodeMethods, RefusalsKeepTheirKindParameterAndMessage)
         Outcome expected;
     };
     const std::vector<Case> cases = {
+            {"null configuration name",
+             false,
+             [](DepthNode& n) { n.setConfigurationByName(nullptr); },
+             {"ArgumentException", "name", argumentMessage("name", "must not be null")}},
             {"setter without control",
              false,
              [](DepthNode& n) { n.setEnableFilter1(true); },
@@ -193,7 +192,8 @@ TEST_P(DepthNodeMethods, RefusalsKeepTheirKindParameterAndMessage)
             {"filter2Parameter1 below its range",
              true,
              [](DepthNode& n) { n.setFilter2Parameter1(0); },
-             {"ArgumentException", "filter2Parameter1", ""}},
+             {"ArgumentException", "filter2Parameter1",
+              argumentMessage("filter2Parameter1", "out of range (min: 1, max: 8, step: 1): asked 0")}},
             {"high sensitivity on a camera without it",
              true,
              [](DepthNode& n) { n.setHighSensitivityModeParameter1(-1); },
@@ -204,11 +204,14 @@ TEST_P(DepthNodeMethods, RefusalsKeepTheirKindParameterAndMessage)
              [](DepthNode& n) {
                  n.setImuLedsColor({0x00FF00, 16777216});
              },
-             {"ArgumentException", "imuLedsColor", ""}},
+             {"ArgumentException", "imuLedsColor",
+              argumentMessage("imuLedsColor",
+                              "out of range (min: 0, max: 16777215, step: 1): asked 16777216")}},
             {"unknown configuration name",
              true,
              [](DepthNode& n) { n.setConfigurationByName("nothing"); },
-             {"ArgumentException", "name", ""}},
+             {"ArgumentException", "name",
+              argumentMessage("name", "\"nothing\" doesn't match any known configuration")}},
     };
     // Control is taken once, before the first case that needs it: the cases without it come first.
     bool controlled = false;
@@ -217,14 +220,7 @@ TEST_P(DepthNodeMethods, RefusalsKeepTheirKindParameterAndMessage)
             takeControl();
             controlled = true;
         }
-        Outcome outcome = outcomeOf([&] { one.call(node); });
-        // Messages made from the value are checked for presence; the fixed ones in full.
-        if (one.expected.message.empty())
-            EXPECT_FALSE(outcome.message.empty()) << one.name;
-        else
-            EXPECT_EQ(outcome.message, one.expected.message) << one.name;
-        outcome.message = one.expected.message;
-        EXPECT_EQ(outcome, one.expected) << one.name;
+        EXPECT_EQ(outcomeOf([&] { one.call(node); }), one.expected) << one.name;
     }
 }
 
@@ -281,6 +277,21 @@ TEST_P(DepthNodeMethods, EveryMethodAnswersOnALiveNode)
         EXPECT_NE(outcome.kind, "TransportException") << method.name << ": " << outcome;
         EXPECT_NE(outcome.kind, "Exception") << method.name << ": " << outcome;
     }
+}
+
+// Once the camera is gone, getters and setters refuse and the read-only tests answer true.
+TEST_P(DepthNodeMethods, ARemovedNodeNoLongerAnswers)
+{
+    takeControl();
+    for (const CameraFunction& function : cameraFunctions(mainCamera))
+        ASSERT_TRUE(FakeEnumerator::remove(function, std::chrono::seconds(20)));
+    const Outcome gone{"InvalidOperationException", "", "The node no longer exists"};
+    EXPECT_EQ(outcomeOf([&] { node.getFilter9Parameter4(); }), gone);
+    EXPECT_EQ(outcomeOf([&] { node.setEnableFilter1(true); }), gone);
+    EXPECT_EQ(outcomeOf([&] { node.getConfigurationList(); }), gone);
+    EXPECT_EQ(outcomeOf([&] { node.getVID(); }), gone);
+    EXPECT_TRUE(node.coordinateSystemTypeIsReadOnly());
+    EXPECT_TRUE(node.enableDepthMapIsReadOnly());
 }
 
 KESTRAVION_TWO_MODES(DepthNodeMethods);
