@@ -3,7 +3,13 @@
 
 #include <Kestravion/DepthNodeEvents.h>
 #include <Kestravion/Handle.h>
+#include <Kestravion/String.h>
 #include <Kestravion/Values.h>
+#include <Kestravion/Vector.h>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace Kestravion {
 
@@ -11,6 +17,11 @@ class Interface;
 class Node;
 
 // The nested records (DepthNode::Configuration, ...) come from DepthNodeValues.
+//
+// Every method below runs on the node itself in a standalone process and as one request to the server
+// otherwise; both paths raise the same exceptions. A method on an unset handle raises
+// InvalidOperationException and does nothing else. The _p_ methods carry their results in the library's
+// own containers; their std-typed wrappers copy them in the caller's code.
 class DepthNode : public KVR::Handle<DepthNode>, public DepthNodeValues, public DepthNodeEvents
 {
 public:
@@ -30,6 +41,205 @@ public:
     NewSampleReceived2Event& newSampleReceived2Event() const;
     ButtonPressedEvent& buttonPressedEvent() const;
     ButtonReleasedEvent& buttonReleasedEvent() const;
+
+    // Identity of the camera function, the same answers as through a Node handle on this node.
+    KVR::String _p_getSerialNumber();
+    std::string getSerialNumber() { return KVR::toStdString(_p_getSerialNumber()); }
+    int getVID();
+    int getPID();
+    int getRevision();
+    int getMediaInterface();
+
+    // The active configuration and the ones offered. Several configurations may share one public record:
+    // getConfigurations lists each record once, getConfigurationList names every configuration.
+    Configuration getConfiguration();
+    void setConfiguration(Configuration configuration);
+    bool configurationIsReadOnly();
+    // A null name raises ArgumentException for the parameter "name".
+    void setConfigurationByName(const char* name);
+    KVR::String _p_getConfigurationName();
+    std::string getConfigurationName() { return KVR::toStdString(_p_getConfigurationName()); }
+    KVR::Vector<Configuration> _p_getConfigurations();
+    std::vector<Configuration> getConfigurations() { return _p_getConfigurations().unmarshal(); }
+    KVR::Vector<KVR::String> _p_getConfigurationList();
+    std::vector<std::string> getConfigurationList()
+    {
+        const KVR::Vector<KVR::String> names = _p_getConfigurationList();
+        std::vector<std::string> result;
+        result.reserve(static_cast<std::size_t>(names.size()));
+        for (int i = 0; i < names.size(); ++i)
+            result.push_back(KVR::toStdString(names[i]));
+        return result;
+    }
+
+    // Output maps and the accelerometer: switches of the calling context alone.
+    bool getEnableConfidenceMap();
+    void setEnableConfidenceMap(bool enableConfidenceMap);
+    bool enableConfidenceMapIsReadOnly();
+
+    bool getEnablePhaseMap();
+    void setEnablePhaseMap(bool enablePhaseMap);
+    bool enablePhaseMapIsReadOnly();
+
+    bool getEnableDepthMap();
+    void setEnableDepthMap(bool enableDepthMap);
+    bool enableDepthMapIsReadOnly();
+
+    bool getEnableDepthMapFloatingPoint();
+    void setEnableDepthMapFloatingPoint(bool enableDepthMapFloatingPoint);
+    bool enableDepthMapFloatingPointIsReadOnly();
+
+    bool getEnableVertices();
+    void setEnableVertices(bool enableVertices);
+    bool enableVerticesIsReadOnly();
+
+    bool getEnableVerticesFloatingPoint();
+    void setEnableVerticesFloatingPoint(bool enableVerticesFloatingPoint);
+    bool enableVerticesFloatingPointIsReadOnly();
+
+    bool getDepthMap3Planes();
+    void setDepthMap3Planes(bool depthMap3Planes);
+    bool depthMap3PlanesIsReadOnly();
+
+    bool getDepthMapFloatingPoint3Planes();
+    void setDepthMapFloatingPoint3Planes(bool depthMapFloatingPoint3Planes);
+    bool depthMapFloatingPoint3PlanesIsReadOnly();
+
+    bool getEnableUvMap();
+    void setEnableUvMap(bool enableUvMap);
+    bool enableUvMapIsReadOnly();
+
+    bool getEnableAccelerometer();
+    void setEnableAccelerometer(bool enableAccelerometer);
+    bool enableAccelerometerIsReadOnly();
+
+    // Settings of the node, shared by every context; the setters need control of the node.
+    CoordinateSystemType getCoordinateSystemType();
+    void setCoordinateSystemType(CoordinateSystemType coordinateSystemType);
+    bool coordinateSystemTypeIsReadOnly();
+
+    bool get_noFan();
+    void set_noFan(bool noFan);
+    bool _noFanIsReadOnly();
+
+    int getConfidenceThreshold();
+    void setConfidenceThreshold(int confidenceThreshold);
+    bool confidenceThresholdIsReadOnly();
+
+    int getIlluminationLevel();
+    void setIlluminationLevel(int illuminationLevel);
+    bool illuminationLevelIsReadOnly();
+
+    bool getEnableDenoising();
+    void setEnableDenoising(bool enableDenoising);
+    bool enableDenoisingIsReadOnly();
+
+    int getHighSensitivityMode();
+    void setHighSensitivityMode(int highSensitivityMode);
+    bool highSensitivityModeIsReadOnly();
+
+    int getHighSensitivityModeParameter1();
+    void setHighSensitivityModeParameter1(int highSensitivityModeParameter1);
+    bool highSensitivityModeParameter1IsReadOnly();
+
+    int getHighSensitivityModeParameter2();
+    void setHighSensitivityModeParameter2(int highSensitivityModeParameter2);
+    bool highSensitivityModeParameter2IsReadOnly();
+
+    bool getEnableFilter1();
+    void setEnableFilter1(bool enableFilter1);
+    bool enableFilter1IsReadOnly();
+
+    bool getEnableFilter2();
+    void setEnableFilter2(bool enableFilter2);
+    bool enableFilter2IsReadOnly();
+
+    bool getEnableFilter3();
+    void setEnableFilter3(bool enableFilter3);
+    bool enableFilter3IsReadOnly();
+
+    bool getEnableFilter4();
+    void setEnableFilter4(bool enableFilter4);
+    bool enableFilter4IsReadOnly();
+
+    bool getEnableFilter8();
+    void setEnableFilter8(bool enableFilter8);
+    bool enableFilter8IsReadOnly();
+
+    bool getEnableFilter9();
+    void setEnableFilter9(bool enableFilter9);
+    bool enableFilter9IsReadOnly();
+
+    int getFilter1Parameter1();
+    void setFilter1Parameter1(int filter1Parameter1);
+    bool filter1Parameter1IsReadOnly();
+
+    int getFilter1Parameter2();
+    void setFilter1Parameter2(int filter1Parameter2);
+    bool filter1Parameter2IsReadOnly();
+
+    int getFilter1Parameter3();
+    void setFilter1Parameter3(int filter1Parameter3);
+    bool filter1Parameter3IsReadOnly();
+
+    int getFilter1Parameter4();
+    void setFilter1Parameter4(int filter1Parameter4);
+    bool filter1Parameter4IsReadOnly();
+
+    int getFilter2Parameter1();
+    void setFilter2Parameter1(int filter2Parameter1);
+    bool filter2Parameter1IsReadOnly();
+
+    float getFilter3Parameter1();
+    void setFilter3Parameter1(float filter3Parameter1);
+    bool filter3Parameter1IsReadOnly();
+
+    float getFilter3Parameter2();
+    void setFilter3Parameter2(float filter3Parameter2);
+    bool filter3Parameter2IsReadOnly();
+
+    int getFilter3Parameter3();
+    void setFilter3Parameter3(int filter3Parameter3);
+    bool filter3Parameter3IsReadOnly();
+
+    int getFilter4Parameter1();
+    void setFilter4Parameter1(int filter4Parameter1);
+    bool filter4Parameter1IsReadOnly();
+
+    int getFilter8Parameter1();
+    void setFilter8Parameter1(int filter8Parameter1);
+    bool filter8Parameter1IsReadOnly();
+
+    int getFilter9Parameter1();
+    void setFilter9Parameter1(int filter9Parameter1);
+    bool filter9Parameter1IsReadOnly();
+
+    float getFilter9Parameter2();
+    void setFilter9Parameter2(float filter9Parameter2);
+    bool filter9Parameter2IsReadOnly();
+
+    float getFilter9Parameter3();
+    void setFilter9Parameter3(float filter9Parameter3);
+    bool filter9Parameter3IsReadOnly();
+
+    float getFilter9Parameter4();
+    void setFilter9Parameter4(float filter9Parameter4);
+    bool filter9Parameter4IsReadOnly();
+
+    // Read from the camera.
+    unsigned int getPrvNumber();
+    float getRange();
+    unsigned int getImuFwVersion();
+
+    // One colour (0xRRGGBB) per IMU LED; empty when the camera has none.
+    KVR::Vector<unsigned int> _p_getImuLedsColor();
+    std::vector<unsigned int> getImuLedsColor() { return _p_getImuLedsColor().unmarshal(); }
+    void _p_setImuLedsColor(KVR::Vector<unsigned int> colors);
+    void setImuLedsColor(std::vector<unsigned int> colors)
+    {
+        _p_setImuLedsColor(KVR::Vector<unsigned int>::marshal(std::move(colors)));
+    }
+    bool imuLedsColorIsReadOnly();
 };
 
 } // namespace Kestravion
