@@ -2,8 +2,13 @@
 #pragma once
 
 #include <Kestravion/ContextEvents.h>
+#include <Kestravion/Device.h>
 #include <Kestravion/Handle.h>
+#include <Kestravion/Node.h>
 #include <Kestravion/Values.h>
+#include <Kestravion/Vector.h>
+
+#include <vector>
 
 namespace Kestravion {
 
@@ -39,6 +44,28 @@ public:
     void quit() const;
     // The client's version, for a context of the server.
     Version getClientVersion() const;
+
+    // Node registration: the context receives the samples of its registered nodes while they stream.
+    void registerNode(Node node);
+    void unregisterNode(Node node);
+    // Start or stop streaming on every registered node, one thread a node; audio nodes start first.
+    void startNodes();
+    void stopNodes();
+    // Control of a device's or a node's settings: one context at a time holds it. Without a time-out the
+    // call returns at once; with one it waits up to timeoutMs milliseconds for the holder to let go.
+    void requestControl(Device device);
+    void requestControl(Device device, int timeoutMs);
+    void requestControl(Node node);
+    void requestControl(Node node, int timeoutMs);
+    void releaseControl(Device device);
+    void releaseControl(Node node);
+    Version getServerVersion();
+
+    // The devices the system knows and the nodes registered with this context, in their lists' order.
+    KVR::Vector<Device> _p_getDevices();
+    KVR::Vector<Node> _p_getRegisteredNodes();
+    std::vector<Device> getDevices() { return _p_getDevices().unmarshal(); }
+    std::vector<Node> getRegisteredNodes() { return _p_getRegisteredNodes().unmarshal(); }
 
     // The events of the object, made on first use and living as long as the object; every accessor
     // raises InvalidOperationException on an unset handle.

@@ -1,0 +1,432 @@
+// KVR::Stub::call: the one body of every public method, in-process or through the server.
+#pragma once
+
+#include <Kestravion/AudioNode.h>
+#include <Kestravion/AudioSampleData.h>
+#include <Kestravion/ColorNode.h>
+#include <Kestravion/ColorSampleData.h>
+#include <Kestravion/Context.h>
+#include <Kestravion/DepthButtonEventData.h>
+#include <Kestravion/DepthIMUData.h>
+#include <Kestravion/DepthNode.h>
+#include <Kestravion/DepthSampleData.h>
+#include <Kestravion/Device.h>
+#include <Kestravion/Exception.h>
+#include <Kestravion/Interface.h>
+#include <Kestravion/Node.h>
+#include <Kestravion/Pointer.h>
+#include <Kestravion/String.h>
+#include <Kestravion/UnsupportedNode.h>
+#include <Kestravion/Vector.h>
+
+#include "foundation/BinaryReader.h"
+#include "foundation/BinaryWriter.h"
+#include "foundation/ByteArray.h"
+#include "foundation/SmartPtr.h"
+#include "foundation/UException.h"
+#include "ipc/dispatch/OperationFrame.h"
+#include "remote/Client.h"
+#include "remote/ContextImpl.h"
+#include "remote/ExceptionFactoryPrivate.h"
+#include "remote/HandleAccess.h"
+#include "remote/Instance.h"
+#include "remote/ReplyStatus.h"
+#include "remote/ValueWire.h"
+#include "types/TypePrivate.h"
+
+#include <concepts>
+#include <cstdint>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace KVR::Stub {
+
+namespace FrameDetail {
+
+// The class name an unset handle's message gives, as the caller wrote the class.
+constexpr const char* className(Kestravion::Interface*)
+{
+    return "Interface";
+}
+constexpr const char* className(Kestravion::Context*)
+{
+    return "Context";
+}
+constexpr const char* className(Kestravion::Device*)
+{
+    return "Device";
+}
+constexpr const char* className(Kestravion::Node*)
+{
+    return "Node";
+}
+constexpr const char* className(Kestravion::DepthNode*)
+{
+    return "DepthNode";
+}
+constexpr const char* className(Kestravion::ColorNode*)
+{
+    return "ColorNode";
+}
+constexpr const char* className(Kestravion::AudioNode*)
+{
+    return "AudioNode";
+}
+constexpr const char* className(Kestravion::UnsupportedNode*)
+{
+    return "UnsupportedNode";
+}
+constexpr const char* className(Kestravion::Depth::SampleData*)
+{
+    return "Depth::SampleData";
+}
+constexpr const char* className(Kestravion::Depth::IMUData*)
+{
+    return "Depth::IMUData";
+}
+constexpr const char* className(Kestravion::Depth::ButtonEventData*)
+{
+    return "Depth::ButtonEventData";
+}
+constexpr const char* className(Kestravion::Color::SampleData*)
+{
+    return "Color::SampleData";
+}
+constexpr const char* className(Kestravion::Audio::SampleData*)
+{
+    return "Audio::SampleData";
+}
+
+// A public handle class: something whose object HandleAccess can read.
+template <typename T>
+concept PublicHandle = requires(const T& handle)
+{
+    KVR::HandleAccess::instance(handle);
+};
+
+template <typename T>
+struct IsVector : std::false_type
+{};
+template <typename T>
+struct IsVector<KVR::Vector<T>> : std::true_type
+{
+    using Element = T;
+};
+
+template <typename T>
+struct IsStdVector : std::false_type
+{};
+template <typename T>
+struct IsStdVector<std::vector<T>> : std::true_type
+{
+    using Element = T;
+};
+
+template <typename T>
+struct IsPointer : std::false_type
+{};
+template <typename T>
+struct IsPointer<Kestravion::Pointer<T>> : std::true_type
+{};
+
+template <typename T>
+struct IsSmartPtr : std::false_type
+{};
+template <typename T>
+struct IsSmartPtr<Kestravion::Utils::SmartPtr<T>> : std::true_type
+{};
+
+// ---- In-process forms ----
+
+// A public argument as the operation takes it: a handle as its implementation object (null for an unset
+// handle or an object of another class, which the operation refuses in its own words), the carriers as
+// standard containers, everything else as it is.
+template <typename Parameter, typename Public>
+decltype(auto) toImplementation(const Public& value)
+{
+    using Target = std::remove_cvref_t<Parameter>;
+    if constexpr (PublicHandle<Public>) {
+        return dynamic_cast<Target>(KVR::HandleAccess::instance(value));
+    } else if constexpr (std::is_same_v<Public, KVR::String>) {
+        return KVR::toStdString(value);
+    } else if constexpr (IsVector<Public>::value) {
+        return value.unmarshal();
+    } else if constexpr (std::is_same_v<Target, Public>) {
+        return (value);
+    } else {
+        return static_cast<Target>(value);
+    }
+}
+
+// A public handle on an implementation object; the handle takes its own reference, the caller's SmartPtr
+// gives back the one the operation passed on.
+template <typename H, typename Impl>
+H handleOn(const Kestravion::Utils::SmartPtr<Impl>& object)
+{
+    return H(static_cast<void*>(static_cast<KVR::InstanceBase*>(object.get())));
+}
+
+// An operation's result as the public method returns it.
+template <typename Result, typename Value>
+Result toPublic(const Value& value)
+{
+    if constexpr (IsSmartPtr<Value>::value) {
+        return handleOn<Result>(value);
+    } else if constexpr (IsStdVector<Value>::value) {
+        using Element = typename IsVector<Result>::Element;
+        KVR::Vector<Element> values;
+        values.reserve(static_cast<int>(value.size()));
+        for (const auto& item : value) {
+            if constexpr (IsSmartPtr<typename IsStdVector<Value>::Element>::value)
+                values.push_back(handleOn<Element>(item));
+            else
+                values.push_back(Element(item));
+        }
+        return values;
+    } else if constexpr (std::is_same_v<Value, std::string>) {
+        return KVR::String(value);
+    } else {
+        return static_cast<Result>(value);
+    }
+}
+
+template <typename Result, auto operation, typename Impl, typename... Args>
+Result callInProcess(Kestravion::ContextImpl* standalone, Impl* object, const Args&... args)
+{
+    using Operation = KVR::Skeleton::FrameDetail::OperationOf<decltype(operation)>;
+    using Parameters = typename Operation::Arguments;
+    const auto run = [&]<std::size_t... index>(std::index_sequence<index...>)
+    {
+        return (object->*operation)(standalone,
+                                    toImplementation<std::tuple_element_t<index, Parameters>>(args)...);
+    };
+    if constexpr (std::is_void_v<Result>)
+        run(std::index_sequence_for<Args...>());
+    else
+        return toPublic<Result>(run(std::index_sequence_for<Args...>()));
+}
+
+// ---- Remote forms ----
+
+// The fewest bytes one element of T takes in a reply: a count above what is left cannot be right and is
+// refused before anything is reserved for it.
+template <typename T>
+int smallestWireSize()
+{
+    if constexpr (std::is_same_v<T, bool>)
+        return 1;
+    else if constexpr (std::is_same_v<T, std::uint64_t> || PublicHandle<T> || IsPointer<T>::value)
+        return 8;
+    else if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_same_v<T, KVR::String> ||
+                       IsVector<T>::value)
+        return 4;
+    else {
+        Kestravion::Utils::BinaryWriter writer;
+        KVR::writeValue(writer, T());
+        return std::max(1, static_cast<int>(writer.toByteArray().size()));
+    }
+}
+
+template <typename T>
+void writeArgument(Kestravion::Utils::BinaryWriter& writer, const T& value)
+{
+    if constexpr (PublicHandle<T>) {
+        KVR::InstanceBase* instance = KVR::HandleAccess::instance(value);
+        writer.write(static_cast<int>(instance ? instance->getInstanceID() : -1));
+    } else if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, float>) {
+        writer.write(value);
+    } else if constexpr (std::is_same_v<T, std::uint64_t>) {
+        writer.write(static_cast<unsigned long long>(value));
+    } else if constexpr (std::is_same_v<T, std::uint32_t>) {
+        writer.write(static_cast<unsigned int>(value));
+    } else if constexpr (std::is_integral_v<T> || std::is_enum_v<T>) {
+        writer.write(static_cast<int>(value));
+    } else if constexpr (std::is_same_v<T, KVR::String>) {
+        writer.write(KVR::toStdString(value));
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        writer.write(value);
+    } else if constexpr (IsVector<T>::value) {
+        writer.write(value.size());
+        for (int index = 0; index < value.size(); ++index)
+            writeArgument(writer, value[index]);
+    } else {
+        KVR::writeValue(writer, value);
+    }
+}
+
+// The class of an object reference must be one the result handle can hold; an unknown id or another
+// class is a broken reply.
+template <typename H>
+Kestravion::Type referencedType(std::int32_t typeID)
+{
+    const Kestravion::Type type = Kestravion::TypePrivate::fromTypeID(typeID);
+    if (type.typeID() == -1 || ((type.typeMask() >> Kestravion::typeIDOf<H>)&1) == 0)
+        throw Kestravion::PTransportException::create("reply names an object of unknown type id " +
+                                                      std::to_string(typeID));
+    return type;
+}
+
+template <typename T>
+T readResult(Kestravion::Utils::BinaryReader& reader, KVR::Client& client);
+
+// A list's count, bounded by the bytes left.
+template <typename Element>
+int readCount(Kestravion::Utils::BinaryReader& reader)
+{
+    const int count = reader.readInt();
+    if (count < 0 || count > (reader.size() - reader.position()) / smallestWireSize<Element>())
+        throw Kestravion::PTransportException::create("reply lists " + std::to_string(count) +
+                                                      " elements, which it cannot hold");
+    return count;
+}
+
+// A list of handles is filled in place: a handle has no move, and each copy of a client handle would cost
+// a request pair. Each element takes its own reference and gives back the one the server counted for the
+// reply; a list cut short gives back the handles already made as it unwinds.
+template <typename H>
+KVR::Vector<H> readHandles(Kestravion::Utils::BinaryReader& reader, KVR::Client& client)
+{
+    const int count = readCount<H>(reader);
+    KVR::Vector<H> values;
+    values.reserve(count);
+    for (int index = 0; index < count; ++index) {
+        const std::int32_t typeID = reader.readInt();
+        const std::int32_t instanceID = reader.readInt();
+        values.push_back(H());
+        if (instanceID == -1)
+            continue;
+        KVR::Instance* proxy = client.getInstance(instanceID, referencedType<H>(typeID));
+        try {
+            // The element lies in the carrier's own storage, which is not const.
+            KVR::HandleAccess::take(const_cast<H&>(values[index]), proxy);
+        } catch (...) {
+            try {
+                proxy->releaseTransfer();
+            } catch (...) {
+                // The failure of the handle is the one to report.
+            }
+            throw;
+        }
+        proxy->releaseTransfer();
+    }
+    return values;
+}
+
+template <typename T>
+T readResult(Kestravion::Utils::BinaryReader& reader, KVR::Client& client)
+{
+    if constexpr (PublicHandle<T>) {
+        const std::int32_t typeID = reader.readInt();
+        const std::int32_t instanceID = reader.readInt();
+        if (instanceID != -1)
+            referencedType<T>(typeID);
+        return client.receiveObject<T>(typeID, instanceID);
+    } else if constexpr (std::is_same_v<T, bool>) {
+        return reader.readBool();
+    } else if constexpr (std::is_same_v<T, float>) {
+        return reader.readFloat();
+    } else if constexpr (std::is_same_v<T, std::uint64_t>) {
+        return static_cast<T>(reader.readULong());
+    } else if constexpr (std::is_same_v<T, std::uint32_t>) {
+        return static_cast<T>(reader.readUInt());
+    } else if constexpr (std::is_integral_v<T> || std::is_enum_v<T>) {
+        return static_cast<T>(reader.readInt());
+    } else if constexpr (std::is_same_v<T, KVR::String>) {
+        return KVR::String(reader.readString());
+    } else if constexpr (IsPointer<T>::value) {
+        return T(reader);
+    } else if constexpr (IsVector<T>::value) {
+        using Element = typename IsVector<T>::Element;
+        if constexpr (PublicHandle<Element>) {
+            return readHandles<Element>(reader, client);
+        } else {
+            const int count = readCount<Element>(reader);
+            T values;
+            values.reserve(count);
+            for (int index = 0; index < count; ++index)
+                values.push_back(readResult<Element>(reader, client));
+            return values;
+        }
+    } else {
+        return KVR::readValue<T>(reader);
+    }
+}
+
+template <typename Result, std::int32_t id, typename... Args>
+Result callRemote(KVR::InstanceBase& target, const Args&... args)
+{
+    KVR::Client* client = target.getClient();
+    if (!client)
+        throw Kestravion::PTransportException::create("the object has no connection");
+    Kestravion::Utils::BinaryWriter writer;
+    writer.write(static_cast<int>(id));
+    writer.write(static_cast<int>(target.getInstanceID()));
+    (writeArgument(writer, args), ...);
+    const Kestravion::Utils::ByteArray request = writer.toByteArray();
+
+    // From the exchange on, a utility failure is a broken connection or reply; the public exceptions that
+    // the reply carries leave unchanged.
+    try {
+        const Kestravion::Utils::ByteArray reply = client->call(request);
+        Kestravion::Utils::BinaryReader reader(reply.data(), static_cast<int>(reply.size()));
+        // Every public failure is decoded whatever the method's list, so that it reaches the caller as the
+        // same exception in both modes.
+        KVR::readReplyStatus(
+                reader, {KVR::ReplyStatus::ArgumentException, KVR::ReplyStatus::InvalidOperationException,
+                         KVR::ReplyStatus::StreamingException, KVR::ReplyStatus::ConfigurationException,
+                         KVR::ReplyStatus::VersionRefused, KVR::ReplyStatus::UnauthorizedAccessException,
+                         KVR::ReplyStatus::NotSupportedException, KVR::ReplyStatus::IOException,
+                         KVR::ReplyStatus::TimeoutException});
+        if constexpr (!std::is_void_v<Result>)
+            return readResult<Result>(reader, *client);
+    } catch (const Kestravion::Utils::UException& failure) {
+        throw Kestravion::PTransportException::create(failure.message());
+    }
+}
+
+} // namespace FrameDetail
+
+// Runs one public method: in-process when the handle holds an implementation object (the operation is
+// called with the standalone context as the caller), through the handle's connection when it holds a
+// proxy. Result is the method's public result type; handle arguments and results, KVR::String and
+// KVR::Vector are converted both ways. The target is checked first: an unset handle, or an implementation
+// object whose standalone context has gone, raises InvalidOperationException without a request or a call.
+template <typename Result, std::int32_t id, auto operation, typename Self, typename... Args>
+Result call(const Handle<Self>& target, const Args&... args)
+{
+    using Operation = KVR::Skeleton::FrameDetail::OperationOf<decltype(operation)>;
+    using Impl = typename Operation::Impl;
+    constexpr const KVR::MethodRow& row = KVR::Skeleton::FrameDetail::rowAt<id>;
+    static_assert(row.servedBy == KVR::ServedBy::Handler || row.servedBy == KVR::ServedBy::Dispatcher,
+                  "the row is not a method");
+    static_assert(KVR::Wire::ImplClass<Impl>::defined && KVR::Wire::ImplClass<Impl>::owner == row.owner,
+                  "the operation belongs to another class than the row");
+    static_assert(std::tuple_size_v<typename Operation::Arguments> == sizeof...(Args),
+                  "the method passes another number of arguments than the operation takes");
+    static_assert(KVR::Skeleton::FrameDetail::argumentCount(row) == sizeof...(Args),
+                  "the method passes another number of arguments than the row carries");
+
+    KVR::InstanceBase* instance = KVR::HandleAccess::instance(target);
+    if (!instance)
+        throw Kestravion::PInvalidOperationException::create(
+                "% handle is unset", std::string(FrameDetail::className(static_cast<Self*>(nullptr))));
+    if (auto* object = dynamic_cast<Kestravion::InterfaceImpl*>(instance)) {
+        Kestravion::ContextImpl* standalone = Kestravion::ContextImpl::getStandalone();
+        const auto* context = dynamic_cast<Kestravion::ContextImpl*>(object);
+        if (!standalone || (context && context != standalone))
+            throw Kestravion::PInvalidOperationException::create(
+                    "the standalone context of this object is gone");
+        auto* implementation = dynamic_cast<Impl*>(object);
+        if (!implementation)
+            throw Kestravion::PInvalidOperationException::create(
+                    "the object is not a %",
+                    std::string(FrameDetail::className(static_cast<Self*>(nullptr))));
+        return FrameDetail::callInProcess<Result, operation>(standalone, implementation, args...);
+    }
+    return FrameDetail::callRemote<Result, id>(*instance, args...);
+}
+
+} // namespace KVR::Stub
