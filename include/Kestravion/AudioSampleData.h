@@ -3,6 +3,10 @@
 
 #include <Kestravion/Handle.h>
 #include <Kestravion/InterfaceEvents.h>
+#include <Kestravion/Pointer.h>
+#include <Kestravion/Values.h>
+
+#include <cstdint>
 
 namespace Kestravion {
 
@@ -23,6 +27,17 @@ public:
     // The events of the object, made on first use and living as long as the object; every accessor
     // raises InvalidOperationException on an unset handle.
     InterfaceEvents::PropertyChangedEvent& propertyChangedEvent() const;
+
+    // The node's processed buffer in shared memory, reused once the handlers of this sample's event have
+    // returned; never empty for a delivered sample.
+    Pointer<unsigned char> getAudioData();
+    Configuration getCaptureConfiguration();
+    // Microseconds.
+    std::uint64_t getTimeOfCapture();
+    std::uint64_t getTimeOfArrival();
+    // -1 when the node keeps no count for the calling context.
+    std::int32_t getDroppedSampleCount();
+    std::int32_t getCumulativeDroppedSampleCount();
 };
 } // namespace Audio
 

@@ -1,8 +1,11 @@
 // Kestravion::Depth::ButtonEventData: the handle on the data of a button press or release on a depth camera.
 #pragma once
 
+#include <Kestravion/EnumerationValues.h>
 #include <Kestravion/Handle.h>
 #include <Kestravion/InterfaceEvents.h>
+
+#include <cstdint>
 
 namespace Kestravion {
 
@@ -23,6 +26,11 @@ public:
     // The events of the object, made on first use and living as long as the object; every accessor
     // raises InvalidOperationException on an unset handle.
     InterfaceEvents::PropertyChangedEvent& propertyChangedEvent() const;
+
+    // The button's position in the list the frame reports, 0 for the first.
+    ButtonID getButtonID();
+    // Microseconds.
+    std::uint64_t getTimeOfArrival();
 };
 } // namespace Depth
 

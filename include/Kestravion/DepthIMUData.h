@@ -1,8 +1,13 @@
 // Kestravion::Depth::IMUData: the handle on the inertial-sensor reading of a depth sample.
 #pragma once
 
+#include <Kestravion/EnumerationValues.h>
 #include <Kestravion/Handle.h>
 #include <Kestravion/InterfaceEvents.h>
+#include <Kestravion/Vector.h>
+
+#include <cstdint>
+#include <vector>
 
 namespace Kestravion {
 
@@ -23,6 +28,14 @@ public:
     // The events of the object, made on first use and living as long as the object; every accessor
     // raises InvalidOperationException on an unset handle.
     InterfaceEvents::PropertyChangedEvent& propertyChangedEvent() const;
+
+    // False when the frame carried no valid report; the record exists all the same.
+    bool isValid();
+    ImuDataType getDataType();
+    KVR::Vector<float> _p_getValues();
+    std::vector<float> getValues() { return _p_getValues().unmarshal(); }
+    std::int32_t getLastError();
+    std::int32_t getAccuracy();
 };
 } // namespace Depth
 

@@ -1,8 +1,18 @@
 // Kestravion::Depth::SampleData: the handle on the data of one depth sample.
 #pragma once
 
+#include <Kestravion/DepthIMUData.h>
+#include <Kestravion/EnumerationValues.h>
 #include <Kestravion/Handle.h>
 #include <Kestravion/InterfaceEvents.h>
+#include <Kestravion/Pointer.h>
+#include <Kestravion/String.h>
+#include <Kestravion/Values.h>
+#include <Kestravion/Vector.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 namespace Kestravion {
 
@@ -23,6 +33,33 @@ public:
     // The events of the object, made on first use and living as long as the object; every accessor
     // raises InvalidOperationException on an unset handle.
     InterfaceEvents::PropertyChangedEvent& propertyChangedEvent() const;
+
+    // The maps refer to the node's output buffers in shared memory, which the node fills with later frames
+    // once the handlers of this sample's event have returned: copy what must outlive the handler. A map the
+    // context did not switch on is an empty Pointer.
+    Pointer<short> getConfidenceMap();
+    Pointer<short> getPhaseMap();
+    Pointer<short> getDepthMap();
+    Pointer<float> getDepthMapFloatingPoint();
+    Pointer<Vertex> getVertices();
+    Pointer<FPVertex> getVerticesFloatingPoint();
+    Pointer<UV> getUvMap();
+    Acceleration getAcceleration();
+    StereoCameraParameters getStereoCameraParameters();
+    Configuration getCaptureConfiguration();
+    KVR::String _p_getCaptureConfigurationName();
+    std::string getCaptureConfigurationName() { return KVR::toStdString(_p_getCaptureConfigurationName()); }
+    // Microseconds.
+    std::uint64_t getTimeOfCapture();
+    std::uint64_t getTimeOfArrival();
+    std::int32_t getDroppedSampleCount();
+    // -1 when the node keeps no count for the calling context.
+    std::int32_t getCumulativeDroppedSampleCount();
+    IMUData getImuData();
+    KVR::Vector<unsigned int> _p_getExposureHistogram();
+    std::vector<unsigned int> getExposureHistogram() { return _p_getExposureHistogram().unmarshal(); }
+    CoordinateSystemType getCoordinateSystemType();
+    std::uint32_t getActiveLasers();
 };
 } // namespace Depth
 

@@ -4,6 +4,9 @@
 #include <Kestravion/DeviceEvents.h>
 #include <Kestravion/Enumerations.h>
 #include <Kestravion/Handle.h>
+#include <Kestravion/Values.h>
+
+#include <cstdint>
 
 namespace Kestravion {
 
@@ -26,6 +29,15 @@ public:
     InterfaceEvents::PropertyChangedEvent& propertyChangedEvent() const;
     NodeAddedEvent& nodeAddedEvent() const;
     NodeRemovedEvent& nodeRemovedEvent() const;
+
+    Model getModel();
+    // A set of Capabilities flags.
+    Capabilities getCapabilities();
+    std::int32_t getTofControllerVersion();
+    std::int32_t getUsbBackendVersion();
+    bool getOverheating();
+    bool getOverheated();
+    StereoCameraParameters getStereoCameraParameters();
 };
 
 } // namespace Kestravion

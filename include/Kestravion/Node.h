@@ -3,6 +3,7 @@
 
 #include <Kestravion/Handle.h>
 #include <Kestravion/InterfaceEvents.h>
+#include <Kestravion/NodeIdentity.h>
 
 namespace Kestravion {
 
@@ -33,6 +34,8 @@ public:
     // The events of the object, made on first use and living as long as the object; every accessor
     // raises InvalidOperationException on an unset handle.
     InterfaceEvents::PropertyChangedEvent& propertyChangedEvent() const;
+
+    KESTRAVION_NODE_IDENTITY_METHODS
 
     // Whether the handle is set and its object is a T; T is AudioNode, ColorNode, DepthNode or
     // UnsupportedNode.

@@ -3,6 +3,10 @@
 
 #include <Kestravion/Handle.h>
 #include <Kestravion/InterfaceEvents.h>
+#include <Kestravion/NodeIdentity.h>
+#include <Kestravion/String.h>
+
+#include <string>
 
 namespace Kestravion {
 
@@ -24,6 +28,13 @@ public:
     // The events of the object, made on first use and living as long as the object; every accessor
     // raises InvalidOperationException on an unset handle.
     InterfaceEvents::PropertyChangedEvent& propertyChangedEvent() const;
+
+    KESTRAVION_NODE_IDENTITY_METHODS
+
+    // Why the system cannot drive the node: "Unsupported Hardware IDs", or the message of the failure that
+    // stopped a node of a known kind from opening.
+    KVR::String _p_getReason();
+    std::string getReason() { return KVR::toStdString(_p_getReason()); }
 };
 
 } // namespace Kestravion
