@@ -24,8 +24,10 @@ namespace Kestravion::Test {
 class TestListener : public IPC::ConnectionListener
 {
 public:
-    explicit TestListener(int maxIdleSeconds = 3600, int port = 0)
-        : IPC::ConnectionListener(KVR::dispatchRequest, maxIdleSeconds, port)
+    // A test that watches the requests passes a dispatcher that ends in KVR::dispatchRequest.
+    explicit TestListener(int maxIdleSeconds = 3600, int port = 0,
+                          IPC::RequestDispatcher dispatcher = KVR::dispatchRequest)
+        : IPC::ConnectionListener(dispatcher, maxIdleSeconds, port)
         , m_thread(this, nullptr, "ConnectListener")
     {}
 

@@ -1,0 +1,187 @@
+// Public-API cases written once and run in both modes of the library, over the camera kit's cameras:
+// against the process's own standalone context, and as a client of a listener that serves each connection
+// with a context of the core, as the server program does, on a thread of the same process. The case sees
+// only the public API; devices and nodes are found through it as a program finds them.
+//
+// Usage:
+//     class DeviceMethods : public TwoModes {};
+//     TEST_P(DeviceMethods, ...) { for (Device& device : devices()) ...; }
+//     KESTRAVION_TWO_MODES(DeviceMethods);
+//
+// Every request a client end sends in client mode is noted (SentMethods) for the coverage check of
+// TwoModeCoverageTest.cpp, which needs every two-mode suite linked into the one test program
+// (tests/api/CMakeLists.txt).
+#pragma once
+
+#include <Kestravion/Context.h>
+#include <Kestravion/Device.h>
+#include <Kestravion/Node.h>
+
+#include "core/SharedMemoryScope.h"
+#include "foundation/BinaryReader.h"
+#include "ipc/dispatch/Dispatcher.h"
+#include "ipc/support/TestListener.h"
+#include "kit/support/CameraKitTest.h"
+#include "support/Eventually.h"
+#include "support/WarningLog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace Kestravion::Test {
+
+enum class Mode
+{
+    Standalone,
+    Client,
+};
+
+// The method ids that reached a listener of this process, over the whole test program: a request's first
+// int32. Kept for the life of the process, across cases, so that the coverage check at the end sees the
+// requests of every case.
+class SentMethods
+{
+public:
+    static void record(const Utils::ByteArray& request)
+    {
+        if (request.size() < static_cast<int>(sizeof(std::int32_t)))
+            return;
+        Utils::BinaryReader reader(request.data(), request.size());
+        const std::int32_t id = reader.readInt();
+        std::lock_guard<std::mutex> lock(state().lock);
+        state().ids.insert(id);
+    }
+
+    static std::set<std::int32_t> all()
+    {
+        std::lock_guard<std::mutex> lock(state().lock);
+        return state().ids;
+    }
+
+    // The server's dispatcher, noting each request first.
+    static Utils::ByteArray dispatch(ContextImpl* context, const Utils::ByteArray& request)
+    {
+        record(request);
+        return KVR::dispatchRequest(context, request);
+    }
+
+private:
+    struct State
+    {
+        std::mutex lock;
+        std::set<std::int32_t> ids;
+    };
+    static State& state()
+    {
+        static State shared;
+        return shared;
+    }
+};
+
+class TwoModes : public CameraKitTest, public testing::WithParamInterface<Mode>
+{
+protected:
+    // The cameras the fake enumerator reports when the device manager starts.
+    explicit TwoModes(const std::vector<CameraFunction>& present = cameraFunctions(mainCamera))
+    {
+        FakeEnumerator::setPresent(present);
+    }
+
+    void SetUp() override
+    {
+        if (GetParam() == Mode::Standalone) {
+            context = Context::createStandalone();
+            return;
+        }
+        // The process plays the server too: its shared memory is the server's, made before any context.
+        sharedMemory.emplace();
+        listener = std::make_unique<TestListener>(3600, 0, &SentMethods::dispatch);
+        listener->serveWithContextServers();
+        ASSERT_TRUE(listener->start());
+        context = Context::create("127.0.0.1", listener->boundPort());
+    }
+
+    // The case's own handles are gone by now; the context's goes here. In client mode that ends the
+    // connection, whose request thread then releases the server-side context, each object by its last
+    // holder; the listener, and the device manager it holds, go after it.
+    void TearDown() override
+    {
+        context = Context();
+        if (listener) {
+            EXPECT_TRUE(eventually([this] { return listener->disconnected >= listener->connected; }));
+            listener->stop();
+            listener.reset();
+            sharedMemory.reset();
+        }
+        // A context that something still held, or a failure outside the public kinds, is logged.
+        for (const LogEntry& entry : log.entries()) {
+            EXPECT_NE(entry.level, "ERROR:") << entry.text;
+            EXPECT_EQ(entry.text.find("still held after the connection ended"), std::string::npos)
+                    << entry.text;
+        }
+    }
+
+    bool clientMode() const { return GetParam() == Mode::Client; }
+
+    // A second context on the same cameras, for cases about two sessions: another client of the listener in
+    // client mode. The standalone mode has one context a process (it would refuse a second), so there is
+    // none: the case skips.
+    std::optional<Context> secondContext()
+    {
+        if (!clientMode())
+            return std::nullopt;
+        return Context::create("127.0.0.1", listener->boundPort());
+    }
+
+    // The lists go through the public methods; they are templates only so that this header compiles
+    // before the list methods are declared.
+    template <typename C = Context>
+    std::vector<Device> devices()
+    {
+        C& self = context;
+        return self.getDevices();
+    }
+
+    template <typename D = Device>
+    static std::vector<Node> nodesOf(D device)
+    {
+        return device.getNodes();
+    }
+
+    // The first node of class N (DepthNode, ColorNode, AudioNode, UnsupportedNode) of the index-th device.
+    template <typename N>
+    N nodeOf(std::size_t device = 0)
+    {
+        for (const Node& node : nodesOf(devices().at(device))) {
+            if (node.is<N>())
+                return node.as<N>();
+        }
+        throw std::runtime_error("the device has no node of the class asked for");
+    }
+
+    WarningLog log{WarningLog::ExceptionLines::Skipped};
+    std::optional<SharedMemoryScope> sharedMemory;
+    std::unique_ptr<TestListener> listener;
+    Context context;
+};
+
+inline std::string modeName(const testing::TestParamInfo<Mode>& mode)
+{
+    return mode.param == Mode::Standalone ? "Standalone" : "Client";
+}
+
+} // namespace Kestravion::Test
+
+// Runs every TEST_P of a TwoModes fixture in both modes, as <fixture>.<case>/Standalone and /Client.
+#define KESTRAVION_TWO_MODES(fixture)                                                                        \
+    INSTANTIATE_TEST_SUITE_P(                                                                                \
+            , fixture, testing::Values(Kestravion::Test::Mode::Standalone, Kestravion::Test::Mode::Client),  \
+            Kestravion::Test::modeName)
