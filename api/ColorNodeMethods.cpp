@@ -2,6 +2,7 @@
 // this process or in the server, through the stub frame.
 #include <Kestravion/ColorNode.h>
 
+#include "api/NodeIdentity.h"
 #include "api/NodeMethodPatterns.h"
 
 namespace Kestravion {
@@ -9,7 +10,7 @@ namespace Kestravion {
 #define KESTRAVION_COLOR_NODE_PROPERTY(Name, name, Type)                                                     \
     KESTRAVION_NODE_PROPERTY_METHODS(ColorNode, Name, name, Type)
 
-KESTRAVION_NODE_IDENTITY_METHODS(ColorNode)
+KESTRAVION_NODE_IDENTITY_BODIES(ColorNode)
 KESTRAVION_NODE_CONFIGURATION_METHODS(ColorNode)
 KESTRAVION_COLOR_NODE_OUTPUTS(KESTRAVION_COLOR_NODE_PROPERTY)
 KESTRAVION_COLOR_NODE_CONTROLS(KESTRAVION_COLOR_NODE_PROPERTY)

@@ -3,33 +3,8 @@
 #pragma once
 
 #include "api/MethodFrame.h"
-#include "api/NodeIdentity.h"
 #include "ipc/dispatch/MethodTable.h"
 #include "remote/NodeImpl.h"
-
-// The identity methods of every node kind are one set of Node methods (api/NodeIdentity.h), so a Node
-// and a ColorNode handle of one node answer alike.
-#define KESTRAVION_NODE_IDENTITY_METHODS(Class)                                                              \
-    KVR::String Class::_p_getSerialNumber()                                                                  \
-    {                                                                                                        \
-        return KVR::NodeIdentity::serialNumber(*this);                                                       \
-    }                                                                                                        \
-    std::int32_t Class::getVID()                                                                             \
-    {                                                                                                        \
-        return KVR::NodeIdentity::vid(*this);                                                                \
-    }                                                                                                        \
-    std::int32_t Class::getPID()                                                                             \
-    {                                                                                                        \
-        return KVR::NodeIdentity::pid(*this);                                                                \
-    }                                                                                                        \
-    std::int32_t Class::getRevision()                                                                        \
-    {                                                                                                        \
-        return KVR::NodeIdentity::revision(*this);                                                           \
-    }                                                                                                        \
-    std::int32_t Class::getMediaInterface()                                                                  \
-    {                                                                                                        \
-        return KVR::NodeIdentity::mediaInterface(*this);                                                     \
-    }
 
 // The configuration quartet of a streaming node: the active record, its setter, its read-only query and
 // the list the node accepts (the operation hands a std::vector, the frame makes the KVR::Vector).

@@ -4,6 +4,7 @@
 #include <Kestravion/ColorNodeEvents.h>
 #include <Kestravion/EnumerationValues.h>
 #include <Kestravion/Handle.h>
+#include <Kestravion/NodeIdentity.h>
 #include <Kestravion/String.h>
 #include <Kestravion/Values.h>
 #include <Kestravion/Vector.h>
@@ -40,13 +41,7 @@ public:
     // failures are the node's, in both modes. Any method raises InvalidOperationException on an unset
     // handle without reaching the node.
 
-    // Which camera function the node stands for; the same answers as through a Node handle.
-    KVR::String _p_getSerialNumber();
-    std::string getSerialNumber() { return KVR::toStdString(_p_getSerialNumber()); }
-    std::int32_t getVID();
-    std::int32_t getPID();
-    std::int32_t getRevision();
-    std::int32_t getMediaInterface();
+    KESTRAVION_NODE_IDENTITY_METHODS
 
     // Whether the samples this context receives carry the decoded colour map and the compressed frame;
     // each context has its own switches, both off until it sets them, and needs no control to set them.
