@@ -46,58 +46,18 @@ namespace KVR::Stub {
 
 namespace FrameDetail {
 
-// The class name an unset handle's message gives, as the caller wrote the class.
-constexpr const char* className(Kestravion::Interface*)
+// The public class as the caller wrote it ("Depth::SampleData"), from its type's name
+// ("Kestravion.Depth.SampleData"), for the messages about a handle.
+template <typename Self>
+std::string className()
 {
-    return "Interface";
-}
-constexpr const char* className(Kestravion::Context*)
-{
-    return "Context";
-}
-constexpr const char* className(Kestravion::Device*)
-{
-    return "Device";
-}
-constexpr const char* className(Kestravion::Node*)
-{
-    return "Node";
-}
-constexpr const char* className(Kestravion::DepthNode*)
-{
-    return "DepthNode";
-}
-constexpr const char* className(Kestravion::ColorNode*)
-{
-    return "ColorNode";
-}
-constexpr const char* className(Kestravion::AudioNode*)
-{
-    return "AudioNode";
-}
-constexpr const char* className(Kestravion::UnsupportedNode*)
-{
-    return "UnsupportedNode";
-}
-constexpr const char* className(Kestravion::Depth::SampleData*)
-{
-    return "Depth::SampleData";
-}
-constexpr const char* className(Kestravion::Depth::IMUData*)
-{
-    return "Depth::IMUData";
-}
-constexpr const char* className(Kestravion::Depth::ButtonEventData*)
-{
-    return "Depth::ButtonEventData";
-}
-constexpr const char* className(Kestravion::Color::SampleData*)
-{
-    return "Color::SampleData";
-}
-constexpr const char* className(Kestravion::Audio::SampleData*)
-{
-    return "Audio::SampleData";
+    std::string name = Self::type().name();
+    const std::string prefix = "Kestravion.";
+    if (name.starts_with(prefix))
+        name.erase(0, prefix.size());
+    for (std::size_t dot = name.find('.'); dot != std::string::npos; dot = name.find('.', dot + 2))
+        name.replace(dot, 1, "::");
+    return name;
 }
 
 // A public handle class: something whose object HandleAccess can read.
@@ -411,8 +371,8 @@ Result call(const Handle<Self>& target, const Args&... args)
 
     KVR::InstanceBase* instance = KVR::HandleAccess::instance(target);
     if (!instance)
-        throw Kestravion::PInvalidOperationException::create(
-                "% handle is unset", std::string(FrameDetail::className(static_cast<Self*>(nullptr))));
+        throw Kestravion::PInvalidOperationException::create("% handle is unset",
+                                                             FrameDetail::className<Self>());
     if (auto* object = dynamic_cast<Kestravion::InterfaceImpl*>(instance)) {
         Kestravion::ContextImpl* standalone = Kestravion::ContextImpl::getStandalone();
         const auto* context = dynamic_cast<Kestravion::ContextImpl*>(object);
@@ -421,9 +381,8 @@ Result call(const Handle<Self>& target, const Args&... args)
                     "the standalone context of this object is gone");
         auto* implementation = dynamic_cast<Impl*>(object);
         if (!implementation)
-            throw Kestravion::PInvalidOperationException::create(
-                    "the object is not a %",
-                    std::string(FrameDetail::className(static_cast<Self*>(nullptr))));
+            throw Kestravion::PInvalidOperationException::create("the object is not a %",
+                                                                 FrameDetail::className<Self>());
         return FrameDetail::callInProcess<Result, operation>(standalone, implementation, args...);
     }
     return FrameDetail::callRemote<Result, id>(*instance, args...);

@@ -3,6 +3,7 @@
 #include <Kestravion/Context.h>
 #include <Kestravion/Exception.h>
 
+#include "api/MethodFrame.h"
 #include "foundation/BinaryWriter.h"
 #include "ipc/dispatch/MethodTable.h"
 #include "remote/ClassTable.h"
@@ -44,6 +45,15 @@ TEST(MethodFrameTarget, UnsetTargetRaisesBeforeAnything)
     };
     for (const auto& call : calls)
         expectFailure<InvalidOperationException>(call, "Context handle is unset");
+
+    // The message names the class as the caller writes it.
+    expectFailure<InvalidOperationException>(
+            [] {
+                KVR::Stub::call<Pointer<short>,
+                                KVR::methodID(KVR::MethodClass::DepthSampleData, "getDepthMap"),
+                                &Depth::SampleDataImpl::getDepthMap>(Depth::SampleData());
+            },
+            "Depth::SampleData handle is unset");
 }
 
 // A context object that is not (or no longer) the process's standalone context is never called.
