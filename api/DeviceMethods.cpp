@@ -22,6 +22,17 @@ consteval std::int32_t deviceMethod(std::string_view name)
 
 } // namespace
 
+KVR::String Device::_p_getSerialNumber()
+{
+    return deviceCall<deviceMethod("_p_getSerialNumber"), &DeviceImpl::_p_getSerialNumber, KVR::String>(
+            *this);
+}
+
+KVR::Vector<Node> Device::_p_getNodes()
+{
+    return deviceCall<deviceMethod("_p_getNodes"), &DeviceImpl::_p_getNodes, KVR::Vector<Node>>(*this);
+}
+
 // The operations hand the enumerations back as their int32 values, which is also their wire form.
 Device::Model Device::getModel()
 {

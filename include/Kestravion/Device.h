@@ -4,9 +4,14 @@
 #include <Kestravion/DeviceEvents.h>
 #include <Kestravion/Enumerations.h>
 #include <Kestravion/Handle.h>
+#include <Kestravion/Node.h>
+#include <Kestravion/String.h>
 #include <Kestravion/Values.h>
+#include <Kestravion/Vector.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace Kestravion {
 
@@ -29,6 +34,12 @@ public:
     InterfaceEvents::PropertyChangedEvent& propertyChangedEvent() const;
     NodeAddedEvent& nodeAddedEvent() const;
     NodeRemovedEvent& nodeRemovedEvent() const;
+
+    KVR::String _p_getSerialNumber();
+    std::string getSerialNumber() { return KVR::toStdString(_p_getSerialNumber()); }
+    // The device's nodes in its own order; a snapshot, which later arrivals and removals leave as it is.
+    KVR::Vector<Node> _p_getNodes();
+    std::vector<Node> getNodes() { return _p_getNodes().unmarshal(); }
 
     Model getModel();
     // A set of Capabilities flags.
