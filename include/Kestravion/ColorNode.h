@@ -41,6 +41,7 @@ public:
     // failures are the node's, in both modes. Any method raises InvalidOperationException on an unset
     // handle without reaching the node.
 
+    // Which camera function the node stands for: the same answers as through a Node handle.
     KESTRAVION_NODE_IDENTITY_METHODS
 
     // Whether the samples this context receives carry the decoded colour map and the compressed frame;
