@@ -99,7 +99,27 @@ template <typename T>
 struct IsSmartPtr<Kestravion::Utils::SmartPtr<T>> : std::true_type
 {};
 
+// An argument as the frame passes it on: a string literal as its pointer, everything else by reference, as
+// a copy of a client handle would cost a request pair.
+template <typename T>
+decltype(auto) passed(const T& value)
+{
+    if constexpr (std::is_array_v<T>)
+        return static_cast<const std::remove_extent_t<T>*>(value);
+    else
+        return (value);
+}
+
 // ---- In-process forms ----
+
+// A C string argument; the one method that takes one names it "name". Its body refuses null in its own
+// words first; this keeps a missed check from becoming a crash.
+inline const char* checkedText(const char* text)
+{
+    if (!text)
+        throw Kestravion::PArgumentException::create("name", "must not be null");
+    return text;
+}
 
 // A public argument as the operation takes it: a handle as its implementation object (null for an unset
 // handle or an object of another class, which the operation refuses in its own words), the carriers as
@@ -112,6 +132,8 @@ decltype(auto) toImplementation(const Public& value)
         return dynamic_cast<Target>(KVR::HandleAccess::instance(value));
     } else if constexpr (std::is_same_v<Public, KVR::String>) {
         return KVR::toStdString(value);
+    } else if constexpr (std::is_same_v<Public, const char*>) {
+        return std::string(checkedText(value));
     } else if constexpr (IsVector<Public>::value) {
         return value.unmarshal();
     } else if constexpr (std::is_same_v<Target, Public>) {
@@ -208,6 +230,8 @@ void writeArgument(Kestravion::Utils::BinaryWriter& writer, const T& value)
         writer.write(KVR::toStdString(value));
     } else if constexpr (std::is_same_v<T, std::string>) {
         writer.write(value);
+    } else if constexpr (std::is_same_v<T, const char*>) {
+        writer.write(std::string(checkedText(value)));
     } else if constexpr (IsVector<T>::value) {
         writer.write(value.size());
         for (int index = 0; index < value.size(); ++index)
@@ -383,9 +407,10 @@ Result call(const Handle<Self>& target, const Args&... args)
         if (!implementation)
             throw Kestravion::PInvalidOperationException::create("the object is not a %",
                                                                  FrameDetail::className<Self>());
-        return FrameDetail::callInProcess<Result, operation>(standalone, implementation, args...);
+        return FrameDetail::callInProcess<Result, operation>(standalone, implementation,
+                                                             FrameDetail::passed(args)...);
     }
-    return FrameDetail::callRemote<Result, id>(*instance, args...);
+    return FrameDetail::callRemote<Result, id>(*instance, FrameDetail::passed(args)...);
 }
 
 } // namespace KVR::Stub

@@ -127,6 +127,23 @@ TEST_F(InProcessFrame, ResultsAndFailuresPassAsTheyAre)
     expectFailure<StreamingException>([&] { context.startNodes(); }, "stuck");
 }
 
+// The text argument of setConfigurationByName, the one C string of the public methods.
+TEST_F(InProcessFrame, CStringArgumentsArriveAsTextAndNullIsRefused)
+{
+    RecordingDepthNode* depthNode = make<Fake<DepthNodeImpl>>();
+    depthNode->recordInto(&log);
+    DepthNode handle = adopt<DepthNode>(depthNode);
+    constexpr std::int32_t id =
+            KVR::methodID(KVR::MethodClass::DepthNode, "setConfigurationByName", "const char*");
+    KVR::Stub::call<void, id, &DepthNodeImpl::setConfigurationByName>(handle, "QVGA 30");
+    const char* none = nullptr;
+    expectFailure<ArgumentException>(
+            [&] { KVR::Stub::call<void, id, &DepthNodeImpl::setConfigurationByName>(handle, none); },
+            argumentMessage("name", "must not be null"), "name");
+    EXPECT_EQ(log.takeCalls(),
+              (std::vector<Call>{{"DepthNode::setConfigurationByName", standalone, "\"QVGA 30\""}}));
+}
+
 // ---- Remote path ----
 
 class RemoteFrame : public testing::Test
