@@ -1,10 +1,11 @@
 // Every method a server answers with a handler must be reached by some two-mode case in client mode: a
 // public method no case sends is a stub whose remote path nothing checks.
 //
-// The requests are noted by the listeners of TwoModes.h, in this process, so the check needs every
-// two-mode suite in this one program and every case run in one process: it runs after the last case (a
-// global environment's tear-down) and only when the run took every case, as ctest runs it (SHARDS 1). A
-// filtered or sharded run skips it, saying so.
+// The listeners of TwoModes.h note the requests in their process, and ctest runs the program in shards, so
+// the requests are gathered through files: each shard that ran all of its cases leaves the ids it sent in
+// the record directory when it ends, and the check, a ctest entry of its own that runs after the shards,
+// reads every shard's file (tests/api/CMakeLists.txt wires the order and clears the directory before the
+// shards start). A shard that failed before its end leaves no file, and the check then says so.
 #include "api/support/TwoModes.h"
 #include "ipc/dispatch/MethodTable.h"
 
@@ -12,9 +13,12 @@
 
 #include <array>
 #include <cstdint>
-#include <iostream>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -22,6 +26,46 @@ namespace Kestravion::Test {
 namespace {
 
 using KVR::MethodClass;
+
+// Beside the test programs, where ScratchDirectory puts its directories; the CMake file names it too.
+std::filesystem::path recordDirectory()
+{
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "test-scratch" /
+           "api_two_mode_tests.sent";
+}
+
+std::filesystem::path shardRecord(const std::string& index)
+{
+    return recordDirectory() / ("shard-" + index);
+}
+
+// Leaves the ids this process sent for the check, when it is a ctest shard that ran every case of its
+// share: a filtered run proves nothing about the methods its cases would have sent.
+class SentMethodsRecord : public testing::Environment
+{
+public:
+    void TearDown() override
+    {
+        const char* shard = std::getenv("GTEST_SHARD_INDEX");
+        if (!shard || std::string(GTEST_FLAG_GET(filter)) != "*")
+            return;
+        std::filesystem::create_directories(recordDirectory());
+        // Written aside and renamed, so that the check never reads half a record.
+        const std::filesystem::path record = shardRecord(shard);
+        const std::filesystem::path partial = record.string() + ".partial";
+        {
+            std::ofstream out(partial);
+            for (const std::int32_t id : SentMethods::all())
+                out << id << "\n";
+            if (!out.flush())
+                ADD_FAILURE() << "cannot write " << partial;
+        }
+        std::filesystem::rename(partial, record);
+    }
+};
+
+[[maybe_unused]] testing::Environment* const record =
+        testing::AddGlobalTestEnvironment(new SentMethodsRecord);
 
 constexpr std::array<std::pair<MethodClass, std::string_view>, 14> classNames{{
         {MethodClass::Context, "Context"},
@@ -54,37 +98,6 @@ bool answeredByHandler(const KVR::MethodRow& row)
     return row.servedBy == KVR::ServedBy::Handler || row.servedBy == KVR::ServedBy::Dispatcher;
 }
 
-// The handler methods no request reached, one a line.
-std::string unsent(const std::set<std::int32_t>& sent, int& count)
-{
-    std::ostringstream lines;
-    count = 0;
-    for (const KVR::MethodRow& row : KVR::methodTable) {
-        if (!answeredByHandler(row) || sent.count(row.id) != 0)
-            continue;
-        ++count;
-        lines << "  " << nameOf(row.owner) << "::" << row.method << "(" << row.signature << ") " << row.id
-              << "\n";
-    }
-    return lines.str();
-}
-
-class MethodCoverage : public testing::Environment
-{
-public:
-    void TearDown() override
-    {
-        const testing::UnitTest& run = *testing::UnitTest::GetInstance();
-        if (run.test_to_run_count() != run.total_test_count() - run.disabled_test_count()) {
-            std::cout << "[ NOTE     ] the run left cases out: the method coverage is not checked\n";
-            return;
-        }
-        int count = 0;
-        const std::string missing = unsent(SentMethods::all(), count);
-        EXPECT_EQ(count, 0) << "no two-mode case sent these methods in client mode:\n" << missing;
-    }
-};
-
 // The fixture itself: a set context in each mode, and in client mode the listener saw the requests with
 // which the new handle took and gave back its references.
 class TwoModeFixture : public TwoModes
@@ -101,7 +114,36 @@ TEST_P(TwoModeFixture, GivesASetContextAndNotesTheClientsRequests)
 
 KESTRAVION_TWO_MODES(TwoModeFixture);
 
-[[maybe_unused]] testing::Environment* const coverage = testing::AddGlobalTestEnvironment(new MethodCoverage);
+// Run by the ctest entry api_two_mode_tests/coverage, which gives the number of shards; skipped elsewhere.
+TEST(TwoModeMethodCoverage, EveryHandlerMethodWasSentByAClientCase)
+{
+    const char* shards = std::getenv("KESTRAVION_TWO_MODE_SHARDS");
+    if (!shards)
+        GTEST_SKIP() << "runs after the shards, as ctest's api_two_mode_tests/coverage";
+
+    std::set<std::int32_t> sent;
+    for (int index = 0; index < std::atoi(shards); ++index) {
+        std::ifstream in(shardRecord(std::to_string(index)));
+        if (!in) {
+            ADD_FAILURE() << "shard " << index
+                          << " left no record of its requests: it failed or ran filtered";
+            continue;
+        }
+        for (std::int32_t id = 0; in >> id;)
+            sent.insert(id);
+    }
+
+    std::ostringstream unsent;
+    int count = 0;
+    for (const KVR::MethodRow& row : KVR::methodTable) {
+        if (!answeredByHandler(row) || sent.count(row.id) != 0)
+            continue;
+        ++count;
+        unsent << "  " << nameOf(row.owner) << "::" << row.method << "(" << row.signature << ") " << row.id
+               << "\n";
+    }
+    EXPECT_EQ(count, 0) << "no two-mode case sent these methods in client mode:\n" << unsent.str();
+}
 
 } // namespace
 } // namespace Kestravion::Test

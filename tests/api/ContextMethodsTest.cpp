@@ -1,0 +1,221 @@
+// The Context methods in both modes over the kit's main camera: the lists, registration and its refusals,
+// the control of a device and of a node with every refusal, two contexts contending for a device, the
+// server's version, and start and stop of a context with nothing to stream. Each case expects the same
+// results, exception classes, parameter names and messages in both modes.
+#include <Kestravion/Context.h>
+#include <Kestravion/Device.h>
+#include <Kestravion/Exception.h>
+#include <Kestravion/Node.h>
+
+#include "api/support/TwoModes.h"
+#include "support/ExpectFailure.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+namespace Kestravion::Test {
+namespace {
+
+class ContextMethods : public TwoModes
+{
+protected:
+    void SetUp() override
+    {
+        TwoModes::SetUp();
+        if (HasFatalFailure())
+            return;
+        const std::vector<Device> listed = devices();
+        ASSERT_EQ(listed.size(), 1u);
+        device = listed[0];
+        const std::vector<Node> nodes = nodesOf(device);
+        ASSERT_FALSE(nodes.empty());
+        node = nodes[0];
+    }
+
+    // The handles go before the context and the listener.
+    void TearDown() override
+    {
+        node = Node();
+        device = Device();
+        TwoModes::TearDown();
+    }
+
+    Device device;
+    Node node;
+};
+
+// A call that must be refused with an ArgumentException naming its parameter.
+struct ContextRefusal
+{
+    const char* call;
+    void (*run)(Context&, const Device&, const Node&);
+    const char* parameter;
+    const char* text;
+};
+
+void expectContextRefusals(Context& context, const Device& device, const Node& node,
+                           const std::vector<ContextRefusal>& cases)
+{
+    for (const ContextRefusal& refusal : cases) {
+        SCOPED_TRACE(refusal.call);
+        expectFailure<ArgumentException>([&] { refusal.run(context, device, node); },
+                                         argumentMessage(refusal.parameter, refusal.text), refusal.parameter);
+    }
+}
+
+TEST_P(ContextMethods, ListsTheCameraAndTheRegisteredNodesInTheirCreationOrder)
+{
+    // The main camera has a depth, a colour and an audio function.
+    const std::vector<Node> nodes = nodesOf(device);
+    ASSERT_EQ(nodes.size(), 3u);
+    EXPECT_TRUE(context.getRegisteredNodes().empty());
+
+    // Registered last to first, listed in the nodes' own order.
+    context.registerNode(nodes[2]);
+    context.registerNode(nodes[0]);
+    EXPECT_EQ(context.getRegisteredNodes(), (std::vector<Node>{nodes[0], nodes[2]}));
+
+    context.unregisterNode(nodes[2]);
+    EXPECT_EQ(context.getRegisteredNodes(), std::vector<Node>{nodes[0]});
+    context.unregisterNode(nodes[0]);
+    EXPECT_TRUE(context.getRegisteredNodes().empty());
+
+    // A second listing gives handles equal to the first's.
+    EXPECT_EQ(devices(), std::vector<Device>{device});
+    EXPECT_EQ(nodesOf(devices()[0]), nodes);
+}
+
+TEST_P(ContextMethods, RefusesRegistrationsThatChangeNothing)
+{
+    expectContextRefusals(context, device, node,
+                          {
+                                  {"registerNode(unset)",
+                                   [](Context& c, const Device&, const Node&) { c.registerNode(Node()); },
+                                   "node", "node is unset"},
+                                  {"unregisterNode(unset)",
+                                   [](Context& c, const Device&, const Node&) { c.unregisterNode(Node()); },
+                                   "node", "node is unset"},
+                                  {"unregisterNode(not registered)",
+                                   [](Context& c, const Device&, const Node& n) { c.unregisterNode(n); },
+                                   "node", "node is not registered"},
+                          });
+    context.registerNode(node);
+    expectContextRefusals(
+            context, device, node,
+            {{"registerNode(twice)", [](Context& c, const Device&, const Node& n) { c.registerNode(n); },
+              "node", "node is already registered"}});
+    EXPECT_EQ(context.getRegisteredNodes(), std::vector<Node>{node});
+}
+
+TEST_P(ContextMethods, ControlsADeviceWithItsNodesAndRefusesEveryCallThatWouldNotChangeIt)
+{
+    expectContextRefusals(
+            context, device, node,
+            {
+                    {"requestControl(unset device)",
+                     [](Context& c, const Device&, const Node&) { c.requestControl(Device()); }, "device",
+                     "device is unset"},
+                    {"requestControl(unset device, 0)",
+                     [](Context& c, const Device&, const Node&) { c.requestControl(Device(), 0); }, "device",
+                     "device is unset"},
+                    {"releaseControl(unset device)",
+                     [](Context& c, const Device&, const Node&) { c.releaseControl(Device()); }, "device",
+                     "device is unset"},
+                    {"requestControl(unset node)",
+                     [](Context& c, const Device&, const Node&) { c.requestControl(Node()); }, "node",
+                     "node is unset"},
+                    {"requestControl(unset node, 0)",
+                     [](Context& c, const Device&, const Node&) { c.requestControl(Node(), 0); }, "node",
+                     "node is unset"},
+                    {"releaseControl(unset node)",
+                     [](Context& c, const Device&, const Node&) { c.releaseControl(Node()); }, "node",
+                     "node is unset"},
+                    {"releaseControl(device not controlled)",
+                     [](Context& c, const Device& d, const Node&) { c.releaseControl(d); }, "device",
+                     "device is not controlled"},
+                    {"releaseControl(node not controlled)",
+                     [](Context& c, const Device&, const Node& n) { c.releaseControl(n); }, "node",
+                     "context does not have control over the node"},
+            });
+
+    context.requestControl(device);
+    expectContextRefusals(
+            context, device, node,
+            {
+                    {"requestControl(device again)",
+                     [](Context& c, const Device& d, const Node&) { c.requestControl(d); }, "device",
+                     "device is already controlled"},
+                    {"requestControl(device again, 100)",
+                     [](Context& c, const Device& d, const Node&) { c.requestControl(d, 100); }, "device",
+                     "device is already controlled"},
+                    {"requestControl(node of the device)",
+                     [](Context& c, const Device&, const Node& n) { c.requestControl(n); }, "node",
+                     "context already has control over the node"},
+                    {"requestControl(node of the device, 100)",
+                     [](Context& c, const Device&, const Node& n) { c.requestControl(n, 100); }, "node",
+                     "context already has control over the node"},
+                    {"releaseControl(node of the device)",
+                     [](Context& c, const Device&, const Node& n) { c.releaseControl(n); }, "node",
+                     "context has control over the device, the control should be released through the "
+                     "Kestravion::Context::releaseControl(Device device)"},
+            });
+    context.releaseControl(device);
+
+    // The time-out overload and the node alone.
+    context.requestControl(device, 1000);
+    context.releaseControl(device);
+    context.requestControl(node);
+    context.releaseControl(node);
+    context.requestControl(node, 1000);
+    expectContextRefusals(context, device, node,
+                          {{"requestControl(node again)",
+                            [](Context& c, const Device&, const Node& n) { c.requestControl(n); }, "node",
+                            "context already has control over the node"}});
+    context.releaseControl(node);
+}
+
+// Standalone mode has one context a process: only clients contend.
+TEST_P(ContextMethods, ASecondContextTimesOutOnAControlledDeviceAndGetsItOnceReleased)
+{
+    std::optional<Context> second = secondContext();
+    if (!second)
+        GTEST_SKIP() << "one context a process in standalone mode";
+    const Device theirs = second->getDevices().at(0);
+    const Node theirNode = nodesOf(theirs).at(0);
+
+    context.requestControl(device);
+    expectFailure<TimeoutException>([&] { second->requestControl(theirs, 0); }, "timeout");
+    expectFailure<TimeoutException>([&] { second->requestControl(theirNode, 0); }, "timeout");
+
+    context.releaseControl(device);
+    second->requestControl(theirs, 0);
+    expectFailure<TimeoutException>([&] { context.requestControl(node, 0); }, "timeout");
+    second->releaseControl(theirs);
+}
+
+TEST_P(ContextMethods, ReportsTheServerVersionOnlyThroughAServer)
+{
+    if (clientMode())
+        EXPECT_EQ(context.getServerVersion(), Version(1, 9, 0, 5));
+    else
+        expectFailure<InvalidOperationException>([&] { context.getServerVersion(); },
+                                                 "current context is a standalone context");
+}
+
+// Nothing registered: start and stop have nothing to do, and doing either twice raises nothing.
+TEST_P(ContextMethods, StartsAndStopsWithNothingRegistered)
+{
+    context.stopNodes();
+    context.startNodes();
+    context.startNodes();
+    context.stopNodes();
+    context.stopNodes();
+    EXPECT_TRUE(context.getRegisteredNodes().empty());
+}
+
+KESTRAVION_TWO_MODES(ContextMethods);
+
+} // namespace
+} // namespace Kestravion::Test
