@@ -3,7 +3,14 @@
 
 #include <Kestravion/AudioNodeEvents.h>
 #include <Kestravion/Handle.h>
+#include <Kestravion/NodeIdentity.h>
+#include <Kestravion/String.h>
 #include <Kestravion/Values.h>
+#include <Kestravion/Vector.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 namespace Kestravion {
 
@@ -28,6 +35,28 @@ public:
     InterfaceEvents::PropertyChangedEvent& propertyChangedEvent() const;
     NewSampleReceivedEvent& newSampleReceivedEvent() const;
     NewSampleReceived2Event& newSampleReceived2Event() const;
+
+    // Every method below runs in this process on a standalone context and in the server otherwise; the
+    // failures are the node's, in both modes. Any method raises InvalidOperationException on an unset
+    // handle without reaching the node.
+
+    // Which camera function the node stands for: the same answers as through a Node handle.
+    KESTRAVION_NODE_IDENTITY_METHODS
+
+    // The active configuration, one of getConfigurations(); setting it needs control of the node.
+    Configuration getConfiguration();
+    void setConfiguration(Configuration configuration);
+    bool configurationIsReadOnly();
+    KVR::Vector<Configuration> _p_getConfigurations();
+    std::vector<Configuration> getConfigurations() { return _p_getConfigurations().unmarshal(); }
+
+    // The microphones' input level and mute, shared by every context; setting them needs control.
+    float getInputMixerLevel();
+    void setInputMixerLevel(float value);
+    bool inputMixerLevelIsReadOnly();
+    bool getMute();
+    void setMute(bool value);
+    bool muteIsReadOnly();
 };
 
 } // namespace Kestravion

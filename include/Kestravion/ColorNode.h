@@ -2,8 +2,16 @@
 #pragma once
 
 #include <Kestravion/ColorNodeEvents.h>
+#include <Kestravion/EnumerationValues.h>
 #include <Kestravion/Handle.h>
+#include <Kestravion/NodeIdentity.h>
+#include <Kestravion/String.h>
 #include <Kestravion/Values.h>
+#include <Kestravion/Vector.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 namespace Kestravion {
 
@@ -28,6 +36,68 @@ public:
     InterfaceEvents::PropertyChangedEvent& propertyChangedEvent() const;
     NewSampleReceivedEvent& newSampleReceivedEvent() const;
     NewSampleReceived2Event& newSampleReceived2Event() const;
+
+    // Every method below runs in this process on a standalone context and in the server otherwise; the
+    // failures are the node's, in both modes. Any method raises InvalidOperationException on an unset
+    // handle without reaching the node.
+
+    // Which camera function the node stands for: the same answers as through a Node handle.
+    KESTRAVION_NODE_IDENTITY_METHODS
+
+    // Whether the samples this context receives carry the decoded colour map and the compressed frame;
+    // each context has its own switches, both off until it sets them, and needs no control to set them.
+    bool getEnableColorMap();
+    void setEnableColorMap(bool value);
+    bool enableColorMapIsReadOnly();
+    bool getEnableCompressedData();
+    void setEnableCompressedData(bool value);
+    bool enableCompressedDataIsReadOnly();
+
+    // The active configuration, one of getConfigurations(); setting it needs control of the node.
+    Configuration getConfiguration();
+    void setConfiguration(Configuration configuration);
+    bool configurationIsReadOnly();
+    KVR::Vector<Configuration> _p_getConfigurations();
+    std::vector<Configuration> getConfigurations() { return _p_getConfigurations().unmarshal(); }
+
+    // Camera controls, shared by every context; the setters need control of the node and a value in the
+    // range the device reports.
+    int getBrightness();
+    void setBrightness(int value);
+    bool brightnessIsReadOnly();
+    int getContrast();
+    void setContrast(int value);
+    bool contrastIsReadOnly();
+    int getSaturation();
+    void setSaturation(int value);
+    bool saturationIsReadOnly();
+    int getHue();
+    void setHue(int value);
+    bool hueIsReadOnly();
+    int getGamma();
+    void setGamma(int value);
+    bool gammaIsReadOnly();
+    int getWhiteBalance();
+    void setWhiteBalance(int value);
+    bool whiteBalanceIsReadOnly();
+    int getSharpness();
+    void setSharpness(int value);
+    bool sharpnessIsReadOnly();
+    int getGain();
+    void setGain(int value);
+    bool gainIsReadOnly();
+    int getExposure();
+    void setExposure(int value);
+    bool exposureIsReadOnly();
+    ExposureAuto getExposureAuto();
+    void setExposureAuto(ExposureAuto value);
+    bool exposureAutoIsReadOnly();
+    bool getExposureAutoPriority();
+    void setExposureAutoPriority(bool value);
+    bool exposureAutoPriorityIsReadOnly();
+    bool getWhiteBalanceAuto();
+    void setWhiteBalanceAuto(bool value);
+    bool whiteBalanceAutoIsReadOnly();
 };
 
 } // namespace Kestravion
