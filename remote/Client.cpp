@@ -10,8 +10,10 @@
 #include "remote/Instance.h"
 
 #include <exception>
+#include <iterator>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace KVR {
 
@@ -65,10 +67,20 @@ Instance* Client::getInstance(std::int32_t instanceID, const Kestravion::Type& t
     const auto found = m_instances.find(instanceID);
     if (found != m_instances.end())
         return found->second.get();
+    if (m_dropped)
+        throw Kestravion::PTransportException::create("the connection is closed");
     auto proxy = std::make_unique<Instance>(this, instanceID, type);
     Instance* made = proxy.get();
     m_instances.emplace(instanceID, std::move(proxy));
     return made;
+}
+
+Instance* Client::unlist(InstanceTable::iterator entry)
+{
+    Instance* removed = entry->second.release();
+    m_instances.erase(entry);
+    removed->m_vanished = true;
+    return removed;
 }
 
 void Client::removeInstance(std::int32_t instanceID)
@@ -79,13 +91,30 @@ void Client::removeInstance(std::int32_t instanceID)
         const auto found = m_instances.find(instanceID);
         if (found == m_instances.end() || found->second->isContext())
             return;
-        // From here the proxy's count owns it.
-        removed = found->second.release();
-        m_instances.erase(found);
-        removed->m_vanished = true;
+        removed = unlist(found);
     }
     // The table's count; with no handle left this destroys the proxy.
     removed->releaseLocal();
+}
+
+void Client::dropInstances()
+{
+    std::vector<Instance*> removed;
+    {
+        Kestravion::Utils::Threading::AutoLock lock(m_instancesLock);
+        m_dropped = true;
+        removed.reserve(m_instances.size());
+        for (auto entry = m_instances.begin(); entry != m_instances.end();) {
+            const auto next = std::next(entry);
+            // A Context proxy belongs to its handles, not to the table.
+            if (!entry->second->isContext())
+                removed.push_back(unlist(entry));
+            entry = next;
+        }
+    }
+    // The table's counts, given back without the lock, as they may destroy proxies.
+    for (Instance* proxy : removed)
+        proxy->releaseLocal();
 }
 
 Instance* Client::holdContextInstance()

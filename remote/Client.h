@@ -23,7 +23,9 @@ namespace KVR {
 //
 // Counting: the connection's Context proxy owns the reference the client is made with, and every proxy
 // holds one more. The table owns the ordinary proxies it holds (one local count each, see Instance) and
-// lists the Context proxy, which its handles own. Threads: any thread may call any operation; the proxy
+// lists the Context proxy, which its handles own. Since the proxies it owns hold references on the client
+// that owns it, the table is dropped when the Context proxy ends: nothing else would break that cycle, as
+// no removal notice arrives on a closed connection. Threads: any thread may call any operation; the proxy
 // table is guarded by m_instancesLock, which is never held while a request is sent or a proxy is
 // destroyed.
 class Client : public Kestravion::Utils::Refcounted
@@ -47,7 +49,9 @@ public:
     virtual bool hasPendingNotification() = 0;
 
     // The proxy of an instance id, made with the given type on first use (the type is ignored for an
-    // existing proxy). Takes no reference: the caller wraps the proxy in a handle, which does.
+    // existing proxy). Takes no reference: the caller wraps the proxy in a handle, which does. Once the
+    // connection's Context proxy has ended, raises TransportException: a proxy made then would have no
+    // table to end it.
     Instance* getInstance(std::int32_t instanceID, const Kestravion::Type& type);
     // An object reference {type id, instance id} that arrived in a reply or a notification, as a handle of
     // class H with a reference of its own (one acquire request); the reference the server counted for the
@@ -86,9 +90,18 @@ private:
     // A proxy whose local count reached 0: destroys it, unless it is an ordinary proxy that the table
     // still holds (whose count then comes back to the table's one).
     void release(Instance* proxy);
+    // The end of the connection's Context proxy: every ordinary proxy leaves the table as on a removal
+    // notice (destroyed now without handles, else vanished and destroyed with its last handle), and no
+    // proxy is made any more.
+    void dropInstances();
 
-    std::unordered_map<std::int32_t, std::unique_ptr<Instance>>
-            m_instances KESTRAVION_GUARDED_BY(m_instancesLock);
+    using InstanceTable = std::unordered_map<std::int32_t, std::unique_ptr<Instance>>;
+    // Takes a listed ordinary proxy out of the table: from here its count owns it, and as the server may
+    // give its id to another object, it sends nothing more.
+    Instance* unlist(InstanceTable::iterator entry) KESTRAVION_REQUIRES(m_instancesLock);
+
+    InstanceTable m_instances KESTRAVION_GUARDED_BY(m_instancesLock);
+    bool m_dropped KESTRAVION_GUARDED_BY(m_instancesLock) = false;
     Kestravion::Utils::Threading::Mutex m_instancesLock;
     std::atomic<std::int32_t> m_contextID{-1};
 };

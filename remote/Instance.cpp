@@ -44,6 +44,8 @@ Instance::~Instance()
         Kestravion::Utils::writeLog(Kestravion::Utils::ZQ_LOG_WARNING, "closing the connection failed: %",
                                     failure.what());
     }
+    // The ordinary proxies hold references on the client, and no removal notice can end them now.
+    m_client->dropInstances();
     m_client->decref();
     // Ends the use of the process logger that making the connection began.
     Kestravion::Utils::ZQLogger::release();

@@ -15,14 +15,16 @@ class Client;
 //
 // Every reference taken or given back is one request to the server's registry of this connection, which
 // keeps the server object alive while the client holds references. A proxy of an ordinary object stays in
-// its client's table after its last handle has gone, until the server reports that the object died. The
-// proxy of the connection's context lives exactly as long as handles on it exist; its end closes the
-// connection.
+// its client's table after its last handle has gone, until the server reports that the object died or the
+// connection closes. The proxy of the connection's context lives exactly as long as handles on it exist;
+// its end closes the connection and empties the table, so that the ordinary proxies give back their
+// references on the client (Client::dropInstances).
 //
 // Local count: the handles on the proxy, and for an ordinary proxy one more while its client's table holds
 // it; whoever brings it to 0 hands the proxy to its client (Client::release), which destroys it unless the
 // table still holds it. So a removal notice for an object the client still holds never deletes the proxy
-// under its handles: the proxy is only marked vanished, and its last handle ends it. A vanished proxy sends
+// under its handles: the proxy is only marked vanished, and its last handle ends it; so too at the
+// connection's end. A vanished proxy sends
 // nothing more (the server may give its id to another object): taking a reference raises
 // ArgumentException "invalid object ID", as the server does for an id it no longer knows.
 //

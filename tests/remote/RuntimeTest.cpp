@@ -253,10 +253,10 @@ TEST_F(ClientProxies, TheLastContextHandleClosesTheConnection)
     // The release request fails in the transport and is ignored.
     EXPECT_NO_THROW(handle.unset());
     EXPECT_FALSE(handle.getContext().isSet());
-    // The server still counts the handle whose release never arrived; its proxy stays until the object's
-    // removal is reported.
+    // The server still counts the handle whose release never arrived.
     EXPECT_EQ(objectLifetimes.destroyed, 0);
-    client.removeInstance(id);
+    // The proxy left the table with the connection and ended with its handle: the id is unknown now.
+    EXPECT_THROW(client.getInstance(id, DepthNode::type()), TransportException);
 }
 
 TEST_F(ClientProxies, ARefusedAcquireRaisesArgumentException)
@@ -287,7 +287,6 @@ TEST_F(ClientProxies, ABrokenConnectionRaisesTransportExceptionOnCopies)
     connection.context.unset();
     EXPECT_EQ(client.disconnects(), 1);
     EXPECT_NO_THROW(handle.unset());
-    client.removeInstance(1);
 }
 
 TEST_F(ClientProxies, RemovalNoticesForUnknownIdsAndTheContextAreIgnored)
@@ -334,6 +333,69 @@ TEST_F(ClientProxies, MainLoopStateReachesTheServerContext)
     KVR::Client::setMainLoopRunning(&client, false);
     EXPECT_FALSE(connection.server().isRunning());
 }
+
+// The end of the connection's context must give the client back, also when it received object references:
+// their proxies hold references on the client whose table holds them, and no removal notice comes any more.
+struct ClientEnd
+{
+    const char* name;
+    bool handleOutlivesContext;
+};
+
+const ClientEnd clientEnds[] = {
+        {"HandlesGoFirst", false},
+        {"AHandleOutlivesTheContext", true},
+};
+
+class ClientRelease : public testing::TestWithParam<ClientEnd>
+{
+public:
+    void died(Utils::Refcounted*, int) { ++clientDeaths; }
+
+protected:
+    int clientDeaths = 0;
+};
+
+TEST_P(ClientRelease, TheClientEndsWithTheContextAndTheLastHandle)
+{
+    Lifetimes objectLifetimes;
+    auto connection = std::make_unique<LoopbackConnection>();
+    Kestravion::Test::LoopbackClient* client = &connection->client();
+    client->addWeakReference<ClientRelease, int>(this, &ClientRelease::died, 0);
+    InterfaceImpl* listed = make<Fake<DepthNodeImpl>>(&objectLifetimes);
+    InterfaceImpl* held = make<Fake<DepthNodeImpl>>(&objectLifetimes);
+    // A proxy the table keeps without handles, as after reading a device list, and one a handle holds.
+    connection->send<DepthNode>(listed).unset();
+    DepthNode handle = connection->send<DepthNode>(held);
+    if (!GetParam().handleOutlivesContext)
+        handle.unset();
+
+    // Ends the context and the fixture's own reference on the client. The server keeps its objects, as it
+    // keeps its devices, so no removal notice ends their proxies.
+    connection.reset();
+    listed->decref();
+    held->decref();
+
+    if (GetParam().handleOutlivesContext) {
+        EXPECT_EQ(clientDeaths, 0);
+        const int acquires = client->requests(-1);
+        const int releases = client->requests(-2);
+        // The proxy vanished with its table: a copy raises without a request, and no proxy is made any
+        // more, not even for the handle's own id.
+        expectArgumentException([&] { DepthNode copy(handle); }, "FIXME", "invalid object ID");
+        EXPECT_EQ(handle.getType(), DepthNode::type());
+        EXPECT_THROW(
+                client->getInstance(KVR::HandleAccess::instance(handle)->getInstanceID(), Device::type()),
+                TransportException);
+        EXPECT_EQ(client->requests(-1), acquires);
+        EXPECT_EQ(client->requests(-2), releases);
+        handle.unset();
+    }
+    EXPECT_EQ(clientDeaths, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, ClientRelease, testing::ValuesIn(clientEnds),
+                         [](const testing::TestParamInfo<ClientEnd>& info) { return info.param.name; });
 
 } // namespace
 } // namespace Kestravion
