@@ -24,10 +24,6 @@
 namespace Kestravion::Test {
 namespace {
 
-const char* const controlRefusal = "context does not have control over the node, please use "
-                                   "Kestravion::Context::requestControl() before "
-                                   "using this functionality";
-
 class ColorAudioMethods : public TwoModes
 {
 protected:

@@ -25,10 +25,6 @@
 namespace Kestravion::Test {
 namespace {
 
-constexpr const char* controlRefusal =
-        "context does not have control over the node, please use Kestravion::Context::requestControl() "
-        "before using this functionality";
-
 // A method call and how it ended: the exception's class, parameter name and message, or "returned".
 struct Outcome
 {

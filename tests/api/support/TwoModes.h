@@ -173,6 +173,11 @@ protected:
     Context context;
 };
 
+// What a node answers a context that lacks its control, in both modes.
+inline constexpr const char* controlRefusal =
+        "context does not have control over the node, please use Kestravion::Context::requestControl() "
+        "before using this functionality";
+
 inline std::string modeName(const testing::TestParamInfo<Mode>& mode)
 {
     return mode.param == Mode::Standalone ? "Standalone" : "Client";
