@@ -28,9 +28,18 @@ constexpr std::int32_t objectRemovedNotification = -1;
 // The released signal wakes one waiter per release; the others take their next turn after this long.
 constexpr unsigned long releasedRetryMs = 100;
 
+// A live context with its counted base, found once when it is listed: a context may be in its destructor
+// while another thread walks the list, and reaching a virtual base would read the object's vtable pointer,
+// which the destructor is rewriting.
+struct ListedContext
+{
+    ContextImpl* context;
+    Utils::Refcounted* counted;
+};
+
 struct ContextList
 {
-    std::vector<ContextImpl*> contexts KESTRAVION_GUARDED_BY(lock);
+    std::vector<ListedContext> contexts KESTRAVION_GUARDED_BY(lock);
     Utils::Threading::RecursiveMutex lock;
     // Set after every decref() of a context.
     Utils::Threading::Signal released;
@@ -53,7 +62,7 @@ ContextImpl::ContextImpl()
 {
     ContextList& list = contextList();
     Utils::Threading::RecursiveAutoLock lock(list.lock);
-    list.contexts.push_back(this);
+    list.contexts.push_back({this, static_cast<Utils::Refcounted*>(this)});
 }
 
 ContextImpl::~ContextImpl()
@@ -72,7 +81,7 @@ ContextImpl::~ContextImpl()
     {
         ContextList& list = contextList();
         Utils::Threading::RecursiveAutoLock lock(list.lock);
-        std::erase(list.contexts, this);
+        std::erase_if(list.contexts, [this](const ListedContext& listed) { return listed.context == this; });
     }
     ContextImpl* self = this;
     standaloneContext.compare_exchange_strong(self, nullptr);
@@ -273,9 +282,9 @@ std::vector<ContextImpl*> ContextImpl::getContexts()
     Utils::Threading::RecursiveAutoLock lock(list.lock);
     std::vector<ContextImpl*> live;
     live.reserve(list.contexts.size());
-    for (ContextImpl* context : list.contexts) {
-        if (context->tryIncref())
-            live.push_back(context);
+    for (const ListedContext& listed : list.contexts) {
+        if (listed.counted->tryIncref())
+            live.push_back(listed.context);
     }
     return live;
 }
