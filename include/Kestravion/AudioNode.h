@@ -3,7 +3,6 @@
 
 #include <Kestravion/AudioNodeEvents.h>
 #include <Kestravion/Handle.h>
-#include <Kestravion/NodeIdentity.h>
 #include <Kestravion/String.h>
 #include <Kestravion/Values.h>
 #include <Kestravion/Vector.h>
@@ -41,7 +40,13 @@ public:
     // handle without reaching the node.
 
     // Which camera function the node stands for: the same answers as through a Node handle.
-    KESTRAVION_NODE_IDENTITY_METHODS
+    // Identity of the camera function, the same answers as through any node handle on this node.
+    KVR::String _p_getSerialNumber();
+    std::string getSerialNumber() { return KVR::toStdString(_p_getSerialNumber()); }
+    std::int32_t getVID();
+    std::int32_t getPID();
+    std::int32_t getRevision();
+    std::int32_t getMediaInterface();
 
     // The active configuration, one of getConfigurations(); setting it needs control of the node.
     Configuration getConfiguration();

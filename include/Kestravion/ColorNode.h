@@ -4,7 +4,6 @@
 #include <Kestravion/ColorNodeEvents.h>
 #include <Kestravion/EnumerationValues.h>
 #include <Kestravion/Handle.h>
-#include <Kestravion/NodeIdentity.h>
 #include <Kestravion/String.h>
 #include <Kestravion/Values.h>
 #include <Kestravion/Vector.h>
@@ -42,7 +41,13 @@ public:
     // handle without reaching the node.
 
     // Which camera function the node stands for: the same answers as through a Node handle.
-    KESTRAVION_NODE_IDENTITY_METHODS
+    // Identity of the camera function, the same answers as through any node handle on this node.
+    KVR::String _p_getSerialNumber();
+    std::string getSerialNumber() { return KVR::toStdString(_p_getSerialNumber()); }
+    std::int32_t getVID();
+    std::int32_t getPID();
+    std::int32_t getRevision();
+    std::int32_t getMediaInterface();
 
     // Whether the samples this context receives carry the decoded colour map and the compressed frame;
     // each context has its own switches, both off until it sets them, and needs no control to set them.

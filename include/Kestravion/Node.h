@@ -3,7 +3,10 @@
 
 #include <Kestravion/Handle.h>
 #include <Kestravion/InterfaceEvents.h>
-#include <Kestravion/NodeIdentity.h>
+#include <Kestravion/String.h>
+
+#include <cstdint>
+#include <string>
 
 namespace Kestravion {
 
@@ -35,7 +38,13 @@ public:
     // raises InvalidOperationException on an unset handle.
     InterfaceEvents::PropertyChangedEvent& propertyChangedEvent() const;
 
-    KESTRAVION_NODE_IDENTITY_METHODS
+    // Identity of the camera function, the same answers as through any node handle on this node.
+    KVR::String _p_getSerialNumber();
+    std::string getSerialNumber() { return KVR::toStdString(_p_getSerialNumber()); }
+    std::int32_t getVID();
+    std::int32_t getPID();
+    std::int32_t getRevision();
+    std::int32_t getMediaInterface();
 
     // Whether the handle is set and its object is a T; T is AudioNode, ColorNode, DepthNode or
     // UnsupportedNode.

@@ -3,9 +3,9 @@
 
 #include <Kestravion/Handle.h>
 #include <Kestravion/InterfaceEvents.h>
-#include <Kestravion/NodeIdentity.h>
 #include <Kestravion/String.h>
 
+#include <cstdint>
 #include <string>
 
 namespace Kestravion {
@@ -29,7 +29,13 @@ public:
     // raises InvalidOperationException on an unset handle.
     InterfaceEvents::PropertyChangedEvent& propertyChangedEvent() const;
 
-    KESTRAVION_NODE_IDENTITY_METHODS
+    // Identity of the camera function, the same answers as through any node handle on this node.
+    KVR::String _p_getSerialNumber();
+    std::string getSerialNumber() { return KVR::toStdString(_p_getSerialNumber()); }
+    std::int32_t getVID();
+    std::int32_t getPID();
+    std::int32_t getRevision();
+    std::int32_t getMediaInterface();
 
     // Why the system cannot drive the node: "Unsupported Hardware IDs", or the message of the failure that
     // stopped a node of a known kind from opening.
