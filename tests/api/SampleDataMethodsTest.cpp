@@ -69,21 +69,10 @@ private:
 class SampleDataMethods : public TwoModes
 {
 protected:
-    // Streams node with frames of the script until its first sample has been checked, or a generous
-    // deadline ends the loop.
-    template <typename N>
-    void checkFirstSample(N node, ImplType frameKind, FrameContent content,
-                          std::function<void(typename N::NewSampleReceived2Data&)> check)
+    // Starts the registered nodes and runs the context's loop until a handler ends it, or a generous
+    // deadline does; then stops the nodes.
+    void runStreaming()
     {
-        using Handler = FirstSample<N, typename N::NewSampleReceived2Data>;
-        FrameSourceScript frames;
-        frames.framesPerSecond = 30.0;
-        frames.content = std::move(content);
-        ScriptedFrameSource::set(frameKind, frames);
-
-        std::atomic<bool> done{false};
-        node.newSampleReceived2Event().connect(new Handler(&context, std::move(check), &done));
-        context.registerNode(node);
         context.startNodes();
         std::atomic<bool> stop{false};
         std::thread guard([&] {
@@ -99,6 +88,24 @@ protected:
         stop = true;
         guard.join();
         context.stopNodes();
+    }
+
+    // Streams node with frames of the script until its first sample has been checked, or a generous
+    // deadline ends the loop.
+    template <typename N>
+    void checkFirstSample(N node, ImplType frameKind, FrameContent content,
+                          std::function<void(typename N::NewSampleReceived2Data&)> check)
+    {
+        using Handler = FirstSample<N, typename N::NewSampleReceived2Data>;
+        FrameSourceScript frames;
+        frames.framesPerSecond = 30.0;
+        frames.content = std::move(content);
+        ScriptedFrameSource::set(frameKind, frames);
+
+        std::atomic<bool> done{false};
+        node.newSampleReceived2Event().connect(new Handler(&context, std::move(check), &done));
+        context.registerNode(node);
+        runStreaming();
         context.unregisterNode(node);
         node.newSampleReceived2Event().disconnect(new Handler(&context, {}, &done));
         ScriptedFrameSource::clear();
@@ -265,18 +272,7 @@ TEST_P(SampleDataMethods, AButtonPressArrivesWithItsButtonAndTime)
     std::uint64_t time = 0;
     node.buttonPressedEvent().connect(new FirstPress(&context, &button, &time, &done));
     context.registerNode(node);
-    context.startNodes();
-    std::atomic<bool> stop{false};
-    std::thread guard([&] {
-        for (int waited = 0; waited < 300 && !stop.load(); ++waited)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (!stop.load())
-            context.quit();
-    });
-    context.run();
-    stop = true;
-    guard.join();
-    context.stopNodes();
+    runStreaming();
     context.unregisterNode(node);
     node.buttonPressedEvent().disconnect(new FirstPress(&context, nullptr, nullptr, &done));
     ScriptedFrameSource::clear();
