@@ -10,6 +10,11 @@
 
 namespace Kestravion::Test {
 
+// What a node answers a context that lacks its control.
+inline constexpr const char* controlRefusal =
+        "context does not have control over the node, please use Kestravion::Context::requestControl() "
+        "before using this functionality";
+
 // The message of an ArgumentException, which names its parameter first.
 inline std::string argumentMessage(const char* parameter, const char* text)
 {

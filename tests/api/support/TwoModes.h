@@ -23,6 +23,7 @@
 #include "ipc/support/TestListener.h"
 #include "kit/support/CameraKitTest.h"
 #include "support/Eventually.h"
+#include "support/ExpectFailure.h"
 #include "support/WarningLog.h"
 
 #include <gtest/gtest.h>
@@ -172,11 +173,6 @@ protected:
     std::unique_ptr<TestListener> listener;
     Context context;
 };
-
-// What a node answers a context that lacks its control, in both modes.
-inline constexpr const char* controlRefusal =
-        "context does not have control over the node, please use Kestravion::Context::requestControl() "
-        "before using this functionality";
 
 inline std::string modeName(const testing::TestParamInfo<Mode>& mode)
 {

@@ -7,6 +7,7 @@
 #include "ipc/dispatch/MethodTable.h"
 #include "kit/support/CameraKitTest.h"
 #include "support/Eventually.h"
+#include "support/ExpectFailure.h"
 #include "support/WarningLog.h"
 
 #include "TestListener.h"
@@ -29,10 +30,6 @@ using KVR::MethodClass;
 inline constexpr std::int32_t audioNodeType = 1;
 inline constexpr std::int32_t colorNodeType = 2;
 inline constexpr std::int32_t depthNodeType = 14;
-
-inline constexpr const char* controlRefusal =
-        "context does not have control over the node, please use Kestravion::Context::requestControl() "
-        "before using this functionality";
 
 class KitClients : public CameraKitTest
 {
