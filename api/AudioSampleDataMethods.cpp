@@ -28,13 +28,13 @@ Configuration SampleData::getCaptureConfiguration()
                            &SampleDataImpl::getCaptureConfiguration>(*this);
 }
 
-std::uint64_t SampleData::getTimeOfCapture()
+unsigned long long SampleData::getTimeOfCapture()
 {
     return KVR::Stub::call<std::uint64_t, audioSampleMethod("getTimeOfCapture"),
                            &SampleDataImpl::getTimeOfCapture>(*this);
 }
 
-std::uint64_t SampleData::getTimeOfArrival()
+unsigned long long SampleData::getTimeOfArrival()
 {
     return KVR::Stub::call<std::uint64_t, audioSampleMethod("getTimeOfArrival"),
                            &SampleDataImpl::getTimeOfArrival>(*this);

@@ -34,13 +34,13 @@ Configuration SampleData::getCaptureConfiguration()
                            &SampleDataImpl::getCaptureConfiguration>(*this);
 }
 
-std::uint64_t SampleData::getTimeOfCapture()
+unsigned long long SampleData::getTimeOfCapture()
 {
     return KVR::Stub::call<std::uint64_t, colorSampleMethod("getTimeOfCapture"),
                            &SampleDataImpl::getTimeOfCapture>(*this);
 }
 
-std::uint64_t SampleData::getTimeOfArrival()
+unsigned long long SampleData::getTimeOfArrival()
 {
     return KVR::Stub::call<std::uint64_t, colorSampleMethod("getTimeOfArrival"),
                            &SampleDataImpl::getTimeOfArrival>(*this);

@@ -16,7 +16,7 @@ ButtonID ButtonEventData::getButtonID()
                             &ButtonEventDataImpl::getButtonID>(*this));
 }
 
-std::uint64_t ButtonEventData::getTimeOfArrival()
+unsigned long long ButtonEventData::getTimeOfArrival()
 {
     return KVR::Stub::call<std::uint64_t,
                            KVR::methodID(KVR::MethodClass::DepthButtonEventData, "getTimeOfArrival"),

@@ -88,13 +88,13 @@ KVR::String SampleData::_p_getCaptureConfigurationName()
                            &SampleDataImpl::_p_getCaptureConfigurationName>(*this);
 }
 
-std::uint64_t SampleData::getTimeOfCapture()
+unsigned long long SampleData::getTimeOfCapture()
 {
     return KVR::Stub::call<std::uint64_t, depthSampleMethod("getTimeOfCapture"),
                            &SampleDataImpl::getTimeOfCapture>(*this);
 }
 
-std::uint64_t SampleData::getTimeOfArrival()
+unsigned long long SampleData::getTimeOfArrival()
 {
     return KVR::Stub::call<std::uint64_t, depthSampleMethod("getTimeOfArrival"),
                            &SampleDataImpl::getTimeOfArrival>(*this);

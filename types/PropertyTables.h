@@ -20,7 +20,8 @@ namespace Kestravion {
 //         };
 //     };
 //
-// A class without a specialization has no properties.
+// A class without a specialization has no properties. The public classes' specializations are in
+// NodePropertyTables.h, ContextPropertyTables.h and SampleDataPropertyTables.h.
 template <typename Handle>
 struct PropertyTable
 {

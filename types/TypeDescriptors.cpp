@@ -1,6 +1,9 @@
 // The static type() of every public object class: one published descriptor per class, with its properties.
 #include "remote/ClassTable.h"
+#include "types/ContextPropertyTables.h"
+#include "types/NodePropertyTables.h"
 #include "types/PropertyTables.h"
+#include "types/SampleDataPropertyTables.h"
 #include "types/TypeData.h"
 #include "types/TypePrivate.h"
 

@@ -32,9 +32,10 @@ public:
     // returned; never empty for a delivered sample.
     Pointer<unsigned char> getAudioData();
     Configuration getCaptureConfiguration();
-    // Microseconds.
-    std::uint64_t getTimeOfCapture();
-    std::uint64_t getTimeOfArrival();
+    // Microseconds, as unsigned long long, the value type of the time properties (std::uint64_t may be
+    // another type of the same width).
+    unsigned long long getTimeOfCapture();
+    unsigned long long getTimeOfArrival();
     // -1 when the node keeps no count for the calling context.
     std::int32_t getDroppedSampleCount();
     std::int32_t getCumulativeDroppedSampleCount();

@@ -29,8 +29,9 @@ public:
 
     // The button's position in the list the frame reports, 0 for the first.
     ButtonID getButtonID();
-    // Microseconds.
-    std::uint64_t getTimeOfArrival();
+    // Microseconds, as unsigned long long, the value type of the time properties (std::uint64_t may be
+    // another type of the same width).
+    unsigned long long getTimeOfArrival();
 };
 } // namespace Depth
 

@@ -49,9 +49,10 @@ public:
     Configuration getCaptureConfiguration();
     KVR::String _p_getCaptureConfigurationName();
     std::string getCaptureConfigurationName() { return KVR::toStdString(_p_getCaptureConfigurationName()); }
-    // Microseconds.
-    std::uint64_t getTimeOfCapture();
-    std::uint64_t getTimeOfArrival();
+    // Microseconds, as unsigned long long, the value type of the time properties (std::uint64_t may be
+    // another type of the same width).
+    unsigned long long getTimeOfCapture();
+    unsigned long long getTimeOfArrival();
     std::int32_t getDroppedSampleCount();
     // -1 when the node keeps no count for the calling context.
     std::int32_t getCumulativeDroppedSampleCount();
