@@ -82,7 +82,8 @@ void raiseEventTo(SenderImplementationOf<EventClass>& sender, Kestravion::Contex
     if (!context->isRunning() || !senderObject.isEventEnabled(eventID, context))
         return;
     if constexpr (std::is_same_v<D, Kestravion::Interface::PropertyChangedData>) {
-        // Until a class's properties are registered, its setters may name one it does not have yet.
+        // Every name the library raises is in its class's table; a raiser that names one that is not must
+        // neither send a reference the client cannot decode nor fail the setter that raised it.
         if (!data.property.isSet()) {
             EventRaiseDetail::warn("property change of a property the class does not have, not raised",
                                    eventID, context);

@@ -20,8 +20,8 @@ inline std::string messageOf(const std::exception& failure)
     return failure.what();
 }
 
-// PropertyChanged for the sender's property of that name, to every context that enabled it. A property the
-// sender's class does not register yet raises nothing (the raise logs it).
+// PropertyChanged for the sender's property of that name, to every context that enabled it. A name the
+// sender's class does not have raises nothing (the raise logs it).
 inline void raisePropertyChanged(InterfaceImpl& sender, const char* name, bool synchronous)
 {
     KVR::raiseEvent<InterfaceEvents::PropertyChangedEvent>(

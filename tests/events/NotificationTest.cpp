@@ -334,6 +334,20 @@ TEST_F(NotificationKinds, ClientsOfTheServer)
     clientEvent(std::type_identity<Context::ClientDisconnectedEvent>(), "");
 }
 
+// The context tells itself that its list of devices changed: the context is the sender (id 0), the
+// recipient and the declaring type, and the client finds the property in the Context table.
+TEST(NotificationKindsOfOneObject, TheContextsDevicesChangeIsTwentyEightBytes)
+{
+    LoopbackConnection connection;
+    const PropertyBase devices = Context::type().getProperty("devices");
+    ASSERT_TRUE(devices.isSet());
+    WireBytes golden;
+    golden.head(706056286, false, 16, 0).i32(16).text("devices");
+    ASSERT_EQ(golden.size(), 28);
+    roundTrip<Interface::PropertyChangedEvent>(connection.server(), connection, {devices}, false, golden, -1,
+                                               1);
+}
+
 // A property change is written over a class of the tests, which the client's type table does not list.
 TEST_F(NotificationKinds, PropertyChangedIsWrittenAsDeclaringTypeAndName)
 {
@@ -425,17 +439,17 @@ TEST_F(Decoder, APayloadCutShortFailsBeforeTakingAnyReference)
     node->decref();
 }
 
-TEST_F(Decoder, AContextPropertyThatIsNotRegisteredFailsAsTheServerWouldRefuseIt)
+// A name the declaring class lacks is a reference no server writes: "nodes" belongs to Device, not Context.
+TEST_F(Decoder, APropertyNameTheDeclaringClassLacksFailsBeforeTakingAnyReference)
 {
-    WireBytes devices;
-    devices.head(706056286, false, 16, 0).i32(16).text("devices");
-    ASSERT_EQ(devices.size(), 28);
+    WireBytes nodes;
+    nodes.head(706056286, false, 16, 0).i32(16).text("nodes");
     const int before = requests();
     try {
-        decode(devices);
+        decode(nodes);
         ADD_FAILURE() << "decoded";
     } catch (const TransportException& failure) {
-        EXPECT_EQ(failure.getMessage(), "type Kestravion.Context has no property named devices");
+        EXPECT_EQ(failure.getMessage(), "type Kestravion.Context has no property named nodes");
     }
     EXPECT_EQ(requests(), before);
 }

@@ -155,9 +155,11 @@ TEST_F(PropertyRaise, AFlagZeroPropertyReachesOnlyAClientWhoseFlagIsClear)
     EXPECT_TRUE(log.warnings().empty());
 }
 
+// Every name the library raises is in its class's table; one that is not (a fault of the raiser) must
+// still not send a reference the client could not decode, nor fail the setter that raised it.
 TEST_F(PropertyRaise, APropertyTheClassLacksRaisesNothingAndWarns)
 {
-    const PropertyBase missing = Context::type().getProperty("devices");
+    const PropertyBase missing = Context::type().getProperty("nodes");
     ASSERT_FALSE(missing.isSet());
     EXPECT_NO_THROW(EXPECT_EQ(raise(missing), 0u));
     ASSERT_EQ(log.warnings().size(), 1u);
