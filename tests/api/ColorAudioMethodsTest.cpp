@@ -18,7 +18,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Kestravion::Test {
@@ -297,6 +300,123 @@ TEST_P(ColorAudioMethods, UnsetHandlesAreRefusedByName)
 }
 
 KESTRAVION_TWO_MODES(ColorAudioMethods);
+
+// The colour nodes of kit cameras whose devices report other control ranges: every control unsupported
+// ("nocontrols"), 0 to 10 in steps of 2 without auto modes ("steptwo"), and 0 to 10 with a step of 0 with
+// the auto modes available but off ("stepzero").
+class ColorControlVariants : public TwoModes
+{
+protected:
+    ColorControlVariants()
+        : TwoModes(functionsOf({"nocontrols", "steptwo", "stepzero"}))
+    {}
+};
+
+// A step of 0 takes every value of [min, max] (and nothing outside), a step of 2 only the multiples of 2
+// above the minimum, and an unsupported control nothing: for every integer control, on every camera, with
+// the kind, parameter name and message of the refusal the same in both modes.
+TEST_P(ColorControlVariants, IntegerControlsTakeWhatTheirRangeAllows)
+{
+    struct Case
+    {
+        const char* camera;
+        int value;
+        // Empty when the value is taken; else the range refusal's text, or the display name of an
+        // unsupported control ("%" for the control's).
+        std::string refusal;
+    };
+    const Case cases[] = {
+            {"stepzero", 0, ""},
+            {"stepzero", 3, ""},
+            {"stepzero", 7, ""},
+            {"stepzero", 10, ""},
+            {"stepzero", 11, "out of range (min: 0, max: 10, step: 0): asked 11"},
+            {"stepzero", -1, "out of range (min: 0, max: 10, step: 0): asked -1"},
+            {"steptwo", 2, ""},
+            {"steptwo", 10, ""},
+            {"steptwo", 0, ""},
+            {"steptwo", 3, "out of range (min: 0, max: 10, step: 2): asked 3"},
+            {"steptwo", 12, "out of range (min: 0, max: 10, step: 2): asked 12"},
+            {"steptwo", -2, "out of range (min: 0, max: 10, step: 2): asked -2"},
+            {"nocontrols", 0, "%"},
+    };
+    // The display names of unsupported controls, by getter's property.
+    const std::pair<const char*, const char*> displayNames[] = {
+            {"brightness", "Brightness"}, {"contrast", "Contrast"},
+            {"saturation", "Saturation"}, {"hue", "Hue"},
+            {"gamma", "Gamma"},           {"whiteBalance", "WhiteBalance"},
+            {"sharpness", "Sharpness"},   {"gain", "Gain"},
+            {"exposure", "Exposure"},
+    };
+    for (const Case& one : cases) {
+        ColorNode node = controlledNodeOf<ColorNode>(one.camera);
+        for (const IntegerControl& control : integerControls) {
+            SCOPED_TRACE(std::string(one.camera) + " " + control.name + " " + std::to_string(one.value));
+            const int before = (node.*control.get)();
+            if (one.refusal.empty()) {
+                (node.*control.set)(one.value);
+                EXPECT_EQ((node.*control.get)(), one.value);
+            } else if (one.refusal == "%") {
+                std::string display;
+                for (const auto& [property, name] : displayNames)
+                    display = std::string(property) == control.name ? name : display;
+                expectFailure<InvalidOperationException>([&] { (node.*control.set)(one.value); },
+                                                         display + " is not supported by this device");
+                EXPECT_EQ((node.*control.get)(), before);
+            } else {
+                expectFailure<ArgumentException>([&] { (node.*control.set)(one.value); },
+                                                 argumentMessage(control.parameter, one.refusal.c_str()),
+                                                 control.parameter);
+                EXPECT_EQ((node.*control.get)(), before);
+            }
+        }
+    }
+}
+
+// Read-only: true for every control the device does not support, also for the controlling context; the
+// auto modes follow their own support.
+TEST_P(ColorControlVariants, UnsupportedControlsAndAutoModesAreReadOnlyAndRefused)
+{
+    ColorNode none = controlledNodeOf<ColorNode>("nocontrols");
+    ColorNode manual = controlledNodeOf<ColorNode>("steptwo");
+    ColorNode automatic = controlledNodeOf<ColorNode>("stepzero");
+    for (const IntegerControl& control : integerControls) {
+        SCOPED_TRACE(control.name);
+        EXPECT_TRUE((none.*control.isReadOnly)());
+        EXPECT_FALSE((manual.*control.isReadOnly)());
+        EXPECT_FALSE((automatic.*control.isReadOnly)());
+    }
+    for (ColorNode* node : {&none, &manual}) {
+        EXPECT_TRUE(node->exposureAutoIsReadOnly());
+        EXPECT_TRUE(node->whiteBalanceAutoIsReadOnly());
+        // Refused whatever the mode asked, the current one too.
+        const ExposureAuto current = node->getExposureAuto();
+        for (const ExposureAuto mode : {EXPOSURE_AUTO_MANUAL, EXPOSURE_AUTO_AUTO, current})
+            expectFailure<InvalidOperationException>([&] { node->setExposureAuto(mode); },
+                                                     "ExposureAuto is not supported by this device");
+        expectFailure<InvalidOperationException>([&] { node->setWhiteBalanceAuto(true); },
+                                                 "WhiteBalanceAuto is not supported by this device");
+    }
+    expectFailure<InvalidOperationException>([&] { none.setExposureAutoPriority(true); },
+                                             "ExposureAutoPriority is not supported by this device");
+    expectFailure<InvalidOperationException>([&] { manual.setExposureAutoPriority(false); },
+                                             "ExposureAutoPriority is read-only on this device");
+
+    // Auto modes available but off at the device: the node opens in manual exposure, and both switch.
+    EXPECT_EQ(automatic.getExposureAuto(), EXPOSURE_AUTO_MANUAL);
+    EXPECT_FALSE(automatic.getWhiteBalanceAuto());
+    EXPECT_FALSE(automatic.exposureAutoIsReadOnly());
+    automatic.setExposureAuto(EXPOSURE_AUTO_AUTO);
+    EXPECT_EQ(automatic.getExposureAuto(), EXPOSURE_AUTO_AUTO);
+    EXPECT_TRUE(automatic.exposureIsReadOnly());
+    automatic.setWhiteBalanceAuto(true);
+    EXPECT_TRUE(automatic.getWhiteBalanceAuto());
+    expectFailure<ArgumentException>([&] { automatic.setExposureAuto(static_cast<ExposureAuto>(-1)); },
+                                     argumentMessage("ExposureAuto", "invalid auto exposure value"),
+                                     "ExposureAuto");
+}
+
+KESTRAVION_TWO_MODES(ColorControlVariants);
 
 } // namespace
 } // namespace Kestravion::Test

@@ -4,22 +4,29 @@
 #include <Kestravion/Context.h>
 #include <Kestravion/DepthNode.h>
 #include <Kestravion/Device.h>
+#include <Kestravion/EventHandler.h>
 #include <Kestravion/Exception.h>
 
 #include <Kestravion/Node.h>
 
 #include "api/support/TwoModes.h"
+#include "device-io/support/ScriptedFrameSource.h"
+#include "kit/frames/RawDepthFrames.h"
 #include "kit/support/KitCameras.h"
+#include "plugin-framework/PluginException.h"
 #include "remote/NodeImpl.h"
 #include "support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Kestravion::Test {
@@ -290,7 +297,221 @@ TEST_P(DepthNodeMethods, ARemovedNodeNoLongerAnswers)
     EXPECT_TRUE(node.enableDepthMapIsReadOnly());
 }
 
+// Ends the context's loop at the first sample after which the node reports the colours asked for.
+class UntilColours : public EventHandler<DepthNode, DepthNode::NewSampleReceived2Data>
+{
+public:
+    UntilColours(Context* context, std::vector<unsigned int> colours, std::atomic<bool>* seen)
+        : m_context(context)
+        , m_colours(std::move(colours))
+        , m_seen(seen)
+    {}
+
+    bool equals(const EventHandlerBase* other) const override
+    {
+        const auto* same = dynamic_cast<const UntilColours*>(other);
+        return same && same->m_context == m_context;
+    }
+
+    void invoke(DepthNode node, DepthNode::NewSampleReceived2Data) override
+    {
+        if (m_seen->load() || node.getImuLedsColor() != m_colours)
+            return;
+        *m_seen = true;
+        m_context->quit();
+    }
+
+private:
+    Context* m_context;
+    std::vector<unsigned int> m_colours;
+    std::atomic<bool>* m_seen;
+};
+
+// The main camera's three IMU LEDs: a list that is set goes to the camera as it was given, and the node
+// reports the colours the camera's frames announce, zeros until the first report.
+TEST_P(DepthNodeMethods, LedColoursThatAreSetComeBackOnceTheCameraReportsThem)
+{
+    takeControl();
+    EXPECT_EQ(node.getImuLedsColor(), (std::vector<unsigned int>{0, 0, 0}));
+
+    // Every channel of the IMU board's LEDs is off or full, and the third LED has no blue.
+    const std::vector<unsigned int> colours = {0x0000FF, 0xFFFF00, 0xFF0000};
+    node.setImuLedsColor(colours);
+    const std::vector<NodeCall> sent =
+            NodeScript::calls(IMPL_TYPE_DEPTH_NODE, NodeOperation::SetImuLedsColor);
+    ASSERT_EQ(sent.size(), 1U);
+    EXPECT_EQ(sent.front().arguments, "colors 0000ff ffff00 ff0000");
+    // The node does not keep what it sent: the colours stay those of the last report.
+    EXPECT_EQ(node.getImuLedsColor(), (std::vector<unsigned int>{0, 0, 0}));
+
+    // The camera now reports them: LED 0 blue (bit 0x01), LED 1 green and red (0x10, 0x20), LED 2 red (0x80).
+    FrameMetadata report;
+    report.ledStatus = 0x01 | 0x10 | 0x20 | 0x80;
+    const KitDepthConfiguration& configuration = kitDepthConfigurations[kitDefaultDepthConfiguration[0]];
+    ASSERT_EQ(configuration.fourCC, Core::FOURCC_M8IQ);
+    FrameSourceScript frames;
+    frames.framesPerSecond = 30.0;
+    frames.content = rawDepthStream(configuration.fourCC, 320, 240, DepthScene{.distance = 1.0}, report);
+    ScriptedFrameSource::set(IMPL_TYPE_VIDEO_DEVICE, frames);
+    std::atomic<bool> seen{false};
+    node.newSampleReceived2Event().connect(new UntilColours(&context, colours, &seen));
+    context.registerNode(node);
+    runStreaming();
+    context.unregisterNode(node);
+    node.newSampleReceived2Event().disconnect(new UntilColours(&context, {}, &seen));
+    ScriptedFrameSource::clear();
+    EXPECT_TRUE(seen.load()) << "the camera's report never reached the node";
+    EXPECT_EQ(node.getImuLedsColor(), colours);
+}
+
 KESTRAVION_TWO_MODES(DepthNodeMethods);
+
+// The depth nodes of kit cameras whose descriptors differ: the main camera (3 IMU LEDs, capability 0x1), one
+// without LEDs, sensors or system state, the confidence ranges {0, 65535, 1, 50} and {100, 2000, 5, 300}, and
+// one camera for each of depth flags 0x1, 0x100, 0x80000 and capabilities 0x2 and 0x4.
+class DepthNodeVariants : public TwoModes
+{
+protected:
+    DepthNodeVariants()
+        : TwoModes(functionsOf({"main", "bare", "wideconfidence", "narrowconfidence", "nofan",
+                                "highsensitivity", "nouv", "accelerometer2", "illumination"}))
+    {}
+};
+
+// What the same setter does on each camera: the availability tests of the descriptor's flags and
+// capabilities, and the range tests at both ends of the descriptor's confidence range, with the kind,
+// parameter name and message the node gives in either mode.
+TEST_P(DepthNodeVariants, SettersFollowTheDescriptorOfTheirCamera)
+{
+    struct Case
+    {
+        const char* camera;
+        const char* what;
+        Call call;
+        Outcome expected;
+    };
+    const Outcome accepted{"returned", "", ""};
+    const auto range = [](const char* parameter, const char* text) {
+        return Outcome{"ArgumentException", parameter, argumentMessage(parameter, text)};
+    };
+    const auto unsupported = [](const char* kind, const std::string& property) {
+        return Outcome{kind, "", property + " is not supported by this device"};
+    };
+    const std::vector<Case> cases = {
+            // The confidence threshold is compared as a signed number against the descriptor's bounds.
+            {"main", "threshold 32767", [](DepthNode& n) { n.setConfidenceThreshold(32767); }, accepted},
+            {"main", "threshold 32768", [](DepthNode& n) { n.setConfidenceThreshold(32768); },
+             range("confidenceThreshold", "out of range (min: 0, max: 32767, step: 1): asked 32768")},
+            {"main", "threshold -1", [](DepthNode& n) { n.setConfidenceThreshold(-1); },
+             range("confidenceThreshold", "out of range (min: 0, max: 32767, step: 1): asked -1")},
+            {"wideconfidence", "threshold 0", [](DepthNode& n) { n.setConfidenceThreshold(0); }, accepted},
+            {"wideconfidence", "threshold 32768", [](DepthNode& n) { n.setConfidenceThreshold(32768); },
+             accepted},
+            {"wideconfidence", "threshold 65535", [](DepthNode& n) { n.setConfidenceThreshold(65535); },
+             accepted},
+            {"wideconfidence", "threshold 65536", [](DepthNode& n) { n.setConfidenceThreshold(65536); },
+             range("confidenceThreshold", "out of range (min: 0, max: 65535, step: 1): asked 65536")},
+            {"wideconfidence", "threshold -1", [](DepthNode& n) { n.setConfidenceThreshold(-1); },
+             range("confidenceThreshold", "out of range (min: 0, max: 65535, step: 1): asked -1")},
+            {"narrowconfidence", "threshold 99", [](DepthNode& n) { n.setConfidenceThreshold(99); },
+             range("confidenceThreshold", "out of range (min: 100, max: 2000, step: 1): asked 99")},
+            {"narrowconfidence", "threshold 2000", [](DepthNode& n) { n.setConfidenceThreshold(2000); },
+             accepted},
+            // Depth flag 0x1: the no-fan flag.
+            {"main", "no fan", [](DepthNode& n) { n.set_noFan(true); },
+             unsupported("InvalidOperationException", "_noFan")},
+            {"nofan", "no fan", [](DepthNode& n) { n.set_noFan(true); }, accepted},
+            // Depth flag 0x100: the high-sensitivity mode and its parameters.
+            {"main", "high sensitivity", [](DepthNode& n) { n.setHighSensitivityMode(1); },
+             unsupported("NotSupportedException", "HighSensitivityMode")},
+            {"main", "parameter 2", [](DepthNode& n) { n.setHighSensitivityModeParameter2(8); },
+             unsupported("InvalidOperationException", "HighSensitivityModeParameter2")},
+            {"highsensitivity", "high sensitivity", [](DepthNode& n) { n.setHighSensitivityMode(2); },
+             accepted},
+            {"highsensitivity", "mode 3", [](DepthNode& n) { n.setHighSensitivityMode(3); },
+             range("highSensitivityMode", "out of range (min: 0, max: 2, step: 1): asked 3")},
+            {"highsensitivity", "parameter 2 of 6",
+             [](DepthNode& n) { n.setHighSensitivityModeParameter2(6); },
+             Outcome{"ArgumentException", "HighSensitivityModeParameter2",
+                     argumentMessage("HighSensitivityModeParameter2", "6 is not a power of two")}},
+            {"highsensitivity", "parameter 2 of 16",
+             [](DepthNode& n) { n.setHighSensitivityModeParameter2(16); }, accepted},
+            // Depth flag 0x80000: no UV map.
+            {"main", "UV map", [](DepthNode& n) { n.setEnableUvMap(true); }, accepted},
+            {"nouv", "UV map", [](DepthNode& n) { n.setEnableUvMap(true); },
+             unsupported("InvalidOperationException", "EnableUvMap")},
+            // Capabilities 0x1 and 0x2: the accelerometer; 0x4: the illumination level.
+            {"main", "accelerometer", [](DepthNode& n) { n.setEnableAccelerometer(true); }, accepted},
+            {"accelerometer2", "accelerometer", [](DepthNode& n) { n.setEnableAccelerometer(true); },
+             accepted},
+            {"bare", "accelerometer", [](DepthNode& n) { n.setEnableAccelerometer(true); },
+             unsupported("NotSupportedException", "EnableAccelerometer")},
+            {"main", "illumination", [](DepthNode& n) { n.setIlluminationLevel(50); },
+             unsupported("NotSupportedException", "IlluminationLevel")},
+            {"illumination", "illumination 1", [](DepthNode& n) { n.setIlluminationLevel(1); }, accepted},
+            {"illumination", "illumination 0", [](DepthNode& n) { n.setIlluminationLevel(0); },
+             range("illuminationLevel", "out of range (min: 1, max: 100, step: 1): asked 0")},
+    };
+    for (const Case& one : cases) {
+        DepthNode node = controlledNodeOf<DepthNode>(one.camera);
+        EXPECT_EQ(outcomeOf([&] { one.call(node); }), one.expected) << one.camera << ": " << one.what;
+    }
+    // What was accepted is what the node keeps.
+    EXPECT_EQ(nodeOf<DepthNode>("wideconfidence").getConfidenceThreshold(), 65535);
+    EXPECT_EQ(nodeOf<DepthNode>("narrowconfidence").getConfidenceThreshold(), 2000);
+    EXPECT_EQ(nodeOf<DepthNode>("main").getConfidenceThreshold(), 32767);
+}
+
+// The read-only tests of the properties a descriptor may lack, for a context with control of each node:
+// true where the camera lacks the property.
+TEST_P(DepthNodeVariants, ReadOnlyTestsFollowTheDescriptorOfTheirCamera)
+{
+    struct Case
+    {
+        const char* camera;
+        bool (DepthNode::*isReadOnly)();
+        const char* what;
+        bool expected;
+    };
+    const Case cases[] = {
+            {"main", &DepthNode::_noFanIsReadOnly, "_noFan", true},
+            {"nofan", &DepthNode::_noFanIsReadOnly, "_noFan", false},
+            {"main", &DepthNode::highSensitivityModeParameter2IsReadOnly, "parameter 2", true},
+            {"highsensitivity", &DepthNode::highSensitivityModeParameter2IsReadOnly, "parameter 2", false},
+            {"main", &DepthNode::illuminationLevelIsReadOnly, "illuminationLevel", true},
+            {"illumination", &DepthNode::illuminationLevelIsReadOnly, "illuminationLevel", false},
+            {"main", &DepthNode::enableAccelerometerIsReadOnly, "enableAccelerometer", false},
+            {"accelerometer2", &DepthNode::enableAccelerometerIsReadOnly, "enableAccelerometer", false},
+            {"bare", &DepthNode::enableAccelerometerIsReadOnly, "enableAccelerometer", true},
+            {"main", &DepthNode::imuLedsColorIsReadOnly, "imuLedsColor", false},
+            {"bare", &DepthNode::imuLedsColorIsReadOnly, "imuLedsColor", true},
+            {"wideconfidence", &DepthNode::confidenceThresholdIsReadOnly, "confidenceThreshold", false},
+    };
+    for (const Case& one : cases) {
+        DepthNode node = controlledNodeOf<DepthNode>(one.camera);
+        EXPECT_EQ((node.*one.isReadOnly)(), one.expected) << one.camera << ": " << one.what;
+    }
+}
+
+// Without LEDs the colours read as an empty list and are read-only, with control or without; a plug-in
+// without LED control refuses a valid list, in either mode as the node refused it.
+TEST_P(DepthNodeVariants, ACameraWithoutLedsHasNoColours)
+{
+    DepthNode node = nodeOf<DepthNode>("bare");
+    EXPECT_TRUE(node.getImuLedsColor().empty());
+    EXPECT_TRUE(node.imuLedsColorIsReadOnly());
+    context.requestControl(Node(node));
+    EXPECT_TRUE(node.getImuLedsColor().empty());
+    EXPECT_TRUE(node.imuLedsColorIsReadOnly());
+    NodeScript::set(
+            IMPL_TYPE_DEPTH_NODE, NodeOperation::SetImuLedsColor,
+            OperationScript().fails(Plugin::PLUGIN_EXCEPTION_NOT_SUPPORTED, "operation not supported"));
+    EXPECT_EQ(outcomeOf([&] { node.setImuLedsColor({0x0000FF}); }),
+              (Outcome{"NotSupportedException", "", "operation not supported"}));
+    EXPECT_TRUE(node.getImuLedsColor().empty());
+}
+
+KESTRAVION_TWO_MODES(DepthNodeVariants);
 
 } // namespace
 } // namespace Kestravion::Test

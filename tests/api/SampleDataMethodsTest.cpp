@@ -69,27 +69,6 @@ private:
 class SampleDataMethods : public TwoModes
 {
 protected:
-    // Starts the registered nodes and runs the context's loop until a handler ends it, or a generous
-    // deadline does; then stops the nodes.
-    void runStreaming()
-    {
-        context.startNodes();
-        std::atomic<bool> stop{false};
-        std::thread guard([&] {
-            for (int waited = 0; waited < 300; ++waited) {
-                if (stop.load())
-                    return;
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            }
-            // The deadline: the loop is still running, since only its end sets stop.
-            context.quit();
-        });
-        context.run();
-        stop = true;
-        guard.join();
-        context.stopNodes();
-    }
-
     // Streams node with frames of the script until its first sample has been checked, or a generous
     // deadline ends the loop.
     template <typename N>

@@ -201,7 +201,9 @@ std::string toString(NodeOperation operation);
 //   GetPhaseScaling 1.0, GetModeFrameCount 1, TryFastConfigurationSwitch false, GetEnableVideoSync the
 //   last value set (false at first), ReadAccelerometer and GetAccelerometerCalibration (0, 0, 1000),
 //   ConfigurePeriodicOperations an accelerometer and a temperature operation of 10 ms each
-//   GetCameraControlRanges  every control available, -10 to 100 step 5, default 50, auto available
+//   GetCameraControlRanges  the camera row's controlRange for every control (kitControlRange unless the
+//                           row says otherwise: every control available, -10 to 100 step 5, default 50,
+//                           auto available and on)
 //   GetDefaultCameraControls  the descriptor's
 //   SetInputMixerLevel, SetMute   passed on to the audio proxy
 //   GetOnTheFlyConfiguration the active configuration it is given

@@ -87,6 +87,12 @@ TEST_F(KitDescriptors, EveryVariantTheSupportChecksReadIsOnSomeCameraAndOffOnAno
              [](const auto& store) { return store.getDriftCompensation().sensor == 12; }},
             {"the full confidence range",
              [](const auto& store) { return store.getConfidenceThresholdRange().maximum == 32767; }},
+            {"the wide confidence range",
+             [](const auto& store) {
+                 const ConfidenceThresholdRange range = store.getConfidenceThresholdRange();
+                 return range.minimum == 0 && range.maximum == 65535 && range.step == 1 &&
+                        range.defaultValue == 50;
+             }},
             {"hue control", [](const auto& store) { return store.hasCameraControlsHue(); }},
             {"colour flags", [](const auto& store) { return store.getColorFlags() != 0; }},
     };

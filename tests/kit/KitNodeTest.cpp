@@ -47,14 +47,14 @@ public:
     Core::AudioNodeInterface& audio() { return *m_audio; }
 
 protected:
-    // Initialises the node of that interface with a store and event of its own.
+    // Initialises the node of that interface of the camera with a store and event of its own.
     template <typename Node, typename Data>
-    void initialize(Node& node, uint32_t interface, Data* data)
+    void initialize(Node& node, uint32_t interface, Data* data, const KitCamera& camera = mainCamera)
     {
         auto& store = m_stores.emplace_back(std::make_unique<Core::DescriptorStore>());
-        ASSERT_TRUE(store->selectNodeDescriptor(kitFunction(mainCamera, interface), Core::PROFILE_STREAMING));
+        ASSERT_TRUE(store->selectNodeDescriptor(kitFunction(camera, interface), Core::PROFILE_STREAMING));
         auto& event = m_events.emplace_back(std::make_unique<Core::NodeEvent>(nullptr));
-        event->devicePath = cameraFunctions(mainCamera)[interface == kitDepthInterface ? 0 : 1].devicePath;
+        event->devicePath = cameraFunctions(camera)[interface == kitDepthInterface ? 0 : 1].devicePath;
         node.initialize(event.get(), store.get(), data);
     }
 
@@ -247,6 +247,23 @@ TEST_F(KitNodes, TheColourAndAudioNodesStreamThroughTheirProxies)
     audio().stopStreaming();
     colour().stopStreaming();
     EXPECT_EQ(BackendRecord::calls(BackendOperation::DisableStreaming).size(), 2U);
+}
+
+// Each camera's colour device reports the ranges of its row, the same for every control.
+TEST_F(KitNodes, TheColourNodeReportsTheControlRangesOfItsCamera)
+{
+    int storage = 0;
+    for (const KitCamera& camera : kitCameras) {
+        SCOPED_TRACE(camera.name);
+        Core::PluginImplPtr<Core::ColorNodeInterface> node(kitColorNodeGUID);
+        ASSERT_TRUE(node);
+        initialize(*node, kitColorInterface, reinterpret_cast<ColorProcessorData*>(&storage), camera);
+        for (const CameraControlRange& range : node->getCameraControlRanges().ranges)
+            EXPECT_EQ(range, camera.controlRange);
+        node->dispose();
+    }
+    EXPECT_EQ(findKitCamera("stepzero")->controlRange.step, 0);
+    EXPECT_EQ(findKitCamera("main")->controlRange, kitControlRange);
 }
 
 TEST_F(KitNodes, StreamingANodeThatWasNotInitialisedIsAnInvalidOperation)

@@ -28,13 +28,19 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <thread>
+#include <typeinfo>
 #include <vector>
 
 namespace Kestravion::Test {
@@ -86,6 +92,26 @@ private:
         return shared;
     }
 };
+
+// The kit camera of a name; a name the kit lacks is the test's fault.
+inline const KitCamera& kitCamera(std::string_view name)
+{
+    const KitCamera* camera = findKitCamera(name);
+    if (!camera)
+        throw std::invalid_argument("no kit camera named " + std::string(name));
+    return *camera;
+}
+
+// The functions of the kit cameras of these names, each camera's in turn.
+inline std::vector<CameraFunction> functionsOf(std::initializer_list<std::string_view> names)
+{
+    std::vector<CameraFunction> functions;
+    for (const std::string_view name : names) {
+        const std::vector<CameraFunction> own = cameraFunctions(kitCamera(name));
+        functions.insert(functions.end(), own.begin(), own.end());
+    }
+    return functions;
+}
 
 class TwoModes : public CameraKitTest, public testing::WithParamInterface<Mode>
 {
@@ -142,6 +168,27 @@ protected:
         return Context::create("127.0.0.1", listener->boundPort());
     }
 
+    // Starts the registered nodes and runs the context's loop until a handler ends it, or a generous
+    // deadline does; then stops the nodes.
+    void runStreaming()
+    {
+        context.startNodes();
+        std::atomic<bool> stop{false};
+        std::thread guard([&] {
+            for (int waited = 0; waited < 300; ++waited) {
+                if (stop.load())
+                    return;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            // The deadline: the loop is still running, since only its end sets stop.
+            context.quit();
+        });
+        context.run();
+        stop = true;
+        guard.join();
+        context.stopNodes();
+    }
+
     // The lists go through the public methods; they are templates only so that this header compiles
     // before the list methods are declared.
     template <typename C = Context>
@@ -155,6 +202,31 @@ protected:
     static std::vector<Node> nodesOf(D device)
     {
         return device.getNodes();
+    }
+
+    // The node of class N of the kit camera of that name, found by the camera's product id, for fixtures
+    // whose cameras differ in their descriptors.
+    template <typename N>
+    N nodeOf(std::string_view camera)
+    {
+        const auto productId = static_cast<std::int32_t>(kitCamera(camera).productId);
+        for (const Device& device : devices()) {
+            for (const Node& node : nodesOf(device)) {
+                if (node.is<N>() && Node(node).getPID() == productId)
+                    return node.as<N>();
+            }
+        }
+        throw std::runtime_error("no node of the class asked for on kit camera " + std::string(camera));
+    }
+
+    // The same, controlled by the context from the first call for the node on.
+    template <typename N>
+    N controlledNodeOf(std::string_view camera)
+    {
+        N node = nodeOf<N>(camera);
+        if (m_controlled.insert(std::string(camera) + "/" + typeid(N).name()).second)
+            context.requestControl(Node(node));
+        return node;
     }
 
     // The first node of class N (DepthNode, ColorNode, AudioNode, UnsupportedNode) of the index-th device.
@@ -172,6 +244,10 @@ protected:
     std::optional<SharedMemoryScope> sharedMemory;
     std::unique_ptr<TestListener> listener;
     Context context;
+
+private:
+    // "<camera>/<node class>" of each node that controlledNodeOf took control of.
+    std::set<std::string> m_controlled;
 };
 
 inline std::string modeName(const testing::TestParamInfo<Mode>& mode)

@@ -5,6 +5,7 @@
 #include "kit/CameraKit.h"
 #include "kit/plugins/KitNode.h"
 #include "plugin-framework/DescriptorStore.h"
+#include "plugin-framework/NodeDescriptor.h"
 #include "plugin-framework/PluginExport.h"
 #include "plugin-framework/nodes/ColorNodeInterface.h"
 
@@ -12,16 +13,6 @@ namespace Kestravion::Test {
 namespace {
 
 using Op = NodeOperation;
-
-// The range every control reports by default: a negative minimum and a step above 1, as cameras have.
-constexpr CameraControlRange kitControlRange{.requested = true,
-                                             .available = true,
-                                             .autoAvailable = true,
-                                             .autoDefault = true,
-                                             .min = -10,
-                                             .max = 100,
-                                             .step = 5,
-                                             .defaultValue = 50};
 
 class KitColorNode : public KitNode<Core::ColorNodeInterface, ColorProcessorData>
 {
@@ -55,10 +46,15 @@ public:
 
     CameraControlRanges getCameraControlRanges() override
     {
-        return m_ops.answer<CameraControlRanges>(Op::GetCameraControlRanges, "", [] {
+        return m_ops.answer<CameraControlRanges>(Op::GetCameraControlRanges, "", [this] {
+            // The camera's row says what its device reports; a node without a kit descriptor reports the
+            // default range.
+            const Core::DescriptorStore* store = getDescriptorStore();
+            const Core::NodeDescriptor* descriptor = store ? store->getNodeDescriptor() : nullptr;
+            const KitCamera* camera = descriptor ? findKitCamera(descriptor->hardwareIDs.productId) : nullptr;
             CameraControlRanges ranges;
             for (CameraControlRange& range : ranges.ranges)
-                range = kitControlRange;
+                range = camera ? camera->controlRange : kitControlRange;
             return ranges;
         });
     }

@@ -4,6 +4,7 @@
 #include "plugin-framework/DescriptorValueRecords.h"
 #include "plugin-framework/FourCC.h"
 #include "plugin-framework/HardwareIDs.h"
+#include "plugin-framework/nodes/DeviceControlValues.h"
 
 #include "include/Kestravion/EnumerationValues.h"
 
@@ -29,6 +30,17 @@ enum class KitSensors
     TwoWithThresholds,
 };
 
+// The range every colour control of a camera reports by default: a negative minimum and a step above 1, as
+// cameras have, with both auto modes available and on.
+inline constexpr CameraControlRange kitControlRange{.requested = true,
+                                                    .available = true,
+                                                    .autoAvailable = true,
+                                                    .autoDefault = true,
+                                                    .min = -10,
+                                                    .max = 100,
+                                                    .step = 5,
+                                                    .defaultValue = 50};
+
 // One camera: three functions (depth, colour, audio) with the same vendor, product and revision, and its
 // device descriptor. Every camera lists the same depth, colour and audio configurations (KitDescriptorStore
 // documents them); the rows differ in what the support checks of the node servers read.
@@ -53,6 +65,9 @@ struct KitCamera
     // Colour descriptor.
     uint64_t colorFlags = 0;
     uint64_t cameraControlsFlags = 0;
+    // What the colour device reports for every one of its controls (the colour plug-in's default answer to
+    // GetCameraControlRanges).
+    CameraControlRange controlRange = kitControlRange;
 };
 
 // Every camera control but hue, gamma and sharpness.
@@ -113,9 +128,62 @@ inline constexpr std::array kitCameras = {
                   .revision = 2101,
                   .model = 42,
                   .confidence = {100, 2000, 5, 300}},
+        KitCamera{.name = "wideconfidence",
+                  .productId = 0x017B,
+                  .revision = 2101,
+                  .model = 2,
+                  .confidence = {0, 65535, 1, 50}},
+        // Colour devices that support no control, none of the auto modes, or report other ranges: 0 to 10
+        // in steps of 2, and a step of 0, which takes every value of the range.
+        KitCamera{.name = "nocontrols",
+                  .productId = 0x017C,
+                  .revision = 2101,
+                  .model = 2,
+                  .controlRange = {.requested = true}},
+        KitCamera{.name = "steptwo",
+                  .productId = 0x017D,
+                  .revision = 2101,
+                  .model = 2,
+                  .controlRange = {.requested = true,
+                                   .available = true,
+                                   .min = 0,
+                                   .max = 10,
+                                   .step = 2,
+                                   .defaultValue = 4}},
+        KitCamera{.name = "stepzero",
+                  .productId = 0x017E,
+                  .revision = 2101,
+                  .model = 2,
+                  .controlRange = {.requested = true,
+                                   .available = true,
+                                   .autoAvailable = true,
+                                   .autoDefault = false,
+                                   .min = 0,
+                                   .max = 10,
+                                   .step = 0,
+                                   .defaultValue = 5}},
 };
 
 inline constexpr const KitCamera& mainCamera = kitCameras[0];
+
+// The row of a name or of a product id; null for none.
+constexpr const KitCamera* findKitCamera(std::string_view name)
+{
+    for (const KitCamera& camera : kitCameras) {
+        if (camera.name == name)
+            return &camera;
+    }
+    return nullptr;
+}
+
+constexpr const KitCamera* findKitCamera(uint32_t productId)
+{
+    for (const KitCamera& camera : kitCameras) {
+        if (camera.productId == productId)
+            return &camera;
+    }
+    return nullptr;
+}
 
 // A recognised camera that cannot be driven: its placeholder (type 4, revision 0, interface 0) covers every
 // revision of its depth function; it has no device descriptor.
