@@ -92,8 +92,8 @@ struct PropertyForms
 
 const Outcome readOnlyRefusal{"InvalidOperationException", "", "property is read-only"};
 
-// The methods of class C that the property of that name should answer as. For a read-only property the
-// setter and the test are null.
+// Checks one listed property of object against the methods of class C it should answer as: the getter and,
+// for a writable property, the setter and the read-only test (both null for a read-only one).
 template <typename C, typename T>
 void checkProperty(const Interface& object, const PropertyBase& property, T (C::*get)(), void (C::*set)(T),
                    bool (C::*isReadOnly)())
