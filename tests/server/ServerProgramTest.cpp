@@ -253,6 +253,22 @@ TEST_F(ServerProgram, ClosedDescriptorEndsTheStartersWaitAndNoFirstClientEndsThe
     EXPECT_FALSE(lockIsHeld());
 }
 
+// The library's auto-start: the program it starts serves the port the client asked for, and, once that
+// client has gone, ends by itself.
+TEST_F(ServerProgram, LibraryStartsTheServerOnThePortItConnectsTo)
+{
+    pid_t daemon = -1;
+    {
+        const Context context = Context::create("127.0.0.1", 7000);
+        EXPECT_TRUE(listensOn(7000));
+        daemon = theDaemon();
+    }
+    // The daemon came to this first process of the sandbox when the process that started it ended.
+    EXPECT_EQ(waitForExit(daemon), 0);
+    EXPECT_TRUE(serverProcesses().empty());
+    EXPECT_FALSE(lockIsHeld());
+}
+
 // --- The single-instance lock ----------------------------------------------------------------------------
 
 TEST_F(ServerProgram, SecondServerDetachesLogsTheRunningInstanceAndEndsWithOne)
