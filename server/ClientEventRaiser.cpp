@@ -51,15 +51,27 @@ void ClientEventRaiser::post(Kind kind, const ClientDescription& client)
                         client.processId, static_cast<int>(queueLimit));
         return;
     }
-    m_queue.push(new Raise{kind, client});
+    try {
+        m_queue.push(new Raise{kind, client});
+    } catch (const std::exception& failure) {
+        // Called from the listener's threads, which must go on without this client's event.
+        Utils::writeLog(Utils::ZQ_LOG_WARNING, "client event of process % skipped: %", client.processId,
+                        failure.what());
+    }
 }
 
 int ClientEventRaiser::run(void*)
 {
     while (!exitRequested()) {
         std::unique_ptr<Raise> raise(m_queue.pop(popStepMs));
-        if (raise)
+        if (!raise)
+            continue;
+        try {
             raiseToEveryContext(raise->kind, raise->client);
+        } catch (const std::exception& failure) {
+            Utils::writeLog(Utils::ZQ_LOG_WARNING, "client event of process % not raised: %",
+                            raise->client.processId, failure.what());
+        }
     }
     return 0;
 }

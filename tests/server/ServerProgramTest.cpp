@@ -49,12 +49,6 @@ std::string clientProgram()
     return besideTests("server_test_client").string();
 }
 
-// Whether a TCP socket listens on the loopback port.
-bool listensOn(int port)
-{
-    return commandOutput("ss -ltnH").find("127.0.0.1:" + std::to_string(port) + " ") != std::string::npos;
-}
-
 bool lockIsHeld()
 {
     return commandOutput("ss -xlH").find(lockName) != std::string::npos;

@@ -49,6 +49,12 @@ inline std::string commandOutput(const std::string& command)
     return output;
 }
 
+// Whether a TCP socket listens on the loopback port.
+inline bool listensOn(int port)
+{
+    return commandOutput("ss -ltnH").find("127.0.0.1:" + std::to_string(port) + " ") != std::string::npos;
+}
+
 inline std::string fileText(const std::string& path)
 {
     std::ifstream file(path);
