@@ -50,8 +50,8 @@ std::int32_t requestContextID(KVR::Client& client)
     return reader.readInt();
 }
 
-// Connects (starting the server when needed) and sets up the connection, twice at most.
-std::int32_t setUp(KVR::Client& client)
+// Connects (starting the server for the port when needed) and sets up the connection, twice at most.
+std::int32_t setUp(KVR::Client& client, std::uint16_t port)
 {
     for (int attempt = 1;; ++attempt) {
         {
@@ -59,7 +59,7 @@ std::int32_t setUp(KVR::Client& client)
             try {
                 client.connect(ServerLauncher::channelCount, ServerLauncher::serverHost);
             } catch (const Utils::UException&) {
-                ServerLauncher::ensureServerRunning(client);
+                ServerLauncher::ensureServerRunning(client, port);
             }
         }
         try {
@@ -233,7 +233,7 @@ Context createClientContext(std::uint16_t port)
         } catch (const Utils::USystemException& failure) {
             throw PInitializationException::create("cannot create a client object: " + failure.message());
         }
-        const std::int32_t contextID = setUp(*client);
+        const std::int32_t contextID = setUp(*client, port);
         handshake(*client);
         client->setContextID(contextID);
         proxy = client->getInstance(contextID, Context::type());

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include <fcntl.h>
@@ -92,7 +93,7 @@ std::string ServerLauncher::serverPath(const std::string& root)
     return Utils::addTrailingSeparator(root) + "bin/KestravionServer";
 }
 
-void ServerLauncher::launch(const std::string& path)
+void ServerLauncher::launch(const std::string& path, std::uint16_t port)
 {
     if (::access(path.c_str(), R_OK | X_OK) != 0) {
         Utils::writeLog(Utils::ZQ_LOG_ERROR, "could not launch %: %", path, Utils::getLastError());
@@ -107,8 +108,12 @@ void ServerLauncher::launch(const std::string& path)
     char descriptor[16];
     std::snprintf(descriptor, sizeof descriptor, "%i", pipe.ends[1]);
     std::string closeFlag = "--closefd";
+    // The server's own default or environment may name another port than the one the client tries.
+    std::string portFlag = "-p";
+    std::string portNumber = std::to_string(port == 0 ? defaultPort : port);
     std::string program = path;
-    char* const arguments[] = {program.data(), closeFlag.data(), descriptor, nullptr};
+    char* const arguments[] = {program.data(),  closeFlag.data(),  descriptor,
+                               portFlag.data(), portNumber.data(), nullptr};
 
     const pid_t child = ::fork();
     if (child < 0) {
@@ -131,7 +136,7 @@ void ServerLauncher::launch(const std::string& path)
         Utils::writeLog(Utils::ZQ_LOG_WARNING, "Could not read pipe");
 }
 
-void ServerLauncher::ensureServerRunning(KVR::Client& client)
+void ServerLauncher::ensureServerRunning(KVR::Client& client, std::uint16_t port)
 {
     std::string root;
     std::string error;
@@ -145,7 +150,7 @@ void ServerLauncher::ensureServerRunning(KVR::Client& client)
         if (!Utils::findProcess(path)) {
             if (started)
                 throw PInitializationException::create(closedPrematurely);
-            launch(path);
+            launch(path, port);
             started = true;
             lastConnectFailed = false;
             continue;

@@ -1,6 +1,7 @@
 // Core::ServerLauncher: starts the local server program when a client finds none, and connects to it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace KVR {
@@ -29,14 +30,17 @@ public:
     static constexpr int connectRetryMs = 100;
     static constexpr int startSignalTimeoutMs = 30000;
 
-    static void ensureServerRunning(KVR::Client& client);
+    // The server is started on the port the client connects to (0 means 6809, as for the client).
+    static void ensureServerRunning(KVR::Client& client, std::uint16_t port);
 
     // The server program's path under an installation root.
     static std::string serverPath(const std::string& root);
 
 private:
-    // Starts the server with its end of a new pipe and waits until it closes that end.
-    static void launch(const std::string& path);
+    static constexpr std::uint16_t defaultPort = 6809;
+
+    // Starts the server for the port with its end of a new pipe and waits until it closes that end.
+    static void launch(const std::string& path, std::uint16_t port);
 };
 
 } // namespace Kestravion::Core

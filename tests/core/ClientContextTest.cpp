@@ -12,7 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <thread>
+
+#include <sys/mount.h>
 
 namespace Kestravion::Test {
 namespace {
@@ -121,9 +125,13 @@ TEST_F(ClientContext, ASetUpThatFailsOnceIsTriedAgainAndTwiceIsATransportFailure
     EXPECT_TRUE(clientReleasedByLibrary());
 }
 
-// No server answers and none is installed in the sandbox: the launch finds no program.
+// No server answers and none is installed: the launch finds no program. The sandbox's installation has
+// one, which an empty directory over its bin/ hides from this case alone (the mount namespace is the
+// case's).
 TEST_F(ClientContext, NoServerToStartIsAnInitializationFailure)
 {
+    ASSERT_EQ(::mount("kestravion-no-server", "/opt/quillomatic/KestravionSDK/bin", "tmpfs", 0, nullptr), 0)
+            << std::strerror(errno);
     client->connectFailure = [] { throw Utils::UIOException("connection refused"); };
     expectFailure<InitializationException>([] { Context::create(); }, "cannot find KestravionServer");
     EXPECT_EQ(client->count(Request::SetUp), 0);

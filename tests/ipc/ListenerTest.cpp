@@ -538,5 +538,36 @@ INSTANTIATE_TEST_SUITE_P(
         testing::Values(IdleCase{0, "total time with no client = 1000, max 0 reached - exiting"},
                         IdleCase{1, "total time with no client = 1000, max 1000 reached - exiting"}));
 
+// The program that runs the loop tells its ends apart: a failure to listen from the normal ends.
+TEST(ListenerEnd, SaysWhyTheLoopEnded)
+{
+    using Reason = ConnectionListener::EndReason;
+    Kestravion::Test::WarningLog log;
+    {
+        // Without a client within the first-client time-out.
+        Kestravion::Test::TestListener listener;
+        listener.setFirstClientTimeout(1000ms);
+        EXPECT_EQ(listener.endReason(), Reason::NotEnded);
+        ASSERT_TRUE(listener.start());
+        EXPECT_TRUE(Kestravion::Test::eventually([&] { return listener.ended(); }));
+        EXPECT_EQ(listener.endReason(), Reason::Idle);
+        EXPECT_TRUE(log.contains("INFO:", "no client within 1000 ms - exiting"));
+    }
+    {
+        Kestravion::Test::TestListener listener;
+        ASSERT_TRUE(listener.start());
+        listener.stop();
+        EXPECT_EQ(listener.endReason(), Reason::ExitRequested);
+        EXPECT_FALSE(ConnectionListener::isFailure(listener.endReason()));
+    }
+    {
+        const Kestravion::Test::RawListener taken;
+        Kestravion::Test::TestListener listener(3600, taken.port());
+        EXPECT_FALSE(listener.start());
+        EXPECT_EQ(listener.endReason(), Reason::ListenFailed);
+        EXPECT_TRUE(ConnectionListener::isFailure(listener.endReason()));
+    }
+}
+
 } // namespace
 } // namespace Kestravion::IPC

@@ -1,0 +1,128 @@
+// The server program's listener in the test process, over wire clients: every connection's context is id 0
+// in its own registry, and the client events reach just the contexts that run their loops with the event
+// enabled, from a worker that a client slow to read holds up alone.
+#include <Kestravion/Context.h>
+
+#include "core/SharedMemoryScope.h"
+#include "foundation/MakeCounted.h"
+#include "ipc/support/ServerListener.h"
+#include "ipc/support/WireClient.h"
+#include "kit/support/CameraKitTest.h"
+#include "support/Eventually.h"
+#include "support/FakeObjects.h"
+#include "support/FileBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <future>
+#include <latch>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace Kestravion;
+using namespace Kestravion::Test;
+
+constexpr std::int32_t clientConnectedID = Context::ClientConnectedEvent::eventID;
+
+// A context of the process whose sends to its client wait until the test lets them go, as a socket whose
+// reader has stopped.
+class StalledContext : public TestContext
+{
+public:
+    void sendNotification(const Utils::ByteArray& payload) override
+    {
+        ++sendsBegun;
+        release.wait();
+        TestContext::sendNotification(payload);
+    }
+
+    std::latch release{1};
+    std::atomic<int> sendsBegun{0};
+};
+
+// A context of the process that listens for ClientConnected on itself as a client would: its loop running
+// or not, the event enabled or not.
+template <typename C>
+Utils::SmartPtr<C> listeningContext(bool running, bool enabled)
+{
+    Utils::SmartPtr<C> context = Utils::makeCounted<C>();
+    context->setRunning(running);
+    if (enabled)
+        context->enableEvent(clientConnectedID, context.get(), true);
+    return context;
+}
+
+// The ids of the events of the notifications a context sent.
+std::vector<std::int32_t> eventsSent(TestContext& context)
+{
+    std::vector<std::int32_t> ids;
+    for (const std::vector<unsigned char>& payload : context.takePayloads())
+        ids.push_back(static_cast<std::int32_t>(le32(payload, 0)));
+    return ids;
+}
+
+// The ids of the events a context sends, once there are at least count of them (or after 20 s).
+std::vector<std::int32_t> eventsSentOnceThere(TestContext& context, std::size_t count)
+{
+    std::vector<std::int32_t> sent;
+    eventually([&] {
+        const std::vector<std::int32_t> more = eventsSent(context);
+        sent.insert(sent.end(), more.begin(), more.end());
+        return sent.size() >= count;
+    });
+    return sent;
+}
+
+class ServerListenerTest : public CameraKitTest
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(listener.start()); }
+
+    SharedMemoryScope sharedMemory;
+    ServerListener listener;
+};
+
+TEST_F(ServerListenerTest, EveryConnectionsContextIsIdZeroInItsOwnRegistry)
+{
+    WireClient first(listener.boundPort());
+    WireClient second(listener.boundPort());
+    EXPECT_EQ(first.contextID(), 0);
+    EXPECT_EQ(second.contextID(), 0);
+}
+
+// While a raise waits on one client, others connect and are served; the waiting client then receives every
+// event in order, and contexts that do not run their loop or did not enable the event receive none.
+TEST_F(ServerListenerTest, ClientSlowToReadHoldsUpNobodyElse)
+{
+    const Utils::SmartPtr<StalledContext> stalled = listeningContext<StalledContext>(true, true);
+    const Utils::SmartPtr<TestContext> notRunning = listeningContext<TestContext>(false, true);
+    const Utils::SmartPtr<TestContext> notEnabled = listeningContext<TestContext>(true, false);
+
+    WireClient first(listener.boundPort());
+    ASSERT_TRUE(eventually([&] { return stalled->sendsBegun.load() == 1; }));
+    auto others = std::async(std::launch::async, [&] {
+        WireClient second(listener.boundPort());
+        WireClient third(listener.boundPort());
+        return second.contextID() == 0 && third.contextID() == 0 &&
+               eventually([&] { return listener.connected.load() == 3; });
+    });
+    const bool servedMeanwhile = others.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    stalled->release.count_down();
+    ASSERT_TRUE(servedMeanwhile);
+    EXPECT_TRUE(others.get());
+
+    EXPECT_EQ(eventsSentOnceThere(*stalled, 3), std::vector<std::int32_t>(3, clientConnectedID));
+    EXPECT_EQ(eventsSent(*notRunning), std::vector<std::int32_t>{});
+    EXPECT_EQ(eventsSent(*notEnabled), std::vector<std::int32_t>{});
+
+    // Enabling later does not bring the missed events; the next client's comes.
+    notRunning->setRunning(true);
+    WireClient fourth(listener.boundPort());
+    EXPECT_EQ(eventsSentOnceThere(*notRunning, 1), std::vector<std::int32_t>{clientConnectedID});
+}
+
+} // namespace
