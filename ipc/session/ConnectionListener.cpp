@@ -37,11 +37,14 @@ int ConnectionListener::run(void*)
     } catch (const Utils::UException& failure) {
         Utils::writeLog(Utils::ZQ_LOG_ERROR, "ConnectionListener: could not create listening socket (%)",
                         failure.message());
+        m_endReason = EndReason::ListenFailed;
         return 0;
     }
+    const auto listening = std::chrono::steady_clock::now();
     ConnectionList& list = ConnectionList::instance();
     bool served = false;
     std::int64_t idle = 0;
+    EndReason reason = EndReason::ExitRequested;
     while (!exitRequested()) {
         std::unique_ptr<SocketConnection> connection;
         try {
@@ -59,6 +62,7 @@ int ConnectionListener::run(void*)
                     m_holdsDevices = true;
                 } catch (const InitializationException& failure) {
                     Utils::writeLog(Utils::ZQ_LOG_ERROR, "%", failure.getMessage());
+                    reason = EndReason::DevicesFailed;
                     break;
                 }
             }
@@ -67,8 +71,19 @@ int ConnectionListener::run(void*)
             idle = 0;
             continue;
         }
+        if (!served) {
+            // A starter that gave up before connecting must not leave the server waiting for ever.
+            if (m_firstClientTimeout &&
+                std::chrono::steady_clock::now() - listening >= *m_firstClientTimeout) {
+                Utils::writeLog(Utils::ZQ_LOG_INFO, "no client within % ms - exiting",
+                                static_cast<std::int64_t>(m_firstClientTimeout->count()));
+                reason = EndReason::Idle;
+                break;
+            }
+            continue;
+        }
         // A connection in set-up counts: its request thread runs.
-        if (list.reap(*this, false) > 0 || !served) {
+        if (list.reap(*this, false) > 0) {
             idle = 0;
             continue;
         }
@@ -76,10 +91,11 @@ int ConnectionListener::run(void*)
         if (idle >= m_maxIdleMilliseconds) {
             Utils::writeLog(Utils::ZQ_LOG_INFO, "total time with no client = %, max % reached - exiting",
                             idle, m_maxIdleMilliseconds);
+            reason = EndReason::Idle;
             break;
         }
     }
-    end();
+    end(reason);
     return 0;
 }
 
@@ -133,7 +149,7 @@ void ConnectionListener::reportDisconnect(SocketConnection& connection)
                          connection.peerPort());
 }
 
-void ConnectionListener::end()
+void ConnectionListener::end(EndReason reason)
 {
     try {
         m_listening.close();
@@ -148,6 +164,7 @@ void ConnectionListener::end()
         Core::DeviceManager::release();
         m_holdsDevices = false;
     }
+    m_endReason = reason;
 }
 
 } // namespace Kestravion::IPC

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace Kestravion::IPC {
@@ -23,11 +24,36 @@ namespace Kestravion::IPC {
 class ConnectionListener : public Utils::Threading::Runnable
 {
 public:
+    // Why the accept loop ended: the program that runs it tells a failure apart from a normal end.
+    enum class EndReason
+    {
+        NotEnded,
+        // No client for the maximum time after the last one, or none within the first-client time-out.
+        Idle,
+        // exit() was called, for example on a termination signal.
+        ExitRequested,
+        // The listening socket could not be made (the port is taken, for one).
+        ListenFailed,
+        // The device manager could not be made for the first client.
+        DevicesFailed,
+    };
+
     ConnectionListener(RequestDispatcher dispatcher, int maxIdleSeconds, int port);
     ~ConnectionListener() override;
 
     // The accept loop; returns 0 when it ends. Run once, on the listener's thread.
     int run(void* data) override;
+
+    // Set once run() has returned; NotEnded before. Any thread.
+    EndReason endReason() const { return m_endReason.load(); }
+    static bool isFailure(EndReason reason)
+    {
+        return reason == EndReason::ListenFailed || reason == EndReason::DevicesFailed;
+    }
+
+    // Ends the loop when no client has come within this time of the start of listening; without one the
+    // loop waits for its first client without limit. Set before run().
+    void setFirstClientTimeout(std::chrono::milliseconds timeout) { m_firstClientTimeout = timeout; }
 
     // The port the listener is bound to, once run() is listening (-1 before); for tests and the server.
     int boundPort() const { return m_boundPort.load(); }
@@ -55,12 +81,15 @@ private:
     bool makeContext(SocketConnection& connection, ContextImpl*& context, std::int32_t& contextID);
     void reportConnect(SocketConnection& connection);
     void handle(std::unique_ptr<SocketConnection> connection);
-    void end();
+    // The loop's end: closes the listening socket, ends every connection and notes why.
+    void end(EndReason reason);
 
     SocketConnection m_listening;
     const RequestDispatcher m_dispatcher;
     const std::int64_t m_maxIdleMilliseconds;
     std::atomic<int> m_boundPort{-1};
+    std::atomic<EndReason> m_endReason{EndReason::NotEnded};
+    std::optional<std::chrono::milliseconds> m_firstClientTimeout;
     std::string m_procRoot = "/proc";
     bool m_holdsDevices = false;
     Utils::Threading::Mutex m_subclassLock;

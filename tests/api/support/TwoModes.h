@@ -1,7 +1,7 @@
 // Public-API cases written once and run in both modes of the library, over the camera kit's cameras:
-// against the process's own standalone context, and as a client of a listener that serves each connection
-// with a context of the core, as the server program does, on a thread of the same process. The case sees
-// only the public API; devices and nodes are found through it as a program finds them.
+// against the process's own standalone context, and as a client of the server program's own listener
+// (ServerConnectionListener) on a thread of the same process. The case sees only the public API; devices
+// and nodes are found through it as a program finds them.
 //
 // Usage:
 //     class DeviceMethods : public TwoModes {};
@@ -20,7 +20,7 @@
 #include "core/SharedMemoryScope.h"
 #include "foundation/BinaryReader.h"
 #include "ipc/dispatch/Dispatcher.h"
-#include "ipc/support/TestListener.h"
+#include "ipc/support/ServerListener.h"
 #include "kit/support/CameraKitTest.h"
 #include "support/Eventually.h"
 #include "support/ExpectFailure.h"
@@ -104,8 +104,7 @@ protected:
         }
         // The process plays the server too: its shared memory is the server's, made before any context.
         sharedMemory.emplace();
-        listener = std::make_unique<TestListener>(3600, 0, &SentMethods::dispatch);
-        listener->serveWithContextServers();
+        listener = std::make_unique<ServerListener>(3600, 0, &SentMethods::dispatch);
         ASSERT_TRUE(listener->start());
         context = Context::create("127.0.0.1", listener->boundPort());
     }
@@ -170,7 +169,7 @@ protected:
 
     WarningLog log{WarningLog::ExceptionLines::Skipped};
     std::optional<SharedMemoryScope> sharedMemory;
-    std::unique_ptr<TestListener> listener;
+    std::unique_ptr<ServerListener> listener;
     Context context;
 };
 

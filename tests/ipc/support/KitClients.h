@@ -1,6 +1,6 @@
-// Two wire clients of a listener that serves every connection with a context of the core, over the camera
-// kit's cameras: where the handler integration suites start. Devices and nodes are found over the wire as a
-// client program finds them.
+// Two wire clients of the server program's own listener, which serves every connection with a context of
+// the core, over the camera kit's cameras: where the handler integration suites start. Devices and nodes are
+// found over the wire as a client program finds them.
 #pragma once
 
 #include "core/SharedMemoryScope.h"
@@ -10,7 +10,7 @@
 #include "support/ExpectFailure.h"
 #include "support/WarningLog.h"
 
-#include "TestListener.h"
+#include "ServerListener.h"
 #include "WireClient.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +42,6 @@ protected:
 
     void SetUp() override
     {
-        listener.serveWithContextServers();
         ASSERT_TRUE(listener.start());
         first = std::make_unique<WireClient>(listener.boundPort());
         second = std::make_unique<WireClient>(listener.boundPort());
@@ -111,7 +110,7 @@ protected:
 
     WarningLog log{WarningLog::ExceptionLines::Skipped};
     SharedMemoryScope sharedMemory;
-    TestListener listener;
+    ServerListener listener;
     std::unique_ptr<WireClient> first;
     std::unique_ptr<WireClient> second;
 };
