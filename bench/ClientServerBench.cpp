@@ -79,11 +79,22 @@ double processorTimeUs()
     return total;
 }
 
-// The latencies the handler measured, handed to the benchmark's thread.
+// One sample as the handler saw it, in µs of the monotonic clock: its time of arrival, the handler's
+// start, the return of getDepthMap and of getTimeOfArrival, and the end once the map was touched.
+struct Timeline
+{
+    long long arrival = 0;
+    long long handler = 0;
+    long long depthMap = 0;
+    long long timeOfArrival = 0;
+    long long touched = 0;
+};
+
+// The timelines the handler measured, handed to the benchmark's thread.
 class Latencies
 {
 public:
-    void push(long long us)
+    void push(const Timeline& us)
     {
         {
             std::lock_guard<std::mutex> lock(m_lock);
@@ -93,12 +104,12 @@ public:
     }
 
     // The next one; none when no sample came within the bound.
-    std::optional<long long> pop()
+    std::optional<Timeline> pop()
     {
         std::unique_lock<std::mutex> lock(m_lock);
         if (!m_ready.wait_for(lock, std::chrono::seconds(10), [this] { return !m_waiting.empty(); }))
             return std::nullopt;
-        const long long us = m_waiting.front();
+        const Timeline us = m_waiting.front();
         m_waiting.pop_front();
         return us;
     }
@@ -106,7 +117,7 @@ public:
 private:
     std::mutex m_lock;
     std::condition_variable m_ready;
-    std::deque<long long> m_waiting;
+    std::deque<Timeline> m_waiting;
 };
 
 class Measure : public EventHandler<DepthNode, DepthNode::NewSampleReceived2Data>
@@ -124,15 +135,20 @@ public:
 
     void invoke(DepthNode, DepthNode::NewSampleReceived2Data data) override
     {
+        Timeline us;
+        us.handler = nowUs();
         const Pointer<short> depth = data.sampleData.getDepthMap();
-        const auto arrival = static_cast<long long>(data.sampleData.getTimeOfArrival());
+        us.depthMap = nowUs();
+        us.arrival = static_cast<long long>(data.sampleData.getTimeOfArrival());
+        us.timeOfArrival = nowUs();
         const short* map = depth;
         if (map && depth.size() > 0) {
             volatile short touched = map[0];
             touched = map[depth.size() - 1];
             static_cast<void>(touched);
         }
-        m_latencies->push(nowUs() - arrival);
+        us.touched = nowUs();
+        m_latencies->push(us);
     }
 
 private:
@@ -177,16 +193,23 @@ void streamDepthSamples(benchmark::State& state, bool client)
     for (int index = 0; index < warmUpSamples && !failed; ++index)
         failed = !latencies.pop();
     std::vector<long long> measured;
+    // Where the time goes: to the handler's start, in getDepthMap, in getTimeOfArrival.
+    std::vector<long long> toHandler;
+    std::vector<long long> inDepthMap;
+    std::vector<long long> inTimeOfArrival;
     const double processorBefore = processorTimeUs();
     for (auto _ : state) {
-        const std::optional<long long> us = failed ? std::nullopt : latencies.pop();
+        const std::optional<Timeline> us = failed ? std::nullopt : latencies.pop();
         if (!us) {
             failed = true;
             state.SkipWithError("no depth sample within 10 s");
             break;
         }
-        measured.push_back(*us);
-        state.SetIterationTime(static_cast<double>(*us) / 1e6);
+        measured.push_back(us->touched - us->arrival);
+        toHandler.push_back(us->handler - us->arrival);
+        inDepthMap.push_back(us->depthMap - us->handler);
+        inTimeOfArrival.push_back(us->timeOfArrival - us->depthMap);
+        state.SetIterationTime(static_cast<double>(measured.back()) / 1e6);
     }
     const double processorUs = processorTimeUs() - processorBefore;
 
@@ -201,6 +224,9 @@ void streamDepthSamples(benchmark::State& state, bool client)
     const double median = percentile(measured, 0.5);
     state.counters["median_us"] = median;
     state.counters["p99_us"] = percentile(measured, 0.99);
+    state.counters["median_to_handler_us"] = percentile(toHandler, 0.5);
+    state.counters["median_getDepthMap_us"] = percentile(inDepthMap, 0.5);
+    state.counters["median_getTimeOfArrival_us"] = percentile(inTimeOfArrival, 0.5);
     state.counters["cpu_us/sample"] = processorUs / static_cast<double>(measured.size());
     if (!client)
         standaloneMedianUs = median;

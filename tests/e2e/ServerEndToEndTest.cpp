@@ -38,6 +38,8 @@ namespace fs = std::filesystem;
 constexpr const char* serverProgram = "/opt/quillomatic/KestravionSDK/bin/KestravionServer";
 // The kit camera's frame rate in the server: quick enough that counts grow visibly within a poll.
 constexpr const char* framesPerSecond = "50";
+// The server's environment setting of the time it waits for the first client when the library started it.
+constexpr const char* firstClientTimeoutVariable = "KESTRAVION_SERVER_FIRST_CLIENT_TIMEOUT";
 // What the server waits for a client's acknowledgement before it skips that client.
 constexpr auto acknowledgementDeadline = 5s;
 
@@ -116,11 +118,31 @@ private:
     std::map<pid_t, int> m_ended;
 };
 
-std::size_t descriptorsOf(pid_t pid)
+// What each open descriptor of the process refers to ("socket:[123]", "pipe:[45]"), sorted. Shared-memory
+// segments are left out: a node's output pool keeps every buffer it has bound, with its descriptor, until
+// the node stops streaming, so a client that made it bind one more leaves that one behind; the segments are
+// judged by their count in /dev/shm instead.
+std::vector<std::string> descriptorsOf(pid_t pid)
 {
+    std::vector<std::string> targets;
     std::error_code failure;
-    const auto entries = fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", failure);
-    return failure ? 0 : static_cast<std::size_t>(std::distance(entries, fs::directory_iterator()));
+    for (const fs::directory_entry& entry :
+         fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", failure)) {
+        std::error_code gone;
+        const fs::path target = fs::read_symlink(entry.path(), gone);
+        if (!gone && !target.string().starts_with("/dev/shm/"))
+            targets.push_back(target.string());
+    }
+    std::sort(targets.begin(), targets.end());
+    return targets;
+}
+
+std::string joined(const std::vector<std::string>& texts)
+{
+    std::string all;
+    for (const std::string& text : texts)
+        all += text + " ";
+    return all;
 }
 
 std::size_t sharedMemorySegments()
@@ -200,7 +222,7 @@ protected:
         std::vector<Client> started;
         for (int index = 0; index < count; ++index) {
             Client client;
-            client.statusPath = m_scratch.file("client" + std::to_string(m_clients.size() + started.size()));
+            client.statusPath = m_scratch.file("client" + std::to_string(m_started++));
             commands.push_back({clientProgram(), client.statusPath});
             started.push_back(client);
         }
@@ -249,6 +271,8 @@ protected:
     ScratchDirectory m_scratch;
     Processes m_processes;
     std::vector<Client> m_clients;
+    // Clients started so far: each has a status file of its own.
+    int m_started = 0;
 };
 
 TEST_F(ServerEndToEnd, TwoClientsStartingAtOnceShareOneServerThatTheLibraryStarted)
@@ -274,19 +298,19 @@ TEST_F(ServerEndToEnd, AKilledClientLeavesTheSurvivorStreamingAndTheServerAsBefo
     expectStreaming(survivor);
     const pid_t server = theServer();
     ASSERT_NE(server, 0);
-    const std::size_t descriptorsBefore = descriptorsOf(server);
+    const std::vector<std::string> descriptorsBefore = descriptorsOf(server);
 
     const Client victim = startClient();
     expectStreaming(victim);
     ASSERT_TRUE(growsBy(survivor, 5));
     const std::size_t segmentsWhileBothStream = sharedMemorySegments();
-    EXPECT_GT(descriptorsOf(server), descriptorsBefore);
+    EXPECT_GT(descriptorsOf(server).size(), descriptorsBefore.size());
 
     kill(victim);
     EXPECT_TRUE(within(10s, [&] { return survivor.status().receivedDisconnectOf(victim.pid); }))
             << survivor.status().text();
     EXPECT_TRUE(within(10s, [&] { return descriptorsOf(server) == descriptorsBefore; }))
-            << descriptorsOf(server) << " descriptors, " << descriptorsBefore << " before";
+            << "now: " << joined(descriptorsOf(server)) << "\nbefore: " << joined(descriptorsBefore);
     EXPECT_LE(sharedMemorySegments(), segmentsWhileBothStream);
     EXPECT_TRUE(growsBy(survivor, 20));
     const ClientStatus status = survivor.status();
@@ -330,9 +354,11 @@ TEST_F(ServerEndToEnd, MoreClientsThanTheOutputPoolHasBuffersComeAndAreKilledWhi
         kill(visitor);
         ASSERT_TRUE(growsBy(survivor, 2)) << survivor.status().text();
     }
+    EXPECT_TRUE(within(10s, [&] {
+        return survivor.status().disconnected.size() >= static_cast<std::size_t>(outputPoolBuffers + 2);
+    })) << survivor.status().text();
     const ClientStatus status = survivor.status();
     EXPECT_TRUE(status.accountsForEveryFrame()) << status.text();
-    EXPECT_GE(status.disconnected.size(), static_cast<std::size_t>(outputPoolBuffers + 2));
 }
 
 TEST_F(ServerEndToEnd, TheServerEndsByItselfOnceTheLastClientHasQuit)
@@ -364,6 +390,9 @@ TEST_F(ServerEndToEnd, TheServerEndsByItselfOnceTheLastClientHasQuit)
 
 TEST_F(ServerEndToEnd, AServerTheLibraryStartedEndsWhenItsFirstClientNeverComes)
 {
+    // The server's setting for how long it waits for that first client (30 s unless set), shortened so
+    // that the case does not wait the full time.
+    ::setenv(firstClientTimeoutVariable, "2", 1);
     // As the library starts it: the write end of a pipe that reaches its end once the daemon runs.
     int started[2];
     ASSERT_EQ(::pipe(started), 0);
@@ -377,7 +406,7 @@ TEST_F(ServerEndToEnd, AServerTheLibraryStartedEndsWhenItsFirstClientNeverComes)
     ::close(started[0]);
     ASSERT_EQ(m_processes.servers().size(), 1U);
 
-    EXPECT_TRUE(within(45s, [&] { return m_processes.servers().empty(); }));
+    EXPECT_TRUE(within(20s, [&] { return m_processes.servers().empty(); }));
     EXPECT_EQ(sharedMemorySegments(), 0U);
     EXPECT_TRUE(within(5s, [&] { return m_processes.live().empty(); }));
 }
