@@ -12,6 +12,7 @@
 #include <Kestravion/DepthSampleData.h>
 #include <Kestravion/EventHandler.h>
 
+#include "e2e/DepthStream.h"
 #include "kit/CameraKit.h"
 #include "support/SandboxedBenchmark.h"
 
@@ -28,7 +29,6 @@
 #include <mutex>
 #include <optional>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -120,20 +120,15 @@ private:
     std::deque<Timeline> m_waiting;
 };
 
-class Measure : public EventHandler<DepthNode, DepthNode::NewSampleReceived2Data>
+// The handler: the sample's timeline, handed to the benchmark's thread.
+class Measure
 {
 public:
     explicit Measure(Latencies* latencies)
         : m_latencies(latencies)
     {}
 
-    bool equals(const EventHandlerBase* other) const override
-    {
-        const auto* same = dynamic_cast<const Measure*>(other);
-        return same && same->m_latencies == m_latencies;
-    }
-
-    void invoke(DepthNode, DepthNode::NewSampleReceived2Data data) override
+    void sample(DepthNode, DepthNode::NewSampleReceived2Data data)
     {
         Timeline us;
         us.handler = nowUs();
@@ -141,12 +136,7 @@ public:
         us.depthMap = nowUs();
         us.arrival = static_cast<long long>(data.sampleData.getTimeOfArrival());
         us.timeOfArrival = nowUs();
-        const short* map = depth;
-        if (map && depth.size() > 0) {
-            volatile short touched = map[0];
-            touched = map[depth.size() - 1];
-            static_cast<void>(touched);
-        }
+        Test::touchEnds(depth);
         us.touched = nowUs();
         m_latencies->push(us);
     }
@@ -155,16 +145,7 @@ private:
     Latencies* m_latencies;
 };
 
-DepthNode depthNodeOf(Context& context)
-{
-    for (Device& device : context.getDevices()) {
-        for (const Node& node : device.getNodes()) {
-            if (node.is<DepthNode>())
-                return node.as<DepthNode>();
-        }
-    }
-    throw std::runtime_error("the kit camera has no depth node");
-}
+using MeasureHandler = MethodHandler<DepthNode, DepthNode::NewSampleReceived2Data, Measure>;
 
 double percentile(std::vector<long long> values, double fraction)
 {
@@ -182,9 +163,10 @@ void streamDepthSamples(benchmark::State& state, bool client)
 {
     Context context = client ? Context::create() : Context::createStandalone();
     Latencies latencies;
-    DepthNode node = depthNodeOf(context);
+    Measure measure(&latencies);
+    DepthNode node = Test::firstDepthNode(context);
     node.setEnableDepthMap(true);
-    node.newSampleReceived2Event().connect(new Measure(&latencies));
+    node.newSampleReceived2Event().connect(new MeasureHandler(&measure, &Measure::sample));
     context.registerNode(node);
     context.startNodes();
     std::thread loop([&] { context.run(); });
@@ -217,7 +199,7 @@ void streamDepthSamples(benchmark::State& state, bool client)
     loop.join();
     context.stopNodes();
     context.unregisterNode(node);
-    node.newSampleReceived2Event().disconnect(new Measure(&latencies));
+    node.newSampleReceived2Event().disconnect(new MeasureHandler(&measure, &Measure::sample));
     if (failed || measured.empty())
         return;
 

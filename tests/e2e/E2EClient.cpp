@@ -15,6 +15,7 @@
 #include <Kestravion/Exception.h>
 
 #include "e2e/ClientStatus.h"
+#include "e2e/DepthStream.h"
 #include "kit/CameraKit.h"
 
 #include <cmath>
@@ -30,7 +31,7 @@
 namespace Kestravion::Test {
 namespace {
 
-// The status and its file; handlers run on the loop thread, the quit on the signal thread.
+// The status and its file; the handlers run on the loop thread.
 class Recorder
 {
 public:
@@ -47,49 +48,14 @@ public:
         m_status.write(m_path);
     }
 
-    // The frame index of a time of capture: the kit stamps read k at first + k periods.
-    long long indexOf(std::uint64_t timeOfCapture) const
-    {
-        return std::llround((static_cast<double>(timeOfCapture) - streamFirstTimestampUs) *
-                            m_framesPerSecond / 1e6);
-    }
-
-private:
-    std::mutex m_lock;
-    ClientStatus m_status;
-    const std::string m_path;
-    const double m_framesPerSecond;
-};
-
-class SampleCounter : public EventHandler<DepthNode, DepthNode::NewSampleReceived2Data>
-{
-public:
-    explicit SampleCounter(Recorder* recorder)
-        : m_recorder(recorder)
-    {}
-
-    bool equals(const EventHandlerBase* other) const override
-    {
-        const auto* same = dynamic_cast<const SampleCounter*>(other);
-        return same && same->m_recorder == m_recorder;
-    }
-
-    void invoke(DepthNode, DepthNode::NewSampleReceived2Data data) override
+    void sample(DepthNode, DepthNode::NewSampleReceived2Data data)
     {
         Depth::SampleData& sample = data.sampleData;
-        const long long index = m_recorder->indexOf(sample.getTimeOfCapture());
+        const long long index = indexOf(sample.getTimeOfCapture());
         const int dropped = sample.getDroppedSampleCount();
         const int cumulative = sample.getCumulativeDroppedSampleCount();
-        const Pointer<short> depth = sample.getDepthMap();
-        const short* map = depth;
-        const bool hasMap = map && depth.size() > 0;
-        if (hasMap) {
-            // The map is read where a program reads it: in the shared segment, first and last element.
-            volatile short touched = map[0];
-            touched = map[depth.size() - 1];
-            static_cast<void>(touched);
-        }
-        m_recorder->update([&](ClientStatus& status) {
+        const bool hasMap = touchEnds(sample.getDepthMap());
+        update([&](ClientStatus& status) {
             if (status.samples > 0 && index - status.lastIndex - 1 != dropped)
                 ++status.mismatches;
             if (status.samples == 0)
@@ -103,50 +69,35 @@ public:
         });
     }
 
-private:
-    Recorder* m_recorder;
-};
-
-// Records every client event; connected picks the list.
-template <typename Data>
-class ClientEvents : public EventHandler<Context, Data>
-{
-public:
-    ClientEvents(Recorder* recorder, bool connected)
-        : m_recorder(recorder)
-        , m_connected(connected)
-    {}
-
-    bool equals(const EventHandlerBase* other) const override
+    void clientConnected(Context, Context::ClientConnectedData data)
     {
-        const auto* same = dynamic_cast<const ClientEvents*>(other);
-        return same && same->m_recorder == m_recorder;
+        update([&](ClientStatus& status) { status.connected.push_back(recordOf(data)); });
     }
 
-    void invoke(Context, Data data) override
+    void clientDisconnected(Context, Context::ClientDisconnectedData data)
     {
-        const ClientEventRecord record{KVR::toStdString(data.processName), data.processId,
-                                       KVR::toStdString(data.ipAddress), data.port};
-        m_recorder->update([&](ClientStatus& status) {
-            (m_connected ? status.connected : status.disconnected).push_back(record);
-        });
+        update([&](ClientStatus& status) { status.disconnected.push_back(recordOf(data)); });
     }
 
 private:
-    Recorder* m_recorder;
-    const bool m_connected;
-};
-
-DepthNode depthNodeOf(Context& context)
-{
-    for (Device& device : context.getDevices()) {
-        for (const Node& node : device.getNodes()) {
-            if (node.is<DepthNode>())
-                return node.as<DepthNode>();
-        }
+    template <typename Data>
+    static ClientEventRecord recordOf(const Data& data)
+    {
+        return {data.processName, data.processId, data.ipAddress, data.port};
     }
-    throw std::runtime_error("no depth node");
-}
+
+    // The frame index of a time of capture: the kit stamps read k at first + k periods.
+    long long indexOf(std::uint64_t timeOfCapture) const
+    {
+        return std::llround((static_cast<double>(timeOfCapture) - streamFirstTimestampUs) *
+                            m_framesPerSecond / 1e6);
+    }
+
+    std::mutex m_lock;
+    ClientStatus m_status;
+    const std::string m_path;
+    const double m_framesPerSecond;
+};
 
 int run(const std::string& statusPath, int port)
 {
@@ -165,12 +116,16 @@ int run(const std::string& statusPath, int port)
     try {
         Context context = port < 0 ? Context::create() : Context::create("127.0.0.1", port);
         context.clientConnectedEvent().connect(
-                new ClientEvents<Context::ClientConnectedData_p>(&recorder, true));
+                new Context::ClientConnectedEvent::StructMethodHandler<Recorder>(&recorder,
+                                                                                 &Recorder::clientConnected));
         context.clientDisconnectedEvent().connect(
-                new ClientEvents<Context::ClientDisconnectedData_p>(&recorder, false));
-        DepthNode node = depthNodeOf(context);
+                new Context::ClientDisconnectedEvent::StructMethodHandler<Recorder>(
+                        &recorder, &Recorder::clientDisconnected));
+        DepthNode node = firstDepthNode(context);
         node.setEnableDepthMap(true);
-        node.newSampleReceived2Event().connect(new SampleCounter(&recorder));
+        node.newSampleReceived2Event().connect(
+                new MethodHandler<DepthNode, DepthNode::NewSampleReceived2Data, Recorder>(&recorder,
+                                                                                          &Recorder::sample));
         context.registerNode(node);
         context.startNodes();
         recorder.update([](ClientStatus& status) { status.streaming = true; });
