@@ -277,18 +277,27 @@ protected:
 
 TEST_F(ServerEndToEnd, TwoClientsStartingAtOnceShareOneServerThatTheLibraryStarted)
 {
-    ASSERT_TRUE(m_processes.servers().empty());
-    const std::vector<Client> clients = startClients(2);
-    for (const Client& client : clients)
-        expectStreaming(client);
-    // The server that lost the race for the lock has ended by now: its client connected to the other.
-    EXPECT_TRUE(within(10s, [&] { return m_processes.servers().size() == 1; }))
-            << m_processes.servers().size() << " servers";
-    for (const Client& client : clients) {
-        EXPECT_TRUE(growsBy(client, 10));
-        const ClientStatus status = client.status();
-        EXPECT_TRUE(status.failure.empty()) << status.failure;
-        EXPECT_EQ(status.samplesWithMap, status.samples);
+    // A few rounds, each with a server of its own, give the race of the two starts a few chances.
+    constexpr int rounds = 3;
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(within(10s, [&] { return m_processes.servers().empty(); }));
+        const std::vector<Client> clients = startClients(2);
+        for (const Client& client : clients)
+            expectStreaming(client);
+        // A server that lost the race for the lock has ended by now: its client connected to the other.
+        EXPECT_TRUE(within(10s, [&] { return m_processes.servers().size() == 1; }))
+                << m_processes.servers().size() << " servers";
+        for (const Client& client : clients) {
+            EXPECT_TRUE(growsBy(client, 10));
+            const ClientStatus status = client.status();
+            EXPECT_TRUE(status.failure.empty()) << status.failure;
+            EXPECT_EQ(status.samplesWithMap, status.samples);
+        }
+        EXPECT_EQ(m_processes.servers().size(), 1U);
+        // Without clients the server ends after its first idle second.
+        for (const Client& client : clients)
+            kill(client);
     }
 }
 
