@@ -13,9 +13,9 @@ namespace Kestravion {
 // variable is unset, empty or not such a number.
 struct ServerEnvironment
 {
-    std::optional<int> maxSecondsWithNoClient;
-    std::optional<int> port;
-    std::optional<int> firstClientSeconds;
+    std::optional<int> maxSecondsWithNoClient{};
+    std::optional<int> port{};
+    std::optional<int> firstClientSeconds{};
 
     static constexpr const char* maxTimeVariable = "KESTRAVION_SERVER_MAX_TIME_WITH_NO_CLIENT";
     static constexpr const char* portVariable = "KESTRAVION_SERVER_PORT_NUMBER";

@@ -10,6 +10,7 @@
 #include "ipc/transport/Client.h"
 #include "support/WireBytes.h"
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -182,14 +183,18 @@ public:
     static constexpr std::int32_t objectRemovedNotification = -1;
 
     // Connects with two channels and sets up as a current client: the legacy flag false answered with the
-    // context id, the version 1.9.0.5 answered -1. std::runtime_error when the server refuses.
-    explicit WireClient(int port)
+    // context id, the version (1.9.0.5 unless given) answered -1. std::runtime_error when the server refuses.
+    explicit WireClient(int port, const std::array<std::int32_t, 4>& version = {1, 9, 0, 5})
         : m_client(Utils::makeCounted<IPC::Client>(port))
     {
         m_client->connect(2, "127.0.0.1");
         WireReader id(exchange(WireBytes().flag(false).bytes()));
         m_contextID = id.i32();
-        WireReply accepted(exchange(WireBytes().flag(true).i32(1).i32(9).i32(0).i32(5).i32(0).bytes()));
+        WireBytes request;
+        request.flag(true);
+        for (const std::int32_t field : version)
+            request.i32(field);
+        WireReply accepted(exchange(request.i32(0).bytes()));
         if (!accepted.succeeded())
             throw std::runtime_error("the server refused the handshake with " +
                                      std::to_string(accepted.status()));
