@@ -35,6 +35,14 @@
 // example ScriptedFrameSource::set(IMPL_TYPE_VIDEO_DEVICE, {.content = rawDepthStream(...)}) before the
 // depth node's StartStreaming.
 //
+// A process no test steers: the server program that a client-mode test's library starts loads the kit's
+// plug-ins into a process of its own, where no test can set a frame source. When the environment variable
+// streamFramesPerSecondVariable holds a rate above 0 there (the server inherits its starter's environment),
+// the first StartStreaming of a kit depth node in that process sets the video frame source itself: raw
+// frames of the configuration started with (rawDepthStream, a scene at 1 m) at that rate, the time stamp of
+// read k being streamFirstTimestampUs + k × 1,000,000 / rate. A client tells each sample's frame index from
+// its time of capture (the rate restarts at index 0 when the node starts streaming again).
+//
 // Threads: knobs may be turned from any thread; the plug-ins read them on theirs. Every knob keeps its
 // setting until CameraKit::reset() (or the end of the process: in the sandbox each test
 // case runs in a process of its own). CameraKitTest (kit/support/CameraKitTest.h) resets before each case.
@@ -45,6 +53,10 @@ inline constexpr GUID kitDescriptorStoreGUID = parseGUID("7e570060-0000-4000-800
 inline constexpr GUID kitDepthNodeGUID = parseGUID("7e570060-0000-4000-8000-000000000001");
 inline constexpr GUID kitColorNodeGUID = parseGUID("7e570060-0000-4000-8000-000000000002");
 inline constexpr GUID kitAudioNodeGUID = parseGUID("7e570060-0000-4000-8000-000000000003");
+
+// The environment of a process the test does not steer (above).
+inline constexpr const char* streamFramesPerSecondVariable = "KESTRAVION_KIT_DEPTH_FRAMES_PER_SECOND";
+inline constexpr long long streamFirstTimestampUs = 1'000'000;
 
 // One function of a camera as the system shows it: what an enumerator reads before it asks the descriptors.
 struct CameraFunction

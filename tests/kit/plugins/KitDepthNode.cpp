@@ -1,19 +1,24 @@
 // The kit's fake depth node plug-in: every operation follows its node script, and answers by default as a
 // simple camera would, from its descriptor and through its video device proxy.
 #include "device-io/VideoDeviceProxy.h"
+#include "device-io/support/ScriptedFrameSource.h"
 #include "foundation/Format.h"
 #include "foundation/Mutex.h"
 #include "kit/CameraKit.h"
+#include "kit/frames/RawDepthFrames.h"
 #include "kit/plugins/KitNode.h"
 #include "plugin-framework/DepthProcessorData.h"
 #include "plugin-framework/DescriptorStore.h"
+#include "plugin-framework/FrameFormats.h"
 #include "plugin-framework/NodeEvent.h"
 #include "plugin-framework/PluginException.h"
 #include "plugin-framework/PluginExport.h"
 #include "plugin-framework/nodes/DepthNodeInterface.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 namespace Kestravion::Test {
@@ -25,6 +30,28 @@ using Op = NodeOperation;
 constexpr float kitTemperature = 40.0F;
 // Periodic operations come due this often, in microseconds.
 constexpr long long kitPeriodUs = 10000;
+
+// In a process that no test steers (the server program the library starts), the environment asks for the
+// frames (CameraKit.h, streamFramesPerSecondVariable); the first start sets the source once for the process.
+void streamAsTheEnvironmentAsks(const Core::DepthNodeInterface::ConfigurationPtr& configuration)
+{
+    static std::once_flag once;
+    std::call_once(once, [&] {
+        const char* rate = std::getenv(streamFramesPerSecondVariable);
+        const double framesPerSecond = rate ? std::atof(rate) : 0.0;
+        if (framesPerSecond <= 0.0 || !configuration)
+            return;
+        int width = 0;
+        int height = 0;
+        Plugin::FrameFormat_toResolution(configuration->getFrameFormat(), &width, &height);
+        FrameSourceScript source;
+        source.framesPerSecond = framesPerSecond;
+        source.firstTimestamp = streamFirstTimestampUs;
+        source.content = rawDepthStream(static_cast<Core::FourCCs>(configuration->getFourCC().code), width,
+                                        height, DepthScene{.distance = 1.0});
+        ScriptedFrameSource::set(IMPL_TYPE_VIDEO_DEVICE, source);
+    });
+}
 
 class KitDepthNode : public KitNode<Core::DepthNodeInterface, DepthProcessorData>
 {
@@ -61,6 +88,7 @@ public:
     {
         m_ops.act(Op::StartStreaming, "configuration " + nameOf(configuration), [&] {
             remember(configuration);
+            streamAsTheEnvironmentAsks(configuration);
             proxy().open();
             proxy().enableStreaming(configuration);
         });
