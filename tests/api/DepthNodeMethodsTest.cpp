@@ -8,6 +8,7 @@
 
 #include <Kestravion/Node.h>
 
+#include "api/support/Outcome.h"
 #include "api/support/TwoModes.h"
 #include "kit/support/KitCameras.h"
 #include "remote/NodeImpl.h"
@@ -24,47 +25,6 @@
 
 namespace Kestravion::Test {
 namespace {
-
-// A method call and how it ended: the exception's class, parameter name and message, or "returned".
-struct Outcome
-{
-    std::string kind;
-    std::string parameter;
-    std::string message;
-
-    bool operator==(const Outcome&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Outcome& outcome)
-{
-    return out << outcome.kind << " [" << outcome.parameter << "] " << outcome.message;
-}
-
-Outcome outcomeOf(const std::function<void()>& call)
-{
-    try {
-        call();
-        return {"returned", "", ""};
-    } catch (const ArgumentException& failure) {
-        return {"ArgumentException", failure.getParameterName(), failure.getMessage()};
-    } catch (const InvalidOperationException& failure) {
-        return {"InvalidOperationException", "", failure.getMessage()};
-    } catch (const UnauthorizedAccessException& failure) {
-        return {"UnauthorizedAccessException", "", failure.getMessage()};
-    } catch (const NotSupportedException& failure) {
-        return {"NotSupportedException", "", failure.getMessage()};
-    } catch (const StreamingException& failure) {
-        return {"StreamingException", "", failure.getMessage()};
-    } catch (const ConfigurationException& failure) {
-        return {"ConfigurationException", "", failure.getMessage()};
-    } catch (const IOException& failure) {
-        return {"IOException", "", failure.getMessage()};
-    } catch (const TransportException& failure) {
-        return {"TransportException", "", failure.getMessage()};
-    } catch (const Exception& failure) {
-        return {"Exception", "", failure.getMessage()};
-    }
-}
 
 using Call = std::function<void(DepthNode&)>;
 

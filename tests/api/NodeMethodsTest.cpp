@@ -20,23 +20,11 @@
 namespace Kestravion::Test {
 namespace {
 
-// A function whose hardware ids only the placeholder descriptor knows: a device of its own with one node
-// the system cannot drive.
-const CameraFunction unsupportedFunction{
-        {kitVendor, kitUnsupportedProduct, 7, 0}, "/dev/video98", "/dev/bus/usb/002/8", ""};
-
-std::vector<CameraFunction> mainAndUnsupported()
-{
-    std::vector<CameraFunction> present = cameraFunctions(mainCamera);
-    present.push_back(unsupportedFunction);
-    return present;
-}
-
 class NodeMethods : public TwoModes
 {
 protected:
     NodeMethods()
-        : TwoModes(mainAndUnsupported())
+        : TwoModes(mainCameraAndUnsupportedFunction())
     {}
 
     // The unsupported node, wherever the device manager put its device.
@@ -84,7 +72,7 @@ TEST_P(NodeMethods, AnUnsupportedNodeAnswersTheSameThroughBothHandleClasses)
     Node node(unsupported);
     EXPECT_EQ(unsupported.getReason(), "Unsupported Hardware IDs");
     EXPECT_EQ(KVR::toStdString(unsupported._p_getReason()), "Unsupported Hardware IDs");
-    const HardwareIDs& ids = unsupportedFunction.ids;
+    const HardwareIDs& ids = kitUnsupportedFunction.ids;
     EXPECT_EQ(unsupported.getVID(), static_cast<std::int32_t>(ids.vendorId));
     EXPECT_EQ(unsupported.getPID(), static_cast<std::int32_t>(ids.productId));
     EXPECT_EQ(unsupported.getRevision(), static_cast<std::int32_t>(ids.revision));
@@ -113,7 +101,7 @@ TEST_P(NodeMethods, ARemovedNodeNoLongerAnswers)
 {
     UnsupportedNode unsupported = unsupportedNode();
     Node depth = nodesOf(devices().at(0)).at(0);
-    ASSERT_TRUE(FakeEnumerator::remove(unsupportedFunction, std::chrono::seconds(20)));
+    ASSERT_TRUE(FakeEnumerator::remove(kitUnsupportedFunction, std::chrono::seconds(20)));
     ASSERT_TRUE(FakeEnumerator::remove(cameraFunctions(mainCamera).at(0), std::chrono::seconds(20)));
     const std::vector<std::function<void()>> calls{
             [&] { unsupported.getReason(); }, [&] { unsupported.getSerialNumber(); },

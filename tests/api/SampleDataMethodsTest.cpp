@@ -12,7 +12,7 @@
 #include <Kestravion/EventHandler.h>
 #include <Kestravion/Exception.h>
 
-#include "api/support/TwoModes.h"
+#include "api/support/FirstEvent.h"
 #include "device-io/support/ScriptedFrameSource.h"
 #include "kit/CameraKit.h"
 #include "kit/frames/AudioFrames.h"
@@ -34,84 +34,7 @@
 namespace Kestravion::Test {
 namespace {
 
-// Runs check on the first sample's data inside the handler, then ends the context's loop. It names the
-// fixture's context without holding a reference, which would keep a standalone context past its case.
-template <typename N, typename D>
-class FirstSample : public EventHandler<N, D>
-{
-public:
-    FirstSample(Context* context, std::function<void(D&)> check, std::atomic<bool>* done)
-        : m_context(context)
-        , m_check(std::move(check))
-        , m_done(done)
-    {}
-
-    bool equals(const EventHandlerBase* other) const override
-    {
-        const auto* same = dynamic_cast<const FirstSample*>(other);
-        return same && same->m_context == m_context;
-    }
-
-    void invoke(N, D data) override
-    {
-        if (m_done->exchange(true))
-            return;
-        m_check(data);
-        m_context->quit();
-    }
-
-private:
-    Context* m_context;
-    std::function<void(D&)> m_check;
-    std::atomic<bool>* m_done;
-};
-
-class SampleDataMethods : public TwoModes
-{
-protected:
-    // Starts the registered nodes and runs the context's loop until a handler ends it, or a generous
-    // deadline does; then stops the nodes.
-    void runStreaming()
-    {
-        context.startNodes();
-        std::atomic<bool> stop{false};
-        std::thread guard([&] {
-            for (int waited = 0; waited < 300; ++waited) {
-                if (stop.load())
-                    return;
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            }
-            // The deadline: the loop is still running, since only its end sets stop.
-            context.quit();
-        });
-        context.run();
-        stop = true;
-        guard.join();
-        context.stopNodes();
-    }
-
-    // Streams node with frames of the script until its first sample has been checked, or a generous
-    // deadline ends the loop.
-    template <typename N>
-    void checkFirstSample(N node, ImplType frameKind, FrameContent content,
-                          std::function<void(typename N::NewSampleReceived2Data&)> check)
-    {
-        using Handler = FirstSample<N, typename N::NewSampleReceived2Data>;
-        FrameSourceScript frames;
-        frames.framesPerSecond = 30.0;
-        frames.content = std::move(content);
-        ScriptedFrameSource::set(frameKind, frames);
-
-        std::atomic<bool> done{false};
-        node.newSampleReceived2Event().connect(new Handler(&context, std::move(check), &done));
-        context.registerNode(node);
-        runStreaming();
-        context.unregisterNode(node);
-        node.newSampleReceived2Event().disconnect(new Handler(&context, {}, &done));
-        ScriptedFrameSource::clear();
-        EXPECT_TRUE(done.load()) << "no sample arrived";
-    }
-};
+using SampleDataMethods = FirstEventCase;
 
 TEST_P(SampleDataMethods, ADepthSampleAnswersTheSameOnEveryCall)
 {
@@ -208,75 +131,15 @@ TEST_P(SampleDataMethods, AColourSampleAnswersTheSameOnEveryCall)
             });
 }
 
-// Records the first press's button and time inside the handler, then ends the loop.
-class FirstPress : public EventHandler<DepthNode, DepthNode::ButtonPressedData>
-{
-public:
-    FirstPress(Context* context, std::int32_t* button, std::uint64_t* time, std::atomic<bool>* done)
-        : m_context(context)
-        , m_button(button)
-        , m_time(time)
-        , m_done(done)
-    {}
-
-    bool equals(const EventHandlerBase* other) const override
-    {
-        const auto* same = dynamic_cast<const FirstPress*>(other);
-        return same && same->m_context == m_context;
-    }
-
-    void invoke(DepthNode, DepthNode::ButtonPressedData data) override
-    {
-        if (m_done->exchange(true))
-            return;
-        *m_button = data.buttonEventData.getButtonID();
-        *m_time = data.buttonEventData.getTimeOfArrival();
-        m_context->quit();
-    }
-
-private:
-    Context* m_context;
-    std::int32_t* m_button;
-    std::uint64_t* m_time;
-    std::atomic<bool>* m_done;
-};
-
 TEST_P(SampleDataMethods, AButtonPressArrivesWithItsButtonAndTime)
 {
-    // Button 2 is pressed from the fourth frame on; the frames before report every button released.
-    const KitDepthConfiguration& configuration = kitDepthConfigurations[kitDefaultDepthConfiguration[0]];
-    ASSERT_EQ(configuration.fourCC, Core::FOURCC_M8IQ);
-    FrameSourceScript frames;
-    frames.framesPerSecond = 30.0;
-    frames.content = rawDepthStream(configuration.fourCC, 320, 240, DepthScene{.distance = 1.0},
-                                    [](int index, long long timestamp) {
-                                        FrameMetadata metadata;
-                                        metadata.frameStamp = static_cast<std::uint32_t>(index);
-                                        metadata.timeStamp = static_cast<std::uint32_t>(timestamp);
-                                        metadata.buttons.resize(Meta::ButtonData::s_buttonCount);
-                                        for (std::size_t k = 0; k < metadata.buttons.size(); ++k) {
-                                            metadata.buttons[k].valid = true;
-                                            metadata.buttons[k].index = static_cast<std::int32_t>(k);
-                                        }
-                                        if (index >= 3) {
-                                            metadata.buttons[2].state = 1U << 2;
-                                            metadata.buttons[2].pressCount = 1;
-                                        }
-                                        return metadata;
-                                    });
-    ScriptedFrameSource::set(IMPL_TYPE_VIDEO_DEVICE, frames);
-
-    DepthNode node = nodeOf<DepthNode>();
-    std::atomic<bool> done{false};
     std::int32_t button = -1;
-    std::uint64_t time = 0;
-    node.buttonPressedEvent().connect(new FirstPress(&context, &button, &time, &done));
-    context.registerNode(node);
-    runStreaming();
-    context.unregisterNode(node);
-    node.buttonPressedEvent().disconnect(new FirstPress(&context, nullptr, nullptr, &done));
-    ScriptedFrameSource::clear();
-    ASSERT_TRUE(done.load()) << "no button press arrived";
+    unsigned long long time = 0;
+    checkFirstEvent(nodeOf<DepthNode>(), &DepthNode::buttonPressedEvent, IMPL_TYPE_VIDEO_DEVICE,
+                    framesPressingButton2(), [&](DepthNode::ButtonPressedData& data) {
+                        button = data.buttonEventData.getButtonID();
+                        time = data.buttonEventData.getTimeOfArrival();
+                    });
     EXPECT_EQ(button, 2);
     EXPECT_GT(time, 0U);
 }

@@ -58,9 +58,22 @@ struct CameraFunction
     std::string serialNumber;
 };
 
+// A function whose hardware ids only the placeholder descriptor knows: the device manager makes a device of
+// its own for it, with one node the system cannot drive.
+inline const CameraFunction kitUnsupportedFunction{
+        {kitVendor, kitUnsupportedProduct, 7, 0}, "/dev/video98", "/dev/bus/usb/002/8", ""};
+
 // The depth, colour and audio functions of a kit camera, at device paths of its own and with parent
 // "/dev/bus/usb/001/<index + 2>"; serial "KIT<index>" or empty.
 std::vector<CameraFunction> cameraFunctions(const KitCamera& camera, bool withSerial = true);
+
+// The main camera's functions and kitUnsupportedFunction after them.
+inline std::vector<CameraFunction> mainCameraAndUnsupportedFunction()
+{
+    std::vector<CameraFunction> present = cameraFunctions(mainCamera);
+    present.push_back(kitUnsupportedFunction);
+    return present;
+}
 
 // The fake enumerator (KitEnumerator), one at a time per process.
 //

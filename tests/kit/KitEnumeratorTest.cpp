@@ -21,8 +21,7 @@ namespace {
 using namespace std::chrono_literals;
 
 const CameraFunction unknownFunction{{kitVendor, 0x0999, 1, 0}, "/dev/video99", "/dev/bus/usb/002/9", ""};
-const CameraFunction placeholderFunction{
-        {kitVendor, kitUnsupportedProduct, 7, 0}, "/dev/video98", "/dev/bus/usb/002/8", ""};
+const CameraFunction& placeholderFunction = kitUnsupportedFunction;
 
 using KitEnumerator = FakeEnumeratorTest;
 
