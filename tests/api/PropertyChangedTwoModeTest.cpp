@@ -204,12 +204,23 @@ protected:
             } catch (...) {
                 failure = std::current_exception();
             }
-            context.quit();
+            try {
+                context.quit();
+            } catch (...) {
+                // The loop already ended, by the failure that the loop's own catch keeps.
+            }
         });
-        context.run();
+        std::exception_ptr loopFailure;
+        try {
+            context.run();
+        } catch (...) {
+            loopFailure = std::current_exception();
+        }
         worker.join();
-        if (failure)
-            std::rethrow_exception(failure);
+        for (const std::exception_ptr& one : {loopFailure, failure}) {
+            if (one)
+                std::rethrow_exception(one);
+        }
         EXPECT_TRUE(marked) << "the end mark never came";
         context.unregisterNode(objects.depth);
         std::vector<Change> seen = changes.take();

@@ -186,6 +186,22 @@ TEST_F(AudioNodeServerTest, TheLevelLiesBetweenZeroAndOne)
     EXPECT_THROW(node->setInputMixerLevel(&other, 0.5F), UnauthorizedAccessException);
 }
 
+// Every context that listens hears the controller's changes as the audio node's own.
+TEST_F(AudioNodeServerTest, ListenersHearTheLevelTheMuteAndTheConfiguration)
+{
+    open();
+    controller.listenTo(*node);
+    other.listenTo(*node);
+    node->setInputMixerLevel(&controller, 0.5F);
+    node->setMute(&controller, true);
+    node->setConfiguration(&controller, mono16k);
+    const std::vector<std::string> heard{changeText(AudioNode::type(), "inputMixerLevel"),
+                                         changeText(AudioNode::type(), "mute"),
+                                         changeText(AudioNode::type(), "configuration")};
+    EXPECT_EQ(heardChanges(controller.take()), heard);
+    EXPECT_EQ(heardChanges(other.take()), heard);
+}
+
 TEST_F(AudioNodeServerTest, LevelAndMuteGoToTheDeviceOnlyWhileItStreams)
 {
     open();

@@ -6,6 +6,7 @@
 #include <Kestravion/AudioNode.h>
 #include <Kestravion/ColorNode.h>
 
+#include "core/PropertyNotices.h"
 #include "core/RecordConversions.h"
 #include "core/RecordingDataProcessor.h"
 #include "core/context/ContextServer.h"
@@ -16,6 +17,8 @@
 #include "kit/CameraKit.h"
 #include "remote/ExceptionFactoryPrivate.h"
 #include "remote/ValueWire.h"
+
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdint>
@@ -86,10 +89,16 @@ private:
     std::vector<AudioSettings> m_audio KESTRAVION_GUARDED_BY(m_lock);
 };
 
-// Names of raised property changes, in order; a device's read "device:<name>".
+// Names of the property changes a node raised, in order; a device's read "device:<name>". A node raises each
+// through the real raise too, which drops a name its class's table lacks: that fails the test here.
 class PropertyChanges
 {
 public:
+    void add(InterfaceImpl& sender, InterfaceImpl& node, const Type& type, const char* property)
+    {
+        EXPECT_TRUE(type.getProperty(property).isSet()) << type.name() << " has no property " << property;
+        add(&sender == &node ? std::string(property) : "device:" + std::string(property));
+    }
     void add(std::string name)
     {
         Utils::Threading::AutoLock lock(m_lock);
@@ -138,11 +147,11 @@ protected:
         return m_realProcessor ? ColorNodeServer::createDataProcessor()
                                : new SettingsRecordingProcessor(this);
     }
-    void raisePropertyChanged(InterfaceImpl& sender, const Type&, const char* property,
-                              Core::ContextServer*) override
+    void raisePropertyChanged(InterfaceImpl& sender, const Type& type, const char* property,
+                              Core::ContextServer* onlyTo) override
     {
-        changes.add(&sender == static_cast<InterfaceImpl*>(this) ? std::string(property)
-                                                                 : "device:" + std::string(property));
+        changes.add(sender, *this, type, property);
+        ColorNodeServer::raisePropertyChanged(sender, type, property, onlyTo);
     }
 
 private:
@@ -200,7 +209,11 @@ protected:
         return m_realProcessor ? AudioNodeServer::createDataProcessor()
                                : new SettingsRecordingProcessor(this);
     }
-    void raisePropertyChanged(const char* property) override { changes.add(property); }
+    void raisePropertyChanged(const char* property) override
+    {
+        changes.add(*this, *this, AudioNode::type(), property);
+        AudioNodeServer::raisePropertyChanged(property);
+    }
 
 private:
     const bool m_realProcessor;
@@ -210,6 +223,12 @@ private:
 class NotedContext : public Core::ContextServer
 {
 public:
+    // Runs its loop and enables PropertyChanged on object, as a client that connected a handler would.
+    void listenTo(InterfaceImpl& object)
+    {
+        setRunning(true);
+        object.enableEvent(InterfaceEvents::PropertyChangedEvent::eventID, this, true);
+    }
     void sendNotification(const Utils::ByteArray& payload) override
     {
         Utils::Threading::AutoLock lock(m_lock);

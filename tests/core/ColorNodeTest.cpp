@@ -1,5 +1,7 @@
 // The colour node server over the camera kit's colour plug-in: camera controls as one table, configurations
 // (on the fly, restarts, roll-back of failures), per-context outputs, sizing and delivery of samples.
+#include <Kestravion/Device.h>
+
 #include "core/ColorAudioNodes.h"
 #include "core/SharedMemoryScope.h"
 #include "core/devices/DeviceServer.h"
@@ -335,6 +337,37 @@ TEST_F(ColorNodeServerTest, AnotherRateRestartsEveryStreamingContextAndAnotherFo
     EXPECT_EQ(data.width, 1280);
     EXPECT_EQ(data.height, 720);
     node->stopStreaming(nullptr);
+    node->close();
+    device->dispose();
+}
+
+// What listening contexts hear, each change under its own class: the node's changes every listener of the
+// node, an output switch its caller alone, the device's stereo parameters the device's listeners.
+TEST_F(ColorNodeServerTest, ListenersOfTheNodeAndOfTheDeviceHearTheirOwnChanges)
+{
+    auto device = Utils::makeCounted<Core::DeviceServer>();
+    open(device.get());
+    controller.listenTo(*node);
+    other.listenTo(*node);
+    third.listenTo(*device);
+    const auto own = [](const char* property) {
+        return std::vector<std::string>{changeText(ColorNode::type(), property)};
+    };
+
+    node->setConfiguration(&controller, wxga30at50);
+    EXPECT_EQ(heardChanges(controller.take()), own("configuration"));
+    EXPECT_EQ(heardChanges(other.take()), own("configuration"));
+    EXPECT_EQ(heardChanges(third.take()),
+              std::vector<std::string>{changeText(Device::type(), "stereoCameraParameters")});
+
+    node->setControl(&controller, ColorControl::Brightness, 55);
+    EXPECT_EQ(heardChanges(controller.take()), own("brightness"));
+    EXPECT_EQ(heardChanges(other.take()), own("brightness"));
+
+    node->setEnableColorMap(&other, true);
+    EXPECT_TRUE(controller.take().empty());
+    EXPECT_EQ(heardChanges(other.take()), own("enableColorMap"));
+    EXPECT_TRUE(third.take().empty());
     node->close();
     device->dispose();
 }

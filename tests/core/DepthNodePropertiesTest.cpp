@@ -371,6 +371,44 @@ TEST_F(DepthPropertiesTest, ASwitchNeedsNoControlAndReachesTheCallerOnly)
     expectFailure<UnauthorizedAccessException>([&] { node->setConfidenceThreshold(&other, 70); }, noControl);
 }
 
+// What the contexts hear: a node-wide setting every context that listens, a switch its caller alone, the
+// two flag-0 settings no one, and a context that stopped listening nothing more.
+TEST_F(DepthPropertiesTest, AChangeReachesTheContextsThatListen_ASwitchItsCallerOnly_AFlagZeroOneNoOne)
+{
+    open();
+    for (NotedContext* context : {&controller, &other})
+        context->listenTo(*node);
+    const auto heard = [](const char* property) {
+        return std::vector<std::string>{changeText(DepthNode::type(), property)};
+    };
+
+    node->setConfidenceThreshold(&controller, 70);
+    EXPECT_EQ(heardChanges(controller.take()), heard("confidenceThreshold"));
+    EXPECT_EQ(heardChanges(other.take()), heard("confidenceThreshold"));
+
+    node->setEnableDepthMap(&other, true);
+    EXPECT_TRUE(heardChanges(controller.take()).empty());
+    EXPECT_EQ(heardChanges(other.take()), heard("enableDepthMap"));
+
+    node->targets.take();
+    for (const DepthSetting quiet : {S::Filter3Parameter2, S::Filter3Parameter3}) {
+        const Core::DepthSettingRow& setting = Core::depthSettingRow(quiet);
+        SCOPED_TRACE(setting.property);
+        const double wanted = node->getSetting(&controller, quiet) == 0.5 ? 0.25 : 0.5;
+        const double value = quiet == S::Filter3Parameter3 ? wanted * 8000 : wanted;
+        node->setSetting(&controller, quiet, value);
+        EXPECT_EQ(node->getSetting(&controller, quiet), value);
+        EXPECT_EQ(node->targets.take(), std::vector<std::string>{setting.property}) << "raised, to no one";
+        EXPECT_TRUE(controller.take().empty());
+        EXPECT_TRUE(other.take().empty());
+    }
+
+    node->enableEvent(InterfaceEvents::PropertyChangedEvent::eventID, &other, false);
+    node->setFilter1Parameter1(&controller, 100);
+    EXPECT_EQ(heardChanges(controller.take()), heard("filter1Parameter1"));
+    EXPECT_TRUE(other.take().empty());
+}
+
 TEST_F(DepthPropertiesTest, TwoStreamingContextsUniteTheirMaps)
 {
     open();

@@ -132,11 +132,11 @@ public:
 
 protected:
     Calc::DataProcessor* createDataProcessor() override { return new DepthSettingsProcessor(this); }
-    void raisePropertyChanged(InterfaceImpl& sender, const Type&, const char* property,
-                              Core::ContextServer*) override
+    void raisePropertyChanged(InterfaceImpl& sender, const Type& type, const char* property,
+                              Core::ContextServer* onlyTo) override
     {
-        changes.add(&sender == static_cast<InterfaceImpl*>(this) ? std::string(property)
-                                                                 : "device:" + std::string(property));
+        changes.add(sender, *this, type, property);
+        DepthNodeServer::raisePropertyChanged(sender, type, property, onlyTo);
     }
     std::int64_t now() const override { return m_time; }
     void requestDeviceRemoval() override

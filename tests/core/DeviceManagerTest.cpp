@@ -3,6 +3,7 @@
 // its contexts receive, failed adds, refresh, suspend and resume, and context registration.
 #include "core/devices/DeviceManager.h"
 #include "core/DeviceTestNode.h"
+#include "core/PropertyNotices.h"
 #include "core/context/ContextServer.h"
 #include "core/devices/DeviceServer.h"
 #include "core/nodes/UnsupportedNode.h"
@@ -35,7 +36,8 @@ using namespace std::chrono_literals;
 
 constexpr std::chrono::milliseconds postDeadline = 20s;
 
-// A running context without client that keeps the ids of the notifications it is sent, in order.
+// A running context without client that keeps the ids of the notifications it is sent, in order, and the
+// property changes among them as its client would read them.
 class RecordingContext : public Core::ContextServer
 {
 public:
@@ -50,6 +52,7 @@ public:
         {
             Utils::Threading::AutoLock lock(m_lock);
             m_events.push_back(eventID);
+            m_payloads.emplace_back(payload.data(), payload.data() + payload.size());
             hook = m_duringNotification;
         }
         if (hook)
@@ -69,15 +72,23 @@ public:
         return m_events;
     }
 
+    std::vector<std::string> changes() const
+    {
+        Utils::Threading::AutoLock lock(m_lock);
+        return heardChanges(m_payloads);
+    }
+
 private:
     mutable Utils::Threading::Mutex m_lock;
     std::vector<std::int32_t> m_events KESTRAVION_GUARDED_BY(m_lock);
+    std::vector<std::vector<unsigned char>> m_payloads KESTRAVION_GUARDED_BY(m_lock);
     std::function<void()> m_duringNotification KESTRAVION_GUARDED_BY(m_lock);
 };
 
 constexpr std::int32_t deviceAdded = Context::DeviceAddedEvent::eventID;
 constexpr std::int32_t deviceRemoved = Context::DeviceRemovedEvent::eventID;
 constexpr std::int32_t nodeRemoved = Device::NodeRemovedEvent::eventID;
+constexpr std::int32_t propertyChanged = InterfaceEvents::PropertyChangedEvent::eventID;
 
 // The manager for the test's lifetime, with a recording context registered that enabled the context's
 // device events.
@@ -128,9 +139,12 @@ TEST_F(DeviceManagerTest, EnumerationWaitsForTheFirstListAndIsLazy)
     EXPECT_TRUE(manager->findNode(devices[0]->getNodeServers()[1].get()));
 }
 
+// Each device event is followed by the change of the context's "devices", each node removal by the change
+// of the device's "nodes", to the contexts that listen.
 TEST_F(DeviceManagerTest, ACameraComesWithItsFirstFunctionAndGoesWithItsLast)
 {
     ASSERT_EQ(manager->getDevices(true).size(), 1U);
+    context.enableEvent(propertyChanged, &context, true);
     const auto functions = cameraFunctions(kitCameras[1]);
     for (const auto& function : functions)
         ASSERT_TRUE(FakeEnumerator::add(function, postDeadline));
@@ -139,14 +153,21 @@ TEST_F(DeviceManagerTest, ACameraComesWithItsFirstFunctionAndGoesWithItsLast)
     EXPECT_EQ(devices[1]->getNodeServers().size(), 3U);
     EXPECT_EQ(devices[1]->getModel(), kitCameras[1].model);
     devices[1]->enableEvent(nodeRemoved, &context, true);
+    devices[1]->enableEvent(propertyChanged, &context, true);
 
     for (const auto& function : functions)
         ASSERT_TRUE(FakeEnumerator::remove(function, postDeadline));
     EXPECT_EQ(manager->getDevices(false).size(), 1U);
     EXPECT_FALSE(manager->containsDevice(devices[1].get()));
     EXPECT_THROW(devices[1]->_p_getNodes(), InvalidOperationException);
-    EXPECT_EQ(context.events(), (std::vector<std::int32_t>{deviceAdded, deviceAdded, nodeRemoved, nodeRemoved,
-                                                           nodeRemoved, deviceRemoved}));
+    EXPECT_EQ(context.events(),
+              (std::vector<std::int32_t>{deviceAdded, deviceAdded, propertyChanged, nodeRemoved,
+                                         propertyChanged, nodeRemoved, propertyChanged, nodeRemoved,
+                                         propertyChanged, deviceRemoved, propertyChanged}));
+    const std::string devicesChange = changeText(Context::type(), "devices");
+    const std::string nodesChange = changeText(Device::type(), "nodes");
+    EXPECT_EQ(context.changes(), (std::vector<std::string>{devicesChange, nodesChange, nodesChange,
+                                                           nodesChange, devicesChange}));
 }
 
 TEST_F(DeviceManagerTest, ACameraWhoseOnlyFunctionCannotBeBuiltGoesAndTheThreadGoesOn)
