@@ -528,6 +528,24 @@ TEST_F(Decoder, AContextPropertyThatIsNotRegisteredFailsAsTheServerWouldRefuseIt
     EXPECT_EQ(requests(), before);
 }
 
+// The handles take over the references a notification carries without asking the server, so an id it never
+// counted is found out when the reference goes back: the refusal is logged and the proxy leaves the table.
+TEST_F(Decoder, AReferenceTheServerNeverCountedLeavesNoProxyBehind)
+{
+    constexpr std::int32_t unknownID = 77;
+    const int acquires = connection.client().requests(acquire);
+    const int releases = connection.client().requests(release);
+    EXPECT_FALSE(decode(WireBytes().head(613068074, false, 16, 0).object(17, unknownID), true));
+    EXPECT_EQ(connection.client().requests(acquire), acquires);
+    // The sender's and the device's.
+    EXPECT_EQ(connection.client().requests(release), releases + 2);
+    ASSERT_FALSE(log.warnings().empty());
+    EXPECT_NE(log.warnings().back().find("giving back a reference failed"), std::string::npos)
+            << log.warnings().back();
+    // A proxy made now for the id is a new one, with the type it is made with.
+    EXPECT_EQ(connection.client().getInstance(unknownID, Node::type())->getType(), Node::type());
+}
+
 TEST_F(Decoder, AReleaseNotificationRemovesAKnownProxyAndIgnoresAnUnknownId)
 {
     DeviceImpl* device = make<Fake<DeviceImpl>>();
