@@ -272,8 +272,7 @@ int readCount(Kestravion::Utils::BinaryReader& reader)
 }
 
 // A list of handles is filled in place: a handle has no move, and each copy of a client handle would cost
-// a request pair. Each element takes its own reference and gives back the one the server counted for the
-// reply; a list cut short gives back the handles already made as it unwinds.
+// a request pair. Each element takes over the reference the server counted for it in the reply.
 template <typename H>
 KVR::Vector<H> readHandles(Kestravion::Utils::BinaryReader& reader, KVR::Client& client)
 {
@@ -287,18 +286,9 @@ KVR::Vector<H> readHandles(Kestravion::Utils::BinaryReader& reader, KVR::Client&
         if (instanceID == -1)
             continue;
         KVR::Instance* proxy = client.getInstance(instanceID, referencedType<H>(typeID));
-        try {
-            // The element lies in the carrier's own storage, which is not const.
-            KVR::HandleAccess::take(const_cast<H&>(values[index]), proxy);
-        } catch (...) {
-            try {
-                proxy->releaseTransfer();
-            } catch (...) {
-                // The failure of the handle is the one to report.
-            }
-            throw;
-        }
-        proxy->releaseTransfer();
+        proxy->localIncref();
+        // The element lies in the carrier's own storage, which is not const.
+        KVR::HandleAccess::adopt(const_cast<H&>(values[index]), proxy);
     }
     return values;
 }

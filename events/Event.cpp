@@ -3,6 +3,8 @@
 
 #include "events/EventKinds.h"
 #include "events/EventPrivate.h"
+#include "events/NotificationFormat.h"
+#include "remote/HandleField.h"
 
 namespace Kestravion {
 
@@ -44,9 +46,14 @@ void Event<C, D>::disconnect(EventHandler<C, D>* handler)
 template <typename C, typename D>
 void Event<C, D>::raise(C sender, D data)
 {
-    // Only EventHandler<C, D> objects enter the list. Each handler gets copies of its own.
-    d->raise([&](EventHandlerBase& handler) {
-        static_cast<EventHandler<C, D>&>(handler).invoke(sender, data);
+    // Only EventHandler<C, D> objects enter the list. Each handler gets copies of its own; the last one
+    // gets the raise's own, which are not used after it: a copy of a client handle costs a request pair.
+    d->raise([&](EventHandlerBase& handler, bool last) {
+        auto& typed = static_cast<EventHandler<C, D>&>(handler);
+        if (last)
+            typed.invoke(KVR::HandleAccess::handOver(sender), KVR::handOverRecord(data));
+        else
+            typed.invoke(sender, data);
     });
 }
 

@@ -7,6 +7,7 @@
 #include "foundation/RecursiveMutex.h"
 #include "foundation/ThreadSafety.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -45,8 +46,10 @@ public:
     // Take ownership of handler at once; see Event<C, D>.
     void connect(EventHandlerBase* handler);
     void disconnect(EventHandlerBase* handler);
-    // Calls call(handler) for each handler connected when the raise begins and still connected when its
-    // turn comes, holding m_lock throughout. An exception from call ends the walk and passes on.
+    // Calls call(handler, last) for each handler connected when the raise begins and still connected when
+    // its turn comes, holding m_lock throughout. last is true for the call after which no handler is left
+    // to call, which may therefore be given the raise's own sender and record instead of copies. An
+    // exception from call ends the walk and passes on.
     template <typename Call>
     void raise(Call&& call);
     // One enable or disable of the owner's event for this process's context.
@@ -91,9 +94,13 @@ void EventPrivate::raise(Call&& call)
     if (m_slots.empty())
         return;
     const Slots snapshot = m_slots;
-    for (const std::shared_ptr<Slot>& slot : snapshot) {
-        if (slot->connected)
-            call(*slot->handler);
+    const auto connected = [](const std::shared_ptr<Slot>& slot) { return slot->connected; };
+    for (auto slot = snapshot.begin(); slot != snapshot.end(); ++slot) {
+        if (!(*slot)->connected)
+            continue;
+        // A handler connected during the raise is not in the snapshot, so once the later slots are all
+        // disconnected none of them can be called any more.
+        call(*(*slot)->handler, std::none_of(slot + 1, snapshot.end(), connected));
     }
 }
 

@@ -59,16 +59,21 @@ bool decodeEvent(Client& client, BinaryReader& reader, bool acknowledge, bool di
     WireRecord<D> record;
     record.read(reader);
 
-    // Everything is read and checked: from here references are taken, and given back by the handles.
-    // The Context proxy lives by its local count, so it is held across the handles made on it.
+    // Everything is read and checked: from here the handles hold the references that came with the
+    // notification, and give them back as they go. The Context proxy lives by its local count, so it is held
+    // across the handles made on it.
     ContextHold hold{fromContext ? client.holdContextInstance() : nullptr};
     if (fromContext && !hold.proxy)
         throw Unfit{"the connection's context is closing"};
-    const C sender = receiveReference<C>(client, senderTypeID, senderID);
+    C sender = receiveReference<C>(client, senderTypeID, senderID);
     InstanceBase* proxy = HandleAccess::instance(sender);
-    const D data = record.resolve(client, proxy);
-    if (!discard)
-        Kestravion::eventOf<EventClass>(*proxy).raise(sender, data);
+    if (discard) {
+        const D data = record.resolve(client, proxy);
+        return acknowledge;
+    }
+    // Both are built in the raise's parameters: a copy of a client handle costs a request pair.
+    Kestravion::eventOf<EventClass>(*proxy).raise(HandleAccess::handOver(sender),
+                                                  record.resolve(client, proxy));
     return acknowledge;
 }
 

@@ -175,9 +175,9 @@ Kestravion::Utils::ByteArray writeNotification(std::int32_t eventID, bool synchr
 }
 
 // Reading is done in two steps, so that a payload that is cut short or names a class that does not fit
-// fails before any reference is taken: WireRecord::read() reads and checks every field, then resolve()
-// takes the references and builds the record. The record is built in one piece from the resolved fields,
-// since copying a client handle would cost a request pair.
+// fails before any proxy is made: WireRecord::read() reads and checks every field, then resolve() gives
+// each object reference its handle and builds the record. The record is built in one piece from the
+// resolved fields, since copying a client handle would cost a request pair.
 
 // An object reference's class does not fit its place: the notification is dropped with this text.
 struct UnfitReference
@@ -192,18 +192,42 @@ bool referenceFits(std::int32_t typeID)
     return (Kestravion::TypePrivate::fromTypeID(typeID).typeMask() >> Kestravion::typeIDOf<H>)&1;
 }
 
-// The handle of an object reference (one acquire, then the transit reference given back). When the server
-// refuses the acquire, it does not know the id (any more): the proxy made or found for it is dropped, so
-// that a notification naming an id the server never had leaves no proxy behind.
+// The handle of an object reference, holding the reference the server counted for it in the notification.
 template <typename H>
 H receiveReference(Client& client, std::int32_t typeID, std::int32_t instanceID)
 {
-    try {
-        return client.receiveObject<H>(typeID, instanceID);
-    } catch (const Kestravion::ArgumentException&) {
-        client.removeInstance(instanceID);
-        throw;
-    }
+    return client.receiveObject<H>(typeID, instanceID);
+}
+
+// Whether a data record holds a handle; the records that do hold nothing else.
+template <typename D>
+inline constexpr bool holdsHandles = std::apply(
+        [](auto... member) {
+            return (NotificationDetail::isHandle<std::remove_cvref_t<decltype(std::declval<D&>().*member)>> ||
+                    ...);
+        },
+        NotificationFields<D>::members);
+
+// A record that holds source's objects with source's references, leaving source's handles unset. Returned as
+// one named result on the only path, so that it is built in the caller's place without a copy.
+template <typename D>
+requires holdsHandles<D> D handOverRecord(D& source)
+{
+    D target{};
+    std::apply(
+            [&](auto... member) {
+                static_assert(sizeof...(member) == 1, "a record with a handle holds nothing else");
+                (HandleAccess::handOver(target.*member, source.*member), ...);
+            },
+            NotificationFields<D>::members);
+    return target;
+}
+
+// A record without handles is copied, as that sends nothing.
+template <typename D>
+requires(!holdsHandles<D>) D handOverRecord(D& source)
+{
+    return source;
 }
 
 // Records the frame-buffer family of a reference that arrived in owner's notification.

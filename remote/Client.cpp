@@ -133,16 +133,6 @@ Instance* Client::holdContextInstance()
     return found->second.get();
 }
 
-void Client::giveBackTransfer(Instance* proxy) noexcept
-{
-    try {
-        proxy->releaseTransfer();
-    } catch (const std::exception& failure) {
-        Kestravion::Utils::writeLog(Kestravion::Utils::ZQ_LOG_WARNING,
-                                    "giving back a transferred reference failed: %", failure.what());
-    }
-}
-
 void Client::release(Instance* proxy)
 {
     std::unique_ptr<Instance> doomed; // destroyed after the lock is released

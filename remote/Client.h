@@ -6,6 +6,7 @@
 #include "foundation/ByteArray.h"
 #include "foundation/Mutex.h"
 #include "foundation/Refcounted.h"
+#include "remote/HandleField.h"
 #include "remote/Instance.h"
 #include "types/TypePrivate.h"
 
@@ -54,9 +55,9 @@ public:
     // table to end it.
     Instance* getInstance(std::int32_t instanceID, const Kestravion::Type& type);
     // An object reference {type id, instance id} that arrived in a reply or a notification, as a handle of
-    // class H with a reference of its own (one acquire request); the reference the server counted for the
-    // transfer is then given back (one release request), also when making the handle fails. Instance id -1
-    // gives an unset handle.
+    // class H. The handle takes over the reference the server counted for the transfer instead of taking one
+    // of its own and giving that one back: the server's count ends the same, without the request pair.
+    // Instance id -1 gives an unset handle.
     template <typename H>
     H receiveObject(std::int32_t typeID, std::int32_t instanceID);
     // The server's notice that the object of an id died: its proxy leaves the table, and is deleted at once
@@ -84,9 +85,6 @@ public:
 private:
     friend class Instance;
 
-    // Gives back the transfer reference of an object reference whose handle could not be made; a failure
-    // is logged, so that the caller reports the first one.
-    static void giveBackTransfer(Instance* proxy) noexcept;
     // A proxy whose local count reached 0: destroys it, unless it is an ordinary proxy that the table
     // still holds (whose count then comes back to the table's one).
     void release(Instance* proxy);
@@ -111,20 +109,12 @@ H Client::receiveObject(std::int32_t typeID, std::int32_t instanceID)
 {
     // One named result on every path, so that it is returned without a copy: Handle has no move, and a
     // copy of a client handle costs a request pair.
-    Instance* proxy =
-            instanceID == -1 ? nullptr : getInstance(instanceID, Kestravion::TypePrivate::fromTypeID(typeID));
-    H handle = [proxy] {
-        if (!proxy)
-            return H();
-        try {
-            return H(static_cast<void*>(static_cast<InstanceBase*>(proxy)));
-        } catch (...) {
-            giveBackTransfer(proxy);
-            throw;
-        }
-    }();
-    if (proxy)
-        proxy->releaseTransfer();
+    H handle;
+    if (instanceID == -1)
+        return handle;
+    Instance* proxy = getInstance(instanceID, Kestravion::TypePrivate::fromTypeID(typeID));
+    proxy->localIncref();
+    HandleAccess::adopt(handle, proxy);
     return handle;
 }
 

@@ -1,12 +1,12 @@
-// KVR::HandleAccess and KVR::Implementation: the library's view of the public handles.
+// KVR::Implementation: the implementation class behind each public handle class, and the type tests.
 #pragma once
 
 #include <Kestravion/Handle.h>
 
-#include "foundation/CountedHandle.h"
 #include "remote/ClassTable.h"
 #include "remote/ContextImpl.h"
 #include "remote/DeviceImpl.h"
+#include "remote/HandleField.h"
 #include "remote/InstanceBase.h"
 #include "remote/NodeImpl.h"
 #include "remote/SampleDataImpl.h"
@@ -14,24 +14,6 @@
 #include <type_traits>
 
 namespace KVR {
-
-// Reads and sets the object of a handle, for library code that turns handles into objects and back.
-struct HandleAccess
-{
-    template <typename Self>
-    static InstanceBase* instance(const Handle<Self>& handle)
-    {
-        return handle.instance;
-    }
-
-    // Makes an unset handle hold instance with a reference of its own; it stays unset when taking the
-    // reference fails.
-    template <typename Self>
-    static void take(Handle<Self>& handle, InstanceBase* instance)
-    {
-        handle.instance = Kestravion::Utils::CountedHandle::share(instance);
-    }
-};
 
 // The implementation class of the objects behind each handle class in a process that runs the cameras, one
 // row a class. Declared only: they are read for their result type, never called. The public classes share

@@ -76,6 +76,12 @@ void Instance::decref()
     std::exception_ptr refusal;
     try {
         releaseTransfer();
+    } catch (const Kestravion::ArgumentException&) {
+        // The server does not know the id (a reference it never counted, as a handle takes over the one
+        // that came with an object reference unchecked): the proxy can serve nothing, so it leaves the
+        // table and ends with its last handle.
+        m_client->removeInstance(m_instanceID);
+        refusal = std::current_exception();
     } catch (...) {
         refusal = std::current_exception();
     }

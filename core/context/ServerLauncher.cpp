@@ -17,8 +17,10 @@
 #include <string>
 #include <thread>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,13 +50,54 @@ struct Pipe
     }
 };
 
+// The decimal descriptor number of a /proc/self/fd entry; -1 for "." and "..".
+int descriptorNamed(const char* name)
+{
+    int descriptor = 0;
+    for (; *name; ++name) {
+        if (*name < '0' || *name > '9')
+            return -1;
+        descriptor = descriptor * 10 + (*name - '0');
+    }
+    return descriptor;
+}
+
+// Marks every descriptor from 3 up close-on-exec, so that the server, which runs for long after the client
+// that started it, holds none of the client's descriptors: a log file of the program that runs the client, a
+// pipe whose reader waits for its end, a socket. Async-signal-safe: kernels before close_range's flag get
+// the open descriptors from /proc/self/fd through the raw system call, as opendir allocates.
+void closeOnExecFromThree()
+{
+    if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0)
+        return;
+    const int directory = ::open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory < 0)
+        return;
+    alignas(dirent64) char entries[4096];
+    for (;;) {
+        const long got = ::syscall(SYS_getdents64, directory, entries, sizeof entries);
+        if (got <= 0)
+            break;
+        for (long offset = 0; offset < got;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(entries + offset);
+            offset += entry->d_reclen;
+            const int descriptor = descriptorNamed(entry->d_name);
+            if (descriptor >= 3 && descriptor != directory)
+                ::fcntl(descriptor, F_SETFD, FD_CLOEXEC);
+        }
+    }
+    ::close(directory);
+}
+
 // In the child made by fork: async-signal-safe calls only. The grandchild execs the server with the pipe's
-// write end open; when exec fails it writes its errno into the pipe for the parent to report.
+// write end as its only descriptor above the standard streams; when exec fails it writes its errno into the
+// pipe for the parent to report.
 [[noreturn]] void runChild(const char* path, char* const arguments[], int writeEnd)
 {
     const pid_t server = ::fork();
     if (server != 0)
         ::_exit(server < 0 ? 1 : 0);
+    closeOnExecFromThree();
     ::fcntl(writeEnd, F_SETFD, 0);
     ::execv(path, arguments);
     const int failure = errno;

@@ -337,8 +337,9 @@ TEST_F(RemoteFrame, ConnectionFailureIsTransportFailure)
     expectFailure<TransportException>([&] { connection.context.startNodes(); }, "IPC socket not opened");
 }
 
-// Each element: one acquire for the handle, one release of the count the reply carried.
-TEST_F(RemoteFrame, ListOfHandlesCostsTwoRequestsAnElement)
+// Each element holds the count the reply carried for it: reading the list sends nothing, and each element
+// gives its count back as it goes.
+TEST_F(RemoteFrame, ListOfHandlesTakesOverTheReplysCounts)
 {
     answer = [this](Utils::BinaryWriter& reply) {
         reply.write(-1);
@@ -346,16 +347,20 @@ TEST_F(RemoteFrame, ListOfHandlesCostsTwoRequestsAnElement)
         for (DeviceImpl* device : devices)
             writeReference(reply, device);
     };
-    const KVR::Vector<Device> received = connection.context._p_getDevices();
-    EXPECT_EQ(client.requests(getDevicesID), 1);
-    EXPECT_EQ(acquires(), 3);
-    EXPECT_EQ(releases(), 3);
+    {
+        const KVR::Vector<Device> received = connection.context._p_getDevices();
+        EXPECT_EQ(client.requests(getDevicesID), 1);
+        EXPECT_EQ(acquires(), 0);
+        EXPECT_EQ(releases(), 0);
 
-    ASSERT_EQ(received.size(), 3);
-    for (int index = 0; index < 3; ++index)
-        EXPECT_EQ(received[index].getType(), Device::type());
-    EXPECT_NE(received[0], received[1]);
-    EXPECT_NE(received[1], received[2]);
+        ASSERT_EQ(received.size(), 3);
+        for (int index = 0; index < 3; ++index)
+            EXPECT_EQ(received[index].getType(), Device::type());
+        EXPECT_NE(received[0], received[1]);
+        EXPECT_NE(received[1], received[2]);
+    }
+    EXPECT_EQ(acquires(), 0);
+    EXPECT_EQ(releases(), 3);
 }
 
 TEST_F(RemoteFrame, InstanceIdMinusOneIsUnsetHandle)
@@ -386,8 +391,8 @@ TEST_F(RemoteFrame, ListCutShortReleasesHandlesMade)
     };
     expectFailure<TransportException>([&] { connection.context._p_getDevices(); },
                                       "reply names an object of unknown type id 987654");
-    EXPECT_EQ(acquires(), 2);
-    EXPECT_EQ(releases(), 4);
+    EXPECT_EQ(acquires(), 0);
+    EXPECT_EQ(releases(), 2);
 }
 
 } // namespace

@@ -327,6 +327,34 @@ TEST_F(ServerEndToEnd, AKilledClientLeavesTheSurvivorStreamingAndTheServerAsBefo
     EXPECT_EQ(theServer(), server);
 }
 
+// The client inherits a pipe's write end and a log file from the test, as a client run by a test driver
+// does; the server the library starts from it runs for long after the client and must hold neither, nor any
+// other of the client's descriptors.
+TEST_F(ServerEndToEnd, TheServerTheLibraryStartedHoldsNoneOfTheClientsDescriptors)
+{
+    int watched[2];
+    ASSERT_EQ(::pipe(watched), 0);
+    const int log = ::open(m_scratch.file("driver.log").c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(log, 0);
+    const Client client = startClient();
+    ::close(watched[1]);
+    ::close(log);
+    expectStreaming(client);
+    const pid_t server = theServer();
+    ASSERT_NE(server, 0);
+
+    const std::vector<std::string> ofClient = descriptorsOf(client.pid);
+    const std::vector<std::string> ofServer = descriptorsOf(server);
+    // The standard streams of both may be the null device.
+    std::vector<std::string> shared;
+    std::set_intersection(ofClient.begin(), ofClient.end(), ofServer.begin(), ofServer.end(),
+                          std::back_inserter(shared));
+    std::erase(shared, "/dev/null");
+    EXPECT_TRUE(shared.empty()) << "shared: " << joined(shared) << "\nclient: " << joined(ofClient)
+                                << "\nserver: " << joined(ofServer);
+    ::close(watched[0]);
+}
+
 TEST_F(ServerEndToEnd, AFrozenClientNeitherStallsTheSurvivorNorLosesCountOfItsFrames)
 {
     const Client survivor = startClient();

@@ -1,6 +1,6 @@
 // Event notifications byte for byte: for every event kind the server's raise writes the golden payload of
-// the wire tables, and the client's decoder turns the same bytes back into the record, with one acquire
-// and two releases per object reference. Then the decoder over bad input: unknown ids, classes that do not
+// the wire tables, and the client's decoder turns the same bytes back into the record, whose handles hold
+// the references that came with it. Then the decoder over bad input: unknown ids, classes that do not
 // fit, payloads cut short, and release notifications.
 #include <Kestravion/AudioSampleData.h>
 #include <Kestravion/ColorSampleData.h>
@@ -114,13 +114,14 @@ void roundTrip(KVR::SenderImplementationOf<EventClass>& sender, LoopbackConnecti
     Kestravion::eventOf<EventClass>(*KVR::HandleAccess::instance(senderHandle))
             .connect(new MethodHandler<C, D, Recorder<D>>(&recorder, &Recorder<D>::template on<C>));
 
-    // Discarding runs no handler, yet takes and gives back every reference and answers the acknowledge flag.
+    // Discarding runs no handler, yet gives back every reference the notification carried and answers the
+    // acknowledge flag. The handles take over those references, so nothing is acquired.
     const int acquiresBefore = client.requests(acquire);
     const int releasesBefore = client.requests(release);
     EXPECT_EQ(Kestravion_handleServerNotification(&client, payloadOf(golden.bytes()), true), synchronous);
     EXPECT_TRUE(recorder.received.empty());
-    EXPECT_EQ(client.requests(acquire) - acquiresBefore, references);
-    EXPECT_EQ(client.requests(release) - releasesBefore, 2 * references);
+    EXPECT_EQ(client.requests(acquire) - acquiresBefore, 0);
+    EXPECT_EQ(client.requests(release) - releasesBefore, references);
 
     EXPECT_EQ(Kestravion_handleServerNotification(&client, payloadOf(golden.bytes()), false), synchronous);
     ASSERT_EQ(recorder.received.size(), 1u);
@@ -279,6 +280,93 @@ void oneObject(std::int32_t senderType, std::int32_t dataType, bool synchronous)
                           2);
     sender->decref();
     dataObject->decref();
+}
+
+// A handler that keeps nothing: what a delivery costs beyond its handlers' own copies.
+class Counting : public EventHandler<DepthNode, DepthNode::NewSampleReceived2Data>
+{
+public:
+    Counting(int id, std::vector<std::int32_t>* seen, std::function<void()> during = {})
+        : m_id(id)
+        , m_seen(seen)
+        , m_during(std::move(during))
+    {}
+    void invoke(DepthNode sender, DepthNode::NewSampleReceived2Data data) override
+    {
+        m_seen->push_back(sender.isSet() ? instanceID(data.sampleData) : -1);
+        if (m_during)
+            m_during();
+    }
+    bool equals(const EventHandlerBase* other) const override
+    {
+        const auto* same = dynamic_cast<const Counting*>(other);
+        return same && same->m_id == m_id;
+    }
+
+private:
+    int m_id;
+    std::vector<std::int32_t>* m_seen;
+    std::function<void()> m_during;
+};
+
+// The handles take over the references that came with the notification, and the last handler called gets
+// the raise's own: only the earlier handlers' copies are acquired, and every reference is given back once.
+TEST(NotificationDelivery, OnlyTheEarlierHandlersCopiesAreAcquired)
+{
+    using Event = DepthNode::NewSampleReceived2Event;
+    struct Case
+    {
+        const char* name;
+        int handlers;
+        // The first handler disconnects the second: it was not the last when called, so it got copies.
+        bool firstDisconnectsSecond;
+        std::vector<std::int32_t> seen;
+        int acquires;
+        int releases;
+    };
+    const Case cases[] = {
+            {"one handler", 1, false, {2}, 0, 2},
+            {"two handlers", 2, false, {2, 2}, 2, 4},
+            {"the first disconnects the second", 2, true, {2}, 2, 4},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        LoopbackConnection connection;
+        auto* sender = make<Fake<DepthNodeImpl>>();
+        auto* sample = make<Fake<Depth::SampleDataImpl>>();
+        TestContext& server = connection.server();
+        LoopbackClient& client = connection.client();
+        client.setMethodHandler(
+                [](std::int32_t, Utils::BinaryReader&, Utils::BinaryWriter& reply) { reply.write(0); });
+        server.setRunning(true);
+        sender->enableEvent(Event::eventID, &server, true);
+        {
+            const DepthNode senderHandle = connection.send<DepthNode>(sender);
+            auto& event = eventOf<Event>(*KVR::HandleAccess::instance(senderHandle));
+            std::vector<std::int32_t> seen;
+            event.connect(new Counting(1, &seen, [&] {
+                if (test.firstDisconnectsSecond)
+                    event.disconnect(new Counting(2, &seen));
+            }));
+            if (test.handlers == 2)
+                event.connect(new Counting(2, &seen));
+            KVR::raiseEventTo<Event>(*sender, &server, KVR::recordOf<Event>(sample), true);
+            const auto payloads = server.takePayloads();
+            ASSERT_EQ(payloads.size(), 1u);
+
+            const int acquiresBefore = client.requests(acquire);
+            const int releasesBefore = client.requests(release);
+            EXPECT_TRUE(Kestravion_handleServerNotification(&client, payloadOf(payloads[0]), false));
+            EXPECT_EQ(seen, test.seen);
+            EXPECT_EQ(client.requests(acquire) - acquiresBefore, test.acquires);
+            EXPECT_EQ(client.requests(release) - releasesBefore, test.releases);
+            if (!test.firstDisconnectsSecond && test.handlers == 2)
+                event.disconnect(new Counting(2, &seen));
+            event.disconnect(new Counting(1, &seen));
+        }
+        sender->decref();
+        sample->decref();
+    }
 }
 
 TEST(NotificationKindsOfOneObject, RecordsOfOneObject)
@@ -452,6 +540,24 @@ TEST_F(Decoder, APropertyNameTheDeclaringClassLacksFailsBeforeTakingAnyReference
         EXPECT_EQ(failure.getMessage(), "type Kestravion.Context has no property named nodes");
     }
     EXPECT_EQ(requests(), before);
+}
+
+// The handles take over the references a notification carries without asking the server, so an id it never
+// counted is found out when the reference goes back: the refusal is logged and the proxy leaves the table.
+TEST_F(Decoder, AReferenceTheServerNeverCountedLeavesNoProxyBehind)
+{
+    constexpr std::int32_t unknownID = 77;
+    const int acquires = connection.client().requests(acquire);
+    const int releases = connection.client().requests(release);
+    EXPECT_FALSE(decode(WireBytes().head(613068074, false, 16, 0).object(17, unknownID), true));
+    EXPECT_EQ(connection.client().requests(acquire), acquires);
+    // The sender's and the device's.
+    EXPECT_EQ(connection.client().requests(release), releases + 2);
+    ASSERT_FALSE(log.warnings().empty());
+    EXPECT_NE(log.warnings().back().find("giving back a reference failed"), std::string::npos)
+            << log.warnings().back();
+    // A proxy made now for the id is a new one, with the type it is made with.
+    EXPECT_EQ(connection.client().getInstance(unknownID, Node::type())->getType(), Node::type());
 }
 
 TEST_F(Decoder, AReleaseNotificationRemovesAKnownProxyAndIgnoresAnUnknownId)
