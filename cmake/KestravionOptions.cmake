@@ -8,10 +8,11 @@ option(KESTRAVION_FUZZ "Build the libFuzzer targets too (clang only); adds cover
 set(KESTRAVION_SANITIZE "" CACHE STRING "Sanitizers for every target, e.g. address,undefined or thread")
 option(KESTRAVION_UNITY "Compile the sources of each target in batches (unity build)" ON)
 set(KESTRAVION_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build")
-# Off by default: with unity batches a test program has only one or two compiles left to share the
-# precompiled GoogleTest headers, fewer than it takes to repay making them (measured), and clang's precompiled
-# headers defeat the compiler cache of a clone in another folder.
-option(KESTRAVION_PRECOMPILED_HEADERS "Precompile the GoogleTest headers of each test program" OFF)
+# Off by default, measured on cold builds of unity batches: g++ compiled the test files no faster with the
+# shared precompiled header (kestravion_test_headers); clang saved about 2 s a test file, but its precompiled
+# header makes every test file miss the compiler cache of a clone in another folder, which costs a warm build
+# far more.
+option(KESTRAVION_PRECOMPILED_HEADERS "Precompile the GoogleTest headers once for all test programs" OFF)
 set(KESTRAVION_CCACHE_MAXSIZE 5G CACHE STRING "Size bound of the compiler cache")
 
 if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
