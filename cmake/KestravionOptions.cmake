@@ -13,6 +13,7 @@ set(KESTRAVION_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity bui
 # header makes every test file miss the compiler cache of a clone in another folder, which costs a warm build
 # far more.
 option(KESTRAVION_PRECOMPILED_HEADERS "Precompile the GoogleTest headers once for all test programs" OFF)
+option(KESTRAVION_UNOPTIMISED_SANITIZED_TESTS "Compile the test programs' own files at -O0 in sanitizer builds" ON)
 set(KESTRAVION_CCACHE_MAXSIZE 5G CACHE STRING "Size bound of the compiler cache")
 
 if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)

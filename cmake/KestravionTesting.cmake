@@ -72,6 +72,13 @@ function(kestravion_test_program name)
     endif()
     # Tests assign objects to themselves on purpose, which clang warns about.
     target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:Clang>:-Wno-self-assign-overloaded>)
+    # Under the sanitizers the code under test keeps the build's optimisation, but the test files themselves
+    # are compiled without: optimising their instrumented test bodies and matchers took more than half of the
+    # AddressSanitizer build (measured: its test files' compile fell from 1546 to 636 CPU seconds), and the
+    # tests spend their run time in the code under test.
+    if(KESTRAVION_SANITIZE AND KESTRAVION_UNOPTIMISED_SANITIZED_TESTS)
+        target_compile_options(${name} PRIVATE -O0)
+    endif()
     # g++ quietly parses the headers again when a program's options no longer match the shared precompiled
     # header; the warning (an error with KESTRAVION_WERROR) says so instead. Clang refuses such a header itself.
     if(KESTRAVION_PRECOMPILED_HEADERS)
