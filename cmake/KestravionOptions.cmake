@@ -8,10 +8,12 @@ option(KESTRAVION_FUZZ "Build the libFuzzer targets too (clang only); adds cover
 set(KESTRAVION_SANITIZE "" CACHE STRING "Sanitizers for every target, e.g. address,undefined or thread")
 option(KESTRAVION_UNITY "Compile the sources of each target in batches (unity build)" ON)
 set(KESTRAVION_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build")
-# Off by default: with unity batches a test program has only one or two compiles left to share the
-# precompiled GoogleTest headers, fewer than it takes to repay making them (measured), and clang's precompiled
-# headers defeat the compiler cache of a clone in another folder.
-option(KESTRAVION_PRECOMPILED_HEADERS "Precompile the GoogleTest headers of each test program" OFF)
+# Off by default, measured on cold builds of unity batches: g++ compiled the test files no faster with the
+# shared precompiled header (kestravion_test_headers); clang saved about 2 s a test file, but its precompiled
+# header makes every test file miss the compiler cache of a clone in another folder, which costs a warm build
+# far more.
+option(KESTRAVION_PRECOMPILED_HEADERS "Precompile the GoogleTest headers once for all test programs" OFF)
+option(KESTRAVION_UNOPTIMISED_SANITIZED_TESTS "Compile the test programs' own files at -O0 in sanitizer builds" ON)
 set(KESTRAVION_CCACHE_MAXSIZE 5G CACHE STRING "Size bound of the compiler cache")
 
 if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
@@ -72,6 +74,14 @@ if(KESTRAVION_SANITIZE)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         add_compile_options(-Wno-maybe-uninitialized)
     endif()
+endif()
+
+# lld links the sanitizer build's instrumented programs in less than half the time of the default linker
+# (measured: 56 s instead of 130 s of a cold AddressSanitizer build); tools/setup.sh installs it.
+option(KESTRAVION_USE_LLD "Link with lld where it is installed" ON)
+find_program(KESTRAVION_LLD ld.lld)
+if(KESTRAVION_USE_LLD AND KESTRAVION_LLD)
+    add_link_options(-fuse-ld=lld)
 endif()
 
 # Every shared library and plug-in resolves all its symbols against what it links, so the base library or a

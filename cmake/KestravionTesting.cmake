@@ -57,6 +57,57 @@ function(kestravion_plugin_list name variable)
     set(${variable} "${list}" PARENT_SCOPE)
 endfunction()
 
+# kestravion_test_program(<target>)
+# What every test program compiles and links with: GoogleTest and GoogleMock, the tests' include root, and the
+# same options everywhere, so that all of them can share one precompiled header.
+function(kestravion_test_program name)
+    target_link_libraries(${name} PRIVATE GTest::gmock GTest::gtest_main)
+    target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+    # The coverage hooks serve only the fuzz programs, which never link a test file; instrumenting the test
+    # files too would only slow their compile.
+    get_target_property(options ${name} COMPILE_OPTIONS)
+    if(options)
+        list(REMOVE_ITEM options -fsanitize=fuzzer-no-link)
+        set_target_properties(${name} PROPERTIES COMPILE_OPTIONS "${options}")
+    endif()
+    # Tests assign objects to themselves on purpose, which clang warns about.
+    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:Clang>:-Wno-self-assign-overloaded>)
+    # Under the sanitizers the code under test keeps the build's optimisation, but the test files themselves
+    # are compiled without: optimising their instrumented test bodies and matchers took more than half of the
+    # AddressSanitizer build (measured: its test files' compile fell from 1546 to 636 CPU seconds), and the
+    # tests spend their run time in the code under test.
+    if(KESTRAVION_SANITIZE AND KESTRAVION_UNOPTIMISED_SANITIZED_TESTS)
+        target_compile_options(${name} PRIVATE -O0)
+    endif()
+    # g++ quietly parses the headers again when a program's options no longer match the shared precompiled
+    # header; the warning (an error with KESTRAVION_WERROR) says so instead. Clang refuses such a header itself.
+    if(KESTRAVION_PRECOMPILED_HEADERS)
+        target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Winvalid-pch>)
+    endif()
+endfunction()
+
+# kestravion_test_headers()
+# The GoogleTest and GoogleMock headers and the standard headers under them make up a large part of the
+# front-end time of every test file. Unity batches leave each test program one or two compiles, too few to
+# repay a precompiled header of its own, so a single one is made here and every test program reuses it (all
+# are compiled with the same options). The holder is a program of no test files of its own; called once,
+# where GoogleTest has been found.
+function(kestravion_test_headers)
+    if(NOT KESTRAVION_PRECOMPILED_HEADERS)
+        return()
+    endif()
+    set(source "${CMAKE_BINARY_DIR}/kestravion_test_headers.cpp")
+    file(CONFIGURE OUTPUT "${source}"
+        CONTENT "// The precompiled header of the test programs is made with this file's options.\n")
+    add_executable(kestravion_test_headers "${source}")
+    kestravion_test_program(kestravion_test_headers)
+    target_precompile_headers(kestravion_test_headers PRIVATE
+        <gmock/gmock.h> <gtest/gtest.h>
+        <algorithm> <atomic> <chrono> <condition_variable> <cstdint> <cstring> <functional> <map> <memory>
+        <mutex> <optional> <set> <sstream> <string> <string_view> <thread> <tuple> <unordered_map> <utility>
+        <vector>)
+endfunction()
+
 # Test executables labelled "threads" also run in the ThreadSanitizer build, which builds only this target.
 add_custom_target(kestravion_threads_tests)
 
@@ -80,20 +131,10 @@ function(kestravion_add_test name)
         set(ARG_SHARDS 4)
     endif()
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE GTest::gmock GTest::gtest_main ${ARG_LIBRARIES})
-    target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
-    # The coverage hooks serve only the fuzz programs, which never link a test file; instrumenting the test
-    # files too would only slow their compile.
-    get_target_property(options ${name} COMPILE_OPTIONS)
-    if(options)
-        list(REMOVE_ITEM options -fsanitize=fuzzer-no-link)
-        set_target_properties(${name} PROPERTIES COMPILE_OPTIONS "${options}")
-    endif()
-    # Tests assign objects to themselves on purpose, which clang warns about.
-    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:Clang>:-Wno-self-assign-overloaded>)
-    # The GoogleTest and GoogleMock headers dominate the compile time of every test file: parse them once.
+    kestravion_test_program(${name})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES})
     if(KESTRAVION_PRECOMPILED_HEADERS)
-        target_precompile_headers(${name} PRIVATE <gmock/gmock.h> <gtest/gtest.h>)
+        target_precompile_headers(${name} REUSE_FROM kestravion_test_headers)
     endif()
     if("threads" IN_LIST ARG_LABELS)
         add_dependencies(kestravion_threads_tests ${name})
