@@ -61,6 +61,21 @@ Handle<Self>& Handle<Self>::operator=(const Handle& other)
 }
 
 template <typename Self>
+Handle<Self>::Handle(Handle&& other) noexcept
+    : instance(std::exchange(other.instance, nullptr))
+{}
+
+template <typename Self>
+Handle<Self>& Handle<Self>::operator=(Handle&& other) noexcept
+{
+    // Taken out of other first: moving a handle into itself finds nothing to give back and stays as it was.
+    InstanceBase* incoming = std::exchange(other.instance, nullptr);
+    if (InstanceBase* old = std::exchange(instance, incoming))
+        giveBack(old);
+    return *this;
+}
+
+template <typename Self>
 Handle<Self>::~Handle()
 {
     if (instance)

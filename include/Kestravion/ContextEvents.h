@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace Kestravion {
 
@@ -60,7 +61,7 @@ struct ContextEvents
             plain.processId = data.processId;
             plain.ipAddress = KVR::toStdString(data.ipAddress);
             plain.port = data.port;
-            (this->object->*this->method)(sender, plain);
+            (this->object->*this->method)(std::move(sender), plain);
         }
     };
 

@@ -1,6 +1,8 @@
 // The event handler family: EventHandlerBase, EventHandler<C, D>, GenericMethodHandler and its subclasses.
 #pragma once
 
+#include <utility>
+
 namespace Kestravion {
 
 // A handler stands for one member function of one object of the program. Handlers are compared by what
@@ -57,7 +59,12 @@ public:
     using Method = void (T::*)(C, D);
     using GenericMethodHandler<C, D, T, Method>::GenericMethodHandler;
 
-    void invoke(C sender, D data) override { (this->object->*this->method)(sender, data); }
+    // sender and data are this call's own copies: moved on, they reach the method without a reference
+    // operation, which in a client process would be a request pair each.
+    void invoke(C sender, D data) override
+    {
+        (this->object->*this->method)(std::move(sender), std::move(data));
+    }
 };
 
 // Calls object->method(sender, data.*field): for the events whose record holds a single handle H, the
@@ -68,7 +75,10 @@ class HandleMethodHandler : public GenericMethodHandler<C, D, T, void (T::*)(C, 
 public:
     using GenericMethodHandler<C, D, T, void (T::*)(C, H)>::GenericMethodHandler;
 
-    void invoke(C sender, D data) override { (this->object->*this->method)(sender, data.*field); }
+    void invoke(C sender, D data) override
+    {
+        (this->object->*this->method)(std::move(sender), std::move(data.*field));
+    }
 };
 
 } // namespace Kestravion

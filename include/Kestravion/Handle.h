@@ -38,6 +38,10 @@ public:
     explicit Handle(void* instance);
     Handle(const Handle& other);
     Handle& operator=(const Handle& other);
+    // Moving takes the other handle's reference over and leaves that handle unset: no reference is taken,
+    // so in a client process no request is sent.
+    Handle(Handle&& other) noexcept;
+    Handle& operator=(Handle&& other) noexcept;
     ~Handle();
 
     // Gives the reference back and leaves the handle unset.

@@ -309,8 +309,19 @@ private:
     std::function<void()> m_during;
 };
 
+// A program's handler object for the public method handler: the sample's instance id.
+struct SampleRecorder
+{
+    std::vector<std::int32_t>* seen;
+    void sample(DepthNode, DepthNode::NewSampleReceived2Data data)
+    {
+        seen->push_back(instanceID(data.sampleData));
+    }
+};
+
 // The handles take over the references that came with the notification, and the last handler called gets
 // the raise's own: only the earlier handlers' copies are acquired, and every reference is given back once.
+// The public method handler passes its own copies on to the member function, which acquires nothing more.
 TEST(NotificationDelivery, OnlyTheEarlierHandlersCopiesAreAcquired)
 {
     using Event = DepthNode::NewSampleReceived2Event;
@@ -323,11 +334,13 @@ TEST(NotificationDelivery, OnlyTheEarlierHandlersCopiesAreAcquired)
         std::vector<std::int32_t> seen;
         int acquires;
         int releases;
+        bool methodHandler = false;
     };
     const Case cases[] = {
             {"one handler", 1, false, {2}, 0, 2},
             {"two handlers", 2, false, {2, 2}, 2, 4},
             {"the first disconnects the second", 2, true, {2}, 2, 4},
+            {"one method handler", 1, false, {2}, 0, 2, true},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -344,10 +357,15 @@ TEST(NotificationDelivery, OnlyTheEarlierHandlersCopiesAreAcquired)
             const DepthNode senderHandle = connection.send<DepthNode>(sender);
             auto& event = eventOf<Event>(*KVR::HandleAccess::instance(senderHandle));
             std::vector<std::int32_t> seen;
-            event.connect(new Counting(1, &seen, [&] {
-                if (test.firstDisconnectsSecond)
-                    event.disconnect(new Counting(2, &seen));
-            }));
+            using Recording = MethodHandler<DepthNode, DepthNode::NewSampleReceived2Data, SampleRecorder>;
+            SampleRecorder recorder{&seen};
+            if (test.methodHandler)
+                event.connect(new Recording(&recorder, &SampleRecorder::sample));
+            else
+                event.connect(new Counting(1, &seen, [&] {
+                    if (test.firstDisconnectsSecond)
+                        event.disconnect(new Counting(2, &seen));
+                }));
             if (test.handlers == 2)
                 event.connect(new Counting(2, &seen));
             KVR::raiseEventTo<Event>(*sender, &server, KVR::recordOf<Event>(sample), true);
@@ -362,7 +380,10 @@ TEST(NotificationDelivery, OnlyTheEarlierHandlersCopiesAreAcquired)
             EXPECT_EQ(client.requests(release) - releasesBefore, test.releases);
             if (!test.firstDisconnectsSecond && test.handlers == 2)
                 event.disconnect(new Counting(2, &seen));
-            event.disconnect(new Counting(1, &seen));
+            if (test.methodHandler)
+                event.disconnect(new Recording(&recorder, &SampleRecorder::sample));
+            else
+                event.disconnect(new Counting(1, &seen));
         }
         sender->decref();
         sample->decref();

@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <typeinfo>
+#include <utility>
 
 namespace Kestravion {
 namespace {
@@ -186,6 +187,25 @@ TEST_F(InProcess, SelfAssignmentKeepsTheObject)
     EXPECT_EQ(lifetimes.destroyed, 1) << "self-assignment left the count unchanged";
 }
 
+TEST_F(InProcess, MovingHandsTheReferenceOver)
+{
+    DepthNode first = adopt<DepthNode>(make<Fake<DepthNodeImpl>>(&lifetimes));
+    DepthNode second = std::move(first);
+    EXPECT_FALSE(first.isSet());
+    DepthNode& alias = second;
+    second = std::move(alias);
+    EXPECT_TRUE(second.isSet()) << "moving a handle into itself dropped its object";
+    DepthNode other = adopt<DepthNode>(make<Fake<DepthNodeImpl>>(&lifetimes));
+    DepthNode sameObject = other;
+    other = std::move(sameObject);
+    EXPECT_EQ(lifetimes.destroyed, 0);
+    second = std::move(other);
+    EXPECT_EQ(lifetimes.destroyed, 1) << "the object only the overwritten handle held";
+    EXPECT_FALSE(other.isSet());
+    second.unset();
+    EXPECT_EQ(lifetimes.destroyed, 2) << "each object given back exactly once";
+}
+
 TEST_F(InProcess, ManualReferenceCounting)
 {
     DepthNode handle = adopt<DepthNode>(make<Fake<DepthNodeImpl>>(&lifetimes));
@@ -276,6 +296,22 @@ TEST_F(InClient, CopiesAreRequestsAndComparisonsAreNot)
     }
     EXPECT_EQ(connection.client().requests(-1), acquires + 1);
     EXPECT_EQ(connection.client().requests(-2), releases + 1);
+}
+
+TEST_F(InClient, MovesAreNoRequests)
+{
+    InterfaceImpl* object = make<Fake<DepthNodeImpl>>();
+    DepthNode handle = connection.send<DepthNode>(object);
+    object->decref();
+    const int acquires = connection.client().requests(-1);
+    const int releases = connection.client().requests(-2);
+    {
+        DepthNode moved = std::move(handle);
+        handle = std::move(moved);
+    }
+    EXPECT_TRUE(handle.isSet());
+    EXPECT_EQ(connection.client().requests(-1), acquires);
+    EXPECT_EQ(connection.client().requests(-2), releases);
 }
 
 } // namespace
