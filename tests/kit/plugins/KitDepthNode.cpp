@@ -31,6 +31,12 @@ constexpr float kitTemperature = 40.0F;
 // Periodic operations come due this often, in microseconds.
 constexpr long long kitPeriodUs = 10000;
 
+// Takes the process's frame script away when the plug-in is unloaded or the process ends.
+struct ScriptOfThisPlugin
+{
+    ~ScriptOfThisPlugin() { ScriptedFrameSource::clear(); }
+};
+
 // In a process that no test steers (the server program the library starts), the environment asks for the
 // frames (CameraKit.h, streamFramesPerSecondVariable); the first start sets the source once for the process.
 void streamAsTheEnvironmentAsks(const Core::DepthNodeInterface::ConfigurationPtr& configuration)
@@ -50,6 +56,9 @@ void streamAsTheEnvironmentAsks(const Core::DepthNodeInterface::ConfigurationPtr
         source.content = rawDepthStream(static_cast<Core::FourCCs>(configuration->getFourCC().code), width,
                                         height, DepthScene{.distance = 1.0});
         ScriptedFrameSource::set(IMPL_TYPE_VIDEO_DEVICE, source);
+        // The script's frame maker is code of this plug-in, and the source outlives the plug-in's unloading:
+        // the script goes with the plug-in. Made after the source's own state, so it ends before it.
+        static const ScriptOfThisPlugin owner;
     });
 }
 
