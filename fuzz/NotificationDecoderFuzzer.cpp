@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -35,23 +36,36 @@ struct Counter
 // Each object of the server takes an id from 1 up, in this order, and carries as many transit references
 // as one notification can give back (its sender and one object of its record may be the same).
 constexpr int transitReferences = 2;
+// The connection's context, which the client knows from its set-up.
+constexpr std::int32_t contextID = 0;
 
 // The object references in a notification that decoded: its sender, and the handle of its record when the
-// event carries one and it is set.
-int objectReferences(const std::uint8_t* data, std::size_t size)
+// event carries one and it is set. None when one of them names an id the server does not know: the server
+// refuses its release, and the client then drops the proxy and sends nothing more for it.
+std::optional<int> objectReferences(const std::uint8_t* data, std::size_t size,
+                                    const std::vector<std::int32_t>& known)
 {
     constexpr std::int32_t oneHandleEvents[] = {1811625764, 1863918457, 123348788, 2094150127, 851730627,
                                                 1584375673, 1159327330, 613068074, 340945156};
+    const auto isKnown = [&](std::int32_t id) {
+        return id == contextID || std::find(known.begin(), known.end(), id) != known.end();
+    };
     Utils::BinaryReader reader(data, static_cast<int>(size));
     const std::int32_t eventID = reader.readInt();
+    reader.readBool();
+    reader.readInt();
+    if (!isKnown(reader.readInt()))
+        return std::nullopt;
     if (std::find(std::begin(oneHandleEvents), std::end(oneHandleEvents), eventID) ==
         std::end(oneHandleEvents))
         return 1;
-    reader.readBool();
     reader.readInt();
-    reader.readInt();
-    reader.readInt();
-    return reader.readInt() == -1 ? 1 : 2;
+    const std::int32_t record = reader.readInt();
+    if (record == -1)
+        return 1;
+    if (!isKnown(record))
+        return std::nullopt;
+    return 2;
 }
 
 void decodeOnce(const std::uint8_t* data, std::size_t size)
@@ -95,8 +109,11 @@ void decodeOnce(const std::uint8_t* data, std::size_t size)
         // took references gave back one transit reference for each object reference it carried.
         const int taken = client.requests(-1) - acquires;
         const int givenBack = client.requests(-2) - releases;
-        if (decoded && (taken || givenBack) && givenBack - taken != objectReferences(data, size))
-            std::abort();
+        if (decoded && (taken || givenBack)) {
+            const std::optional<int> references = objectReferences(data, size, ids);
+            if (references && givenBack - taken != *references)
+                std::abort();
+        }
     }
     // The transit references the input did not give back, so that the objects die, and their proxies with
     // them, before the connection closes.
