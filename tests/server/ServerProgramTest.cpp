@@ -220,6 +220,7 @@ TEST_F(ServerProgram, LogToDashIsLostOnceADaemon)
     const std::string output = starter.readOutputToEnd();
     EXPECT_NE(output.find("KestravionServer version 1.9.0-5 linux32 gcc (Release)"), std::string::npos);
     EXPECT_EQ(output.find("listening on port"), std::string::npos) << output;
+    EXPECT_EQ(starter.waitForExit(), 0);
     EXPECT_EQ(endWith(SIGTERM, theDaemon()), 0);
 }
 

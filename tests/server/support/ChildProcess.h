@@ -97,7 +97,9 @@ inline std::optional<int> waitForExit(pid_t pid)
     pid_t got = 0;
     if (!eventually([&] {
             got = ::waitpid(pid, &status, WNOHANG);
-            return got != 0;
+            // A daemon becomes the test's child only once the process that started it has ended, a moment
+            // after that process has closed its end of the output.
+            return got > 0 || (got < 0 && errno != ECHILD);
         }))
         return std::nullopt;
     if (got < 0)
