@@ -55,10 +55,16 @@ bool within(std::chrono::milliseconds limit, const std::function<bool()>& predic
     return true;
 }
 
+// A process can end between the open of one of its /proc files and the read, which then fails with ESRCH
+// (thrown by the stream buffer itself): what such a file held reads as nothing.
 std::string readFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    try {
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        return {};
+    }
 }
 
 // The processes of the sandbox other than the test itself, which is its first process and so the parent of
