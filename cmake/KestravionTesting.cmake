@@ -72,12 +72,17 @@ function(kestravion_test_program name)
     endif()
     # Tests assign objects to themselves on purpose, which clang warns about.
     target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:Clang>:-Wno-self-assign-overloaded>)
-    # Under the sanitizers the code under test keeps the build's optimisation, but the test files themselves
-    # are compiled without: optimising their instrumented test bodies and matchers took more than half of the
-    # AddressSanitizer build (measured: its test files' compile fell from 1546 to 636 CPU seconds), and the
-    # tests spend their run time in the code under test.
-    if(KESTRAVION_SANITIZE AND KESTRAVION_UNOPTIMISED_SANITIZED_TESTS)
-        target_compile_options(${name} PRIVATE -O0)
+    # The code under test keeps the build's optimisation, but the test files themselves are compiled at the
+    # compiler's cheapest level: optimising test bodies and matchers took more than half of every build, and
+    # the tests spend their run time in the code under test. Measured on the largest test batch: clang's
+    # instrumented compile is cheapest at -O0 (the AddressSanitizer build's test files fell from 1546 to 636
+    # CPU seconds), g++'s at -Og, which emits less code than -O0 (17 s against 38 s at -O2).
+    if(KESTRAVION_LIGHT_TEST_FILES)
+        if(KESTRAVION_SANITIZE OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+            target_compile_options(${name} PRIVATE -O0)
+        else()
+            target_compile_options(${name} PRIVATE -Og)
+        endif()
     endif()
     # g++ quietly parses the headers again when a program's options no longer match the shared precompiled
     # header; the warning (an error with KESTRAVION_WERROR) says so instead. Clang refuses such a header itself.

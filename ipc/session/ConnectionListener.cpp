@@ -11,6 +11,9 @@
 #include <sstream>
 #include <thread>
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 namespace Kestravion::IPC {
 
 namespace {
@@ -23,11 +26,25 @@ constexpr std::chrono::milliseconds acceptFailurePause{100};
 
 ConnectionListener::ConnectionListener(RequestDispatcher dispatcher, int maxIdleSeconds, int port)
     : m_listening(port)
+    , m_wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
     , m_dispatcher(dispatcher)
     , m_maxIdleMilliseconds(static_cast<std::int64_t>(maxIdleSeconds) * 1000)
 {}
 
-ConnectionListener::~ConnectionListener() = default;
+ConnectionListener::~ConnectionListener()
+{
+    if (m_wake != -1)
+        ::close(m_wake);
+}
+
+void ConnectionListener::exit()
+{
+    Runnable::exit();
+    const std::uint64_t one = 1;
+    if (m_wake != -1 && ::write(m_wake, &one, sizeof one) != sizeof one) {
+        // Only a counter overflow fails here, and then the descriptor is readable anyway.
+    }
+}
 
 int ConnectionListener::run(void*)
 {
@@ -40,6 +57,10 @@ int ConnectionListener::run(void*)
         m_endReason = EndReason::ListenFailed;
         return 0;
     }
+    std::uint64_t pending = 0;
+    if (m_wake != -1 && ::read(m_wake, &pending, sizeof pending) != sizeof pending) {
+        // Nothing pending: no exit() since the last run.
+    }
     const auto listening = std::chrono::steady_clock::now();
     ConnectionList& list = ConnectionList::instance();
     bool served = false;
@@ -48,7 +69,7 @@ int ConnectionListener::run(void*)
     while (!exitRequested()) {
         std::unique_ptr<SocketConnection> connection;
         try {
-            connection = m_listening.accept(acceptTimeout);
+            connection = m_listening.accept(acceptTimeout, m_wake);
         } catch (const Utils::UException& failure) {
             Utils::writeLog(Utils::ZQ_LOG_WARNING, "ConnectionListener: connection error: %",
                             failure.message());
@@ -71,6 +92,8 @@ int ConnectionListener::run(void*)
             idle = 0;
             continue;
         }
+        if (exitRequested())
+            break;
         if (!served) {
             // A starter that gave up before connecting must not leave the server waiting for ever.
             if (m_firstClientTimeout &&

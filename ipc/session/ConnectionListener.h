@@ -43,6 +43,8 @@ public:
 
     // The accept loop; returns 0 when it ends. Run once, on the listener's thread.
     int run(void* data) override;
+    // Also wakes an accept in progress, so the loop ends at once rather than at its next time-out.
+    void exit() override;
 
     // Set once run() has returned; NotEnded before. Any thread.
     EndReason endReason() const { return m_endReason.load(); }
@@ -85,6 +87,9 @@ private:
     void end(EndReason reason);
 
     SocketConnection m_listening;
+    // Readable once exit() was called (an eventfd; -1 if none could be made, and the loop then sees the
+    // request at its next accept time-out).
+    int m_wake = -1;
     const RequestDispatcher m_dispatcher;
     const std::int64_t m_maxIdleMilliseconds;
     std::atomic<int> m_boundPort{-1};

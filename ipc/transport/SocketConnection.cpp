@@ -33,14 +33,15 @@ int millisecondsUntil(Connection::Deadline deadline)
     return static_cast<int>(std::clamp<long long>(left, 0, 0x7fffffff));
 }
 
-// Waits for the socket to be ready for events; false when the deadline passed first.
-bool waitReady(int socket, short events, std::optional<Connection::Deadline> deadline)
+// Waits for the socket to be ready for events; false when the deadline passed first, or when the wake
+// descriptor (-1 for none, which poll skips) became readable first.
+bool waitReady(int socket, short events, std::optional<Connection::Deadline> deadline, int wake = -1)
 {
     for (;;) {
-        pollfd entry{socket, events, 0};
-        const int ready = ::poll(&entry, 1, deadline ? millisecondsUntil(*deadline) : -1);
+        pollfd entries[2] = {{socket, events, 0}, {wake, POLLIN, 0}};
+        const int ready = ::poll(entries, 2, deadline ? millisecondsUntil(*deadline) : -1);
         if (ready > 0)
-            return true;
+            return entries[1].revents == 0;
         if (ready == 0)
             return false;
         if (errno != EINTR)
@@ -115,12 +116,12 @@ void SocketConnection::listen()
     }
 }
 
-std::unique_ptr<SocketConnection> SocketConnection::accept(std::chrono::milliseconds timeout)
+std::unique_ptr<SocketConnection> SocketConnection::accept(std::chrono::milliseconds timeout, int wake)
 {
     const int listening = m_socket;
     if (listening == -1)
         throw Utils::UInvalidOperationException("IPC socket not opened");
-    if (!waitReady(listening, POLLIN, std::chrono::steady_clock::now() + timeout))
+    if (!waitReady(listening, POLLIN, std::chrono::steady_clock::now() + timeout, wake))
         return nullptr;
     const int accepted = ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
     if (accepted == -1)

@@ -38,8 +38,9 @@ public:
 
     // Server side: binds 127.0.0.1 and the port and listens.
     void listen();
-    // An accepted connection, or null when nobody came within the time-out.
-    std::unique_ptr<SocketConnection> accept(std::chrono::milliseconds timeout);
+    // An accepted connection, or null when nobody came within the time-out or, given a descriptor to watch
+    // (wake), when that became readable first; wake is only watched, never read.
+    std::unique_ptr<SocketConnection> accept(std::chrono::milliseconds timeout, int wake = -1);
     // Client side: connects to the host's port ("localhost" is taken as 127.0.0.1).
     void connectToServer(int port, const std::string& host);
 

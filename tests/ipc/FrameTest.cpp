@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <future>
 #include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -159,6 +162,28 @@ TEST(Listener, AcceptReturnsNoneAfterItsTimeOutAndNamesItsPeer)
     accepted->identifyPeer();
     EXPECT_EQ(accepted->peerAddress(), "127.0.0.1");
     EXPECT_EQ(accepted->peerProcessId(), ::getpid());
+}
+
+// The server's listener is stopped this way: its accept must not sit out a long time-out first.
+TEST(Listener, AcceptReturnsNoneOnceItsWakeDescriptorIsReadable)
+{
+    IPC::SocketConnection listener(0);
+    listener.listen();
+    int wake[2] = {-1, -1};
+    ASSERT_EQ(::pipe(wake), 0);
+    auto accepting =
+            std::async(std::launch::async, [&] { return listener.accept(std::chrono::hours(1), wake[0]); });
+    ASSERT_EQ(::write(wake[1], "x", 1), 1);
+    ASSERT_EQ(accepting.wait_for(60s), std::future_status::ready);
+    EXPECT_EQ(accepting.get(), nullptr);
+
+    // A pending client is still accepted while the wake descriptor stays quiet.
+    char drained = 0;
+    ASSERT_EQ(::read(wake[0], &drained, 1), 1);
+    RawSocket client = RawSocket::connectTo(listener.localPort());
+    EXPECT_NE(listener.accept(5s, wake[0]), nullptr);
+    ::close(wake[0]);
+    ::close(wake[1]);
 }
 
 } // namespace

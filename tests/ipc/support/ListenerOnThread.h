@@ -34,7 +34,7 @@ public:
                this->boundPort() != -1;
     }
 
-    // Asks the loop to end and waits for it; the next accept time-out sees the request.
+    // Asks the loop to end and waits for it; the request wakes an accept in progress.
     void stop() { m_thread.stop(true); }
 
     // Whether the accept loop has returned (idle shut-down, or stop()).
