@@ -59,10 +59,15 @@ std::atomic<ContextImpl*> standaloneContext{nullptr};
 ContextImpl::ContextImpl()
     : m_objects(initialBuckets)
     , m_ids(initialBuckets)
+{}
+
+void ContextImpl::publish()
 {
     ContextList& list = contextList();
     Utils::Threading::RecursiveAutoLock lock(list.lock);
-    list.contexts.push_back({this, static_cast<Utils::Refcounted*>(this)});
+    if (std::none_of(list.contexts.begin(), list.contexts.end(),
+                     [this](const ListedContext& listed) { return listed.context == this; }))
+        list.contexts.push_back({this, static_cast<Utils::Refcounted*>(this)});
 }
 
 ContextImpl::~ContextImpl()

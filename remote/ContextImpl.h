@@ -114,14 +114,20 @@ public:
     // The standalone context of this process, or null; read and written without a lock.
     static ContextImpl* getStandalone();
     static void setStandalone(ContextImpl* context);
-    // The live contexts in order of creation, each with a reference taken (give it back with decref());
-    // contexts already being destroyed are left out.
+    // The live contexts in order of publication, each with a reference taken (give it back with decref());
+    // contexts not yet published or already being destroyed are left out.
     static std::vector<ContextImpl*> getContexts();
     // Waits until a context reference has been given back somewhere. Every waiter returns within a
     // fraction of a second even when other waiters took the signal, so each gets to try again.
     static void waitGlobalSignal();
 
 protected:
+    // Lists the context for getContexts(); again changes nothing. The constructor leaves it out, since a
+    // thread that walks the list (an event raised to every context) would otherwise call into a context
+    // still being built, or keep a reference on one whose constructor then fails: the most derived
+    // constructor calls this last.
+    void publish();
+
     // The id handed out last; the next new object gets the next free id after it (wrapping to 0).
     std::int32_t m_lastID KESTRAVION_GUARDED_BY(m_objectsLock) = -1;
 

@@ -188,6 +188,7 @@ ContextServer::ContextServer(bool standalone)
         Utils::SharedMemoryManager::initialize(true);
     }
     Utils::SharedMemoryManager::incref();
+    publish();
 }
 
 ContextServer::ContextServer(IPC::Connection& connection)
@@ -196,6 +197,7 @@ ContextServer::ContextServer(IPC::Connection& connection)
     , m_standalone(false)
 {
     Utils::SharedMemoryManager::incref();
+    publish();
 }
 
 ContextServer::~ContextServer()

@@ -341,6 +341,44 @@ TEST(ContextList, LeavesOutAContextBeingDestroyed)
     EXPECT_FALSE(listedWhileDying);
 }
 
+// Looks itself up in the context list from its own constructor, before and after it publishes itself.
+class SelfListingContext : public Test::RecordingContext
+{
+public:
+    SelfListingContext()
+    {
+        listedWhileBuilt = listed();
+        publish();
+        publish();
+        listedOncePublished = listed();
+    }
+
+    void sendNotification(const Utils::ByteArray&) override {}
+
+    // How many times the list names this context.
+    int listed()
+    {
+        const std::vector<ContextImpl*> live = ContextImpl::getContexts();
+        const auto count = std::count(live.begin(), live.end(), this);
+        for (ContextImpl* context : live)
+            context->decref();
+        return static_cast<int>(count);
+    }
+
+    int listedWhileBuilt = -1;
+    int listedOncePublished = -1;
+};
+
+// A thread that walks the list (an event raised to every context) must never reach a context whose
+// constructor has not finished.
+TEST(ContextList, LeavesOutAContextUntilItsConstructorPublishesIt)
+{
+    SelfListingContext* context = make<SelfListingContext>();
+    EXPECT_EQ(context->listedWhileBuilt, 0);
+    EXPECT_EQ(context->listedOncePublished, 1);
+    context->decref();
+}
+
 TEST(ContextList, DestroyingTheStandaloneContextClearsIt)
 {
     TestContext* standalone = make<TestContext>();

@@ -101,6 +101,8 @@ private:
 class TestContext : public RecordingContext
 {
 public:
+    TestContext() { publish(); }
+
     void waitAcknowledgement() override
     {
         ++acknowledgementWaits;
