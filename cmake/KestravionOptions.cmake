@@ -10,9 +10,10 @@ option(KESTRAVION_UNITY "Compile the sources of each target in batches (unity bu
 set(KESTRAVION_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build")
 # Off by default, measured on cold builds of unity batches: with the shared precompiled header
 # (kestravion_test_headers) g++ saved 15% of a release build's CPU time without the compiler cache, but through
-# ccache, which hashes the header for every file, the release build took more CPU time cold and over twice the
-# time warm; clang saved about 2 s a test file, but its precompiled header makes every test file miss the
-# compiler cache of a clone in another folder, which costs a warm build far more.
+# ccache, which hashes the header for every file, it saved about half of that cold and made a warm build in
+# another clone slower (40 s against 29 s on 8 cores); clang saved about 2 s a test file, but its precompiled
+# header makes every test file miss the compiler cache of a clone in another folder, which costs a warm build
+# far more.
 option(KESTRAVION_PRECOMPILED_HEADERS "Precompile the GoogleTest headers once for all test programs" OFF)
 option(KESTRAVION_LIGHT_TEST_FILES "Compile the test programs' own files at the compiler's cheapest level" ON)
 set(KESTRAVION_CCACHE_MAXSIZE 5G CACHE STRING "Size bound of the compiler cache")

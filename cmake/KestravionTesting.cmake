@@ -76,7 +76,8 @@ function(kestravion_test_program name)
     # compiler's cheapest level: optimising test bodies and matchers took more than half of every build, and
     # the tests spend their run time in the code under test. Measured on the largest test batch: clang's
     # instrumented compile is cheapest at -O0 (the AddressSanitizer build's test files fell from 1546 to 636
-    # CPU seconds), g++'s at -Og, which emits less code than -O0 (17 s against 38 s at -O2).
+    # CPU seconds); g++ compiles as fast at -Og as at -O0 (17 s against 38 s at -O2) and runs the test code
+    # faster.
     if(KESTRAVION_LIGHT_TEST_FILES)
         if(KESTRAVION_SANITIZE OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
             target_compile_options(${name} PRIVATE -O0)
