@@ -7,6 +7,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 jobs=$(nproc)
+# Test processes at once: twice the cores. Many cases spend most of their time waiting (on deadlines the
+# system fixes, on servers and cameras starting in their sandboxes), so as many processes as cores leave
+# the cores idle: on 2 cores the release tests took 148 s at 2 at once and 78 s at 4.
+test_jobs=${KESTRAVION_TEST_JOBS:-$((2 * jobs))}
 build=${KESTRAVION_BUILD_ROOT:-$root/build}
 mkdir -p "$build"
 times="$build/ci-times.txt"
@@ -69,6 +73,45 @@ report_times() {
 }
 trap report_times EXIT
 
+# run_all <log directory> <function> <path>...
+# Runs `<function> <program>` for every executable file among the paths, as many at once as there are cores,
+# each with its output in <log directory>/<name>.log. Once all have ended it prints, in order, the closing
+# lines of each (all of a failed one's) and fails if any failed or none was found. The benchmark and fuzz
+# smoke runs only check that every program runs through, so running them side by side changes nothing they
+# check.
+run_all() {
+    local logs=$1 run=$2 program name status failed=0
+    shift 2
+    local programs=()
+    for program in "$@"; do
+        [ -f "$program" ] && [ -x "$program" ] && programs+=("$program")
+    done
+    rm -rf "$logs"
+    mkdir -p "$logs"
+    for program in "${programs[@]}"; do
+        while (($(jobs -rp | wc -l) >= jobs)); do
+            sleep 0.2
+        done
+        name=$(basename "$program")
+        ("$run" "$program" >"$logs/$name.log" 2>&1 && echo 0 || echo $?) >"$logs/$name.status" &
+    done
+    wait
+    for program in "${programs[@]}"; do
+        name=$(basename "$program")
+        status=$(cat "$logs/$name.status" 2>/dev/null || echo missing)
+        printf -- '--- %s\n' "$name"
+        if [ "$status" = 0 ]; then
+            tail -n 12 "$logs/$name.log"
+        else
+            cat "$logs/$name.log"
+            echo "$name ended with status $status" >&2
+            failed=1
+        fi
+    done
+    ((${#programs[@]} > 0)) || { echo "no programs found for $logs" >&2; return 1; }
+    ((failed == 0))
+}
+
 step "formatting"
 tools/check-format.sh
 tools/check-layering.sh
@@ -79,13 +122,13 @@ cmake -S . -B "$build/release" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEST
 cmake --build "$build/release" -j "$jobs"
 
 step "all tests"
-ctest --test-dir "$build/release" -j "$jobs" --output-on-failure --no-tests=error
+ctest --test-dir "$build/release" -j "$test_jobs" --output-on-failure --no-tests=error
 
 step "benchmark smoke runs"
-for benchmark in "$build/release/bench"/*; do
-    [ -f "$benchmark" ] && [ -x "$benchmark" ] || continue
-    "$benchmark" --benchmark_min_time=0.001
-done
+run_benchmark() {
+    "$1" --benchmark_min_time=0.001
+}
+run_all "$build/release/bench-logs" run_benchmark "$build/release/bench"/*
 
 # One clang tree for the sanitizers and the fuzz targets: -O1 keeps the fuzzers fast enough and costs little
 # more compile time than -O0.
@@ -97,46 +140,21 @@ cmake --build "$build/asan" -j "$jobs"
 
 step "tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir "$build/asan" -L 'unit|integration|emulated' -j "$jobs" --output-on-failure --no-tests=error
+    ctest --test-dir "$build/asan" -L 'unit|integration|emulated' -j "$test_jobs" --output-on-failure --no-tests=error
 
 step "fuzz smoke runs"
-# Each target fuzzes for the same time, as many at once as there are cores; a crash or a finding fails the
-# step once every target has had its time, with each target's closing lines printed in order.
+# Each target fuzzes for the same time, on its own corpus beside the build and its seeds from the tree.
 fuzz_target() {
-    local fuzzer=$1 name corpus seeds status
+    local fuzzer=$1 name corpus seeds
     name=$(basename "$fuzzer")
     corpus="$build/asan/corpus/$name"
     mkdir -p "$corpus"
     seeds="$root/fuzz/seeds/$name"
     [ -d "$seeds" ] || seeds=
     "$fuzzer" -max_total_time="${KESTRAVION_FUZZ_SECONDS:-15}" -malloc_limit_mb=512 -print_final_stats=1 \
-        "$corpus" ${seeds:+"$seeds"} >"$build/asan/fuzz-logs/$name.log" 2>&1 && status=0 || status=$?
-    echo "$status" >"$build/asan/fuzz-logs/$name.status"
+        "$corpus" ${seeds:+"$seeds"}
 }
-rm -rf "$build/asan/fuzz-logs"
-mkdir -p "$build/asan/fuzz-logs"
-fuzzers=()
-for fuzzer in "$build/asan/fuzz"/*; do
-    [ -f "$fuzzer" ] && [ -x "$fuzzer" ] || continue
-    while (($(jobs -rp | wc -l) >= jobs)); do
-        sleep 0.2
-    done
-    fuzz_target "$fuzzer" &
-    fuzzers+=("$(basename "$fuzzer")")
-done
-wait
-fuzz_failed=0
-for name in "${fuzzers[@]}"; do
-    printf -- '--- %s\n' "$name"
-    tail -n 12 "$build/asan/fuzz-logs/$name.log"
-    status=$(cat "$build/asan/fuzz-logs/$name.status" 2>/dev/null || echo missing)
-    if [ "$status" != 0 ]; then
-        echo "fuzz: $name ended with status $status" >&2
-        fuzz_failed=1
-    fi
-done
-((${#fuzzers[@]} > 0)) || { echo "fuzz: no fuzz targets were built" >&2; exit 1; }
-((fuzz_failed == 0))
+run_all "$build/asan/fuzz-logs" fuzz_target "$build/asan/fuzz"/*
 
 step "thread sanitizer build (tests labelled threads)"
 cmake -S . -B "$build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
@@ -144,5 +162,5 @@ cmake -S . -B "$build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_
 cmake --build "$build/tsan" -j "$jobs" --target kestravion_threads_tests
 
 step "tests labelled threads under ThreadSanitizer"
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$build/tsan" -L threads -j "$jobs" --output-on-failure --no-tests=error
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$build/tsan" -L threads -j "$test_jobs" --output-on-failure --no-tests=error
 finish_step

@@ -369,10 +369,12 @@ TEST_F(ServerEndToEnd, AFrozenClientNeitherStallsTheSurvivorNorLosesCountOfItsFr
     expectStreaming(frozen);
 
     frozen.signal(SIGSTOP);
-    // Through the whole freeze, past the acknowledgement deadline, the survivor's count grows every second.
+    // Through the whole freeze, past the acknowledgement deadline, the survivor's count grows in every window
+    // of two seconds: a survivor held up until the deadline would miss at least one, while a loaded machine
+    // (sanitizers, more test processes than cores) may leave the streaming processes a second without a turn.
     const auto thaw = std::chrono::steady_clock::now() + acknowledgementDeadline + 2s;
     while (std::chrono::steady_clock::now() < thaw)
-        ASSERT_TRUE(growsBy(survivor, 1, 1s)) << survivor.status().text();
+        ASSERT_TRUE(growsBy(survivor, 1, 2s)) << survivor.status().text();
     frozen.signal(SIGCONT);
 
     EXPECT_TRUE(growsBy(frozen, 10)) << frozen.status().text();

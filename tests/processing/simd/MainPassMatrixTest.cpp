@@ -73,8 +73,8 @@ void PrintTo(const MatrixCase& c, std::ostream* stream)
         *stream << "_" << c.formats.front()->name;
 }
 
-// A prepared processor of each level, switched between formats and filter settings as a configuration would
-// switch them, without computing the ray tables again for every case.
+// A prepared processor of each level, switched to the case's format and between filter settings as a
+// configuration would switch them, without computing the ray tables again for every setting.
 void switchTo(PreparedProcessor& prepared, const Format& format, const DepthProcessorData& filters)
 {
     Calc::Processor& p = *prepared.processor;
@@ -252,9 +252,11 @@ std::vector<MatrixCase> matrixCases()
     std::vector<MatrixCase> cases;
     for (const Format* format : s_formats)
         cases.push_back({64, 48, {format}, true, everyVariant});
-    const std::vector<const Format*> formats(std::begin(s_formats), std::end(s_formats));
+    // A case a format at the larger sizes too: the 640x480 frames of every format in one case took most of
+    // the suite's time in a single process, which no sharding could spread.
     for (auto [width, height] : {std::pair{160, 120}, std::pair{320, 240}, std::pair{640, 480}})
-        cases.push_back({width, height, formats, false, {{true, true}}});
+        for (const Format* format : s_formats)
+            cases.push_back({width, height, {format}, false, {{true, true}}});
     return cases;
 }
 
