@@ -109,6 +109,8 @@ struct Frame
     Calc::AlignedBuffer<UV> uv;
 };
 
+// A pass runs with its processor's lock held: runPass takes it around the measured loop, and each pass
+// asserts it, since the lock analysis cannot follow it through the table's function pointers.
 struct Pass
 {
     const char* name;
@@ -119,28 +121,53 @@ struct Pass
 const Pass s_passes[] = {
         {"decodePhaseConfidenceFrame", 4 + 2 + 2 + 4,
          [](Frame& f) {
+             f.processor->lock().assertHeld();
              f.processor->decodePhaseConfidenceFrame(f.raw.get(), f.work.get(), f.work.get() + f.n);
          }},
         {"computeFPVertexPlanes", 2 + 12 + 12,
-         [](Frame& f) { f.processor->computeFPVertexPlanes(f.phase.get(), f.planes.get()); }},
+         [](Frame& f) {
+             f.processor->lock().assertHeld();
+             f.processor->computeFPVertexPlanes(f.phase.get(), f.planes.get());
+         }},
         {"computeDepthMap", 2 + 4 + 2,
-         [](Frame& f) { f.processor->computeDepthMap(f.phase.get(), f.work.get()); }},
+         [](Frame& f) {
+             f.processor->lock().assertHeld();
+             f.processor->computeDepthMap(f.phase.get(), f.work.get());
+         }},
         {"convertVerticesToMillimetres", 12 + 6,
-         [](Frame& f) { f.processor->convertVerticesToMillimetres(f.planes.get(), f.millimetres.get()); }},
+         [](Frame& f) {
+             f.processor->lock().assertHeld();
+             f.processor->convertVerticesToMillimetres(f.planes.get(), f.millimetres.get());
+         }},
         {"interleaveVertices", 6 + 6,
-         [](Frame& f) { f.processor->interleaveVertices(f.millimetres.get(), f.vertices.get()); }},
+         [](Frame& f) {
+             f.processor->lock().assertHeld();
+             f.processor->interleaveVertices(f.millimetres.get(), f.vertices.get());
+         }},
         {"interleaveFPVertices", 12 + 12,
-         [](Frame& f) { f.processor->interleaveFPVertices(f.planes.get(), f.fpVertices.get()); }},
+         [](Frame& f) {
+             f.processor->lock().assertHeld();
+             f.processor->interleaveFPVertices(f.planes.get(), f.fpVertices.get());
+         }},
         {"computeUVMap", 4 + 12 + 8,
-         [](Frame& f) { f.processor->computeUVMap(f.planes.get(), f.uv.get(), &f.camera); }},
+         [](Frame& f) {
+             f.processor->lock().assertHeld();
+             f.processor->computeUVMap(f.planes.get(), f.uv.get(), &f.camera);
+         }},
         {"smoothPhaseMap", 2 + 2 + 2 + 4,
          [](Frame& f) {
+             f.processor->lock().assertHeld();
              std::memcpy(f.work.get(), f.phase.get(), 2 * f.n);
              f.processor->smoothPhaseMap(f.work.get());
          }},
-        {"computeIQ", 8 + 4, [](Frame& f) { f.processor->computeIQ(f.work.get(), f.millimetres.get()); }},
+        {"computeIQ", 8 + 4,
+         [](Frame& f) {
+             f.processor->lock().assertHeld();
+             f.processor->computeIQ(f.work.get(), f.millimetres.get());
+         }},
         {"deinterleaveBlocks", 4 + 4,
          [](Frame& f) {
+             f.processor->lock().assertHeld();
              f.processor->deinterleaveBlocks(reinterpret_cast<const std::int16_t*>(f.raw.get()),
                                              f.work.get());
          }},
