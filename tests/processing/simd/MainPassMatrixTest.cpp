@@ -61,16 +61,14 @@ struct MatrixCase
 {
     int width;
     int height;
-    std::vector<const Format*> formats;
+    const Format* format;
     bool everyCombination;
     std::vector<OutputVariant> variants;
 };
 
 void PrintTo(const MatrixCase& c, std::ostream* stream)
 {
-    *stream << c.width << "x" << c.height;
-    if (c.formats.size() == 1)
-        *stream << "_" << c.formats.front()->name;
+    *stream << c.width << "x" << c.height << "_" << c.format->name;
 }
 
 // A prepared processor of each level, switched to the case's format and between filter settings as a
@@ -200,48 +198,46 @@ TEST_P(MainPassMatrix, EveryLevelMatchesTheModel)
     std::vector<CallMaps> maps;
     for (std::size_t i = 0; i < 2 * prepared.size(); ++i)
         maps.emplace_back(static_cast<std::size_t>(n));
-    for (const Format* format : c.formats) {
-        // The decoding does not depend on the filters: once per frame and vertex choice.
-        std::optional<DecodeModelOutput> decoded[2][2];
-        // The filters change nothing on the formats whose path ends in the decoding: off and all on show it.
-        std::vector<FilterCase> filterCases = c.everyCombination ? everyCombination() : eachFilterAlone();
-        if (endsInDecoding(*format))
-            filterCases = {{0, 0}, {s_allFilters & ~(s_shampooBit | s_confidenceTapBit), 1}};
-        for (const FilterCase& filterCase : filterCases) {
-            const DepthProcessorData filters =
-                    filterSettings(c.width, c.height, filterCase.bits, filterCase.binning);
-            for (const OutputVariant& variant : c.variants) {
-                SCOPED_TRACE(std::string(format->name) + " " + combinationName(filterCase.bits) +
-                             (filterCase.binning ? " binned" : "") + (variant.mirror ? " mirrored" : "") +
-                             (variant.vertices ? " with vertices" : ""));
-                Model::FilterPipeline model(filters);
-                for (PreparedProcessor& level : prepared) {
-                    switchTo(level, *format, filters);
-                    RecursiveAutoLock guard(level.processor->lock());
-                    level.processor->_mirrorOutput = variant.mirror;
-                }
-                for (int frame = 0; frame < 2; ++frame) {
-                    std::optional<DecodeModelOutput>& decodedFrame = decoded[frame][variant.vertices];
-                    if (!decodedFrame)
-                        decodedFrame = decodeModel(prepared.front().model(raws[frame], variant.vertices));
-                    const Expected expected =
-                            modelPass(*decodedFrame, model, format->code == Core::FOURCC_I8CP,
-                                      prepared.front().tables.rays, variant, c.width, c.height);
-                    for (std::size_t l = 0; l < prepared.size(); ++l) {
-                        SCOPED_TRACE(levels[l].name + " frame " + std::to_string(frame));
-                        Calc::Processor& p = *prepared[l].processor;
-                        CallMaps& out = maps[2 * l + static_cast<std::size_t>(frame)];
-                        out.refill();
-                        RecursiveAutoLock guard(p.lock());
-                        p.processRawFrame(raws[frame].first.get(), raws[frame].secondWords(),
-                                          out.confidence.get(), out.phase.get(),
-                                          variant.vertices ? out.vertices.get() : nullptr);
-                        expectPass(expected, out, variant.vertices);
-                    }
-                }
-                if (::testing::Test::HasFailure())
-                    return;
+    const Format& format = *c.format;
+    // The decoding does not depend on the filters: once per frame and vertex choice.
+    std::optional<DecodeModelOutput> decoded[2][2];
+    // The filters change nothing on the formats whose path ends in the decoding: off and all on show it.
+    std::vector<FilterCase> filterCases = c.everyCombination ? everyCombination() : eachFilterAlone();
+    if (endsInDecoding(format))
+        filterCases = {{0, 0}, {s_allFilters & ~(s_shampooBit | s_confidenceTapBit), 1}};
+    for (const FilterCase& filterCase : filterCases) {
+        const DepthProcessorData filters =
+                filterSettings(c.width, c.height, filterCase.bits, filterCase.binning);
+        for (const OutputVariant& variant : c.variants) {
+            SCOPED_TRACE(std::string(format.name) + " " + combinationName(filterCase.bits) +
+                         (filterCase.binning ? " binned" : "") + (variant.mirror ? " mirrored" : "") +
+                         (variant.vertices ? " with vertices" : ""));
+            Model::FilterPipeline model(filters);
+            for (PreparedProcessor& level : prepared) {
+                switchTo(level, format, filters);
+                RecursiveAutoLock guard(level.processor->lock());
+                level.processor->_mirrorOutput = variant.mirror;
             }
+            for (int frame = 0; frame < 2; ++frame) {
+                std::optional<DecodeModelOutput>& decodedFrame = decoded[frame][variant.vertices];
+                if (!decodedFrame)
+                    decodedFrame = decodeModel(prepared.front().model(raws[frame], variant.vertices));
+                const Expected expected = modelPass(*decodedFrame, model, format.code == Core::FOURCC_I8CP,
+                                                    prepared.front().tables.rays, variant, c.width, c.height);
+                for (std::size_t l = 0; l < prepared.size(); ++l) {
+                    SCOPED_TRACE(levels[l].name + " frame " + std::to_string(frame));
+                    Calc::Processor& p = *prepared[l].processor;
+                    CallMaps& out = maps[2 * l + static_cast<std::size_t>(frame)];
+                    out.refill();
+                    RecursiveAutoLock guard(p.lock());
+                    p.processRawFrame(raws[frame].first.get(), raws[frame].secondWords(),
+                                      out.confidence.get(), out.phase.get(),
+                                      variant.vertices ? out.vertices.get() : nullptr);
+                    expectPass(expected, out, variant.vertices);
+                }
+            }
+            if (::testing::Test::HasFailure())
+                return;
         }
     }
 }
@@ -251,12 +247,12 @@ std::vector<MatrixCase> matrixCases()
     const std::vector<OutputVariant> everyVariant{{false, false}, {false, true}, {true, false}, {true, true}};
     std::vector<MatrixCase> cases;
     for (const Format* format : s_formats)
-        cases.push_back({64, 48, {format}, true, everyVariant});
+        cases.push_back({64, 48, format, true, everyVariant});
     // A case a format at the larger sizes too: the 640x480 frames of every format in one case took most of
     // the suite's time in a single process, which no sharding could spread.
     for (auto [width, height] : {std::pair{160, 120}, std::pair{320, 240}, std::pair{640, 480}})
         for (const Format* format : s_formats)
-            cases.push_back({width, height, {format}, false, {{true, true}}});
+            cases.push_back({width, height, format, false, {{true, true}}});
     return cases;
 }
 
