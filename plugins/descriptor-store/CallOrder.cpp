@@ -248,7 +248,9 @@ consteval bool tableIsSound()
     return true;
 }
 
-static_assert(tableIsSound(), "a builder name repeats, does not fit its row, or two rows share one key");
+static_assert(
+        tableIsSound(),
+        "a builder name repeats or does not fit its row, two rows share a key, or a row has two defaults");
 
 } // namespace
 

@@ -20,6 +20,7 @@ struct CallOrderEntry
 
 // The 124 positions, position 1 first. Checked when compiled: names unique, each row of the kind and
 // revision its builder's name gives, no two rows with one key, at most one default configuration a row.
+// Read-only: any thread.
 std::span<const CallOrderEntry> callOrder();
 
 } // namespace Kestravion::Plugin

@@ -172,29 +172,38 @@ TEST_F(GeneratedDescriptors, NoTwoListsShareACommand)
     EXPECT_EQ(others(), before);
 }
 
-TEST_F(GeneratedDescriptors, TwoBuildsGiveEqualRecordsOfDistinctObjects)
+// A second call appends to the list it is given: equal records, none of whose objects the first holds.
+TEST_F(GeneratedDescriptors, ASecondCallAppendsEqualRecordsOfDistinctObjects)
 {
-    NodeList second;
-    output.store().getNodeDescriptors(second);
-    ASSERT_EQ(second.size(), output.nodes().size());
+    const std::size_t count = output.nodes().size();
+    NodeList both = output.nodes();
+    output.store().getNodeDescriptors(both);
+    ASSERT_EQ(both.size(), 2 * count);
     std::set<const Utils::Refcounted*> firstObjects;
-    for (const auto& descriptor : output.nodes()) {
-        const auto objects = objectsOf(*descriptor);
+    for (std::size_t i = 0; i < count; ++i) {
+        EXPECT_EQ(both[i].get(), output.nodes()[i].get());
+        const auto objects = objectsOf(*both[i]);
         firstObjects.insert(objects.begin(), objects.end());
     }
-    for (std::size_t i = 0; i < second.size(); ++i) {
-        EXPECT_EQ(ProfilesOutput::text(*second[i]), ProfilesOutput::text(*output.nodes()[i]))
+    for (std::size_t i = 0; i < count; ++i) {
+        EXPECT_EQ(ProfilesOutput::text(*both[count + i]), ProfilesOutput::text(*both[i]))
                 << "descriptor " << i;
-        for (const Utils::Refcounted* object : objectsOf(*second[i]))
+        for (const Utils::Refcounted* object : objectsOf(*both[count + i]))
             EXPECT_FALSE(firstObjects.contains(object)) << "descriptor " << i;
     }
 
-    DeviceList devices;
+    DeviceList devices = output.devices();
     output.store().getDeviceDescriptors(devices);
-    ASSERT_EQ(devices.size(), output.devices().size());
-    for (std::size_t i = 0; i < devices.size(); ++i) {
-        EXPECT_NE(devices[i].get(), output.devices()[i].get());
-        EXPECT_EQ(devices[i]->hardwareIDs, output.devices()[i]->hardwareIDs);
+    ASSERT_EQ(devices.size(), 2 * output.devices().size());
+    for (std::size_t i = 0; i < output.devices().size(); ++i) {
+        const Core::DeviceDescriptor& first = *devices[i];
+        const Core::DeviceDescriptor& second = *devices[output.devices().size() + i];
+        EXPECT_NE(&first, &second);
+        EXPECT_EQ(second.hardwareIDs, first.hardwareIDs);
+        EXPECT_EQ(second.deviceFlags, first.deviceFlags);
+        EXPECT_EQ(second.deviceCapabilities, first.deviceCapabilities);
+        EXPECT_EQ(second.backwardCompatible, first.backwardCompatible);
+        EXPECT_EQ(second.revisionGranularity, first.revisionGranularity);
     }
 }
 
