@@ -1,16 +1,12 @@
 // The main function of a benchmark program that runs itself in the test sandbox with its own plug-ins.
 #pragma once
 
+#include "tools/SandboxedProgram.h"
+
 #include <benchmark/benchmark.h>
 
-#include <cerrno>
-#include <climits>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <unistd.h>
 #include <variant>
-#include <vector>
 
 // kestravion_add_sandboxed_benchmark defines KESTRAVION_SANDBOX, KESTRAVION_STAGE, the program's name
 // (KESTRAVION_BENCHMARK_NAME), its plug-in list (KESTRAVION_BENCHMARK_PLUGINS) and the environment variable
@@ -21,28 +17,8 @@ namespace Kestravion::Bench {
 // Returns only when it cannot.
 inline int runInSandbox(char** argv)
 {
-    char self[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
-    if (length < 0) {
-        std::perror(KESTRAVION_BENCHMARK_NAME ": /proc/self/exe");
-        return 1;
-    }
-    self[length] = '\0';
-    setenv(KESTRAVION_BENCHMARK_SANDBOXED, "1", 1);
-    std::vector<char*> arguments{const_cast<char*>(KESTRAVION_SANDBOX),
-                                 const_cast<char*>("--stage"),
-                                 const_cast<char*>(KESTRAVION_STAGE),
-                                 const_cast<char*>("--plugins"),
-                                 const_cast<char*>(KESTRAVION_BENCHMARK_PLUGINS),
-                                 const_cast<char*>("--"),
-                                 self};
-    for (char** argument = argv + 1; *argument; ++argument)
-        arguments.push_back(*argument);
-    arguments.push_back(nullptr);
-    execv(arguments[0], arguments.data());
-    std::fprintf(stderr, KESTRAVION_BENCHMARK_NAME ": cannot run %s: %s\n", arguments[0],
-                 std::strerror(errno));
-    return 1;
+    return Tools::runInSandbox(argv, KESTRAVION_BENCHMARK_NAME, KESTRAVION_SANDBOX, KESTRAVION_STAGE,
+                               KESTRAVION_BENCHMARK_PLUGINS, KESTRAVION_BENCHMARK_SANDBOXED);
 }
 
 // Outside the sandbox, runs the program again inside it; inside, runs the benchmarks the command line

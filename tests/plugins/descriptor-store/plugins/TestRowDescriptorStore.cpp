@@ -1,0 +1,53 @@
+// The test descriptor store: rows in the product row format under the test vendor id, made into records by
+// the product's generic builders, for the tests of plug-ins whose product tables have not landed. A family
+// adds its rows file under test-rows/ and names its rows in the list below (real ids under a revision no
+// product row uses, where a plug-in checks the ids itself).
+#include "plugins/descriptor-store/plugins/TestRowDescriptorStore.h"
+#include "plugin-framework/DescriptorStoreInterface.h"
+#include "plugin-framework/PluginExport.h"
+#include "plugins/descriptor-store/DescriptorBuilders.h"
+#include "plugins/descriptor-store/plugins/test-rows/every-kind.h"
+
+namespace Kestravion::Test {
+namespace {
+
+const Kestravion::Plugin::NodeRow testRows[] = {
+        &TestRows::EveryKind::depth,
+        &TestRows::EveryKind::color,
+        &TestRows::EveryKind::audio,
+        &TestRows::EveryKind::placeholder,
+};
+
+const Core::DeviceDescriptor::Fields testDevices[] = {
+        {.hardwareIDs = {TestRows::EveryKind::vendor, TestRows::EveryKind::product, 2100},
+         .deviceFlags = 0x1,
+         .deviceCapabilities = 0x1F,
+         .backwardCompatible = true,
+         .revisionGranularity = 100},
+};
+
+class TestRowDescriptorStore : public Core::DescriptorStoreInterface
+{
+public:
+    TestRowDescriptorStore()
+        : DescriptorStoreInterface(testRowDescriptorStoreGUID)
+    {}
+
+    void getNodeDescriptors(std::vector<Utils::SmartPtr<Core::NodeDescriptor>>& descriptors) override
+    {
+        for (const Kestravion::Plugin::NodeRow& row : testRows)
+            descriptors.push_back(Kestravion::Plugin::buildNodeDescriptor(*this, row));
+    }
+
+    void getDeviceDescriptors(std::vector<Utils::SmartPtr<Core::DeviceDescriptor>>& descriptors) override
+    {
+        for (const Core::DeviceDescriptor::Fields& row : testDevices)
+            descriptors.push_back(Kestravion::Plugin::buildDeviceDescriptor(*this, row));
+    }
+};
+
+} // namespace
+} // namespace Kestravion::Test
+
+KESTRAVION_PLUGIN(Kestravion::Test::TestRowDescriptorStore, Kestravion::Test::testRowDescriptorStoreGUID,
+                  Kestravion::IMPL_TYPE_DESCRIPTOR_STORE)
