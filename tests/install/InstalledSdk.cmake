@@ -63,8 +63,8 @@ if(STEP STREQUAL "tree")
 elseif(STEP STREQUAL "cmake_package")
     set(build "${WORK_DIR}/cmake-client")
     file(REMOVE_RECURSE "${build}")
-    run_checked("configuring the client" "${CMAKE_COMMAND}" -S "${CLIENT_DIR}" -B "${build}" -G Ninja
-        "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}" "-DCMAKE_PREFIX_PATH=${PREFIX}"
+    run_checked("configuring the client" "${CMAKE_COMMAND}" -S "${CLIENT_DIR}" -B "${build}" -G "${GENERATOR}"
+        "-DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}" "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}" "-DCMAKE_PREFIX_PATH=${PREFIX}"
         "-DKESTRAVION_EXPECTED_VERSION=${SDK_VERSION}")
     # The package of the staged tree, not one installed elsewhere on the machine.
     file(STRINGS "${build}/CMakeCache.txt" found REGEX "^Kestravion_DIR:")
