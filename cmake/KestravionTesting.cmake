@@ -22,19 +22,38 @@ set(KESTRAVION_STAGE "${CMAKE_BINARY_DIR}/stage")
 file(MAKE_DIRECTORY "${KESTRAVION_STAGE}/bin/Plugins" "${KESTRAVION_STAGE}/lib" "${KESTRAVION_STAGE}/.stamps")
 add_custom_target(kestravion_stage ALL)
 
-# kestravion_install(TARGETS <target>... DESTINATION <dir>)
-# Installs the targets into <dir> of the installation root and stages them there.
+# kestravion_install(TARGETS <target>... DESTINATION <dir> [EXPORT <export set>])
+# Installs the targets into <dir> of the installation root and stages them there; with EXPORT, the CMake
+# package offers them as imported targets (kestravion_install_package). A versioned shared library is staged
+# with the links to it under its SONAME and its plain name, as installed.
 function(kestravion_install)
-    cmake_parse_arguments(ARG "" "DESTINATION" "TARGETS" ${ARGN})
-    install(TARGETS ${ARG_TARGETS} LIBRARY DESTINATION ${ARG_DESTINATION} RUNTIME DESTINATION ${ARG_DESTINATION})
+    cmake_parse_arguments(ARG "" "DESTINATION;EXPORT" "TARGETS" ${ARGN})
+    set(export "")
+    if(ARG_EXPORT)
+        set(export EXPORT ${ARG_EXPORT})
+    endif()
+    install(TARGETS ${ARG_TARGETS} ${export}
+        LIBRARY DESTINATION ${ARG_DESTINATION} RUNTIME DESTINATION ${ARG_DESTINATION})
     file(MAKE_DIRECTORY "${KESTRAVION_STAGE}/${ARG_DESTINATION}")
     foreach(target IN LISTS ARG_TARGETS)
         # The stamp lives in the stage, so that removing the stage stages everything again.
         set(stamp "${KESTRAVION_STAGE}/.stamps/${target}")
-        set(staged "${KESTRAVION_STAGE}/${ARG_DESTINATION}/$<TARGET_FILE_NAME:${target}>")
+        set(directory "${KESTRAVION_STAGE}/${ARG_DESTINATION}")
+        set(staged "${directory}/$<TARGET_FILE_NAME:${target}>")
+        set(links "")
+        get_target_property(type ${target} TYPE)
+        get_target_property(soversion ${target} SOVERSION)
+        if(type STREQUAL "SHARED_LIBRARY" AND soversion)
+            set(soname "${directory}/$<TARGET_SONAME_FILE_NAME:${target}>")
+            set(plain "${directory}/$<TARGET_LINKER_FILE_NAME:${target}>")
+            set(links
+                COMMAND "${CMAKE_COMMAND}" -E create_symlink "$<TARGET_FILE_NAME:${target}>" "${soname}"
+                COMMAND "${CMAKE_COMMAND}" -E create_symlink "$<TARGET_SONAME_FILE_NAME:${target}>" "${plain}")
+        endif()
         add_custom_command(OUTPUT "${stamp}"
             COMMAND "${CMAKE_COMMAND}" -E rm -f "${staged}"
             COMMAND "${CMAKE_COMMAND}" -E create_hardlink "$<TARGET_FILE:${target}>" "${staged}"
+            ${links}
             COMMAND "${CMAKE_COMMAND}" -E touch "${stamp}"
             DEPENDS ${target}
             COMMENT "Staging ${target}"

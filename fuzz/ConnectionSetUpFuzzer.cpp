@@ -1,10 +1,13 @@
-// Fuzz target: a new client's first frame and version request as the server reads them, from arbitrary
-// bytes split at a point the first byte chooses.
-#include "foundation/BinaryWriter.h"
+// Fuzz target: a new client's first three frames as the server reads them (the channel count, the legacy
+// flag, the version request), from arbitrary bytes: the first two bytes give the lengths of the first two
+// payloads, the rest is the version request.
 #include "foundation/UException.h"
 #include "ipc/session/ServerRunnable.h"
 #include "ipc/transport/Frame.h"
 
+#include "FuzzBytes.h"
+
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,31 +15,38 @@
 namespace {
 
 using namespace Kestravion;
-
-Utils::ByteArray bytesOf(const std::uint8_t* data, std::size_t size)
-{
-    Utils::BinaryWriter writer;
-    writer.write(data, static_cast<int>(size));
-    return writer.toByteArray();
-}
+using Fuzz::bytesOf;
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size == 0)
+    if (size < 2)
         return 0;
-    const std::size_t split = std::min<std::size_t>(data[0], size - 1);
+    const std::uint8_t* firstFrame = data + 2;
+    const std::size_t firstSize = std::min<std::size_t>(data[0], size - 2);
+    const std::uint8_t* legacyFrame = firstFrame + firstSize;
+    const std::size_t legacySize = std::min<std::size_t>(data[1], size - 2 - firstSize);
+    const std::uint8_t* versionRequest = legacyFrame + legacySize;
+    const std::size_t versionSize = size - 2 - firstSize - legacySize;
     try {
-        const int channels = IPC::ServerRunnable::readChannelCount(bytesOf(data + 1, split));
+        const int channels = IPC::ServerRunnable::readChannelCount(bytesOf(firstFrame, firstSize));
         if (!IPC::isValidChannelCount(channels))
             std::abort();
     } catch (const Utils::UException&) {
         // A refused first frame: the listener logs it and drops the connection.
     }
     try {
-        const auto accepted =
-                IPC::ServerRunnable::readVersionRequest(bytesOf(data + 1 + split, size - 1 - split));
+        IPC::ServerRunnable::readLegacyFlag(bytesOf(legacyFrame, legacySize));
+        if (legacySize == 0)
+            std::abort();
+    } catch (const Utils::UException&) {
+        // An empty set-up frame: logged, the connection closes.
+        if (legacySize != 0)
+            std::abort();
+    }
+    try {
+        const auto accepted = IPC::ServerRunnable::readVersionRequest(bytesOf(versionRequest, versionSize));
         if (accepted && (!accepted->flag || accepted->version.major != 1 || accepted->version.minor != 9))
             std::abort();
     } catch (const Utils::UException&) {

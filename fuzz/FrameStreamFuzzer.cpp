@@ -1,5 +1,8 @@
-// Fuzz target: an arbitrary byte stream from a peer through the frame reader and the demultiplexer of a
-// server connection; whatever the bytes, the reader ends with a broken-connection marker in every queue.
+// Fuzz target: an arbitrary byte stream from a peer through the frame reader of a server connection. With
+// two or more channels the demultiplexer reads it and ends with a broken-connection marker in every queue;
+// with one, the request loop's own receive reads it (with or without a deadline) until it fails, and the
+// connection is closed.
+#include "foundation/UException.h"
 #include "ipc/TransportPeers.h"
 #include "ipc/transport/Demultiplexer.h"
 #include "ipc/transport/SocketConnection.h"
@@ -23,18 +26,51 @@ IPC::SocketConnection& listener()
     return connection;
 }
 
+void readWithDemultiplexer(IPC::SocketConnection& connection, int channels)
+{
+    IPC::Demultiplexer demultiplexer(connection);
+    demultiplexer.run(nullptr);
+    if (demultiplexer.endReason().empty())
+        std::abort();
+    for (int channel = 0; channel < channels; ++channel) {
+        IPC::ChannelQueue& queue = connection.channelQueue(channel);
+        std::optional<IPC::ChannelQueue::Entry> last;
+        while (auto entry = queue.pop(std::chrono::steady_clock::now()))
+            last = entry;
+        if (!last || last->kind != IPC::ChannelQueue::Kind::Broken)
+            std::abort();
+    }
+}
+
+// The peer shuts its side down after its bytes, so the loop ends whatever they are.
+void readAlone(IPC::SocketConnection& connection, bool withDeadline)
+{
+    try {
+        for (;;) {
+            if (withDeadline)
+                connection.receive(IPC::Connection::requestChannel,
+                                   std::chrono::steady_clock::now() + std::chrono::seconds(1));
+            else
+                connection.receive(IPC::Connection::requestChannel);
+        }
+    } catch (const Utils::UException&) {
+        // The stream ended or broke.
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    // The first byte picks the channel count; the rest is what the peer sends.
+    // The first byte picks the channel count (its low four bits) and, for one channel, the receive with a
+    // deadline (bit 4); the rest is what the peer sends.
     if (size == 0 || size > 256 * 1024)
         return 0;
     const Test::RawSocket peer = Test::RawSocket::connectTo(listener().localPort());
     const std::unique_ptr<IPC::SocketConnection> connection = listener().accept(std::chrono::seconds(5));
     if (!connection)
         std::abort();
-    const int channels = 2 + data[0] % (IPC::FrameLimits::maxChannels - 1);
+    const int channels = IPC::FrameLimits::minChannels + data[0] % IPC::FrameLimits::maxChannels;
     connection->setChannelCount(channels, IPC::FrameLimits::serverQueueCapacity);
 
     std::thread writer([&] {
@@ -45,19 +81,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         ::shutdown(peer.handle(), SHUT_WR);
     });
-    IPC::Demultiplexer demultiplexer(*connection);
-    demultiplexer.run(nullptr);
+    if (channels >= 2)
+        readWithDemultiplexer(*connection, channels);
+    else
+        readAlone(*connection, (data[0] & 0x10) != 0);
     writer.join();
 
-    if (connection->isOpen() || demultiplexer.endReason().empty())
+    if (connection->isOpen())
         std::abort();
-    for (int channel = 0; channel < channels; ++channel) {
-        IPC::ChannelQueue& queue = connection->channelQueue(channel);
-        std::optional<IPC::ChannelQueue::Entry> last;
-        while (auto entry = queue.pop(std::chrono::steady_clock::now()))
-            last = entry;
-        if (!last || last->kind != IPC::ChannelQueue::Kind::Broken)
-            std::abort();
-    }
     return 0;
 }

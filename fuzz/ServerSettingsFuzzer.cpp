@@ -1,45 +1,54 @@
-// Fuzz target: the server program's command line and environment numbers as it reads them, from arbitrary
-// bytes: the first twelve give the three environment values (each present or not), the rest the arguments,
-// separated by zero bytes.
+// Fuzz target: the server program's environment and command line as it reads them, from arbitrary bytes
+// split at zero bytes: the first three parts are the texts of the three environment variables (an empty
+// part leaves its variable unset), the rest the arguments.
 #include "server/ServerSettings.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::optional<int> environmentValue(const std::uint8_t* data)
+using Kestravion::ServerEnvironment;
+
+// A text with no decimal digit can never be read as a number, whatever its base prefix.
+void checkNumber(const std::string& text, const std::optional<int>& number)
 {
-    std::int32_t value;
-    std::memcpy(&value, data, sizeof value);
-    // The low bit says whether the variable is set, so that unset values come up as often as any other.
-    if ((value & 1) == 0)
-        return std::nullopt;
-    return value >> 1;
+    if (number && text.find_first_of("0123456789") == std::string::npos)
+        std::abort();
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    constexpr std::size_t environmentBytes = 12;
-    if (size < environmentBytes)
-        return 0;
-    const Kestravion::ServerEnvironment environment{environmentValue(data), environmentValue(data + 4),
-                                                    environmentValue(data + 8)};
-    std::vector<std::string> arguments(1);
-    for (std::size_t index = environmentBytes; index < size; ++index) {
+    std::vector<std::string> parts(1);
+    for (std::size_t index = 0; index < size; ++index) {
         if (data[index] == 0)
-            arguments.emplace_back();
+            parts.emplace_back();
         else
-            arguments.back().push_back(static_cast<char>(data[index]));
+            parts.back().push_back(static_cast<char>(data[index]));
     }
-    const Kestravion::ServerSettings settings = Kestravion::ServerSettings::parse(environment, arguments);
+    parts.resize(std::max<std::size_t>(parts.size(), 3));
+    const char* const variables[] = {ServerEnvironment::maxTimeVariable, ServerEnvironment::portVariable,
+                                     ServerEnvironment::firstClientVariable};
+    for (std::size_t index = 0; index < 3; ++index) {
+        if (parts[index].empty())
+            ::unsetenv(variables[index]);
+        else
+            ::setenv(variables[index], parts[index].c_str(), 1);
+    }
+    const ServerEnvironment environment = ServerEnvironment::read();
+    checkNumber(parts[0], environment.maxSecondsWithNoClient);
+    checkNumber(parts[1], environment.port);
+    checkNumber(parts[2], environment.firstClientSeconds);
+
+    const Kestravion::ServerSettings settings =
+            Kestravion::ServerSettings::parse(environment, {parts.begin() + 3, parts.end()});
     // No port a client cannot find; a first-client wait of at least a second.
     if (settings.port == 0 || settings.firstClientTimeout.count() <= 0)
         std::abort();

@@ -100,13 +100,17 @@ PluginManager::~PluginManager()
         library->release();
 }
 
-void PluginManager::loadImplGUIDs()
+std::string PluginManager::pluginDirectory()
 {
     std::string root;
     if (Utils::getNativeKVRootDirectory(root) != 0)
         throw Kestravion::Plugin::InitializationPluginException("couldn't get bin directory");
+    return root + "bin/Plugins/";
+}
 
-    for (const std::string& path : Utils::getFileList(root + "bin/Plugins/", "so")) {
+void PluginManager::loadImplGUIDs()
+{
+    for (const std::string& path : Utils::getFileList(pluginDirectory(), "so")) {
         if (path.find("-d.so") != std::string::npos)
             continue;
         const ProbedLibrary library(path);

@@ -6,6 +6,7 @@
 #include "plugin-framework/ImplType.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Kestravion::Core {
@@ -30,6 +31,8 @@ public:
     static PluginManager* instance();
     // One more reference on the manager, for a caller that already holds one.
     static void incref();
+    // The folder the scan reads, "bin/Plugins/" under the installation root; throws as instance() does.
+    static std::string pluginDirectory();
     // Drops one reference; the last one destroys the manager.
     static void release();
 

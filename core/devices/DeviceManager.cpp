@@ -155,8 +155,11 @@ void DeviceManager::loadEnumerators()
         }
         m_enumerators.push_back(std::move(enumerator));
     }
-    if (m_enumerators.empty())
+    if (m_enumerators.empty()) {
+        Utils::writeLog(Utils::ZQ_LOG_ERROR, "no usable enumerator plug-in in %",
+                        PluginManager::pluginDirectory());
         throw PInitializationException::create("no enumerator found, some dll files are missing");
+    }
 }
 
 std::vector<Utils::SmartPtr<DeviceServer>> DeviceManager::getDevices(bool start)

@@ -133,12 +133,16 @@ std::optional<ContextImpl::ClientInfo> ServerRunnable::readVersionRequest(const 
     return ContextImpl::ClientInfo{true, reserved, Version(major, minor, patch, build)};
 }
 
+bool ServerRunnable::readLegacyFlag(const Utils::ByteArray& request)
+{
+    Utils::BinaryReader reader(request.data(), request.size());
+    return reader.readBool();
+}
+
 bool ServerRunnable::checkLegacyFlag()
 {
     try {
-        const Utils::ByteArray request = m_connection.receive(Connection::requestChannel);
-        Utils::BinaryReader reader(request.data(), request.size());
-        if (!reader.readBool()) {
+        if (!readLegacyFlag(m_connection.receive(Connection::requestChannel))) {
             m_connection.send(Connection::requestChannel, int32Payload(m_contextID));
             return true;
         }

@@ -46,6 +46,9 @@ public:
     // The channel count of a client's first frame; Utils::UIOException when it is empty, short or out of
     // range.
     static int readChannelCount(const Utils::ByteArray& firstFrame);
+    // The legacy flag of a client's second frame: true from a client older than 1.4; Utils::UIOException
+    // when the frame is empty.
+    static bool readLegacyFlag(const Utils::ByteArray& request);
     // The client's version record when its version request is accepted, none when refused;
     // Utils::UIOException when the request is short.
     static std::optional<ContextImpl::ClientInfo> readVersionRequest(const Utils::ByteArray& request);

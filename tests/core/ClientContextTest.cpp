@@ -134,6 +134,10 @@ TEST_F(ClientContext, NoServerToStartIsAnInitializationFailure)
             << std::strerror(errno);
     client->connectFailure = [] { throw Utils::UIOException("connection refused"); };
     expectFailure<InitializationException>([] { Context::create(); }, "cannot find KestravionServer");
+    // The log names the program that was looked for: an SDK installed under another root shows it.
+    EXPECT_TRUE(log.contains("ERROR:",
+                             "could not launch /opt/quillomatic/KestravionSDK/bin/KestravionServer: "
+                             "No such file or directory"));
     EXPECT_EQ(client->count(Request::SetUp), 0);
     EXPECT_TRUE(clientReleasedByLibrary());
     EXPECT_TRUE(log.releaseAndSeeClosingBanner());

@@ -20,6 +20,9 @@ TEST(DeviceManagerWithoutEnumerator, EveryInstanceFailsAndNoneLeavesAManager)
             EXPECT_EQ(failure.getMessage(), "no enumerator found, some dll files are missing");
         }
     }
+    // The log names the folder that was searched: an SDK installed under another root shows it.
+    EXPECT_TRUE(log.contains("ERROR:",
+                             "no usable enumerator plug-in in /opt/quillomatic/KestravionSDK/bin/Plugins/"));
     // A release without a manager is refused and logged, so nothing was counted.
     Core::DeviceManager::release();
     ASSERT_FALSE(log.entries().empty());
