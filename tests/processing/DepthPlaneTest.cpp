@@ -35,6 +35,9 @@ struct PlaneCase
     int amplitude = 1000;
     // The laser index an "M8IQ" frame's metadata reports: every 16-bit value must be safe.
     std::uint16_t laser = 0;
+    // The laser the configuration selects; with 2, the first laser's gradient table would shift every
+    // phase by a radian, and only the second laser's, which is empty, gives the plane.
+    int activeLaser = 0;
 };
 
 // Metres of the format's own resolution at the distance: its tolerance is that plus 1 mm.
@@ -125,6 +128,15 @@ TEST_P(DepthPlane, ComesOutAtItsDistance)
     data.calibration.m_phaseOffset1.value = static_cast<std::int16_t>(scene.phaseOffset1);
     data.calibration.m_phaseOffset2.value = static_cast<std::int16_t>(scene.phaseOffset2);
     data.dealiasingMode = c.code == Core::FOURCC_D8IQ ? 1 : 0;
+    if (c.activeLaser != 0) {
+        data.activeLaser = c.activeLaser;
+        data.enableGradientCorrection = true;
+        std::vector<float> aRadian(21, 0.0F);
+        aRadian[0] = 1.0F;
+        data.calibration.gradientDistortionCorrection1({ROM::GRADIENT_DISTORTION_POLY55, aRadian})
+                .gradientDistortionCorrection2(
+                        {ROM::GRADIENT_DISTORTION_POLY55, std::vector<float>(21, 0.0F)});
+    }
     processor.setProcessorData(data);
     processor.setCameraParameters(cameraFor(width, height));
 
@@ -181,6 +193,7 @@ std::vector<LevelAndPlane> planeCases()
             {"M8IQ", Core::FOURCC_M8IQ, false, 1.2, 300, 1},
             {"M8IQSecondLaser", Core::FOURCC_M8IQ, false, 1.2, 300, 1, 1000, 2},
             {"M8IQLaser65535", Core::FOURCC_M8IQ, false, 1.2, 300, 1, 1000, 65535},
+            {"PIQSecondLaserSet", Core::FOURCC_PIQ, false, 1.2, 300, 1, 1000, 0, 2},
             {"I8CP", Core::FOURCC_I8CP, false, 1.2, 300, 1},
             {"I8CPDirect", Core::FOURCC_I8CP, true, 1.2, 300, 1},
             {"I8CD", Core::FOURCC_I8CD, false, 1.2, 0, 1},
