@@ -24,7 +24,9 @@ enum ZQLogLevel : int
 
 // A process creates the logger once with createInstance(); every other user asks for it with instance(),
 // which gives null before it exists (nothing is logged then), and pairs each non-null result with one
-// release(). ScopedLogger and writeLog() below do that pairing. Each message goes to the file logger
+// release(). Code that logs takes its reference through ScopedLogger or writeLog() below, the handle form
+// that gives it back on every path; a bare instance() and release() pair is for a reference held beyond one
+// scope (the process's own, one a context keeps). Each message goes to the file logger
 // (Logger: a file, standard output or standard error, capped at INFO) and, for levels 1-4, to syslog
 // (ident "KestravionSDK", LOG_PID, LOG_USER) as "[<thread id>] <TAG>: <text>". Logging never fails towards
 // its caller.

@@ -6,6 +6,7 @@
 #include "foundation/ZQLogger.h"
 #include "remote/ExceptionFactoryPrivate.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace Kestravion::Calc {
@@ -19,14 +20,37 @@ DataProcessor::DataProcessor(Core::NodeServer* nodeServer)
     , m_sharedMemoryName(Utils::SharedMemoryManager::getName(m_sharedMemoryId))
 {}
 
-DataProcessor::~DataProcessor() = default;
+DataProcessor::~DataProcessor()
+{
+    // Clients that still map a segment keep their mapping; the names go now, not when the process ends.
+    if (m_segmentSize != 0)
+        Utils::SharedMemoryManager::release(m_sharedMemoryName);
+}
+
+int DataProcessor::dropHold(Core::ContextServer* context)
+{
+    const auto hold = m_holds.find(context);
+    if (hold == m_holds.end())
+        return -1;
+    const int index = hold->second;
+    m_holds.erase(hold);
+    if (index >= 0 && index < static_cast<int>(m_bufferUsers.size()) && m_bufferUsers[index] > 0)
+        --m_bufferUsers[static_cast<std::size_t>(index)];
+    return index;
+}
+
+void DataProcessor::recordHold(int index)
+{
+    m_holds[m_context] = index;
+    m_nodeServer->setReadyBufferIndex(currentContext, index);
+}
 
 int DataProcessor::selectContextBuffer(Core::ContextServer* context)
 {
     m_context = context;
     int chosen = -1;
-    const int held = m_nodeServer->getReadyBufferIndex(currentContext);
-    if (held >= 0 && held < static_cast<int>(m_bufferUsers.size()) && --m_bufferUsers[held] == 0)
+    const int held = dropHold(context);
+    if (held >= 0 && m_bufferUsers[static_cast<std::size_t>(held)] == 0)
         chosen = held;
     for (int index = 0; chosen < 0 && index < static_cast<int>(m_bufferUsers.size()); ++index) {
         if (m_bufferUsers[index] == 0)
@@ -44,13 +68,10 @@ int DataProcessor::selectContextBuffer(Core::ContextServer* context)
 int DataProcessor::releaseContext(Core::ContextServer* context)
 {
     if (!context) {
-        if (auto* logger = Utils::ZQLogger::instance())
-            logger->warning("DataProcessor: context release with no context provided");
+        Utils::writeLog(Utils::ZQ_LOG_WARNING, "DataProcessor: context release with no context provided");
         return -1;
     }
-    const int held = m_nodeServer->getReadyBufferIndex(context);
-    if (held >= 0 && held < static_cast<int>(m_bufferUsers.size()))
-        --m_bufferUsers[held];
+    dropHold(context);
     m_nodeServer->setWriteBufferIndex(context, -1);
     m_nodeServer->setReadyBufferIndex(context, -1);
     return 0;
@@ -61,6 +82,13 @@ int DataProcessor::allocateBuffers(int count, int size)
     releaseBuffers();
     if (count < 1 || count > maxBuffers || size <= 0)
         return -1;
+    if (m_segmentSize != 0 && static_cast<unsigned int>(size) > m_segmentSize) {
+        // A mapped segment keeps the size it was made with: a larger pool needs segments of its own.
+        Utils::SharedMemoryManager::release(m_sharedMemoryName);
+        m_sharedMemoryId = Utils::SharedMemoryManager::getUniqueID();
+        m_sharedMemoryName = Utils::SharedMemoryManager::getName(m_sharedMemoryId);
+        m_segmentSize = 0;
+    }
     m_bufferSize = size;
     m_buffers.assign(static_cast<std::size_t>(count), nullptr);
     m_bufferUsers.assign(static_cast<std::size_t>(count), 0);
@@ -104,6 +132,7 @@ void DataProcessor::releaseBuffers()
 {
     m_buffers.clear();
     m_bufferUsers.clear();
+    m_holds.clear();
     m_bufferSize = 0;
     m_currentIndex = -1;
     m_currentBuffer = nullptr;
@@ -141,9 +170,11 @@ int DataProcessor::getBufferUsers(int index) const
 void* DataProcessor::bind(int index)
 {
     void*& address = m_buffers[static_cast<std::size_t>(index)];
-    if (!address)
-        address = Utils::SharedMemoryManager::get(m_sharedMemoryName, static_cast<unsigned int>(index),
-                                                  static_cast<unsigned int>(m_bufferSize));
+    if (!address) {
+        const auto size = static_cast<unsigned int>(m_bufferSize);
+        address = Utils::SharedMemoryManager::get(m_sharedMemoryName, static_cast<unsigned int>(index), size);
+        m_segmentSize = m_segmentSize == 0 ? size : std::min(m_segmentSize, size);
+    }
     return address;
 }
 
@@ -157,12 +188,13 @@ int DataProcessor::acquireFrameBuffer(Core::NodeServer::DataBuffer* dataBuffer, 
         // still reads; the frame is still the node's last sample.
         const bool bindable = chosen >= 0 && chosen < poolSize;
         if (bindable && !(m_currentBuffer && chosen == m_currentIndex)) {
+            void* address = bind(chosen);
             if (m_currentBuffer)
-                --m_bufferUsers[static_cast<std::size_t>(m_currentIndex)];
+                dropHold(m_context);
             m_bufferUsers[static_cast<std::size_t>(chosen)] = 1;
             m_currentIndex = chosen;
-            m_currentBuffer = bind(chosen);
-            m_nodeServer->setReadyBufferIndex(currentContext, chosen);
+            m_currentBuffer = address;
+            recordHold(chosen);
         }
         m_nodeServer->copyToLastSample(*sample);
         if (Core::Sample* last = m_nodeServer->getLastSample())
@@ -172,10 +204,11 @@ int DataProcessor::acquireFrameBuffer(Core::NodeServer::DataBuffer* dataBuffer, 
     const int converted = sample->getOutputBufferIndex();
     if (m_currentBuffer || converted < 0 || converted >= poolSize)
         return 0;
+    void* address = bind(converted);
     ++m_bufferUsers[static_cast<std::size_t>(converted)];
     m_currentIndex = converted;
-    m_currentBuffer = bind(converted);
-    m_nodeServer->setReadyBufferIndex(currentContext, converted);
+    m_currentBuffer = address;
+    recordHold(converted);
     return 0;
 }
 

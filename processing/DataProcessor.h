@@ -5,6 +5,7 @@
 #include "core/nodes/NodeServer.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,12 @@ namespace Kestravion::Calc {
 // free buffer (count 0) takes the next conversion, so a frame converted for one context is read by the
 // others from the same buffer instead of being converted again.
 //
+// Segments keep their size: a pool that grows beyond the size its segments were made with moves to
+// segments of a new name (the old ones are removed; a client maps the name each record gives), and the
+// processor removes its segments when it is destroyed. A hold taken before the pool was allocated again
+// names a buffer of the old pool and is forgotten, so use counts never go below zero and a stale index
+// never drops another context's hold.
+//
 // Threads: the dispatch of one context at a time, which holds the node's data-buffer lock from its
 // selection of the node to its deselection; the node server takes the same lock around every other call
 // (allocation, a context's release, the settings). The processor's state needs no lock of its own.
@@ -46,8 +53,8 @@ public:
     virtual int selectContextBuffer(Core::ContextServer* context);
     // Drops a context's hold: 0, or -1 for no context.
     virtual int releaseContext(Core::ContextServer* context);
-    // A pool of count buffers of size bytes, replacing the previous pool: 0, or -1 (pool empty) when count
-    // is outside 1..16 or size is 0.
+    // A pool of count buffers of size bytes, replacing the previous pool (every hold is forgotten): 0, or -1
+    // (pool empty) when count is outside 1..16 or size is 0.
     virtual int allocateBuffers(int count, int size);
 
     // The settings of one node kind each; the base refuses them with NotSupportedException.
@@ -67,7 +74,8 @@ public:
     // Raw buffers of the node's sample pool, 32-byte aligned: null on failure.
     virtual void* allocateRawBuffer(int size);
     virtual void freeRawBuffer(void* buffer);
-    // Forgets the pool (the shared-memory segments stay mapped until the process's manager lets them go).
+    // Forgets the pool and its holds (the shared-memory segments stay mapped until the pool grows beyond
+    // them or the processor goes).
     virtual void releaseBuffers();
 
     virtual int getCurrentBufferIndex() const;
@@ -92,19 +100,27 @@ protected:
     bool frameError() const { return m_frameError; }
 
 private:
-    // The buffer's address, mapping its segment on first use.
+    // The buffer's address, mapping its segment on first use. Throws as SharedMemoryManager::get does.
     void* bind(int index);
+    // Gives back the hold that context took in the current pool: the index it held, or -1 for none.
+    int dropHold(Core::ContextServer* context);
+    // The context's hold moves to buffer index, whose count the caller has set.
+    void recordHold(int index);
 
     Core::NodeServer* const m_nodeServer;
     Core::NodeServer::DataBuffer* m_dataBuffer = nullptr;
     Core::ContextServer* m_context = nullptr;
     std::vector<void*> m_buffers; // null until the segment is first mapped
     std::vector<int> m_bufferUsers;
+    // The buffer each context holds in the current pool; the node server keeps the same index for it.
+    std::map<Core::ContextServer*, int> m_holds;
     int m_bufferSize = 0;
     int m_currentIndex = -1;
     void* m_currentBuffer = nullptr;
-    const std::uint64_t m_sharedMemoryId;
-    const std::string m_sharedMemoryName;
+    std::uint64_t m_sharedMemoryId;
+    std::string m_sharedMemoryName;
+    // Bytes that every segment made under the current name holds; 0 while none is made.
+    unsigned int m_segmentSize = 0;
     bool m_frameError = false;
 };
 

@@ -185,7 +185,8 @@ void DepthNodeDataProcessor::checkSettings(const DepthProcessorData& data) const
 int DepthNodeDataProcessor::effectiveBinningMode(const DepthProcessorData& data)
 {
     const BinningArgs& args = data.binningArgs;
-    if (args.mode == 0 || !binnable(data.fourCC.code))
+    // Binning is a step of the raw path: finished phase frames are decoded as they come.
+    if (args.mode == 0 || m_phaseFrames || !binnable(data.fourCC.code))
         return 0;
     Utils::ScopedLogger logger;
     if (args.mode != PixelBinning::fixedMode && args.mode != PixelBinning::adaptiveMode) {
@@ -238,8 +239,12 @@ void DepthNodeDataProcessor::setProcessorData(const DepthProcessorData& data)
         throw PConfigurationException::create("no depth processor runs on this machine");
     }
     Utils::Threading::RecursiveAutoLock frameLock(m_processor->lock());
+    // The depth processor gets the binning mode the frames are given, so that its filters take the walks
+    // of binned frames only when the frames are binned.
+    DepthProcessorData applied = data;
+    applied.binningArgs.mode = effectiveBinningMode(data);
     try {
-        m_processor->configure(data);
+        m_processor->configure(applied);
     } catch (const std::bad_alloc&) {
         m_usable = false;
         throw PConfigurationException::create("no memory for the depth processor's tables");
@@ -251,11 +256,10 @@ void DepthNodeDataProcessor::setProcessorData(const DepthProcessorData& data)
     m_sectionUID = data.sectionUID;
     m_processor->selectLaser(m_laser);
     m_pixelCount = m_processor->_pixelCount;
-    m_processorData = data;
+    m_processorData = applied;
     m_thresholds = DualFrequencyFrames::thresholds(data.accumulationUFrameFilterArgs);
     m_accumulatedFrameCount = 0;
-    m_binningMode = effectiveBinningMode(data);
-    m_processorData.binningArgs.mode = m_binningMode;
+    m_binningMode = applied.binningArgs.mode;
     const std::uint32_t code = m_fourCC.code;
     m_processorFourCC = m_fourCC;
     // Binning hands the main pass I/Q planes.
@@ -303,6 +307,8 @@ void DepthNodeDataProcessor::setCameraParameters(StereoCameraParameters paramete
         m_usable = false;
         throw PConfigurationException::create("no memory for the depth processor's ray tables");
     }
+    // Rebuilding the tables makes the first laser's set active; the laser selected stays in force.
+    m_processor->selectLaser(m_laser);
 }
 
 void DepthNodeDataProcessor::skipFrame(Core::NodeServer::DataBuffer*, Core::Sample* sample, bool* processed)
@@ -417,6 +423,16 @@ DepthNodeDataProcessor::Result DepthNodeDataProcessor::convert(Record& record, C
 DepthNodeDataProcessor::Result DepthNodeDataProcessor::convertDirect(Core::Sample& sample,
                                                                      const Regions& regions)
 {
+    // The direct path decodes phase-and-confidence words only: a frame of another format would leave an
+    // earlier frame's maps in the buffer.
+    if (m_processor->_fourCC.code != Core::FOURCC_I8CP) {
+        if (!m_loggedFormat)
+            logError("depth frames of FourCC " +
+                     Core::FourCCs_toString(static_cast<Core::FourCCs>(m_processor->_fourCC.code)) +
+                     " are not decoded as phase frames");
+        m_loggedFormat = true;
+        return {};
+    }
     const std::int64_t bytesPerPixel = m_fourCC.bytesPerPixel > 0 ? m_fourCC.bytesPerPixel : 4;
     const int rawSize = std::min(sample.getDataSize(), sample.getRawBufferSize());
     if (rawSize < m_pixelCount * bytesPerPixel) {

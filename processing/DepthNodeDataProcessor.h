@@ -66,7 +66,8 @@ public:
     void setProcessorData(const DepthProcessorData& data) override;
     // Takes the wanted maps and adds the ones they are derived from.
     void updateProcessorData(const DepthProcessorData& data) override;
-    // Kept for every output record; reaches the depth processor once configured.
+    // Kept for every output record; reaches the depth processor once configured, whose tables are rebuilt
+    // for the laser selected.
     virtual void setCameraParameters(StereoCameraParameters parameters);
 
     void skipFrame(Core::NodeServer::DataBuffer* dataBuffer, Core::Sample* sample, bool* processed) override;
@@ -119,7 +120,8 @@ private:
     Core::DepthNodeServer* depthNode() const;
     void checkSettings(const DepthProcessorData& data) const;
     void allocateScratch(const DepthProcessorData& data) KESTRAVION_REQUIRES(m_mutex);
-    // The binning mode that the size and FourCC allow, logging once why another one was refused.
+    // The binning mode that the path, the size and the FourCC allow (the depth processor is configured with
+    // it too), logging once why another one was refused.
     int effectiveBinningMode(const DepthProcessorData& data) KESTRAVION_REQUIRES(m_mutex);
 
     const std::unique_ptr<Processor> m_processor;

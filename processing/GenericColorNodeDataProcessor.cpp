@@ -111,15 +111,14 @@ void GenericColorNodeDataProcessor::processFrame(Core::NodeServer::DataBuffer* d
             if (m_decodeEnabled)
                 convert(sample->getRawBuffer(), out, rawSize, capacity);
         } catch (const StreamingException& exception) {
-            if (auto* logger = Utils::ZQLogger::instance())
-                logger->error("Got exception: %", exception.getMessage());
+            Utils::writeLog(Utils::ZQ_LOG_ERROR, "Got exception: %", exception.getMessage());
             frameError = true;
         }
         if (m_keepCompressed) {
             const std::int64_t offset = ProcessedOutput::roundUpTo32(buffer->colorMapCapacity);
             if (rawSize < 0 || offset + rawSize > getBufferSize()) {
-                if (auto* logger = Utils::ZQLogger::instance())
-                    logger->error("Got exception: the %-byte frame does not fit behind the image", rawSize);
+                Utils::writeLog(Utils::ZQ_LOG_ERROR,
+                                "Got exception: the %-byte frame does not fit behind the image", rawSize);
                 frameError = true;
             } else {
                 std::memcpy(out + offset, sample->getRawBuffer(), static_cast<std::size_t>(rawSize));

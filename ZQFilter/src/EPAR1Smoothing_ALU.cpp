@@ -4,6 +4,7 @@
 #include "AR1Recurrence.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -17,12 +18,16 @@ std::int16_t distance(std::int32_t a, std::int32_t b)
 }
 
 // Each direction's estimate is weighted by one plus the other direction's smoothed change, so the
-// direction that crossed an edge counts less.
+// direction that crossed an edge counts less. Valid values more than 32767 apart wrap their change
+// negative, and the divisor can then be 0: such a pixel gets -32768, which the vector twins' division
+// gives there too, instead of a trap.
 std::int16_t combine(std::int32_t forward, std::int32_t forwardDelta, std::int32_t backward,
                      std::int32_t backwardDelta)
 {
-    return std::int16_t(((backwardDelta + 1) * forward + (forwardDelta + 1) * backward) /
-                        (forwardDelta + backwardDelta + 2));
+    const std::int32_t divisor = forwardDelta + backwardDelta + 2;
+    if (divisor == 0)
+        return INT16_MIN;
+    return std::int16_t(((backwardDelta + 1) * forward + (forwardDelta + 1) * backward) / divisor);
 }
 
 } // namespace

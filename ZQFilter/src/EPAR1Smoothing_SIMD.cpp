@@ -197,8 +197,10 @@ std::uint32_t ZQFilter_EPAR1_VerticalSmoothing_SIMD(const std::int16_t* src, std
     if (!ZQFilter_is_aligned(src, 16) || !ZQFilter_is_aligned(valueState, 16) ||
         !ZQFilter_is_aligned(deltaState, 16) || !ZQFilter_is_aligned(dst, 16) || width % 8 != 0)
         return 1;
-    // With values below the threshold no 16-bit recursion can then exceed 32767.
-    const bool fits16 = rangeThreshold <= (32767 >> shift) && rangeThreshold <= (32767 >> deltaShift);
+    // With values below the threshold no 16-bit recursion can then exceed 32767. A shift count outside
+    // 0 ... 15 guarantees nothing.
+    const auto limit = [](std::int16_t count) { return count < 0 || count > 15 ? 0 : 32767 >> count; };
+    const bool fits16 = rangeThreshold <= limit(shift) && rangeThreshold <= limit(deltaShift);
     auto kernel = fits16 ? ZQFilter_EPAR1_VerticalSmoothing_SIMD_fast
                          : ZQFilter_EPAR1_VerticalSmoothing_SIMD_full_range;
     return kernel(src, width, height, rangeThreshold, numNew, numPrev, shift, deltaNumNew, deltaNumPrev,

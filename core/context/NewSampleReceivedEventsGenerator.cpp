@@ -111,7 +111,7 @@ void NewSampleReceivedEventsGenerator::generateEvents()
         return; // nothing came within the wait; the next pass waits again
     } catch (const std::exception& failure) {
         // Never the end of the thread, nor a busy loop: the pass is lost and the next one waits a while.
-        if (auto* logger = Utils::ZQLogger::instance())
+        if (Utils::ScopedLogger logger; logger)
             logger->error("NsrEventGenerator: dispatch failed: %", std::string(failure.what()));
         m_wake.timedWait(ContextServer::notificationTimeout);
         return;
@@ -125,7 +125,7 @@ void NewSampleReceivedEventsGenerator::generateEvents()
         try {
             node->deliver(m_context);
         } catch (const std::exception& failure) {
-            if (auto* logger = Utils::ZQLogger::instance())
+            if (Utils::ScopedLogger logger; logger)
                 logger->error("NsrEventGenerator: delivery of node % failed: %", node->getNodeNumber(),
                               std::string(failure.what()));
         }

@@ -74,7 +74,7 @@ bool takeEvent(std::vector<SelectedNode>& selected, CoreEvent* event)
 
 void logProcessingFailure(const NodeServer& node, const char* what)
 {
-    if (auto* logger = Utils::ZQLogger::instance())
+    if (Utils::ScopedLogger logger; logger)
         logger->error("NsrEventGenerator: processing a frame of node % failed: %", node.getNodeNumber(),
                       std::string(what));
 }

@@ -46,7 +46,7 @@ int drawNodeNumber()
 
 void logLine(Utils::ZQLogLevel level, const std::string& text)
 {
-    if (Utils::ZQLogger* logger = Utils::ZQLogger::instance())
+    if (Utils::ScopedLogger logger; logger)
         logger->log(level, text);
 }
 

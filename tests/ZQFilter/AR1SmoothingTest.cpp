@@ -198,6 +198,25 @@ TEST(AR1VerticalTest, InPlaceGivesTheSameMap)
     }
 }
 
+// Coefficients no smoothing level gives, on values at the ends of 16 bits: products that reach 2^31 and
+// shift counts beyond the lanes. Nothing traps, and the vertical twins still agree.
+TEST(AR1VerticalTest, CoefficientsOutsideTheLevelsKeepTheTwinsEqual)
+{
+    const std::vector<std::int16_t> ends = {-32768, 32767, -32768, -32768, 0, 32767, -1, 1};
+    std::vector<std::int16_t> map;
+    for (std::int16_t value : ends)
+        map.insert(map.end(), 8, value);
+    const Coefficients extreme[] = {{-32768, -32768, 0}, {32767, 32767, 16}, {1, 1, 40}, {1, 1, -1}};
+    for (const Coefficients& c : extreme) {
+        EXPECT_EQ(runVertical(true, map, 8, 8, 32767, c).dst, runVertical(false, map, 8, 8, 32767, c).dst)
+                << "shift " << c.shift;
+        std::vector<std::int16_t> scratch(ends.size());
+        std::vector<std::int16_t> line(ends.size());
+        ZQFilter_AR1_Smoothing1D(ends.data(), 8, 1, c.numNew, c.numPrev, c.shift, scratch.data(),
+                                 line.data());
+    }
+}
+
 // Random values over the whole 16-bit range, so that capping and wrap-around are exercised as well.
 class AR1VerticalTwinsTest : public testing::TestWithParam<MapSize>
 {};

@@ -149,6 +149,27 @@ TEST(EPAR1Test, ANegativeThresholdLeavesTheMapUnchangedInEveryVariant)
     }
 }
 
+TEST(EPAR1Test, MapsAndCoefficientsOutsideTheUsualRangesNeverTrap)
+{
+    // Valid values more than 32767 apart wrap their change negative, which here makes the divisor of a
+    // combination 0: the vector twins write -32768 there, and so does the scalar one.
+    const std::vector<std::int16_t> wrapping = eightColumns({-16384, 16384, -16384});
+    const Settings settings{32767, level2, level3};
+    const Smoothed scalar = smooth(Variant::Scalar, wrapping, 8, 3, settings);
+    EXPECT_EQ(scalar.status, 0u);
+    EXPECT_EQ(scalar.dst, smooth(Variant::FullRange, wrapping, 8, 3, settings).dst);
+
+    // Coefficients no smoothing level gives: products at the ends of 32 bits and shifts beyond them.
+    const Coefficients extreme[] = {{-32768, -32768, 0}, {32767, 32767, 40}, {1, 1, -1}};
+    const std::vector<std::int16_t> ends = eightColumns({-32768, -32768, 32766, -32768, 32766, 0, -1, 1});
+    for (const Coefficients& coefficients : extreme) {
+        for (Variant variant : allVariants) {
+            EXPECT_EQ(smooth(variant, ends, 8, 8, {32767, coefficients, coefficients}).status, 0u)
+                    << nameOf(variant) << ", shift " << coefficients.shift;
+        }
+    }
+}
+
 TEST(EPAR1Test, ConstantMapsStay)
 {
     // The largest values make numerators far above 2^24, where a single-precision division would truncate

@@ -311,7 +311,7 @@ TEST_P(DepthNodeMethods, LedColoursThatAreSetComeBackOnceTheCameraReportsThem)
     ASSERT_EQ(configuration.fourCC, Core::FOURCC_M8IQ);
     FrameSourceScript frames;
     frames.framesPerSecond = 30.0;
-    frames.content = rawDepthStream(configuration.fourCC, 320, 240, DepthScene{.distance = 1.0}, report);
+    frames.content = rawDepthStream(configuration.fourCC, 320, 240, kitDepthScene(FRAME_FORMAT_QVGA), report);
     ScriptedFrameSource::set(IMPL_TYPE_VIDEO_DEVICE, frames);
     std::atomic<bool> seen{false};
     node.newSampleReceived2Event().connect(new UntilColours(&context, colours, &seen));

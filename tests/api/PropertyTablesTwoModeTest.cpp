@@ -415,7 +415,7 @@ TEST_P(PropertiesByName, SamplesTheirIMURecordsAndButtonEventsAnswerAsTheirMetho
 {
     const KitDepthConfiguration& depth = kitDepthConfigurations[kitDefaultDepthConfiguration[0]];
     checkFirstSample(nodeOf<DepthNode>(), IMPL_TYPE_VIDEO_DEVICE,
-                     rawDepthStream(depth.fourCC, 320, 240, DepthScene{.distance = 1.0}),
+                     rawDepthStream(depth.fourCC, 320, 240, kitDepthScene(FRAME_FORMAT_QVGA)),
                      [&](DepthNode::NewSampleReceived2Data& data) {
                          checkEveryProperty(data.sampleData);
                          checkEveryProperty(data.sampleData.getImuData());

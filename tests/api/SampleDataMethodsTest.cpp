@@ -38,7 +38,7 @@ using SampleDataMethods = FirstEventCase;
 
 TEST_P(SampleDataMethods, ADepthSampleAnswersTheSameOnEveryCall)
 {
-    const DepthScene scene{.distance = 1.0};
+    const DepthScene scene = kitDepthScene(FRAME_FORMAT_QVGA);
     const KitDepthConfiguration& configuration = kitDepthConfigurations[kitDefaultDepthConfiguration[0]];
     checkFirstSample(
             nodeOf<DepthNode>(), IMPL_TYPE_VIDEO_DEVICE,

@@ -28,9 +28,11 @@ struct ClientStatus
     bool streaming = false;
     // The loop ended on request and the client let go of its node.
     bool ended = false;
-    // Depth samples delivered to the handler, and those that had a depth map.
+    // Depth samples delivered to the handler, those that had a depth map, and those whose map showed the kit
+    // camera's plane at its distance (DepthStream.h, readsPlaneAt).
     long long samples = 0;
     long long samplesWithMap = 0;
+    long long samplesAtPlane = 0;
     // The sum of every sample's dropped count, and the cumulative count of the last sample.
     long long dropped = 0;
     long long cumulativeDropped = 0;
@@ -54,9 +56,9 @@ struct ClientStatus
     {
         std::ostringstream out;
         out << "streaming " << streaming << "\nended " << ended << "\nsamples " << samples
-            << "\nsamplesWithMap " << samplesWithMap << "\ndropped " << dropped << "\ncumulativeDropped "
-            << cumulativeDropped << "\nfirstIndex " << firstIndex << "\nlastIndex " << lastIndex
-            << "\nmismatches " << mismatches << "\n";
+            << "\nsamplesWithMap " << samplesWithMap << "\nsamplesAtPlane " << samplesAtPlane << "\ndropped "
+            << dropped << "\ncumulativeDropped " << cumulativeDropped << "\nfirstIndex " << firstIndex
+            << "\nlastIndex " << lastIndex << "\nmismatches " << mismatches << "\n";
         if (!failure.empty())
             out << "failure " << failure << "\n";
         for (const auto& [key, records] :
@@ -91,9 +93,13 @@ struct ClientStatus
                 long long value = 0;
                 fields >> value;
                 const std::pair<const char*, long long*> numbers[] = {
-                        {"samples", &samples},       {"samplesWithMap", &samplesWithMap},
-                        {"dropped", &dropped},       {"cumulativeDropped", &cumulativeDropped},
-                        {"firstIndex", &firstIndex}, {"lastIndex", &lastIndex},
+                        {"samples", &samples},
+                        {"samplesWithMap", &samplesWithMap},
+                        {"samplesAtPlane", &samplesAtPlane},
+                        {"dropped", &dropped},
+                        {"cumulativeDropped", &cumulativeDropped},
+                        {"firstIndex", &firstIndex},
+                        {"lastIndex", &lastIndex},
                         {"mismatches", &mismatches}};
                 for (const auto& [name, field] : numbers) {
                     if (key == name)

@@ -1,11 +1,14 @@
 // What a program does with a depth stream through the public API, shared by the end-to-end client and the
-// client/server benchmark: find the first depth node, and read a sample's map where it lies.
+// client/server benchmark: find the first depth node, read a sample's map where it lies, and what it shows.
 #pragma once
 
 #include <Kestravion/Context.h>
 #include <Kestravion/DepthNode.h>
+#include <Kestravion/DepthSampleData.h>
 #include <Kestravion/Pointer.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace Kestravion::Test {
@@ -32,6 +35,23 @@ inline bool touchEnds(const Pointer<short>& map)
     touched = elements[map.size() - 1];
     static_cast<void>(touched);
     return true;
+}
+
+// Whether the sample's depth map (millimetres along the optical axis) shows a plane perpendicular to that
+// axis at metres, within 2 mm, at the pixel of the principal point and at the first pixel of the map, a
+// corner far off the axis. False without a map of the intrinsics' size.
+inline bool readsPlaneAt(Depth::SampleData& sample, double metres)
+{
+    const Pointer<short> map = sample.getDepthMap();
+    const IntrinsicParameters lens = sample.getStereoCameraParameters().depthIntrinsics;
+    const short* depth = map;
+    const long column = std::lround(lens.cx);
+    const long row = std::lround(lens.cy);
+    if (!depth || lens.width <= 0 || lens.height <= 0 || map.size() != lens.width * lens.height ||
+        column < 0 || column >= lens.width || row < 0 || row >= lens.height)
+        return false;
+    const auto near = [metres](short millimetres) { return std::abs(millimetres - metres * 1000.0) <= 2.0; };
+    return near(depth[row * lens.width + column]) && near(depth[0]);
 }
 
 } // namespace Kestravion::Test

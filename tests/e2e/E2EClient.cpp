@@ -55,6 +55,7 @@ public:
         const int dropped = sample.getDroppedSampleCount();
         const int cumulative = sample.getCumulativeDroppedSampleCount();
         const bool hasMap = touchEnds(sample.getDepthMap());
+        const bool atPlane = readsPlaneAt(sample, kitPlaneDistance);
         update([&](ClientStatus& status) {
             if (status.samples > 0 && index - status.lastIndex - 1 != dropped)
                 ++status.mismatches;
@@ -66,6 +67,7 @@ public:
             status.cumulativeDropped = cumulative;
             ++status.samples;
             status.samplesWithMap += hasMap ? 1 : 0;
+            status.samplesAtPlane += atPlane ? 1 : 0;
         });
     }
 

@@ -299,6 +299,7 @@ TEST_F(ServerEndToEnd, TwoClientsStartingAtOnceShareOneServerThatTheLibraryStart
             const ClientStatus status = client.status();
             EXPECT_TRUE(status.failure.empty()) << status.failure;
             EXPECT_EQ(status.samplesWithMap, status.samples);
+            EXPECT_EQ(status.samplesAtPlane, status.samples);
         }
         EXPECT_EQ(m_processes.servers().size(), 1U);
         // Without clients the server ends after its first idle second.

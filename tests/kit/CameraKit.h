@@ -33,15 +33,16 @@
 // back end, the back ends' reads deliver paced frames at the rate the node started with; the frame
 // generators of kit/frames/ (RawDepthFrames.h, ColorFrames.h, AudioFrames.h) give their content, for
 // example ScriptedFrameSource::set(IMPL_TYPE_VIDEO_DEVICE, {.content = rawDepthStream(...)}) before the
-// depth node's StartStreaming.
+// depth node's StartStreaming; kitDepthScene (KitCameras.h) is the scene a kit camera decodes at its
+// distance.
 //
 // A process no test steers: the server program that a client-mode test's library starts loads the kit's
 // plug-ins into a process of its own, where no test can set a frame source. When the environment variable
 // streamFramesPerSecondVariable holds a rate above 0 there (the server inherits its starter's environment),
 // the first StartStreaming of a kit depth node in that process sets the video frame source itself: raw
-// frames of the configuration started with (rawDepthStream, a scene at 1 m) at that rate, the time stamp of
-// read k being streamFirstTimestampUs + k × 1,000,000 / rate. A client tells each sample's frame index from
-// its time of capture (the rate restarts at index 0 when the node starts streaming again).
+// frames of the configuration started with (rawDepthStream of kitDepthScene, a plane at 1 m) at that rate,
+// the time stamp of read k being streamFirstTimestampUs + k × 1,000,000 / rate. A client tells each sample's
+// frame index from its time of capture (the rate restarts at index 0 when the node starts streaming again).
 //
 // Threads: knobs may be turned from any thread; the plug-ins read them on theirs. Every knob keeps its
 // setting until CameraKit::reset() (or the end of the process: in the sandbox each test
@@ -222,7 +223,7 @@ std::string toString(NodeOperation operation);
 //   GetImageRegistrationCalibration   the descriptor's intrinsics and extrinsics
 //   GetTemperatureCompensation        built from the descriptor's drift compensation
 //   ReadTemperatures, ReadTemperature the descriptor's sensors, each at 40.0 degrees
-//   GetSerialNumber "KITSERIAL", GetPrvNumber 0x2101, GetVersions {0x1A, 0x2B}, GetRange 7.5,
+//   GetSerialNumber "KITSERIAL", GetPrvNumber 0x2101, GetVersions {0x1A, 0x2B}, GetRange kitRange,
 //   GetPhaseScaling 1.0, GetModeFrameCount 1, TryFastConfigurationSwitch false, GetEnableVideoSync the
 //   last value set (false at first), ReadAccelerometer and GetAccelerometerCalibration (0, 0, 1000),
 //   ConfigurePeriodicOperations an accelerometer and a temperature operation of 10 ms each

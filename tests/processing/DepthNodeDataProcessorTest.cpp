@@ -296,6 +296,52 @@ TEST_F(DepthProcessing, BinningIsOffForSizesItsBlocksCannotTileWithOneLogLine)
     EXPECT_EQ(lines, 1);
 }
 
+struct UnbinnedCase
+{
+    const char* name;
+    Core::FourCCs code;
+    int width;
+    int height;
+    BinningArgs binning;
+    std::uint64_t depthFlags = 0;
+};
+
+class DepthUnbinned : public DepthProcessing, public ::testing::WithParamInterface<UnbinnedCase>
+{};
+
+// Binning that the frames do not get is off for the depth processor too: its flying-pixel filter would
+// otherwise take the walks of binned blocks over single pixels.
+TEST_P(DepthUnbinned, FramesThatAreNotBinnedReachPassesConfiguredUnbinned)
+{
+    const UnbinnedCase& c = GetParam();
+    makeNode({.width = c.width, .height = c.height, .depthFlags = c.depthFlags});
+    DepthProcessorData data = depthStream(c.code, c.width, c.height);
+    data.binningArgs = c.binning;
+    data.flyingPixelRemovalFilterArgs1.enabled = true;
+    processor().setProcessorData(data);
+    processor().setCameraParameters(StereoCameraParameters());
+    convert(rawDepthFrame(c.code, c.width, c.height, {}));
+    EXPECT_FALSE(record(*first).notReady);
+    const auto calls = recorder->calls();
+    ASSERT_FALSE(calls.empty());
+    for (const auto& call : calls)
+        EXPECT_EQ(call.binningMode, 0) << call.pass;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+        Frames, DepthUnbinned,
+        ::testing::Values(UnbinnedCase{"fixedModeOnAnOddRowCount", Core::FOURCC_PIQ, 16, 3, {1, 100, 4}},
+                          UnbinnedCase{
+                                  "adaptiveModeBlocksThatDoNotTile", Core::FOURCC_PIQ, 32, 12, {2, 100, 8}},
+                          UnbinnedCase{"aFormatBinningDoesNotTake", Core::FOURCC_I8CD, 32, 16, {1, 100, 4}},
+                          UnbinnedCase{"phaseFrames",
+                                       Core::FOURCC_I8CP,
+                                       32,
+                                       16,
+                                       {1, 100, 4},
+                                       DepthNodeDataProcessor::phaseFramesFlag}),
+        [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(DepthProcessing, AnUnsupportedBinningModeIsLoggedOnceAtCriticalAndForcesNoFormat)
 {
     WarningLog log;
@@ -666,6 +712,7 @@ struct UnfitCase
     Core::FourCCs code;
     std::size_t cut; // bytes taken off the frame
     std::function<void(Record&)> change;
+    std::uint64_t depthFlags = 0;
 };
 
 class DepthUnfit : public DepthProcessing, public ::testing::WithParamInterface<UnfitCase>
@@ -675,7 +722,7 @@ class DepthUnfit : public DepthProcessing, public ::testing::WithParamInterface<
 TEST_P(DepthUnfit, IsNotReadyAndWritesNothing)
 {
     const UnfitCase& c = GetParam();
-    makeNode();
+    makeNode({.depthFlags = c.depthFlags});
     processor().setProcessorData(depthStream(c.code, width, height));
     processor().setCameraParameters(StereoCameraParameters());
     std::vector<std::uint8_t> frame = frameOf(c.code == Core::FOURCC_DPIQ ? Core::FOURCC_DPIQ : c.code);
@@ -705,7 +752,10 @@ INSTANTIATE_TEST_SUITE_P(
                           UnfitCase{"planarCapacityNegative", Core::FOURCC_PIQ, 0,
                                     [](Record& r) { r.maps[Map::planarVertices].capacity = -1; }},
                           UnfitCase{"layoutBeyondTheBuffer", Core::FOURCC_PIQ, 0,
-                                    [](Record& r) { r.maps[Map::uvMap].capacity = 1 << 30; }}),
+                                    [](Record& r) { r.maps[Map::uvMap].capacity = 1 << 30; }},
+                          // Only phase-and-confidence words are decoded there.
+                          UnfitCase{"phaseFramesOfAnotherFormat", Core::FOURCC_I8IQ, 0, nullptr,
+                                    DepthNodeDataProcessor::phaseFramesFlag}),
         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DepthProcessing, DualFrequencyFramesWithoutDealiasingAreNotReady)

@@ -1,6 +1,8 @@
 // A plane at a known distance, synthesised in every raw format by the camera kit, comes out of the depth data
 // processor at 320 x 240 on every instruction-set level this machine has, each forced by the level cap.
 #include "kit/frames/RawDepthFrames.h"
+#include "kit/support/KitCameras.h"
+#include "plugin-framework/FrameFormats.h"
 #include "processing/DepthProcessingTesting.h"
 #include "processing/simd/DepthProcessorTesting.h"
 
@@ -35,6 +37,11 @@ struct PlaneCase
     int amplitude = 1000;
     // The laser index an "M8IQ" frame's metadata reports: every 16-bit value must be safe.
     std::uint16_t laser = 0;
+    // The laser the configuration selects; with 2, the first laser's gradient table would shift every
+    // phase by a radian, and only the second laser's, which is empty, gives the plane.
+    int activeLaser = 0;
+    // A lens that distorts as a camera's does, which the ray tables undo.
+    bool distorted = false;
 };
 
 // Metres of the format's own resolution at the distance: its tolerance is that plus 1 mm.
@@ -125,8 +132,29 @@ TEST_P(DepthPlane, ComesOutAtItsDistance)
     data.calibration.m_phaseOffset1.value = static_cast<std::int16_t>(scene.phaseOffset1);
     data.calibration.m_phaseOffset2.value = static_cast<std::int16_t>(scene.phaseOffset2);
     data.dealiasingMode = c.code == Core::FOURCC_D8IQ ? 1 : 0;
+    if (c.activeLaser != 0) {
+        data.activeLaser = c.activeLaser;
+        data.enableGradientCorrection = true;
+        std::vector<float> aRadian(21, 0.0F);
+        aRadian[0] = 1.0F;
+        data.calibration.gradientDistortionCorrection1({ROM::GRADIENT_DISTORTION_POLY55, aRadian})
+                .gradientDistortionCorrection2(
+                        {ROM::GRADIENT_DISTORTION_POLY55, std::vector<float>(21, 0.0F)});
+    }
     processor.setProcessorData(data);
-    processor.setCameraParameters(cameraFor(width, height));
+    StereoCameraParameters camera = cameraFor(width, height);
+    if (c.distorted) {
+        IntrinsicParameters& lens = camera.depthIntrinsics;
+        lens.k1 = -0.17F;
+        lens.k2 = 0.11F;
+        lens.p1 = 0.001F;
+        lens.p2 = -0.002F;
+        scene.k1 = lens.k1;
+        scene.k2 = lens.k2;
+        scene.p1 = lens.p1;
+        scene.p2 = lens.p2;
+    }
+    processor.setCameraParameters(camera);
 
     FrameMetadata metadata;
     metadata.laser = c.laser;
@@ -181,6 +209,8 @@ std::vector<LevelAndPlane> planeCases()
             {"M8IQ", Core::FOURCC_M8IQ, false, 1.2, 300, 1},
             {"M8IQSecondLaser", Core::FOURCC_M8IQ, false, 1.2, 300, 1, 1000, 2},
             {"M8IQLaser65535", Core::FOURCC_M8IQ, false, 1.2, 300, 1, 1000, 65535},
+            {"PIQSecondLaserSet", Core::FOURCC_PIQ, false, 1.2, 300, 1, 1000, 0, 2},
+            {"PIQDistortedLens", Core::FOURCC_PIQ, false, 1.2, 300, 1, 1000, 0, 0, true},
             {"I8CP", Core::FOURCC_I8CP, false, 1.2, 300, 1},
             {"I8CPDirect", Core::FOURCC_I8CP, true, 1.2, 300, 1},
             {"I8CD", Core::FOURCC_I8CD, false, 1.2, 0, 1},
@@ -201,6 +231,56 @@ INSTANTIATE_TEST_SUITE_P(LevelsAndFormats, DepthPlane, ::testing::ValuesIn(plane
                          [](const auto& info) {
                              return info.param.level.name + "_" + std::string(info.param.plane.name);
                          });
+
+// The kit camera's own scene, range and lens agree: in every configuration of a kit camera its plane comes
+// out at its distance at the principal point and at a corner.
+TEST(KitCameraPlane, ReadsAtItsDistanceInEveryConfiguration)
+{
+    const SharedMemoryScope sharedMemory;
+    for (const KitDepthConfiguration& configuration : kitDepthConfigurations) {
+        int w = 0;
+        int h = 0;
+        Plugin::FrameFormat_toResolution(configuration.frameFormat, &w, &h);
+        SCOPED_TRACE(testing::Message() << w << "x" << h << " " << configuration.sectionUID);
+        const int n = w * h;
+        Core::ContextServer context;
+        Utils::SmartPtr<DepthFrameNode> node(new DepthFrameNode(
+                1,
+                [](Core::NodeServer* owner) {
+                    return std::make_unique<Calc::DepthNodeDataProcessor>(owner, 0, 0);
+                },
+                [n] { return depthRecord(n); }, 8 * n, 1, depthBufferSize(n)));
+        context.registerNode(node.get());
+        node->setStreaming(&context);
+
+        DepthProcessorData data = depthStream(configuration.fourCC, w, h);
+        data.range = kitRange;
+        node->depthProcessor().setProcessorData(data);
+        StereoCameraParameters camera = cameraFor(w, h);
+        for (const CameraIntrinsics& intrinsics : kitDepthIntrinsics) {
+            const IntrinsicParametersInternal& p = intrinsics.parameters;
+            if (intrinsics.frameFormat == configuration.frameFormat)
+                camera.depthIntrinsics = {p.width, p.height, p.fx, p.fy, p.cx, p.cy,
+                                          p.k1,    p.k2,     p.k3, p.p1, p.p2};
+        }
+        node->depthProcessor().setCameraParameters(camera);
+        const DepthScene scene = kitDepthScene(configuration.frameFormat);
+        ASSERT_TRUE(node->offer(rawDepthFrame(configuration.fourCC, w, h, scene), 1));
+        context.dispatchSamples();
+
+        const Record& out = *dynamic_cast<Record*>(node->getDataBuffer(&context));
+        ASSERT_FALSE(out.notReady);
+        const auto* base = static_cast<const std::uint8_t*>(Utils::SharedMemoryManager::get(
+                Utils::SharedMemoryManager::getName(out.sharedMemoryId),
+                static_cast<unsigned int>(out.bufferIndex), static_cast<unsigned int>(out.bufferSize)));
+        const auto* z = reinterpret_cast<const float*>(base + 36 * n) + 2 * n;
+        const int centre = static_cast<int>(std::lround(scene.principalPointY)) * w +
+                           static_cast<int>(std::lround(scene.principalPointX));
+        EXPECT_NEAR(z[centre], kitPlaneDistance, 0.001);
+        EXPECT_NEAR(z[0], kitPlaneDistance, 0.001);
+        context.unregisterNode(node.get());
+    }
+}
 
 } // namespace
 } // namespace Kestravion::Test

@@ -31,6 +31,7 @@ public:
         const void* first = nullptr;
         const void* second = nullptr;
         std::int32_t confidenceThreshold = 0;
+        std::int32_t binningMode = 0;
     };
 
     RecordingProcessor()
@@ -120,10 +121,13 @@ public:
             out[k] = byte;
         }
     }
+    // Like the real passes, decodes phase-and-confidence words only.
     void decodePhaseConfidenceFrame(const std::uint16_t* raw, std::int16_t* confidence,
                                     std::int16_t* phase) override KESTRAVION_REQUIRES(_lock)
     {
         record("decodePhaseConfidenceFrame", raw);
+        if (_fourCC.code != Core::FOURCC_I8CP)
+            return;
         for (std::size_t k = 0; k < static_cast<std::size_t>(_pixelCount); ++k) {
             phase[k] = 2000;
             confidence[k] = 600;
@@ -175,7 +179,8 @@ private:
             KESTRAVION_REQUIRES(_lock)
     {
         Utils::Threading::AutoLock guard(m_callsLock);
-        m_calls.push_back({pass, _fourCC.code, first, second, _processorData.confidenceThreshold});
+        m_calls.push_back({pass, _fourCC.code, first, second, _processorData.confidenceThreshold,
+                           _processorData.binningArgs.mode});
     }
 
     mutable Utils::Threading::Mutex m_callsLock;

@@ -16,6 +16,8 @@ using Map = Core::DepthNodeServer::Map;
 using Record = Core::DepthNodeServer::DataBuffer;
 
 constexpr int largest = 64 * 16;
+// Bytes a pixel of each map, in the order of Map.
+constexpr int bytesPerPixel[Map::mapCount] = {2, 2, 2, 4, 6, 12, 6, 12, 8};
 
 // Two configurations that differ in size, format and filters; the threshold tells them apart.
 DepthProcessorData configuration(bool second)
@@ -82,12 +84,13 @@ TEST(DepthProcessingThreads, ConfigurationCallsNeverMeetAFrameHalfWay)
         if (out.notReady || out.bufferSize == 0)
             continue;
         ++converted;
-        // Every size in the record comes from one pixel count.
+        // Every map of the record is of one configuration's pixel count, or absent.
         const int pixels = out.maps[Map::confidenceMap].size / 2;
         EXPECT_TRUE(pixels == 512 || pixels == largest) << pixels;
-        for (int map : {Map::phaseMap, Map::depthMap, Map::planarVertices}) {
+        for (int map = 0; map < Map::mapCount; ++map) {
             const int size = out.maps[static_cast<std::size_t>(map)].size;
-            EXPECT_EQ(size % pixels, 0) << map;
+            EXPECT_TRUE(size == 0 || size == bytesPerPixel[map] * pixels)
+                    << "map " << map << ": " << size << " bytes for " << pixels << " pixels";
         }
     }
     done = true;

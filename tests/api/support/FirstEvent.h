@@ -64,7 +64,7 @@ inline FrameSourceScript framesPressingButton2()
     static_assert(configuration.fourCC == Core::FOURCC_M8IQ);
     FrameSourceScript frames;
     frames.framesPerSecond = 30.0;
-    frames.content = rawDepthStream(configuration.fourCC, 320, 240, DepthScene{.distance = 1.0},
+    frames.content = rawDepthStream(configuration.fourCC, 320, 240, kitDepthScene(FRAME_FORMAT_QVGA),
                                     [](int index, long long timestamp) {
                                         FrameMetadata metadata;
                                         metadata.frameStamp = static_cast<std::uint32_t>(index);

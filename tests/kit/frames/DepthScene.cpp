@@ -1,6 +1,7 @@
 // The geometry of the depth test scene: distances and phases per pixel.
 #include "kit/frames/DepthScene.h"
 
+#include <array>
 #include <cmath>
 
 namespace Kestravion::Test {
@@ -11,12 +12,49 @@ float DepthScene::unambiguousRange(float frequency)
     return 149896224.0F / (frequency * 1000000.0F);
 }
 
+namespace {
+
+// The undistorted normalised point (x, y) of a pixel's ray: the lens distorts it to the pixel's normalised
+// position.
+void pixelRay(const DepthScene& scene, int column, int row, double& x, double& y)
+{
+    const double xd = (column - scene.principalPointX) / scene.focalLengthX;
+    const double yd = (row - scene.principalPointY) / scene.focalLengthY;
+    const auto [k1, k2, k3, p1, p2] = std::array{scene.k1, scene.k2, scene.k3, scene.p1, scene.p2};
+    x = xd;
+    y = yd;
+    if (k1 == 0.0 && k2 == 0.0 && k3 == 0.0 && p1 == 0.0 && p2 == 0.0)
+        return;
+    // Newton steps on distortion(x, y) = (xd, yd) from the distorted point itself; a lens of a camera's
+    // kind converges in a few.
+    for (int step = 0; step < 50; ++step) {
+        const double r2 = x * x + y * y;
+        const double radial = 1.0 + k1 * r2 + k2 * r2 * r2 + k3 * r2 * r2 * r2;
+        const double slope = k1 + 2.0 * k2 * r2 + 3.0 * k3 * r2 * r2;
+        const double ex = x * radial + 2.0 * p1 * x * y + p2 * (r2 + 2.0 * x * x) - xd;
+        const double ey = y * radial + p1 * (r2 + 2.0 * y * y) + 2.0 * p2 * x * y - yd;
+        const double jxx = radial + 2.0 * x * x * slope + 2.0 * p1 * y + 6.0 * p2 * x;
+        const double jxy = 2.0 * x * y * slope + 2.0 * p1 * x + 2.0 * p2 * y;
+        const double jyy = radial + 2.0 * y * y * slope + 6.0 * p1 * y + 2.0 * p2 * x;
+        const double determinant = jxx * jyy - jxy * jxy;
+        const double dx = (jyy * ex - jxy * ey) / determinant;
+        const double dy = (jxx * ey - jxy * ex) / determinant;
+        x -= dx;
+        y -= dy;
+        if (std::fabs(dx) + std::fabs(dy) < 1e-15)
+            break;
+    }
+}
+
+} // namespace
+
 double DepthScene::pixelDistance(int column, int row) const
 {
     if (focalLengthX <= 0.0 || focalLengthY <= 0.0)
         return distance;
-    const double x = (column - principalPointX) / focalLengthX;
-    const double y = (row - principalPointY) / focalLengthY;
+    double x = 0.0;
+    double y = 0.0;
+    pixelRay(*this, column, row, x, y);
     return distance * std::sqrt(x * x + y * y + 1.0);
 }
 

@@ -12,11 +12,18 @@ struct DepthScene
     // one, the plane is perpendicular to the optical axis at this depth, so pixels off the axis see it
     // further away.
     double distance = 1.0;
-    // Pinhole intrinsics in pixels (no lens distortion); focalLengthX 0 means none.
+    // Pinhole intrinsics in pixels; focalLengthX 0 means none.
     double focalLengthX = 0.0;
     double focalLengthY = 0.0;
     double principalPointX = 0.0;
     double principalPointY = 0.0;
+    // The lens's radial (k1, k2, k3) and tangential (p1, p2) distortion of normalised image points, as a
+    // camera's intrinsics give them: a pixel sees along the ray whose distorted image it is.
+    double k1 = 0.0;
+    double k2 = 0.0;
+    double k3 = 0.0;
+    double p1 = 0.0;
+    double p2 = 0.0;
     // Strength of the echo as the main depth pass reads it back (|I| and |Q| at most this); at most 16000,
     // which keeps every sample clear of the saturation and marker codes.
     int amplitude = 1000;

@@ -54,7 +54,7 @@ void streamAsTheEnvironmentAsks(const Core::DepthNodeInterface::ConfigurationPtr
         source.framesPerSecond = framesPerSecond;
         source.firstTimestamp = streamFirstTimestampUs;
         source.content = rawDepthStream(static_cast<Core::FourCCs>(configuration->getFourCC().code), width,
-                                        height, DepthScene{.distance = 1.0});
+                                        height, kitDepthScene(configuration->getFrameFormat()));
         ScriptedFrameSource::set(IMPL_TYPE_VIDEO_DEVICE, source);
         // The script's frame maker is code of this plug-in, and the source outlives the plug-in's unloading:
         // the script goes with the plug-in. Made after the source's own state, so it ends before it.
@@ -231,7 +231,7 @@ public:
 
     float getRange() override
     {
-        return m_ops.answer<float>(Op::GetRange, "", [] { return 7.5F; });
+        return m_ops.answer<float>(Op::GetRange, "", [] { return kitRange; });
     }
 
     int32_t getDVPFrameMode() override

@@ -1,6 +1,7 @@
 // The kit cameras as data: one row per camera, read by the kit's descriptor store and by the tests.
 #pragma once
 
+#include "kit/frames/DepthScene.h"
 #include "plugin-framework/DescriptorValueRecords.h"
 #include "plugin-framework/FourCC.h"
 #include "plugin-framework/HardwareIDs.h"
@@ -297,6 +298,39 @@ inline constexpr std::array kitColorIntrinsics = {
         CameraIntrinsics{FRAME_FORMAT_WXGA_H,
                          {1280, 720, 1174.2F, 1174.6F, 636.0F, 362.0F, 0.03F, -0.1F, 0.0F, 0.0F, 0.0F}},
 };
+
+// Metres one turn of phase stands for in every configuration of a kit camera (its depth node's GetRange).
+inline constexpr float kitRange = 7.5F;
+// Metres from a kit camera to the plane it streams by itself (CameraKit.h).
+inline constexpr double kitPlaneDistance = 1.0;
+
+// What a kit camera sees in frames of the given format: a plane perpendicular to its optical axis at distance
+// metres, through the lens of its depth intrinsics for that format, measured at the frequency whose
+// unambiguous range is kitRange, with an echo strong enough to read within a millimetre. Frames of it
+// (RawDepthFrames.h) come out of the kit camera's depth node at that distance at every pixel.
+inline DepthScene kitDepthScene(FrameFormat format, double distance = kitPlaneDistance)
+{
+    DepthScene scene;
+    scene.distance = distance;
+    scene.amplitude = 8000;
+    scene.frequency1 = 149896224.0F / (kitRange * 1000000.0F);
+    for (const CameraIntrinsics& intrinsics : kitDepthIntrinsics) {
+        if (intrinsics.frameFormat != format)
+            continue;
+        const IntrinsicParametersInternal& lens = intrinsics.parameters;
+        scene.focalLengthX = lens.fx;
+        scene.focalLengthY = lens.fy;
+        scene.principalPointX = lens.cx;
+        scene.principalPointY = lens.cy;
+        scene.k1 = lens.k1;
+        scene.k2 = lens.k2;
+        scene.k3 = lens.k3;
+        scene.p1 = lens.p1;
+        scene.p2 = lens.p2;
+    }
+    return scene;
+}
+
 inline constexpr ExtrinsicParametersInternal kitExtrinsics{0.9999F, 0.0012F,  -0.0080F, -0.0013F,
                                                            0.9999F, -0.0041F, 0.0080F,  0.0041F,
                                                            0.9999F, 25.9F,    -0.3F,    1.2F};

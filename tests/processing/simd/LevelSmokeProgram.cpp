@@ -1,7 +1,7 @@
-// Runs one frame through every pass of the depth processor that the factory picks on this processor and
-// prints its class: run under an emulator of an older processor, it shows that the factory picks the level
-// the processor has and that the level's code uses no instruction beyond it (an illegal one ends the
-// program with SIGILL).
+// Runs one frame through every pass of the depth processor that the factory picks on this processor, with
+// every filter, mirroring and laser geometry on, and prints its class: run under an emulator of an older
+// processor, it shows that the factory picks the level the processor has and that the level's code uses no
+// instruction beyond it (an illegal one ends the program with SIGILL).
 #include "DepthProcessorTesting.h"
 
 #include <cstdio>
@@ -22,10 +22,29 @@ int main(int argc, char** argv)
     constexpr int height = 8;
     constexpr std::size_t n = width * height;
     Calc::Processor& p = *processor;
-    p.configure(Test::depthSettings(width, height));
+    // Every kernel of the filter stage: the two settings differ where filters exclude each other, and in
+    // the flying-pixel walks of single pixels and of binned blocks.
+    DepthProcessorData settings[2] = {Test::depthSettings(width, height), Test::depthSettings(width, height)};
+    for (DepthProcessorData& data : settings) {
+        data.confidenceFilterArgs.enabled = true;
+        data.pixelDensityFilterArgs.enabled = true;
+        data.flyingPixelRemovalFilterArgs1.enabled = true;
+        data.flyingPixelRemovalFilterArgs2.enabled = true;
+        data.enableDenoising = true;
+        data.laserPositions = {{0.02F, 0.0F, 0.0F}, {-0.02F, 0.0F, 0.0F}};
+        data.laserGeometryEnabled = true;
+        data.pixelSize = 0.00002F;
+    }
+    settings[0].eparSmootherFilterArgs.enabled = true;
+    settings[0].tapFilterArgs.enabled = true;
+    settings[1].shampooFilterArgs = {true, 2, 100.0F, 15.0F, 0.1F};
+    settings[1].confidenceTapFilterArgs = {true, 100, 2000, 50, 10};
+    settings[1].binningArgs.mode = 1;
     const StereoCameraParameters camera = Test::cameraFor(width, height);
+    p.configure(settings[0]);
     p.setCameraParameters(camera);
     Utils::Threading::RecursiveAutoLock guard(p.lock());
+    p._mirrorOutput = true;
     auto raw = Test::alignedMap<std::uint16_t>(4 * n);
     for (std::size_t i = 0; i < 4 * n; ++i)
         raw[i] = static_cast<std::uint16_t>(i * 2654435761U >> 7);
@@ -44,6 +63,11 @@ int main(int argc, char** argv)
         p._fourCC = {format, false, 4};
         p.processRawFrame(raw.get(), raw.get() + n, confidence.get(), phase.get(), planes.get());
     }
+    p.configure(settings[1]);
+    p.setCameraParameters(camera);
+    p.selectLaser(2);
+    p._fourCC = {Core::FOURCC_PIQ, false, 4};
+    p.processRawFrame(raw.get(), raw.get() + n, confidence.get(), phase.get(), planes.get());
     p._fourCC = {Core::FOURCC_I8CP, false, 4};
     p.decodePhaseConfidenceFrame(raw.get(), confidence.get(), phase.get());
     p._fourCC = {Core::FOURCC_TI32, false, 4};

@@ -1,0 +1,277 @@
+// The output pool of the data processor base, through the audio processor on a test node with real shared
+// memory: a pool that grows moves to new segments, holds from before a new pool never count, the segments
+// go with the processor, and the logger references of the logging paths are given back.
+#include "core/SharedMemoryScope.h"
+#include "core/context/ContextServer.h"
+#include "core/nodes/AudioDataBuffer.h"
+#include "core/nodes/ColorDataBuffer.h"
+#include "foundation/SharedMemory.h"
+#include "foundation/SharedMemoryManager.h"
+#include "processing/FrameNodeServer.h"
+#include "processing/GenericAudioNodeDataProcessor.h"
+#include "processing/GenericColorNodeDataProcessor.h"
+#include "processing/TwoContextFixture.h"
+#include "support/WarningLog.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <fcntl.h>
+#include <stdexcept>
+#include <string>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <vector>
+
+namespace Kestravion::Test {
+namespace {
+
+constexpr int smallBuffer = 64;
+constexpr int largeBuffer = 1 << 20;
+// Large enough that a frame written into a segment of smallBuffer bytes runs over its page.
+constexpr int rawCapacity = 64 * 1024;
+
+class ObservedAudioProcessor : public Calc::GenericAudioNodeDataProcessor
+{
+public:
+    using GenericAudioNodeDataProcessor::GenericAudioNodeDataProcessor;
+    std::uint64_t poolId() const { return sharedMemoryId(); }
+};
+
+std::string segmentName(std::uint64_t id, int index)
+{
+    return Utils::SharedMemory::segmentName(Utils::SharedMemory::currentBaseName(),
+                                            Utils::SharedMemoryManager::getName(id),
+                                            static_cast<unsigned int>(index));
+}
+
+bool segmentExists(std::uint64_t id, int index)
+{
+    const int descriptor = shm_open(segmentName(id, index).c_str(), O_RDONLY, 0600);
+    if (descriptor < 0)
+        return false;
+    close(descriptor);
+    return true;
+}
+
+// A processor whose conversion fails with an exception the dispatch catches and logs.
+class ThrowingProcessor : public Calc::GenericAudioNodeDataProcessor
+{
+public:
+    using GenericAudioNodeDataProcessor::GenericAudioNodeDataProcessor;
+    void processFrame(Core::NodeServer::DataBuffer*, Core::Sample* sample, bool*) override
+    {
+        sample->release();
+        throw std::runtime_error("conversion failed");
+    }
+};
+
+// An audio node streaming for two contexts, with a pool of count buffers of size bytes.
+class DataProcessorPool : public TwoContextFixture<FrameNodeServer>
+{
+protected:
+    void makeNode(int count, int size)
+    {
+        node = Utils::SmartPtr<FrameNodeServer>(new FrameNodeServer(
+                3, [](Core::NodeServer* owner) { return std::make_unique<ObservedAudioProcessor>(owner); },
+                [] { return new Core::AudioDataBuffer; }, rawCapacity, count, size));
+        // At this level the samples are copied as they come.
+        processor().setAudioSettings(0.1F, 0);
+        for (Core::ContextServer* context : {first.get(), second.get()}) {
+            context->registerNode(node.get());
+            node->setStreaming(context);
+        }
+    }
+
+    ObservedAudioProcessor& processor() { return static_cast<ObservedAudioProcessor&>(node->processor()); }
+    Core::AudioDataBuffer& record(Core::ContextServer& context)
+    {
+        return *dynamic_cast<Core::AudioDataBuffer*>(node->getDataBuffer(&context));
+    }
+
+    // A frame of bytes samples whose value tells the frame, taken by context.
+    void convert(Core::ContextServer& context, int frame, int bytes)
+    {
+        ASSERT_TRUE(node->offer(std::vector<unsigned char>(static_cast<std::size_t>(bytes),
+                                                           static_cast<unsigned char>(frame)),
+                                frame));
+        context.dispatchSamples();
+    }
+
+    // What a client process reads where the context's record points: the segment it names, mapped
+    // read-only for the record's size (which the segment must hold), and the first bytes of it.
+    std::vector<unsigned char> clientView(Core::ContextServer& context, int bytes)
+    {
+        const Core::AudioDataBuffer& out = record(context);
+        const Utils::SharedMemory::Segment segment = Utils::SharedMemory::openSegment(
+                Utils::SharedMemory::currentBaseName(),
+                Utils::SharedMemoryManager::getName(out.sharedMemoryId),
+                static_cast<unsigned int>(out.bufferIndex), static_cast<std::size_t>(out.bufferSize), false);
+        const auto* begin = static_cast<const unsigned char*>(segment.address);
+        std::vector<unsigned char> view(begin, begin + bytes);
+        Utils::SharedMemory::closeSegment(segment);
+        return view;
+    }
+
+    int holdsOf(int index) { return processor().getBufferUsers(index); }
+
+public:
+    // The paths that log, each on a node of its own.
+    void releaseWithoutContext()
+    {
+        makeNode(4, smallBuffer);
+        EXPECT_EQ(node->processor().releaseContext(nullptr), -1);
+    }
+
+    void decodeAFrameThatIsNoJpeg()
+    {
+        constexpr int imageBytes = 64 * 48 * 3;
+        node = Utils::SmartPtr<FrameNodeServer>(new FrameNodeServer(
+                2,
+                [](Core::NodeServer* owner) {
+                    return std::make_unique<Calc::GenericColorNodeDataProcessor>(owner);
+                },
+                [] {
+                    auto* buffer = new Core::ColorDataBuffer;
+                    buffer->colorMapCapacity = imageBytes;
+                    return buffer;
+                },
+                4096, 4, imageBytes));
+        first->registerNode(node.get());
+        node->setStreaming(first.get());
+        node->processor().setColorSettings(Calc::GenericColorNodeDataProcessor::mjpegCompression, 64, 48,
+                                           0x100);
+        ASSERT_TRUE(node->offer(std::vector<unsigned char>(4096, 0x3c), 1));
+        first->dispatchSamples();
+        EXPECT_TRUE(node->getDataBuffer(first.get())->notReady);
+    }
+
+    void dispatchAFailingConversion()
+    {
+        node = Utils::SmartPtr<FrameNodeServer>(new FrameNodeServer(
+                3, [](Core::NodeServer* owner) { return std::make_unique<ThrowingProcessor>(owner); },
+                [] { return new Core::AudioDataBuffer; }, 256, 4, smallBuffer));
+        first->registerNode(node.get());
+        node->setStreaming(first.get());
+        ASSERT_TRUE(node->offer(std::vector<unsigned char>(16, 1), 1));
+        first->dispatchSamples();
+    }
+};
+
+// A restart into a larger frame size allocates the pool again; the segments already made keep their size.
+TEST_F(DataProcessorPool, AGrownPoolWritesIntoNewSegmentsThatClientsMapWhole)
+{
+    makeNode(16, smallBuffer);
+    convert(*first, 1, smallBuffer);
+    const std::uint64_t before = record(*first).sharedMemoryId;
+    ASSERT_TRUE(segmentExists(before, 0));
+
+    // Stopped, the context holds nothing: buffer 0 takes the next frame again.
+    ASSERT_EQ(processor().releaseContext(first.get()), 0);
+    ASSERT_EQ(processor().allocateBuffers(16, largeBuffer), 0);
+    convert(*first, 2, rawCapacity);
+    const Core::AudioDataBuffer& out = record(*first);
+    ASSERT_FALSE(out.notReady);
+    EXPECT_NE(out.sharedMemoryId, before);
+    EXPECT_EQ(out.bufferSize, largeBuffer);
+    EXPECT_EQ(out.audioDataSize, rawCapacity);
+    EXPECT_EQ(clientView(*first, rawCapacity), std::vector<unsigned char>(rawCapacity, 2));
+    EXPECT_FALSE(segmentExists(before, 0)) << "the segments of the old size are removed";
+
+    // A smaller pool fits the segments that exist: they stay.
+    ASSERT_EQ(processor().allocateBuffers(16, smallBuffer), 0);
+    convert(*first, 3, smallBuffer);
+    EXPECT_EQ(record(*first).sharedMemoryId, out.sharedMemoryId);
+    EXPECT_EQ(clientView(*first, smallBuffer), std::vector<unsigned char>(smallBuffer, 3));
+}
+
+// The contexts keep their buffer indices across a new pool; those indices name buffers of the old one.
+TEST_F(DataProcessorPool, HoldsTakenBeforeANewPoolNeverCountInIt)
+{
+    makeNode(4, smallBuffer);
+    convert(*first, 1, smallBuffer);
+    convert(*second, 2, smallBuffer);
+    ASSERT_EQ(record(*first).bufferIndex, 0);
+    ASSERT_EQ(record(*second).bufferIndex, 1);
+
+    ASSERT_EQ(processor().allocateBuffers(4, smallBuffer), 0);
+    // The second context, which held buffer 1, now takes buffer 0; the first one's old index 0 must not
+    // give that hold back.
+    convert(*second, 3, smallBuffer);
+    convert(*first, 4, smallBuffer);
+    EXPECT_EQ(record(*second).bufferIndex, 0);
+    EXPECT_EQ(record(*first).bufferIndex, 1);
+    EXPECT_EQ(clientView(*second, smallBuffer), std::vector<unsigned char>(smallBuffer, 3));
+    for (int index = 0; index < 4; ++index)
+        EXPECT_EQ(holdsOf(index), index < 2 ? 1 : 0) << "buffer " << index;
+
+    // One context alone keeps converting into the buffer it holds.
+    ASSERT_EQ(processor().allocateBuffers(4, smallBuffer), 0);
+    for (int frame = 5; frame < 8; ++frame) {
+        convert(*first, frame, smallBuffer);
+        EXPECT_EQ(record(*first).bufferIndex, 0) << "frame " << frame;
+    }
+    for (int index = 0; index < 4; ++index)
+        EXPECT_EQ(holdsOf(index), index == 0 ? 1 : 0) << "buffer " << index;
+    EXPECT_EQ(node->processor().releaseContext(second.get()), 0);
+    EXPECT_EQ(holdsOf(0), 1) << "a context whose hold was forgotten gives nothing back";
+}
+
+TEST_F(DataProcessorPool, TheProcessorRemovesItsSegmentsWhenItGoes)
+{
+    // Another context of the process lives on, so the manager keeps its segments.
+    Utils::SharedMemoryManager::incref();
+    makeNode(4, smallBuffer);
+    convert(*first, 1, smallBuffer);
+    convert(*second, 2, smallBuffer);
+    const std::uint64_t id = record(*first).sharedMemoryId;
+    ASSERT_TRUE(segmentExists(id, 0));
+    ASSERT_TRUE(segmentExists(id, 1));
+    void* other = Utils::SharedMemoryManager::get("other", 0, smallBuffer);
+    first.reset();
+    second.reset();
+    node = {};
+    EXPECT_FALSE(segmentExists(id, 0));
+    EXPECT_FALSE(segmentExists(id, 1));
+    EXPECT_EQ(Utils::SharedMemoryManager::get("other", 0, smallBuffer), other) << "only its own segments go";
+    Utils::SharedMemoryManager::decref();
+}
+
+struct LoggingPath
+{
+    const char* name;
+    const char* line;
+    void (DataProcessorPool::*run)();
+};
+
+class LoggerReferences : public DataProcessorPool, public ::testing::WithParamInterface<LoggingPath>
+{};
+
+// Each path logs its line and gives the logger reference back, so the last release closes the log.
+TEST_P(LoggerReferences, AreGivenBackByEveryLoggingPath)
+{
+    const LoggingPath& path = GetParam();
+    WarningLog log;
+    (this->*path.run)();
+    bool logged = false;
+    for (const LogEntry& entry : log.entries())
+        logged = logged || entry.text.find(path.line) != std::string::npos;
+    EXPECT_TRUE(logged) << path.line;
+    EXPECT_TRUE(log.releaseAndSeeClosingBanner()) << "a logger reference was kept";
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, LoggerReferences,
+                         ::testing::Values(LoggingPath{"contextReleaseWithoutContext",
+                                                       "context release with no context provided",
+                                                       &DataProcessorPool::releaseWithoutContext},
+                                           LoggingPath{"colourFrameThatIsNoJpeg", "Got exception: ",
+                                                       &DataProcessorPool::decodeAFrameThatIsNoJpeg},
+                                           LoggingPath{"dispatchOfAFailingConversion",
+                                                       "processing a frame of node",
+                                                       &DataProcessorPool::dispatchAFailingConversion}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace Kestravion::Test
