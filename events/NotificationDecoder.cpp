@@ -10,7 +10,6 @@
 #include "remote/Client.h"
 #include "remote/HandleAccess.h"
 #include "remote/Instance.h"
-#include "remote/SharedMemoryRegistry.h"
 #include "types/TypePrivate.h"
 
 #include <algorithm>
@@ -19,12 +18,6 @@
 #include <string>
 
 namespace KVR {
-
-void registerFrameBufferFamily(InstanceBase* owner, unsigned long long segmentId)
-{
-    if (const auto registry = SharedMemoryRegistry::instance())
-        registry->add(owner, segmentId);
-}
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "remote/Client.h"
 #include "remote/ContextImpl.h"
 #include "remote/HandleAccess.h"
+#include "remote/PointerPrivate.h"
 #include "remote/ValueWire.h"
 #include "types/TypePrivate.h"
 
@@ -230,9 +231,6 @@ requires(!holdsHandles<D>) D handOverRecord(D& source)
     return source;
 }
 
-// Records the frame-buffer family of a reference that arrived in owner's notification.
-void registerFrameBufferFamily(InstanceBase* owner, unsigned long long segmentId);
-
 // One field as read off the wire, before its references are taken.
 template <typename F>
 struct WireField
@@ -263,9 +261,7 @@ struct WireField<Kestravion::Pointer<T>>
     void read(Kestravion::Utils::BinaryReader& reader) { value = Kestravion::Pointer<T>(reader); }
     Kestravion::Pointer<T> resolve(Client&, InstanceBase* owner) const
     {
-        // Segment id 0 names nothing to map; all ones is no map at all.
-        if (value.name() != ~0ULL && value.name() != 0)
-            registerFrameBufferFamily(owner, value.name());
+        Kestravion::PointerPrivate::recordFamily(value, owner);
         return value;
     }
 };

@@ -59,6 +59,17 @@ bool Refcounted::decrefIfLastRef()
     return true;
 }
 
+bool Refcounted::decrefUnlessLast()
+{
+    std::int32_t count = m_count.load(std::memory_order_relaxed);
+    while (count > 1) {
+        if (m_count.compare_exchange_weak(count, count - 1, std::memory_order_acq_rel,
+                                          std::memory_order_relaxed))
+            return true;
+    }
+    return false;
+}
+
 Refcounted::WeakReferenceList::iterator Refcounted::findWeakReference(const WeakReference* probe)
 {
     for (auto position = m_weakReferences.begin(); position != m_weakReferences.end(); ++position) {

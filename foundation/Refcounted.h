@@ -76,6 +76,8 @@ public:
     bool tryIncref();
     // Deletes the object when the caller's reference is the only one; otherwise changes nothing.
     bool decrefIfLastRef();
+    // Drops the caller's reference unless it is the only one; false, and nothing changed, when it is.
+    bool decrefUnlessLast();
 
     // Registers an observer; registering the same triple twice gives two notifications.
     template <typename T, typename Info>

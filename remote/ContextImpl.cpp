@@ -11,6 +11,7 @@
 #include "foundation/Signal.h"
 #include "foundation/ZQLogger.h"
 #include "remote/ClassTable.h"
+#include "remote/ContextReleaser.h"
 
 #include <algorithm>
 #include <exception>
@@ -54,7 +55,25 @@ ContextList& contextList()
 
 std::atomic<ContextImpl*> standaloneContext{nullptr};
 
+// How many EndsElsewhere marks the calling thread carries.
+thread_local int endsElsewhereMarks = 0;
+
 } // namespace
+
+ContextImpl::EndsElsewhere::EndsElsewhere()
+{
+    ++endsElsewhereMarks;
+}
+
+ContextImpl::EndsElsewhere::~EndsElsewhere()
+{
+    --endsElsewhereMarks;
+}
+
+bool ContextImpl::EndsElsewhere::onThisThread()
+{
+    return endsElsewhereMarks > 0;
+}
 
 ContextImpl::ContextImpl()
     : m_objects(initialBuckets)
@@ -104,9 +123,16 @@ Type ContextImpl::getType() const
 
 void ContextImpl::decref()
 {
+    // No lock is held here: a context's destruction waits for other threads, which may be walking the
+    // context list. A context found there while it is destroyed has no count left and is passed over, and
+    // its memory stays until its destructor has taken it off the list.
     ContextList& list = contextList();
-    Utils::Threading::RecursiveAutoLock lock(list.lock);
-    Utils::Refcounted::decref();
+    if (!EndsElsewhere::onThisThread()) {
+        Utils::Refcounted::decref();
+    } else if (!decrefUnlessLast()) {
+        KVR::ContextReleaser::releaseLater(this);
+        return;
+    }
     list.released.set();
 }
 

@@ -35,7 +35,8 @@ class NodeImpl;
 // Threads: the registry is used by the connection's request thread, the threads that raise events to the
 // client and any thread on which an object dies; m_objectsLock guards it and is never held while an
 // object's reference is given back or a notification is sent. The process-wide context list lock is
-// recursive, held across every decref() of a context, and comes before any context's or object's lock.
+// recursive, held only while the list is read or changed, and comes before any context's or object's lock;
+// no context is destroyed under it, since a destruction waits for threads that walk the list.
 class ContextImpl : public virtual InterfaceImpl
 {
 public:
@@ -44,9 +45,24 @@ public:
     // was the standalone context, clears it.
     ~ContextImpl() override;
 
+    // Marks the calling thread, for the object's life, as one that the end of a context waits for (a
+    // context's generator, a node's streamer): the last reference of a context that such a thread gives
+    // back goes to the process's context-release thread, which destroys the context there.
+    class EndsElsewhere
+    {
+    public:
+        EndsElsewhere();
+        ~EndsElsewhere();
+        EndsElsewhere(const EndsElsewhere&) = delete;
+        EndsElsewhere& operator=(const EndsElsewhere&) = delete;
+
+        static bool onThisThread();
+    };
+
     std::int32_t typeID() const override;
     Type getType() const override;
-    // Under the context list lock, and sets the released signal after it.
+    // Sets the released signal after it. The last reference, given back on a thread marked EndsElsewhere,
+    // is handed to the context-release thread instead.
     void decref() override;
 
     // The operations of the Context's remote methods, the calling context first (the connection's context

@@ -166,17 +166,23 @@ template <typename T>
 Pointer<T> PointerPrivate::create(Utils::BinaryReader& reader, KVR::InstanceBase* owner)
 {
     Pointer<T> reference(reader);
-    // Id 0 names nothing to map; recording it would keep the owner's real family from being recorded.
-    if (owner && reference.data && reference.data->segmentId != 0) {
-        if (const auto registry = KVR::SharedMemoryRegistry::instance())
-            registry->add(owner, reference.data->segmentId);
-    }
+    recordFamily(reference, owner);
     return reference;
+}
+
+template <typename T>
+void PointerPrivate::recordFamily(const Pointer<T>& reference, KVR::InstanceBase* owner)
+{
+    if (!owner || !reference.data)
+        return;
+    if (const auto registry = KVR::SharedMemoryRegistry::instance())
+        registry->add(owner, reference.data->segmentId);
 }
 
 #define KESTRAVION_INSTANTIATE_POINTER(T)                                                                    \
     template class Pointer<T>;                                                                               \
-    template Pointer<T> PointerPrivate::create<T>(Utils::BinaryReader&, KVR::InstanceBase*);
+    template Pointer<T> PointerPrivate::create<T>(Utils::BinaryReader&, KVR::InstanceBase*);                 \
+    template void PointerPrivate::recordFamily<T>(const Pointer<T>&, KVR::InstanceBase*);
 
 KESTRAVION_INSTANTIATE_POINTER(unsigned char)
 KESTRAVION_INSTANTIATE_POINTER(short)

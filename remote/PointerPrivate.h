@@ -17,6 +17,10 @@ public:
     // cached mappings of that family. Defined for the six element types of Pointer.
     template <typename T>
     static Pointer<T> create(Utils::BinaryReader& reader, KVR::InstanceBase* owner);
+    // The recording alone, for a reference read already: every set reference names a family, segment id 0
+    // included; an unset one (the all-ones id on the wire) names none.
+    template <typename T>
+    static void recordFamily(const Pointer<T>& reference, KVR::InstanceBase* owner);
 };
 
 } // namespace Kestravion

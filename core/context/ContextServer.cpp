@@ -318,54 +318,89 @@ void ContextServer::insertNode(NodeServer* node)
         throw;
     }
 
-    if (m_nodesStarted) {
-        std::string failureMessage;
-        bool failed = false;
-        bool configurationFailure = false;
-        try {
-            node->startStreaming(this);
-        } catch (const ConfigurationException& failure) {
-            failed = configurationFailure = true;
-            failureMessage = failure.getMessage();
-        } catch (const StreamingException& failure) {
-            failed = true;
-            failureMessage = failure.getMessage();
-        } catch (const IOException& failure) {
-            failed = true;
-            failureMessage = failure.getMessage();
-        }
-        if (failed)
-            node->stopStreaming(this);
-        if (DeviceServer* device = node->getDeviceServer()) {
-            try {
-                device->updateVideoSync();
-            } catch (const Exception& failure) {
-                if (!failed) {
-                    failed = true;
-                    failureMessage = failure.getMessage();
-                    node->stopStreaming(this);
-                    try {
-                        device->updateVideoSync();
-                    } catch (const Exception&) {
-                        // the first failure is the one reported
-                    }
-                }
-            }
-        }
-        if (failed) {
-            logError("cannot enable streaming for node %: %", node->getDevicePath(), failureMessage);
-            node->unregisterContext(this);
-            if (configurationFailure)
-                throw PConfigurationException::create(failureMessage);
-            throw PStreamingException::create(failureMessage);
-        }
-    }
+    if (m_nodesStarted)
+        startStreamingOrLeave(node);
 
     m_nodes.push_back(held.detach());
     std::stable_sort(m_nodes.begin(), m_nodes.end(),
                      [](NodeServer* a, NodeServer* b) { return a->getNodeNumber() < b->getNodeNumber(); });
     if (startAfterwards)
         startGenerator();
+}
+
+void ContextServer::startStreamingOrLeave(NodeServer* node)
+{
+    // Whatever fails, the node is left without this context, which it must not keep: the context may be
+    // destroyed while the node lives on.
+    std::exception_ptr failure;
+    try {
+        node->startStreaming(this);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    DeviceServer* device = node->getDeviceServer();
+    bool videoSyncFailed = false;
+    if (!failure && device) {
+        try {
+            device->updateVideoSync();
+        } catch (const Exception&) {
+            failure = std::current_exception();
+            videoSyncFailed = true;
+        }
+    }
+    if (!failure)
+        return;
+
+    try {
+        node->stopStreaming(this);
+    } catch (const std::exception& stopFailure) {
+        logError("cannot stop node % after a failed start: %", node->getDevicePath(),
+                 std::string(stopFailure.what()));
+    }
+    if (device) {
+        try {
+            device->updateVideoSync();
+        } catch (const Exception&) {
+            // the first failure is the one reported
+        }
+    }
+    node->unregisterContext(this);
+
+    // A start's configuration failure is reported as such; its streaming and I/O failures, and any failure
+    // of the video sync, as a streaming failure; any other failure of the start as it was thrown.
+    enum class Report
+    {
+        Configuration,
+        Streaming,
+        Unchanged,
+    };
+    Report report = Report::Unchanged;
+    std::string message;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ConfigurationException& thrown) {
+        message = thrown.getMessage();
+        report = videoSyncFailed ? Report::Streaming : Report::Configuration;
+    } catch (const StreamingException& thrown) {
+        message = thrown.getMessage();
+        report = Report::Streaming;
+    } catch (const IOException& thrown) {
+        message = thrown.getMessage();
+        report = Report::Streaming;
+    } catch (const Exception& thrown) {
+        message = thrown.getMessage();
+        report = videoSyncFailed ? Report::Streaming : Report::Unchanged;
+    } catch (const std::exception& thrown) {
+        message = thrown.what();
+    } catch (...) {
+        message = "unknown failure";
+    }
+    logError("cannot enable streaming for node %: %", node->getDevicePath(), message);
+    if (report == Report::Configuration)
+        throw PConfigurationException::create(message);
+    if (report == Report::Streaming)
+        throw PStreamingException::create(message);
+    std::rethrow_exception(failure);
 }
 
 void ContextServer::removeNode(NodeServer* node)
@@ -382,8 +417,10 @@ void ContextServer::removeNode(NodeServer* node)
         node->stopStreaming(this);
         if (DeviceServer* device = node->getDeviceServer())
             device->updateVideoSync();
-    } catch (const Exception&) {
-        // the node leaves the context whatever its stop says
+    } catch (const std::exception& failure) {
+        // The node leaves the context whatever its stop says.
+        logError("cannot stop node % for a context that leaves it: %", node->getDevicePath(),
+                 std::string(failure.what()));
     }
     node->unregisterContext(this);
     if (m_nodesStarted)
@@ -537,11 +574,32 @@ void ContextServer::requestControl(DeviceServer* device, int timeoutMs)
     if (!device)
         throw PArgumentException::create("device", "device is unset");
     checkKnown(device);
+    {
+        Utils::Threading::AutoLock lock(m_deviceListLock);
+        const auto listed = [device](const std::vector<DeviceServer*>& devices) {
+            return std::find(devices.begin(), devices.end(), device) != devices.end();
+        };
+        if (listed(m_controlledDevices) || listed(m_requestedDevices))
+            throw PArgumentException::create("device", "device is already controlled");
+        m_requestedDevices.push_back(device);
+    }
+    // The wait for control (without limit for -1) holds no lock of this context: the device manager's
+    // thread takes the device list when it removes another device that the context controls.
+    try {
+        device->requestControl(this, timeoutMs);
+    } catch (...) {
+        Utils::Threading::AutoLock lock(m_deviceListLock);
+        std::erase(m_requestedDevices, device);
+        throw;
+    }
     Utils::Threading::AutoLock lock(m_deviceListLock);
-    if (std::find(m_controlledDevices.begin(), m_controlledDevices.end(), device) !=
-        m_controlledDevices.end())
-        throw PArgumentException::create("device", "device is already controlled");
-    device->requestControl(this, timeoutMs);
+    std::erase(m_requestedDevices, device);
+    // The device may have been disposed, or this context disposed, since control was granted.
+    if (m_disposed || device->getController() != this) {
+        if (device->getController() == this)
+            device->releaseControl(this);
+        throw PArgumentException::create("device", "device is removed");
+    }
     m_controlledDevices.push_back(holdReference(device).detach());
 }
 

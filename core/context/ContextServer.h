@@ -32,9 +32,10 @@ class NodeServer;
 // Threads: public calls come from the application's threads (standalone) or the connection's request
 // thread; the generator thread reads the node list and dispatches; the task threads of startNodes and
 // stopNodes start and stop nodes. Lock order: node-list lock before the generator lock; the device-list lock
-// is held across a device's control request. The node-list lock is held only while the list is read or
-// changed and while a node registers or unregisters the context, never during a dispatch. Raising threads
-// send notifications; m_acknowledgementLock lets one of them at a time wait on the client's channel.
+// is held while the list is read or changed, never across the wait of a control request (the device
+// manager's thread takes it when a controlled device goes). The node-list lock is held only while the list is
+// read or changed and while a node registers or unregisters the context, never during a dispatch. Raising
+// threads send notifications; m_acknowledgementLock lets one of them at a time wait on the client's channel.
 class ContextServer : public virtual ContextImpl
 {
 public:
@@ -108,7 +109,9 @@ public:
     // "device is removed").
     virtual void requestControl(NodeServer* node, int timeoutMs = -1);
     virtual void releaseControl(NodeServer* node);
-    // Device control: the device and each of its nodes.
+    // Device control: the device and each of its nodes. A device whose control a request of this context
+    // still waits for counts as controlled ("device is already controlled"); one that is disposed just as
+    // control comes is "device is removed".
     virtual void requestControl(DeviceServer* device, int timeoutMs = -1);
     virtual void releaseControl(DeviceServer* device);
     // For a device server that ends this context's control by itself. lock: take the device-list lock.
@@ -162,13 +165,20 @@ private:
 
     Utils::Threading::Mutex m_deviceListLock;
     std::vector<DeviceServer*> m_controlledDevices KESTRAVION_GUARDED_BY(m_deviceListLock);
+    // Devices whose control a request of this context waits for; no reference.
+    std::vector<DeviceServer*> m_requestedDevices KESTRAVION_GUARDED_BY(m_deviceListLock);
 
     Utils::Threading::Mutex m_generatorLock;
     std::unique_ptr<NewSampleReceivedEventsGenerator> m_generator KESTRAVION_GUARDED_BY(m_generatorLock);
 
     // registerNode and unregisterNode before the change is raised.
-    void insertNode(NodeServer* node);
-    void removeNode(NodeServer* node);
+    void insertNode(NodeServer* node) KESTRAVION_EXCLUDES(m_nodeListLock);
+    void removeNode(NodeServer* node) KESTRAVION_EXCLUDES(m_nodeListLock);
+    // For a node that registers while the nodes are started: its stream for this context and the video sync
+    // of its device. On any failure the node stops and leaves the context again, and the failure passes on:
+    // a configuration failure as ConfigurationException, a streaming or I/O one, or a failed video sync,
+    // as StreamingException, any other unchanged.
+    void startStreamingOrLeave(NodeServer* node);
     // Runs one transfer on the client's channel; a failure is logged (but for a woken receive) and ends the
     // talk with the client.
     void transfer(const std::function<void()>& step);

@@ -55,6 +55,7 @@ public:
         m_lock.assertHeld();
         if (m_holder.load() == holder)
             throw PArgumentException::create(m_subject, "context already has control over the " + m_subject);
+        const WaitingRequest waiting(m_waiting);
         while (m_holder.load() != nullptr) {
             throwIfGone(gone);
             unsigned long waitMs = goneCheckMs;
@@ -113,9 +114,28 @@ public:
 
     // A plain read: the answer may be stale by the time the caller uses it.
     Holder* holder() const { return m_holder.load(); }
+    // Requests inside request() now, waiting or about to be granted; a plain read like holder().
+    int waiting() const { return m_waiting.load(); }
     bool isHeldBy(const Holder* holder) const { return holder && m_holder.load() == holder; }
 
 private:
+    // Counts one request for its time inside request(), however it leaves.
+    class WaitingRequest
+    {
+    public:
+        explicit WaitingRequest(std::atomic<int>& count)
+            : m_count(count)
+        {
+            ++m_count;
+        }
+        ~WaitingRequest() { --m_count; }
+        WaitingRequest(const WaitingRequest&) = delete;
+        WaitingRequest& operator=(const WaitingRequest&) = delete;
+
+    private:
+        std::atomic<int>& m_count;
+    };
+
     void throwIfGone(const GoneTest& gone) const
     {
         if (gone && gone())
@@ -136,6 +156,7 @@ private:
     Utils::Threading::Mutex m_lock;
     std::unique_ptr<Utils::Threading::Condition> m_condition; // over m_lock
     std::atomic<Holder*> m_holder{nullptr};
+    std::atomic<int> m_waiting{0};
 };
 
 } // namespace Kestravion::Core

@@ -63,6 +63,12 @@ bool NewSampleReceivedEventsGenerator::isActive() const
     return m_state == active;
 }
 
+bool NewSampleReceivedEventsGenerator::isParked() const
+{
+    Utils::Threading::AutoLock lock(m_mutex);
+    return m_parked;
+}
+
 void NewSampleReceivedEventsGenerator::exit()
 {
     Runnable::exit();
@@ -85,14 +91,21 @@ bool NewSampleReceivedEventsGenerator::interrupted() const
 
 int NewSampleReceivedEventsGenerator::run(void*)
 {
+    // The context's end joins this thread, so the context cannot end on it.
+    const ContextImpl::EndsElsewhere mark;
     while (!exitRequested()) {
         bool isIdle;
         {
             Utils::Threading::AutoLock lock(m_mutex);
             isIdle = m_state == idle;
+            m_parked = isIdle;
         }
         if (isIdle) {
             m_wake.wait();
+            {
+                Utils::Threading::AutoLock lock(m_mutex);
+                m_parked = false;
+            }
             takeInterrupt();
         } else {
             generateEvents();

@@ -35,6 +35,8 @@ public:
     void start();
     void stop();
     bool isActive() const;
+    // Whether the thread has finished its last pass and waits for a start (tests).
+    bool isParked() const;
     const std::string& getThreadName() const { return m_name; }
 
     int run(void* data) override;
@@ -55,6 +57,7 @@ private:
     ContextServer* const m_context;
     int m_state KESTRAVION_GUARDED_BY(m_mutex) = idle;
     bool m_interrupt KESTRAVION_GUARDED_BY(m_mutex) = false;
+    bool m_parked KESTRAVION_GUARDED_BY(m_mutex) = false;
     Utils::Threading::Signal m_wake;
     mutable Utils::Threading::Mutex m_mutex;
     const std::string m_name;

@@ -51,6 +51,18 @@ bool isAudio(const NodeServer& node)
     return node.getNodeType() == NodeServer::audioNodeType;
 }
 
+// Closes a node that goes whatever its close says (a camera that is gone fails what it is asked): a failure
+// is logged, and what follows the close (its announcement, the device's own end) happens all the same.
+void closeNode(NodeServer& node)
+{
+    try {
+        node.close();
+    } catch (const std::exception& failure) {
+        Utils::writeLog(Utils::ZQ_LOG_ERROR, "cannot close node %: %", node.getDevicePath(),
+                        messageOf(failure));
+    }
+}
+
 } // namespace
 
 DeviceServer::DeviceServer()
@@ -217,7 +229,7 @@ bool DeviceServer::openNode(NodeServer& node, std::string& failure)
         } catch (const Exception& openFailure) {
             failure = openFailure.getMessage();
             if (attempt < openAttempts)
-                node.close();
+                closeNode(node);
             continue;
         } catch (const std::exception& foreign) {
             failure = foreign.what();
@@ -242,7 +254,7 @@ void DeviceServer::addNode(NodeEvent& event)
     std::string failure;
     if (node->getNodeType() != NodeServer::unsupportedNodeType && !openNode(*node, failure)) {
         Utils::writeLog(Utils::ZQ_LOG_ERROR, "cannot add node: %", failure);
-        node->close();
+        closeNode(*node);
         node = {};
         event.nodeType = NodeServer::unsupportedNodeType;
         node = Utils::makeCounted<UnsupportedNode>(event, this, failure);
@@ -295,7 +307,7 @@ void DeviceServer::removeNode(const NodeEvent& event)
     }
     const Utils::SmartPtr<NodeServer> node(removed); // the list's reference
     node->markUnplugged();
-    node->close();
+    closeNode(*node);
     KVR::raiseEvent<Device::NodeRemovedEvent>(*this, KVR::recordOf<Device::NodeRemovedEvent>(node.get()),
                                               true);
     raisePropertyChanged(*this, "nodes", true);
@@ -438,6 +450,11 @@ void DeviceServer::releaseControlOfContext(Utils::Refcounted*, ContextServer* co
 ContextServer* DeviceServer::getController() const
 {
     return m_control.holder();
+}
+
+int DeviceServer::getWaitingControlRequests() const
+{
+    return m_control.waiting();
 }
 
 void DeviceServer::updateVideoSync()
@@ -589,7 +606,7 @@ void DeviceServer::dispose()
         m_nodes.clear();
     }
     for (const auto& node : nodes)
-        node->close();
+        closeNode(*node);
     const bool controllerAlive =
             controller && std::any_of(live.begin(), live.end(), [controller](ContextImpl* context) {
                 return dynamic_cast<ContextServer*>(context) == controller;

@@ -124,6 +124,8 @@ public:
     // ArgumentException ("device") "context does not have control over the device".
     void releaseControl(ContextServer* context);
     ContextServer* getController() const;
+    // Control requests of the device now waiting for it (or just granted); the count may be stale at once.
+    int getWaitingControlRequests() const;
 
     // With the descriptor's video-sync flag: every streaming depth node syncs to the colour stream when
     // the colour node streams too and the depth frame rate is a whole multiple of a non-zero colour frame

@@ -53,7 +53,7 @@ bool DepthNodeServer::accelerometerWanted()
 void DepthNodeServer::runPeriodicOperations()
 {
     AutoLock suspend(m_suspendLock);
-    if (m_suspendCount >= 1)
+    if (m_suspendCount >= 1 || isStreamInterrupted())
         return;
     {
         AutoLock lock(m_operationsLock);

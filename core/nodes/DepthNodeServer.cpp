@@ -110,12 +110,20 @@ void DepthNodeServer::open()
     setDataProcessor(createDataProcessor());
     m_plugin = createNodePlugin<DepthNodeInterface>(*store);
     std::vector<ConfigurationPtr> offered;
-    try {
+    {
         AutoLock lock(m_recordLock);
-        m_plugin->initialize(&m_pluginEvent, store, &m_processorData);
-        offered = m_plugin->getConfigurations();
-    } catch (const Kestravion::Plugin::PluginException& failure) {
-        throw PInitializationException::create(failure.message());
+        // A failure to initialise is of the plug-in's kind (a configuration failure is not tried again);
+        // one to list the configurations is an initialisation failure.
+        try {
+            m_plugin->initialize(&m_pluginEvent, store, &m_processorData);
+        } catch (const Kestravion::Plugin::PluginException& failure) {
+            rethrowPluginException(failure);
+        }
+        try {
+            offered = m_plugin->getConfigurations();
+        } catch (const Kestravion::Plugin::PluginException& failure) {
+            throw PInitializationException::create(failure.message());
+        }
     }
     {
         // A configuration repeating an earlier one is skipped; the rest of the list is kept.

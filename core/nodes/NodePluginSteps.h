@@ -27,12 +27,19 @@ PluginImplPtr<T> createNodePlugin(const DescriptorStore& store)
     return plugin;
 }
 
-// Disposes of a bound plug-in and drops it with its manager reference.
+// Disposes of a bound plug-in and drops it with its manager reference. A plug-in that fails its dispose
+// (a camera that is gone) is logged and dropped all the same.
 template <typename T>
 void releaseNodePlugin(PluginImplPtr<T>& plugin)
 {
-    if (plugin)
-        plugin->dispose();
+    if (plugin) {
+        try {
+            plugin->dispose();
+        } catch (const std::exception& failure) {
+            Utils::writeLog(Utils::ZQ_LOG_ERROR, "cannot dispose of the node plug-in %: %",
+                            GUID_toString(plugin->getGUID()), failure.what());
+        }
+    }
     plugin = {};
 }
 

@@ -15,6 +15,7 @@
 #include "processing/DataProcessor.h"
 #include "remote/ExceptionFactoryPrivate.h"
 
+#include <exception>
 #include <sstream>
 
 namespace Kestravion::Core {
@@ -370,7 +371,13 @@ void NodeServer::close()
     m_control.releaseAny();
     m_control.wakeAll();
     const bool streamerEnded = deleteStreamer();
-    releasePlugin();
+    try {
+        releasePlugin();
+    } catch (const std::exception& failure) {
+        // The node goes all the same; a plug-in that cannot be disposed is dropped.
+        logLine(Utils::ZQ_LOG_ERROR,
+                "NodeServer: releasing the plug-in of " + getDevicePath() + " failed: " + failure.what());
+    }
     m_descriptorStore.reset();
     Calc::DataProcessor* processor = lockDataProcessor();
     m_dataProcessor = nullptr;
@@ -403,11 +410,21 @@ void NodeServer::closeForRemoval()
             return;
         m_removing = true;
     }
-    unregisterFromAllContexts();
+    // A camera that is gone fails what it is asked now: every step runs whatever an earlier one said, so
+    // that the node always ends removed and its plug-in released.
+    try {
+        unregisterFromAllContexts();
+    } catch (const std::exception& failure) {
+        logLine(Utils::ZQ_LOG_ERROR,
+                "NodeServer: removal of " + getDevicePath() + ": leaving its contexts: " + failure.what());
+    }
     try {
         stopStreaming(nullptr);
     } catch (const InvalidOperationException&) {
         // Already stopped by the removal of the camera.
+    } catch (const std::exception& failure) {
+        logLine(Utils::ZQ_LOG_ERROR,
+                "NodeServer: removal of " + getDevicePath() + ": stopping its streams: " + failure.what());
     }
     NodeServer::close();
     AutoLock lock(m_nodeLock);
@@ -458,7 +475,13 @@ void NodeServer::startStreaming(ContextServer* context)
                 throw PStreamingException::create(
                         "cannot start streaming: a frame read of the last stream has not returned");
         }
-        allocateSampleBuffers(outputSize);
+        try {
+            allocateSampleBuffers(outputSize);
+        } catch (...) {
+            // The samples made before the failure would otherwise fill the pool of the next start.
+            freeSamples();
+            throw;
+        }
         m_frameCounter = 0;
         setLastReadTime(0);
         {
@@ -512,8 +535,17 @@ void NodeServer::startStreaming(ContextServer* context)
 void NodeServer::stopStreaming(ContextServer* context)
 {
     if (!context) {
-        for (ContextServer* registered : copyRegisteredContexts())
-            stopStreaming(registered);
+        // Every context is stopped, whatever the others' stops said; the last failure passes on.
+        std::exception_ptr failure;
+        for (ContextServer* registered : copyRegisteredContexts()) {
+            try {
+                stopStreaming(registered);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+        if (failure)
+            std::rethrow_exception(failure);
         return;
     }
     DeviceAndNodeHold lock(*this);
@@ -530,8 +562,16 @@ void NodeServer::stopStreaming(ContextServer* context)
         --m_streamingContextCount;
         entry->streaming = false;
     }
-    if (last)
-        stopNode();
+    // A failing plug-in stop still leaves the node stopped for the context: its queue unlisted and
+    // purged, its buffers released and the samples freed; the failure passes on afterwards.
+    std::exception_ptr stopFailure;
+    if (last) {
+        try {
+            stopNode();
+        } catch (...) {
+            stopFailure = std::current_exception();
+        }
+    }
     {
         RecursiveAutoLock lists(m_contextListsLock);
         m_streamingEventQueues.remove(context->getEventQueue());
@@ -543,6 +583,8 @@ void NodeServer::stopStreaming(ContextServer* context)
     if (last)
         freeSamples();
     pushProcessorData(context);
+    if (stopFailure)
+        std::rethrow_exception(stopFailure);
 }
 
 void NodeServer::stopNode()
@@ -789,6 +831,12 @@ void NodeServer::freeSamples()
 void NodeServer::markSuspended()
 {
     setReadStopped();
+}
+
+bool NodeServer::isStreamInterrupted() const
+{
+    RecursiveAutoLock state(m_sampleStateLock);
+    return m_readStopped || m_restarting;
 }
 
 void NodeServer::suspendStreaming()

@@ -12,6 +12,7 @@
 #include "plugin-framework/NodeEvent.h"
 #include "remote/NodeImpl.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <list>
@@ -219,6 +220,9 @@ public:
     // Ends the streamer's reads while the node still counts as streaming (system suspend); the streamer
     // then waits until recoverStreaming stops and starts it again.
     void markSuspended();
+    // Whether the reads are stopped (a suspend, or the back end ended the stream) or a recovery of the
+    // streams is under way: the node's periodic operations wait meanwhile. Any thread.
+    bool isStreamInterrupted() const;
     void unregisterFromAllContexts();
     // {dropped, cumulative dropped} of the context's entry; {0, 0} without one.
     void getDroppedSampleCounts(ContextServer* context, int* cumulative, int* last);
@@ -268,9 +272,9 @@ private:
     mutable Utils::Threading::Mutex m_nodeLock;
     bool m_removed KESTRAVION_GUARDED_BY(m_nodeLock) = false;
     bool m_removing KESTRAVION_GUARDED_BY(m_nodeLock) = false;
-    // Written by the device server's thread and recoverStreaming only.
-    bool m_unplugged = false;
-    bool m_restarting = false;
+    // Written by the device server's thread and recoverStreaming only; the streamer reads m_restarting.
+    std::atomic<bool> m_unplugged{false};
+    std::atomic<bool> m_restarting{false};
 
     mutable Utils::Threading::RecursiveMutex m_sampleStateLock;
     // Over m_sampleStateLock, held once: wakes the streamer's waits (back-off, suspension) on stop.

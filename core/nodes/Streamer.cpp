@@ -6,6 +6,7 @@
 #include "core/nodes/NodeServer.h"
 #include "device-io/AVDeviceProxy.h"
 #include "foundation/Clock.h"
+#include "remote/ContextImpl.h"
 
 namespace Kestravion::Core {
 
@@ -32,6 +33,8 @@ int Streamer::run(void*)
 {
     if (!m_node)
         return 0;
+    // A context's end stops its nodes' streams and waits for their streamers, so it cannot end on one.
+    const ContextImpl::EndsElsewhere mark;
     IO::AVDeviceProxy* proxy = m_node->getAVDeviceProxy();
     if (proxy)
         proxy->threadInitialize();

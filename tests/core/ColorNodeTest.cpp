@@ -508,17 +508,17 @@ protected:
             node->enableEvent(id, &controller, true);
     }
 
-    // A sample as the processor leaves it, delivered; the notifications sent. A colour map capacity other
-    // than 0 replaces the configured one.
+    // A sample as the processor leaves it, delivered; the notifications sent. A map capacity other than 0
+    // replaces the configured one.
     std::vector<std::vector<unsigned char>> deliver(int compressedSize = 5000, bool notReady = false,
-                                                    int colorMapCapacity = 0)
+                                                    int mapCapacity = 0)
     {
         node->configureDataBuffer(&controller);
         {
             Core::DataBufferHold<Core::ColorDataBuffer> hold(*node, &controller);
             Core::ColorDataBuffer& buffer = *hold.buffer();
-            if (colorMapCapacity != 0)
-                buffer.colorMapCapacity = colorMapCapacity;
+            if (mapCapacity != 0)
+                buffer.colorMapCapacity = mapCapacity;
             buffer.sharedMemoryId = 77;
             buffer.bufferIndex = 3;
             buffer.bufferSize = Core::ColorNodeServer::outputSlotSize;
@@ -541,7 +541,8 @@ TEST_F(ColorNodeDelivery, EachContextReceivesTheOutputsItChose)
         bool compressed;
         WireReference expectedMap;
         WireReference expectedCompressed;
-        int colorMapCapacity = 0;
+        // 0: as configured.
+        int mapCapacity = 0;
     };
     const int mjpegMap = 1280 * 720 * 3;
     const int yuy2Map = 640 * 480 * 2;
@@ -553,23 +554,19 @@ TEST_F(ColorNodeDelivery, EachContextReceivesTheOutputsItChose)
             {wxga30at50, true, true, {true, 77, 3, 0, mjpegMap, slot}, {true, 77, 3, mjpegMap, 5000, slot}},
             // The processor never writes the frame as received for YUY2: no reference to it.
             {vga30at50, true, true, {true, 77, 3, 0, yuy2Map, slot}, {}},
-            // Every frame format's map fills whole multiples of 32 bytes; a capacity that does not starts
-            // the frame as received at the next multiple.
-            {wxga30at50,
-             true,
-             true,
-             {true, 77, 3, 0, mjpegMap, slot},
-             {true, 77, 3, mjpegMap + 32, 5000, slot},
-             mjpegMap + 1},
+            // Every listed format's map fills whole 32-byte units; the frame starts at the next unit after
+            // a map that does not.
+            {wxga30at50, true, true, {true, 77, 3, 0, mjpegMap, slot}, {true, 77, 3, 1024, 5000, slot}, 1000},
     };
     for (const Case& one : cases) {
-        SCOPED_TRACE(testing::Message() << nameOf(one.configuration) << " map " << one.colorMap
-                                        << " compressed " << one.compressed);
+        SCOPED_TRACE(testing::Message()
+                     << nameOf(one.configuration) << " map " << one.colorMap << " compressed "
+                     << one.compressed << " capacity " << one.mapCapacity);
         node->setConfiguration(&controller, one.configuration);
         node->setEnableColorMap(&controller, one.colorMap);
         node->setEnableCompressedData(&controller, one.compressed);
         controller.take();
-        const auto payloads = deliver(5000, false, one.colorMapCapacity);
+        const auto payloads = deliver(5000, false, one.mapCapacity);
         EXPECT_EQ(countEvents(payloads, Kestravion::ColorNode::NewSampleReceived2Event::eventID), 1u);
         const auto samples = colorSamples(payloads);
         ASSERT_EQ(samples.size(), 1u);

@@ -5,16 +5,25 @@
 #include "core/KitNodeServer.h"
 #include "core/SharedMemoryScope.h"
 #include "core/context/ContextServer.h"
+#include "core/nodes/NodeServerLocks.h"
 #include "device-io/support/ScriptedFrameSource.h"
 #include "foundation/MakeCounted.h"
 #include "kit/support/CameraKitTest.h"
+#include "remote/ExceptionFactoryPrivate.h"
 #include "support/Eventually.h"
+#include "support/WarningLog.h"
+
+#include <Kestravion/Exception.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <set>
+#include <string>
 #include <thread>
+#include <typeinfo>
 
 namespace Kestravion::Test {
 namespace {
@@ -39,6 +48,12 @@ FrameSourceScript framesAt(double framesPerSecond)
         return std::vector<unsigned char>(1000, static_cast<unsigned char>(index));
     };
     return script;
+}
+
+bool registeredOn(Core::NodeServer& node, Core::ContextServer* context)
+{
+    Core::ContextListsHold lists(node);
+    return std::find(lists.contexts().begin(), lists.contexts().end(), context) != lists.contexts().end();
 }
 
 class ContextRoad : public CameraKitTest
@@ -128,6 +143,151 @@ TEST_F(ContextRoad, ARestartStartsTheDroppedCountsAgain)
     EXPECT_GT(firstAfter.frameCounter, lastBefore + 1); // the second context's frames went on meanwhile
     EXPECT_EQ(firstAfter.dropped, 0);
     EXPECT_EQ(firstAfter.cumulativeDropped, 0);
+}
+
+using Throw = std::function<void()>;
+
+// A start or stop of a context's nodes that fails is reported as the context says (a start's failure of
+// its kind, after the failing phase rolled back; a stop's last failure as StreamingException), and whatever
+// failed, no node streams for the context any more, no event of theirs waits in its queue, every sample is
+// freed, and the next start and stop work.
+TEST_F(ContextRoad, AFailedStartOrStopLeavesEveryNodeStoppedAndTheNextRoundWorks)
+{
+    const struct
+    {
+        const char* name;
+        // On the context's two nodes, before the action.
+        std::function<void(RecordingKitNode&, RecordingKitNode&)> arrange;
+        // The action: stopNodes after a clean start, or startNodes.
+        bool stopping;
+        const std::type_info& expected;
+        std::string message;
+    } cases[] = {
+            {"a plug-in stop fails",
+             [](RecordingKitNode&, RecordingKitNode&) {
+                 NodeScript::set(IMPL_TYPE_DEPTH_NODE, NodeOperation::StopStreaming,
+                                 OperationScript().fails(Plugin::PLUGIN_EXCEPTION_STREAMING, "stop failed"));
+             },
+             true, typeid(StreamingException), "stop failed"},
+            {"two stops fail, the last one is reported",
+             [](RecordingKitNode& a, RecordingKitNode& b) {
+                 a.stopFailure = Throw([] { throw PIOException::create("A"); });
+                 b.stopFailure = Throw([] { throw PConfigurationException::create("B"); });
+             },
+             true, typeid(StreamingException), "B"},
+            {"a start fails and its phase rolls back",
+             [](RecordingKitNode&, RecordingKitNode& b) {
+                 b.configureFailure = Throw([] { throw PIOException::create("no device"); });
+             },
+             false, typeid(StreamingException), "no device"},
+            {"a configuration failure rolls back as such",
+             [](RecordingKitNode&, RecordingKitNode& b) {
+                 b.configureFailure = Throw([] { throw PConfigurationException::create("bad mode"); });
+             },
+             false, typeid(ConfigurationException), "bad mode"},
+            {"the sample buffers run out part-way",
+             [](RecordingKitNode&, RecordingKitNode& b) { b.allocationFailsAfter = 2; }, false,
+             typeid(StreamingException), "out of sample buffers"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CameraKit::reset();
+        ScriptedFrameSource::set(IMPL_TYPE_VIDEO_DEVICE, framesAt(200.0));
+        WarningLog log(WarningLog::ExceptionLines::Skipped);
+        RawBufferRecord record;
+        const auto a = Utils::makeCounted<RecordingKitNode>(record);
+        const auto b = Utils::makeCounted<RecordingKitNode>(record);
+        Core::ContextServer context;
+        for (RecordingKitNode* each : {a.get(), b.get()}) {
+            each->open();
+            context.registerNode(each);
+        }
+        // The context does not run: without a dispatch holding the nodes, each stop takes no wait.
+        if (c.stopping)
+            context.startNodes();
+        c.arrange(*a, *b);
+        try {
+            if (c.stopping)
+                context.stopNodes();
+            else
+                context.startNodes();
+            ADD_FAILURE() << "nothing thrown";
+        } catch (const Exception& failure) {
+            EXPECT_EQ(typeid(failure), c.expected);
+            EXPECT_EQ(failure.getMessage(), c.message);
+        }
+        EXPECT_FALSE(context.areNodesStarted());
+        for (RecordingKitNode* each : {a.get(), b.get()})
+            EXPECT_FALSE(each->isStreamingFor(&context));
+        EXPECT_TRUE(context.getEventQueue()->isEmpty());
+        // Samples left in a pool would make the next start wait for room there for ever.
+        ASSERT_EQ(record.frees(), record.allocations());
+
+        NodeScript::clearScripts();
+        for (RecordingKitNode* each : {a.get(), b.get()}) {
+            each->stopFailure = nullptr;
+            each->configureFailure = nullptr;
+            each->allocationFailsAfter = -1;
+        }
+        context.startNodes();
+        for (RecordingKitNode* each : {a.get(), b.get()}) {
+            Core::Sample* sample = each->takeNewestSample(5000);
+            EXPECT_NE(sample, nullptr);
+            if (sample)
+                sample->release();
+        }
+        context.stopNodes();
+        EXPECT_EQ(record.frees(), record.allocations());
+        context.dispose();
+        a->close();
+        b->close();
+        ScriptedFrameSource::clear();
+    }
+}
+
+// A node that cannot start streaming for a context that registers it while its nodes are started is left
+// without the context, whatever the failure: no node keeps a context that may then be destroyed.
+TEST_F(ContextRoad, ARegistrationWhoseStartFailsLeavesTheNodeWithoutTheContext)
+{
+    const struct
+    {
+        const char* name;
+        Throw failure;
+        const std::type_info& expected;
+        std::string message;
+    } cases[] = {
+            {"configuration", [] { throw PConfigurationException::create("bad mode"); },
+             typeid(ConfigurationException), "bad mode"},
+            {"input or output", [] { throw PIOException::create("no device"); }, typeid(StreamingException),
+             "no device"},
+            {"time-out", [] { throw PTimeoutException::create(); }, typeid(TimeoutException), "timeout"},
+            {"argument", [] { throw PArgumentException::create("argument", "no"); },
+             typeid(ArgumentException), "argument \"argument\": no"},
+            {"invalid operation", [] { throw PInvalidOperationException::create("gone"); },
+             typeid(InvalidOperationException), "gone"},
+    };
+    WarningLog log(WarningLog::ExceptionLines::Skipped);
+    ScriptedFrameSource::set(IMPL_TYPE_VIDEO_DEVICE, framesAt(200.0));
+    node->open();
+    first.startNodes();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        node->configureFailure = c.failure;
+        try {
+            first.registerNode(node.get());
+            ADD_FAILURE() << "nothing thrown";
+        } catch (const Exception& failure) {
+            EXPECT_EQ(typeid(failure), c.expected);
+            EXPECT_EQ(failure.getMessage(), c.message);
+        }
+        EXPECT_TRUE(first.getRegisteredNodes().empty());
+        EXPECT_FALSE(registeredOn(*node, &first));
+        EXPECT_FALSE(node->isStreamingFor(&first));
+    }
+    node->configureFailure = nullptr;
+    first.registerNode(node.get());
+    EXPECT_TRUE(registeredOn(*node, &first));
+    EXPECT_TRUE(node->isStreamingFor(&first));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "core/DepthNodes.h"
 #include "core/SharedMemoryScope.h"
 #include "core/devices/DeviceServer.h"
+#include "core/nodes/UnsupportedNode.h"
 #include "plugin-framework/FourCC.h"
 #include "plugin-framework/setParameterRequest.h"
 #include "plugin-framework/setSystemStateRequest.h"
@@ -18,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <typeinfo>
 #include <vector>
 
 namespace Kestravion::Test {
@@ -100,6 +102,54 @@ TEST_F(DepthConfigurationTest, OpenAppliesTheDefaultAndSkipsTheRepeatedConfigura
 
 // Depth intrinsics of the active frame format, colour ones of the format asked (zeros for one the camera
 // does not list), and the extrinsics in left-handed coordinates unless right-handed ones are chosen.
+// A plug-in that cannot initialise fails the open with the public failure of its kind, and one that cannot
+// list its configurations with an initialisation failure; so the device opens a node whose configuration
+// failed once only, any other three times, before an unsupported node with the message takes its place.
+TEST_F(DepthConfigurationTest, AFailedInitialisationPassesOnByItsKindAndDecidesTheRetries)
+{
+    const struct
+    {
+        const char* name;
+        Op operation;
+        Plugin::PluginExceptionType kind;
+        const std::type_info& expected;
+        std::size_t attempts;
+    } cases[] = {
+            {"configuration", Op::Initialize, Plugin::PLUGIN_EXCEPTION_CONFIGURATION,
+             typeid(ConfigurationException), 1},
+            {"input or output", Op::Initialize, Plugin::PLUGIN_EXCEPTION_IO, typeid(IOException), 3},
+            {"configuration list", Op::GetConfigurations, Plugin::PLUGIN_EXCEPTION_CONFIGURATION,
+             typeid(InitializationException), 3},
+    };
+    WarningLog log(WarningLog::ExceptionLines::Skipped);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CameraKit::reset();
+        NodeScript::set(IMPL_TYPE_DEPTH_NODE, c.operation, OperationScript().fails(c.kind, "no camera"));
+        const auto lone = Utils::makeCounted<TestDepthNode>();
+        try {
+            lone->open();
+            ADD_FAILURE() << "the open threw nothing";
+        } catch (const Exception& failure) {
+            EXPECT_EQ(typeid(failure), c.expected);
+            EXPECT_EQ(failure.getMessage(), "no camera");
+        }
+        lone->close();
+
+        NodeScript::clearCalls();
+        const auto device = Utils::makeCounted<Core::DeviceServer>();
+        Core::NodeEvent event = kitDepthNodeEvent();
+        device->addNode(event);
+        const auto nodes = device->getNodeServers();
+        ASSERT_EQ(nodes.size(), 1u);
+        auto* unsupported = dynamic_cast<Core::UnsupportedNode*>(nodes[0].get());
+        ASSERT_NE(unsupported, nullptr);
+        EXPECT_EQ(unsupported->_p_getReason(nullptr), "no camera");
+        EXPECT_EQ(NodeScript::calls(IMPL_TYPE_DEPTH_NODE, c.operation).size(), c.attempts);
+        device->dispose();
+    }
+}
+
 TEST_F(DepthConfigurationTest, StereoParametersFollowTheFormatsAndTheCoordinateSystem)
 {
     open();

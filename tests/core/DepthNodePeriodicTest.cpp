@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -181,17 +183,40 @@ TEST_F(DepthPeriodicTest, TheAccelerometerReadingHasYNegatedWhenLeftHanded)
     EXPECT_EQ(node->getAccelerometerData(), ROM::AccelerometerData(1.0F, -2.0F, 3.0F));
 }
 
-TEST_F(DepthPeriodicTest, SuspendedNothingIsQueuedOrRun)
+// What holds a node's polls: another node of the camera starting or stopping its stream (the suspend
+// counter), or the node's own reads stopped (a system suspend, or the back end ended the stream).
+struct PollHold
+{
+    const char* name;
+    std::function<void(TestDepthNode&)> hold;
+    // Ends the hold; none when the case does not end it.
+    std::function<void(TestDepthNode&)> release;
+    friend std::ostream& operator<<(std::ostream& out, const PollHold& c) { return out << c.name; }
+};
+
+class HeldPolls : public DepthPeriodicTest, public testing::WithParamInterface<PollHold>
+{};
+
+TEST_P(HeldPolls, NothingIsQueuedOrRunUntilTheHoldEnds)
 {
     open();
-    node->suspendPeriodicOperations();
+    GetParam().hold(*node);
     for (int turn = 0; turn < 3; ++turn)
         frame(60000);
     EXPECT_EQ(reads(), 0);
-    node->resumePeriodicOperations();
+    if (!GetParam().release)
+        return;
+    GetParam().release(*node);
     frame(60000);
     EXPECT_EQ(reads(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+        Holds, HeldPolls,
+        testing::Values(PollHold{"Suspended", [](TestDepthNode& held) { held.suspendPeriodicOperations(); },
+                                 [](TestDepthNode& held) { held.resumePeriodicOperations(); }},
+                        PollHold{"StreamInterrupted", [](TestDepthNode& held) { held.markSuspended(); }, {}}),
+        [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DepthPeriodicTest, AFailingPollIsLoggedAndTheNextOneRuns)
 {

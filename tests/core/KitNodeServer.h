@@ -12,6 +12,7 @@
 #include "plugin-framework/PluginImplPtr.h"
 #include "plugin-framework/nodes/DepthNodeInterface.h"
 #include "processing/DataProcessor.h"
+#include "remote/ExceptionFactoryPrivate.h"
 
 #include <functional>
 #include <map>
@@ -113,6 +114,10 @@ public:
 
     // Thrown by configureDataBuffer while set: a failure of the node's own before the plug-in starts.
     std::function<void()> configureFailure;
+    // Thrown by stopPluginStreaming, after the plug-in stopped, while set.
+    std::function<void()> stopFailure;
+    // When 0 or more: allocateSampleBuffers fails with StreamingException after adding that many samples.
+    int allocationFailsAfter = -1;
 
     void open() override
     {
@@ -131,8 +136,11 @@ public:
     }
     void allocateSampleBuffers(int) override
     {
-        for (int index = 0; index < sampleCount; ++index)
+        for (int index = 0; index < sampleCount; ++index) {
+            if (index == allocationFailsAfter)
+                throw PStreamingException::create("out of sample buffers");
             addSample(getDataProcessor()->allocateRawBuffer(rawBufferSize), rawBufferSize);
+        }
     }
     IO::AVDeviceProxy* getAVDeviceProxy() override
     {
@@ -146,7 +154,12 @@ public:
         m_plugin = {};
     }
     void startPluginStreaming() override { m_plugin->startStreaming(m_plugin->getDefaultConfiguration()); }
-    void stopPluginStreaming(int flags) override { m_plugin->stopStreaming(static_cast<uint32_t>(flags)); }
+    void stopPluginStreaming(int flags) override
+    {
+        m_plugin->stopStreaming(static_cast<uint32_t>(flags));
+        if (stopFailure)
+            stopFailure();
+    }
     void pushProcessorData(Core::ContextServer*) override {}
     void updateOutputMaps() override {}
 

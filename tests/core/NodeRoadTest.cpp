@@ -52,6 +52,12 @@ int readCalls()
     return static_cast<int>(BackendRecord::calls(BackendOperation::ReadBuffer).size());
 }
 
+// Reads begun and not yet returned, while the frame source serves them.
+int readsInFlight()
+{
+    return readCalls() - static_cast<int>(ScriptedFrameSource::reads(IMPL_TYPE_VIDEO_DEVICE).size());
+}
+
 // One kit depth node with its contexts; at the end every stream stopped, the node closed and the frame
 // source forgotten.
 class Road
@@ -202,12 +208,11 @@ TEST_F(NodeRoad, ABackEndThatFailsEveryReadIsReadAtABoundedPaceAndGivesNothing)
             road.open();
             ScriptedFrameSource::clear();
             BackendScript::set(IMPL_TYPE_VIDEO_DEVICE, BackendOperation::ReadBuffer, c.script);
+            const auto started = std::chrono::steady_clock::now();
             road.node().startStreaming(road.context(0));
-            std::this_thread::sleep_for(400ms);
-            // A back-off of 20 ms a read: a spinning streamer would read thousands of times.
-            const int reads = readCalls();
-            EXPECT_GE(reads, 2);
-            EXPECT_LE(reads, 40);
+            // A back-off of 20 ms after each failed read: a spinning streamer would read six times at once.
+            ASSERT_TRUE(eventually([] { return readCalls() >= 6; }));
+            EXPECT_GE(std::chrono::steady_clock::now() - started, 5 * 20ms);
             EXPECT_EQ(road.node().takeNewestSample(0), nullptr);
             EXPECT_TRUE(road.context(0)->getEventQueue()->isEmpty());
         }
@@ -225,6 +230,7 @@ TEST_F(NodeRoad, AReadThatEndsTheStreamStopsReadingWithoutSpinning)
     BackendScript::set(IMPL_TYPE_VIDEO_DEVICE, BackendOperation::ReadBuffer, ended);
     road.node().startStreaming(road.context(0));
     ASSERT_TRUE(eventually([] { return readCalls() >= 1; }));
+    // Only time shows that nothing comes: a streamer that read on after the end would read again at once.
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(readCalls(), 1);
     EXPECT_EQ(road.node().takeNewestSample(0), nullptr);
@@ -242,8 +248,9 @@ TEST_F(NodeRoad, ASuspendedNodeWaitsWithoutReadingUntilItsStreamsRecover)
     ASSERT_TRUE(ScriptedFrameSource::waitForReads(IMPL_TYPE_VIDEO_DEVICE, 3));
     road.node().markSuspended();
     // At most the read under way when the node was suspended still returns.
-    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(eventually([] { return readsInFlight() == 0; }));
     const int reads = readCalls();
+    // Only time shows that nothing comes: a streamer that read on would read a frame every 10 ms.
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(readCalls(), reads);
     EXPECT_TRUE(road.node().isStreamingFor(road.context(0)));
@@ -301,12 +308,11 @@ TEST_F(NodeRoad, AStopEndsAReadThatTimesOutAndAWaitForAFreeSample)
              [](Road& road) {
                  road.open();
                  road.node().startStreaming(road.context(0));
-                 // The test keeps all four samples; the stop takes them back.
+                 // The test keeps all four samples; the stop takes them back. With no read under way the
+                 // streamer can only wait for a sample to read into.
                  for (int held = 0; held < Core::NodeServer::sampleCount; ++held)
                      ASSERT_NE(road.nextSample(), nullptr);
-                 const int reads = readCalls();
-                 std::this_thread::sleep_for(100ms);
-                 ASSERT_EQ(readCalls(), reads);
+                 ASSERT_TRUE(eventually([] { return readsInFlight() == 0; }));
              }},
     };
     for (const auto& c : cases) {
@@ -374,6 +380,51 @@ TEST_F(NodeRoad, EveryStopGivesBackAllFourSamplesOnce)
         EXPECT_EQ(road.record().frees(), (round + 1) * Core::NodeServer::sampleCount);
     }
     EXPECT_EQ(NodeScript::calls(IMPL_TYPE_DEPTH_NODE, NodeOperation::StopStreaming).size(), 3u);
+}
+
+// The kit node with the removal sequence of the node servers as its close.
+class RemovableKitNode : public KitNodeServer
+{
+public:
+    using KitNodeServer::KitNodeServer;
+    void close() override { closeForRemoval(); }
+};
+
+// A removal runs to its end whatever the plug-in's stop says (a camera that is gone fails it): the node is
+// removed, its plug-in disposed and every sample freed, whether the context it streams for stops it while
+// leaving it or the removal stops it itself.
+TEST_F(NodeRoad, ARemovalEndsWhateverThePlugInsStopSays)
+{
+    const struct
+    {
+        const char* name;
+        bool throughTheContext;
+    } cases[] = {{"registered through its context", true}, {"registered on the node alone", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CameraKit::reset();
+        WarningLog log(WarningLog::ExceptionLines::Skipped);
+        ScriptedFrameSource::set(IMPL_TYPE_VIDEO_DEVICE, numberedFrames());
+        RawBufferRecord record;
+        Core::ContextServer context;
+        const auto node = Utils::makeCounted<RemovableKitNode>(record);
+        node->open();
+        if (c.throughTheContext)
+            context.registerNode(node.get());
+        else
+            node->registerContext(&context);
+        node->startStreaming(&context);
+        ASSERT_TRUE(ScriptedFrameSource::waitForReads(IMPL_TYPE_VIDEO_DEVICE, 2));
+        NodeScript::set(IMPL_TYPE_DEPTH_NODE, NodeOperation::StopStreaming,
+                        OperationScript().fails(Plugin::PLUGIN_EXCEPTION_IO, "the camera is gone"));
+        node->markUnplugged();
+        EXPECT_NO_THROW(node->close());
+        EXPECT_THROW(node->checkExists(), InvalidOperationException);
+        EXPECT_EQ(NodeScript::calls(IMPL_TYPE_DEPTH_NODE, NodeOperation::Dispose).size(), 1u);
+        EXPECT_EQ(record.frees(), record.allocations());
+        EXPECT_TRUE(context.getRegisteredNodes().empty());
+        ScriptedFrameSource::clear();
+    }
 }
 
 // A start task's failure comes back from join as the public exception of its kind.

@@ -247,9 +247,10 @@ TEST_F(SampleDispatch, GeneratorDeliversGoesOnAfterAFailedDeliveryAndStops)
     ASSERT_TRUE(eventually([&] { return node->deliveries(first.get()).size() == 1; }));
 
     node->failingDelivery = true;
+    const int attempts = node->deliveryAttempts;
     ASSERT_TRUE(node->offer(2));
-    ASSERT_TRUE(eventually([&] { return node->processor().calls().size() == 2; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(eventually([&] { return node->deliveryAttempts > attempts; }));
+    EXPECT_EQ(node->deliveries(first.get()).size(), 1u);
     node->failingDelivery = false;
     ASSERT_TRUE(node->offer(3));
     ASSERT_TRUE(eventually([&] {
@@ -257,14 +258,18 @@ TEST_F(SampleDispatch, GeneratorDeliversGoesOnAfterAFailedDeliveryAndStops)
         return !delivered.empty() && delivered.back().frameCounter == 3;
     }));
 
+    // A pass under way may still finish; then the thread waits for a start, and a frame offered meanwhile
+    // waits for the next dispatch.
     generator.stop();
-    ASSERT_TRUE(eventually([&] { return !generator.isActive(); }));
-    // A pass under way may still finish; after it nothing more is dispatched.
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    EXPECT_FALSE(generator.isActive());
+    ASSERT_TRUE(eventually([&] { return generator.isParked(); }));
     const std::size_t processed = node->processor().calls().size();
+    const std::size_t delivered = node->deliveries(first.get()).size();
     ASSERT_TRUE(node->offer(4));
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    EXPECT_EQ(node->processor().calls().size(), processed);
+    ASSERT_TRUE(pass(*first));
+    EXPECT_EQ(node->processor().calls().size(), processed + 1);
+    EXPECT_EQ(node->deliveries(first.get()).size(), delivered + 1);
+    EXPECT_EQ(node->deliveries(first.get()).back().frameCounter, 4);
 }
 
 // With two contexts reading one node as fast as they can, every frame read after a context's first sample

@@ -32,6 +32,7 @@ public:
 
     void deliver(Core::ContextServer* context) override
     {
+        ++deliveryAttempts;
         if (failingDelivery)
             throw InvalidOperationException();
         m_deliveries.record(*this, context);
@@ -45,6 +46,8 @@ public:
     RecordingDataProcessor& processor() { return *m_processor; }
 
     std::atomic<bool> failingDelivery{false};
+    // Every call of deliver, failed or not.
+    std::atomic<int> deliveryAttempts{0};
 
     int configureDataBuffer(Core::ContextServer*) override { return 64; }
     DataBuffer* createDataBuffer(Core::ContextServer*) override { return new RecordedDataBuffer; }

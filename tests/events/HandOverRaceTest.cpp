@@ -1,6 +1,7 @@
 // The hand-over under contention: synchronous raisers on two threads while the loop executes, quits,
-// restarts (clearing at both ends) and meets handlers that throw. Every raiser must come back, and every
-// instance must be deleted exactly once; CI runs these under ThreadSanitizer.
+// restarts (clearing at both ends) and meets handlers that throw. Every raiser must come back told what
+// became of its raise (a withdrawn one never fires, none fires twice), and every instance must be deleted
+// exactly once; CI runs these under ThreadSanitizer.
 #include "events/EventInstance.h"
 #include "events/PendingEventQueue.h"
 #include "support/QueuedInstances.h"
@@ -29,43 +30,77 @@ constexpr int raisesPerThread = 300;
 constexpr unsigned long quittingDeadlineMs = 100;
 constexpr unsigned long runningDeadlineMs = 60000;
 
+// What became of each raise: how often its handler fired, and how its raiser's wait ended (or that the list
+// refused it).
+struct Raise
+{
+    std::atomic<int> fired{0};
+    std::atomic<int> outcome{notPushed};
+    static constexpr int notPushed = -1;
+};
+
 struct Counts
 {
     std::atomic<int> created{0};
     std::atomic<int> destroyed{0};
-    std::atomic<int> fired{0};
-    std::atomic<int> handled{0};
-    std::atomic<int> skipped{0};
+    // Per thread, per raise.
+    Raise raises[2][raisesPerThread];
+
+    int ended(WaitResult result) const
+    {
+        int count = 0;
+        for (const auto& thread : raises)
+            for (const Raise& raise : thread)
+                count += raise.outcome == static_cast<int>(result) ? 1 : 0;
+        return count;
+    }
 };
 
 // Two threads raising synchronously; every throwEvery-th handler throws (0: none).
 void raiseFromTwoThreads(PendingEventQueue& queue, Counts& counts, int throwEvery, unsigned long deadlineMs)
 {
-    auto raiser = [&] {
-        for (int index = 1; index <= raisesPerThread; ++index) {
-            const bool throws = throwEvery && index % throwEvery == 0;
+    auto raiser = [&](Raise* raises) {
+        for (int index = 0; index < raisesPerThread; ++index) {
+            Raise& raise = raises[index];
+            const bool throws = throwEvery && (index + 1) % throwEvery == 0;
             ++counts.created;
             auto instance = Test::action(
                     true,
-                    [&counts, throws] {
-                        ++counts.fired;
+                    [&raise, throws] {
+                        ++raise.fired;
                         if (throws)
                             throw std::runtime_error("handler failed");
                     },
                     &counts.destroyed);
-            if (!queue.push(instance)) {
-                ++counts.skipped;
+            if (!queue.push(instance))
                 continue;
-            }
-            const WaitResult result =
-                    EventInstanceBase::waitAndDestroy(std::move(instance), queue, deadlineMs);
-            ++(result == WaitResult::Handled ? counts.handled : counts.skipped);
+            raise.outcome = static_cast<int>(
+                    EventInstanceBase::waitAndDestroy(std::move(instance), queue, deadlineMs));
         }
     };
-    std::thread first(raiser);
-    std::thread second(raiser);
+    std::thread first(raiser, counts.raises[0]);
+    std::thread second(raiser, counts.raises[1]);
     first.join();
     second.join();
+}
+
+// Once every thread has ended: a raise whose instance was withdrawn, or that the list refused, never fired;
+// any other fired at most once (never when a clear of the list dropped it), and every instance is gone.
+void expectEachRaiseEndedAsItsRaiserWasTold(const Counts& counts)
+{
+    for (int thread = 0; thread < 2; ++thread) {
+        for (int index = 0; index < raisesPerThread; ++index) {
+            const Raise& raise = counts.raises[thread][index];
+            const int outcome = raise.outcome;
+            if (outcome == static_cast<int>(WaitResult::Withdrawn) || outcome == Raise::notPushed)
+                EXPECT_EQ(raise.fired, 0)
+                        << "thread " << thread << ", raise " << index << ", end " << outcome;
+            else
+                EXPECT_LE(raise.fired, 1)
+                        << "thread " << thread << ", raise " << index << ", end " << outcome;
+        }
+    }
+    EXPECT_EQ(counts.destroyed, counts.created.load());
 }
 
 // Runs the loop again and again (each run clears at its start and end) until stop is set; a handler's
@@ -89,9 +124,11 @@ TEST(HandOverRace, SynchronousRaisesFromTwoThreadsAreAllHandledInOneRun)
     raiseFromTwoThreads(queue, counts, 0, runningDeadlineMs);
     queue.pushQuit();
     loop.join();
-    EXPECT_EQ(counts.handled, 2 * raisesPerThread);
-    EXPECT_EQ(counts.fired, 2 * raisesPerThread);
-    EXPECT_EQ(counts.destroyed, counts.created.load());
+    EXPECT_EQ(counts.ended(WaitResult::Handled), 2 * raisesPerThread);
+    for (const auto& thread : counts.raises)
+        for (const Raise& raise : thread)
+            EXPECT_EQ(raise.fired, 1);
+    expectEachRaiseEndedAsItsRaiserWasTold(counts);
 }
 
 struct RaceCase
@@ -125,10 +162,9 @@ TEST_P(HandOverRaceCases, EveryRaiserComesBackAndEveryInstanceIsDeletedOnce)
     loop.join();
     queue.clear();
 
-    EXPECT_EQ(counts.handled + counts.skipped, 2 * raisesPerThread);
-    EXPECT_EQ(counts.destroyed, counts.created.load());
+    expectEachRaiseEndedAsItsRaiserWasTold(counts);
     if (!test.quitOften) {
-        EXPECT_EQ(counts.handled, 2 * raisesPerThread);
+        EXPECT_EQ(counts.ended(WaitResult::Handled), 2 * raisesPerThread);
     }
 }
 

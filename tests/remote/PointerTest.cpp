@@ -342,6 +342,17 @@ TEST_F(SharedMemoryRegistryTest, RemovingANodeProxyReleasesItsFirstFamily)
     KVR::SharedMemoryRegistry::instance()->remove(node);
 }
 
+// Only the all-ones id is no reference: a set reference with id 0 is recorded like any other, and as a node
+// proxy's first family it is the one its removal releases.
+TEST_F(SharedMemoryRegistryTest, ASegmentIdOfZeroIsRecordedLikeAnyOther)
+{
+    ProducerBuffer later(56, 0, 4096);
+    EXPECT_EQ(static_cast<const unsigned char*>(notified(node, 0, 0)), nullptr);
+    static_cast<void>(static_cast<const unsigned char*>(notified(node, 56, 0)));
+    KVR::SharedMemoryRegistry::instance()->remove(node);
+    EXPECT_EQ(readerMappings(56, 0), 1);
+}
+
 TEST_F(SharedMemoryRegistryTest, AReferenceInUseKeepsItsMappingThroughRemoval)
 {
     ProducerBuffer buffer(53, 0, 4096);

@@ -1,0 +1,316 @@
+// The lives of contexts and cameras where they meet other threads: a context dropped while a camera is being
+// unplugged, a context whose last reference ends on its own generator thread, a camera whose plug-in fails
+// its stop or its disposal, and a control request that waits without limit while another camera goes.
+#include <Kestravion/Context.h>
+#include <Kestravion/Device.h>
+
+#include "core/KitNodeServer.h"
+#include "core/SharedMemoryScope.h"
+#include "core/context/ContextServer.h"
+#include "core/devices/DeviceServer.h"
+#include "device-io/support/ScriptedFrameSource.h"
+#include "foundation/MakeCounted.h"
+#include "foundation/ThreadBase.h"
+#include "kit/support/CameraKitTest.h"
+#include "support/CallHandler.h"
+#include "support/Eventually.h"
+#include "support/WarningLog.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Kestravion::Test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto hangDeadline = 20s;
+
+// A step that has not ended within the deadline is a hang: the case fails, and the process ends at once,
+// since its stuck threads would keep it from ending.
+void endOnHang(bool ended, const char* what)
+{
+    if (ended)
+        return;
+    ADD_FAILURE() << what << " did not end within " << hangDeadline.count() << " s";
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+// Runs step on a thread of its own and waits for it, at most until the hang deadline.
+void endsInTime(const char* what, const std::function<void()>& step)
+{
+    std::promise<void> done;
+    std::future<void> ended = done.get_future();
+    std::thread runner([&] {
+        try {
+            step();
+            done.set_value();
+        } catch (...) {
+            done.set_exception(std::current_exception());
+        }
+    });
+    endOnHang(ended.wait_for(hangDeadline) == std::future_status::ready, what);
+    runner.join();
+    ended.get();
+}
+
+unsigned long currentThread()
+{
+    return Utils::Threading::ThreadBase::getCurrentThreadId();
+}
+
+Core::ContextServer& standalone()
+{
+    return dynamic_cast<Core::ContextServer&>(*ContextImpl::getStandalone());
+}
+
+// Told, with the thread it ran on, when the object it watches has been destroyed.
+struct DeathWatch
+{
+    void died(Utils::Refcounted*, int) { diedOn = currentThread(); }
+    std::atomic<unsigned long> diedOn{0};
+};
+
+// Frames of a kit camera that nothing looks into.
+FrameSourceScript plainFrames()
+{
+    FrameSourceScript frames;
+    frames.framesPerSecond = 100.0;
+    frames.content = [](int index, long long) {
+        return std::vector<unsigned char>(1000, static_cast<unsigned char>(index));
+    };
+    return frames;
+}
+
+using ContextLifetime = CameraKitTest;
+
+// The application quits its loop from a NodeRemoved handler while the camera's other functions are still
+// being removed (each plug-in takes 300 ms to dispose), and drops its context at once: the context's end
+// waits for the device manager, which goes on removing the camera without it.
+TEST_F(ContextLifetime, AContextDroppedWhileItsCameraIsUnpluggedEndsAndTheUnplugGoesOn)
+{
+    for (ImplType kind : {IMPL_TYPE_DEPTH_NODE, IMPL_TYPE_COLOR_NODE, IMPL_TYPE_AUDIO_NODE})
+        NodeScript::set(kind, NodeOperation::Dispose, OperationScript().takes(300ms));
+    Context context = Context::createStandalone();
+    std::vector<Device> devices = context.getDevices();
+    ASSERT_EQ(devices.size(), 1u);
+    Device device = devices[0];
+    devices.clear();
+    std::atomic<int> removals{0};
+    device.nodeRemovedEvent().connect(
+            new CallHandler<Device, Device::NodeRemovedData>([&](Device, Device::NodeRemovedData) {
+                if (++removals == 1)
+                    context.quit();
+            }));
+    std::thread unplug([] {
+        if (!eventually([] { return standalone().isRunning(); }))
+            return;
+        for (const CameraFunction& function : cameraFunctions(mainCamera))
+            FakeEnumerator::remove(function);
+    });
+    context.run();
+    unplug.join();
+    EXPECT_EQ(removals, 1);
+
+    endsInTime("dropping the context", [&] {
+        device.unset();
+        context.unset();
+    });
+    EXPECT_EQ(ContextImpl::getStandalone(), nullptr);
+    for (ImplType kind : {IMPL_TYPE_DEPTH_NODE, IMPL_TYPE_COLOR_NODE, IMPL_TYPE_AUDIO_NODE})
+        EXPECT_EQ(NodeScript::calls(kind, NodeOperation::Dispose).size(), 1u) << static_cast<int>(kind);
+}
+
+// The kit node whose first delivery holds every live context, as a raise to all contexts does, until the
+// test has dropped its own reference on the context; its reference is then the context's last.
+class SnapshotHoldingNode : public KitNodeServer
+{
+public:
+    using KitNodeServer::KitNodeServer;
+
+    void deliver(Core::ContextServer*) override
+    {
+        if (m_delivered.exchange(true))
+            return;
+        generatorThread = currentThread();
+        const std::vector<ContextImpl*> snapshot = ContextImpl::getContexts();
+        m_holding.set_value();
+        m_droppedSignal.wait_for(hangDeadline);
+        for (ContextImpl* context : snapshot)
+            context->decref();
+    }
+
+    std::future<void> holding() { return m_holding.get_future(); }
+    void drop() { m_dropped.set_value(); }
+
+    std::atomic<unsigned long> generatorThread{0};
+
+private:
+    std::atomic<bool> m_delivered{false};
+    std::promise<void> m_holding;
+    std::promise<void> m_dropped;
+    std::shared_future<void> m_droppedSignal{m_dropped.get_future().share()};
+};
+
+TEST_F(ContextLifetime, AContextWhoseLastReferenceEndsOnItsGeneratorThreadIsDestroyedElsewhere)
+{
+    SharedMemoryScope sharedMemory;
+    ScriptedFrameSource::set(IMPL_TYPE_VIDEO_DEVICE, plainFrames());
+    RawBufferRecord buffers;
+    const auto node = Utils::makeCounted<SnapshotHoldingNode>(buffers);
+    node->open();
+    std::future<void> holding = node->holding();
+
+    DeathWatch watch;
+    {
+        auto context = Utils::makeCounted<Core::ContextServer>();
+        context->addWeakReference<DeathWatch, int>(&watch, &DeathWatch::died, 0);
+        context->registerNode(node.get());
+        context->setRunning(true);
+        context->startNodes();
+        endOnHang(holding.wait_for(hangDeadline) == std::future_status::ready, "the first delivery");
+    }
+    node->drop();
+    endOnHang(eventually([&] { return watch.diedOn.load() != 0; }), "the context's destruction");
+    EXPECT_NE(watch.diedOn.load(), node->generatorThread.load());
+    EXPECT_EQ(node->getStreamingContextCount(), 0);
+
+    node->close();
+    ScriptedFrameSource::clear();
+    EXPECT_EQ(buffers.frees(), buffers.allocations());
+}
+
+// A camera whose plug-in fails when it is stopped or disposed (a camera that is gone may well do both) is
+// removed all the same: NodeRemoved, then DeviceRemoved, and the plug-in is disposed once.
+struct RemovalCase
+{
+    const char* name;
+    std::vector<NodeOperation> failing;
+    friend std::ostream& operator<<(std::ostream& out, const RemovalCase& c) { return out << c.name; }
+};
+
+class FailingRemoval : public ContextLifetime, public testing::WithParamInterface<RemovalCase>
+{};
+
+TEST_P(FailingRemoval, TheCameraIsRemovedAndAnnounced)
+{
+    const CameraFunction depthFunction = cameraFunctions(mainCamera)[0];
+    FakeEnumerator::setPresent({depthFunction});
+    ScriptedFrameSource::set(IMPL_TYPE_VIDEO_DEVICE, plainFrames());
+    WarningLog log(WarningLog::ExceptionLines::Skipped);
+    Context context = Context::createStandalone();
+    std::vector<Utils::SmartPtr<Core::DeviceServer>> devices = standalone().getDevices();
+    ASSERT_EQ(devices.size(), 1u);
+    Device device(static_cast<void*>(static_cast<KVR::InstanceBase*>(devices[0].get())));
+    const std::vector<Utils::SmartPtr<Core::NodeServer>> nodes = devices[0]->getNodeServers();
+    devices.clear();
+    ASSERT_EQ(nodes.size(), 1u);
+    standalone().registerNode(nodes[0].get());
+    standalone().startNodes();
+
+    std::mutex orderLock;
+    std::vector<std::string> order;
+    std::atomic<bool> deviceRemoved{false};
+    auto happened = [&](const char* what) {
+        std::lock_guard lock(orderLock);
+        order.push_back(what);
+    };
+    device.nodeRemovedEvent().connect(new CallHandler<Device, Device::NodeRemovedData>(
+            [&](Device, Device::NodeRemovedData) { happened("NodeRemoved"); }));
+    context.deviceRemovedEvent().connect(new CallHandler<Context, Context::DeviceRemovedData>(
+            [&](Context sender, Context::DeviceRemovedData) {
+                happened("DeviceRemoved");
+                deviceRemoved = true;
+                sender.quit();
+            }));
+    for (NodeOperation operation : GetParam().failing)
+        NodeScript::set(IMPL_TYPE_DEPTH_NODE, operation,
+                        OperationScript().fails(Plugin::PLUGIN_EXCEPTION_IO, "the camera is gone"));
+
+    std::thread unplug([&] {
+        if (!eventually([] { return standalone().isRunning(); }))
+            return;
+        FakeEnumerator::remove(depthFunction, hangDeadline);
+        // Without the announcement the loop would never end.
+        if (!eventually([&] { return deviceRemoved.load(); }))
+            context.quit();
+    });
+    context.run();
+    unplug.join();
+
+    EXPECT_EQ(order, (std::vector<std::string>{"NodeRemoved", "DeviceRemoved"}));
+    EXPECT_TRUE(standalone().getDevices().empty());
+    EXPECT_EQ(NodeScript::calls(IMPL_TYPE_DEPTH_NODE, NodeOperation::Dispose).size(), 1u);
+    ScriptedFrameSource::clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, FailingRemoval,
+                         testing::Values(RemovalCase{"StopFails", {NodeOperation::StopStreaming}},
+                                         RemovalCase{"DisposeFails", {NodeOperation::Dispose}},
+                                         RemovalCase{"StopAndDisposeFail",
+                                                     {NodeOperation::StopStreaming, NodeOperation::Dispose}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A context waits without limit for a camera that another context controls, while a camera it controls
+// itself is unplugged: the device manager removes that camera at once and the wait goes on undisturbed.
+TEST_F(ContextLifetime, AControlRequestWaitingWithoutLimitDoesNotHoldUpAnUnplug)
+{
+    std::vector<CameraFunction> present = cameraFunctions(mainCamera);
+    const std::vector<CameraFunction> bare = cameraFunctions(kitCameras[1]);
+    present.insert(present.end(), bare.begin(), bare.end());
+    FakeEnumerator::setPresent(present);
+    const auto holder = Utils::makeCounted<Core::ContextServer>();
+    const auto waiter = Utils::makeCounted<Core::ContextServer>();
+    holder->attachToDeviceManager();
+    waiter->attachToDeviceManager();
+    std::vector<Utils::SmartPtr<Core::DeviceServer>> devices = holder->getDevices();
+    ASSERT_EQ(devices.size(), 2u);
+    Utils::SmartPtr<Core::DeviceServer> leaving = devices[0];
+    Utils::SmartPtr<Core::DeviceServer> wanted = devices[1];
+    if (leaving->getDevicePath() != present[0].parentPath)
+        std::swap(leaving, wanted);
+    devices.clear();
+
+    holder->requestControl(wanted.get(), 0);
+    waiter->requestControl(leaving.get(), 0);
+    std::atomic<bool> granted{false};
+    std::thread request([&] {
+        try {
+            waiter->requestControl(wanted.get(), -1);
+            granted = true;
+        } catch (const Exception& failure) {
+            ADD_FAILURE() << "the waiting request failed: " << failure.what();
+        }
+    });
+    endOnHang(eventually([&] { return wanted->getWaitingControlRequests() == 1; }), "the control request");
+
+    bool removed = true;
+    for (const CameraFunction& function : cameraFunctions(mainCamera))
+        removed = FakeEnumerator::remove(function, hangDeadline) && removed;
+    EXPECT_TRUE(removed) << "the device manager was held up";
+    EXPECT_FALSE(granted);
+
+    holder->releaseControl(wanted.get());
+    request.join();
+    EXPECT_TRUE(granted);
+    leaving = {};
+    waiter->releaseControl(wanted.get());
+    holder->dispose();
+    waiter->dispose();
+}
+
+} // namespace
+} // namespace Kestravion::Test
