@@ -29,8 +29,11 @@ void ServerConnectionListener::createContext(IPC::SocketConnection& connection, 
 
 void ServerConnectionListener::releaseContext(IPC::SocketConnection&, ContextImpl* context, std::int32_t)
 {
-    if (Core::ContextServer* server = Core::ContextServer::fromCaller(context))
+    if (Core::ContextServer* server = Core::ContextServer::fromCaller(context)) {
         server->dispose();
+        // Raises still under way may keep the context beyond the connection, which goes with its entry.
+        server->detachConnection();
+    }
     context->detachSelf();
     context->decref();
 }

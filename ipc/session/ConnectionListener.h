@@ -60,6 +60,9 @@ public:
     // The port the listener is bound to, once run() is listening (-1 before); for tests and the server.
     int boundPort() const { return m_boundPort.load(); }
 
+    // Once the connection is shut down and closed. The connection is freed with its entry once this
+    // connection's thread has ended, while others may still hold the context: from the return on, the
+    // context must not reach the connection.
     virtual void releaseContext(SocketConnection& connection, ContextImpl* context,
                                 std::int32_t contextID) = 0;
     // A new context for the connection, with the reference the caller takes over, and its id.

@@ -268,30 +268,6 @@ TEST_F(Listener, ServesAContextOfTheLibrary)
     EXPECT_EQ(served.load(), nullptr);
 }
 
-// A context that something else keeps holding does not keep the connection's thread: after a bounded wait
-// it lets go with a warning, and the client's departure is still reported.
-TEST_F(Listener, LetsGoOfAContextSomeoneElseStillHolds)
-{
-    std::atomic<ContextImpl*> kept{nullptr};
-    listener->release = [&kept, release = listener->release](SocketConnection& connection,
-                                                             ContextImpl* context, std::int32_t id) {
-        context->incref();
-        kept = context;
-        release(connection, context, id);
-    };
-    {
-        auto client = RawSocket::connectTo(port());
-        setUpClient(client);
-    }
-    EXPECT_TRUE(Kestravion::Test::eventually([&] { return listener->disconnected == 1; }));
-    const std::vector<std::string> warnings = log.warnings();
-    EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [](const std::string& text) {
-        return text == "context 0 still held after the connection ended; letting go";
-    }));
-    ASSERT_NE(kept.load(), nullptr);
-    kept.load()->decref();
-}
-
 // The first client gets a context of the core that notifies it over its connection; the others get the
 // default test context. The test keeps a reference to the notifying one until its end.
 class NotifyingListener : public Listener

@@ -5,12 +5,14 @@
 
 #include "core/SharedMemoryScope.h"
 #include "foundation/MakeCounted.h"
+#include "ipc/session/ConnectionList.h"
 #include "ipc/support/ServerListener.h"
 #include "ipc/support/WireClient.h"
 #include "kit/support/CameraKitTest.h"
 #include "support/Eventually.h"
 #include "support/FakeObjects.h"
 #include "support/FileBytes.h"
+#include "support/WarningLog.h"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +125,48 @@ TEST_F(ServerListenerTest, ClientSlowToReadHoldsUpNobodyElse)
     notRunning->setRunning(true);
     WireClient fourth(listener.boundPort());
     EXPECT_EQ(eventsSentOnceThere(*notRunning, 1), std::vector<std::int32_t>{clientConnectedID});
+}
+
+// The program's listener whose release keeps one more reference on each context, as a raise to clients
+// that stopped reading keeps every live context for seconds.
+class HoldingListener : public ServerListener
+{
+public:
+    ~HoldingListener() override { stop(); }
+
+    void releaseContext(IPC::SocketConnection& connection, ContextImpl* context, std::int32_t id) override
+    {
+        context->incref();
+        kept = context;
+        ServerConnectionListener::releaseContext(connection, context, id);
+    }
+
+    std::atomic<ContextImpl*> kept{nullptr};
+};
+
+class HeldContext : public CameraKitTest
+{
+protected:
+    WarningLog log{WarningLog::ExceptionLines::Skipped};
+    SharedMemoryScope sharedMemory;
+    HoldingListener listener;
+};
+
+// The connection's thread lets go of a context that someone else still holds after a bounded wait, and the
+// connection is freed with its entry; the context, going last, must reach nothing of it.
+TEST_F(HeldContext, GoesAfterItsConnectionWithoutReachingIt)
+{
+    ASSERT_TRUE(listener.start());
+    {
+        WireClient client(listener.boundPort());
+    }
+    // Reported gone and its entry, the connection with it, freed.
+    ASSERT_TRUE(eventually([&] {
+        return listener.disconnected.load() == 1 && IPC::ConnectionList::instance().count() == 0;
+    }));
+    EXPECT_TRUE(log.contains("WARNING:", "context 0 still held after the connection ended; letting go"));
+    ASSERT_NE(listener.kept.load(), nullptr);
+    listener.kept.load()->decref();
 }
 
 } // namespace
