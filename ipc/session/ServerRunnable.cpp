@@ -83,7 +83,8 @@ bool ServerRunnable::setUp()
         checkPeerUser(m_connection);
         const auto [header, payload] = m_connection.receiveMessage(std::chrono::steady_clock::now() +
                                                                    FrameLimits::firstFrameTimeout);
-        m_connection.setChannelCount(readChannelCount(payload), FrameLimits::serverQueueCapacity);
+        m_connection.setChannelCount(readChannelCount(payload), FrameLimits::serverQueueCapacity,
+                                     FrameLimits::serverQueuedBytes);
     } catch (const Utils::UException& failure) {
         Utils::writeLog(Utils::ZQ_LOG_WARNING, "ConnectionListener: connection error: %", failure.message());
         return false;

@@ -56,9 +56,10 @@ protected:
     int port() const { return listener->boundPort(); }
 
     // The set-up of a current client up to the accepted version, checking the server's frames byte for byte.
-    void setUpClient(RawSocket& client, const WireBytes& versionRequest = version(true, 1, 9, 0, 5))
+    void setUpClient(RawSocket& client, const WireBytes& versionRequest = version(true, 1, 9, 0, 5),
+                     std::int32_t channels = 2)
     {
-        client.write(frame(0, WireBytes().i32(2)));
+        client.write(frame(0, WireBytes().i32(channels)));
         client.write(frame(0, WireBytes().flag(false)));
         EXPECT_EQ(client.read(12), frame(0, WireBytes().i32(0)));
         client.write(frame(0, versionRequest));
@@ -211,6 +212,61 @@ TEST_F(Listener, EndsAConnectionOnHostileRequestsAndServesTheNextClient)
         }
         expectServed();
     }
+}
+
+// Whether the peer closes within 20 s.
+bool closesSoon(const RawSocket& client)
+{
+    for (int wait = 0; wait < 4; ++wait) {
+        if (client.peerClosed())
+            return true;
+    }
+    return false;
+}
+
+// The bytes waiting in a connection's queues count against one limit whatever their channel: a client that
+// fills channels the server never reads loses its connection, and the next client is served.
+TEST_F(Listener, EndsAConnectionWhoseQueuedBytesPassTheLimit)
+{
+    std::atomic<SocketConnection*> served{nullptr};
+    listener->create = [&served, create = listener->create](SocketConnection& connection,
+                                                            ContextImpl*& context, std::int32_t& id) {
+        create(connection, context, id);
+        served = &connection;
+    };
+    auto client = RawSocket::connectTo(port());
+    setUpClient(client, version(true, 1, 9, 0, 5), FrameLimits::maxChannels);
+    ASSERT_TRUE(Kestravion::Test::eventually([&] { return served.load() != nullptr; }));
+    const std::size_t limit = FrameLimits::serverQueuedBytes;
+    EXPECT_EQ(served.load()->queuedByteLimit(), limit);
+    constexpr std::size_t frameSize = 1024 * 1024;
+    const Bytes unread = Kestravion::Test::frameBytes(5, frameSize + 8, Bytes(frameSize, 0x5a));
+    const std::size_t fitting = limit / frameSize - 1;
+    for (std::size_t i = 0; i < fitting; ++i)
+        client.write(unread);
+    EXPECT_TRUE(Kestravion::Test::eventually(
+            [&] { return served.load()->queuedBytes() == fitting * frameSize; }));
+    // Below the limit the connection is served.
+    roundTrip(client);
+    const std::size_t room = limit - fitting * frameSize;
+    client.write(
+            Kestravion::Test::frameBytes(9, static_cast<std::int32_t>(room + 1 + 8), Bytes(room + 1, 1)));
+    EXPECT_TRUE(client.peerClosed());
+    EXPECT_TRUE(log.contains("WARNING:", Utils::Format("connection ended: peer flooded the connection: more "
+                                                       "than % bytes waiting") %
+                                                 limit));
+    expectServed();
+}
+
+// The rest of a frame must follow its header within the transport's time-out: a client that announces the
+// largest frame and stops loses its connection, and the next client is served.
+TEST_F(Listener, EndsAConnectionWhoseFrameStopsAfterItsHeader)
+{
+    auto client = RawSocket::connectTo(port());
+    setUpClient(client);
+    client.write(Kestravion::Test::frameBytes(0, FrameLimits::maxTotalLength, Bytes(100, 0)));
+    EXPECT_TRUE(closesSoon(client));
+    expectServed();
 }
 
 TEST_F(Listener, ServesOthersWhileAClientSendsNothing)
