@@ -5,6 +5,7 @@
 #include <Kestravion/Context.h>
 
 #include "core/SharedMemoryScope.h"
+#include "core/devices/DeviceManager.h"
 #include "foundation/MakeCounted.h"
 #include "ipc/dispatch/MethodTable.h"
 #include "ipc/session/ConnectionList.h"
@@ -15,6 +16,7 @@
 #include "support/Eventually.h"
 #include "support/FakeObjects.h"
 #include "support/FileBytes.h"
+#include "support/ScratchDirectory.h"
 #include "support/WarningLog.h"
 
 #include <gtest/gtest.h>
@@ -171,6 +173,30 @@ TEST_F(ServerListenerTest, ASingleChannelClientHoldsUpARaiseOnlyUntilItsDeadline
         return text.find("no acknowledgement within 5000 ms, event skipped for it") != std::string::npos;
     }));
     EXPECT_TRUE(single->call(getServerVersion, single->contextID()).succeeded());
+}
+
+// The cameras are opened for the first client that passes the peer check, not at accept: a refused peer
+// leaves them closed.
+TEST_F(CameraKitTest, ARefusedPeerLeavesTheDevicesClosed)
+{
+    WarningLog log{WarningLog::ExceptionLines::Skipped};
+    SharedMemoryScope sharedMemory;
+    // No socket table: no peer can be identified, so every one is refused.
+    const ScratchDirectory emptyProc;
+    ServerListener listener;
+    listener.setProcRoot(emptyProc.path());
+    ASSERT_TRUE(listener.start());
+    {
+        const RawSocket refused = RawSocket::connectTo(listener.boundPort());
+        refused.write(frameBytes(0, 12, {2, 0, 0, 0}));
+        EXPECT_TRUE(refused.peerClosed());
+    }
+    EXPECT_TRUE(log.contains("WARNING:",
+                             "ConnectionListener: connection error: the peer's socket was not found"));
+    Core::DeviceManager* opened = Core::DeviceManager::existingInstance();
+    EXPECT_EQ(opened, nullptr);
+    if (opened)
+        Core::DeviceManager::release();
 }
 
 // The program's listener whose release keeps one more reference on each context, as a raise to clients
