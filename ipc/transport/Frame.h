@@ -19,6 +19,7 @@ struct FrameLimits
     static constexpr std::int32_t headerSize = 8;
     // The protocol's own messages are small (bulk data travels in shared memory).
     static constexpr std::int32_t maxTotalLength = 16 * 1024 * 1024;
+    static constexpr std::int32_t maxPayloadLength = maxTotalLength - headerSize;
     static constexpr std::int32_t minChannels = 1;
     static constexpr std::int32_t maxChannels = 16;
     // Frames queued per channel of a server connection before its client counts as flooding.

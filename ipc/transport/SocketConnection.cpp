@@ -2,6 +2,7 @@
 // closing under a blocked reader, and the channel queues.
 #include "ipc/transport/SocketConnection.h"
 
+#include "foundation/Format.h"
 #include "foundation/StringUtils.h"
 #include "foundation/UException.h"
 #include "foundation/ZQLogger.h"
@@ -178,6 +179,11 @@ void SocketConnection::connectToServer(int port, const std::string& host)
 
 void SocketConnection::sendMessage(int channel, const Utils::ByteArray& payload)
 {
+    // The peer would have to drop such a frame: nothing of it goes out.
+    if (payload.size() > FrameLimits::maxPayloadLength)
+        throw Utils::UIOException(Utils::Format("unable to send message: a payload of % bytes is above the "
+                                                "frame limit of % bytes") %
+                                  payload.size() % FrameLimits::maxPayloadLength);
     const std::vector<unsigned char> frame = encodeFrame(channel, payload);
     Utils::Threading::AutoLock lock(m_sendLock);
     const int socket = m_socket;

@@ -6,6 +6,7 @@
 
 #include "core/context/ContextServer.h"
 #include "foundation/FileUtils.h"
+#include "foundation/LittleEndian.h"
 
 #include "TransportPeers.h"
 
@@ -212,6 +213,36 @@ TEST_F(Listener, EndsAConnectionOnHostileRequestsAndServesTheNextClient)
         }
         expectServed();
     }
+}
+
+// The request that the dispatcher of OversizeReply answers with one byte more than a frame carries.
+constexpr std::int32_t oversizeRequest = 0x7eadbeef;
+
+Utils::ByteArray answerOversize(ContextImpl* context, const Utils::ByteArray& request)
+{
+    if (request.size() < 4 || Utils::LittleEndian::load<std::int32_t>(request.data()) != oversizeRequest)
+        return KVR::dispatchRequest(context, request);
+    return toArray(Bytes(FrameLimits::maxTotalLength - FrameLimits::headerSize + 1, 0));
+}
+
+class OversizeReply : public Listener
+{
+protected:
+    OversizeReply() { listener = std::make_unique<Kestravion::Test::TestListener>(3600, 0, &answerOversize); }
+};
+
+// A reply that no frame can carry reaches the caller as a transport failure of its call, and the
+// connection goes on.
+TEST_F(OversizeReply, ReachesTheCallerAsATransportFailure)
+{
+    auto client = RawSocket::connectTo(port());
+    setUpClient(client);
+    client.write(frame(0, WireBytes().i32(oversizeRequest).i32(0)));
+    const std::vector<unsigned char> expected = frame(
+            0, WireBytes().i32(962867341).text(Utils::Format("a reply of % bytes is above the frame limit") %
+                                               (FrameLimits::maxTotalLength - FrameLimits::headerSize + 1)));
+    EXPECT_EQ(client.read(expected.size()), expected);
+    roundTrip(client);
 }
 
 // Whether the peer closes within 20 s.
