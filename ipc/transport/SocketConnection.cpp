@@ -80,15 +80,6 @@ sockaddr_in loopbackEnd(int port)
     return address;
 }
 
-SocketEnd socketEnd(const sockaddr_in& address)
-{
-    char text[INET_ADDRSTRLEN] = {};
-    if (!::inet_ntop(AF_INET, &address.sin_addr, text, sizeof text))
-        throw Utils::USystemException(
-                Utils::formatLastError("unable to convert network address into textual form"));
-    return {text, ntohs(address.sin_port)};
-}
-
 } // namespace
 
 SocketConnection::SocketConnection(int port)
@@ -477,8 +468,8 @@ void SocketConnection::identifyPeer(const std::string& procRoot)
     size = sizeof peer;
     if (::getpeername(m_socket, reinterpret_cast<sockaddr*>(&peer), &size) == -1)
         throw Utils::USystemException(Utils::formatLastError("getpeername()"));
-    const SocketEnd ownEnd = socketEnd(own);
-    const SocketEnd peerEnd = socketEnd(peer);
+    const SocketEnd ownEnd = socketEndOf(own);
+    const SocketEnd peerEnd = socketEndOf(peer);
     const PeerProcess found = PeerProcessLookup(procRoot).find(ownEnd, peerEnd);
     m_peerProcessName = found.name;
     m_peerProcessId = found.processId;
