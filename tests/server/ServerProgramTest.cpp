@@ -269,6 +269,27 @@ TEST_F(ServerProgram, LogToDashIsLostOnceADaemon)
     EXPECT_EQ(endWith(SIGTERM, theDaemon()), 0);
 }
 
+// A log file that cannot be opened: the program says so on its standard error before it becomes a daemon,
+// and the daemon serves with its log going nowhere.
+TEST_F(ServerProgram, LogFileThatCannotBeOpenedIsReportedAndTheDaemonServes)
+{
+    const std::string unreachable = scratch.file("missing") + "/server.log";
+    ChildProcess starter({.arguments = {"-o", unreachable}, .captureOutput = true, .captureErrors = true});
+    EXPECT_NE(starter.readOutputToEnd().find("cannot open the log file " + unreachable +
+                                             ": No such file or "
+                                             "directory - logging to /dev/null"),
+              std::string::npos);
+    EXPECT_EQ(starter.waitForExit(), 0);
+    const pid_t daemon = theDaemon();
+    EXPECT_TRUE(eventually([] { return listensOn(6809); }));
+    ChildProcess client(clientProgram(), {.arguments = {"6809"}, .captureOutput = true, .feedInput = true});
+    EXPECT_TRUE(client.outputShows("connected"));
+    client.closeInput();
+    EXPECT_EQ(client.waitForExit(), 0);
+    EXPECT_EQ(endWith(SIGTERM, daemon), 0);
+    EXPECT_FALSE(std::filesystem::exists(unreachable));
+}
+
 // The library's start: it waits for the end of a pipe, which comes once the daemon runs; a daemon that no
 // client reaches then ends by itself.
 TEST_F(ServerProgram, ClosedDescriptorEndsTheStartersWaitAndNoFirstClientEndsTheDaemon)
