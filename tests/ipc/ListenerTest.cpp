@@ -89,12 +89,24 @@ protected:
 
 TEST_F(Listener, SetsUpACurrentClientFrameByFrame)
 {
-    // The client's frames: 12 bytes (channel count), 9 (legacy flag), 29 (version request).
-    EXPECT_EQ(frame(0, WireBytes().i32(2)).size(), 12u);
-    EXPECT_EQ(frame(0, WireBytes().flag(false)).size(), 9u);
-    EXPECT_EQ(frame(0, version(true, 1, 9, 0, 5)).size(), 29u);
+    std::atomic<SocketConnection*> connection{nullptr};
+    std::atomic<ContextImpl*> served{nullptr};
+    listener->create = [&, create = listener->create](SocketConnection& made, ContextImpl*& context,
+                                                      std::int32_t& id) {
+        create(made, context, id);
+        connection = &made;
+        served = context;
+    };
     auto client = RawSocket::connectTo(port());
-    setUpClient(client);
+    // What the server took from the client's frames: the channel count, then, once the legacy flag false
+    // was answered with the context id, the version request's every field, the reserved word included.
+    setUpClient(client, std::move(WireBytes().flag(true).i32(1).i32(9).i32(3).i32(7).i32(0x01020304)));
+    ASSERT_NE(connection.load(), nullptr);
+    EXPECT_EQ(connection.load()->channelCount(), 2);
+    const ContextImpl::ClientInfo recorded = served.load()->getClientInfo();
+    EXPECT_TRUE(recorded.flag);
+    EXPECT_EQ(recorded.value, 0x01020304u);
+    EXPECT_EQ(recorded.version, Version(1, 9, 3, 7));
     roundTrip(client);
     // An id outside the table: an empty reply, and the connection goes on.
     client.write(frame(0, WireBytes().i32(0).i32(0)));
