@@ -1,9 +1,10 @@
 // What hostile clients can make the server hold in memory, against the same server idle, in one run: the
-// installed KestravionServer with one ordinary client (its devices open) is the idle figure; then clients
-// that each announce the largest frame and send only its first bytes, and a client that floods a channel the
-// server never reads until the server ends its connection. Counters, in MiB of the server's resident set:
-// idle, stalled_frames (more than idle while the announcing clients wait) and flood_peak (the peak of the
-// whole run, more than idle). Goal: each stays below one connection's queue limit (20 MiB) plus a few MiB.
+// installed KestravionServer with one ordinary client (its devices open) is the idle figure; then a client
+// that floods the channels the server never reads until the server ends its connection, and then clients
+// that each announce the largest frame and send only its first bytes. Counters, in MiB of the server's
+// resident set: idle, flood_peak (the peak up to the flood's end, more than idle) and stalled_frames (more
+// than idle while the announcing clients wait). Goal: each stays below one connection's queue limit
+// (20 MiB) plus a few MiB.
 //
 // Runs itself in the test sandbox with the kit's enumerator and descriptor store, so that the server opens
 // its devices for its first client as it does with cameras.
@@ -87,6 +88,22 @@ std::unique_ptr<Test::RawWireClient> connectWhenListening(std::int32_t channels)
     throw std::runtime_error("the server does not answer");
 }
 
+// Frames of a MiB on every channel the server never reads (2 and above), in turn, until the server ends the
+// connection or each channel holds as many frames as a channel queue takes.
+void flood(const Test::RawWireClient& flooder)
+{
+    const Test::Bytes payload(floodFrameBytes, 2);
+    try {
+        for (std::size_t round = 0; round < IPC::FrameLimits::serverQueueCapacity; ++round) {
+            for (std::int32_t channel = 2; channel < IPC::FrameLimits::maxChannels; ++channel)
+                flooder.socket().write(
+                        Test::frameBytes(channel, static_cast<std::int32_t>(floodFrameBytes + 8), payload));
+        }
+    } catch (const std::exception&) {
+        // The server ended the connection: the flood is over.
+    }
+}
+
 void hostileClients(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -96,6 +113,10 @@ void hostileClients(benchmark::State& state)
         ordinary->call(KVR::methodID(KVR::MethodClass::Context, "_p_getDevices"), ordinary->contextID());
         const double idle = server.mebibytes("VmRSS");
 
+        flood(*connectWhenListening(IPC::FrameLimits::maxChannels));
+        std::this_thread::sleep_for(200ms);
+        const double floodPeak = server.mebibytes("VmHWM");
+
         std::vector<std::unique_ptr<Test::RawWireClient>> stalled;
         for (int index = 0; index < stalledClients; ++index) {
             stalled.push_back(connectWhenListening(2));
@@ -104,24 +125,9 @@ void hostileClients(benchmark::State& state)
         }
         // Well within the time the server gives the rest of a frame.
         std::this_thread::sleep_for(1s);
-        const double withStalled = server.mebibytes("VmRSS");
-        stalled.clear();
-
-        const std::unique_ptr<Test::RawWireClient> flooder =
-                connectWhenListening(IPC::FrameLimits::maxChannels);
-        const Test::Bytes frame = Test::frameBytes(IPC::FrameLimits::maxChannels - 1,
-                                                   static_cast<std::int32_t>(floodFrameBytes + 8),
-                                                   Test::Bytes(floodFrameBytes, 2));
-        try {
-            for (int sent = 0; sent < 64; ++sent)
-                flooder->socket().write(frame);
-        } catch (const std::exception&) {
-            // The server ended the connection: the flood is over.
-        }
-        std::this_thread::sleep_for(200ms);
         state.counters["idle"] = idle;
-        state.counters["stalled_frames"] = withStalled - idle;
-        state.counters["flood_peak"] = server.mebibytes("VmHWM") - idle;
+        state.counters["flood_peak"] = floodPeak - idle;
+        state.counters["stalled_frames"] = server.mebibytes("VmRSS") - idle;
     }
 }
 
