@@ -175,9 +175,12 @@ TEST_F(ServerListenerTest, ASingleChannelClientHoldsUpARaiseOnlyUntilItsDeadline
     EXPECT_TRUE(single->call(getServerVersion, single->contextID()).succeeded());
 }
 
+class DeviceOpening : public CameraKitTest
+{};
+
 // The cameras are opened for the first client that passes the peer check, not at accept: a refused peer
 // leaves them closed.
-TEST_F(CameraKitTest, ARefusedPeerLeavesTheDevicesClosed)
+TEST_F(DeviceOpening, ARefusedPeerLeavesTheDevicesClosed)
 {
     WarningLog log{WarningLog::ExceptionLines::Skipped};
     SharedMemoryScope sharedMemory;
