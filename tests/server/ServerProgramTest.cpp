@@ -274,11 +274,11 @@ TEST_F(ServerProgram, LogToDashIsLostOnceADaemon)
 TEST_F(ServerProgram, LogFileThatCannotBeOpenedIsReportedAndTheDaemonServes)
 {
     const std::string unreachable = scratch.file("missing") + "/server.log";
+    const std::string said =
+            "cannot open the log file " + unreachable + ": No such file or directory - logging to /dev/null";
     ChildProcess starter({.arguments = {"-o", unreachable}, .captureOutput = true, .captureErrors = true});
-    EXPECT_NE(starter.readOutputToEnd().find("cannot open the log file " + unreachable +
-                                             ": No such file or "
-                                             "directory - logging to /dev/null"),
-              std::string::npos);
+    const std::string output = starter.readOutputToEnd();
+    EXPECT_NE(output.find(said), std::string::npos) << output;
     EXPECT_EQ(starter.waitForExit(), 0);
     const pid_t daemon = theDaemon();
     EXPECT_TRUE(eventually([] { return listensOn(6809); }));
