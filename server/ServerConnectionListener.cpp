@@ -1,9 +1,13 @@
 // The server program's listener: a context server per connection, and the client events.
 #include "server/ServerConnectionListener.h"
 
+#include <Kestravion/Exception.h>
+
 #include "core/context/ContextServer.h"
+#include "core/devices/DeviceManager.h"
 #include "foundation/MakeCounted.h"
 #include "foundation/SmartPtr.h"
+#include "foundation/ZQLogger.h"
 
 namespace Kestravion {
 
@@ -12,11 +16,47 @@ ServerConnectionListener::ServerConnectionListener(IPC::RequestDispatcher dispat
     : IPC::ConnectionListener(dispatcher, maxIdleSeconds, port)
 {}
 
-ServerConnectionListener::~ServerConnectionListener() = default;
+ServerConnectionListener::~ServerConnectionListener()
+{
+    releaseDevices();
+}
+
+int ServerConnectionListener::run(void* data)
+{
+    const int result = IPC::ConnectionListener::run(data);
+    // Every connection's context is gone with the loop's end.
+    releaseDevices();
+    return result;
+}
+
+void ServerConnectionListener::holdDevices()
+{
+    Utils::Threading::AutoLock lock(m_devicesLock);
+    if (m_holdsDevices)
+        return;
+    try {
+        Core::DeviceManager::instance();
+    } catch (const InitializationException& failure) {
+        Utils::writeLog(Utils::ZQ_LOG_ERROR, "%", failure.getMessage());
+        endListening(EndReason::DevicesFailed);
+        throw;
+    }
+    m_holdsDevices = true;
+}
+
+void ServerConnectionListener::releaseDevices()
+{
+    Utils::Threading::AutoLock lock(m_devicesLock);
+    if (!m_holdsDevices)
+        return;
+    Core::DeviceManager::release();
+    m_holdsDevices = false;
+}
 
 void ServerConnectionListener::createContext(IPC::SocketConnection& connection, ContextImpl*& context,
                                              std::int32_t& contextID)
 {
+    holdDevices();
     // Bound to a connection, the context takes no single-instance lock and leaves the shared memory to the
     // program, which made it before the listener ran.
     Utils::SmartPtr<Core::ContextServer> made = Utils::makeCounted<Core::ContextServer>(connection);
@@ -29,8 +69,11 @@ void ServerConnectionListener::createContext(IPC::SocketConnection& connection, 
 
 void ServerConnectionListener::releaseContext(IPC::SocketConnection&, ContextImpl* context, std::int32_t)
 {
-    if (Core::ContextServer* server = Core::ContextServer::fromCaller(context))
+    if (Core::ContextServer* server = Core::ContextServer::fromCaller(context)) {
         server->dispose();
+        // Raises still under way may keep the context beyond the connection, which goes with its entry.
+        server->detachConnection();
+    }
     context->detachSelf();
     context->decref();
 }

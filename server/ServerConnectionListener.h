@@ -2,6 +2,8 @@
 // of its own and telling the live contexts when a client comes or goes.
 #pragma once
 
+#include "foundation/Mutex.h"
+#include "foundation/ThreadSafety.h"
 #include "ipc/session/ConnectionListener.h"
 #include "server/ClientEventRaiser.h"
 
@@ -16,14 +18,21 @@ namespace Kestravion {
 // the connection's end it is disposed (nodes, devices and control given up), its own entry is cleared and
 // that entry's reference dropped, so that the request thread's reference is the last.
 //
+// The devices are opened for the first client that the base has accepted (its peer checked) and stay open
+// until the accept loop has ended, between clients too. When they cannot be opened for the first client,
+// the ERROR line gives the reason and the loop ends (EndReason::DevicesFailed).
+//
 // Arrivals and departures are raised as ClientConnected and ClientDisconnected to every live context
 // (each to itself), without waiting for acknowledgements, by a worker of this listener: the listener's
-// threads never wait for a client's socket. Logs nothing of its own; the base logs the connections.
+// threads never wait for a client's socket. Logs nothing else of its own; the base logs the connections.
 class ServerConnectionListener : public IPC::ConnectionListener
 {
 public:
     ServerConnectionListener(IPC::RequestDispatcher dispatcher, int maxIdleSeconds, std::uint16_t port);
     ~ServerConnectionListener() override;
+
+    // The base's accept loop, then the devices let go.
+    int run(void* data) override;
 
     void releaseContext(IPC::SocketConnection& connection, ContextImpl* context,
                         std::int32_t contextID) override;
@@ -35,7 +44,13 @@ public:
                               int port) override;
 
 private:
+    // Opens the devices for the first client; after a failure the listener ends and the failure passes on.
+    void holdDevices();
+    void releaseDevices();
+
     ClientEventRaiser m_raiser;
+    Utils::Threading::Mutex m_devicesLock;
+    bool m_holdsDevices KESTRAVION_GUARDED_BY(m_devicesLock) = false;
 };
 
 } // namespace Kestravion

@@ -17,7 +17,10 @@
 #include "server/ServerConnectionListener.h"
 #include "server/ServerSettings.h"
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <iostream>
 #include <memory>
@@ -56,6 +59,20 @@ sigset_t terminationSignals()
     sigaddset(&signals, SIGTERM);
     sigaddset(&signals, SIGINT);
     return signals;
+}
+
+// The log target, or /dev/null for a file that cannot be opened for appending, which is said on the standard
+// error while that is still the caller's: a daemon could no longer tell anyone.
+std::string openableLogTarget(const std::string& target)
+{
+    if (target == "-" || target == "STDOUT" || target == "STDERR")
+        return target;
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(target.c_str(), "a"), &std::fclose);
+    if (file)
+        return target;
+    std::cerr << "KestravionServer: cannot open the log file " << target << ": " << std::strerror(errno)
+              << " - logging to /dev/null" << std::endl;
+    return "/dev/null";
 }
 
 // Waits until the listener's loop has returned; a termination signal meanwhile asks it to end.
@@ -112,7 +129,8 @@ int main(int argc, char** argv)
     const sigset_t blocked = blockedSignals();
     pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
 
-    Utils::ZQLogger::createInstance(Utils::ZQ_LOG_INFO, "KestravionServer", settings.logTarget.c_str());
+    const std::string logTarget = openableLogTarget(settings.logTarget);
+    Utils::ZQLogger::createInstance(Utils::ZQ_LOG_INFO, "KestravionServer", logTarget.c_str());
     Utils::writeLog(Utils::ZQ_LOG_INFO, "KestravionServer version %",
                     std::string(PackageInfo::serverVersionText));
     if (settings.keepsStandardStreams())

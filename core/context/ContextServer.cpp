@@ -194,6 +194,7 @@ ContextServer::ContextServer(bool standalone)
 ContextServer::ContextServer(IPC::Connection& connection)
     : m_eventQueue(std::make_unique<EventQueue>())
     , m_connection(&connection)
+    , m_forClient(true)
     , m_standalone(false)
 {
     Utils::SharedMemoryManager::incref();
@@ -208,8 +209,9 @@ ContextServer::~ContextServer()
         m_generator.reset();
     }
     Utils::SharedMemoryManager::decref();
-    if (m_connection) {
-        m_connection->markClosed();
+    if (m_forClient) {
+        withConnection([](IPC::Connection& connection) { connection.markClosed(); });
+        detachConnection();
         invalidate();
     }
     if (m_standalone) {
@@ -633,33 +635,77 @@ void ContextServer::removeControlledDevice(DeviceServer* device, bool lock)
     remove();
 }
 
+bool ContextServer::withConnection(const std::function<void(IPC::Connection&)>& step)
+{
+    IPC::Connection* connection = nullptr;
+    {
+        Utils::Threading::ConditionAutoLock lock(m_connectionIdle);
+        m_connectionLock.assertHeld();
+        connection = m_connection;
+        if (!connection)
+            return false;
+        ++m_connectionUsers;
+    }
+    auto endUse = [this] {
+        {
+            Utils::Threading::ConditionAutoLock lock(m_connectionIdle);
+            m_connectionLock.assertHeld();
+            --m_connectionUsers;
+        }
+        m_connectionIdle.notifyAll();
+    };
+    try {
+        step(*connection);
+    } catch (...) {
+        endUse();
+        throw;
+    }
+    endUse();
+    return true;
+}
+
+void ContextServer::detachConnection()
+{
+    Utils::Threading::ConditionAutoLock lock(m_connectionIdle);
+    m_connectionLock.assertHeld();
+    m_connection = nullptr;
+    while (m_connectionUsers > 0)
+        m_connectionIdle.wait();
+}
+
 void ContextServer::sendNotification(const Utils::ByteArray& payload)
 {
-    if (!m_connection || !isValid())
+    if (!isValid())
         return;
-    transfer([&] { m_connection->send(IPC::Connection::notificationChannel, payload); });
+    transfer([&] {
+        withConnection([&](IPC::Connection& connection) {
+            connection.send(IPC::Connection::notificationChannel, payload);
+        });
+    });
 }
 
 void ContextServer::waitAcknowledgement()
 {
-    if (!m_connection || !isValid())
+    if (!isValid())
         return;
     Utils::Threading::AutoLock lock(m_acknowledgementLock);
     const auto deadline =
             std::chrono::steady_clock::now() + std::chrono::milliseconds(acknowledgementTimeout);
-    transfer([&]() KESTRAVION_REQUIRES(m_acknowledgementLock) {
-        // The owed acknowledgements come first; the last one taken is this notification's.
-        ++m_owedAcknowledgements;
-        while (m_owedAcknowledgements > 0) {
-            if (!m_connection->receive(IPC::Connection::notificationChannel, deadline)) {
-                Utils::writeLog(Utils::ZQ_LOG_WARNING,
-                                "context %: no acknowledgement within % ms, event skipped for it",
-                                static_cast<const void*>(static_cast<ContextImpl*>(this)),
-                                acknowledgementTimeout);
-                return;
+    transfer([&] {
+        withConnection([&](IPC::Connection& connection) KESTRAVION_REQUIRES(m_acknowledgementLock) {
+            // The owed acknowledgements come first; the last one taken is this notification's.
+            ++m_owedAcknowledgements;
+            while (m_owedAcknowledgements > 0) {
+                if (!connection.receive(IPC::Connection::notificationChannel, deadline)) {
+                    Utils::writeLog(Utils::ZQ_LOG_WARNING,
+                                    "context %: no acknowledgement within % ms, event skipped for it",
+                                    static_cast<const void*>(static_cast<ContextImpl*>(this)),
+                                    acknowledgementTimeout);
+                    return;
+                }
+                --m_owedAcknowledgements;
             }
-            --m_owedAcknowledgements;
-        }
+        });
     });
 }
 
@@ -687,7 +733,7 @@ void ContextServer::connectionFailed(const char* format, const std::string& text
 
 Version ContextServer::getServerVersion() const
 {
-    if (!m_connection)
+    if (!m_forClient)
         throw PInvalidOperationException::create("current context is a standalone context");
     return Version(1, 9, 0, 5);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/context/EventQueue.h"
+#include "foundation/Condition.h"
 #include "foundation/Mutex.h"
 #include "foundation/SmartPtr.h"
 #include "ipc/Connection.h"
@@ -48,7 +49,8 @@ public:
     // sets up the shared-memory manager as the creating side. Otherwise the process (the server) has done
     // both already; such a context without a connection has nobody to notify (tests).
     explicit ContextServer(bool standalone = false);
-    // The context of one client connection, which must outlive it; the destructor marks it closed.
+    // The context of one client connection, which must outlive it or be detached from it first; a
+    // destructor that still finds it attached marks it closed.
     explicit ContextServer(IPC::Connection& connection);
     ~ContextServer() override;
 
@@ -116,6 +118,12 @@ public:
     virtual void releaseControl(DeviceServer* device);
     // For a device server that ends this context's control by itself. lock: take the device-list lock.
     virtual void removeControlledDevice(DeviceServer* device, bool lock);
+
+    // Lets go of the client's connection for good, once the notifications and acknowledgements under way
+    // on it have returned (the owner shuts the connection down first, so they return at once): the context
+    // reaches it no more, however long its other holders keep it. The owner calls it before it frees the
+    // connection. Later notifications are dropped.
+    void detachConnection();
 
     // Send one notification on the client's channel, and take the client's acknowledgement of it; nothing
     // without a connection or once the context is invalid. Neither throws: a failed transfer is logged at
@@ -193,7 +201,17 @@ private:
     // dispose's steps with a device manager attached: leave it and drop the nodes' settings of this context.
     void detachFromDeviceManager();
 
-    IPC::Connection* const m_connection = nullptr; // not owned
+    // Runs step on the client's connection unless none is attached; false when none is. The connection
+    // cannot be detached while a step runs on it.
+    bool withConnection(const std::function<void(IPC::Connection&)>& step);
+
+    // The client's connection (not owned) until it is detached, and the transfers running on it.
+    Utils::Threading::Mutex m_connectionLock;
+    Utils::Threading::Condition m_connectionIdle{&m_connectionLock};
+    IPC::Connection* m_connection KESTRAVION_GUARDED_BY(m_connectionLock) = nullptr;
+    int m_connectionUsers KESTRAVION_GUARDED_BY(m_connectionLock) = 0;
+    // A context of a client connection, attached or detached.
+    const bool m_forClient = false;
     // One reference while attached; set by the creating thread before the context is shared, cleared by
     // dispose.
     std::atomic<DeviceManager*> m_deviceManager{nullptr};

@@ -80,16 +80,19 @@ void ConnectionList::destroy()
         Utils::Threading::RecursiveAutoLock lock(m_lock);
         entries.swap(m_entries);
     }
-    // Closing makes every request thread's receive fail, so each ends and its thread can be joined.
-    for (Entry& entry : entries)
-        entry.connection->markClosed();
+    // Shutting the sockets down makes every request thread's receive fail, so each ends and its thread can
+    // be joined. All of them first: a request thread may be waiting for what a later connection holds (the
+    // control of a node), which that connection gives up only as it ends.
     for (Entry& entry : entries) {
+        entry.connection->markClosed();
         try {
             entry.connection->shutdown();
         } catch (const Utils::UException& failure) {
             Utils::writeLog(Utils::ZQ_LOG_WARNING,
                             "ConnectionListener: IPC connection didn't close properly: %", failure.message());
         }
+    }
+    for (Entry& entry : entries) {
         entry.thread.reset();
         entry.runnable.reset();
         entry.connection.reset();

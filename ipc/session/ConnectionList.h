@@ -34,7 +34,7 @@ public:
     int reap(ConnectionListener& listener, bool dump);
     void logStatus();
     int count();
-    // Ends every connection and waits for its thread; the list is empty afterwards.
+    // Ends every connection, then waits for their threads; the list is empty afterwards.
     void destroy();
 
 private:

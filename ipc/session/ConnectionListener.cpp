@@ -1,9 +1,6 @@
 // The server's accept loop: accepting, handing each client its request thread, reaping and the idle end.
 #include "ipc/session/ConnectionListener.h"
 
-#include <Kestravion/Exception.h>
-
-#include "core/devices/DeviceManager.h"
 #include "foundation/UException.h"
 #include "foundation/ZQLogger.h"
 #include "ipc/session/ConnectionList.h"
@@ -77,16 +74,6 @@ int ConnectionListener::run(void*)
             continue;
         }
         if (connection) {
-            if (!m_holdsDevices) {
-                try {
-                    Core::DeviceManager::instance();
-                    m_holdsDevices = true;
-                } catch (const InitializationException& failure) {
-                    Utils::writeLog(Utils::ZQ_LOG_ERROR, "%", failure.getMessage());
-                    reason = EndReason::DevicesFailed;
-                    break;
-                }
-            }
             handle(std::move(connection));
             served = true;
             idle = 0;
@@ -118,8 +105,17 @@ int ConnectionListener::run(void*)
             break;
         }
     }
-    end(reason);
+    // A subclass that can serve no client said why.
+    const EndReason requested = m_requestedEnd.load();
+    end(requested != EndReason::NotEnded ? requested : reason);
     return 0;
+}
+
+void ConnectionListener::endListening(EndReason reason)
+{
+    EndReason none = EndReason::NotEnded;
+    m_requestedEnd.compare_exchange_strong(none, reason);
+    exit();
 }
 
 void ConnectionListener::handle(std::unique_ptr<SocketConnection> connection)
@@ -153,7 +149,9 @@ bool ConnectionListener::makeContext(SocketConnection& connection, ContextImpl*&
         Utils::writeLog(Utils::ZQ_LOG_WARNING, "ConnectionListener: connection error: %",
                         "no context was made");
     } catch (const std::exception& failure) {
-        Utils::writeLog(Utils::ZQ_LOG_WARNING, "ConnectionListener: connection error: %", failure.what());
+        // A subclass that ends the listener has said why already.
+        if (m_requestedEnd.load() == EndReason::NotEnded)
+            Utils::writeLog(Utils::ZQ_LOG_WARNING, "ConnectionListener: connection error: %", failure.what());
     }
     return false;
 }
@@ -183,10 +181,6 @@ void ConnectionListener::end(EndReason reason)
     ConnectionList& list = ConnectionList::instance();
     list.reap(*this, true);
     list.destroy();
-    if (m_holdsDevices) {
-        Core::DeviceManager::release();
-        m_holdsDevices = false;
-    }
     m_endReason = reason;
 }
 

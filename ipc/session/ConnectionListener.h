@@ -15,8 +15,8 @@ namespace Kestravion::IPC {
 
 // Accepts clients and gives each a request thread at once (ServerRunnable does the rest of the set-up),
 // reaps finished connections, and ends after the maximum time with no client (counted in whole idle
-// accept seconds once the first client came; maximum 0 ends after the first idle second). Holds the device
-// manager from its first client to its end.
+// accept seconds once the first client came; maximum 0 ends after the first idle second). What a client's
+// context needs (the devices) is the subclass's to open, once a client has passed the peer check.
 //
 // The server program derives from it and supplies the four operations. createContext and
 // onClientConnected run on the connection's request thread, serialised by the listener; releaseContext on
@@ -34,7 +34,7 @@ public:
         ExitRequested,
         // The listening socket could not be made (the port is taken, for one).
         ListenFailed,
-        // The device manager could not be made for the first client.
+        // The subclass could not open the devices for its first client (endListening).
         DevicesFailed,
     };
 
@@ -60,6 +60,9 @@ public:
     // The port the listener is bound to, once run() is listening (-1 before); for tests and the server.
     int boundPort() const { return m_boundPort.load(); }
 
+    // Once the connection is shut down and closed. The connection is freed with its entry once this
+    // connection's thread has ended, while others may still hold the context: from the return on, the
+    // context must not reach the connection.
     virtual void releaseContext(SocketConnection& connection, ContextImpl* context,
                                 std::int32_t contextID) = 0;
     // A new context for the connection, with the reference the caller takes over, and its id.
@@ -75,6 +78,9 @@ public:
 protected:
     // Where new peers are looked up; tests give a made-up process file system. Set before run().
     void setProcRoot(std::string procRoot) { m_procRoot = std::move(procRoot); }
+    // Ends the accept loop for a reason of the subclass's, such as devices that cannot be opened for any
+    // client; the first reason given holds. Any thread (createContext's, typically).
+    void endListening(EndReason reason);
 
 private:
     friend class ServerRunnable;
@@ -96,7 +102,7 @@ private:
     std::atomic<EndReason> m_endReason{EndReason::NotEnded};
     std::optional<std::chrono::milliseconds> m_firstClientTimeout;
     std::string m_procRoot = "/proc";
-    bool m_holdsDevices = false;
+    std::atomic<EndReason> m_requestedEnd{EndReason::NotEnded};
     Utils::Threading::Mutex m_subclassLock;
 };
 

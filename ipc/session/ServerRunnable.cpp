@@ -1,6 +1,8 @@
 // The request thread of a server connection: set-up, handshake, request loop and teardown.
 #include "ipc/session/ServerRunnable.h"
 
+#include <Kestravion/ExceptionFactory.h>
+
 #include "foundation/BinaryReader.h"
 #include "foundation/BinaryWriter.h"
 #include "foundation/UException.h"
@@ -30,6 +32,19 @@ std::string addressOf(const void* object)
     std::ostringstream text;
     text << object;
     return text.str();
+}
+
+// A reply that no frame can carry goes back as a transport failure of the call: the caller gets its
+// exception, and the connection goes on.
+Utils::ByteArray fittingReply(const Utils::ByteArray& reply)
+{
+    if (reply.size() <= FrameLimits::maxPayloadLength)
+        return reply;
+    Utils::BinaryWriter failure;
+    KVR::writeException(failure,
+                        PTransportException::create(
+                                Utils::Format("a reply of % bytes is above the frame limit") % reply.size()));
+    return failure.toByteArray();
 }
 
 Utils::ByteArray int32Payload(std::int32_t value)
@@ -83,7 +98,8 @@ bool ServerRunnable::setUp()
         checkPeerUser(m_connection);
         const auto [header, payload] = m_connection.receiveMessage(std::chrono::steady_clock::now() +
                                                                    FrameLimits::firstFrameTimeout);
-        m_connection.setChannelCount(readChannelCount(payload), FrameLimits::serverQueueCapacity);
+        m_connection.setChannelCount(readChannelCount(payload), FrameLimits::serverQueueCapacity,
+                                     FrameLimits::serverQueuedBytes);
     } catch (const Utils::UException& failure) {
         Utils::writeLog(Utils::ZQ_LOG_WARNING, "ConnectionListener: connection error: %", failure.message());
         return false;
@@ -181,7 +197,7 @@ void ServerRunnable::serveRequests()
     while (!m_connection.isClosed()) {
         try {
             const Utils::ByteArray request = m_connection.receive(Connection::requestChannel);
-            m_connection.send(Connection::requestChannel, m_dispatcher(m_context, request));
+            m_connection.send(Connection::requestChannel, fittingReply(m_dispatcher(m_context, request)));
         } catch (const Utils::UException& failure) {
             Utils::writeLog(Utils::ZQ_LOG_WARNING, "%", failure.message());
             return;

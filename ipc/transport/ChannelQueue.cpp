@@ -5,21 +5,48 @@
 
 namespace Kestravion::IPC {
 
-ChannelQueue::ChannelQueue(std::size_t capacity)
+namespace {
+
+std::size_t sizeOf(const Utils::ByteArray& payload)
+{
+    return static_cast<std::size_t>(payload.size());
+}
+
+} // namespace
+
+bool ChannelQueue::ByteBudget::take(std::size_t bytes)
+{
+    std::size_t used = m_used.load();
+    do {
+        if (m_limit != 0 && (bytes > m_limit || used > m_limit - bytes))
+            return false;
+    } while (!m_used.compare_exchange_weak(used, used + bytes));
+    return true;
+}
+
+ChannelQueue::ChannelQueue(std::size_t capacity, ByteBudget* budget)
     : m_capacity(capacity)
+    , m_budget(budget)
 {}
 
-bool ChannelQueue::pushPayload(const Utils::ByteArray& payload)
+ChannelQueue::~ChannelQueue()
+{
+    clear();
+}
+
+ChannelQueue::Push ChannelQueue::pushPayload(const Utils::ByteArray& payload)
 {
     {
         Utils::Threading::ConditionAutoLock lock(m_changed);
         m_lock.assertHeld();
         if (m_capacity != 0 && m_payloads >= m_capacity)
-            return false;
+            return Push::TooManyFrames;
+        if (m_budget && !m_budget->take(sizeOf(payload)))
+            return Push::TooManyBytes;
         push(Entry{Kind::Payload, payload});
     }
     m_changed.notifyAll();
-    return true;
+    return Push::Queued;
 }
 
 void ChannelQueue::pushMarker(Kind kind)
@@ -56,8 +83,11 @@ std::optional<ChannelQueue::Entry> ChannelQueue::pop(std::optional<Deadline> dea
     }
     Entry front = std::move(m_entries.front());
     m_entries.pop_front();
-    if (front.kind == Kind::Payload)
+    if (front.kind == Kind::Payload) {
         --m_payloads;
+        if (m_budget)
+            m_budget->giveBack(sizeOf(front.payload));
+    }
     return front;
 }
 
@@ -65,6 +95,10 @@ void ChannelQueue::clear()
 {
     Utils::Threading::ConditionAutoLock lock(m_changed);
     m_lock.assertHeld();
+    for (const Entry& entry : m_entries) {
+        if (entry.kind == Kind::Payload && m_budget)
+            m_budget->giveBack(sizeOf(entry.payload));
+    }
     m_entries.clear();
     m_payloads = 0;
 }

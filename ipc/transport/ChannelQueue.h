@@ -6,6 +6,7 @@
 #include "foundation/Mutex.h"
 #include "foundation/ThreadSafety.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <deque>
@@ -15,16 +16,45 @@ namespace Kestravion::IPC {
 
 // Filled by the connection's demultiplexer, read by one reader at a time. A marker says the connection
 // broke; a wake-up releases a waiting reader without a message. Both always fit: only payloads count
-// against the capacity (0 means unbounded), so a full queue can still be told the connection ended.
-// Threads: any; every member is guarded by m_lock.
+// against the capacity (0 means unbounded) and against the connection's byte budget, so a full queue can
+// still be told the connection ended.
+// Threads: any; every member is guarded by m_lock, the budget is shared by the queues of one connection.
 class ChannelQueue
 {
 public:
+    // The payload bytes waiting in all the queues of one connection, against one limit (0: unbounded).
+    // Threads: any.
+    class ByteBudget
+    {
+    public:
+        explicit ByteBudget(std::size_t limit)
+            : m_limit(limit)
+        {}
+        // False, taking nothing, when the bytes would pass the limit.
+        bool take(std::size_t bytes);
+        void giveBack(std::size_t bytes) { m_used -= bytes; }
+        std::size_t used() const { return m_used.load(); }
+        std::size_t limit() const { return m_limit; }
+
+    private:
+        const std::size_t m_limit;
+        std::atomic<std::size_t> m_used{0};
+    };
+
     enum class Kind
     {
         Payload,
         Broken,
         Wake,
+    };
+    // What became of a payload pushed.
+    enum class Push
+    {
+        Queued,
+        // The queue holds its capacity of payloads already.
+        TooManyFrames,
+        // The connection's queues hold as many bytes as its budget allows.
+        TooManyBytes,
     };
     struct Entry
     {
@@ -33,12 +63,14 @@ public:
     };
     using Deadline = std::chrono::steady_clock::time_point;
 
-    explicit ChannelQueue(std::size_t capacity);
+    // The budget, when given, must outlive the queue.
+    explicit ChannelQueue(std::size_t capacity, ByteBudget* budget = nullptr);
+    ~ChannelQueue();
     ChannelQueue(const ChannelQueue&) = delete;
     ChannelQueue& operator=(const ChannelQueue&) = delete;
 
-    // False, with nothing queued, when the queue already holds its capacity of payloads.
-    bool pushPayload(const Utils::ByteArray& payload);
+    // Nothing is queued unless it says Queued.
+    Push pushPayload(const Utils::ByteArray& payload);
     void pushMarker(Kind kind);
     // The front entry; without a deadline it waits as long as it takes, with one none once it passed.
     std::optional<Entry> pop(std::optional<Deadline> deadline);
@@ -50,6 +82,7 @@ private:
     void push(Entry entry) KESTRAVION_REQUIRES(m_lock);
 
     const std::size_t m_capacity;
+    ByteBudget* const m_budget;
     Utils::Threading::Mutex m_lock;
     Utils::Threading::Condition m_changed{&m_lock};
     std::deque<Entry> m_entries KESTRAVION_GUARDED_BY(m_lock);

@@ -31,9 +31,16 @@ int Demultiplexer::run(void*)
                 break;
             }
             ChannelQueue& queue = m_connection.channelQueue(header.channel);
-            if (!queue.pushPayload(payload)) {
+            const ChannelQueue::Push pushed = queue.pushPayload(payload);
+            if (pushed == ChannelQueue::Push::TooManyFrames) {
                 endConnection(Utils::Format("peer flooded channel %: more than % frames waiting") %
                                       header.channel % queue.capacity(),
+                              true);
+                break;
+            }
+            if (pushed == ChannelQueue::Push::TooManyBytes) {
+                endConnection(Utils::Format("peer flooded the connection: more than % bytes waiting") %
+                                      m_connection.queuedByteLimit(),
                               true);
                 break;
             }

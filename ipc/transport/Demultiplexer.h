@@ -12,7 +12,8 @@ namespace Kestravion::IPC {
 class SocketConnection;
 
 // The only reader of the socket while it runs. A failed read, a frame on a channel outside the count, a
-// full queue (a flooding client) or a failed allocation ends the connection: the socket is closed and
+// full queue or a connection whose queues hold their byte limit (a flooding client) or a failed allocation
+// ends the connection: the socket is closed and
 // every queue gets a broken-connection marker. The owner ends it by closing the connection, then stopping
 // its thread. The connection must outlive it.
 class Demultiplexer : public Utils::Threading::Runnable

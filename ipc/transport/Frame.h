@@ -4,6 +4,7 @@
 #include "foundation/ByteArray.h"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,13 +19,19 @@ struct FrameLimits
     static constexpr std::int32_t headerSize = 8;
     // The protocol's own messages are small (bulk data travels in shared memory).
     static constexpr std::int32_t maxTotalLength = 16 * 1024 * 1024;
+    static constexpr std::int32_t maxPayloadLength = maxTotalLength - headerSize;
     static constexpr std::int32_t minChannels = 1;
     static constexpr std::int32_t maxChannels = 16;
     // Frames queued per channel of a server connection before its client counts as flooding.
     static constexpr std::size_t serverQueueCapacity = 64;
+    // Payload bytes queued over all the channels of a server connection before its client counts as
+    // flooding: one frame of the largest size and room for the small ones around it.
+    static constexpr std::size_t serverQueuedBytes = std::size_t{maxTotalLength} + 4 * 1024 * 1024;
     // How long one frame may take to go out, and a new client to send its first frame.
     static constexpr std::chrono::milliseconds sendTimeout{5000};
     static constexpr std::chrono::milliseconds firstFrameTimeout{5000};
+    // How long the rest of a frame may take to come once its first bytes have.
+    static constexpr std::chrono::milliseconds frameTimeout{5000};
 };
 
 struct FrameHeader

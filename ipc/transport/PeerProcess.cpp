@@ -2,6 +2,7 @@
 // command line, each read with a bound.
 #include "ipc/transport/PeerProcess.h"
 
+#include "foundation/Format.h"
 #include "foundation/StringUtils.h"
 #include "foundation/UException.h"
 #include "foundation/ZQLogger.h"
@@ -10,6 +11,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
+#include <fcntl.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <unistd.h>
 
@@ -17,6 +20,7 @@
 #include <exception>
 #include <fstream>
 #include <memory>
+#include <optional>
 
 namespace Kestravion::IPC {
 
@@ -60,6 +64,33 @@ bool parseInode(const std::string& text, std::uint64_t& inode)
     return true;
 }
 
+// The first bytes of a file, at most limit of them; false with errno set when it cannot be opened or read.
+bool readUpTo(const std::string& path, std::size_t limit, std::string& text)
+{
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file == -1)
+        return false;
+    text.assign(limit, '\0');
+    std::size_t got = 0;
+    while (got < limit) {
+        const ssize_t read = ::read(file, text.data() + got, limit - got);
+        if (read == 0)
+            break;
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read < 0) {
+            const int error = errno;
+            ::close(file);
+            errno = error;
+            return false;
+        }
+        got += static_cast<std::size_t>(read);
+    }
+    ::close(file);
+    text.resize(got);
+    return true;
+}
+
 bool isProcessId(const char* name, int& processId)
 {
     std::uint64_t value;
@@ -75,22 +106,34 @@ PeerProcessLookup::PeerProcessLookup(std::string procRoot)
     : m_procRoot(std::move(procRoot))
 {}
 
+SocketEnd socketEndOf(const sockaddr_in& address)
+{
+    char text[NI_MAXHOST] = {};
+    const int failed = ::getnameinfo(reinterpret_cast<const sockaddr*>(&address), sizeof address, text,
+                                     sizeof text, nullptr, 0, NI_NUMERICHOST);
+    if (failed != 0)
+        throw Utils::USystemException(std::string("unable to convert network address into textual form: ") +
+                                      ::gai_strerror(failed));
+    return {text, ntohs(address.sin_port)};
+}
+
 PeerProcess PeerProcessLookup::find(const SocketEnd& own, const SocketEnd& peer) const
 {
     PeerProcess result;
-    PeerSocket socket;
+    std::optional<PeerSocket> socket;
     try {
         socket = findSocket(own, peer);
+        result.userId = socket->userId;
     } catch (const std::exception& failure) {
         Utils::writeLog(Utils::ZQ_LOG_ERROR, "cannot get connection inode: %", failure.what());
-        return result;
     }
-    result.userId = socket.userId;
-    try {
-        result.processId = findProcessBySocketInode(socket.inode);
-    } catch (const std::exception& failure) {
-        Utils::writeLog(Utils::ZQ_LOG_ERROR, "cannot get PID from inode %: %", socket.inode, failure.what());
-        return result;
+    if (socket) {
+        try {
+            result.processId = findProcessBySocketInode(socket->inode);
+        } catch (const std::exception& failure) {
+            Utils::writeLog(Utils::ZQ_LOG_ERROR, "cannot get PID from inode %: %", socket->inode,
+                            failure.what());
+        }
     }
     result.name = readProcessName(result.processId);
     return result;
@@ -101,7 +144,7 @@ PeerSocket PeerProcessLookup::findSocket(const SocketEnd& own, const SocketEnd& 
     const std::string path = m_procRoot + "/net/tcp";
     std::ifstream table(path);
     if (!table)
-        throw Utils::UIOException("cannot open " + path);
+        throw Utils::UIOException(Utils::Format("cannot open %: %") % path % Utils::getLastError());
     std::string line;
     while (std::getline(table, line)) {
         if (line.size() > maxTableLine)
@@ -171,14 +214,11 @@ bool PeerProcessLookup::processHasSocket(int processId, std::uint64_t inode) con
 std::string PeerProcessLookup::readProcessName(int processId) const
 {
     const std::string path = m_procRoot + "/" + std::to_string(processId) + "/cmdline";
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    std::string raw;
+    if (!readUpTo(path, maxCommandLine, raw)) {
         Utils::writeLog(Utils::ZQ_LOG_ERROR, "cannot read %: %", path, Utils::getLastError());
         return unknownName;
     }
-    std::string raw(maxCommandLine, '\0');
-    file.read(raw.data(), static_cast<std::streamsize>(raw.size()));
-    raw.resize(static_cast<std::size_t>(file.gcount()));
     const std::string name = commandLineText(raw);
     return name.empty() ? unknownName : name;
 }

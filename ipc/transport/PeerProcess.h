@@ -1,6 +1,8 @@
 // The lookup of the process behind the other end of a loopback TCP connection, through /proc.
 #pragma once
 
+#include <netinet/in.h>
+
 #include <cstdint>
 #include <string>
 
@@ -12,6 +14,11 @@ struct SocketEnd
     std::string address;
     int port = -1;
 };
+
+// The end of an IPv4 socket address: its numeric address text (getnameinfo) and its port. Failure:
+// Utils::USystemException "unable to convert network address into textual form: " with the resolver's
+// reason.
+SocketEnd socketEndOf(const sockaddr_in& address);
 
 // The peer's socket line of the socket table: its inode and the user owning it.
 struct PeerSocket
@@ -28,8 +35,9 @@ struct PeerProcess
     int userId = -1;
 };
 
-// Every failure is logged at ERROR and gives the unknown values; nothing throws. The reads are bounded:
-// the socket table and a command line are read up to a size, link texts up to a length.
+// Every failure is logged at ERROR and gives the unknown values; nothing throws. A process that cannot be
+// found is named by the command line of process -1, whose read fails with its ERROR line. The reads are
+// bounded: the socket table and a command line are read up to a size, link texts up to a length.
 class PeerProcessLookup
 {
 public:
@@ -39,7 +47,8 @@ public:
     // The process whose socket is connected from peer to own (the server's end).
     PeerProcess find(const SocketEnd& own, const SocketEnd& peer) const;
 
-    // The steps, for tests. findSocket throws Utils::UException when no line matches.
+    // The steps, for tests. findSocket throws Utils::UIOException "cannot open <table>: <reason>" when
+    // the socket table cannot be read, Utils::UException when no line matches.
     PeerSocket findSocket(const SocketEnd& own, const SocketEnd& peer) const;
     int findProcessBySocketInode(std::uint64_t inode) const;
     bool processHasSocket(int processId, std::uint64_t inode) const;

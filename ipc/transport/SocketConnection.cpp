@@ -2,6 +2,7 @@
 // closing under a blocked reader, and the channel queues.
 #include "ipc/transport/SocketConnection.h"
 
+#include "foundation/Format.h"
 #include "foundation/StringUtils.h"
 #include "foundation/UException.h"
 #include "foundation/ZQLogger.h"
@@ -49,6 +50,27 @@ bool waitReady(int socket, short events, std::optional<Connection::Deadline> dea
     }
 }
 
+// One read of up to length bytes, waiting for the first of them or not; 0 when nothing has come (without
+// waiting), -1 with the reason when the peer closed or the read failed.
+ssize_t readSome(int socket, unsigned char* into, std::size_t length, bool wait, std::string& fault)
+{
+    for (;;) {
+        const ssize_t read = ::recv(socket, into, length, wait ? 0 : MSG_DONTWAIT);
+        if (read > 0)
+            return read;
+        if (read == 0) {
+            fault = "unable to receive message: connection broken by peer";
+            return -1;
+        }
+        if (!wait && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return 0;
+        if (errno != EINTR) {
+            fault = Utils::formatLastError("unable to receive message");
+            return -1;
+        }
+    }
+}
+
 sockaddr_in loopbackEnd(int port)
 {
     sockaddr_in address{};
@@ -58,21 +80,13 @@ sockaddr_in loopbackEnd(int port)
     return address;
 }
 
-SocketEnd socketEnd(const sockaddr_in& address)
-{
-    char text[INET_ADDRSTRLEN] = {};
-    if (!::inet_ntop(AF_INET, &address.sin_addr, text, sizeof text))
-        throw Utils::USystemException(
-                Utils::formatLastError("unable to convert network address into textual form"));
-    return {text, ntohs(address.sin_port)};
-}
-
 } // namespace
 
 SocketConnection::SocketConnection(int port)
     : m_port(port)
+    , m_budget(std::make_unique<ChannelQueue::ByteBudget>(0))
 {
-    m_queues.push_back(std::make_unique<ChannelQueue>(0));
+    m_queues.push_back(std::make_unique<ChannelQueue>(0, m_budget.get()));
 }
 
 SocketConnection::SocketConnection(int port, int socket)
@@ -156,6 +170,11 @@ void SocketConnection::connectToServer(int port, const std::string& host)
 
 void SocketConnection::sendMessage(int channel, const Utils::ByteArray& payload)
 {
+    // The peer would have to drop such a frame: nothing of it goes out.
+    if (payload.size() > FrameLimits::maxPayloadLength)
+        throw Utils::UIOException(Utils::Format("unable to send message: a payload of % bytes is above the "
+                                                "frame limit of % bytes") %
+                                  payload.size() % FrameLimits::maxPayloadLength);
     const std::vector<unsigned char> frame = encodeFrame(channel, payload);
     Utils::Threading::AutoLock lock(m_sendLock);
     const int socket = m_socket;
@@ -185,64 +204,138 @@ void SocketConnection::sendMessage(int channel, const Utils::ByteArray& payload)
     }
 }
 
-bool SocketConnection::readFully(unsigned char* into, std::size_t length, std::optional<Deadline> deadline,
+bool SocketConnection::readFully(int socket, unsigned char* into, std::size_t length, Deadline deadline,
                                  std::string& fault)
 {
-    const int socket = m_socket;
     std::size_t got = 0;
     while (got < length) {
-        if (deadline && !waitReady(socket, POLLIN, deadline)) {
+        const ssize_t read = readSome(socket, into + got, length - got, false, fault);
+        if (read < 0)
+            return false;
+        got += static_cast<std::size_t>(read);
+        if (got < length && read == 0 && !waitReady(socket, POLLIN, deadline)) {
             fault = "unable to receive message: no whole frame within the time-out";
-            return false;
-        }
-        const ssize_t read = ::recv(socket, into + got, length - got, 0);
-        if (read > 0) {
-            got += static_cast<std::size_t>(read);
-        } else if (read == 0) {
-            fault = "unable to receive message: connection broken by peer";
-            return false;
-        } else if (errno != EINTR) {
-            fault = Utils::formatLastError("unable to receive message");
             return false;
         }
     }
     return true;
 }
 
-std::pair<FrameHeader, Utils::ByteArray> SocketConnection::receiveMessage(std::optional<Deadline> deadline)
+std::optional<Utils::ByteArray> SocketConnection::readPayload(int socket, std::size_t length,
+                                                              Deadline deadline, std::string& fault)
 {
+    // A peer that announces a large frame gets room only for what it has sent.
+    constexpr std::size_t firstBlock = 64 * 1024;
+    std::unique_ptr<unsigned char[]> block;
+    std::size_t size = 0;
+    std::size_t got = 0;
+    while (got < length) {
+        if (got == size) {
+            const std::size_t grown = std::min(length, std::max(firstBlock, 2 * size));
+            auto larger = std::make_unique_for_overwrite<unsigned char[]>(grown);
+            std::copy_n(block.get(), got, larger.get());
+            block = std::move(larger);
+            size = grown;
+        }
+        if (!readFully(socket, block.get() + got, size - got, deadline, fault))
+            return std::nullopt;
+        got = size;
+    }
+    return Utils::ByteArray(block.release(), static_cast<int>(length));
+}
+
+std::optional<std::pair<FrameHeader, Utils::ByteArray>>
+SocketConnection::readFrame(std::optional<Deadline> firstByte, std::optional<Deadline> whole)
+{
+    if (!takeReadTurn(firstByte))
+        return std::nullopt;
     std::string fault;
-    FrameHeader header;
-    Utils::ByteArray payload;
+    std::optional<std::pair<FrameHeader, Utils::ByteArray>> frame;
     try {
         Utils::Threading::AutoLock lock(m_receiveLock);
-        if (m_socket == -1)
+        const int socket = m_socket;
+        if (socket == -1)
             throw Utils::UInvalidOperationException("IPC socket not opened");
         unsigned char head[FrameLimits::headerSize];
-        if (readFully(head, sizeof head, deadline, fault)) {
-            const DecodedHeader decoded = decodeFrameHeader(head);
-            if (!decoded.header) {
-                fault = decoded.fault;
-            } else {
-                header = *decoded.header;
-                const auto length = static_cast<std::size_t>(header.payloadLength());
-                if (length > 0) {
-                    auto bytes = std::make_unique<unsigned char[]>(length);
-                    if (readFully(bytes.get(), length, deadline, fault))
-                        payload = Utils::ByteArray(bytes.release(), static_cast<int>(length));
+        std::size_t got = 0;
+        bool begun = true;
+        if (firstByte) {
+            begun = waitReady(socket, POLLIN, firstByte);
+        } else {
+            // Waiting for a frame to begin has no bound: the first read blocks.
+            const ssize_t read = readSome(socket, head, sizeof head, true, fault);
+            begun = read > 0;
+            got = begun ? static_cast<std::size_t>(read) : 0;
+        }
+        if (begun) {
+            Deadline rest = std::chrono::steady_clock::now() + FrameLimits::frameTimeout;
+            if (whole)
+                rest = std::min(rest, *whole);
+            if (readFully(socket, head + got, sizeof head - got, rest, fault)) {
+                const DecodedHeader decoded = decodeFrameHeader(head);
+                if (!decoded.header) {
+                    fault = decoded.fault;
+                } else if (decoded.header->payloadLength() == 0) {
+                    frame.emplace(*decoded.header, Utils::ByteArray());
+                } else if (std::optional<Utils::ByteArray> payload = readPayload(
+                                   socket, static_cast<std::size_t>(decoded.header->payloadLength()), rest,
+                                   fault)) {
+                    frame.emplace(*decoded.header, *payload);
                 }
             }
         }
-    } catch (const std::bad_alloc&) {
-        // The rest of the frame is still in the socket: the stream cannot be read on.
-        close();
+    } catch (...) {
+        giveReadTurn();
+        // A failed allocation leaves the rest of the frame in the socket: the stream cannot be read on.
+        if (m_socket != -1)
+            close();
         throw;
     }
+    giveReadTurn();
     if (!fault.empty()) {
         close();
         throw Utils::UException(fault);
     }
-    return {header, payload};
+    return frame;
+}
+
+std::pair<FrameHeader, Utils::ByteArray> SocketConnection::receiveMessage(std::optional<Deadline> deadline)
+{
+    std::optional<std::pair<FrameHeader, Utils::ByteArray>> frame = readFrame(deadline, deadline);
+    if (!frame) {
+        close();
+        throw Utils::UException("unable to receive message: no whole frame within the time-out");
+    }
+    return std::move(*frame);
+}
+
+bool SocketConnection::takeReadTurn(std::optional<Deadline> deadline)
+{
+    Utils::Threading::ConditionAutoLock lock(m_turnGiven);
+    m_turnLock.assertHeld();
+    while (m_turnTaken) {
+        if (!deadline) {
+            m_turnGiven.wait();
+            continue;
+        }
+        const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        m_turnGiven.timedWait(static_cast<unsigned long>(left.count()));
+    }
+    m_turnTaken = true;
+    return true;
+}
+
+void SocketConnection::giveReadTurn()
+{
+    {
+        Utils::Threading::ConditionAutoLock lock(m_turnGiven);
+        m_turnLock.assertHeld();
+        m_turnTaken = false;
+    }
+    m_turnGiven.notify(true);
 }
 
 void SocketConnection::send(int channel, const Utils::ByteArray& payload)
@@ -261,13 +354,10 @@ Utils::ByteArray SocketConnection::receive(int channel)
 std::optional<Utils::ByteArray> SocketConnection::receive(int channel, Deadline deadline)
 {
     if (m_queues.size() < 2) {
-        const int socket = m_socket;
-        if (socket == -1)
-            throw Utils::UInvalidOperationException("IPC socket not opened");
-        if (!waitReady(socket, POLLIN, deadline))
+        std::optional<std::pair<FrameHeader, Utils::ByteArray>> frame = readFrame(deadline, std::nullopt);
+        if (!frame)
             return std::nullopt;
-        // A frame has begun: the rest gets its own bound.
-        return receiveMessage(std::chrono::steady_clock::now() + FrameLimits::firstFrameTimeout).second;
+        return frame->second;
     }
     bool timedOut = false;
     Utils::ByteArray payload = takeFromQueue(channel, deadline, timedOut);
@@ -343,15 +433,16 @@ int SocketConnection::localPort() const
     return ntohs(address.sin_port);
 }
 
-void SocketConnection::setChannelCount(int count, std::size_t capacity)
+void SocketConnection::setChannelCount(int count, std::size_t capacity, std::size_t byteLimit)
 {
     if (!isValidChannelCount(count))
         throw Utils::UInvalidOperationException("channel count " + std::to_string(count) + " is outside " +
                                                 std::to_string(FrameLimits::minChannels) + " to " +
                                                 std::to_string(FrameLimits::maxChannels));
     m_queues.clear();
+    m_budget = std::make_unique<ChannelQueue::ByteBudget>(byteLimit);
     for (int channel = 0; channel < count; ++channel)
-        m_queues.push_back(std::make_unique<ChannelQueue>(capacity));
+        m_queues.push_back(std::make_unique<ChannelQueue>(capacity, m_budget.get()));
 }
 
 ChannelQueue& SocketConnection::channelQueue(int channel)
@@ -377,8 +468,8 @@ void SocketConnection::identifyPeer(const std::string& procRoot)
     size = sizeof peer;
     if (::getpeername(m_socket, reinterpret_cast<sockaddr*>(&peer), &size) == -1)
         throw Utils::USystemException(Utils::formatLastError("getpeername()"));
-    const SocketEnd ownEnd = socketEnd(own);
-    const SocketEnd peerEnd = socketEnd(peer);
+    const SocketEnd ownEnd = socketEndOf(own);
+    const SocketEnd peerEnd = socketEndOf(peer);
     const PeerProcess found = PeerProcessLookup(procRoot).find(ownEnd, peerEnd);
     m_peerProcessName = found.name;
     m_peerProcessId = found.processId;

@@ -18,10 +18,12 @@
 #include "e2e/DepthStream.h"
 #include "kit/CameraKit.h"
 
+#include <atomic>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <exception>
 #include <mutex>
 #include <pthread.h>
@@ -101,6 +103,41 @@ private:
     const double m_framesPerSecond;
 };
 
+// Quits the context's loop on SIGTERM or SIGINT (blocked in every thread, taken here), from a thread of its
+// own that is joined before the context goes: it never reaches a context that is being torn down, and a
+// failure of the quit ends nothing but the loop.
+class QuitOnSignal
+{
+public:
+    QuitOnSignal(const Context& context, const sigset_t& signals)
+        : m_thread([this, &context, signals] {
+            const timespec step{0, 100'000'000};
+            while (!m_done) {
+                if (sigtimedwait(&signals, nullptr, &step) <= 0)
+                    continue;
+                try {
+                    context.quit();
+                } catch (const std::exception&) {
+                    // The loop has ended already, or the server has gone: either way there is nothing to
+                    // quit.
+                }
+                return;
+            }
+        })
+    {}
+    ~QuitOnSignal()
+    {
+        m_done = true;
+        m_thread.join();
+    }
+    QuitOnSignal(const QuitOnSignal&) = delete;
+    QuitOnSignal& operator=(const QuitOnSignal&) = delete;
+
+private:
+    std::atomic<bool> m_done{false};
+    std::thread m_thread;
+};
+
 int run(const std::string& statusPath, int port)
 {
     const char* rate = std::getenv(streamFramesPerSecondVariable);
@@ -132,13 +169,10 @@ int run(const std::string& statusPath, int port)
         context.startNodes();
         recorder.update([](ClientStatus& status) { status.streaming = true; });
 
-        // Detached: when the loop ends by a failure instead, the program ends without waiting for it.
-        std::thread([&] {
-            int signal = 0;
-            sigwait(&quitSignals, &signal);
-            context.quit();
-        }).detach();
-        context.run();
+        {
+            const QuitOnSignal quitter(context, quitSignals);
+            context.run();
+        }
 
         context.stopNodes();
         context.unregisterNode(node);

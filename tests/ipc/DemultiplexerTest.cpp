@@ -16,20 +16,47 @@ using namespace Kestravion;
 using namespace Kestravion::Test;
 using namespace std::chrono_literals;
 
+using Push = IPC::ChannelQueue::Push;
+
 TEST(ChannelQueue, PayloadsStopAtTheCapacityButMarkersAlwaysFit)
 {
     IPC::ChannelQueue queue(2);
-    EXPECT_TRUE(queue.pushPayload(toArray({1})));
-    EXPECT_TRUE(queue.pushPayload(toArray({2})));
-    EXPECT_FALSE(queue.pushPayload(toArray({3})));
+    EXPECT_EQ(queue.pushPayload(toArray({1})), Push::Queued);
+    EXPECT_EQ(queue.pushPayload(toArray({2})), Push::Queued);
+    EXPECT_EQ(queue.pushPayload(toArray({3})), Push::TooManyFrames);
     queue.pushMarker(IPC::ChannelQueue::Kind::Broken);
 
     EXPECT_EQ(toBytes(queue.pop(std::nullopt)->payload), Bytes{1});
-    EXPECT_TRUE(queue.pushPayload(toArray({4})));
+    EXPECT_EQ(queue.pushPayload(toArray({4})), Push::Queued);
     EXPECT_EQ(toBytes(queue.pop(std::nullopt)->payload), Bytes{2});
     EXPECT_EQ(queue.pop(std::nullopt)->kind, IPC::ChannelQueue::Kind::Broken);
     EXPECT_EQ(toBytes(queue.pop(std::nullopt)->payload), Bytes{4});
     EXPECT_FALSE(queue.pop(std::chrono::steady_clock::now() + 20ms).has_value());
+}
+
+// The queues of one connection share one count of bytes: what one queue holds leaves less room in the
+// others, and bytes taken out or cleared away make room again.
+TEST(ChannelQueue, QueuesOfAConnectionShareOneByteLimit)
+{
+    IPC::ChannelQueue::ByteBudget budget(10);
+    IPC::ChannelQueue first(0, &budget);
+    {
+        IPC::ChannelQueue second(0, &budget);
+        EXPECT_EQ(first.pushPayload(toArray(Bytes(6, 1))), Push::Queued);
+        EXPECT_EQ(second.pushPayload(toArray(Bytes(5, 2))), Push::TooManyBytes);
+        EXPECT_EQ(second.pushPayload(toArray(Bytes(4, 2))), Push::Queued);
+        EXPECT_EQ(budget.used(), 10u);
+        EXPECT_EQ(first.pushPayload(toArray({3})), Push::TooManyBytes);
+        second.pushMarker(IPC::ChannelQueue::Kind::Broken);
+        EXPECT_EQ(first.pop(std::nullopt)->payload.size(), 6);
+        EXPECT_EQ(budget.used(), 4u);
+        EXPECT_EQ(first.pushPayload(toArray(Bytes(6, 3))), Push::Queued);
+    }
+    // The second queue went with its 4 bytes.
+    EXPECT_EQ(budget.used(), 6u);
+    first.clear();
+    EXPECT_EQ(budget.used(), 0u);
+    EXPECT_EQ(first.pushPayload(toArray(Bytes(11, 4))), Push::TooManyBytes);
 }
 
 // A client's round trip through the echo server, as proof that the server still serves.

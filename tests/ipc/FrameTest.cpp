@@ -135,6 +135,19 @@ TEST_F(WireTest, SendToAPeerThatStopsReadingEndsAtTheDeadline)
     EXPECT_FALSE(connection.isOpen());
 }
 
+// A payload above the frame limit is refused before anything goes out, so the peer never meets a frame it
+// would have to drop, and the connection goes on; the largest payload that fits goes out whole.
+TEST_F(WireTest, PayloadAboveTheFrameLimitIsRefusedAtTheSender)
+{
+    const std::size_t largest = IPC::FrameLimits::maxTotalLength - IPC::FrameLimits::headerSize;
+    EXPECT_THROW(connection.send(0, toArray(Bytes(largest + 1, 7))), Utils::UIOException);
+    EXPECT_TRUE(connection.isOpen());
+    auto sending = std::async(std::launch::async, [&] { connection.send(1, toArray(Bytes(largest, 7))); });
+    EXPECT_EQ(peer->read(8), frameBytes(1, IPC::FrameLimits::maxTotalLength));
+    EXPECT_EQ(peer->read(largest).size(), largest);
+    sending.get();
+}
+
 TEST_F(WireTest, SendToAClosedPeerFailsWithoutASignal)
 {
     peer.reset();

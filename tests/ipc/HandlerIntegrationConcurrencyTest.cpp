@@ -31,16 +31,20 @@ protected:
         secondDepth = nodeOf(*second, depthNodeType);
     }
 
-    // A control request of the second client without a time-out, on a thread of its own.
+    // A control request of the second client without a time-out, on a thread of its own, once it is being
+    // served in the server.
     void startWaiting()
     {
+        const int before = RequestsInServer::of(requestNodeControl);
         waiter = std::thread([this] {
             waited.emplace(requestControl(*second, secondDepth, -1));
             answered = true;
         });
-        // Time for the request to reach the node; what the checks below expect holds either way.
-        std::this_thread::sleep_for(200ms);
+        ASSERT_TRUE(eventually([&] { return RequestsInServer::of(requestNodeControl) == before + 1; }));
     }
+
+    static constexpr std::int32_t requestNodeControl =
+            KVR::methodID(MethodClass::Context, "requestControl", "Node, int");
 
     static constexpr std::int32_t setThreshold =
             KVR::methodID(MethodClass::DepthNode, "setConfidenceThreshold");
@@ -62,7 +66,9 @@ TEST_F(ConcurrentClients, AWaitingControlRequestHoldsUpOnlyItsOwnConnection)
         EXPECT_EQ(first->call(setThreshold, firstDepth, int32(value)).bytes(), successWith());
         EXPECT_EQ(first->call(getThreshold, firstDepth).bytes(), successWith(int32(value)));
     }
+    // Still waiting in the server while the other connection was served.
     EXPECT_FALSE(answered.load());
+    EXPECT_EQ(RequestsInServer::of(requestNodeControl), 1);
     EXPECT_EQ(releaseControl(*first, firstDepth).bytes(), successWith());
     waiter.join();
     ASSERT_TRUE(waited);

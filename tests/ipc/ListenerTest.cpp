@@ -6,6 +6,7 @@
 
 #include "core/context/ContextServer.h"
 #include "foundation/FileUtils.h"
+#include "foundation/LittleEndian.h"
 
 #include "TransportPeers.h"
 
@@ -56,9 +57,10 @@ protected:
     int port() const { return listener->boundPort(); }
 
     // The set-up of a current client up to the accepted version, checking the server's frames byte for byte.
-    void setUpClient(RawSocket& client, const WireBytes& versionRequest = version(true, 1, 9, 0, 5))
+    void setUpClient(RawSocket& client, const WireBytes& versionRequest = version(true, 1, 9, 0, 5),
+                     std::int32_t channels = 2)
     {
-        client.write(frame(0, WireBytes().i32(2)));
+        client.write(frame(0, WireBytes().i32(channels)));
         client.write(frame(0, WireBytes().flag(false)));
         EXPECT_EQ(client.read(12), frame(0, WireBytes().i32(0)));
         client.write(frame(0, versionRequest));
@@ -87,12 +89,24 @@ protected:
 
 TEST_F(Listener, SetsUpACurrentClientFrameByFrame)
 {
-    // The client's frames: 12 bytes (channel count), 9 (legacy flag), 29 (version request).
-    EXPECT_EQ(frame(0, WireBytes().i32(2)).size(), 12u);
-    EXPECT_EQ(frame(0, WireBytes().flag(false)).size(), 9u);
-    EXPECT_EQ(frame(0, version(true, 1, 9, 0, 5)).size(), 29u);
+    std::atomic<SocketConnection*> connection{nullptr};
+    std::atomic<ContextImpl*> served{nullptr};
+    listener->create = [&, create = listener->create](SocketConnection& made, ContextImpl*& context,
+                                                      std::int32_t& id) {
+        create(made, context, id);
+        connection = &made;
+        served = context;
+    };
     auto client = RawSocket::connectTo(port());
-    setUpClient(client);
+    // What the server took from the client's frames: the channel count, then, once the legacy flag false
+    // was answered with the context id, the version request's every field, the reserved word included.
+    setUpClient(client, std::move(WireBytes().flag(true).i32(1).i32(9).i32(3).i32(7).i32(0x01020304)));
+    ASSERT_NE(connection.load(), nullptr);
+    EXPECT_EQ(connection.load()->channelCount(), 2);
+    const ContextImpl::ClientInfo recorded = served.load()->getClientInfo();
+    EXPECT_TRUE(recorded.flag);
+    EXPECT_EQ(recorded.value, 0x01020304u);
+    EXPECT_EQ(recorded.version, Version(1, 9, 3, 7));
     roundTrip(client);
     // An id outside the table: an empty reply, and the connection goes on.
     client.write(frame(0, WireBytes().i32(0).i32(0)));
@@ -213,6 +227,91 @@ TEST_F(Listener, EndsAConnectionOnHostileRequestsAndServesTheNextClient)
     }
 }
 
+// The request that the dispatcher of OversizeReply answers with one byte more than a frame carries.
+constexpr std::int32_t oversizeRequest = 0x7eadbeef;
+
+Utils::ByteArray answerOversize(ContextImpl* context, const Utils::ByteArray& request)
+{
+    if (request.size() < 4 || Utils::LittleEndian::load<std::int32_t>(request.data()) != oversizeRequest)
+        return KVR::dispatchRequest(context, request);
+    return toArray(Bytes(FrameLimits::maxTotalLength - FrameLimits::headerSize + 1, 0));
+}
+
+class OversizeReply : public Listener
+{
+protected:
+    OversizeReply() { listener = std::make_unique<Kestravion::Test::TestListener>(3600, 0, &answerOversize); }
+};
+
+// A reply that no frame can carry reaches the caller as a transport failure of its call, and the
+// connection goes on.
+TEST_F(OversizeReply, ReachesTheCallerAsATransportFailure)
+{
+    auto client = RawSocket::connectTo(port());
+    setUpClient(client);
+    client.write(frame(0, WireBytes().i32(oversizeRequest).i32(0)));
+    const std::vector<unsigned char> expected = frame(
+            0, WireBytes().i32(962867341).text(Utils::Format("a reply of % bytes is above the frame limit") %
+                                               (FrameLimits::maxTotalLength - FrameLimits::headerSize + 1)));
+    EXPECT_EQ(client.read(expected.size()), expected);
+    roundTrip(client);
+}
+
+// Whether the peer closes within 20 s.
+bool closesSoon(const RawSocket& client)
+{
+    for (int wait = 0; wait < 4; ++wait) {
+        if (client.peerClosed())
+            return true;
+    }
+    return false;
+}
+
+// The bytes waiting in a connection's queues count against one limit whatever their channel: a client that
+// fills channels the server never reads loses its connection, and the next client is served.
+TEST_F(Listener, EndsAConnectionWhoseQueuedBytesPassTheLimit)
+{
+    std::atomic<SocketConnection*> served{nullptr};
+    listener->create = [&served, create = listener->create](SocketConnection& connection,
+                                                            ContextImpl*& context, std::int32_t& id) {
+        create(connection, context, id);
+        served = &connection;
+    };
+    auto client = RawSocket::connectTo(port());
+    setUpClient(client, version(true, 1, 9, 0, 5), FrameLimits::maxChannels);
+    ASSERT_TRUE(Kestravion::Test::eventually([&] { return served.load() != nullptr; }));
+    const std::size_t limit = FrameLimits::serverQueuedBytes;
+    EXPECT_EQ(served.load()->queuedByteLimit(), limit);
+    constexpr std::size_t frameSize = 1024 * 1024;
+    const Bytes unread = Kestravion::Test::frameBytes(5, frameSize + 8, Bytes(frameSize, 0x5a));
+    const std::size_t fitting = limit / frameSize - 1;
+    for (std::size_t i = 0; i < fitting; ++i)
+        client.write(unread);
+    EXPECT_TRUE(Kestravion::Test::eventually(
+            [&] { return served.load()->queuedBytes() == fitting * frameSize; }));
+    // Below the limit the connection is served.
+    roundTrip(client);
+    const std::size_t room = limit - fitting * frameSize;
+    client.write(
+            Kestravion::Test::frameBytes(9, static_cast<std::int32_t>(room + 1 + 8), Bytes(room + 1, 1)));
+    EXPECT_TRUE(client.peerClosed());
+    EXPECT_TRUE(log.contains("WARNING:", Utils::Format("connection ended: peer flooded the connection: more "
+                                                       "than % bytes waiting") %
+                                                 limit));
+    expectServed();
+}
+
+// The rest of a frame must follow its header within the transport's time-out: a client that announces the
+// largest frame and stops loses its connection, and the next client is served.
+TEST_F(Listener, EndsAConnectionWhoseFrameStopsAfterItsHeader)
+{
+    auto client = RawSocket::connectTo(port());
+    setUpClient(client);
+    client.write(Kestravion::Test::frameBytes(0, FrameLimits::maxTotalLength, Bytes(100, 0)));
+    EXPECT_TRUE(closesSoon(client));
+    expectServed();
+}
+
 TEST_F(Listener, ServesOthersWhileAClientSendsNothing)
 {
     auto silent = RawSocket::connectTo(port());
@@ -266,30 +365,6 @@ TEST_F(Listener, ServesAContextOfTheLibrary)
     }
     EXPECT_TRUE(Kestravion::Test::eventually([&] { return listener->disconnected == 1; }));
     EXPECT_EQ(served.load(), nullptr);
-}
-
-// A context that something else keeps holding does not keep the connection's thread: after a bounded wait
-// it lets go with a warning, and the client's departure is still reported.
-TEST_F(Listener, LetsGoOfAContextSomeoneElseStillHolds)
-{
-    std::atomic<ContextImpl*> kept{nullptr};
-    listener->release = [&kept, release = listener->release](SocketConnection& connection,
-                                                             ContextImpl* context, std::int32_t id) {
-        context->incref();
-        kept = context;
-        release(connection, context, id);
-    };
-    {
-        auto client = RawSocket::connectTo(port());
-        setUpClient(client);
-    }
-    EXPECT_TRUE(Kestravion::Test::eventually([&] { return listener->disconnected == 1; }));
-    const std::vector<std::string> warnings = log.warnings();
-    EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [](const std::string& text) {
-        return text == "context 0 still held after the connection ended; letting go";
-    }));
-    ASSERT_NE(kept.load(), nullptr);
-    kept.load()->decref();
 }
 
 // The first client gets a context of the core that notifies it over its connection; the others get the

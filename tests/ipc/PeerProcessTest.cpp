@@ -2,12 +2,16 @@
 // what ss reports.
 #include "ipc/transport/PeerProcess.h"
 #include "foundation/FileUtils.h"
+#include "foundation/UException.h"
 #include "ipc/TransportPeers.h"
 #include "ipc/transport/SocketConnection.h"
 #include "support/ScratchDirectory.h"
+#include "support/WarningLog.h"
 
 #include <gtest/gtest.h>
 
+#include <netdb.h>
+#include <netinet/in.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -103,6 +107,51 @@ TEST_F(FakeProc, FailuresGiveTheUnknownProcess)
     EXPECT_EQ(gone.userId, 1001);
 
     EXPECT_EQ(IPC::PeerProcessLookup(scratch.path() + "/missing").find(server, peer).processId, -1);
+}
+
+// What the failures say: the socket table that cannot be opened with the reason, and every process that
+// cannot be named with the ERROR line of its command line.
+TEST_F(FakeProc, FailuresSayWhatCouldNotBeRead)
+{
+    fs::remove(root() + "/net/tcp");
+    try {
+        IPC::PeerProcessLookup(root()).findSocket(server, peer);
+        ADD_FAILURE() << "a missing socket table was read";
+    } catch (const Utils::UIOException& failure) {
+        EXPECT_EQ(failure.message(), "cannot open " + root() + "/net/tcp: No such file or directory");
+    }
+
+    const WarningLog log;
+    const IPC::PeerProcessLookup lookup(root());
+    // A command line that cannot be read, and one of a process that is not there.
+    fs::remove(root() + "/20/cmdline");
+    fs::create_directories(root() + "/20/cmdline");
+    EXPECT_EQ(lookup.readProcessName(20), "<unknown>");
+    EXPECT_TRUE(log.contains("ERROR:", "cannot read " + root() + "/20/cmdline: Is a directory"));
+    // With no socket line, the lookup reads the command line of no process (-1).
+    const IPC::PeerProcess noLine = lookup.find(server, {"127.0.0.1", 40001});
+    EXPECT_EQ(noLine.name, "<unknown>");
+    EXPECT_TRUE(log.contains("ERROR:", "cannot read " + root() + "/-1/cmdline: No such file or directory"));
+}
+
+// A socket address that cannot be written as text fails with the resolver's reason.
+TEST(SocketEnd, AnAddressOfNoKnownFamilyFailsWithTheResolversReason)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_UNSPEC;
+    try {
+        IPC::socketEndOf(address);
+        ADD_FAILURE() << "an address of no family was written";
+    } catch (const Utils::USystemException& failure) {
+        EXPECT_EQ(failure.message(), std::string("unable to convert network address into textual form: ") +
+                                             ::gai_strerror(EAI_FAMILY));
+    }
+    address.sin_family = AF_INET;
+    address.sin_port = htons(6809);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const IPC::SocketEnd end = IPC::socketEndOf(address);
+    EXPECT_EQ(end.address, "127.0.0.1");
+    EXPECT_EQ(end.port, 6809);
 }
 
 TEST_F(FakeProc, CommandLineIsReadUpToItsBound)

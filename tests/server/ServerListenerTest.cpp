@@ -1,24 +1,34 @@
 // The server program's listener in the test process, over wire clients: every connection's context is id 0
-// in its own registry, and the client events reach just the contexts that run their loops with the event
-// enabled, from a worker that a client slow to read holds up alone.
+// in its own registry; the client events reach just the contexts that run their loops with the event
+// enabled, from a worker that a client slow to read holds up alone; a raise waits for a single-channel
+// client only until its deadline; a context that outlives its connection reaches nothing of it.
 #include <Kestravion/Context.h>
 
 #include "core/SharedMemoryScope.h"
+#include "core/devices/DeviceManager.h"
 #include "foundation/MakeCounted.h"
+#include "ipc/dispatch/MethodTable.h"
+#include "ipc/session/ConnectionList.h"
+#include "ipc/support/RawWireClient.h"
 #include "ipc/support/ServerListener.h"
 #include "ipc/support/WireClient.h"
 #include "kit/support/CameraKitTest.h"
 #include "support/Eventually.h"
 #include "support/FakeObjects.h"
 #include "support/FileBytes.h"
+#include "support/ScratchDirectory.h"
+#include "support/WarningLog.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <future>
 #include <latch>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -82,6 +92,7 @@ class ServerListenerTest : public CameraKitTest
 protected:
     void SetUp() override { ASSERT_TRUE(listener.start()); }
 
+    WarningLog log{WarningLog::ExceptionLines::Skipped};
     SharedMemoryScope sharedMemory;
     ServerListener listener;
 };
@@ -123,6 +134,114 @@ TEST_F(ServerListenerTest, ClientSlowToReadHoldsUpNobodyElse)
     notRunning->setRunning(true);
     WireClient fourth(listener.boundPort());
     EXPECT_EQ(eventsSentOnceThere(*notRunning, 1), std::vector<std::int32_t>{clientConnectedID});
+}
+
+// With one channel the connection's request thread and a raiser that waits for the client's
+// acknowledgement read the same socket. A client that answers a notification with a request is served, and
+// the raise, which holds the device manager, waits for the acknowledgement only until its deadline: then a
+// second client is set up and lists the devices, and the first client is still served.
+TEST_F(ServerListenerTest, ASingleChannelClientHoldsUpARaiseOnlyUntilItsDeadline)
+{
+    using KVR::MethodClass;
+    constexpr std::int32_t getServerVersion = KVR::methodID(MethodClass::Context, "getServerVersion");
+    constexpr std::int32_t getDevices = KVR::methodID(MethodClass::Context, "_p_getDevices");
+    auto single = std::make_unique<RawWireClient>(listener.boundPort(), 1);
+    // The device manager runs once the first list is asked for.
+    ASSERT_EQ(single->call(getDevices, single->contextID()).objects().size(), 1u);
+    single->post(0, WireBytes().i32(-3).flag(true));
+    ASSERT_EQ(WireReader(single->next().value().payload).i32(), 0);
+    single->post(0, WireBytes().i32(Context::DeviceAddedEvent::eventID).i32(single->contextID()).flag(true));
+    ASSERT_EQ(WireReader(single->next().value().payload).i32(), 0);
+
+    FakeEnumerator::add(cameraFunctions(kitCameras[1])[0]);
+    const std::optional<RawWireClient::Frame> notification = single->next();
+    ASSERT_TRUE(notification);
+    EXPECT_EQ(WireReader(notification->payload).i32(), Context::DeviceAddedEvent::eventID);
+    EXPECT_TRUE(single->call(getServerVersion, single->contextID()).succeeded());
+
+    auto devicesOfSecond = std::async(std::launch::async, [&] {
+        WireClient second(listener.boundPort());
+        return second.callContext(getDevices).objects().size();
+    });
+    const bool answered = devicesOfSecond.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    if (!answered)
+        single.reset();
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(devicesOfSecond.get(), 2u);
+    const std::vector<std::string> warnings = log.warnings();
+    EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [](const std::string& text) {
+        return text.find("no acknowledgement within 5000 ms, event skipped for it") != std::string::npos;
+    }));
+    EXPECT_TRUE(single->call(getServerVersion, single->contextID()).succeeded());
+}
+
+class DeviceOpening : public CameraKitTest
+{};
+
+// The cameras are opened for the first client that passes the peer check, not at accept: a refused peer
+// leaves them closed.
+TEST_F(DeviceOpening, ARefusedPeerLeavesTheDevicesClosed)
+{
+    WarningLog log{WarningLog::ExceptionLines::Skipped};
+    SharedMemoryScope sharedMemory;
+    // No socket table: no peer can be identified, so every one is refused.
+    const ScratchDirectory emptyProc;
+    ServerListener listener;
+    listener.setProcRoot(emptyProc.path());
+    ASSERT_TRUE(listener.start());
+    {
+        const RawSocket refused = RawSocket::connectTo(listener.boundPort());
+        refused.write(frameBytes(0, 12, {2, 0, 0, 0}));
+        EXPECT_TRUE(refused.peerClosed());
+    }
+    EXPECT_TRUE(log.contains("WARNING:",
+                             "ConnectionListener: connection error: the peer's socket was not found"));
+    Core::DeviceManager* opened = Core::DeviceManager::existingInstance();
+    EXPECT_EQ(opened, nullptr);
+    if (opened)
+        Core::DeviceManager::release();
+}
+
+// The program's listener whose release keeps one more reference on each context, as a raise to clients
+// that stopped reading keeps every live context for seconds.
+class HoldingListener : public ServerListener
+{
+public:
+    ~HoldingListener() override { stop(); }
+
+    void releaseContext(IPC::SocketConnection& connection, ContextImpl* context, std::int32_t id) override
+    {
+        context->incref();
+        kept = context;
+        ServerConnectionListener::releaseContext(connection, context, id);
+    }
+
+    std::atomic<ContextImpl*> kept{nullptr};
+};
+
+class HeldContext : public CameraKitTest
+{
+protected:
+    WarningLog log{WarningLog::ExceptionLines::Skipped};
+    SharedMemoryScope sharedMemory;
+    HoldingListener listener;
+};
+
+// The connection's thread lets go of a context that someone else still holds after a bounded wait, and the
+// connection is freed with its entry; the context, going last, must reach nothing of it.
+TEST_F(HeldContext, GoesAfterItsConnectionWithoutReachingIt)
+{
+    ASSERT_TRUE(listener.start());
+    {
+        WireClient client(listener.boundPort());
+    }
+    // Reported gone and its entry, the connection with it, freed.
+    ASSERT_TRUE(eventually([&] {
+        return listener.disconnected.load() == 1 && IPC::ConnectionList::instance().count() == 0;
+    }));
+    EXPECT_TRUE(log.contains("WARNING:", "context 0 still held after the connection ended; letting go"));
+    ASSERT_NE(listener.kept.load(), nullptr);
+    listener.kept.load()->decref();
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include <Kestravion/Context.h>
 
 #include "ipc/TransportPeers.h"
+#include "ipc/dispatch/MethodTable.h"
+#include "ipc/support/RawWireClient.h"
 #include "ipc/transport/Frame.h"
 #include "support/CallHandler.h"
 #include "support/Eventually.h"
@@ -21,6 +23,7 @@
 #include <mutex>
 #include <ostream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -71,6 +74,48 @@ std::optional<std::pair<pid_t, int>> anyExit()
         return std::nullopt;
     return std::pair{got, WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status)};
 }
+
+// The bytes that the server's end of the connection from a client's local port holds unread, and those
+// that the client's end holds not yet taken by the server's end; none while the connection is not listed.
+std::optional<std::pair<long, long>> unreadBytes(int serverPort, int clientPort)
+{
+    const std::string server = "127.0.0.1:" + std::to_string(serverPort);
+    const std::string client = "127.0.0.1:" + std::to_string(clientPort);
+    std::optional<long> unread, unsent;
+    std::istringstream lines(commandOutput("ss -tnH"));
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string state, local, peer;
+        long receiveQueue = 0;
+        long sendQueue = 0;
+        words >> state >> receiveQueue >> sendQueue >> local >> peer;
+        if (local == server && peer == client)
+            unread = receiveQueue;
+        if (local == client && peer == server)
+            unsent = sendQueue;
+    }
+    if (!unread || !unsent)
+        return std::nullopt;
+    return std::pair{*unread, *unsent};
+}
+
+// The instance id of the depth node of the first device, as a client program finds it.
+std::int32_t depthNodeOf(const RawWireClient& client)
+{
+    using KVR::MethodClass;
+    constexpr std::int32_t depthNodeType = 14;
+    const std::vector<WireObject> devices =
+            client.call(KVR::methodID(MethodClass::Context, "_p_getDevices"), client.contextID()).objects();
+    for (const WireObject& node :
+         client.call(KVR::methodID(MethodClass::Device, "_p_getNodes"), devices.at(0).id).objects()) {
+        if (node.typeID == depthNodeType)
+            return node.id;
+    }
+    throw std::runtime_error("the device has no depth node");
+}
+
+constexpr std::int32_t requestNodeControl =
+        KVR::methodID(KVR::MethodClass::Context, "requestControl", "Node, int");
 
 class ServerProgram : public testing::Test
 {
@@ -224,6 +269,27 @@ TEST_F(ServerProgram, LogToDashIsLostOnceADaemon)
     EXPECT_EQ(endWith(SIGTERM, theDaemon()), 0);
 }
 
+// A log file that cannot be opened: the program says so on its standard error before it becomes a daemon,
+// and the daemon serves with its log going nowhere.
+TEST_F(ServerProgram, LogFileThatCannotBeOpenedIsReportedAndTheDaemonServes)
+{
+    const std::string unreachable = scratch.file("missing") + "/server.log";
+    const std::string said =
+            "cannot open the log file " + unreachable + ": No such file or directory - logging to /dev/null";
+    ChildProcess starter({.arguments = {"-o", unreachable}, .captureOutput = true, .captureErrors = true});
+    const std::string output = starter.readOutputToEnd();
+    EXPECT_NE(output.find(said), std::string::npos) << output;
+    EXPECT_EQ(starter.waitForExit(), 0);
+    const pid_t daemon = theDaemon();
+    EXPECT_TRUE(eventually([] { return listensOn(6809); }));
+    ChildProcess client(clientProgram(), {.arguments = {"6809"}, .captureOutput = true, .feedInput = true});
+    EXPECT_TRUE(client.outputShows("connected"));
+    client.closeInput();
+    EXPECT_EQ(client.waitForExit(), 0);
+    EXPECT_EQ(endWith(SIGTERM, daemon), 0);
+    EXPECT_FALSE(std::filesystem::exists(unreachable));
+}
+
 // The library's start: it waits for the end of a pipe, which comes once the daemon runs; a daemon that no
 // client reaches then ends by itself.
 TEST_F(ServerProgram, ClosedDescriptorEndsTheStartersWaitAndNoFirstClientEndsTheDaemon)
@@ -290,7 +356,8 @@ TEST_F(ServerProgram, SecondServerDetachesLogsTheRunningInstanceAndEndsWithOne)
 class ServerSignal : public ServerProgram, public testing::WithParamInterface<int>
 {};
 
-// A termination signal ends the server through its releases, with a client connected: the lock is free
+// A termination signal ends the server through its releases, with an idle client connected and a client
+// whose request waits without a time-out for a node that a client who came after it holds: the lock is free
 // again, /dev/shm is empty and the log is closed.
 TEST_P(ServerSignal, EndsTheServerThroughItsReleases)
 {
@@ -298,6 +365,17 @@ TEST_P(ServerSignal, EndsTheServerThroughItsReleases)
     EXPECT_TRUE(lockIsHeld());
     ChildProcess client(clientProgram(), {.arguments = {"6809"}, .captureOutput = true, .feedInput = true});
     ASSERT_TRUE(client.outputShows("connected"));
+    const RawWireClient waiting(6809);
+    const RawWireClient holding(6809);
+    ASSERT_TRUE(holding.call(requestNodeControl, holding.contextID(),
+                             WireBytes().i32(depthNodeOf(holding)).i32(0))
+                        .succeeded());
+    waiting.postRequest(requestNodeControl, waiting.contextID(),
+                        WireBytes().i32(depthNodeOf(waiting)).i32(-1));
+    // The server has read the request off the socket: its request thread takes it next and waits.
+    EXPECT_TRUE(eventually([&] {
+        return unreadBytes(6809, waiting.localPort()) == std::pair<long, long>{0, 0};
+    }));
 
     EXPECT_EQ(endWith(GetParam(), server->pid()), 0);
     const std::string text = fileText(log);

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "core/SharedMemoryScope.h"
+#include "foundation/LittleEndian.h"
+#include "ipc/dispatch/Dispatcher.h"
 #include "ipc/dispatch/MethodTable.h"
 #include "kit/support/CameraKitTest.h"
 #include "support/Eventually.h"
@@ -17,7 +19,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -30,6 +34,51 @@ using KVR::MethodClass;
 inline constexpr std::int32_t audioNodeType = 1;
 inline constexpr std::int32_t colorNodeType = 2;
 inline constexpr std::int32_t depthNodeType = 14;
+
+// The requests of each method id that the server is serving at the moment: the server's dispatcher, wrapped,
+// counts them, so that a test sees a request arrive in the server and wait there.
+class RequestsInServer
+{
+public:
+    static int of(std::int32_t method)
+    {
+        std::lock_guard<std::mutex> lock(mutex());
+        const auto found = counts().find(method);
+        return found == counts().end() ? 0 : found->second;
+    }
+
+    static Utils::ByteArray dispatch(ContextImpl* context, const Utils::ByteArray& request)
+    {
+        const std::int32_t method =
+                request.size() >= 4 ? Utils::LittleEndian::load<std::int32_t>(request.data()) : 0;
+        change(method, 1);
+        try {
+            Utils::ByteArray reply = KVR::dispatchRequest(context, request);
+            change(method, -1);
+            return reply;
+        } catch (...) {
+            change(method, -1);
+            throw;
+        }
+    }
+
+private:
+    static void change(std::int32_t method, int by)
+    {
+        std::lock_guard<std::mutex> lock(mutex());
+        counts()[method] += by;
+    }
+    static std::mutex& mutex()
+    {
+        static std::mutex lock;
+        return lock;
+    }
+    static std::map<std::int32_t, int>& counts()
+    {
+        static std::map<std::int32_t, int> byMethod;
+        return byMethod;
+    }
+};
 
 class KitClients : public CameraKitTest
 {
@@ -110,7 +159,7 @@ protected:
 
     WarningLog log{WarningLog::ExceptionLines::Skipped};
     SharedMemoryScope sharedMemory;
-    ServerListener listener;
+    ServerListener listener{3600, 0, &RequestsInServer::dispatch};
     std::unique_ptr<WireClient> first;
     std::unique_ptr<WireClient> second;
 };

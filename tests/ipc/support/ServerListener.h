@@ -25,6 +25,8 @@ public:
 
     ~ServerListener() override { stop(); }
 
+    using IPC::ConnectionListener::setProcRoot;
+
     void onClientConnected(const std::string& processName, int processId, const std::string& address,
                            int port) override
     {

@@ -130,6 +130,8 @@ public:
         std::vector<std::string> arguments{};
         std::map<std::string, std::string> environment{};
         bool captureOutput = false;
+        // With captureOutput: the standard error goes to the same pipe.
+        bool captureErrors = false;
         bool feedInput = false;
     };
 
@@ -154,6 +156,8 @@ public:
             throw std::runtime_error("cannot make a pipe");
         if (options.captureOutput)
             posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+        if (options.captureOutput && options.captureErrors)
+            posix_spawn_file_actions_adddup2(&actions, output[1], STDERR_FILENO);
         if (options.feedInput)
             posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
         const int spawned = posix_spawn(&m_pid, program.c_str(), &actions, nullptr,
