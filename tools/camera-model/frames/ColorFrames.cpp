@@ -1,5 +1,5 @@
 // The colour test frames: colour bars, their YUY2 form and their JPEG encoding.
-#include "kit/frames/ColorFrames.h"
+#include "camera-model/frames/ColorFrames.h"
 
 #include <turbojpeg.h>
 

@@ -1,5 +1,5 @@
 // The geometry of the depth test scene: distances and phases per pixel.
-#include "kit/frames/DepthScene.h"
+#include "camera-model/frames/DepthScene.h"
 
 #include <cmath>
 
