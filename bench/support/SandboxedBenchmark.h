@@ -14,7 +14,8 @@
 
 // kestravion_add_sandboxed_benchmark defines KESTRAVION_SANDBOX, KESTRAVION_STAGE, the program's name
 // (KESTRAVION_BENCHMARK_NAME), its plug-in list (KESTRAVION_BENCHMARK_PLUGINS) and the environment variable
-// that tells the program it already runs inside the sandbox (KESTRAVION_BENCHMARK_SANDBOXED).
+// that tells the program it already runs inside the sandbox (KESTRAVION_BENCHMARK_SANDBOXED); an emulated
+// benchmark's camera rig (KESTRAVION_BENCHMARK_RIG), which the sandbox starts the program under.
 namespace Kestravion::Bench {
 
 // Runs this program again inside the sandbox, with the benchmark's plug-ins as the only ones installed.
@@ -35,6 +36,10 @@ inline int runInSandbox(char** argv)
                                  const_cast<char*>("--plugins"),
                                  const_cast<char*>(KESTRAVION_BENCHMARK_PLUGINS),
                                  const_cast<char*>("--"),
+#ifdef KESTRAVION_BENCHMARK_RIG
+                                 const_cast<char*>(KESTRAVION_BENCHMARK_RIG),
+                                 const_cast<char*>("--"),
+#endif
                                  self};
     for (char** argument = argv + 1; *argument; ++argument)
         arguments.push_back(*argument);
