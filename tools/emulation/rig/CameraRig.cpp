@@ -7,9 +7,9 @@
 //
 // The command runs as the rig's child with the testbed (UMOCKDEV_DIR), the preloaded libraries (this
 // project's first, then umockdev's, after any the caller preloads) and the control area and socket named
-// in its environment; the rig ends with the child's status. Commands (RigCommands.h) come one a line from
-// the control socket, each answered with one line, and from the script: one "<milliseconds> <command>" a
-// line, the time counted from the child's start.
+// in its environment, and the rig's folder first in its PATH; the rig ends with the child's status. Commands
+// (RigCommands.h) come one a line from the control socket, each answered with one line, and from the script:
+// one "<milliseconds> <command>" a line, the time counted from the child's start.
 #include "emulation/ControlArea.h"
 #include "emulation/rig/FrameRings.h"
 #include "emulation/rig/RigCommands.h"
@@ -281,6 +281,9 @@ int main(int argc, char** argv)
             setenv(socketVariable, socketPath.c_str(), 1);
             setenv("UMOCKDEV_DIR", testbed.root().c_str(), 1);
             setenv("LD_PRELOAD", preloads(preload).c_str(), 1);
+            // So that camera-rig --send works from inside.
+            const char* path = std::getenv("PATH");
+            setenv("PATH", (ownFolder() + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
             unsetenv(callerPreloadVariable);
             if (!options.alsaConfig.empty())
                 setenv("ALSA_CONFIG_PATH", ("/usr/share/alsa/alsa.conf:" + options.alsaConfig).c_str(), 1);
