@@ -228,6 +228,26 @@ TEST_F(VideoNodeTest, MissingFramesNeverArriveAndOversizedOnesFillTheBufferAsBro
     EXPECT_EQ(buffer.bytesused, buffer.length);
 }
 
+TEST_F(VideoNodeTest, ASuspendedCameraSendsNoFramesUntilItResumes)
+{
+    Node node("/dev/video0", O_RDWR | O_NONBLOCK);
+    node.start(2);
+    ASSERT_EQ(rigCommand("suspend"), "ok");
+    // Frames fall due meanwhile; none arrives, and the poll waits for them without spinning.
+    const auto started = std::chrono::steady_clock::now();
+    timespec before{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
+    EXPECT_EQ(node.poll(200) & POLLIN, 0);
+    timespec after{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 190ms);
+    EXPECT_LT((after.tv_sec - before.tv_sec) * 1000000000L + after.tv_nsec - before.tv_nsec, 50000000L);
+    ASSERT_EQ(rigCommand("resume"), "ok");
+    EXPECT_TRUE(node.poll(2000) & POLLIN);
+    v4l2_buffer buffer{};
+    EXPECT_EQ(node.dequeue(buffer), 0);
+}
+
 TEST_F(VideoNodeTest, IoctlsFailOnDemand)
 {
     const Node node("/dev/video1");

@@ -582,8 +582,7 @@ int VideoFile::dequeue(void* argument, Lock& lock, bool nonBlocking)
             return m_queue->queuedOrder.empty() ? EINVAL : EIO;
         if (nonBlocking)
             return EAGAIN;
-        const auto due = m_function.control().unpaced() ? now : frameDue(m_nextFrame);
-        m_function.wake.wait_until(lock, std::min({due, now + unplugSlice, limit}));
+        m_function.wake.wait_until(lock, std::min({nextWake(now), now + unplugSlice, limit}));
         if (unplugged())
             return ENODEV;
         if (!m_streaming || !m_queue)
@@ -606,6 +605,14 @@ int VideoFile::dequeue(void* argument, Lock& lock, bool nonBlocking)
     record.flags = buffer.flags | V4L2_BUF_FLAG_TIMESTAMP_MONOTONIC | V4L2_BUF_FLAG_TSTAMP_SRC_SOE |
                    (buffer.mappings > 0 ? V4L2_BUF_FLAG_MAPPED : 0);
     return copyOut(argument, record);
+}
+
+Clock::time_point VideoFile::nextWake(Clock::time_point now) const
+{
+    // A suspended camera sends nothing, however many frames are overdue: only the next slice wakes.
+    if (m_function.control().suspended())
+        return now + unplugSlice;
+    return m_function.control().unpaced() ? now : frameDue(m_nextFrame);
 }
 
 Clock::time_point VideoFile::frameDue(uint64_t frame) const
@@ -960,7 +967,7 @@ short VideoFile::poll(short events, Clock::time_point& wakeAt)
         return static_cast<short>(events & (POLLIN | POLLRDNORM));
     if (m_queue->queuedOrder.empty())
         return POLLERR;
-    wakeAt = std::min(wakeAt, m_function.control().unpaced() ? now : frameDue(m_nextFrame));
+    wakeAt = std::min(wakeAt, nextWake(now));
     return 0;
 }
 

@@ -145,6 +145,8 @@ private:
     void receiveFrames(Clock::time_point now);
     void fill(BufferQueue::Buffer& buffer, uint32_t index, uint64_t frame);
     Clock::time_point frameDue(uint64_t frame) const;
+    // When a waiter should look again for a frame.
+    Clock::time_point nextWake(Clock::time_point now) const;
     const Control* findControl(uint32_t id) const;
     const Control* nextControl(uint32_t id) const;
     int checkControlValue(const Control& control, int64_t value) const;
