@@ -105,8 +105,8 @@ std::unique_ptr<ControlArea> ControlArea::create(const std::string& path, const 
     layout->plugged.store(1);
     layout->connection.store(1);
     layout->version = Layout::expectedVersion;
-    std::atomic_thread_fence(std::memory_order_release);
-    layout->magic = Layout::expectedMagic;
+    // Last: a reader takes the file for a control area only once the rest is written.
+    __atomic_store_n(&layout->magic, Layout::expectedMagic, __ATOMIC_RELEASE);
     return std::unique_ptr<ControlArea>(new ControlArea(path, layout, findCamera(camera.name)));
 }
 
@@ -125,7 +125,8 @@ std::unique_ptr<ControlArea> ControlArea::attach(const std::string& path)
         return nullptr;
     auto* layout = static_cast<Layout*>(memory);
     const CameraDescription* camera = nullptr;
-    if (layout->magic == Layout::expectedMagic && layout->version == Layout::expectedVersion)
+    if (__atomic_load_n(&layout->magic, __ATOMIC_ACQUIRE) == Layout::expectedMagic &&
+        layout->version == Layout::expectedVersion)
         camera =
                 findCamera(std::string_view(layout->camera, strnlen(layout->camera, sizeof(layout->camera))));
     if (!camera) {

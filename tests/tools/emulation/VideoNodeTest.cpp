@@ -296,6 +296,12 @@ TEST_F(VideoNodeTest, BadArgumentsAreRefusedWithoutHarm)
     EXPECT_EQ(call(node.fd(), VIDIOC_QUERYCAP, nullptr), EFAULT);
     EXPECT_EQ(call(node.fd(), VIDIOC_QUERYCAP, reinterpret_cast<void*>(16)), EFAULT);
     EXPECT_EQ(call(node.fd(), _IOR('V', 250, int), nullptr), ENOTTY);
+    // An address the compiler cannot see through.
+    static volatile uintptr_t unmapped = 16;
+    EXPECT_EQ(::poll(reinterpret_cast<pollfd*>(unmapped), 1, 0), -1);
+    EXPECT_EQ(errno, EFAULT);
+    EXPECT_EQ(::select(node.fd() + 1, reinterpret_cast<fd_set*>(unmapped), nullptr, nullptr, nullptr), -1);
+    EXPECT_EQ(errno, EFAULT);
     v4l2_fmtdesc description{};
     description.type = V4L2_BUF_TYPE_VIDEO_OUTPUT;
     EXPECT_EQ(call(node.fd(), VIDIOC_ENUM_FMT, &description), EINVAL);

@@ -2,6 +2,7 @@
 // wraps, and the table of the descriptors it answers for.
 #include "emulation/ControlArea.h"
 #include "emulation/preload/RealCalls.h"
+#include "emulation/preload/UserMemory.h"
 #include "emulation/preload/VideoNode.h"
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/sysmacros.h>
 #include <vector>
 
@@ -212,8 +214,20 @@ void* mapNode(VideoFile& file, void* address, std::size_t length, int protection
 
 // The poll of a set that holds emulated descriptors: the others go to the C library's poll, the emulated
 // ones are answered here, and the wait is cut into slices no longer than the next frame or an unplug check.
-int pollSet(pollfd* fds, nfds_t count, const timespec* timeout, const sigset_t* mask)
+int pollSet(pollfd* userFds, nfds_t count, const timespec* userTimeout, const sigset_t* mask)
 {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && count > limit.rlim_cur)
+        return fail(EINVAL);
+    // The caller's array and time-out are read as the kernel reads them: a bad address is EFAULT.
+    std::vector<pollfd> fds(count);
+    if (const int error = copyFromUser(fds.data(), userFds, count * sizeof(pollfd)))
+        return fail(error);
+    timespec timeoutCopy{};
+    if (userTimeout)
+        if (const int error = copyFromUser(&timeoutCopy, userTimeout, sizeof timeoutCopy))
+            return fail(error);
+    const timespec* timeout = userTimeout ? &timeoutCopy : nullptr;
     std::vector<std::shared_ptr<VideoFile>> files(count);
     bool any = false;
     for (nfds_t i = 0; i < count; ++i) {
@@ -221,8 +235,8 @@ int pollSet(pollfd* fds, nfds_t count, const timespec* timeout, const sigset_t* 
         any = any || files[i];
     }
     if (!any)
-        return real().ppoll(fds, count, timeout, mask);
-    std::vector<pollfd> others(fds, fds + count);
+        return real().ppoll(userFds, count, userTimeout, mask);
+    std::vector<pollfd> others = fds;
     for (nfds_t i = 0; i < count; ++i)
         if (files[i])
             others[i].fd = -1;
@@ -253,8 +267,11 @@ int pollSet(pollfd* fds, nfds_t count, const timespec* timeout, const sigset_t* 
                 fds[i].revents = others[i].revents;
                 ready += others[i].revents != 0;
             }
-        if (ready > 0 || Clock::now() >= deadline)
+        if (ready > 0 || Clock::now() >= deadline) {
+            if (const int error = copyToUser(userFds, fds.data(), count * sizeof(pollfd)))
+                return fail(error);
             return ready;
+        }
     }
 }
 
@@ -302,13 +319,43 @@ int selectSet(int count, fd_set* readable, fd_set* writable, fd_set* failed, con
 
 bool setHoldsNode(int count, const fd_set* readable, const fd_set* writable, const fd_set* failed)
 {
-    if (!emulator)
-        return false;
     for (int fd = 0; fd < count && fd < FD_SETSIZE; ++fd)
         for (const fd_set* set : {readable, writable, failed})
             if (set && FD_ISSET(fd, set) && fileOf(fd))
                 return true;
     return false;
+}
+
+// select and pselect: the sets are read as the kernel reads them (a bad address is EFAULT); only a call whose
+// sets hold an emulated descriptor is answered here, the rest go to the C library untouched.
+template <typename Real>
+int selectWith(int count, fd_set* readable, fd_set* writable, fd_set* failed, const timespec* timeout,
+               const sigset_t* mask, Real realSelect)
+{
+    if (!emulator || count < 0)
+        return realSelect();
+    const std::size_t bytes = (static_cast<std::size_t>(std::min(count, FD_SETSIZE)) + 7) / 8;
+    fd_set copies[3];
+    fd_set* sets[3] = {readable, writable, failed};
+    for (int i = 0; i < 3; ++i) {
+        FD_ZERO(&copies[i]);
+        if (sets[i])
+            if (const int error = copyFromUser(&copies[i], sets[i], bytes))
+                return fail(error);
+    }
+    fd_set* local[3];
+    for (int i = 0; i < 3; ++i)
+        local[i] = sets[i] ? &copies[i] : nullptr;
+    if (!setHoldsNode(count, local[0], local[1], local[2]))
+        return realSelect();
+    const int result = selectSet(count, local[0], local[1], local[2], timeout, mask);
+    if (result < 0)
+        return -1;
+    for (int i = 0; i < 3; ++i)
+        if (sets[i])
+            if (const int error = copyToUser(sets[i], &copies[i], bytes))
+                return fail(error);
+    return result;
 }
 
 // A descriptor that now refers to the same open file as another.
@@ -413,30 +460,52 @@ KESTRAVION_EXPORT int poll(pollfd* fds, nfds_t count, int timeout)
     if (!emulator)
         return real().poll(fds, count, timeout);
     const timespec limit{timeout / 1000, (timeout % 1000) * 1000000L};
-    return pollSet(fds, count, timeout < 0 ? nullptr : &limit, nullptr);
+    try {
+        return pollSet(fds, count, timeout < 0 ? nullptr : &limit, nullptr);
+    } catch (...) {
+        return fail(ENOMEM);
+    }
 }
 
 KESTRAVION_EXPORT int ppoll(pollfd* fds, nfds_t count, const timespec* timeout, const sigset_t* mask)
 {
     if (!emulator)
         return real().ppoll(fds, count, timeout, mask);
-    return pollSet(fds, count, timeout, mask);
+    try {
+        return pollSet(fds, count, timeout, mask);
+    } catch (...) {
+        return fail(ENOMEM);
+    }
 }
 
 KESTRAVION_EXPORT int select(int count, fd_set* readable, fd_set* writable, fd_set* failed, timeval* timeout)
 {
-    if (!setHoldsNode(count, readable, writable, failed))
-        return real().select(count, readable, writable, failed, timeout);
-    const timespec limit = timeout ? timespec{timeout->tv_sec, timeout->tv_usec * 1000L} : timespec{};
-    return selectSet(count, readable, writable, failed, timeout ? &limit : nullptr, nullptr);
+    try {
+        timeval limit{};
+        if (emulator && timeout)
+            if (const int error = copyFromUser(&limit, timeout, sizeof limit))
+                return fail(error);
+        const timespec converted{limit.tv_sec, limit.tv_usec * 1000L};
+        return selectWith(count, readable, writable, failed, timeout ? &converted : nullptr, nullptr,
+                          [&] { return real().select(count, readable, writable, failed, timeout); });
+    } catch (...) {
+        return fail(ENOMEM);
+    }
 }
 
 KESTRAVION_EXPORT int pselect(int count, fd_set* readable, fd_set* writable, fd_set* failed,
                               const timespec* timeout, const sigset_t* mask)
 {
-    if (!setHoldsNode(count, readable, writable, failed))
-        return real().pselect(count, readable, writable, failed, timeout, mask);
-    return selectSet(count, readable, writable, failed, timeout, mask);
+    try {
+        timespec limit{};
+        if (emulator && timeout)
+            if (const int error = copyFromUser(&limit, timeout, sizeof limit))
+                return fail(error);
+        return selectWith(count, readable, writable, failed, timeout ? &limit : nullptr, mask,
+                          [&] { return real().pselect(count, readable, writable, failed, timeout, mask); });
+    } catch (...) {
+        return fail(ENOMEM);
+    }
 }
 
 KESTRAVION_EXPORT int fstat(int fd, struct stat* status) noexcept
