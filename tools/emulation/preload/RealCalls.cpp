@@ -1,6 +1,7 @@
 // Resolution of the C library's functions behind the wrappers.
 #include "emulation/preload/RealCalls.h"
 
+#include <atomic>
 #include <dlfcn.h>
 
 namespace Kestravion::Emulation {
@@ -39,12 +40,20 @@ RealCalls resolveAll()
     return calls;
 }
 
+// No function-local static: its guard is a call that a thread sanitizer's runtime intercepts, and a wrapper
+// can run before that runtime has started. Two threads that resolve at once write the same values.
+RealCalls resolvedCalls;
+std::atomic<bool> resolved{false};
+
 } // namespace
 
 const RealCalls& real()
 {
-    static const RealCalls calls = resolveAll();
-    return calls;
+    if (!resolved.load(std::memory_order_acquire)) {
+        resolvedCalls = resolveAll();
+        resolved.store(true, std::memory_order_release);
+    }
+    return resolvedCalls;
 }
 
 } // namespace Kestravion::Emulation
