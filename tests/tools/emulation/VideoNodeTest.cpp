@@ -166,6 +166,29 @@ TEST_F(VideoNodeTest, OpensFailBusyAsOftenAsAskedAndTheNodeStatsAsItsCharacterDe
     EXPECT_EQ(minor(status.st_rdev), 1u);
 }
 
+TEST_F(VideoNodeTest, ADuplicatedDescriptorSharesTheOpenFile)
+{
+    Node node("/dev/video1");
+    ASSERT_EQ(node.requestBuffers(2), 2);
+    const int copy = dup(node.fd());
+    ASSERT_GE(copy, 0);
+    v4l2_buffer buffer{};
+    buffer.index = 1;
+    buffer.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    buffer.memory = V4L2_MEMORY_MMAP;
+    EXPECT_EQ(call(copy, VIDIOC_QUERYBUF, &buffer), 0);
+    // The buffers belong to the one open file: the copy cannot request others.
+    v4l2_requestbuffers request{};
+    request.count = 0;
+    request.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    request.memory = V4L2_MEMORY_MMAP;
+    EXPECT_EQ(call(copy, VIDIOC_REQBUFS, &request), 0);
+    EXPECT_EQ(call(node.fd(), VIDIOC_QUERYBUF, &buffer), EINVAL);
+    close(copy);
+    v4l2_capability capability{};
+    EXPECT_EQ(call(node.fd(), VIDIOC_QUERYCAP, &capability), 0);
+}
+
 TEST_F(VideoNodeTest, UnameReportsTheReleaseTheRigSets)
 {
     ASSERT_EQ(rigCommand("release 2.6.32-5-686"), "ok");
