@@ -2,7 +2,7 @@
 // dispatch, beside the depth processor's main pass alone on the same frame (the difference is this class's
 // own cost: regions, record, sub-frames, accumulation); dual-frequency frames with dealiasing; and the turn
 // of a second context that receives a frame already converted.
-#include "kit/frames/RawDepthFrames.h"
+#include "camera-model/frames/RawDepthFrames.h"
 #include "processing/DepthProcessingTesting.h"
 #include "processing/simd/DepthProcessorTesting.h"
 

@@ -12,6 +12,8 @@ set_target_properties(kestravion_sandbox PROPERTIES
     COMPILE_OPTIONS "-Wall;-Wextra;$<$<BOOL:${KESTRAVION_WERROR}>:-Werror>"
     LINK_OPTIONS "")
 set(KESTRAVION_SANDBOX "${CMAKE_BINARY_DIR}/tools/sandbox")
+# The camera rig (tools/emulation), which EMULATED suites and benchmarks run under.
+set(KESTRAVION_CAMERA_RIG "${CMAKE_BINARY_DIR}/tools/camera-rig")
 # Test programs find it beside their bin/ directory (tests/support/ScratchDirectory.h).
 set(KESTRAVION_TEST_SCRATCH "${CMAKE_BINARY_DIR}/test-scratch")
 
@@ -137,16 +139,21 @@ endfunction()
 add_custom_target(kestravion_threads_tests)
 
 # kestravion_add_test(<name> LABELS <label>... SOURCES <file>... [LIBRARIES <lib>...]
-#                     [SANDBOX [PLUGINS <plug-in target>...]] [SHARDS <count> | ISOLATED] [TIMEOUT <seconds>])
+#                     [SANDBOX [PLUGINS <plug-in target>...]] [EMULATED] [SHARDS <count> | ISOLATED]
+#                     [TIMEOUT <seconds>])
 # A GoogleTest executable. Its cases run in SHARDS processes (4 unless given), each a CTest test
 # "<name>/<index>" that runs every SHARDS-th case: starting a process costs more than most cases, above all
 # under the sanitizers. ISOLATED gives every case its own CTest test and process instead, for suites whose
 # cases cannot share one. With SANDBOX each process runs inside the test sandbox: private mount, network and
 # process namespaces, a private /dev/shm and the staged installation at the fixed root. Its bin/Plugins/
 # holds the staged product plug-ins, or, with PLUGINS, exactly the plug-ins named there (none for an empty
-# list): plug-in tests see only their own. TIMEOUT bounds a case when ISOLATED, a shard otherwise.
+# list): plug-in tests see only their own. EMULATED runs each process under the camera rig
+# (tools/emulation/rig/CameraRig.cpp; inside the sandbox with SANDBOX): the default emulated camera's udev
+# testbed, the preloaded kernel emulation and the rig's control area and socket in its environment. TIMEOUT
+# bounds a case when ISOLATED, a shard otherwise.
 function(kestravion_add_test name)
-    cmake_parse_arguments(ARG "SANDBOX;ISOLATED" "TIMEOUT;SHARDS" "LABELS;SOURCES;LIBRARIES;PLUGINS" ${ARGN})
+    cmake_parse_arguments(ARG "SANDBOX;ISOLATED;EMULATED" "TIMEOUT;SHARDS" "LABELS;SOURCES;LIBRARIES;PLUGINS"
+                          ${ARGN})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
     endif()
@@ -174,13 +181,21 @@ function(kestravion_add_test name)
             endif()
         endif()
         add_dependencies(${name} kestravion_stage kestravion_sandbox)
-        # gtest_discover_tests runs the listing and every case through the launcher.
-        set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher};--")
         list(APPEND launcher --)
     elseif(ARG_PLUGINS)
         message(FATAL_ERROR "kestravion_add_test(${name}): PLUGINS needs SANDBOX")
     else()
         set(launcher "")
+    endif()
+    if(ARG_EMULATED)
+        list(APPEND launcher "${KESTRAVION_CAMERA_RIG}" --)
+        add_dependencies(${name} camera-rig)
+    endif()
+    if(launcher)
+        # gtest_discover_tests runs the listing and every case through the launcher.
+        list(POP_BACK launcher)
+        set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher};--")
+        list(APPEND launcher --)
     endif()
     if(NOT ARG_ISOLATED)
         math(EXPR last "${ARG_SHARDS} - 1")
@@ -217,13 +232,15 @@ endfunction()
 
 # kestravion_add_sandboxed_benchmark(<name> SOURCES <file>... [LIBRARIES <lib>...]
 #                                    [PLUGIN <plug-in target> PLUGIN_DEFINITION <macro>]
-#                                    [PLUGINS <existing plug-in target>...])
+#                                    [PLUGINS <existing plug-in target>...] [EMULATED])
 # A benchmark program that runs itself in the test sandbox (bench/support/SandboxedBenchmark.h), where the
 # plug-in manager finds only the benchmark's plug-ins, loaded as a real installation loads them: <plug-in
 # target>, a test plug-in built from the same sources with <macro> defined, and the PLUGINS already built.
+# EMULATED runs it under the camera rig there too, as kestravion_add_test does; such a benchmark may have no
+# plug-ins.
 function(kestravion_add_sandboxed_benchmark name)
-    cmake_parse_arguments(ARG "" "PLUGIN;PLUGIN_DEFINITION" "SOURCES;LIBRARIES;PLUGINS" ${ARGN})
-    if(NOT ARG_PLUGINS AND (NOT ARG_PLUGIN OR NOT ARG_PLUGIN_DEFINITION))
+    cmake_parse_arguments(ARG "EMULATED" "PLUGIN;PLUGIN_DEFINITION" "SOURCES;LIBRARIES;PLUGINS" ${ARGN})
+    if(NOT ARG_EMULATED AND NOT ARG_PLUGINS AND (NOT ARG_PLUGIN OR NOT ARG_PLUGIN_DEFINITION))
         message(FATAL_ERROR "kestravion_add_sandboxed_benchmark(${name}): needs PLUGIN and PLUGIN_DEFINITION, or PLUGINS")
     endif()
     kestravion_add_benchmark(${name} SOURCES ${ARG_SOURCES} LIBRARIES ${ARG_LIBRARIES})
@@ -244,6 +261,10 @@ function(kestravion_add_sandboxed_benchmark name)
         KESTRAVION_BENCHMARK_PLUGINS="${list}"
         KESTRAVION_BENCHMARK_SANDBOXED="${sandboxed}")
     add_dependencies(${name} ${plugins} kestravion_stage kestravion_sandbox)
+    if(ARG_EMULATED)
+        target_compile_definitions(${name} PRIVATE KESTRAVION_BENCHMARK_RIG="${KESTRAVION_CAMERA_RIG}")
+        add_dependencies(${name} camera-rig)
+    endif()
 endfunction()
 
 # kestravion_add_fuzzer(<name> SOURCES <file>... [LIBRARIES <lib>...])

@@ -13,10 +13,10 @@ namespace Kestravion::Tools {
 
 // Runs this program again, with its arguments, inside sandbox over the staged installation stage whose
 // bin/Plugins/ holds the plug-ins listed in the file plugins, with the environment variable marker set so
-// that the program knows it runs inside. Returns only when it cannot, with 1, after naming the failure on
-// standard error.
+// that the program knows it runs inside; under the camera rig rig when one is given. Returns only when it
+// cannot, with 1, after naming the failure on standard error.
 inline int runInSandbox(char** argv, const char* name, const char* sandbox, const char* stage,
-                        const char* plugins, const char* marker)
+                        const char* plugins, const char* marker, const char* rig = nullptr)
 {
     char self[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
@@ -26,13 +26,14 @@ inline int runInSandbox(char** argv, const char* name, const char* sandbox, cons
     }
     self[length] = '\0';
     setenv(marker, "1", 1);
-    std::vector<char*> arguments{const_cast<char*>(sandbox),
-                                 const_cast<char*>("--stage"),
-                                 const_cast<char*>(stage),
-                                 const_cast<char*>("--plugins"),
-                                 const_cast<char*>(plugins),
-                                 const_cast<char*>("--"),
-                                 self};
+    std::vector<char*> arguments{const_cast<char*>(sandbox), const_cast<char*>("--stage"),
+                                 const_cast<char*>(stage),   const_cast<char*>("--plugins"),
+                                 const_cast<char*>(plugins), const_cast<char*>("--")};
+    if (rig) {
+        arguments.push_back(const_cast<char*>(rig));
+        arguments.push_back(const_cast<char*>("--"));
+    }
+    arguments.push_back(self);
     for (char** argument = argv + 1; *argument; ++argument)
         arguments.push_back(*argument);
     arguments.push_back(nullptr);

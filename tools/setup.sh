@@ -15,6 +15,8 @@ packages=(
     sox imagemagick python3 python3-opencv iproute2 util-linux
     # Older processors' instruction sets, emulated, for the depth kernels of each level
     qemu-user
+    # The emulated cameras: udev testbeds (udevadm for umockdev-record), and clients nobody here wrote
+    umockdev libumockdev-dev udev libudev-dev v4l-utils ffmpeg
 )
 
 missing=()

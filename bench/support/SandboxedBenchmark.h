@@ -10,15 +10,21 @@
 
 // kestravion_add_sandboxed_benchmark defines KESTRAVION_SANDBOX, KESTRAVION_STAGE, the program's name
 // (KESTRAVION_BENCHMARK_NAME), its plug-in list (KESTRAVION_BENCHMARK_PLUGINS) and the environment variable
-// that tells the program it already runs inside the sandbox (KESTRAVION_BENCHMARK_SANDBOXED).
+// that tells the program it already runs inside the sandbox (KESTRAVION_BENCHMARK_SANDBOXED); an emulated
+// benchmark's camera rig (KESTRAVION_BENCHMARK_RIG), which the sandbox starts the program under.
 namespace Kestravion::Bench {
 
 // Runs this program again inside the sandbox, with the benchmark's plug-ins as the only ones installed.
 // Returns only when it cannot.
 inline int runInSandbox(char** argv)
 {
+#ifdef KESTRAVION_BENCHMARK_RIG
+    const char* rig = KESTRAVION_BENCHMARK_RIG;
+#else
+    const char* rig = nullptr;
+#endif
     return Tools::runInSandbox(argv, KESTRAVION_BENCHMARK_NAME, KESTRAVION_SANDBOX, KESTRAVION_STAGE,
-                               KESTRAVION_BENCHMARK_PLUGINS, KESTRAVION_BENCHMARK_SANDBOXED);
+                               KESTRAVION_BENCHMARK_PLUGINS, KESTRAVION_BENCHMARK_SANDBOXED, rig);
 }
 
 // Outside the sandbox, runs the program again inside it; inside, runs the benchmarks the command line

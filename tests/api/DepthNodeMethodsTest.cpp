@@ -11,8 +11,8 @@
 
 #include "api/support/Outcome.h"
 #include "api/support/TwoModes.h"
+#include "camera-model/frames/RawDepthFrames.h"
 #include "device-io/support/ScriptedFrameSource.h"
-#include "kit/frames/RawDepthFrames.h"
 #include "kit/support/KitCameras.h"
 #include "plugin-framework/PluginException.h"
 #include "remote/NodeImpl.h"

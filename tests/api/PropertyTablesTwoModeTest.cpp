@@ -22,10 +22,10 @@
 
 #include "api/support/FirstEvent.h"
 #include "api/support/Outcome.h"
+#include "camera-model/frames/AudioFrames.h"
+#include "camera-model/frames/ColorFrames.h"
+#include "camera-model/frames/RawDepthFrames.h"
 #include "kit/CameraKit.h"
-#include "kit/frames/AudioFrames.h"
-#include "kit/frames/ColorFrames.h"
-#include "kit/frames/RawDepthFrames.h"
 #include "remote/NodeImpl.h"
 
 #include <gtest/gtest.h>

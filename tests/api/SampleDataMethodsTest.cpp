@@ -13,11 +13,11 @@
 #include <Kestravion/Exception.h>
 
 #include "api/support/FirstEvent.h"
+#include "camera-model/frames/AudioFrames.h"
+#include "camera-model/frames/ColorFrames.h"
+#include "camera-model/frames/RawDepthFrames.h"
 #include "device-io/support/ScriptedFrameSource.h"
 #include "kit/CameraKit.h"
-#include "kit/frames/AudioFrames.h"
-#include "kit/frames/ColorFrames.h"
-#include "kit/frames/RawDepthFrames.h"
 #include "support/ExpectFailure.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // The audio node server over the camera kit's audio plug-in: sizes, configurations and their roll-back, the
 // mixer level and mute, and the paused start of the camera models that need it.
+#include "camera-model/frames/AudioFrames.h"
 #include "core/ColorAudioNodes.h"
 #include "core/SharedMemoryScope.h"
 #include "core/devices/DeviceServer.h"
@@ -7,7 +8,6 @@
 #include "device-io/support/ScriptedFrameSource.h"
 #include "foundation/MakeCounted.h"
 #include "foundation/WaveWriter.h"
-#include "kit/frames/AudioFrames.h"
 #include "kit/support/CameraKitTest.h"
 #include "support/Eventually.h"
 #include "support/ExpectFailure.h"

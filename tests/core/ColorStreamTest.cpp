@@ -1,11 +1,11 @@
 // A colour node streaming real frames to two contexts while they switch their outputs and the controlling
 // context changes controls and the power-line frequency: every delivery names what its context chose at
 // some moment, and nothing races.
+#include "camera-model/frames/ColorFrames.h"
 #include "core/ColorAudioNodes.h"
 #include "core/SharedMemoryScope.h"
 #include "device-io/support/ScriptedFrameSource.h"
 #include "foundation/MakeCounted.h"
-#include "kit/frames/ColorFrames.h"
 #include "kit/support/CameraKitTest.h"
 #include "support/Eventually.h"
 

@@ -3,6 +3,7 @@
 // removal counted instead of posted.
 #pragma once
 
+#include "camera-model/frames/RawDepthFrames.h"
 #include "core/ColorAudioNodes.h"
 #include "core/RecordingDataProcessor.h"
 #include "core/nodes/DepthNodeServer.h"
@@ -11,7 +12,6 @@
 #include "foundation/MakeCounted.h"
 #include "foundation/Mutex.h"
 #include "kit/CameraKit.h"
-#include "kit/frames/RawDepthFrames.h"
 #include "kit/support/CameraKitTest.h"
 #include "kit/support/KitCameras.h"
 #include "plugin-framework/DepthConfiguration.h"

@@ -4,8 +4,8 @@
 // device list and its counts, and a sample object that goes with its client's last reference.
 #include <Kestravion/AudioNodeEvents.h>
 
+#include "camera-model/frames/AudioFrames.h"
 #include "device-io/support/ScriptedFrameSource.h"
-#include "kit/frames/AudioFrames.h"
 
 #include "support/KitClients.h"
 

@@ -31,8 +31,8 @@
 //
 // Frames: while a test has set a ScriptedFrameSource (device-io/support/ScriptedFrameSource.h) for a kind of
 // back end, the back ends' reads deliver paced frames at the rate the node started with; the frame
-// generators of kit/frames/ (RawDepthFrames.h, ColorFrames.h, AudioFrames.h) give their content, for
-// example ScriptedFrameSource::set(IMPL_TYPE_VIDEO_DEVICE, {.content = rawDepthStream(...)}) before the
+// generators of camera-model/frames/ (RawDepthFrames.h, ColorFrames.h, AudioFrames.h) give their content,
+// for example ScriptedFrameSource::set(IMPL_TYPE_VIDEO_DEVICE, {.content = rawDepthStream(...)}) before the
 // depth node's StartStreaming; kitDepthScene (KitCameras.h) is the scene a kit camera decodes at its
 // distance.
 //

@@ -1,9 +1,9 @@
 // Tests of the kit as a whole, in a sandbox holding only the kit's plug-ins: the plug-in manager finds every
 // kind, the descriptor store serves every function the enumerator reports, and a depth node made by GUID
 // streams paced M8IQ frames through its real video device proxy.
+#include "camera-model/frames/RawDepthFrames.h"
 #include "device-io/VideoDeviceProxy.h"
 #include "device-io/support/ScriptedFrameSource.h"
-#include "kit/frames/RawDepthFrames.h"
 #include "kit/support/CameraKitTest.h"
 #include "plugin-framework/DepthProcessorData.h"
 #include "plugin-framework/DescriptorStore.h"

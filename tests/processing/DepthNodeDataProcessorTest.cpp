@@ -2,7 +2,7 @@
 // its passes: configuration and its refusals, the closure of the wanted maps, both paths, handedness, the
 // cycles of sub-frames and accumulation runs, frame metadata, and every way a frame can fail.
 #include "processing/DepthNodeDataProcessor.h"
-#include "kit/frames/RawDepthFrames.h"
+#include "camera-model/frames/RawDepthFrames.h"
 #include "processing/DepthProcessingTesting.h"
 #include "processing/TwoContextFixture.h"
 #include "remote/ExceptionFactoryPrivate.h"

@@ -1,6 +1,6 @@
 // A plane at a known distance, synthesised in every raw format by the camera kit, comes out of the depth data
 // processor at 320 x 240 on every instruction-set level this machine has, each forced by the level cap.
-#include "kit/frames/RawDepthFrames.h"
+#include "camera-model/frames/RawDepthFrames.h"
 #include "kit/support/KitCameras.h"
 #include "plugin-framework/FrameFormats.h"
 #include "processing/DepthProcessingTesting.h"

@@ -14,6 +14,9 @@ uint32_t RegisterFile::read(uint32_t address)
         queued->second.pop_front();
         return next;
     }
+    const auto hook = m_readHooks.find(address);
+    if (hook != m_readHooks.end())
+        return hook->second(value(address));
     return value(address);
 }
 
@@ -21,6 +24,9 @@ void RegisterFile::write(uint32_t address, uint32_t value)
 {
     m_values[address] = value;
     m_writes.push_back(Write{address, value});
+    const auto hook = m_writeHooks.find(address);
+    if (hook != m_writeHooks.end())
+        hook->second(value);
 }
 
 uint32_t RegisterFile::value(uint32_t address) const
@@ -44,6 +50,16 @@ int RegisterFile::reads(uint32_t address) const
 {
     const auto count = m_reads.find(address);
     return count == m_reads.end() ? 0 : count->second;
+}
+
+void RegisterFile::onRead(uint32_t address, ReadHook hook)
+{
+    m_readHooks[address] = std::move(hook);
+}
+
+void RegisterFile::onWrite(uint32_t address, WriteHook hook)
+{
+    m_writeHooks[address] = std::move(hook);
 }
 
 void RegisterFile::clearWrites()

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -10,7 +11,9 @@ namespace Kestravion::CameraModel {
 
 // Values by address (an address never written reads as 0 or as the value preset with set), the writes in
 // the order they came, and values queued for the next reads of an address: a status register that changes
-// while the host polls it, a GPIO level that rises late.
+// while the host polls it, a GPIO level that rises late. Hooks give a register behaviour of its own: a read
+// hook answers in place of the stored value (a ready flag that rises some time after a reset line was
+// released), a write hook sees every value the host writes (the line itself).
 //
 // Threads: none of its own; the model that owns it guards it with its mutex.
 class RegisterFile
@@ -23,6 +26,12 @@ public:
 
         bool operator==(const Write&) const = default;
     };
+
+    // Called with the stored value on each read of its address that no queued value answers; returns what
+    // the host reads.
+    using ReadHook = std::function<uint32_t(uint32_t stored)>;
+    // Called after each write by the host to its address, with the value written.
+    using WriteHook = std::function<void(uint32_t value)>;
 
     // A read by the host: the next queued value of the address if any, else its stored value.
     uint32_t read(uint32_t address);
@@ -38,6 +47,11 @@ public:
     // How many reads of address the host made.
     int reads(uint32_t address) const;
 
+    // One hook of each kind per address; a later one replaces the earlier. Hooks run under the owning
+    // model's mutex and may use the register file.
+    void onRead(uint32_t address, ReadHook hook);
+    void onWrite(uint32_t address, WriteHook hook);
+
     const std::vector<Write>& writes() const { return m_writes; }
     void clearWrites();
 
@@ -46,6 +60,8 @@ private:
     std::map<uint32_t, std::deque<uint32_t>> m_queued;
     std::map<uint32_t, int> m_reads;
     std::vector<Write> m_writes;
+    std::map<uint32_t, ReadHook> m_readHooks;
+    std::map<uint32_t, WriteHook> m_writeHooks;
 };
 
 } // namespace Kestravion::CameraModel

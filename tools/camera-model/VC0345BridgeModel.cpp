@@ -107,10 +107,17 @@ void VC0345BridgeModel::controllerRequest(std::vector<uint8_t>& frame)
         break;
     case 0x46: {
         const uint8_t address = frame[1] & ~highByteFlag;
-        // A read of the high byte is the second half of one register read: only the first counts as a read.
-        const uint32_t value =
-                frame[1] & highByteFlag ? m_controller.value(address) : m_controller.read(address);
-        frame[3] = static_cast<uint8_t>(frame[1] & highByteFlag ? value >> 8 : value);
+        // A read of the high byte is the second half of one register read: only the first counts as a read,
+        // and the high byte belongs to the value it read (which a hook may have given).
+        if (frame[1] & highByteFlag) {
+            const uint32_t value = m_lastRead && m_lastRead->first == address ? m_lastRead->second
+                                                                              : m_controller.value(address);
+            frame[3] = static_cast<uint8_t>(value >> 8);
+        } else {
+            const uint32_t value = m_controller.read(address);
+            m_lastRead = std::pair<uint8_t, uint32_t>(address, value);
+            frame[3] = static_cast<uint8_t>(value);
+        }
         break;
     }
     default:

@@ -7,7 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace Kestravion::CameraModel {
@@ -44,6 +46,9 @@ public:
 protected:
     void request(unsigned int selector, std::vector<uint8_t>& frame) override;
 
+    // For a whole-camera model's hooks; guarded by the model's mutex.
+    RegisterFile& controllerRegisterFile() { return m_controller; }
+
 private:
     void romRequest(std::vector<uint8_t>& frame);
     void controllerRequest(std::vector<uint8_t>& frame);
@@ -51,6 +56,8 @@ private:
     // Guarded by the model's mutex.
     RegisterFile m_controller;
     std::vector<uint8_t> m_rom;
+    // The register and value of the last low-byte read, which the high-byte read completes.
+    std::optional<std::pair<uint8_t, uint32_t>> m_lastRead;
 };
 
 } // namespace Kestravion::CameraModel

@@ -60,6 +60,8 @@ protected:
     // Refuses (EIO) a controller frame while register 0x8102 does not hold its size.
     void requireSensorControlSize(const std::vector<uint8_t>& frame) const;
     const RegisterFile& bridgeRegisters() const { return m_bridgeRegisters; }
+    // For a whole-camera model's hooks; guarded by the model's mutex.
+    RegisterFile& bridgeRegisterFile() { return m_bridgeRegisters; }
     // The little-endian 16 bits at offset.
     static uint16_t address16(const std::vector<uint8_t>& frame, std::size_t offset);
 

@@ -7,8 +7,8 @@
 #include <Kestravion/EventHandler.h>
 
 #include "api/support/TwoModes.h"
+#include "camera-model/frames/RawDepthFrames.h"
 #include "device-io/support/ScriptedFrameSource.h"
-#include "kit/frames/RawDepthFrames.h"
 #include "kit/support/KitCameras.h"
 
 #include <gtest/gtest.h>

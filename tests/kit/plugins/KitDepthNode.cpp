@@ -1,11 +1,11 @@
 // The kit's fake depth node plug-in: every operation follows its node script, and answers by default as a
 // simple camera would, from its descriptor and through its video device proxy.
+#include "camera-model/frames/RawDepthFrames.h"
 #include "device-io/VideoDeviceProxy.h"
 #include "device-io/support/ScriptedFrameSource.h"
 #include "foundation/Format.h"
 #include "foundation/Mutex.h"
 #include "kit/CameraKit.h"
-#include "kit/frames/RawDepthFrames.h"
 #include "kit/plugins/KitNode.h"
 #include "plugin-framework/DepthProcessorData.h"
 #include "plugin-framework/DescriptorStore.h"

@@ -1,7 +1,7 @@
 // The kit cameras as data: one row per camera, read by the kit's descriptor store and by the tests.
 #pragma once
 
-#include "kit/frames/DepthScene.h"
+#include "camera-model/frames/DepthScene.h"
 #include "plugin-framework/DescriptorValueRecords.h"
 #include "plugin-framework/FourCC.h"
 #include "plugin-framework/HardwareIDs.h"

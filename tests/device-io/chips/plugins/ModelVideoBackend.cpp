@@ -6,7 +6,6 @@
 #include "support/IdleVideoBackend.h"
 
 #include <cerrno>
-#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -15,7 +14,6 @@ namespace Kestravion::Test {
 namespace {
 
 using CameraModel::BridgeModel;
-using CameraModel::BridgeModelError;
 
 class ModelVideoBackend : public IdleVideoBackend
 {
@@ -26,8 +24,10 @@ public:
 
     void send(IO::xuSendRequest* request) override
     {
-        setCurrent(*attached(), request->unit(), request->selector(),
-                   {static_cast<const uint8_t*>(request->data()), request->length()});
+        const std::shared_ptr<BridgeModel> model = attached();
+        check(driver().setCurrent(*model, request->unit(), request->selector(),
+                                  {static_cast<const uint8_t*>(request->data()), request->length()}),
+              "failed to send SET_CUR command");
     }
 
     void recv(IO::xuRecvRequest* request) override
@@ -35,16 +35,10 @@ public:
         const std::shared_ptr<BridgeModel> model = attached();
         const std::span<uint8_t> buffer(static_cast<uint8_t*>(request->data()), request->length());
         if (!request->readOnly())
-            setCurrent(*model, request->unit(), request->selector(), buffer);
-        checkSize(*model, request->unit(), request->selector(), buffer.size(),
-                  "failed to send GET_CUR command");
-        try {
-            const std::vector<uint8_t> reply =
-                    model->recv(request->unit(), request->selector(), buffer.size());
-            std::memcpy(buffer.data(), reply.data(), buffer.size());
-        } catch (const BridgeModelError& failure) {
-            fail(failure.error(), "failed to send GET_CUR command");
-        }
+            check(driver().setCurrent(*model, request->unit(), request->selector(), buffer),
+                  "failed to send SET_CUR command");
+        check(driver().getCurrent(*model, request->unit(), request->selector(), buffer),
+              "failed to send GET_CUR command");
     }
 
     void len(IO::xuLenRequest* request) override
@@ -54,11 +48,10 @@ public:
             *request->lengthOut() = -1;
             return;
         }
-        try {
-            *request->lengthOut() = model->len(request->unit(), request->selector());
-        } catch (const BridgeModelError& failure) {
-            fail(failure.error(), "failed to get control length command");
-        }
+        uint16_t length = 0;
+        check(driver().getLength(*model, request->unit(), request->selector(), length),
+              "failed to get control length command");
+        *request->lengthOut() = length;
     }
 
 private:
@@ -70,37 +63,17 @@ private:
         return model;
     }
 
-    [[noreturn]] static void fail(int error, const std::string& text)
+    static CameraModel::ExtensionUnitDriver driver()
     {
+        return CameraModel::ExtensionUnitDriver(ModelBackend::transport());
+    }
+
+    static void check(int error, const std::string& text)
+    {
+        if (error == 0)
+            return;
         errno = error;
         throw Kestravion::Plugin::IOPluginException(Utils::formatLastError(text));
-    }
-
-    // The driver's check of a SET_CUR or GET_CUR size against the length it learnt from the camera.
-    static void checkSize(BridgeModel& model, unsigned int unit, unsigned int selector, std::size_t size,
-                          const std::string& text)
-    {
-        if (!ModelBackend::transport().checkSizes)
-            return;
-        std::size_t expected = 0;
-        try {
-            expected = model.controlLength(unit, selector);
-        } catch (const BridgeModelError& failure) {
-            fail(failure.error(), text);
-        }
-        if (size != expected)
-            fail(ENOBUFS, text);
-    }
-
-    static void setCurrent(BridgeModel& model, unsigned int unit, unsigned int selector,
-                           std::span<const uint8_t> bytes)
-    {
-        checkSize(model, unit, selector, bytes.size(), "failed to send SET_CUR command");
-        try {
-            model.send(unit, selector, bytes);
-        } catch (const BridgeModelError& failure) {
-            fail(failure.error(), "failed to send SET_CUR command");
-        }
     }
 };
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "camera-model/BridgeModel.h"
+#include "camera-model/ExtensionUnitDriver.h"
 #include "plugin-framework/GUID.h"
 #include "plugin-framework/ImplTypeRegistry.h"
 
@@ -20,15 +21,8 @@ namespace Kestravion::Test {
 
 inline constexpr GUID modelVideoBackendGUID = findImplTypeRegistryEntry("MOCKKV170VIDEODEVICE_IMPL").guid;
 
-// What the driver between the back end and the camera does.
-struct ModelTransport
-{
-    // As the UVC driver: a SET_CUR or GET_CUR whose size is not the control's length fails with ENOBUFS and
-    // never reaches the camera.
-    bool checkSizes = true;
-    // False as on kernels with only the older set/get-control calls: len gives -1 without asking the camera.
-    bool lengthQuery = true;
-};
+// What the driver between the back end and the camera does (camera-model/ExtensionUnitDriver.h).
+using ModelTransport = CameraModel::ModelTransport;
 
 // A recv with the read-only flag clear is a SET_CUR of the buffer followed by a GET_CUR into it, two frames
 // for the model. Failures reach the caller as Plugin::IOPluginException with the V4L2 back end's texts

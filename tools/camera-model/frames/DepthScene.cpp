@@ -1,5 +1,5 @@
 // The geometry of the depth test scene: distances and phases per pixel.
-#include "kit/frames/DepthScene.h"
+#include "camera-model/frames/DepthScene.h"
 
 #include <array>
 #include <cmath>
@@ -51,11 +51,28 @@ void pixelRay(const DepthScene& scene, int column, int row, double& x, double& y
 double DepthScene::pixelDistance(int column, int row) const
 {
     if (focalLengthX <= 0.0 || focalLengthY <= 0.0)
-        return distance;
+        return distance + relief(column, row);
     double x = 0.0;
     double y = 0.0;
     pixelRay(*this, column, row, x, y);
-    return distance * std::sqrt(x * x + y * y + 1.0);
+    return (distance + relief(column, row)) * std::sqrt(x * x + y * y + 1.0);
+}
+
+double DepthScene::relief(int column, int row) const
+{
+    double metres = slopePerColumn * (column - width / 2);
+    if (column >= width / 3 && column < 2 * width / 3 && row >= height / 3 && row < 2 * height / 3)
+        metres += stepHeight;
+    if (noise > 0.0) {
+        // A small integer hash: the same pixel and seed give the same value on every machine.
+        uint32_t hash = static_cast<uint32_t>(column) * 0x9E3779B1U ^
+                        static_cast<uint32_t>(row) * 0x85EBCA77U ^ noiseSeed * 0xC2B2AE3DU;
+        hash ^= hash >> 15;
+        hash *= 0x2C1B3C6DU;
+        hash ^= hash >> 12;
+        metres += noise * (static_cast<double>(hash & 0xFFFF) / 32767.5 - 1.0);
+    }
+    return metres;
 }
 
 int DepthScene::phase(int column, int row, float frequency) const

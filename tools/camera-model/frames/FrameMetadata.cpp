@@ -1,5 +1,5 @@
 // The metadata block of "M8IQ" test frames: built with the camera metadata writer and spread over sign bits.
-#include "kit/frames/FrameMetadata.h"
+#include "camera-model/frames/FrameMetadata.h"
 
 #include <stdexcept>
 #include <string>

@@ -1,6 +1,6 @@
 // Tests of the raw depth frame generators, read back the way the depth pipeline reads each layout: sizes from
 // the FourCC table, phases by small decoders of the test's own, the metadata block through its parser.
-#include "kit/frames/RawDepthFrames.h"
+#include "camera-model/frames/RawDepthFrames.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Raw depth frames of every FourCC, laid out as the depth pipeline reads them, showing a DepthScene.
 #pragma once
 
-#include "kit/frames/DepthScene.h"
-#include "kit/frames/FrameMetadata.h"
+#include "camera-model/frames/DepthScene.h"
+#include "camera-model/frames/FrameMetadata.h"
 #include "plugin-framework/FourCC.h"
 
 #include <cstddef>

@@ -1,5 +1,5 @@
 // The audio test frames: a tone cut into 50 ms PCM buffers.
-#include "kit/frames/AudioFrames.h"
+#include "camera-model/frames/AudioFrames.h"
 
 #include <cmath>
 #include <numbers>

@@ -39,11 +39,24 @@ struct DepthScene
     // Bit 0 of the first byte of a "D8IQ" frame, the mode bit a camera switches configurations by.
     int modeBit = 0;
 
+    // Relief in front of the plane, so that pictures and statistics have something to show (all 0: the bare
+    // plane). Metres added per column right of the centre (a slanted plane); a box standing out by
+    // stepHeight metres (negative: nearer) over the middle third of the columns and rows; and noise of up to
+    // ±noise metres, the same for the same pixel and noiseSeed (one seed a frame makes it flicker).
+    double slopePerColumn = 0.0;
+    double stepHeight = 0.0;
+    int width = 0;
+    int height = 0;
+    double noise = 0.0;
+    uint32_t noiseSeed = 0;
+
     // Metres one turn of phase stands for at frequency (MHz): half the speed of light over the frequency, in
     // single precision as the depth pipeline forms it.
     static float unambiguousRange(float frequency);
     // Metres from the sensor to the plane along the ray of pixel (column, row).
     double pixelDistance(int column, int row) const;
+    // The relief's metres at pixel (column, row) of a width × height frame (the width and height above).
+    double relief(int column, int row) const;
     // The phase of that distance at frequency, in units of 1/32768 of a turn: 0 ... 32767.
     int phase(int column, int row, float frequency) const;
     // What the camera measures there: the phase plus the offset of that frequency, 0 ... 32767.

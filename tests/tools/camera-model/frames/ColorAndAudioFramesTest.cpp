@@ -1,7 +1,7 @@
 // Tests of the colour and audio test frames: YUY2 values of known colours, the JPEG decoded back to its
 // picture, and the size and tone of the PCM buffers.
-#include "kit/frames/AudioFrames.h"
-#include "kit/frames/ColorFrames.h"
+#include "camera-model/frames/AudioFrames.h"
+#include "camera-model/frames/ColorFrames.h"
 
 #include <gtest/gtest.h>
 #include <turbojpeg.h>

@@ -1,5 +1,5 @@
 // The writers of raw depth frames, one per FourCC, chosen from a table.
-#include "kit/frames/RawDepthFrames.h"
+#include "camera-model/frames/RawDepthFrames.h"
 
 #include <algorithm>
 #include <array>

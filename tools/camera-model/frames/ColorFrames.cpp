@@ -1,5 +1,5 @@
 // The colour test frames: colour bars, their YUY2 form and their JPEG encoding.
-#include "kit/frames/ColorFrames.h"
+#include "camera-model/frames/ColorFrames.h"
 
 #include <turbojpeg.h>
 
@@ -111,6 +111,28 @@ std::vector<uint8_t> mjpegFrame(const ColorBars& picture, int quality)
     if (status != 0)
         throw std::runtime_error(std::string("JPEG encoder: ") + tjGetErrorStr2(compressor.get()));
     return {encoded, encoded + size};
+}
+
+std::vector<uint8_t> withoutHuffmanTables(const std::vector<uint8_t>& jpeg)
+{
+    if (jpeg.size() < 4 || jpeg[0] != 0xFF || jpeg[1] != 0xD8)
+        throw std::invalid_argument("not a JPEG");
+    std::vector<uint8_t> stripped(jpeg.begin(), jpeg.begin() + 2);
+    std::size_t at = 2;
+    // Marker segments up to the start of scan; the entropy-coded data after it is copied whole.
+    while (at + 4 <= jpeg.size() && jpeg[at] == 0xFF && jpeg[at + 1] != 0xDA) {
+        const std::size_t length = static_cast<std::size_t>(jpeg[at + 2] << 8 | jpeg[at + 3]);
+        if (length < 2 || at + 2 + length > jpeg.size())
+            throw std::invalid_argument("a JPEG segment runs past the end");
+        if (jpeg[at + 1] != 0xC4)
+            stripped.insert(stripped.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(at),
+                            jpeg.begin() + static_cast<std::ptrdiff_t>(at + 2 + length));
+        at += 2 + length;
+    }
+    if (at + 2 > jpeg.size() || jpeg[at] != 0xFF || jpeg[at + 1] != 0xDA)
+        throw std::invalid_argument("a JPEG without a start of scan");
+    stripped.insert(stripped.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(at), jpeg.end());
+    return stripped;
 }
 
 } // namespace Kestravion::Test

@@ -29,4 +29,8 @@ std::vector<uint8_t> yuy2Frame(const ColorBars& picture);
 // std::runtime_error with the encoder's message when it fails.
 std::vector<uint8_t> mjpegFrame(const ColorBars& picture, int quality = 90);
 
+// The JPEG without its Huffman table segments, as UVC cameras send MJPEG: a decoder uses the standard tables,
+// which are the encoder's. Throws std::invalid_argument for bytes that are not a JPEG.
+std::vector<uint8_t> withoutHuffmanTables(const std::vector<uint8_t>& jpeg);
+
 } // namespace Kestravion::Test

@@ -1,0 +1,503 @@
+// The emulated video node through the kernel's calls themselves: buffers, streaming, failures on demand,
+// unplugging, bad arguments and the extension unit under the driver's rules.
+#include "camera-model/frames/ColorFrames.h"
+#include "tools/emulation/support/EmulatedCamera.h"
+
+#include <gmock/gmock.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <future>
+#include <linux/usb/video.h>
+#include <linux/uvcvideo.h>
+#include <linux/videodev2.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/utsname.h>
+#include <thread>
+#include <vector>
+
+namespace Kestravion::Test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// 0 or the errno of the call.
+int call(int fd, unsigned long request, void* argument)
+{
+    return ::ioctl(fd, request, argument) == 0 ? 0 : errno;
+}
+
+class Node
+{
+public:
+    explicit Node(const char* path, int flags = O_RDWR)
+        : m_fd(::open(path, flags | O_CLOEXEC))
+        , m_error(m_fd < 0 ? errno : 0)
+    {}
+    ~Node()
+    {
+        for (const auto& [address, length] : m_mappings)
+            munmap(address, length);
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+
+    int fd() const { return m_fd; }
+    int error() const { return m_error; }
+
+    int format(uint32_t pixelFormat, uint32_t width, uint32_t height)
+    {
+        v4l2_format format{};
+        format.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        format.fmt.pix = {};
+        format.fmt.pix.width = width;
+        format.fmt.pix.height = height;
+        format.fmt.pix.pixelformat = pixelFormat;
+        return call(m_fd, VIDIOC_S_FMT, &format);
+    }
+
+    // Requests count buffers and returns how many the node granted, or -errno.
+    int requestBuffers(uint32_t count)
+    {
+        v4l2_requestbuffers request{};
+        request.count = count;
+        request.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        request.memory = V4L2_MEMORY_MMAP;
+        const int error = call(m_fd, VIDIOC_REQBUFS, &request);
+        return error ? -error : static_cast<int>(request.count);
+    }
+
+    v4l2_buffer query(uint32_t index)
+    {
+        v4l2_buffer buffer{};
+        buffer.index = index;
+        buffer.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        buffer.memory = V4L2_MEMORY_MMAP;
+        EXPECT_EQ(call(m_fd, VIDIOC_QUERYBUF, &buffer), 0);
+        return buffer;
+    }
+
+    uint8_t* map(uint32_t index)
+    {
+        const v4l2_buffer buffer = query(index);
+        void* address =
+                mmap(nullptr, buffer.length, PROT_READ | PROT_WRITE, MAP_SHARED, m_fd, buffer.m.offset);
+        if (address == MAP_FAILED)
+            return nullptr;
+        m_mappings.emplace_back(address, buffer.length);
+        return static_cast<uint8_t*>(address);
+    }
+
+    void unmapAll()
+    {
+        for (const auto& [address, length] : m_mappings)
+            munmap(address, length);
+        m_mappings.clear();
+    }
+
+    int queue(uint32_t index)
+    {
+        v4l2_buffer buffer{};
+        buffer.index = index;
+        buffer.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        buffer.memory = V4L2_MEMORY_MMAP;
+        return call(m_fd, VIDIOC_QBUF, &buffer);
+    }
+
+    int dequeue(v4l2_buffer& buffer)
+    {
+        buffer = {};
+        buffer.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        buffer.memory = V4L2_MEMORY_MMAP;
+        return call(m_fd, VIDIOC_DQBUF, &buffer);
+    }
+
+    int stream(bool on)
+    {
+        int type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        return call(m_fd, on ? VIDIOC_STREAMON : VIDIOC_STREAMOFF, &type);
+    }
+
+    // Maps count buffers, queues them all and starts the stream.
+    void start(uint32_t count)
+    {
+        ASSERT_EQ(requestBuffers(count), static_cast<int>(count));
+        for (uint32_t i = 0; i < count; ++i) {
+            ASSERT_TRUE(map(i));
+            ASSERT_EQ(queue(i), 0);
+        }
+        ASSERT_EQ(stream(true), 0);
+    }
+
+    short poll(int milliseconds)
+    {
+        pollfd entry{m_fd, POLLIN, 0};
+        return ::poll(&entry, 1, milliseconds) > 0 ? entry.revents : 0;
+    }
+
+private:
+    int m_fd;
+    int m_error;
+    std::vector<std::pair<void*, std::size_t>> m_mappings;
+};
+
+using VideoNodeTest = EmulatedCameraTest;
+
+TEST_F(VideoNodeTest, OpensFailBusyAsOftenAsAskedAndTheNodeStatsAsItsCharacterDevice)
+{
+    ASSERT_EQ(rigCommand("fail-open /dev/video1 2"), "ok");
+    for (int attempt = 0; attempt < 2; ++attempt)
+        EXPECT_EQ(Node("/dev/video1").error(), EBUSY);
+    const Node node("/dev/video1");
+    ASSERT_EQ(node.error(), 0);
+    struct stat status
+    {};
+    ASSERT_EQ(fstat(node.fd(), &status), 0);
+    EXPECT_TRUE(S_ISCHR(status.st_mode));
+    EXPECT_EQ(major(status.st_rdev), 81u);
+    EXPECT_EQ(minor(status.st_rdev), 1u);
+}
+
+TEST_F(VideoNodeTest, ADuplicatedDescriptorSharesTheOpenFile)
+{
+    Node node("/dev/video1");
+    ASSERT_EQ(node.requestBuffers(2), 2);
+    const int copy = dup(node.fd());
+    ASSERT_GE(copy, 0);
+    v4l2_buffer buffer{};
+    buffer.index = 1;
+    buffer.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    buffer.memory = V4L2_MEMORY_MMAP;
+    EXPECT_EQ(call(copy, VIDIOC_QUERYBUF, &buffer), 0);
+    // The buffers belong to the one open file: the copy cannot request others.
+    v4l2_requestbuffers request{};
+    request.count = 0;
+    request.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    request.memory = V4L2_MEMORY_MMAP;
+    EXPECT_EQ(call(copy, VIDIOC_REQBUFS, &request), 0);
+    EXPECT_EQ(call(node.fd(), VIDIOC_QUERYBUF, &buffer), EINVAL);
+    close(copy);
+    v4l2_capability capability{};
+    EXPECT_EQ(call(node.fd(), VIDIOC_QUERYCAP, &capability), 0);
+}
+
+TEST_F(VideoNodeTest, UnameReportsTheReleaseTheRigSets)
+{
+    ASSERT_EQ(rigCommand("release 2.6.32-5-686"), "ok");
+    utsname names{};
+    ASSERT_EQ(uname(&names), 0);
+    EXPECT_STREQ(names.release, "2.6.32-5-686");
+}
+
+TEST_F(VideoNodeTest, BuffersCannotBeRequestedAgainWhileMappedAndTheRigCanGrantOnlyOne)
+{
+    Node node("/dev/video1");
+    ASSERT_EQ(node.requestBuffers(2), 2);
+    ASSERT_TRUE(node.map(0));
+    EXPECT_EQ(node.requestBuffers(2), -EBUSY);
+    EXPECT_EQ(node.requestBuffers(0), -EBUSY);
+    // Another file of the same node cannot take the buffers either.
+    EXPECT_EQ(Node("/dev/video1").requestBuffers(2), -EBUSY);
+    node.unmapAll();
+    EXPECT_EQ(node.requestBuffers(0), 0);
+    ASSERT_EQ(rigCommand("single-buffer 1 1"), "ok");
+    EXPECT_EQ(node.requestBuffers(2), 1);
+    EXPECT_EQ(node.requestBuffers(4), 4);
+}
+
+TEST_F(VideoNodeTest, StreamedColourFramesHoldTheKitPictureInSequence)
+{
+    Node node("/dev/video1", O_RDWR | O_NONBLOCK);
+    ASSERT_EQ(node.format(V4L2_PIX_FMT_YUYV, 320, 240), 0);
+    node.start(2);
+    v4l2_buffer buffer{};
+    // The first frame is due one interval after the stream started.
+    EXPECT_EQ(node.dequeue(buffer), EAGAIN);
+    const std::vector<uint8_t> picture = yuy2Frame(ColorBars(320, 240));
+    for (uint32_t expected = 0; expected < 3; ++expected) {
+        EXPECT_TRUE(node.poll(2000) & POLLIN);
+        ASSERT_EQ(node.dequeue(buffer), 0);
+        EXPECT_EQ(buffer.sequence, expected);
+        EXPECT_EQ(buffer.bytesused, picture.size());
+        EXPECT_TRUE(buffer.flags & V4L2_BUF_FLAG_TIMESTAMP_MONOTONIC);
+        EXPECT_EQ(std::memcmp(node.map(buffer.index), picture.data(), picture.size()), 0);
+        ASSERT_EQ(node.queue(buffer.index), 0);
+    }
+    EXPECT_EQ(node.stream(false), 0);
+    EXPECT_EQ(node.dequeue(buffer), EINVAL);
+}
+
+TEST_F(VideoNodeTest, MissingFramesNeverArriveAndOversizedOnesFillTheBufferAsBroken)
+{
+    Node node("/dev/video0", O_RDWR | O_NONBLOCK);
+    ASSERT_EQ(rigCommand("frames 0 missing"), "ok");
+    node.start(2);
+    EXPECT_EQ(node.poll(200) & POLLIN, 0);
+    v4l2_buffer buffer{};
+    EXPECT_EQ(node.dequeue(buffer), EAGAIN);
+
+    ASSERT_EQ(rigCommand("frames 0 oversized"), "ok");
+    EXPECT_TRUE(node.poll(2000) & POLLIN);
+    ASSERT_EQ(node.dequeue(buffer), 0);
+    EXPECT_TRUE(buffer.flags & V4L2_BUF_FLAG_ERROR);
+    EXPECT_EQ(buffer.bytesused, buffer.length);
+}
+
+TEST_F(VideoNodeTest, ASuspendedCameraSendsNoFramesUntilItResumes)
+{
+    Node node("/dev/video0", O_RDWR | O_NONBLOCK);
+    node.start(2);
+    ASSERT_EQ(rigCommand("suspend"), "ok");
+    // Frames fall due meanwhile; none arrives, and the poll waits for them without spinning.
+    const auto started = std::chrono::steady_clock::now();
+    timespec before{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
+    EXPECT_EQ(node.poll(200) & POLLIN, 0);
+    timespec after{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 190ms);
+    EXPECT_LT((after.tv_sec - before.tv_sec) * 1000000000L + after.tv_nsec - before.tv_nsec, 50000000L);
+    ASSERT_EQ(rigCommand("resume"), "ok");
+    EXPECT_TRUE(node.poll(2000) & POLLIN);
+    v4l2_buffer buffer{};
+    EXPECT_EQ(node.dequeue(buffer), 0);
+}
+
+TEST_F(VideoNodeTest, IoctlsFailOnDemand)
+{
+    const Node node("/dev/video1");
+    ASSERT_EQ(rigCommand("fail-ioctl 1 " + std::to_string(VIDIOC_QUERYCAP) + " 5 2"), "ok");
+    v4l2_capability capability{};
+    EXPECT_EQ(call(node.fd(), VIDIOC_QUERYCAP, &capability), EIO);
+    EXPECT_EQ(call(node.fd(), VIDIOC_QUERYCAP, &capability), EIO);
+    EXPECT_EQ(call(node.fd(), VIDIOC_QUERYCAP, &capability), 0);
+}
+
+// A blocked DQBUF, a poll, every call and a new open all learn of the unplug; a file opened before it stays
+// dead after the camera comes back.
+TEST_F(VideoNodeTest, UnplugReachesEveryCallOfAnOpenNode)
+{
+    Node node("/dev/video0");
+    node.start(2);
+    // Streams on, each DQBUF waiting for its frame, until a call fails.
+    auto blocked = std::async(std::launch::async, [&node] {
+        v4l2_buffer buffer{};
+        for (int frames = 0; frames < 1000; ++frames) {
+            if (const int error = node.dequeue(buffer))
+                return error;
+            if (const int error = node.queue(buffer.index))
+                return error;
+        }
+        return 0;
+    });
+    std::this_thread::sleep_for(50ms);
+    ASSERT_EQ(rigCommand("unplug"), "ok");
+    ASSERT_EQ(blocked.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(blocked.get(), ENODEV);
+    EXPECT_EQ(node.poll(1000), POLLERR | POLLHUP);
+    v4l2_capability capability{};
+    EXPECT_EQ(call(node.fd(), VIDIOC_QUERYCAP, &capability), ENODEV);
+    EXPECT_EQ(Node("/dev/video0").error(), ENOENT);
+
+    ASSERT_EQ(rigCommand("plug"), "ok");
+    EXPECT_EQ(call(node.fd(), VIDIOC_QUERYCAP, &capability), ENODEV);
+    const Node again("/dev/video0");
+    EXPECT_EQ(call(again.fd(), VIDIOC_QUERYCAP, &capability), 0);
+}
+
+TEST_F(VideoNodeTest, BadArgumentsAreRefusedWithoutHarm)
+{
+    Node node("/dev/video1");
+    EXPECT_EQ(call(node.fd(), VIDIOC_QUERYCAP, nullptr), EFAULT);
+    EXPECT_EQ(call(node.fd(), VIDIOC_QUERYCAP, reinterpret_cast<void*>(16)), EFAULT);
+    EXPECT_EQ(call(node.fd(), _IOR('V', 250, int), nullptr), ENOTTY);
+    // An address the compiler cannot see through.
+    static volatile uintptr_t unmapped = 16;
+    EXPECT_EQ(::poll(reinterpret_cast<pollfd*>(unmapped), 1, 0), -1);
+    EXPECT_EQ(errno, EFAULT);
+    EXPECT_EQ(::select(node.fd() + 1, reinterpret_cast<fd_set*>(unmapped), nullptr, nullptr, nullptr), -1);
+    EXPECT_EQ(errno, EFAULT);
+    v4l2_fmtdesc description{};
+    description.type = V4L2_BUF_TYPE_VIDEO_OUTPUT;
+    EXPECT_EQ(call(node.fd(), VIDIOC_ENUM_FMT, &description), EINVAL);
+    v4l2_ext_control controls[2]{};
+    v4l2_ext_controls list{};
+    list.count = 2;
+    list.controls = reinterpret_cast<v4l2_ext_control*>(16);
+    EXPECT_EQ(call(node.fd(), VIDIOC_G_EXT_CTRLS, &list), EFAULT);
+    list.controls = controls;
+    list.count = 100000;
+    EXPECT_EQ(call(node.fd(), VIDIOC_G_EXT_CTRLS, &list), EINVAL);
+    controls[0].id = V4L2_CID_BRIGHTNESS;
+    controls[1].id = 0x12345;
+    list.count = 2;
+    EXPECT_EQ(call(node.fd(), VIDIOC_G_EXT_CTRLS, &list), EINVAL);
+    EXPECT_EQ(list.error_idx, 1u);
+    ASSERT_EQ(node.requestBuffers(2), 2);
+    EXPECT_EQ(node.queue(7), EINVAL);
+    const v4l2_buffer buffer = node.query(0);
+    EXPECT_EQ(mmap(nullptr, buffer.length, PROT_READ, MAP_PRIVATE, node.fd(), buffer.m.offset), MAP_FAILED);
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_EQ(mmap(nullptr, buffer.length, PROT_READ, MAP_SHARED, node.fd(), 12345), MAP_FAILED);
+    EXPECT_EQ(errno, EINVAL);
+}
+
+// An extension-unit transfer as the UVC driver makes it: 0 or its errno.
+int transfer(int fd, uint8_t query, uint8_t unit, uint8_t selector, std::vector<uint8_t>& bytes)
+{
+    uvc_xu_control_query record{};
+    record.unit = unit;
+    record.selector = selector;
+    record.query = query;
+    record.size = static_cast<uint16_t>(bytes.size());
+    record.data = bytes.data();
+    return call(fd, UVCIOC_CTRL_QUERY, &record);
+}
+
+TEST_F(VideoNodeTest, ExtensionUnitTransfersFollowTheDriverRules)
+{
+    const Node node("/dev/video0");
+    struct Case
+    {
+        const char* what;
+        uint8_t query;
+        uint8_t unit;
+        uint8_t selector;
+        std::size_t size;
+        int error;
+    };
+    for (const Case& transferCase : {
+                 Case{"firmware version", UVC_GET_CUR, 4, 7, 4, 0},
+                 Case{"its length", UVC_GET_LEN, 4, 7, 2, 0},
+                 Case{"a read of the wrong size", UVC_GET_CUR, 4, 7, 3, ENOBUFS},
+                 Case{"a length query of the wrong size", UVC_GET_LEN, 4, 7, 4, ENOBUFS},
+                 Case{"an unknown unit", UVC_GET_CUR, 9, 7, 4, ENOENT},
+                 Case{"an unknown control", UVC_GET_CUR, 4, 99, 4, ENOENT},
+                 Case{"a write to a read-only control", UVC_SET_CUR, 4, 7, 4, EIO},
+         }) {
+        std::vector<uint8_t> bytes(transferCase.size);
+        EXPECT_EQ(transfer(node.fd(), transferCase.query, transferCase.unit, transferCase.selector, bytes),
+                  transferCase.error)
+                << transferCase.what;
+    }
+    ASSERT_EQ(rigCommand("stall 0 recv 4 7 5"), "ok");
+    std::vector<uint8_t> version(4);
+    EXPECT_EQ(transfer(node.fd(), UVC_GET_CUR, 4, 7, version), EIO);
+    EXPECT_EQ(transfer(node.fd(), UVC_GET_CUR, 4, 7, version), 0);
+    EXPECT_EQ(version, (std::vector<uint8_t>{0x07, 0x01, 0x05, 0x02}));
+    std::vector<uint8_t> bytes(4);
+    EXPECT_EQ(transfer(node.fd(), UVC_GET_CUR, 4, 7, bytes), 0);
+    uvc_xu_control_query bad{4, 7, UVC_GET_CUR, 4, reinterpret_cast<uint8_t*>(16)};
+    EXPECT_EQ(call(node.fd(), UVCIOC_CTRL_QUERY, &bad), EFAULT);
+}
+
+// The older calls in their 64-bit layout, gone from current headers.
+struct LegacyControl
+{
+    uint8_t unit;
+    uint8_t selector;
+    uint16_t size;
+    uint8_t* data;
+};
+
+TEST_F(VideoNodeTest, KernelsBeforeTheQueryCallOfferOnlyTheOlderCalls)
+{
+    const Node node("/dev/video0");
+    std::vector<uint8_t> version(4);
+    LegacyControl legacy{4, 7, 4, version.data()};
+    ASSERT_EQ(rigCommand("release 2.6.32"), "ok");
+    EXPECT_EQ(transfer(node.fd(), UVC_GET_CUR, 4, 7, version), ENOTTY);
+    EXPECT_EQ(call(node.fd(), _IOWR('U', 3, LegacyControl), &legacy), 0);
+    EXPECT_EQ(version, (std::vector<uint8_t>{0x07, 0x01, 0x05, 0x02}));
+    ASSERT_EQ(rigCommand("release 3.13.0"), "ok");
+    EXPECT_EQ(call(node.fd(), _IOWR('U', 3, LegacyControl), &legacy), ENOTTY);
+}
+
+// The bridge's 4-byte frames: a bridge register, the controller registers behind it, the ROM.
+class KV150Bridge
+{
+public:
+    explicit KV150Bridge(int fd)
+        : m_fd(fd)
+    {}
+
+    uint8_t bridgeRegister(uint16_t address, int value = -1)
+    {
+        std::vector<uint8_t> frame{static_cast<uint8_t>(value < 0 ? 0x00 : 0x20),
+                                   static_cast<uint8_t>(address), static_cast<uint8_t>(address >> 8),
+                                   static_cast<uint8_t>(value < 0 ? 0 : value)};
+        EXPECT_EQ(transfer(m_fd, UVC_SET_CUR, 4, 4, frame), 0);
+        EXPECT_EQ(transfer(m_fd, UVC_GET_CUR, 4, 4, frame), 0);
+        return frame[3];
+    }
+
+    void writeController(uint8_t address, uint16_t value)
+    {
+        std::vector<uint8_t> frame{0x41, address, static_cast<uint8_t>(value),
+                                   static_cast<uint8_t>(value >> 8)};
+        EXPECT_EQ(transfer(m_fd, UVC_SET_CUR, 4, 16, frame), 0);
+    }
+
+    uint16_t readController(uint8_t address)
+    {
+        uint16_t value = 0;
+        for (const uint8_t half : {uint8_t{0}, uint8_t{0x80}}) {
+            std::vector<uint8_t> frame{0x46, static_cast<uint8_t>(address | half), 0, 0};
+            EXPECT_EQ(transfer(m_fd, UVC_SET_CUR, 4, 16, frame), 0);
+            EXPECT_EQ(transfer(m_fd, UVC_GET_CUR, 4, 16, frame), 0);
+            value |= static_cast<uint16_t>(frame[3] << (half ? 8 : 0));
+        }
+        return value;
+    }
+
+    uint8_t rom(uint16_t address)
+    {
+        std::vector<uint8_t> frame{0xA0, static_cast<uint8_t>(address), static_cast<uint8_t>(address >> 8),
+                                   0};
+        EXPECT_EQ(transfer(m_fd, UVC_SET_CUR, 4, 5, frame), 0);
+        EXPECT_EQ(transfer(m_fd, UVC_GET_CUR, 4, 5, frame), 0);
+        return frame[3];
+    }
+
+private:
+    int m_fd;
+};
+
+// The one real-time case of the FPGA's boot: ready 150 ms after the reset line's release.
+TEST_F(VideoNodeTest, TheKV150FpgaBootsThroughItsResetLineAndReadyHandshake)
+{
+    const Node node("/dev/video0");
+    KV150Bridge bridge(node.fd());
+    // The controller's frames go through only once the bridge knows their size.
+    bridge.bridgeRegister(0x8102, 4);
+    EXPECT_EQ(bridge.readController(51), 0x0110);
+
+    EXPECT_EQ(bridge.bridgeRegister(0xB064, 0x00) & 1, 0);
+    EXPECT_EQ(bridge.bridgeRegister(0xB064) & 1, 0);
+    const auto released = std::chrono::steady_clock::now();
+    EXPECT_EQ(bridge.bridgeRegister(0xB064, 0x01) & 1, 1);
+    const uint16_t early = bridge.readController(55);
+    if (std::chrono::steady_clock::now() - released < 140ms) {
+        EXPECT_EQ(early, 0);
+    }
+    std::this_thread::sleep_for(150ms);
+    EXPECT_EQ(bridge.readController(55), 0xAAAA);
+    bridge.writeController(55, 0x5555);
+    EXPECT_EQ(bridge.readController(55), 0x5555);
+
+    // The serial number's string descriptor at the descriptor's ROM address.
+    EXPECT_EQ(bridge.rom(0x0210), 26);
+    EXPECT_EQ(bridge.rom(0x0211), 3);
+    EXPECT_EQ(bridge.rom(0x0212), 'K');
+}
+
+} // namespace
+} // namespace Kestravion::Test

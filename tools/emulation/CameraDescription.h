@@ -1,0 +1,164 @@
+// The description of one emulated camera, which drives both the udev side and the emulated kernel.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+// Plain constant data: the rig builds its testbed from it, the preloaded library answers the video nodes'
+// calls from it, and the same tables are compiled into both. Nothing here allocates.
+namespace Kestravion::Emulation {
+
+// A USB device of the topology (a hub, a camera's own device). bcdDevice is the attribute as sysfs writes
+// it, four hexadecimal digits ("0709").
+struct UsbDevice
+{
+    // Sysfs name ("1-1", "1-1.2") and the index of the device above it in the camera's list, -1 for none (a
+    // device on the root hub).
+    std::string_view sysName;
+    int parent = -1;
+    uint16_t vendorId = 0;
+    uint16_t productId = 0;
+    std::string_view bcdDevice;
+    std::string_view serial;
+    std::string_view manufacturer;
+    std::string_view product;
+    uint8_t busNumber = 1;
+    uint8_t deviceNumber = 1;
+    // Hub, video or audio class of the device itself (9 for a hub, 0xEF for a composite camera).
+    uint8_t deviceClass = 0;
+};
+
+// One interface of a USB device.
+struct UsbInterface
+{
+    int device = 0;
+    uint8_t number = 0;
+    uint8_t interfaceClass = 0;
+    uint8_t interfaceSubClass = 0;
+};
+
+struct FrameInterval
+{
+    uint32_t numerator = 1;
+    uint32_t denominator = 30;
+};
+
+struct FrameSize
+{
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::span<const FrameInterval> intervals;
+};
+
+// What fills a node's frames.
+enum class FrameContent
+{
+    // Raw depth frames of the function's FourCC at the frame size (camera-model/frames/RawDepthFrames.h).
+    RawDepth,
+    // The colour bars (camera-model/frames/ColorFrames.h) as YUY2.
+    Yuyv,
+    // The colour bars as MJPEG frames without Huffman tables, as UVC cameras send them.
+    Mjpeg,
+};
+
+struct PixelFormat
+{
+    // V4L2 pixel format code and the text ENUM_FMT gives.
+    uint32_t pixelFormat = 0;
+    std::string_view description;
+    bool compressed = false;
+    // sizeimage = width × height × bytesPerPixel (the worst case of a compressed format too).
+    uint32_t bytesPerPixel = 2;
+    FrameContent content = FrameContent::Yuyv;
+    std::span<const FrameSize> sizes;
+};
+
+// A V4L2 control. Menus list their item names by value; an empty name is a value the menu skips.
+struct Control
+{
+    uint32_t id = 0;
+    std::string_view name;
+    // V4L2_CTRL_TYPE_*.
+    uint32_t type = 0;
+    int32_t minimum = 0;
+    int32_t maximum = 0;
+    int32_t step = 1;
+    int32_t defaultValue = 0;
+    std::span<const std::string_view> menu;
+};
+
+// The camera model behind a video node's extension units.
+enum class BridgeKind
+{
+    None,
+    // The KV150's VC0345 bridge with the FPGA behind it (camera-model/KV150CameraModel.h).
+    KV150,
+};
+
+// Bytes of the bridge's memory at an address.
+struct MemoryItem
+{
+    uint16_t address = 0;
+    std::span<const uint8_t> bytes;
+};
+
+// A Video4Linux2 capture node of a USB interface.
+struct VideoFunction
+{
+    // Device node ("/dev/video0"), sysfs name ("video0"), the node's index attribute, its minor number
+    // (major 81) and the interface it belongs to (index into the camera's interfaces).
+    std::string_view devicePath;
+    std::string_view sysName;
+    uint32_t index = 0;
+    uint32_t minor = 0;
+    int interface = 0;
+    // QUERYCAP's card and bus_info.
+    std::string_view card;
+    std::string_view busInfo;
+    std::span<const PixelFormat> formats;
+    std::span<const Control> controls;
+    // Raw depth frames: the FourCC code they are laid out in (Core::FourCCs), 0 for a colour node.
+    uint32_t rawFourCC = 0;
+    BridgeKind bridge = BridgeKind::None;
+    std::span<const MemoryItem> memories;
+    // The bridge's firmware version (extension unit 4, selector 7) and the controller's (register 51).
+    uint32_t bridgeFirmwareVersion = 0;
+    uint16_t controllerFirmwareVersion = 0;
+    // Milliseconds from the release of the FPGA's reset until it reports ready.
+    uint32_t readyDelayMs = 150;
+};
+
+// A sound card of a USB interface, with its capture PCM and control nodes (major 116).
+struct SoundFunction
+{
+    int interface = 0;
+    uint32_t card = 0;
+    std::string_view cardId;
+    uint32_t pcmMinor = 0;
+    uint32_t controlMinor = 0;
+};
+
+struct CameraDescription
+{
+    std::string_view name;
+    std::span<const UsbDevice> devices;
+    std::span<const UsbInterface> interfaces;
+    std::span<const VideoFunction> video;
+    std::span<const SoundFunction> sound;
+};
+
+// The camera the rig emulates when none is named: the KV150 revision 709 behind a hub, with its colour and
+// audio device.
+const CameraDescription& defaultCamera();
+// The camera of that name ("kv150"), or none.
+const CameraDescription* findCamera(std::string_view name);
+
+// The function whose device node is path, or none.
+const VideoFunction* findVideoFunction(const CameraDescription& camera, std::string_view path);
+// A format of the function, or none.
+const PixelFormat* findPixelFormat(const VideoFunction& function, uint32_t pixelFormat);
+// sizeimage of a frame of the format at that size.
+uint32_t frameBytes(const PixelFormat& format, uint32_t width, uint32_t height);
+
+} // namespace Kestravion::Emulation

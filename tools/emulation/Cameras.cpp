@@ -1,0 +1,202 @@
+// The emulated cameras: the default camera, the KV150 behind a hub with its colour and audio device.
+#include "emulation/CameraDescription.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <linux/videodev2.h>
+
+namespace Kestravion::Emulation {
+namespace {
+
+// A USB string descriptor: length, type 3, the characters in 16 bits each.
+template <std::size_t N>
+constexpr std::array<uint8_t, 2 * N> stringDescriptor(const char (&text)[N])
+{
+    std::array<uint8_t, 2 * N> bytes{};
+    bytes[0] = static_cast<uint8_t>(2 * N);
+    bytes[1] = 3;
+    for (std::size_t i = 0; i + 1 < N; ++i)
+        bytes[2 + 2 * i] = static_cast<uint8_t>(text[i]);
+    return bytes;
+}
+
+template <std::size_t N>
+constexpr std::array<uint8_t, 4 * N> floatBytes(const std::array<float, N>& values)
+{
+    std::array<uint8_t, 4 * N> bytes{};
+    for (std::size_t i = 0; i < N; ++i) {
+        const uint32_t word = std::bit_cast<uint32_t>(values[i]);
+        for (std::size_t b = 0; b < 4; ++b)
+            bytes[4 * i + b] = static_cast<uint8_t>(word >> (8 * b));
+    }
+    return bytes;
+}
+
+constexpr uint32_t fourCC(char a, char b, char c, char d)
+{
+    return static_cast<uint32_t>(static_cast<uint8_t>(a)) |
+           static_cast<uint32_t>(static_cast<uint8_t>(b)) << 8 |
+           static_cast<uint32_t>(static_cast<uint8_t>(c)) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(d)) << 24;
+}
+
+// The KV150's memories, at the addresses of its depth descriptor's ROM elements.
+constexpr auto kv150Serial = stringDescriptor("KV1507090001");
+constexpr auto kv150ProductionId = stringDescriptor("P150-0709-A");
+// Colour camera block, depth camera block (each a 3 × 3 matrix and k1, k2, p1, p2, k3), rotation and the
+// translation in millimetres: the calibration of one camera, close to the family's defaults.
+constexpr auto kv150ImageRegistration = floatBytes(std::array<float, 40>{
+        781.5F, 0.0F,    320.0F,  0.0F,    772.0F,  240.0F,  0.0F,    0.0F,  1.0F,    0.24F,
+        -1.07F, 0.0F,    0.0F,    1.98F,   166.0F,  0.0F,    80.0F,   0.0F,  166.0F,  60.0F,
+        0.0F,   0.0F,    1.0F,    -0.43F,  0.11F,   0.0F,    0.0F,    0.22F, 0.9996F, 0.0016F,
+        0.028F, 0.0003F, 0.9978F, -0.066F, -0.028F, 0.0659F, 0.9974F, 17.5F, 0.57F,   204.3F});
+constexpr std::array<uint8_t, 2> kv150PhaseDelay{0x00, 0x20};
+constexpr std::array<MemoryItem, 4> kv150Memories{{
+        {0x0210, kv150Serial},
+        {0x0D70, kv150ProductionId},
+        {0x0F00, kv150ImageRegistration},
+        {0x0FFE, kv150PhaseDelay},
+}};
+
+constexpr std::array<FrameInterval, 1> depthIntervals{{{1, 60}}};
+constexpr std::array<FrameSize, 1> depthSizes{{{320, 120, depthIntervals}}};
+// The depth stream travels as YUYV, but every frame is the DVP size in the raw FourCC's 4 bytes a pixel.
+constexpr std::array<PixelFormat, 1> depthFormats{{
+        {V4L2_PIX_FMT_YUYV, "YUYV 4:2:2", false, 4, FrameContent::RawDepth, depthSizes},
+}};
+
+constexpr std::array<FrameInterval, 3> colorIntervals{{{1, 30}, {1, 25}, {1, 15}}};
+constexpr std::array<FrameSize, 3> colorSizes{{
+        {640, 480, colorIntervals},
+        {320, 240, colorIntervals},
+        {1280, 720, colorIntervals},
+}};
+constexpr std::array<PixelFormat, 2> colorFormats{{
+        {V4L2_PIX_FMT_YUYV, "YUYV 4:2:2", false, 2, FrameContent::Yuyv, colorSizes},
+        {V4L2_PIX_FMT_MJPEG, "Motion-JPEG", true, 2, FrameContent::Mjpeg, colorSizes},
+}};
+
+constexpr std::array<std::string_view, 3> powerLineMenu{"Disabled", "50 Hz", "60 Hz"};
+constexpr std::array<std::string_view, 4> exposureMenu{"Auto Mode", "Manual Mode", "Shutter Priority Mode",
+                                                       "Aperture Priority Mode"};
+// In the order of their ids, as the driver walks them.
+constexpr std::array<Control, 15> colorControls{{
+        {V4L2_CID_USER_CLASS, "User Controls", V4L2_CTRL_TYPE_CTRL_CLASS, 0, 0, 0, 0, {}},
+        {V4L2_CID_BRIGHTNESS, "Brightness", V4L2_CTRL_TYPE_INTEGER, -64, 64, 1, 0, {}},
+        {V4L2_CID_CONTRAST, "Contrast", V4L2_CTRL_TYPE_INTEGER, 0, 95, 1, 16, {}},
+        {V4L2_CID_SATURATION, "Saturation", V4L2_CTRL_TYPE_INTEGER, 0, 100, 1, 10, {}},
+        {V4L2_CID_HUE, "Hue", V4L2_CTRL_TYPE_INTEGER, -2000, 2000, 1, 0, {}},
+        {V4L2_CID_AUTO_WHITE_BALANCE, "White Balance, Automatic", V4L2_CTRL_TYPE_BOOLEAN, 0, 1, 1, 1, {}},
+        {V4L2_CID_GAMMA, "Gamma", V4L2_CTRL_TYPE_INTEGER, 100, 300, 1, 150, {}},
+        {V4L2_CID_GAIN, "Gain", V4L2_CTRL_TYPE_INTEGER, 0, 100, 1, 0, {}},
+        {V4L2_CID_POWER_LINE_FREQUENCY, "Power Line Frequency", V4L2_CTRL_TYPE_MENU, 0, 2, 1, 1,
+         powerLineMenu},
+        {V4L2_CID_WHITE_BALANCE_TEMPERATURE,
+         "White Balance Temperature",
+         V4L2_CTRL_TYPE_INTEGER,
+         2800,
+         6500,
+         10,
+         4600,
+         {}},
+        {V4L2_CID_SHARPNESS, "Sharpness", V4L2_CTRL_TYPE_INTEGER, 0, 15, 1, 2, {}},
+        {V4L2_CID_CAMERA_CLASS, "Camera Controls", V4L2_CTRL_TYPE_CTRL_CLASS, 0, 0, 0, 0, {}},
+        {V4L2_CID_EXPOSURE_AUTO, "Auto Exposure", V4L2_CTRL_TYPE_MENU, 0, 3, 1, 3, exposureMenu},
+        {V4L2_CID_EXPOSURE_ABSOLUTE, "Exposure Time, Absolute", V4L2_CTRL_TYPE_INTEGER, 3, 2047, 1, 166, {}},
+        {V4L2_CID_EXPOSURE_AUTO_PRIORITY,
+         "Exposure, Dynamic Framerate",
+         V4L2_CTRL_TYPE_BOOLEAN,
+         0,
+         1,
+         1,
+         0,
+         {}},
+}};
+static_assert(std::is_sorted(colorControls.begin(), colorControls.end(),
+                             [](const Control& a, const Control& b) { return a.id < b.id; }));
+
+constexpr std::array<UsbDevice, 3> kv150Devices{{
+        {"1-1", -1, 0x6D1A, 0x0A00, "0100", "", "Kestravion", "KV150 Hub", 1, 2, 9},
+        {"1-1.1", 0, 0x6D1A, 0x0A11, "0709", "KV1507090001", "Kestravion", "KV150", 1, 3, 0xEF},
+        {"1-1.2", 0, 0x6D1A, 0x8000, "0001", "", "Kestravion", "KV150 Color", 1, 4, 0xEF},
+}};
+constexpr std::array<UsbInterface, 6> kv150Interfaces{{
+        {1, 0, 0x0E, 1},
+        {1, 1, 0x0E, 2},
+        {2, 0, 0x0E, 1},
+        {2, 1, 0x0E, 2},
+        {2, 2, 0x01, 1},
+        {2, 3, 0x01, 2},
+}};
+constexpr std::array<VideoFunction, 2> kv150Video{{
+        {"/dev/video0",
+         "video0",
+         0,
+         0,
+         0,
+         "KV150",
+         "usb-0000:00:14.0-1.1",
+         depthFormats,
+         {},
+         fourCC('P', 'I', 'Q', '\0'),
+         BridgeKind::KV150,
+         kv150Memories,
+         0x02050107,
+         0x0110,
+         150},
+        {"/dev/video1",
+         "video1",
+         0,
+         1,
+         2,
+         "KV150 Color",
+         "usb-0000:00:14.0-1.2",
+         colorFormats,
+         colorControls,
+         0,
+         BridgeKind::None,
+         {},
+         0,
+         0,
+         0},
+}};
+constexpr std::array<SoundFunction, 1> kv150Sound{{{4, 1, "KV150", 56, 32}}};
+
+constexpr CameraDescription kv150{"kv150", kv150Devices, kv150Interfaces, kv150Video, kv150Sound};
+
+} // namespace
+
+const CameraDescription& defaultCamera()
+{
+    return kv150;
+}
+
+const CameraDescription* findCamera(std::string_view name)
+{
+    return name == kv150.name ? &kv150 : nullptr;
+}
+
+const VideoFunction* findVideoFunction(const CameraDescription& camera, std::string_view path)
+{
+    const auto found =
+            std::find_if(camera.video.begin(), camera.video.end(),
+                         [path](const VideoFunction& function) { return function.devicePath == path; });
+    return found == camera.video.end() ? nullptr : &*found;
+}
+
+const PixelFormat* findPixelFormat(const VideoFunction& function, uint32_t pixelFormat)
+{
+    const auto found = std::find_if(
+            function.formats.begin(), function.formats.end(),
+            [pixelFormat](const PixelFormat& format) { return format.pixelFormat == pixelFormat; });
+    return found == function.formats.end() ? nullptr : &*found;
+}
+
+uint32_t frameBytes(const PixelFormat& format, uint32_t width, uint32_t height)
+{
+    return width * height * format.bytesPerPixel;
+}
+
+} // namespace Kestravion::Emulation

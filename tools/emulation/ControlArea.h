@@ -1,0 +1,107 @@
+// The control area the rig shares with every process of an emulated camera: plugging, power and failures.
+#pragma once
+
+#include "emulation/CameraDescription.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// The emulated camera's state lives in each process that opens its nodes (the preloaded library plays the
+// kernel there); what the rig changes reaches those processes through this small shared file, which the
+// environment variable controlAreaVariable names (a server started by the library keeps the environment but
+// not the descriptors). Every field is a lock-free atomic, read and written by several processes at once.
+namespace Kestravion::Emulation {
+
+inline constexpr const char* controlAreaVariable = "KESTRAVION_EMULATION_CONTROL";
+
+// What the frames of a video node do.
+enum class FrameFault : uint32_t
+{
+    None,
+    // No frame arrives.
+    Missing,
+    // Every frame is larger than the buffer: it fills the buffer and is marked as an error.
+    Oversized,
+};
+
+// Extension-unit transfer kinds, as camera-model's FrameDirection numbers them.
+enum class TransferKind : uint32_t
+{
+    Send,
+    Recv,
+    Len,
+};
+
+class ControlArea
+{
+public:
+    static constexpr std::size_t maxFunctions = 8;
+    static constexpr std::size_t maxFaults = 8;
+    static constexpr std::size_t releaseSize = 65;
+
+    // Makes the file at path for camera (one it knows by name), every function plugged in. Throws
+    // std::runtime_error.
+    static std::unique_ptr<ControlArea> create(const std::string& path, const CameraDescription& camera);
+    // Maps an existing file; none when it is missing or not a control area.
+    static std::unique_ptr<ControlArea> attach(const std::string& path);
+    // The area the environment names, none when it names none.
+    static std::unique_ptr<ControlArea> fromEnvironment();
+
+    ~ControlArea();
+    ControlArea(const ControlArea&) = delete;
+    ControlArea& operator=(const ControlArea&) = delete;
+
+    const CameraDescription& camera() const { return *m_camera; }
+    const std::string& path() const { return m_path; }
+
+    // Plugging: a node opened before an unplug stays dead after the next plug (its connection is gone).
+    void setPlugged(bool plugged);
+    bool plugged() const;
+    uint32_t connection() const;
+    void setSuspended(bool suspended);
+    bool suspended() const;
+
+    // Frames as fast as buffers are queued, for benchmarks.
+    void setUnpaced(bool unpaced);
+    bool unpaced() const;
+
+    // The release uname reports; empty for the machine's own.
+    void setRelease(const std::string& release);
+    std::string release() const;
+
+    // Failures on demand, for the video function at index (of the description). Each take* consumes one.
+    void failOpens(std::size_t function, int count);
+    bool takeOpenFailure(std::size_t function) const;
+    void grantSingleBuffer(std::size_t function, int count);
+    bool takeSingleBufferGrant(std::size_t function) const;
+    // The next count ioctls of request on the function fail with error.
+    void failIoctl(std::size_t function, unsigned long request, int error, int count);
+    int takeIoctlFailure(std::size_t function, unsigned long request) const;
+    void setFrameFault(std::size_t function, FrameFault fault);
+    FrameFault frameFault(std::size_t function) const;
+    // The next transfer of that kind to (unit, selector) stalls with error (BridgeModel::failNext).
+    void stallControl(std::size_t function, TransferKind kind, unsigned int unit, unsigned int selector,
+                      int error);
+    struct Stall
+    {
+        TransferKind kind;
+        unsigned int unit;
+        unsigned int selector;
+        int error;
+    };
+    // Takes the first stall not yet taken, false when none.
+    bool takeStall(std::size_t function, Stall& stall) const;
+
+private:
+    struct Layout;
+    ControlArea(std::string path, Layout* layout, const CameraDescription* camera);
+
+    std::string m_path;
+    Layout* m_layout;
+    const CameraDescription* m_camera;
+};
+
+} // namespace Kestravion::Emulation

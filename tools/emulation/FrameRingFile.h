@@ -1,0 +1,33 @@
+// The file a video node's pre-rendered frames are served from: a header, then one slot a frame.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The rig renders each ring once (camera-model/frames/FrameRing.h) into a file beside the control area; the
+// preloaded library maps it read-only and copies frame k mod count into the buffer of frame k, one copy a
+// frame.
+namespace Kestravion::Emulation {
+
+struct FrameRingHeader
+{
+    static constexpr uint32_t expectedMagic = 0x4B524E47;
+    static constexpr uint32_t maxFrames = 16;
+    // Frames start at this offset, each in a slot of slotBytes.
+    static constexpr uint32_t headerBytes = 4096;
+
+    uint32_t magic = expectedMagic;
+    uint32_t frameCount = 0;
+    uint32_t slotBytes = 0;
+    uint32_t frameBytes[maxFrames] = {};
+};
+
+// The ring of the video function at index for one pixel format and size, in the control area's folder.
+inline std::string frameRingPath(const std::string& folder, std::size_t function, uint32_t pixelFormat,
+                                 uint32_t width, uint32_t height)
+{
+    return folder + "/ring-" + std::to_string(function) + "-" + std::to_string(pixelFormat) + "-" +
+           std::to_string(width) + "x" + std::to_string(height);
+}
+
+} // namespace Kestravion::Emulation

@@ -1,0 +1,92 @@
+// Rendering the emulated cameras' frames into ring files.
+#include "emulation/rig/FrameRings.h"
+
+#include "camera-model/frames/ColorFrames.h"
+#include "camera-model/frames/FrameRing.h"
+#include "camera-model/frames/RawDepthFrames.h"
+#include "emulation/FrameRingFile.h"
+
+#include <algorithm>
+#include <fstream>
+#include <stdexcept>
+#include <vector>
+
+namespace Kestravion::Emulation {
+namespace {
+
+// A sloped floor with a box in front of it, 1.2 m away, with a little noise.
+Test::DepthScene sceneOf(uint32_t width, uint32_t height)
+{
+    Test::DepthScene scene;
+    scene.distance = 1.2;
+    scene.amplitude = 1200;
+    scene.slopePerColumn = 0.002;
+    scene.stepHeight = -0.3;
+    scene.width = static_cast<int>(width);
+    scene.height = static_cast<int>(height);
+    scene.noise = 0.004;
+    return scene;
+}
+
+Test::FrameRing renderRing(const VideoFunction& function, const PixelFormat& format, const FrameSize& size)
+{
+    switch (format.content) {
+    case FrameContent::RawDepth:
+        return Test::FrameRing(
+                [&](int index, long long) {
+                    Test::DepthScene scene = sceneOf(size.width, size.height);
+                    scene.noiseSeed = static_cast<uint32_t>(index);
+                    return Test::rawDepthFrame(static_cast<Core::FourCCs>(function.rawFourCC),
+                                               static_cast<int>(size.width), static_cast<int>(size.height),
+                                               scene);
+                },
+                depthRingFrames);
+    case FrameContent::Yuyv: {
+        const Test::ColorBars bars(static_cast<int>(size.width), static_cast<int>(size.height));
+        return Test::FrameRing([&](int, long long) { return Test::yuy2Frame(bars); }, colorRingFrames);
+    }
+    case FrameContent::Mjpeg: {
+        const Test::ColorBars bars(static_cast<int>(size.width), static_cast<int>(size.height));
+        return Test::FrameRing(
+                [&](int, long long) { return Test::withoutHuffmanTables(Test::mjpegFrame(bars)); },
+                colorRingFrames);
+    }
+    }
+    throw std::runtime_error("unknown frame content");
+}
+
+void writeRing(const Test::FrameRing& ring, const std::string& path)
+{
+    FrameRingHeader header;
+    header.frameCount = static_cast<uint32_t>(std::min<int>(ring.count(), FrameRingHeader::maxFrames));
+    header.slotBytes = static_cast<uint32_t>(ring.largestFrame());
+    std::vector<char> headerBytes(FrameRingHeader::headerBytes, 0);
+    for (uint32_t i = 0; i < header.frameCount; ++i)
+        header.frameBytes[i] = static_cast<uint32_t>(ring.frame(i).size());
+    std::copy_n(reinterpret_cast<const char*>(&header), sizeof header, headerBytes.begin());
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(headerBytes.data(), static_cast<std::streamsize>(headerBytes.size()));
+    const std::vector<char> padding(header.slotBytes, 0);
+    for (uint32_t i = 0; i < header.frameCount; ++i) {
+        const auto frame = ring.frame(i);
+        file.write(reinterpret_cast<const char*>(frame.data()), static_cast<std::streamsize>(frame.size()));
+        file.write(padding.data(), static_cast<std::streamsize>(header.slotBytes - frame.size()));
+    }
+    if (!file.flush())
+        throw std::runtime_error("cannot write the frame ring " + path);
+}
+
+} // namespace
+
+void renderFrameRings(const CameraDescription& camera, const std::string& folder)
+{
+    for (std::size_t index = 0; index < camera.video.size(); ++index) {
+        const VideoFunction& function = camera.video[index];
+        for (const PixelFormat& format : function.formats)
+            for (const FrameSize& size : format.sizes)
+                writeRing(renderRing(function, format, size),
+                          frameRingPath(folder, index, format.pixelFormat, size.width, size.height));
+    }
+}
+
+} // namespace Kestravion::Emulation

@@ -1,0 +1,18 @@
+// The rig's pre-rendered frames: one ring file for each format and size of each video node.
+#pragma once
+
+#include "emulation/CameraDescription.h"
+
+#include <string>
+
+namespace Kestravion::Emulation {
+
+// Frames in each ring: depth frames differ by their noise, so a stream shows some; colour frames repeat.
+inline constexpr int depthRingFrames = 8;
+inline constexpr int colorRingFrames = 2;
+
+// Writes the rings of every video function of camera into folder (emulation/FrameRingFile.h). Throws
+// std::runtime_error.
+void renderFrameRings(const CameraDescription& camera, const std::string& folder);
+
+} // namespace Kestravion::Emulation

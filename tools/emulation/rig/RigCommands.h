@@ -1,0 +1,24 @@
+// The commands the rig takes from its control socket and its script.
+#pragma once
+
+#include "emulation/ControlArea.h"
+#include "emulation/rig/Testbed.h"
+
+#include <string>
+
+namespace Kestravion::Emulation {
+
+// One command line, carried out on the control area and the testbed; the reply is "ok" or "error: <why>".
+//   plug | unplug | suspend | resume
+//   release <text> | release -            the kernel release uname reports (- for the machine's)
+//   unpaced on|off                        frames as fast as buffers are queued
+//   fail-open <node> <count>              the next count opens fail with EBUSY
+//   single-buffer <node> <count>          the next count REQBUFS grant one buffer
+//   fail-ioctl <node> <request> <errno> <count>
+//   frames <node> normal|missing|oversized
+//   stall <node> send|recv|len <unit> <selector> <errno>
+// <node> is a video node's device path or its index in the camera's description; numbers take 0x for
+// hexadecimal.
+std::string runRigCommand(const std::string& line, ControlArea& control, Testbed& testbed);
+
+} // namespace Kestravion::Emulation
