@@ -79,11 +79,12 @@ function(kestravion_plugin_list name variable)
 endfunction()
 
 # kestravion_test_program(<target>)
-# What every test program compiles and links with: GoogleTest and GoogleMock, the tests' include root, and the
-# same options everywhere, so that all of them can share one precompiled header.
+# What every test program compiles and links with: GoogleTest and GoogleMock, the include roots of the tests and
+# of the camera models (whose scenes the kit's cameras name), and the same options everywhere, so that all of
+# them can share one precompiled header.
 function(kestravion_test_program name)
     target_link_libraries(${name} PRIVATE GTest::gmock GTest::gtest_main)
-    target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+    target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests" "${PROJECT_SOURCE_DIR}/tools")
     # The coverage hooks serve only the fuzz programs, which never link a test file; instrumenting the test
     # files too would only slow their compile.
     get_target_property(options ${name} COMPILE_OPTIONS)
@@ -253,7 +254,7 @@ function(kestravion_add_sandboxed_benchmark name)
     endif()
     kestravion_plugin_list(${name} list ${plugins})
     string(TOUPPER "KESTRAVION_${name}_SANDBOXED" sandboxed)
-    target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/bench")
+    target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/bench" "${PROJECT_SOURCE_DIR}")
     target_compile_definitions(${name} PRIVATE
         KESTRAVION_SANDBOX="${KESTRAVION_SANDBOX}"
         KESTRAVION_STAGE="${KESTRAVION_STAGE}"
