@@ -129,7 +129,16 @@ TEST_F(ContextLifetime, AContextDroppedWhileItsCameraIsUnpluggedEndsAndTheUnplug
         device.unset();
         context.unset();
     });
-    EXPECT_EQ(ContextImpl::getStandalone(), nullptr);
+    // The device manager's raise of the next removal may still hold the context: its last reference then
+    // ends there, once the raise is over.
+    endOnHang(eventually([] { return ContextImpl::getStandalone() == nullptr; }), "the context's end");
+    const auto everyFunctionDisposed = [] {
+        for (ImplType kind : {IMPL_TYPE_DEPTH_NODE, IMPL_TYPE_COLOR_NODE, IMPL_TYPE_AUDIO_NODE})
+            if (NodeScript::calls(kind, NodeOperation::Dispose).empty())
+                return false;
+        return true;
+    };
+    endOnHang(eventually(everyFunctionDisposed), "the unplug");
     for (ImplType kind : {IMPL_TYPE_DEPTH_NODE, IMPL_TYPE_COLOR_NODE, IMPL_TYPE_AUDIO_NODE})
         EXPECT_EQ(NodeScript::calls(kind, NodeOperation::Dispose).size(), 1u) << static_cast<int>(kind);
 }
