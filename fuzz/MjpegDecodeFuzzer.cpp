@@ -1,5 +1,10 @@
 // Fuzz target: arbitrary bytes as an MJPEG frame into a small image capacity; the decoder refuses what does
 // not fit, and the guard behind the capacity must stay untouched.
+//
+// The JPEG library is the system's, built without sanitizer or coverage hooks: the fuzzer steers by the
+// branches of our own code around it (the header read, the size and capacity checks, the error paths), and
+// a write the library makes past the capacity is caught by the guard bytes, not by AddressSanitizer. Faults
+// inside the library that stay within its own memory are out of this target's sight.
 #include "processing/GenericColorNodeDataProcessor.h"
 
 #include <Kestravion/Exception.h>
