@@ -1,6 +1,6 @@
 // The descriptor store plug-in's getNodeDescriptors and getDeviceDescriptors, per descriptor, against
-// copy-constructing the same descriptors (what the host does with each one it selects), and the plug-in's
-// load time projected to the 124 node descriptors of the complete tables. Runs itself in the test sandbox
+// copy-constructing the same descriptors (what the host does with each one it selects), and the node list's
+// time projected to the 124 node descriptors of the complete tables. Runs itself in the test sandbox
 // with the plug-in alone, loaded by the plug-in manager as an installation loads it.
 #include "foundation/MakeCounted.h"
 #include "foundation/SmartPtr.h"
@@ -73,14 +73,21 @@ Utils::SmartPtr<Core::NodeDescriptor> copyOf(const Core::NodeDescriptor& descrip
     }
 }
 
+// The plug-in object, or null with the benchmark skipped when the sandbox holds none.
+Core::DescriptorStoreInterface* storeOrSkip(benchmark::State& state)
+{
+    Core::DescriptorStoreInterface* store = Session::store();
+    if (!store)
+        state.SkipWithError("the sandbox holds no descriptor store plug-in");
+    return store;
+}
+
 // Both lists built and released again.
 void BM_GetDescriptors(benchmark::State& state)
 {
-    Core::DescriptorStoreInterface* store = Session::store();
-    if (!store) {
-        state.SkipWithError("the sandbox holds no descriptor store plug-in");
+    Core::DescriptorStoreInterface* store = storeOrSkip(state);
+    if (!store)
         return;
-    }
     std::size_t nodes = 0;
     std::size_t devices = 0;
     for (auto _ : state) {
@@ -93,20 +100,36 @@ void BM_GetDescriptors(benchmark::State& state)
         benchmark::DoNotOptimize(nodeList.data());
     }
     state.counters["per_descriptor"] = timePer(static_cast<double>(nodes + devices));
+}
+BENCHMARK(BM_GetDescriptors);
+
+// The node list alone, built and released again: the device table is already whole, so only this part
+// grows as the tables land.
+void BM_GetNodeDescriptors(benchmark::State& state)
+{
+    Core::DescriptorStoreInterface* store = storeOrSkip(state);
+    if (!store)
+        return;
+    std::size_t nodes = 0;
+    for (auto _ : state) {
+        NodeList nodeList;
+        store->getNodeDescriptors(nodeList);
+        nodes = nodeList.size();
+        benchmark::DoNotOptimize(nodeList.data());
+    }
+    state.counters["per_descriptor"] = timePer(static_cast<double>(nodes));
     // The node descriptors of the tables that have landed stand for the 124, descriptor for descriptor.
     state.counters["projected_124_nodes"] = timePer(static_cast<double>(nodes) / completeNodeCount);
     state.counters["node_descriptors"] = static_cast<double>(nodes);
 }
-BENCHMARK(BM_GetDescriptors);
+BENCHMARK(BM_GetNodeDescriptors);
 
 // The same descriptors copy-constructed by their classes and released again.
 void BM_CopyDescriptors(benchmark::State& state)
 {
-    Core::DescriptorStoreInterface* store = Session::store();
-    if (!store) {
-        state.SkipWithError("the sandbox holds no descriptor store plug-in");
+    Core::DescriptorStoreInterface* store = storeOrSkip(state);
+    if (!store)
         return;
-    }
     NodeList nodes;
     DeviceList devices;
     store->getNodeDescriptors(nodes);

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -40,16 +42,6 @@ DumpRun runDump(const std::string& arguments)
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
 }
 
-std::string expected(const std::string& name)
-{
-    std::ifstream file(std::string(KESTRAVION_DESCRIPTOR_EXPECTED) + "/" + name);
-    if (!file)
-        throw std::runtime_error("no expected file " + name);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 std::vector<std::string> lines(const std::string& text)
 {
     std::vector<std::string> result;
@@ -59,27 +51,48 @@ std::vector<std::string> lines(const std::string& text)
     return result;
 }
 
+// An expected file: its first line names the dump's arguments ("# descriptor-dump --nodes 1-4"), the rest
+// is the output they give.
+struct ExpectedDump
+{
+    std::string arguments;
+    std::vector<std::string> output;
+};
+
+ExpectedDump readExpected(const std::filesystem::path& path)
+{
+    std::ifstream file(path);
+    if (!file)
+        throw std::runtime_error("cannot read " + path.string());
+    std::ostringstream text;
+    text << file.rdbuf();
+    std::vector<std::string> all = lines(text.str());
+    const std::string header = "# descriptor-dump ";
+    if (all.empty() || all.front().rfind(header, 0) != 0)
+        throw std::runtime_error(path.string() + " does not begin with \"" + header + "<arguments>\"");
+    ExpectedDump expected{all.front().substr(header.size()), {}};
+    expected.output.assign(all.begin() + 1, all.end());
+    return expected;
+}
+
+// Every expected file of the folder, so a family's table brings its own file and touches no list here.
 TEST(DescriptorDump, PrintsWhatTheExpectedFilesHold)
 {
-    const struct
-    {
-        const char* file;
-        const char* arguments;
-    } cases[] = {
-            {"kv150.txt", "--nodes 1-4"},
-            {"stereo-lr.txt", "--nodes 89-92"},
-            {"placeholders.txt", "--nodes 93-96,124"},
-            {"devices.txt", "--devices 1-38"},
-    };
-    for (const auto& [file, arguments] : cases) {
-        SCOPED_TRACE(file);
-        const DumpRun run = runDump(arguments);
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(KESTRAVION_DESCRIPTOR_EXPECTED))
+        if (entry.path().extension() == ".txt")
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    ASSERT_FALSE(files.empty());
+    for (const std::filesystem::path& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        const ExpectedDump want = readExpected(file);
+        const DumpRun run = runDump(want.arguments);
         ASSERT_EQ(run.status, 0);
-        const std::vector<std::string> want = lines(expected(file));
         const std::vector<std::string> got = lines(run.output);
-        for (std::size_t i = 0; i < std::min(want.size(), got.size()); ++i)
-            ASSERT_EQ(got[i], want[i]) << "line " << i + 1;
-        EXPECT_EQ(got.size(), want.size());
+        for (std::size_t i = 0; i < std::min(want.output.size(), got.size()); ++i)
+            ASSERT_EQ(got[i], want.output[i]) << "line " << i + 2;
+        EXPECT_EQ(got.size(), want.output.size());
     }
 }
 

@@ -1,6 +1,7 @@
 // Tests of the descriptor store plug-in's descriptors through the host's descriptor store: which descriptor
-// a camera function selects (exact, placeholder or none), register values of a selected configuration,
-// the StereoLR descriptors' empty ROM map and their configurations.
+// a camera function selects (exact, placeholder or none), what a placeholder refuses, register values of a
+// selected configuration, the StereoLR descriptors' empty ROM map and their configurations.
+#include "plugin-framework/AudioConfiguration.h"
 #include "plugin-framework/ColorConfiguration.h"
 #include "plugin-framework/DepthBaseConfiguration.h"
 #include "plugin-framework/DescriptorStore.h"
@@ -66,6 +67,34 @@ TEST(StoreLookups, EachCameraFunctionSelectsItsDescriptorOrPlaceholder)
         EXPECT_EQ(store.getNodeHardwareIDs().revision, lookup.revision);
         EXPECT_EQ(store.getModel(), lookup.model);
         EXPECT_EQ(store.getModel2().implType, lookup.implType);
+    }
+}
+
+// A placeholder holds only the common fields: every question about configurations, intrinsics or command
+// lists is refused, never answered from another descriptor.
+TEST(StoreLookups, APlaceholderHoldsNoConfigurationsIntrinsicsOrCommands)
+{
+    const HardwareIDs placeholders[] = {{0x6D1A, 0x0A11, 710, 0},
+                                        {0x6D1A, 0x0A10, 0, 0},
+                                        {0x6D1A, 0x0A25, 5, 0},
+                                        {0x3C7E, 0x4096, 5, 0},
+                                        {0x04B4, 0x8613, 0, 0}};
+    DescriptorStore store;
+    for (const HardwareIDs& ids : placeholders) {
+        SCOPED_TRACE(::testing::Message() << std::hex << ids.vendorId << ":" << ids.productId);
+        ASSERT_TRUE(store.selectNodeDescriptor(ids, PROFILE_STREAMING));
+        ASSERT_EQ(store.getType(), NodeDescriptor::TYPE_UNSUPPORTED);
+        std::vector<Utils::SmartPtr<DepthBaseConfiguration>> depth;
+        std::vector<Utils::SmartPtr<ColorConfiguration>> color;
+        std::vector<Utils::SmartPtr<AudioConfiguration>> audio;
+        EXPECT_THROW(store.getConfigurations(&depth), Kestravion::Plugin::PluginException);
+        EXPECT_THROW(store.getConfigurations(&color), Kestravion::Plugin::PluginException);
+        EXPECT_THROW(store.getConfigurations(&audio), Kestravion::Plugin::PluginException);
+        EXPECT_TRUE(depth.empty() && color.empty() && audio.empty());
+        EXPECT_THROW(store.getDefaultDepthIntrinsicsArray(), Kestravion::Plugin::PluginException);
+        EXPECT_THROW(store.getDefaultColorIntrinsicsArray(), Kestravion::Plugin::PluginException);
+        EXPECT_THROW(store.getPreCommonSettings(), Kestravion::Plugin::PluginException);
+        EXPECT_THROW(store.getStopCommonSettings(), Kestravion::Plugin::PluginException);
     }
 }
 
