@@ -271,6 +271,66 @@ TEST_F(VideoNodeTest, ASuspendedCameraSendsNoFramesUntilItResumes)
     EXPECT_EQ(node.dequeue(buffer), 0);
 }
 
+// A client's CPU time for whatever it runs, in nanoseconds: a wait that spins shows here.
+template <typename Wait>
+long long threadTimeOf(Wait wait)
+{
+    timespec before{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
+    wait();
+    timespec after{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+    return (after.tv_sec - before.tv_sec) * 1000000000LL + after.tv_nsec - before.tv_nsec;
+}
+
+long long monotonicMicroseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000000LL + now.tv_nsec / 1000;
+}
+
+// Unpaced, the buffers queued are filled at the next look, without waiting, and stamped then; frames that go
+// missing leave every wait to its time-out without spinning, and a blocked DQBUF gets the first frame that
+// comes.
+TEST_F(VideoNodeTest, UnpacedFramesComeAtOnceAndMissingOnesLeaveTheWaitsIdle)
+{
+    ASSERT_EQ(rigCommand("unpaced on"), "ok");
+    Node node("/dev/video0", O_RDWR | O_NONBLOCK);
+    long long queuedAt[2] = {monotonicMicroseconds(), monotonicMicroseconds()};
+    node.start(2);
+    v4l2_buffer buffer{};
+    for (uint32_t expected = 0; expected < 6; ++expected) {
+        ASSERT_EQ(node.dequeue(buffer), 0) << "frame " << expected;
+        const long long stamp = buffer.timestamp.tv_sec * 1000000LL + buffer.timestamp.tv_usec;
+        EXPECT_EQ(buffer.sequence, expected);
+        EXPECT_EQ(buffer.bytesused, 320u * 120 * 4);
+        ASSERT_LT(buffer.index, 2u);
+        EXPECT_GE(stamp, queuedAt[buffer.index]);
+        EXPECT_LE(stamp, monotonicMicroseconds());
+        queuedAt[buffer.index] = monotonicMicroseconds();
+        ASSERT_EQ(node.queue(buffer.index), 0);
+    }
+
+    ASSERT_EQ(rigCommand("frames 0 missing"), "ok");
+    // A frame filled before is still handed out; the buffers queued again stay empty.
+    for (int done = 0; done < 2 && node.dequeue(buffer) == 0; ++done)
+        ASSERT_EQ(node.queue(buffer.index), 0);
+    const long long pollTime = threadTimeOf([&node] { EXPECT_EQ(node.poll(200) & POLLIN, 0); });
+    EXPECT_LT(pollTime, 50000000LL);
+    EXPECT_EQ(node.dequeue(buffer), EAGAIN);
+
+    ASSERT_EQ(fcntl(node.fd(), F_SETFL, 0), 0);
+    auto dequeued = std::async(std::launch::async, [&node] {
+        v4l2_buffer frame{};
+        return node.dequeue(frame);
+    });
+    EXPECT_EQ(dequeued.wait_for(100ms), std::future_status::timeout);
+    ASSERT_EQ(rigCommand("frames 0 normal"), "ok");
+    ASSERT_EQ(dequeued.wait_for(2s), std::future_status::ready);
+    EXPECT_EQ(dequeued.get(), 0);
+}
+
 TEST_F(VideoNodeTest, IoctlsFailOnDemand)
 {
     const Node node("/dev/video1");

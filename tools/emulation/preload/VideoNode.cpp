@@ -609,10 +609,12 @@ int VideoFile::dequeue(void* argument, Lock& lock, bool nonBlocking)
 
 Clock::time_point VideoFile::nextWake(Clock::time_point now) const
 {
-    // A suspended camera sends nothing, however many frames are overdue: only the next slice wakes.
-    if (m_function.control().suspended())
+    // A suspended camera sends nothing, however many frames are overdue, and an unpaced one has no schedule:
+    // its frames came already with the buffers queued, so the next one can only follow a change the rig
+    // makes. Only the next slice wakes.
+    if (m_function.control().suspended() || m_function.control().unpaced())
         return now + unplugSlice;
-    return m_function.control().unpaced() ? now : frameDue(m_nextFrame);
+    return frameDue(m_nextFrame);
 }
 
 Clock::time_point VideoFile::frameDue(uint64_t frame) const
@@ -627,18 +629,28 @@ void VideoFile::receiveFrames(Clock::time_point now)
 {
     if (!m_streaming || !m_queue || m_function.control().suspended())
         return;
-    const bool unpaced = m_function.control().unpaced();
-    while ((unpaced && !m_queue->queuedOrder.empty()) || (!unpaced && frameDue(m_nextFrame) <= now)) {
+    const bool missing = m_function.control().frameFault(m_function.index()) == FrameFault::Missing;
+    if (m_function.control().unpaced()) {
+        // A frame for each queued buffer at once; a camera whose frames go missing sends none, and with no
+        // schedule there is no frame to drop either.
+        while (!missing && !m_queue->queuedOrder.empty())
+            fillNextQueued(m_nextFrame++);
+        return;
+    }
+    while (frameDue(m_nextFrame) <= now) {
         const uint64_t frame = m_nextFrame++;
         // A frame that finds no buffer queued is dropped, as the driver drops it; the sequence shows the gap.
-        if (m_queue->queuedOrder.empty() ||
-            m_function.control().frameFault(m_function.index()) == FrameFault::Missing)
-            continue;
-        const uint32_t index = m_queue->queuedOrder.front();
-        m_queue->queuedOrder.erase(m_queue->queuedOrder.begin());
-        fill(m_queue->buffers[index], index, frame);
-        m_queue->doneOrder.push_back(index);
+        if (!missing && !m_queue->queuedOrder.empty())
+            fillNextQueued(frame);
     }
+}
+
+void VideoFile::fillNextQueued(uint64_t frame)
+{
+    const uint32_t index = m_queue->queuedOrder.front();
+    m_queue->queuedOrder.erase(m_queue->queuedOrder.begin());
+    fill(m_queue->buffers[index], index, frame);
+    m_queue->doneOrder.push_back(index);
 }
 
 void VideoFile::fill(BufferQueue::Buffer& buffer, uint32_t index, uint64_t frame)

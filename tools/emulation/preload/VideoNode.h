@@ -141,8 +141,10 @@ private:
 
     int dequeue(void* argument, Lock& lock, bool nonBlocking);
     void releaseBuffers();
-    // Fills queued buffers with the frames due by now.
+    // Fills queued buffers with the frames due by now (unpaced: one for each queued buffer). Never waits.
     void receiveFrames(Clock::time_point now);
+    // Takes the first queued buffer and fills it with frame.
+    void fillNextQueued(uint64_t frame);
     void fill(BufferQueue::Buffer& buffer, uint32_t index, uint64_t frame);
     Clock::time_point frameDue(uint64_t frame) const;
     // When a waiter should look again for a frame.
