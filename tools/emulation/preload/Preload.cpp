@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <pthread.h>
 #include <string>
 #include <sys/eventfd.h>
@@ -522,10 +523,13 @@ KESTRAVION_EXPORT int uname(utsname* names) noexcept
 {
     const int result = real().uname(names);
     if (result == 0 && emulator && names) {
-        const std::string release = emulator->control().release();
-        if (!release.empty()) {
+        const std::optional<std::string> release = emulator->control().release();
+        if (!release)
+            return fail(EAGAIN);
+        if (!release->empty()) {
             std::memset(names->release, 0, sizeof names->release);
-            std::memcpy(names->release, release.data(), std::min(release.size(), sizeof names->release - 1));
+            std::memcpy(names->release, release->data(),
+                        std::min(release->size(), sizeof names->release - 1));
         }
     }
     return result;

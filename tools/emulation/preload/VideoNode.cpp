@@ -118,10 +118,10 @@ MappedRing::~MappedRing()
         real().munmap(const_cast<uint8_t*>(base), size);
 }
 
-std::string kernelRelease(const ControlArea& control)
+std::optional<std::string> kernelRelease(const ControlArea& control)
 {
-    std::string release = control.release();
-    if (release.empty()) {
+    std::optional<std::string> release = control.release();
+    if (release && release->empty()) {
         utsname names{};
         if (real().uname(&names) == 0)
             release = names.release;
@@ -288,8 +288,11 @@ int VideoFile::queryCapabilities(void* argument)
     copyText(capability.driver, "uvcvideo");
     copyText(capability.card, function.card);
     copyText(capability.bus_info, function.busInfo);
+    const std::optional<std::string> release = kernelRelease(m_function.control());
+    if (!release)
+        return EAGAIN;
     int parts[3] = {0, 0, 0};
-    std::sscanf(kernelRelease(m_function.control()).c_str(), "%d.%d.%d", &parts[0], &parts[1], &parts[2]);
+    std::sscanf(release->c_str(), "%d.%d.%d", &parts[0], &parts[1], &parts[2]);
     capability.version = static_cast<uint32_t>(KERNEL_VERSION(parts[0], parts[1], std::min(parts[2], 255)));
     capability.device_caps = V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_STREAMING;
     capability.capabilities = capability.device_caps | V4L2_CAP_DEVICE_CAPS;
@@ -867,8 +870,11 @@ CameraModel::BridgeModel* VideoFile::bridge()
 
 int VideoFile::extensionUnitQuery(void* argument)
 {
+    const std::optional<std::string> release = kernelRelease(m_function.control());
+    if (!release)
+        return EAGAIN;
     // The query call came with 2.6.35.
-    if (!releaseAtLeast(kernelRelease(m_function.control()), 2, 6, 35))
+    if (!releaseAtLeast(*release, 2, 6, 35))
         return ENOTTY;
     uvc_xu_control_query query{};
     if (const int error = copyIn(query, argument))
@@ -928,8 +934,11 @@ int VideoFile::extensionUnitQuery(void* argument)
 
 int VideoFile::legacyExtensionUnit(unsigned long request, void* argument)
 {
+    const std::optional<std::string> release = kernelRelease(m_function.control());
+    if (!release)
+        return EAGAIN;
     // The older calls went with 3.10.
-    if (releaseAtLeast(kernelRelease(m_function.control()), 3, 10, 0))
+    if (releaseAtLeast(*release, 3, 10, 0))
         return ENOTTY;
     LegacyXUControl control{};
     if (const int error = copyIn(control, argument))

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -163,8 +164,9 @@ private:
     uint64_t m_nextFrame = 0;
 };
 
-// The kernel release a caller sees: the rig's, or the machine's.
-std::string kernelRelease(const ControlArea& control);
+// The kernel release a caller sees: the rig's, or the machine's; none while the rig's cannot be read
+// (ControlArea::release).
+std::optional<std::string> kernelRelease(const ControlArea& control);
 // Whether release is at least major.minor.patch.
 bool releaseAtLeast(const std::string& release, int major, int minor, int patch);
 
