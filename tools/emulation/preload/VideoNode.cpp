@@ -1,7 +1,6 @@
 // The emulated UVC video node: formats, frame rates, buffers, streaming, controls and extension units.
 #include "emulation/preload/VideoNode.h"
 
-#include "camera-model/ExtensionUnitDriver.h"
 #include "camera-model/KV150CameraModel.h"
 #include "emulation/FrameRingFile.h"
 #include "emulation/preload/RealCalls.h"
@@ -127,14 +126,6 @@ std::optional<std::string> kernelRelease(const ControlArea& control)
             release = names.release;
     }
     return release;
-}
-
-bool releaseAtLeast(const std::string& release, int major, int minor, int patch)
-{
-    int parts[3] = {0, 0, 0};
-    std::sscanf(release.c_str(), "%d.%d.%d", &parts[0], &parts[1], &parts[2]);
-    const int wanted[3] = {major, minor, patch};
-    return !std::lexicographical_compare(parts, parts + 3, wanted, wanted + 3);
 }
 
 FunctionState::FunctionState(const ControlArea& control, std::size_t index, std::string folder)
@@ -868,13 +859,22 @@ CameraModel::BridgeModel* VideoFile::bridge()
     return model;
 }
 
+std::optional<CameraModel::ExtensionUnitDriver> VideoFile::driver() const
+{
+    std::optional<std::string> release = kernelRelease(m_function.control());
+    if (!release)
+        return std::nullopt;
+    return CameraModel::ExtensionUnitDriver(
+            CameraModel::ModelTransport{.kernelRelease = std::move(*release)});
+}
+
 int VideoFile::extensionUnitQuery(void* argument)
 {
-    const std::optional<std::string> release = kernelRelease(m_function.control());
-    if (!release)
+    const std::optional<CameraModel::ExtensionUnitDriver> kernelDriver = driver();
+    if (!kernelDriver)
         return EAGAIN;
-    // The query call came with 2.6.35.
-    if (!releaseAtLeast(*release, 2, 6, 35))
+    const CameraModel::ExtensionUnitDriver& driver = *kernelDriver;
+    if (!driver.hasQueryCall())
         return ENOTTY;
     uvc_xu_control_query query{};
     if (const int error = copyIn(query, argument))
@@ -882,7 +882,6 @@ int VideoFile::extensionUnitQuery(void* argument)
     CameraModel::BridgeModel* model = bridge();
     if (!model)
         return ENOENT;
-    const CameraModel::ExtensionUnitDriver driver;
     std::vector<uint8_t> bytes(query.size);
     switch (query.query) {
     case UVC_SET_CUR:
@@ -934,11 +933,11 @@ int VideoFile::extensionUnitQuery(void* argument)
 
 int VideoFile::legacyExtensionUnit(unsigned long request, void* argument)
 {
-    const std::optional<std::string> release = kernelRelease(m_function.control());
-    if (!release)
+    const std::optional<CameraModel::ExtensionUnitDriver> kernelDriver = driver();
+    if (!kernelDriver)
         return EAGAIN;
-    // The older calls went with 3.10.
-    if (releaseAtLeast(*release, 3, 10, 0))
+    const CameraModel::ExtensionUnitDriver& driver = *kernelDriver;
+    if (!driver.hasOlderCalls())
         return ENOTTY;
     LegacyXUControl control{};
     if (const int error = copyIn(control, argument))
@@ -946,7 +945,6 @@ int VideoFile::legacyExtensionUnit(unsigned long request, void* argument)
     CameraModel::BridgeModel* model = bridge();
     if (!model)
         return ENOENT;
-    const CameraModel::ExtensionUnitDriver driver;
     std::vector<uint8_t> bytes(control.size);
     if (request == legacySet) {
         if (const int error = copyFromUser(bytes.data(), control.data, bytes.size()))

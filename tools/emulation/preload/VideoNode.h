@@ -2,6 +2,7 @@
 #pragma once
 
 #include "camera-model/BridgeModel.h"
+#include "camera-model/ExtensionUnitDriver.h"
 #include "emulation/CameraDescription.h"
 #include "emulation/ControlArea.h"
 
@@ -154,6 +155,8 @@ private:
     const Control* nextControl(uint32_t id) const;
     int checkControlValue(const Control& control, int64_t value) const;
     CameraModel::BridgeModel* bridge();
+    // The extension-unit driver of the kernel the caller sees; none while its release cannot be read.
+    std::optional<CameraModel::ExtensionUnitDriver> driver() const;
 
     FunctionState& m_function;
     const uint32_t m_connection;
@@ -167,7 +170,5 @@ private:
 // The kernel release a caller sees: the rig's, or the machine's; none while the rig's cannot be read
 // (ControlArea::release).
 std::optional<std::string> kernelRelease(const ControlArea& control);
-// Whether release is at least major.minor.patch.
-bool releaseAtLeast(const std::string& release, int major, int minor, int patch);
 
 } // namespace Kestravion::Emulation
