@@ -440,29 +440,41 @@ TEST_F(VideoNodeTest, EveryWaitOnASetSeesTheStreamingNodeAndTheOtherDescriptors)
     close(pipeEnds[1]);
 }
 
-v4l2_fract streamParameters(int fd, unsigned long request, v4l2_fract wanted = {})
+// G_PARM, or S_PARM of wanted: 0 or the errno, and the time per frame the node answered.
+int streamParameters(int fd, unsigned long request, v4l2_fract& timePerFrame)
 {
     v4l2_streamparm parameters{};
     parameters.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    parameters.parm.capture.timeperframe = wanted;
-    EXPECT_EQ(call(fd, request, &parameters), 0);
-    return parameters.parm.capture.timeperframe;
+    parameters.parm.capture.timeperframe = timePerFrame;
+    const int error = call(fd, request, &parameters);
+    timePerFrame = parameters.parm.capture.timeperframe;
+    return error;
 }
 
-// S_PARM takes the nearest described interval, and the frames are stamped on its schedule: consecutive
-// stamps lie as many intervals apart as their sequence numbers.
+// S_PARM takes the nearest described interval and is refused while the node streams; the frames are stamped
+// on its schedule: consecutive stamps lie as many intervals apart as their sequence numbers.
 TEST_F(VideoNodeTest, FramesAreStampedAtTheRateStreamParametersSet)
 {
     Node node("/dev/video1");
-    const v4l2_fract nearest = streamParameters(node.fd(), VIDIOC_S_PARM, {1, 20});
-    EXPECT_EQ(nearest.numerator, 1u);
-    EXPECT_EQ(nearest.denominator, 25u);
-    streamParameters(node.fd(), VIDIOC_S_PARM, {1, 15});
-    const v4l2_fract set = streamParameters(node.fd(), VIDIOC_G_PARM);
-    EXPECT_EQ(set.numerator, 1u);
-    EXPECT_EQ(set.denominator, 15u);
+    v4l2_fract rate{1, 20};
+    EXPECT_EQ(streamParameters(node.fd(), VIDIOC_S_PARM, rate), 0);
+    EXPECT_EQ(rate.numerator, 1u);
+    EXPECT_EQ(rate.denominator, 25u);
+    rate = {1, 15};
+    EXPECT_EQ(streamParameters(node.fd(), VIDIOC_S_PARM, rate), 0);
+    rate = {};
+    EXPECT_EQ(streamParameters(node.fd(), VIDIOC_G_PARM, rate), 0);
+    EXPECT_EQ(rate.numerator, 1u);
+    EXPECT_EQ(rate.denominator, 15u);
 
     node.start(3);
+    // The rate is the device's: neither the streaming file nor another may change it now.
+    const Node other("/dev/video1");
+    for (const int fd : {node.fd(), other.fd()}) {
+        v4l2_fract faster{1, 30};
+        EXPECT_EQ(streamParameters(fd, VIDIOC_S_PARM, faster), EBUSY)
+                << (fd == node.fd() ? "streaming file" : "other file");
+    }
     std::vector<std::pair<uint32_t, long long>> stamps;
     for (int frame = 0; frame < 4; ++frame) {
         v4l2_buffer buffer{};

@@ -421,7 +421,8 @@ int VideoFile::streamParameters(unsigned long request, void* argument)
     if (parameters.type != V4L2_BUF_TYPE_VIDEO_CAPTURE)
         return EINVAL;
     if (request == VIDIOC_S_PARM) {
-        if (m_streaming)
+        // The frame rate is the device's: no file may change it while the owner of the buffers streams.
+        if (m_function.queueOwner && m_function.queueOwner->m_streaming)
             return EBUSY;
         const auto& sizes = m_function.format->sizes;
         const auto size = std::find_if(sizes.begin(), sizes.end(), [this](const FrameSize& entry) {
