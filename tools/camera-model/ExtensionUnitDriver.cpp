@@ -1,14 +1,34 @@
 // The UVC driver's rules for extension-unit transfers.
 #include "camera-model/ExtensionUnitDriver.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace Kestravion::CameraModel {
 
+namespace {
+
+// Whether release is at least major.minor.patch; an empty release is a current kernel.
+bool releaseAtLeast(const std::string& release, int major, int minor, int patch)
+{
+    if (release.empty())
+        return true;
+    int parts[3] = {0, 0, 0};
+    std::sscanf(release.c_str(), "%d.%d.%d", &parts[0], &parts[1], &parts[2]);
+    const int wanted[3] = {major, minor, patch};
+    return !std::lexicographical_compare(parts, parts + 3, wanted, wanted + 3);
+}
+
+} // namespace
+
 ExtensionUnitDriver::ExtensionUnitDriver(ModelTransport transport)
-    : m_transport(transport)
+    : m_transport(std::move(transport))
+    , m_queryCall(releaseAtLeast(m_transport.kernelRelease, 2, 6, 35))
+    , m_olderCalls(!releaseAtLeast(m_transport.kernelRelease, 3, 10, 0))
 {}
 
 int ExtensionUnitDriver::checkSize(BridgeModel& model, unsigned int unit, unsigned int selector,
@@ -53,6 +73,8 @@ int ExtensionUnitDriver::getCurrent(BridgeModel& model, unsigned int unit, unsig
 int ExtensionUnitDriver::getLength(BridgeModel& model, unsigned int unit, unsigned int selector,
                                    uint16_t& length) const
 {
+    if (!m_queryCall)
+        return ENOTTY;
     try {
         length = model.len(unit, selector);
     } catch (const BridgeModelError& failure) {

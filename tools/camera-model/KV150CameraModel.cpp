@@ -1,11 +1,14 @@
 // The KV150 camera's FPGA reset line and ready handshake.
 #include "camera-model/KV150CameraModel.h"
 
+#include <utility>
+
 namespace Kestravion::CameraModel {
 
-KV150CameraModel::KV150CameraModel(std::chrono::milliseconds readyDelay)
+KV150CameraModel::KV150CameraModel(std::chrono::milliseconds readyDelay, TimeSource now)
     : m_readyDelay(readyDelay)
-    , m_released(Clock::now() - readyDelay)
+    , m_now(std::move(now))
+    , m_released(m_now() - readyDelay)
 {
     setBridgeRegister(resetRegister, 0x01);
     bridgeRegisterFile().onWrite(resetRegister, [this](uint32_t value) { resetLineWritten(value); });
@@ -29,7 +32,7 @@ void KV150CameraModel::resetLineWritten(uint32_t value)
         m_answered = false;
         controllerRegisterFile().set(readyRegister, 0);
     } else if (!m_released) {
-        m_released = Clock::now();
+        m_released = m_now();
     }
 }
 
@@ -39,7 +42,7 @@ uint32_t KV150CameraModel::readyRead(uint32_t stored) const
         return 0;
     if (m_answered)
         return stored;
-    return Clock::now() - *m_released >= m_readyDelay ? readyValue : 0;
+    return m_now() - *m_released >= m_readyDelay ? readyValue : 0;
 }
 
 } // namespace Kestravion::CameraModel

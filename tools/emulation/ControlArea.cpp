@@ -19,7 +19,7 @@ static_assert(std::atomic<uint32_t>::is_always_lock_free && std::atomic<int32_t>
 struct ControlArea::Layout
 {
     static constexpr uint32_t expectedMagic = 0x4B454D55;
-    static constexpr uint32_t expectedVersion = 1;
+    static constexpr uint32_t expectedVersion = 2;
 
     struct IoctlFault
     {
@@ -54,9 +54,16 @@ struct ControlArea::Layout
     std::atomic<uint32_t> connection;
     std::atomic<uint32_t> suspended;
     std::atomic<uint32_t> unpaced;
-    // Odd while the rig rewrites the release.
-    std::atomic<uint32_t> releaseSequence;
-    char release[releaseSize];
+    // Two copies of the release: the rig rewrites the one readers are not sent to, then sends them there.
+    struct Release
+    {
+        // Odd while the rig rewrites the text.
+        std::atomic<uint32_t> sequence;
+        char text[releaseSize];
+    };
+    Release releases[2];
+    // The copy to read.
+    std::atomic<uint32_t> currentRelease;
     Function functions[maxFunctions];
 };
 
@@ -181,26 +188,32 @@ bool ControlArea::unpaced() const
 
 void ControlArea::setRelease(const std::string& release)
 {
-    m_layout->releaseSequence.fetch_add(1);
-    char* text = m_layout->release;
+    Layout::Release& spare = m_layout->releases[(m_layout->currentRelease.load() + 1) % 2];
+    // Odd whatever a writer that stopped halfway left there. Each byte is released, so a reader that sees one
+    // of this rewrite sees the odd sequence too (without fences, which the thread sanitizer build refuses).
+    const uint32_t writing = (spare.sequence.load(std::memory_order_relaxed) + 1) | 1;
+    spare.sequence.store(writing, std::memory_order_relaxed);
     const std::size_t length = std::min(release.size(), releaseSize - 1);
     for (std::size_t i = 0; i < releaseSize; ++i)
-        __atomic_store_n(&text[i], i < length ? release[i] : '\0', __ATOMIC_RELAXED);
-    m_layout->releaseSequence.fetch_add(1);
+        __atomic_store_n(&spare.text[i], i < length ? release[i] : '\0', __ATOMIC_RELEASE);
+    spare.sequence.store(writing + 1, std::memory_order_release);
+    m_layout->currentRelease.fetch_add(1);
 }
 
-std::string ControlArea::release() const
+std::optional<std::string> ControlArea::release() const
 {
-    // A reader that meets a rewrite reads again: the rig writes it rarely and quickly.
-    for (;;) {
-        const uint32_t before = m_layout->releaseSequence.load();
+    // A rig that stops halfway (killed, or stopped in a debugger) stops in the spare copy, which no reader is
+    // sent to: a reader reads again only when the rig finished one rewrite and began the next meanwhile.
+    for (int attempt = 0; attempt < releaseReadAttempts; ++attempt) {
+        const Layout::Release& current = m_layout->releases[m_layout->currentRelease.load() % 2];
+        const uint32_t before = current.sequence.load(std::memory_order_acquire);
         char copy[releaseSize];
         for (std::size_t i = 0; i < releaseSize; ++i)
-            copy[i] = __atomic_load_n(&m_layout->release[i], __ATOMIC_RELAXED);
-        if (!(before & 1) && m_layout->releaseSequence.load() == before)
+            copy[i] = __atomic_load_n(&current.text[i], __ATOMIC_ACQUIRE);
+        if (!(before & 1) && current.sequence.load(std::memory_order_relaxed) == before)
             return std::string(copy, strnlen(copy, releaseSize));
-        sched_yield();
     }
+    return std::nullopt;
 }
 
 void ControlArea::failOpens(std::size_t function, int count)

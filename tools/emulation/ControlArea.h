@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 // The emulated camera's state lives in each process that opens its nodes (the preloaded library plays the
@@ -68,9 +69,14 @@ public:
     void setUnpaced(bool unpaced);
     bool unpaced() const;
 
-    // The release uname reports; empty for the machine's own.
+    // The release uname reports; empty for the machine's own. One process sets it at a time (the rig, from
+    // its command loop), any number read it, and a reader never waits for the writer: it reads the last
+    // text set completely, also when the writer stopped (was killed) in the middle of the next. A reader
+    // reads again only when a rewrite began and ended during its copy; one whose releaseReadAttempts copies
+    // all met such a rewrite (a writer rewriting without pause) gets none, which callers report as EAGAIN.
+    static constexpr int releaseReadAttempts = 64;
     void setRelease(const std::string& release);
-    std::string release() const;
+    std::optional<std::string> release() const;
 
     // Failures on demand, for the video function at index (of the description). Each take* consumes one.
     void failOpens(std::size_t function, int count);

@@ -97,7 +97,7 @@ TEST_F(OV0570ChipTest, FailedLengthQueryMakesASixtyFourByteRead)
 // control's own, so the camera sees only the read that fits.
 TEST_F(OV0570ChipTest, ProbesSizesWhenTheBackEndCannotAskForTheLength)
 {
-    start(std::make_shared<OV0570BridgeModel>(), ModelTransport{.lengthQuery = false});
+    start(std::make_shared<OV0570BridgeModel>(), ModelTransport{.kernelRelease = "2.6.32"});
     EXPECT_EQ(chip().getTOFControllerRegister(7), 0);
     EXPECT_EQ(frames(), sequence({{recvFrame(ovUnit, 1, defaultControlInformation)},
                                   registerRead(tofController, 7, 0)}));
@@ -108,7 +108,7 @@ TEST_F(OV0570ChipTest, ProbingThatFindsNoSizeReportsTheLastAttemptsFailure)
     auto model = std::make_shared<OV0570BridgeModel>();
     // 70 bytes: none of the probed sizes.
     model->setControlInformation(padded(defaultControlInformation, 70));
-    start(model, ModelTransport{.lengthQuery = false});
+    start(model, ModelTransport{.kernelRelease = "2.6.32"});
     try {
         chip().setTOFControllerRegister(1, 2);
         FAIL() << "no exception";

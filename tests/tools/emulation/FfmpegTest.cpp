@@ -6,6 +6,9 @@
 #include <gmock/gmock.h>
 
 #include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
 
 namespace Kestravion::Test {
 namespace {
@@ -48,13 +51,22 @@ TEST_P(FfmpegTest, ThirtyFramesDecodeToTheKitPicture)
     const std::string reference = referencePicture(scratch.path(), capture.width, capture.height);
     // Colour conversion and JPEG coding move values a little; only the bars' edges may differ by more.
     const long allowed = capture.width * capture.height / 50;
-    for (const int frame : {1, 15, 30}) {
+    // Every frame is compared; a file the same as one compared already has its count.
+    std::map<std::string, long> differing;
+    for (int frame = 1; frame <= 30; ++frame) {
         char name[16];
         std::snprintf(name, sizeof name, "/frame%02d.png", frame);
-        const ProgramOutput compared = runProgram("compare -metric AE -fuzz 8% " + scratch.path() + name +
-                                                  " " + reference + " null:");
-        ASSERT_LE(compared.status, 1) << compared.text;
-        EXPECT_LE(std::stol(compared.text), allowed) << "frame " << frame;
+        std::ifstream file(scratch.path() + name, std::ios::binary);
+        const std::string contents{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        ASSERT_FALSE(contents.empty()) << "frame " << frame;
+        const auto [entry, unseen] = differing.try_emplace(contents, 0);
+        if (unseen) {
+            const ProgramOutput compared = runProgram("compare -metric AE -fuzz 8% " + scratch.path() + name +
+                                                      " " + reference + " null:");
+            ASSERT_LE(compared.status, 1) << compared.text;
+            entry->second = std::stol(compared.text);
+        }
+        EXPECT_LE(entry->second, allowed) << "frame " << frame;
     }
 }
 

@@ -1,10 +1,12 @@
 // The emulated video node through the kernel's calls themselves: buffers, streaming, failures on demand,
 // unplugging, bad arguments and the extension unit under the driver's rules.
 #include "camera-model/frames/ColorFrames.h"
+#include "plugins/descriptor-store/tables/kv150.h"
 #include "tools/emulation/support/EmulatedCamera.h"
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -16,6 +18,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/select.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/utsname.h>
@@ -271,6 +274,221 @@ TEST_F(VideoNodeTest, ASuspendedCameraSendsNoFramesUntilItResumes)
     EXPECT_EQ(node.dequeue(buffer), 0);
 }
 
+// A client's CPU time for whatever it runs, in nanoseconds: a wait that spins shows here.
+template <typename Wait>
+long long threadTimeOf(Wait wait)
+{
+    timespec before{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
+    wait();
+    timespec after{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+    return (after.tv_sec - before.tv_sec) * 1000000000LL + after.tv_nsec - before.tv_nsec;
+}
+
+long long monotonicMicroseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000000LL + now.tv_nsec / 1000;
+}
+
+// Unpaced, the buffers queued are filled at the next look, without waiting, and stamped then; frames that go
+// missing leave every wait to its time-out without spinning, and a blocked DQBUF gets the first frame that
+// comes.
+TEST_F(VideoNodeTest, UnpacedFramesComeAtOnceAndMissingOnesLeaveTheWaitsIdle)
+{
+    ASSERT_EQ(rigCommand("unpaced on"), "ok");
+    Node node("/dev/video0", O_RDWR | O_NONBLOCK);
+    long long queuedAt[2] = {monotonicMicroseconds(), monotonicMicroseconds()};
+    node.start(2);
+    v4l2_buffer buffer{};
+    for (uint32_t expected = 0; expected < 6; ++expected) {
+        ASSERT_EQ(node.dequeue(buffer), 0) << "frame " << expected;
+        const long long stamp = buffer.timestamp.tv_sec * 1000000LL + buffer.timestamp.tv_usec;
+        EXPECT_EQ(buffer.sequence, expected);
+        EXPECT_EQ(buffer.bytesused, 320u * 120 * 4);
+        ASSERT_LT(buffer.index, 2u);
+        EXPECT_GE(stamp, queuedAt[buffer.index]);
+        EXPECT_LE(stamp, monotonicMicroseconds());
+        queuedAt[buffer.index] = monotonicMicroseconds();
+        ASSERT_EQ(node.queue(buffer.index), 0);
+    }
+
+    ASSERT_EQ(rigCommand("frames 0 missing"), "ok");
+    // A frame filled before is still handed out; the buffers queued again stay empty.
+    for (int done = 0; done < 2 && node.dequeue(buffer) == 0; ++done)
+        ASSERT_EQ(node.queue(buffer.index), 0);
+    const long long pollTime = threadTimeOf([&node] { EXPECT_EQ(node.poll(200) & POLLIN, 0); });
+    EXPECT_LT(pollTime, 50000000LL);
+    EXPECT_EQ(node.dequeue(buffer), EAGAIN);
+
+    ASSERT_EQ(fcntl(node.fd(), F_SETFL, 0), 0);
+    auto dequeued = std::async(std::launch::async, [&node] {
+        v4l2_buffer frame{};
+        return node.dequeue(frame);
+    });
+    EXPECT_EQ(dequeued.wait_for(100ms), std::future_status::timeout);
+    ASSERT_EQ(rigCommand("frames 0 normal"), "ok");
+    ASSERT_EQ(dequeued.wait_for(2s), std::future_status::ready);
+    EXPECT_EQ(dequeued.get(), 0);
+}
+
+// One of the calls that wait on a set: the node and an idle pipe, for up to milliseconds. It returns what the
+// call did and says which of the two came back readable.
+struct WaitCall
+{
+    const char* name;
+    int (*wait)(int node, int pipe, int milliseconds, bool& nodeReady, bool& pipeReady);
+};
+
+template <typename Call>
+int waitPoll(int node, int pipe, bool& nodeReady, bool& pipeReady, Call call)
+{
+    pollfd fds[2] = {{node, POLLIN, 0}, {pipe, POLLIN, 0}};
+    const int result = call(fds);
+    nodeReady = fds[0].revents & POLLIN;
+    pipeReady = fds[1].revents & POLLIN;
+    return result;
+}
+
+template <typename Call>
+int waitSelect(int node, int pipe, bool& nodeReady, bool& pipeReady, Call call)
+{
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(node, &readable);
+    FD_SET(pipe, &readable);
+    const int result = call(std::max(node, pipe) + 1, &readable);
+    nodeReady = FD_ISSET(node, &readable);
+    pipeReady = FD_ISSET(pipe, &readable);
+    return result;
+}
+
+timespec after(int milliseconds)
+{
+    return timespec{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+}
+
+constexpr WaitCall waitCalls[] = {
+        {"poll",
+         [](int node, int pipe, int milliseconds, bool& nodeReady, bool& pipeReady) {
+             return waitPoll(node, pipe, nodeReady, pipeReady,
+                             [milliseconds](pollfd* fds) { return ::poll(fds, 2, milliseconds); });
+         }},
+        {"ppoll",
+         [](int node, int pipe, int milliseconds, bool& nodeReady, bool& pipeReady) {
+             return waitPoll(node, pipe, nodeReady, pipeReady, [milliseconds](pollfd* fds) {
+                 const timespec limit = after(milliseconds);
+                 sigset_t mask;
+                 sigemptyset(&mask);
+                 return ::ppoll(fds, 2, &limit, &mask);
+             });
+         }},
+        {"select",
+         [](int node, int pipe, int milliseconds, bool& nodeReady, bool& pipeReady) {
+             return waitSelect(node, pipe, nodeReady, pipeReady, [milliseconds](int count, fd_set* readable) {
+                 timeval limit{milliseconds / 1000, (milliseconds % 1000) * 1000};
+                 return ::select(count, readable, nullptr, nullptr, &limit);
+             });
+         }},
+        {"pselect",
+         [](int node, int pipe, int milliseconds, bool& nodeReady, bool& pipeReady) {
+             return waitSelect(node, pipe, nodeReady, pipeReady, [milliseconds](int count, fd_set* readable) {
+                 const timespec limit = after(milliseconds);
+                 sigset_t mask;
+                 sigemptyset(&mask);
+                 return ::pselect(count, readable, nullptr, nullptr, &limit, &mask);
+             });
+         }},
+};
+
+// Each call sees a frame of a streaming node among other descriptors, and the others alone while the
+// node's frames go missing.
+TEST_F(VideoNodeTest, EveryWaitOnASetSeesTheStreamingNodeAndTheOtherDescriptors)
+{
+    Node node("/dev/video0", O_RDWR | O_NONBLOCK);
+    node.start(2);
+    int pipeEnds[2];
+    ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK), 0);
+    for (const WaitCall& call : waitCalls) {
+        bool nodeReady = false;
+        bool pipeReady = false;
+        EXPECT_EQ(call.wait(node.fd(), pipeEnds[0], 2000, nodeReady, pipeReady), 1) << call.name;
+        EXPECT_TRUE(nodeReady) << call.name;
+        EXPECT_FALSE(pipeReady) << call.name;
+        v4l2_buffer buffer{};
+        ASSERT_EQ(node.dequeue(buffer), 0) << call.name;
+        ASSERT_EQ(node.queue(buffer.index), 0) << call.name;
+    }
+
+    ASSERT_EQ(rigCommand("frames 0 missing"), "ok");
+    v4l2_buffer buffer{};
+    for (int done = 0; done < 2 && node.dequeue(buffer) == 0; ++done)
+        ASSERT_EQ(node.queue(buffer.index), 0);
+    for (const WaitCall& call : waitCalls) {
+        ASSERT_EQ(write(pipeEnds[1], "x", 1), 1);
+        bool nodeReady = true;
+        bool pipeReady = false;
+        EXPECT_EQ(call.wait(node.fd(), pipeEnds[0], 2000, nodeReady, pipeReady), 1) << call.name;
+        EXPECT_FALSE(nodeReady) << call.name;
+        EXPECT_TRUE(pipeReady) << call.name;
+        char byte;
+        ASSERT_EQ(read(pipeEnds[0], &byte, 1), 1);
+    }
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
+}
+
+// G_PARM, or S_PARM of wanted: 0 or the errno, and the time per frame the node answered.
+int streamParameters(int fd, unsigned long request, v4l2_fract& timePerFrame)
+{
+    v4l2_streamparm parameters{};
+    parameters.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    parameters.parm.capture.timeperframe = timePerFrame;
+    const int error = call(fd, request, &parameters);
+    timePerFrame = parameters.parm.capture.timeperframe;
+    return error;
+}
+
+// S_PARM takes the nearest described interval and is refused while the node streams; the frames are stamped
+// on its schedule: consecutive stamps lie as many intervals apart as their sequence numbers.
+TEST_F(VideoNodeTest, FramesAreStampedAtTheRateStreamParametersSet)
+{
+    Node node("/dev/video1");
+    v4l2_fract rate{1, 20};
+    EXPECT_EQ(streamParameters(node.fd(), VIDIOC_S_PARM, rate), 0);
+    EXPECT_EQ(rate.numerator, 1u);
+    EXPECT_EQ(rate.denominator, 25u);
+    rate = {1, 15};
+    EXPECT_EQ(streamParameters(node.fd(), VIDIOC_S_PARM, rate), 0);
+    rate = {};
+    EXPECT_EQ(streamParameters(node.fd(), VIDIOC_G_PARM, rate), 0);
+    EXPECT_EQ(rate.numerator, 1u);
+    EXPECT_EQ(rate.denominator, 15u);
+
+    node.start(3);
+    // The rate is the device's: neither the streaming file nor another may change it now.
+    const Node other("/dev/video1");
+    for (const int fd : {node.fd(), other.fd()}) {
+        v4l2_fract faster{1, 30};
+        EXPECT_EQ(streamParameters(fd, VIDIOC_S_PARM, faster), EBUSY)
+                << (fd == node.fd() ? "streaming file" : "other file");
+    }
+    std::vector<std::pair<uint32_t, long long>> stamps;
+    for (int frame = 0; frame < 4; ++frame) {
+        v4l2_buffer buffer{};
+        ASSERT_EQ(node.dequeue(buffer), 0);
+        stamps.emplace_back(buffer.sequence, buffer.timestamp.tv_sec * 1000000LL + buffer.timestamp.tv_usec);
+        ASSERT_EQ(node.queue(buffer.index), 0);
+    }
+    for (const auto& [sequence, microseconds] : stamps) {
+        const double expected = (sequence - stamps[0].first) * 1e6 / 15.0;
+        EXPECT_LE(std::abs(microseconds - stamps[0].second - expected), 1.0) << "frame " << sequence;
+    }
+    EXPECT_GT(stamps.back().first, stamps.front().first);
+}
+
 TEST_F(VideoNodeTest, IoctlsFailOnDemand)
 {
     const Node node("/dev/video1");
@@ -497,6 +715,45 @@ TEST_F(VideoNodeTest, TheKV150FpgaBootsThroughItsResetLineAndReadyHandshake)
     EXPECT_EQ(bridge.rom(0x0210), 26);
     EXPECT_EQ(bridge.rom(0x0211), 3);
     EXPECT_EQ(bridge.rom(0x0212), 'K');
+}
+
+// Every ROM element of the KV150's depth descriptor, read whole through the extension unit, holds the item
+// the camera's description puts at its address, erased bytes after it; the serial number's is the USB
+// device's serial.
+TEST_F(VideoNodeTest, EveryRomElementOfTheDescriptorHoldsTheCamerasItem)
+{
+    // The descriptor's id of the serial number element.
+    constexpr uint64_t serialNumberElement = 4;
+    const Node node("/dev/video0");
+    KV150Bridge bridge(node.fd());
+    const Emulation::CameraDescription& camera = control().camera();
+    const Emulation::VideoFunction& function = *Emulation::findVideoFunction(camera, "/dev/video0");
+    ASSERT_EQ(std::size(Plugin::Tables::KV150::romElements), function.memories.size());
+    for (const auto& row : Plugin::Tables::KV150::romElements) {
+        const uint32_t address = row.element.address;
+        const auto item = std::find_if(
+                function.memories.begin(), function.memories.end(),
+                [address](const Emulation::MemoryItem& memory) { return memory.address == address; });
+        ASSERT_NE(item, function.memories.end()) << "no item at 0x" << std::hex << address;
+        ASSERT_LE(item->bytes.size(), row.element.size) << "at 0x" << std::hex << address;
+        std::vector<uint8_t> read(row.element.size);
+        for (uint32_t i = 0; i < row.element.size; ++i)
+            read[i] = bridge.rom(static_cast<uint16_t>(address + i));
+        std::vector<uint8_t> expected(item->bytes.begin(), item->bytes.end());
+        expected.resize(row.element.size, 0);
+        EXPECT_EQ(read, expected) << "at 0x" << std::hex << address;
+
+        if (row.id == serialNumberElement) {
+            // A USB string descriptor: its length, type 3, then 16 bits a character.
+            ASSERT_GE(read[0], 2);
+            EXPECT_EQ(read[1], 3);
+            std::string serial;
+            for (std::size_t i = 2; i + 1 < read[0]; i += 2)
+                serial += static_cast<char>(read[i]);
+            const auto& device = camera.devices[camera.interfaces[function.interface].device];
+            EXPECT_EQ(serial, device.serial);
+        }
+    }
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <pthread.h>
 #include <string>
 #include <sys/eventfd.h>
@@ -162,13 +163,12 @@ int openNode(FunctionState& function, int flags)
     return fd;
 }
 
-// The path's function, when the emulator runs and the path is one of its nodes (absolute or from the
-// current folder).
-FunctionState* described(int directory, const char* path)
+// The path's function, when the emulator runs and the path is one of its nodes, as the description spells it
+// ("/dev/video0"); the directory of an absolute path does not matter. A relative path or another spelling
+// of a node's path goes to the C library.
+FunctionState* described(const char* path)
 {
-    if (!emulator || !path || (path[0] != '/' && directory != AT_FDCWD))
-        return nullptr;
-    return emulator->function(path);
+    return emulator && path ? emulator->function(path) : nullptr;
 }
 
 std::shared_ptr<VideoFile> fileOf(int fd)
@@ -382,7 +382,7 @@ KESTRAVION_EXPORT int open(const char* path, int flags, ...)
     va_start(arguments, flags);
     const mode_t mode = modeArgument(flags, arguments);
     va_end(arguments);
-    if (FunctionState* function = described(AT_FDCWD, path))
+    if (FunctionState* function = described(path))
         return openNode(*function, flags);
     return real().open(path, flags, mode);
 }
@@ -393,21 +393,21 @@ KESTRAVION_EXPORT int openat(int directory, const char* path, int flags, ...)
     va_start(arguments, flags);
     const mode_t mode = modeArgument(flags, arguments);
     va_end(arguments);
-    if (FunctionState* function = described(directory, path))
+    if (FunctionState* function = described(path))
         return openNode(*function, flags);
     return real().openat(directory, path, flags, mode);
 }
 
 KESTRAVION_EXPORT int __open_2(const char* path, int flags)
 {
-    if (FunctionState* function = described(AT_FDCWD, path))
+    if (FunctionState* function = described(path))
         return openNode(*function, flags);
     return real().open2(path, flags);
 }
 
 KESTRAVION_EXPORT int __openat_2(int directory, const char* path, int flags)
 {
-    if (FunctionState* function = described(directory, path))
+    if (FunctionState* function = described(path))
         return openNode(*function, flags);
     return real().openat2(directory, path, flags);
 }
@@ -522,10 +522,13 @@ KESTRAVION_EXPORT int uname(utsname* names) noexcept
 {
     const int result = real().uname(names);
     if (result == 0 && emulator && names) {
-        const std::string release = emulator->control().release();
-        if (!release.empty()) {
+        const std::optional<std::string> release = emulator->control().release();
+        if (!release)
+            return fail(EAGAIN);
+        if (!release->empty()) {
             std::memset(names->release, 0, sizeof names->release);
-            std::memcpy(names->release, release.data(), std::min(release.size(), sizeof names->release - 1));
+            std::memcpy(names->release, release->data(),
+                        std::min(release->size(), sizeof names->release - 1));
         }
     }
     return result;

@@ -1,7 +1,6 @@
 // The emulated UVC video node: formats, frame rates, buffers, streaming, controls and extension units.
 #include "emulation/preload/VideoNode.h"
 
-#include "camera-model/ExtensionUnitDriver.h"
 #include "camera-model/KV150CameraModel.h"
 #include "emulation/FrameRingFile.h"
 #include "emulation/preload/RealCalls.h"
@@ -118,23 +117,15 @@ MappedRing::~MappedRing()
         real().munmap(const_cast<uint8_t*>(base), size);
 }
 
-std::string kernelRelease(const ControlArea& control)
+std::optional<std::string> kernelRelease(const ControlArea& control)
 {
-    std::string release = control.release();
-    if (release.empty()) {
+    std::optional<std::string> release = control.release();
+    if (release && release->empty()) {
         utsname names{};
         if (real().uname(&names) == 0)
             release = names.release;
     }
     return release;
-}
-
-bool releaseAtLeast(const std::string& release, int major, int minor, int patch)
-{
-    int parts[3] = {0, 0, 0};
-    std::sscanf(release.c_str(), "%d.%d.%d", &parts[0], &parts[1], &parts[2]);
-    const int wanted[3] = {major, minor, patch};
-    return !std::lexicographical_compare(parts, parts + 3, wanted, wanted + 3);
 }
 
 FunctionState::FunctionState(const ControlArea& control, std::size_t index, std::string folder)
@@ -288,8 +279,11 @@ int VideoFile::queryCapabilities(void* argument)
     copyText(capability.driver, "uvcvideo");
     copyText(capability.card, function.card);
     copyText(capability.bus_info, function.busInfo);
+    const std::optional<std::string> release = kernelRelease(m_function.control());
+    if (!release)
+        return EAGAIN;
     int parts[3] = {0, 0, 0};
-    std::sscanf(kernelRelease(m_function.control()).c_str(), "%d.%d.%d", &parts[0], &parts[1], &parts[2]);
+    std::sscanf(release->c_str(), "%d.%d.%d", &parts[0], &parts[1], &parts[2]);
     capability.version = static_cast<uint32_t>(KERNEL_VERSION(parts[0], parts[1], std::min(parts[2], 255)));
     capability.device_caps = V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_STREAMING;
     capability.capabilities = capability.device_caps | V4L2_CAP_DEVICE_CAPS;
@@ -427,7 +421,8 @@ int VideoFile::streamParameters(unsigned long request, void* argument)
     if (parameters.type != V4L2_BUF_TYPE_VIDEO_CAPTURE)
         return EINVAL;
     if (request == VIDIOC_S_PARM) {
-        if (m_streaming)
+        // The frame rate is the device's: no file may change it while the owner of the buffers streams.
+        if (m_function.queueOwner && m_function.queueOwner->m_streaming)
             return EBUSY;
         const auto& sizes = m_function.format->sizes;
         const auto size = std::find_if(sizes.begin(), sizes.end(), [this](const FrameSize& entry) {
@@ -609,10 +604,12 @@ int VideoFile::dequeue(void* argument, Lock& lock, bool nonBlocking)
 
 Clock::time_point VideoFile::nextWake(Clock::time_point now) const
 {
-    // A suspended camera sends nothing, however many frames are overdue: only the next slice wakes.
-    if (m_function.control().suspended())
+    // A suspended camera sends nothing, however many frames are overdue, and an unpaced one has no schedule:
+    // its frames came already with the buffers queued, so the next one can only follow a change the rig
+    // makes. Only the next slice wakes.
+    if (m_function.control().suspended() || m_function.control().unpaced())
         return now + unplugSlice;
-    return m_function.control().unpaced() ? now : frameDue(m_nextFrame);
+    return frameDue(m_nextFrame);
 }
 
 Clock::time_point VideoFile::frameDue(uint64_t frame) const
@@ -627,18 +624,28 @@ void VideoFile::receiveFrames(Clock::time_point now)
 {
     if (!m_streaming || !m_queue || m_function.control().suspended())
         return;
-    const bool unpaced = m_function.control().unpaced();
-    while ((unpaced && !m_queue->queuedOrder.empty()) || (!unpaced && frameDue(m_nextFrame) <= now)) {
+    const bool missing = m_function.control().frameFault(m_function.index()) == FrameFault::Missing;
+    if (m_function.control().unpaced()) {
+        // A frame for each queued buffer at once; a camera whose frames go missing sends none, and with no
+        // schedule there is no frame to drop either.
+        while (!missing && !m_queue->queuedOrder.empty())
+            fillNextQueued(m_nextFrame++);
+        return;
+    }
+    while (frameDue(m_nextFrame) <= now) {
         const uint64_t frame = m_nextFrame++;
         // A frame that finds no buffer queued is dropped, as the driver drops it; the sequence shows the gap.
-        if (m_queue->queuedOrder.empty() ||
-            m_function.control().frameFault(m_function.index()) == FrameFault::Missing)
-            continue;
-        const uint32_t index = m_queue->queuedOrder.front();
-        m_queue->queuedOrder.erase(m_queue->queuedOrder.begin());
-        fill(m_queue->buffers[index], index, frame);
-        m_queue->doneOrder.push_back(index);
+        if (!missing && !m_queue->queuedOrder.empty())
+            fillNextQueued(frame);
     }
+}
+
+void VideoFile::fillNextQueued(uint64_t frame)
+{
+    const uint32_t index = m_queue->queuedOrder.front();
+    m_queue->queuedOrder.erase(m_queue->queuedOrder.begin());
+    fill(m_queue->buffers[index], index, frame);
+    m_queue->doneOrder.push_back(index);
 }
 
 void VideoFile::fill(BufferQueue::Buffer& buffer, uint32_t index, uint64_t frame)
@@ -853,10 +860,22 @@ CameraModel::BridgeModel* VideoFile::bridge()
     return model;
 }
 
+std::optional<CameraModel::ExtensionUnitDriver> VideoFile::driver() const
+{
+    std::optional<std::string> release = kernelRelease(m_function.control());
+    if (!release)
+        return std::nullopt;
+    return CameraModel::ExtensionUnitDriver(
+            CameraModel::ModelTransport{.kernelRelease = std::move(*release)});
+}
+
 int VideoFile::extensionUnitQuery(void* argument)
 {
-    // The query call came with 2.6.35.
-    if (!releaseAtLeast(kernelRelease(m_function.control()), 2, 6, 35))
+    const std::optional<CameraModel::ExtensionUnitDriver> kernelDriver = driver();
+    if (!kernelDriver)
+        return EAGAIN;
+    const CameraModel::ExtensionUnitDriver& driver = *kernelDriver;
+    if (!driver.hasQueryCall())
         return ENOTTY;
     uvc_xu_control_query query{};
     if (const int error = copyIn(query, argument))
@@ -864,7 +883,6 @@ int VideoFile::extensionUnitQuery(void* argument)
     CameraModel::BridgeModel* model = bridge();
     if (!model)
         return ENOENT;
-    const CameraModel::ExtensionUnitDriver driver;
     std::vector<uint8_t> bytes(query.size);
     switch (query.query) {
     case UVC_SET_CUR:
@@ -916,8 +934,11 @@ int VideoFile::extensionUnitQuery(void* argument)
 
 int VideoFile::legacyExtensionUnit(unsigned long request, void* argument)
 {
-    // The older calls went with 3.10.
-    if (releaseAtLeast(kernelRelease(m_function.control()), 3, 10, 0))
+    const std::optional<CameraModel::ExtensionUnitDriver> kernelDriver = driver();
+    if (!kernelDriver)
+        return EAGAIN;
+    const CameraModel::ExtensionUnitDriver& driver = *kernelDriver;
+    if (!driver.hasOlderCalls())
         return ENOTTY;
     LegacyXUControl control{};
     if (const int error = copyIn(control, argument))
@@ -925,7 +946,6 @@ int VideoFile::legacyExtensionUnit(unsigned long request, void* argument)
     CameraModel::BridgeModel* model = bridge();
     if (!model)
         return ENOENT;
-    const CameraModel::ExtensionUnitDriver driver;
     std::vector<uint8_t> bytes(control.size);
     if (request == legacySet) {
         if (const int error = copyFromUser(bytes.data(), control.data, bytes.size()))

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "camera-model/BridgeModel.h"
+#include "camera-model/ExtensionUnitDriver.h"
 #include "emulation/CameraDescription.h"
 #include "emulation/ControlArea.h"
 
@@ -12,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -141,8 +143,10 @@ private:
 
     int dequeue(void* argument, Lock& lock, bool nonBlocking);
     void releaseBuffers();
-    // Fills queued buffers with the frames due by now.
+    // Fills queued buffers with the frames due by now (unpaced: one for each queued buffer). Never waits.
     void receiveFrames(Clock::time_point now);
+    // Takes the first queued buffer and fills it with frame.
+    void fillNextQueued(uint64_t frame);
     void fill(BufferQueue::Buffer& buffer, uint32_t index, uint64_t frame);
     Clock::time_point frameDue(uint64_t frame) const;
     // When a waiter should look again for a frame.
@@ -151,6 +155,8 @@ private:
     const Control* nextControl(uint32_t id) const;
     int checkControlValue(const Control& control, int64_t value) const;
     CameraModel::BridgeModel* bridge();
+    // The extension-unit driver of the kernel the caller sees; none while its release cannot be read.
+    std::optional<CameraModel::ExtensionUnitDriver> driver() const;
 
     FunctionState& m_function;
     const uint32_t m_connection;
@@ -161,9 +167,8 @@ private:
     uint64_t m_nextFrame = 0;
 };
 
-// The kernel release a caller sees: the rig's, or the machine's.
-std::string kernelRelease(const ControlArea& control);
-// Whether release is at least major.minor.patch.
-bool releaseAtLeast(const std::string& release, int major, int minor, int patch);
+// The kernel release a caller sees: the rig's, or the machine's; none while the rig's cannot be read
+// (ControlArea::release).
+std::optional<std::string> kernelRelease(const ControlArea& control);
 
 } // namespace Kestravion::Emulation

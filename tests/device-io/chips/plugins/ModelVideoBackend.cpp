@@ -44,13 +44,14 @@ public:
     void len(IO::xuLenRequest* request) override
     {
         const std::shared_ptr<BridgeModel> model = attached();
-        if (!ModelBackend::transport().lengthQuery) {
+        uint16_t length = 0;
+        const int error = driver().getLength(*model, request->unit(), request->selector(), length);
+        // A kernel without the query call cannot be asked: the V4L2 back end answers that it does not know.
+        if (error == ENOTTY) {
             *request->lengthOut() = -1;
             return;
         }
-        uint16_t length = 0;
-        check(driver().getLength(*model, request->unit(), request->selector(), length),
-              "failed to get control length command");
+        check(error, "failed to get control length command");
         *request->lengthOut() = length;
     }
 

@@ -1,0 +1,182 @@
+// The KV150's FPGA through the bridge's frames: its reset line, its ready handshake on a clock the test
+// steps, and the controller reads of a register whose value a hook gives.
+#include "camera-model/KV150CameraModel.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+namespace Kestravion::CameraModel {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr uint16_t readyAnswer = 0x5555;
+
+// The camera on a clock that moves only when the test says, reached through the frames of unit 4.
+class Camera
+{
+public:
+    explicit Camera(std::chrono::milliseconds readyDelay = 150ms)
+        : m_model(readyDelay, [this] { return m_now; })
+    {
+        // The controller's frames go through only once the bridge knows their size.
+        m_model.setBridgeRegister(0x8102, 4);
+    }
+
+    KV150CameraModel& model() { return m_model; }
+    void wait(std::chrono::milliseconds time) { m_now += time; }
+
+    void writeResetLine(uint8_t value) { m_model.send(4, 4, std::vector<uint8_t>{0x20, 0x64, 0xB0, value}); }
+    uint8_t resetLine()
+    {
+        m_model.send(4, 4, std::vector<uint8_t>{0x00, 0x64, 0xB0, 0});
+        return m_model.recv(4, 4, 4)[3];
+    }
+
+    void writeController(uint8_t address, uint16_t value)
+    {
+        m_model.send(4, 16,
+                     std::vector<uint8_t>{0x41, address, static_cast<uint8_t>(value),
+                                          static_cast<uint8_t>(value >> 8)});
+    }
+    // One byte of a controller register, as the host reads it: the low byte first, then the high one.
+    uint8_t controllerByte(uint8_t address, bool high)
+    {
+        m_model.send(4, 16,
+                     std::vector<uint8_t>{0x46, static_cast<uint8_t>(address | (high ? 0x80 : 0)), 0, 0});
+        return m_model.recv(4, 16, 4)[3];
+    }
+    uint16_t readController(uint8_t address)
+    {
+        const uint8_t low = controllerByte(address, false);
+        return static_cast<uint16_t>(low | controllerByte(address, true) << 8);
+    }
+    uint16_t ready() { return readController(KV150CameraModel::readyRegister); }
+
+private:
+    KV150CameraModel::Clock::time_point m_now = KV150CameraModel::Clock::time_point{} + 1h;
+    KV150CameraModel m_model;
+};
+
+enum class Step
+{
+    // The host writes the value to CS_RSTB's register.
+    Line,
+    // The host writes the value to FPGA_RDY.
+    Answer,
+    // The value in milliseconds passes.
+    Wait,
+};
+
+struct Action
+{
+    Step step;
+    uint16_t value;
+    // What FPGA_RDY reads afterwards.
+    uint16_t ready;
+};
+
+// Each scenario starts from a camera released and ready; after each action FPGA_RDY reads as given, and
+// after each write of the line CS_RSTB reads back as written and the FPGA is held exactly while bit 0 is 0.
+TEST(KV150CameraModelTest, TheFpgaBootsThroughItsResetLineAndReadyHandshake)
+{
+    struct Scenario
+    {
+        const char* what;
+        std::chrono::milliseconds readyDelay;
+        std::vector<Action> actions;
+    };
+    for (const Scenario& scenario : {
+                 Scenario{"the host answers the camera it found ready",
+                          150ms,
+                          {{Step::Answer, readyAnswer, readyAnswer}}},
+                 Scenario{"held, it stays unready however long",
+                          150ms,
+                          {{Step::Line, 0, 0}, {Step::Wait, 10000, 0}}},
+                 Scenario{"ready the delay after the release",
+                          150ms,
+                          {{Step::Line, 0, 0},
+                           {Step::Line, 1, 0},
+                           {Step::Wait, 149, 0},
+                           {Step::Wait, 1, 0xAAAA},
+                           {Step::Wait, 1000, 0xAAAA}}},
+                 Scenario{"the answer reads back until the next reset",
+                          150ms,
+                          {{Step::Line, 0, 0},
+                           {Step::Line, 1, 0},
+                           {Step::Wait, 150, 0xAAAA},
+                           {Step::Answer, readyAnswer, readyAnswer},
+                           {Step::Wait, 1000, readyAnswer},
+                           {Step::Line, 0, 0},
+                           {Step::Line, 1, 0},
+                           {Step::Wait, 150, 0xAAAA}}},
+                 Scenario{"an answer before the camera is ready reads back",
+                          150ms,
+                          {{Step::Line, 0, 0},
+                           {Step::Line, 1, 0},
+                           {Step::Wait, 10, 0},
+                           {Step::Answer, readyAnswer, readyAnswer}}},
+                 Scenario{"an answer while held is forgotten",
+                          150ms,
+                          {{Step::Line, 0, 0},
+                           {Step::Answer, readyAnswer, 0},
+                           {Step::Line, 1, 0},
+                           {Step::Wait, 150, 0xAAAA}}},
+                 Scenario{"only a rising edge releases",
+                          150ms,
+                          {{Step::Line, 0, 0},
+                           {Step::Line, 1, 0},
+                           {Step::Wait, 100, 0},
+                           {Step::Line, 1, 0},
+                           {Step::Wait, 50, 0xAAAA}}},
+                 Scenario{"the line is bit 0 alone",
+                          150ms,
+                          {{Step::Line, 0xFE, 0},
+                           {Step::Wait, 1000, 0},
+                           {Step::Line, 0x03, 0},
+                           {Step::Wait, 150, 0xAAAA}}},
+                 Scenario{"with no ready delay the release makes it ready",
+                          0ms,
+                          {{Step::Line, 0, 0}, {Step::Line, 1, 0xAAAA}}},
+         }) {
+        Camera camera(scenario.readyDelay);
+        EXPECT_EQ(camera.resetLine(), 1) << scenario.what;
+        EXPECT_EQ(camera.ready(), 0xAAAA) << scenario.what;
+        for (std::size_t i = 0; i < scenario.actions.size(); ++i) {
+            const Action& action = scenario.actions[i];
+            switch (action.step) {
+            case Step::Line:
+                camera.writeResetLine(static_cast<uint8_t>(action.value));
+                EXPECT_EQ(camera.resetLine(), action.value) << scenario.what << ", action " << i;
+                EXPECT_EQ(camera.model().heldInReset(), !(action.value & 1))
+                        << scenario.what << ", action " << i;
+                break;
+            case Step::Answer:
+                camera.writeController(KV150CameraModel::readyRegister, action.value);
+                break;
+            case Step::Wait:
+                camera.wait(std::chrono::milliseconds(action.value));
+                break;
+            }
+            EXPECT_EQ(camera.ready(), action.ready) << scenario.what << ", action " << i;
+        }
+    }
+}
+
+// A high-byte read completes the low-byte read before it: the high byte of the value a hook gave, and of
+// another register its own stored value.
+TEST(KV150CameraModelTest, TheHighByteOfAControllerReadBelongsToTheValueItsLowByteRead)
+{
+    Camera camera;
+    camera.model().setControllerRegister(KV150CameraModel::controllerFirmwareVersionRegister, 0x0110);
+    EXPECT_EQ(camera.controllerByte(KV150CameraModel::readyRegister, false), 0xAA);
+    EXPECT_EQ(camera.controllerByte(KV150CameraModel::readyRegister, true), 0xAA);
+    EXPECT_EQ(camera.controllerByte(KV150CameraModel::readyRegister, false), 0xAA);
+    EXPECT_EQ(camera.controllerByte(KV150CameraModel::controllerFirmwareVersionRegister, true), 0x01);
+}
+
+} // namespace
+} // namespace Kestravion::CameraModel
