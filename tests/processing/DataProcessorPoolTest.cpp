@@ -1,8 +1,11 @@
 // The output pool of the data processor base, through the audio processor on a test node with real shared
 // memory: a pool that grows moves to new segments, holds from before a new pool never count, the segments
-// go with the processor, and the logger references of the logging paths are given back.
+// go with the processor, and the logger references of the logging paths (of the processors, the dispatch,
+// the generator thread and the node base) are given back.
+#include "core/HandFedNodeServer.h"
 #include "core/SharedMemoryScope.h"
 #include "core/context/ContextServer.h"
+#include "core/context/NewSampleReceivedEventsGenerator.h"
 #include "core/nodes/AudioDataBuffer.h"
 #include "core/nodes/ColorDataBuffer.h"
 #include "foundation/SharedMemory.h"
@@ -11,10 +14,12 @@
 #include "processing/GenericAudioNodeDataProcessor.h"
 #include "processing/GenericColorNodeDataProcessor.h"
 #include "processing/TwoContextFixture.h"
+#include "support/Eventually.h"
 #include "support/WarningLog.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -66,6 +71,49 @@ public:
         sample->release();
         throw std::runtime_error("conversion failed");
     }
+};
+
+// An audio node whose context selection or delivery fails while set, as the generator thread meets them.
+class FailingAudioNode : public FrameNodeServer
+{
+public:
+    FailingAudioNode()
+        : FrameNodeServer(
+                  3, [](Core::NodeServer* owner) { return std::make_unique<ObservedAudioProcessor>(owner); },
+                  [] { return new Core::AudioDataBuffer; }, 256, 4, smallBuffer)
+    {}
+
+    bool selectContext(Core::ContextServer* context) override
+    {
+        if (failingSelection) {
+            ++failures;
+            throw std::runtime_error("selection failed");
+        }
+        return FrameNodeServer::selectContext(context);
+    }
+    void deliver(Core::ContextServer*) override
+    {
+        if (failingDelivery) {
+            ++failures;
+            throw std::runtime_error("delivery failed");
+        }
+    }
+
+    std::atomic<bool> failingSelection{false};
+    std::atomic<bool> failingDelivery{false};
+    std::atomic<int> failures{0};
+};
+
+// A node whose plug-in cannot be released: its close logs that and goes on.
+class UnreleasableNode : public HandFedNodeServer
+{
+public:
+    UnreleasableNode()
+        : HandFedNodeServer(3, "/dev/video-unreleasable", nullptr, 16)
+    {}
+    void releasePlugin() override { throw std::runtime_error("dispose failed"); }
+    void deliver(Core::ContextServer*) override {}
+    int configureDataBuffer(Core::ContextServer*) override { return 0; }
 };
 
 // An audio node streaming for two contexts, with a pool of count buffers of size bytes.
@@ -157,6 +205,31 @@ public:
         node->setStreaming(first.get());
         ASSERT_TRUE(node->offer(std::vector<unsigned char>(16, 1), 1));
         first->dispatchSamples();
+    }
+
+    // The generator thread of the first context runs one pass into a node that fails at the point the
+    // failure sets; its end joins the pass, logged line and all.
+    void generatorPassThatFails(std::atomic<bool> FailingAudioNode::*failure)
+    {
+        Utils::SmartPtr<FailingAudioNode> failing(new FailingAudioNode);
+        first->registerNode(failing.get());
+        failing->setStreaming(first.get());
+        failing.get()->*failure = true;
+        ASSERT_TRUE(failing->offer(std::vector<unsigned char>(16, 1), 1));
+        {
+            Core::NewSampleReceivedEventsGenerator generator(first.get());
+            generator.start();
+            ASSERT_TRUE(eventually([&] { return failing->failures > 0; }));
+        }
+        node = std::move(failing);
+    }
+    void generatorDispatchThatFails() { generatorPassThatFails(&FailingAudioNode::failingSelection); }
+    void generatorDeliveryThatFails() { generatorPassThatFails(&FailingAudioNode::failingDelivery); }
+
+    void nodeClosedWithAPlugInThatCannotBeReleased()
+    {
+        Utils::SmartPtr<UnreleasableNode> unreleasable(new UnreleasableNode);
+        unreleasable->close();
     }
 };
 
@@ -262,16 +335,25 @@ TEST_P(LoggerReferences, AreGivenBackByEveryLoggingPath)
     EXPECT_TRUE(log.releaseAndSeeClosingBanner()) << "a logger reference was kept";
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, LoggerReferences,
-                         ::testing::Values(LoggingPath{"contextReleaseWithoutContext",
-                                                       "context release with no context provided",
-                                                       &DataProcessorPool::releaseWithoutContext},
-                                           LoggingPath{"colourFrameThatIsNoJpeg", "Got exception: ",
-                                                       &DataProcessorPool::decodeAFrameThatIsNoJpeg},
-                                           LoggingPath{"dispatchOfAFailingConversion",
-                                                       "processing a frame of node",
-                                                       &DataProcessorPool::dispatchAFailingConversion}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+        Paths, LoggerReferences,
+        ::testing::Values(LoggingPath{"contextReleaseWithoutContext",
+                                      "context release with no context provided",
+                                      &DataProcessorPool::releaseWithoutContext},
+                          LoggingPath{"colourFrameThatIsNoJpeg",
+                                      "Got exception: ", &DataProcessorPool::decodeAFrameThatIsNoJpeg},
+                          LoggingPath{"dispatchOfAFailingConversion", "processing a frame of node",
+                                      &DataProcessorPool::dispatchAFailingConversion},
+                          LoggingPath{"generatorDispatchThatFails",
+                                      "NsrEventGenerator: dispatch failed: selection failed",
+                                      &DataProcessorPool::generatorDispatchThatFails},
+                          LoggingPath{"generatorDeliveryThatFails", "NsrEventGenerator: delivery of node ",
+                                      &DataProcessorPool::generatorDeliveryThatFails},
+                          LoggingPath{"nodeClosedWithAPlugInThatCannotBeReleased",
+                                      "NodeServer: releasing the plug-in of "
+                                      "/dev/video-unreleasable failed: dispose failed",
+                                      &DataProcessorPool::nodeClosedWithAPlugInThatCannotBeReleased}),
+        [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace Kestravion::Test
