@@ -1,7 +1,7 @@
-// The output pool of the data processor base, through the audio processor on a test node with real shared
-// memory: a pool that grows moves to new segments, holds from before a new pool never count, the segments
-// go with the processor, and the logger references of the logging paths (of the processors, the dispatch,
-// the generator thread and the node base) are given back.
+// The output pool of the data processor base, through the audio processor (and the depth processor for a
+// grown depth stream) on test nodes with real shared memory: a pool that grows moves to new segments, holds
+// from before a new pool never count, the segments go with the processor, and the logger references of the
+// logging paths (of the processors, the dispatch, the generator thread and the node base) are given back.
 #include "core/HandFedNodeServer.h"
 #include "core/SharedMemoryScope.h"
 #include "core/context/ContextServer.h"
@@ -10,6 +10,7 @@
 #include "core/nodes/ColorDataBuffer.h"
 #include "foundation/SharedMemory.h"
 #include "foundation/SharedMemoryManager.h"
+#include "processing/DepthProcessingTesting.h"
 #include "processing/FrameNodeServer.h"
 #include "processing/GenericAudioNodeDataProcessor.h"
 #include "processing/GenericColorNodeDataProcessor.h"
@@ -24,6 +25,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <sys/mman.h>
@@ -72,6 +74,20 @@ public:
         throw std::runtime_error("conversion failed");
     }
 };
+
+// What a client process reads where an output record points: the segment it names, mapped read-only for
+// the record's size (which the segment must hold), and bytes of it from offset on.
+std::vector<unsigned char> clientBytes(const Core::NodeServer::DataBuffer& out, std::size_t offset,
+                                       std::size_t bytes)
+{
+    const Utils::SharedMemory::Segment segment = Utils::SharedMemory::openSegment(
+            Utils::SharedMemory::currentBaseName(), Utils::SharedMemoryManager::getName(out.sharedMemoryId),
+            static_cast<unsigned int>(out.bufferIndex), static_cast<std::size_t>(out.bufferSize), false);
+    const auto* begin = static_cast<const unsigned char*>(segment.address) + offset;
+    std::vector<unsigned char> view(begin, begin + bytes);
+    Utils::SharedMemory::closeSegment(segment);
+    return view;
+}
 
 // An audio node whose context selection or delivery fails while set, as the generator thread meets them.
 class FailingAudioNode : public FrameNodeServer
@@ -148,19 +164,9 @@ protected:
         context.dispatchSamples();
     }
 
-    // What a client process reads where the context's record points: the segment it names, mapped
-    // read-only for the record's size (which the segment must hold), and the first bytes of it.
     std::vector<unsigned char> clientView(Core::ContextServer& context, int bytes)
     {
-        const Core::AudioDataBuffer& out = record(context);
-        const Utils::SharedMemory::Segment segment = Utils::SharedMemory::openSegment(
-                Utils::SharedMemory::currentBaseName(),
-                Utils::SharedMemoryManager::getName(out.sharedMemoryId),
-                static_cast<unsigned int>(out.bufferIndex), static_cast<std::size_t>(out.bufferSize), false);
-        const auto* begin = static_cast<const unsigned char*>(segment.address);
-        std::vector<unsigned char> view(begin, begin + bytes);
-        Utils::SharedMemory::closeSegment(segment);
-        return view;
+        return clientBytes(record(context), 0, static_cast<std::size_t>(bytes));
     }
 
     int holdsOf(int index) { return processor().getBufferUsers(index); }
@@ -258,6 +264,59 @@ TEST_F(DataProcessorPool, AGrownPoolWritesIntoNewSegmentsThatClientsMapWhole)
     convert(*first, 3, smallBuffer);
     EXPECT_EQ(record(*first).sharedMemoryId, out.sharedMemoryId);
     EXPECT_EQ(clientView(*first, smallBuffer), std::vector<unsigned char>(smallBuffer, 3));
+}
+
+using DepthPool = TwoContextFixture<DepthFrameNode>;
+
+// The depth stream's restart from 32x16 into 320x240 frames: a pool buffer grows from 24 KiB to 3.5 MiB,
+// and the maps of the larger frame reach the end of a new segment that a client maps whole.
+TEST_F(DepthPool, AGrownPoolTakesTheLargerFramesMapsIntoNewSegments)
+{
+    constexpr int smallPixels = 32 * 16;
+    constexpr int largePixels = 320 * 240;
+    constexpr int rawBytesPerPixel = 4;
+    node = Utils::SmartPtr<DepthFrameNode>(new DepthFrameNode(
+            1,
+            [](Core::NodeServer* owner) {
+                return std::make_unique<Calc::DepthNodeDataProcessor>(
+                        owner, std::make_unique<RecordingProcessor>(), 0, 0);
+            },
+            [] { return depthRecord(smallPixels); }, rawBytesPerPixel * largePixels, 4,
+            depthBufferSize(smallPixels)));
+    first->registerNode(node.get());
+    node->setStreaming(first.get());
+    Calc::DepthNodeDataProcessor& processor = node->depthProcessor();
+    processor.setProcessorData(depthStream(Core::FOURCC_PIQ, 32, 16));
+    processor.setCameraParameters(StereoCameraParameters());
+    const auto convert = [&](int pixels, int frame) {
+        ASSERT_TRUE(node->offer(
+                std::vector<unsigned char>(static_cast<std::size_t>(rawBytesPerPixel * pixels)), frame));
+        first->dispatchSamples();
+    };
+    convert(smallPixels, 1);
+    auto& out = dynamic_cast<Core::DepthNodeServer::DataBuffer&>(*node->getDataBuffer(first.get()));
+    ASSERT_FALSE(out.notReady);
+    const std::uint64_t before = out.sharedMemoryId;
+
+    // The restart as the node runs it: the context's hold goes, the pool and the record take the new size.
+    ASSERT_EQ(processor.releaseContext(first.get()), 0);
+    ASSERT_EQ(processor.allocateBuffers(4, depthBufferSize(largePixels)), 0);
+    const std::unique_ptr<Core::DepthNodeServer::DataBuffer> larger(depthRecord(largePixels));
+    out.maps = larger->maps;
+    processor.setProcessorData(depthStream(Core::FOURCC_PIQ, 320, 240));
+    processor.setCameraParameters(StereoCameraParameters());
+    convert(largePixels, 2);
+    ASSERT_FALSE(out.notReady);
+    EXPECT_NE(out.sharedMemoryId, before);
+    EXPECT_EQ(out.bufferSize, depthBufferSize(largePixels));
+    EXPECT_EQ(out.maps[Core::DepthNodeServer::Map::fpPlanarVertices].size, 12 * largePixels);
+    // The Z plane of the floating-point planar vertices is the last map of the buffer: its last value lies
+    // just before the end.
+    const std::vector<unsigned char> last = clientBytes(
+            out, static_cast<std::size_t>(depthBufferSize(largePixels)) - sizeof(float), sizeof(float));
+    float z = 0.0F;
+    std::memcpy(&z, last.data(), sizeof z);
+    EXPECT_FLOAT_EQ(z, 1.5F);
 }
 
 // The contexts keep their buffer indices across a new pool; those indices name buffers of the old one.
