@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -203,11 +204,16 @@ TEST_F(ContextLifetime, AContextWhoseLastReferenceEndsOnItsGeneratorThreadIsDest
 }
 
 // A camera whose plug-in fails when it is stopped or disposed (a camera that is gone may well do both) is
-// removed all the same: NodeRemoved, then DeviceRemoved, and the plug-in is disposed once.
+// removed all the same: NodeRemoved, then DeviceRemoved, the plug-in disposed once and each failure logged.
+// The node's last stop is the one that reaches the plug-in: the application's context leaving the node, or,
+// while a context registered on the node alone still streams, the removal's own stop of the node.
 struct RemovalCase
 {
     const char* name;
     std::vector<NodeOperation> failing;
+    bool streamingOnTheNodeAlone;
+    // What the ERROR lines of the failures say, each beside the plug-in's message.
+    std::vector<std::string> logged;
     friend std::ostream& operator<<(std::ostream& out, const RemovalCase& c) { return out << c.name; }
 };
 
@@ -220,6 +226,8 @@ TEST_P(FailingRemoval, TheCameraIsRemovedAndAnnounced)
     FakeEnumerator::setPresent({depthFunction});
     ScriptedFrameSource::set(IMPL_TYPE_VIDEO_DEVICE, plainFrames());
     WarningLog log(WarningLog::ExceptionLines::Skipped);
+    // Made before the node, so that it outlives the node's list of contexts.
+    const auto onTheNodeAlone = Utils::makeCounted<Core::ContextServer>();
     Context context = Context::createStandalone();
     std::vector<Utils::SmartPtr<Core::DeviceServer>> devices = standalone().getDevices();
     ASSERT_EQ(devices.size(), 1u);
@@ -229,6 +237,11 @@ TEST_P(FailingRemoval, TheCameraIsRemovedAndAnnounced)
     ASSERT_EQ(nodes.size(), 1u);
     standalone().registerNode(nodes[0].get());
     standalone().startNodes();
+    if (GetParam().streamingOnTheNodeAlone) {
+        // The removal's leaving of the contexts passes over it, since it does not list the node.
+        nodes[0]->registerContext(onTheNodeAlone.get());
+        nodes[0]->startStreaming(onTheNodeAlone.get());
+    }
 
     std::mutex orderLock;
     std::vector<std::string> order;
@@ -263,15 +276,34 @@ TEST_P(FailingRemoval, TheCameraIsRemovedAndAnnounced)
     EXPECT_EQ(order, (std::vector<std::string>{"NodeRemoved", "DeviceRemoved"}));
     EXPECT_TRUE(standalone().getDevices().empty());
     EXPECT_EQ(NodeScript::calls(IMPL_TYPE_DEPTH_NODE, NodeOperation::Dispose).size(), 1u);
+    EXPECT_FALSE(nodes[0]->isStreamingFor(onTheNodeAlone.get()));
+    const std::vector<LogEntry> entries = log.entries();
+    for (const std::string& line : GetParam().logged) {
+        EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [&](const LogEntry& entry) {
+            return entry.level == "ERROR:" && entry.text.find(line) != std::string::npos &&
+                   entry.text.find("the camera is gone") != std::string::npos;
+        })) << line;
+    }
     ScriptedFrameSource::clear();
 }
 
-INSTANTIATE_TEST_SUITE_P(Failures, FailingRemoval,
-                         testing::Values(RemovalCase{"StopFails", {NodeOperation::StopStreaming}},
-                                         RemovalCase{"DisposeFails", {NodeOperation::Dispose}},
-                                         RemovalCase{"StopAndDisposeFail",
-                                                     {NodeOperation::StopStreaming, NodeOperation::Dispose}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+        Failures, FailingRemoval,
+        testing::Values(RemovalCase{"StopFailsAsTheContextLeaves",
+                                    {NodeOperation::StopStreaming},
+                                    false,
+                                    {"for a context that leaves it"}},
+                        RemovalCase{
+                                "StopFails", {NodeOperation::StopStreaming}, true, {"stopping its streams"}},
+                        RemovalCase{"DisposeFails",
+                                    {NodeOperation::Dispose},
+                                    false,
+                                    {"cannot dispose of the node plug-in"}},
+                        RemovalCase{"StopAndDisposeFail",
+                                    {NodeOperation::StopStreaming, NodeOperation::Dispose},
+                                    true,
+                                    {"stopping its streams", "cannot dispose of the node plug-in"}}),
+        [](const auto& info) { return std::string(info.param.name); });
 
 // A context waits without limit for a camera that another context controls, while a camera it controls
 // itself is unplugged: the device manager removes that camera at once and the wait goes on undisturbed.

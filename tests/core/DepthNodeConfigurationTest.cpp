@@ -100,8 +100,6 @@ TEST_F(DepthConfigurationTest, OpenAppliesTheDefaultAndSkipsTheRepeatedConfigura
     EXPECT_EQ(data.deviceSerialId, "KIT0");
 }
 
-// Depth intrinsics of the active frame format, colour ones of the format asked (zeros for one the camera
-// does not list), and the extrinsics in left-handed coordinates unless right-handed ones are chosen.
 // A plug-in that cannot initialise fails the open with the public failure of its kind, and one that cannot
 // list its configurations with an initialisation failure; so the device opens a node whose configuration
 // failed once only, any other three times, before an unsupported node with the message takes its place.
@@ -150,6 +148,8 @@ TEST_F(DepthConfigurationTest, AFailedInitialisationPassesOnByItsKindAndDecidesT
     }
 }
 
+// Depth intrinsics of the active frame format, colour ones of the format asked (zeros for one the camera
+// does not list), and the extrinsics in left-handed coordinates unless right-handed ones are chosen.
 TEST_F(DepthConfigurationTest, StereoParametersFollowTheFormatsAndTheCoordinateSystem)
 {
     open();

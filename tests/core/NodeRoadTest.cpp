@@ -19,7 +19,6 @@
 #include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 #include <typeinfo>
 #include <vector>
 
@@ -56,6 +55,14 @@ int readCalls()
 int readsInFlight()
 {
     return readCalls() - static_cast<int>(ScriptedFrameSource::reads(IMPL_TYPE_VIDEO_DEVICE).size());
+}
+
+// Runs of the streamer that left their reads. A run gives its thread's back-end state back once it reads no
+// more, just before it parks until the node resumes or stops; a run that returned without parking would
+// begin again at once and leave its reads again.
+int streamerRunsLeft()
+{
+    return static_cast<int>(BackendRecord::calls(BackendOperation::ThreadUninitialize).size());
 }
 
 // One kit depth node with its contexts; at the end every stream stopped, the node closed and the frame
@@ -229,9 +236,9 @@ TEST_F(NodeRoad, AReadThatEndsTheStreamStopsReadingWithoutSpinning)
     ended.status = 3;
     BackendScript::set(IMPL_TYPE_VIDEO_DEVICE, BackendOperation::ReadBuffer, ended);
     road.node().startStreaming(road.context(0));
-    ASSERT_TRUE(eventually([] { return readCalls() >= 1; }));
-    // Only time shows that nothing comes: a streamer that read on after the end would read again at once.
-    std::this_thread::sleep_for(300ms);
+    // The run that met the end parks after that one read; one that read on would never leave its reads.
+    ASSERT_TRUE(eventually([] { return streamerRunsLeft() >= 1; }));
+    EXPECT_EQ(streamerRunsLeft(), 1);
     EXPECT_EQ(readCalls(), 1);
     EXPECT_EQ(road.node().takeNewestSample(0), nullptr);
     const auto before = std::chrono::steady_clock::now();
@@ -247,12 +254,14 @@ TEST_F(NodeRoad, ASuspendedNodeWaitsWithoutReadingUntilItsStreamsRecover)
     road.node().startStreaming(road.context(0));
     ASSERT_TRUE(ScriptedFrameSource::waitForReads(IMPL_TYPE_VIDEO_DEVICE, 3));
     road.node().markSuspended();
-    // At most the read under way when the node was suspended still returns.
-    ASSERT_TRUE(eventually([] { return readsInFlight() == 0; }));
+    // Only a read that had passed the streamer's check before the suspension may still begin; then the
+    // streamer parks.
+    const int readsBegunWhenSuspended = readCalls();
+    ASSERT_TRUE(eventually([] { return streamerRunsLeft() >= 1; }));
+    EXPECT_EQ(streamerRunsLeft(), 1);
     const int reads = readCalls();
-    // Only time shows that nothing comes: a streamer that read on would read a frame every 10 ms.
-    std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(readCalls(), reads);
+    EXPECT_LE(reads, readsBegunWhenSuspended + 1);
+    EXPECT_EQ(readsInFlight(), 0);
     EXPECT_TRUE(road.node().isStreamingFor(road.context(0)));
 
     road.node().recoverStreaming();

@@ -1,7 +1,8 @@
 // The hand-over under contention: synchronous raisers on two threads while the loop executes, quits,
-// restarts (clearing at both ends) and meets handlers that throw. Every raiser must come back told what
-// became of its raise (a withdrawn one never fires, none fires twice), and every instance must be deleted
-// exactly once; CI runs these under ThreadSanitizer.
+// restarts (clearing at both ends) and meets handlers that throw or that outlast their raisers' waits. Every
+// raiser must come back told what became of its raise (a withdrawn one never fires, an abandoned one fires
+// once, none fires twice), and every instance must be deleted exactly once; CI runs these under
+// ThreadSanitizer.
 #include "events/EventInstance.h"
 #include "events/PendingEventQueue.h"
 #include "support/QueuedInstances.h"
@@ -29,6 +30,9 @@ constexpr int raisesPerThread = 300;
 // soon; otherwise long enough that only a lost wake-up reaches it, even under the sanitizers.
 constexpr unsigned long quittingDeadlineMs = 100;
 constexpr unsigned long runningDeadlineMs = 60000;
+// The wait of a raiser whose handler outlasts it on purpose: short, since the handler holds up the loop
+// that long.
+constexpr unsigned long outlastedDeadlineMs = 50;
 
 // What became of each raise: how often its handler fired, and how its raiser's wait ended (or that the list
 // refused it).
@@ -56,36 +60,47 @@ struct Counts
     }
 };
 
-// Two threads raising synchronously; every throwEvery-th handler throws (0: none).
-void raiseFromTwoThreads(PendingEventQueue& queue, Counts& counts, int throwEvery, unsigned long deadlineMs)
+// Two threads raising synchronously; every throwEvery-th handler throws, and every outlastEvery-th one runs
+// until its raiser, which waits outlastedDeadlineMs, has given up on it (0: none). The second thread's
+// outlasting handlers fall half-way between the first one's, so that they seldom queue behind each other.
+void raiseFromTwoThreads(PendingEventQueue& queue, Counts& counts, int throwEvery, int outlastEvery,
+                         unsigned long deadlineMs)
 {
-    auto raiser = [&](Raise* raises) {
+    auto raiser = [&](Raise* raises, int outlastOffset) {
         for (int index = 0; index < raisesPerThread; ++index) {
             Raise& raise = raises[index];
             const bool throws = throwEvery && (index + 1) % throwEvery == 0;
+            const bool outlasts = outlastEvery && (index + 1 + outlastOffset) % outlastEvery == 0;
             ++counts.created;
             auto instance = Test::action(
                     true,
-                    [&raise, throws] {
+                    [&raise, throws, outlasts] {
                         ++raise.fired;
+                        // Bounded, so that a raiser that never comes back fails the case instead of hanging
+                        // it.
+                        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                        while (outlasts && raise.outcome == Raise::notPushed &&
+                               std::chrono::steady_clock::now() < giveUp)
+                            std::this_thread::sleep_for(std::chrono::milliseconds(1));
                         if (throws)
                             throw std::runtime_error("handler failed");
                     },
                     &counts.destroyed);
             if (!queue.push(instance))
                 continue;
-            raise.outcome = static_cast<int>(
-                    EventInstanceBase::waitAndDestroy(std::move(instance), queue, deadlineMs));
+            raise.outcome = static_cast<int>(EventInstanceBase::waitAndDestroy(
+                    std::move(instance), queue, outlasts ? outlastedDeadlineMs : deadlineMs));
         }
     };
-    std::thread first(raiser, counts.raises[0]);
-    std::thread second(raiser, counts.raises[1]);
+    std::thread first(raiser, counts.raises[0], 0);
+    std::thread second(raiser, counts.raises[1], outlastEvery / 2);
     first.join();
     second.join();
 }
 
 // Once every thread has ended: a raise whose instance was withdrawn, or that the list refused, never fired;
-// any other fired at most once (never when a clear of the list dropped it), and every instance is gone.
+// an abandoned one, which the loop thread had taken, fired once; a handled one fired at most once (never
+// when a clear of the list dropped it); and every instance is gone.
 void expectEachRaiseEndedAsItsRaiserWasTold(const Counts& counts)
 {
     for (int thread = 0; thread < 2; ++thread) {
@@ -94,6 +109,9 @@ void expectEachRaiseEndedAsItsRaiserWasTold(const Counts& counts)
             const int outcome = raise.outcome;
             if (outcome == static_cast<int>(WaitResult::Withdrawn) || outcome == Raise::notPushed)
                 EXPECT_EQ(raise.fired, 0)
+                        << "thread " << thread << ", raise " << index << ", end " << outcome;
+            else if (outcome == static_cast<int>(WaitResult::Abandoned))
+                EXPECT_EQ(raise.fired, 1)
                         << "thread " << thread << ", raise " << index << ", end " << outcome;
             else
                 EXPECT_LE(raise.fired, 1)
@@ -121,7 +139,7 @@ TEST(HandOverRace, SynchronousRaisesFromTwoThreadsAreAllHandledInOneRun)
     Counts counts;
     // Without the run's first clear, which could drop the first raises.
     std::thread loop([&queue] { executeUntilQuit(queue); });
-    raiseFromTwoThreads(queue, counts, 0, runningDeadlineMs);
+    raiseFromTwoThreads(queue, counts, 0, 0, runningDeadlineMs);
     queue.pushQuit();
     loop.join();
     EXPECT_EQ(counts.ended(WaitResult::Handled), 2 * raisesPerThread);
@@ -136,6 +154,7 @@ struct RaceCase
     const char* name;
     int throwEvery; // every n-th handler throws; 0: none
     bool quitOften; // another thread keeps quitting the loop, so runs start and end (and clear) meanwhile
+    int outlastEvery = 0; // every n-th handler runs until its raiser has given up on it; 0: none
 };
 
 class HandOverRaceCases : public ::testing::TestWithParam<RaceCase>
@@ -154,7 +173,7 @@ TEST_P(HandOverRaceCases, EveryRaiserComesBackAndEveryInstanceIsDeletedOnce)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     });
-    raiseFromTwoThreads(queue, counts, test.throwEvery,
+    raiseFromTwoThreads(queue, counts, test.throwEvery, test.outlastEvery,
                         test.quitOften ? quittingDeadlineMs : runningDeadlineMs);
     stop = true;
     queue.pushQuit();
@@ -164,14 +183,21 @@ TEST_P(HandOverRaceCases, EveryRaiserComesBackAndEveryInstanceIsDeletedOnce)
 
     expectEachRaiseEndedAsItsRaiserWasTold(counts);
     if (!test.quitOften) {
-        EXPECT_EQ(counts.ended(WaitResult::Handled), 2 * raisesPerThread);
+        // No run ends: every raise is handled but those whose handlers outlast their raisers' waits. Such
+        // a raiser is told Abandoned, or Withdrawn when its raise still queued behind another such handler.
+        const int outlasting = test.outlastEvery ? 2 * (raisesPerThread / test.outlastEvery) : 0;
+        EXPECT_EQ(counts.ended(WaitResult::Handled), 2 * raisesPerThread - outlasting);
+        if (outlasting) {
+            EXPECT_GT(counts.ended(WaitResult::Abandoned), 0);
+        }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Races, HandOverRaceCases,
                          ::testing::Values(RaceCase{"ThrowingHandlers", 5, false},
                                            RaceCase{"QuitWithRaisersWaiting", 0, true},
-                                           RaceCase{"QuitAndThrowingHandlers", 3, true}),
+                                           RaceCase{"QuitAndThrowingHandlers", 3, true},
+                                           RaceCase{"HandlersThatOutlastTheirRaisersWait", 0, false, 50}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

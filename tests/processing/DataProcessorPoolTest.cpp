@@ -1,24 +1,31 @@
-// The output pool of the data processor base, through the audio processor on a test node with real shared
-// memory: a pool that grows moves to new segments, holds from before a new pool never count, the segments
-// go with the processor, and the logger references of the logging paths are given back.
+// The output pool of the data processor base, through the audio processor (and the depth processor for a
+// grown depth stream) on test nodes with real shared memory: a pool that grows moves to new segments, holds
+// from before a new pool never count, the segments go with the processor, and the logger references of the
+// logging paths (of the processors, the dispatch, the generator thread and the node base) are given back.
+#include "core/HandFedNodeServer.h"
 #include "core/SharedMemoryScope.h"
 #include "core/context/ContextServer.h"
+#include "core/context/NewSampleReceivedEventsGenerator.h"
 #include "core/nodes/AudioDataBuffer.h"
 #include "core/nodes/ColorDataBuffer.h"
 #include "foundation/SharedMemory.h"
 #include "foundation/SharedMemoryManager.h"
+#include "processing/DepthProcessingTesting.h"
 #include "processing/FrameNodeServer.h"
 #include "processing/GenericAudioNodeDataProcessor.h"
 #include "processing/GenericColorNodeDataProcessor.h"
 #include "processing/TwoContextFixture.h"
+#include "support/Eventually.h"
 #include "support/WarningLog.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <sys/mman.h>
@@ -68,6 +75,63 @@ public:
     }
 };
 
+// What a client process reads where an output record points: the segment it names, mapped read-only for
+// the record's size (which the segment must hold), and bytes of it from offset on.
+std::vector<unsigned char> clientBytes(const Core::NodeServer::DataBuffer& out, std::size_t offset,
+                                       std::size_t bytes)
+{
+    const Utils::SharedMemory::Segment segment = Utils::SharedMemory::openSegment(
+            Utils::SharedMemory::currentBaseName(), Utils::SharedMemoryManager::getName(out.sharedMemoryId),
+            static_cast<unsigned int>(out.bufferIndex), static_cast<std::size_t>(out.bufferSize), false);
+    const auto* begin = static_cast<const unsigned char*>(segment.address) + offset;
+    std::vector<unsigned char> view(begin, begin + bytes);
+    Utils::SharedMemory::closeSegment(segment);
+    return view;
+}
+
+// An audio node whose context selection or delivery fails while set, as the generator thread meets them.
+class FailingAudioNode : public FrameNodeServer
+{
+public:
+    FailingAudioNode()
+        : FrameNodeServer(
+                  3, [](Core::NodeServer* owner) { return std::make_unique<ObservedAudioProcessor>(owner); },
+                  [] { return new Core::AudioDataBuffer; }, 256, 4, smallBuffer)
+    {}
+
+    bool selectContext(Core::ContextServer* context) override
+    {
+        if (failingSelection) {
+            ++failures;
+            throw std::runtime_error("selection failed");
+        }
+        return FrameNodeServer::selectContext(context);
+    }
+    void deliver(Core::ContextServer*) override
+    {
+        if (failingDelivery) {
+            ++failures;
+            throw std::runtime_error("delivery failed");
+        }
+    }
+
+    std::atomic<bool> failingSelection{false};
+    std::atomic<bool> failingDelivery{false};
+    std::atomic<int> failures{0};
+};
+
+// A node whose plug-in cannot be released: its close logs that and goes on.
+class UnreleasableNode : public HandFedNodeServer
+{
+public:
+    UnreleasableNode()
+        : HandFedNodeServer(3, "/dev/video-unreleasable", nullptr, 16)
+    {}
+    void releasePlugin() override { throw std::runtime_error("dispose failed"); }
+    void deliver(Core::ContextServer*) override {}
+    int configureDataBuffer(Core::ContextServer*) override { return 0; }
+};
+
 // An audio node streaming for two contexts, with a pool of count buffers of size bytes.
 class DataProcessorPool : public TwoContextFixture<FrameNodeServer>
 {
@@ -100,19 +164,9 @@ protected:
         context.dispatchSamples();
     }
 
-    // What a client process reads where the context's record points: the segment it names, mapped
-    // read-only for the record's size (which the segment must hold), and the first bytes of it.
     std::vector<unsigned char> clientView(Core::ContextServer& context, int bytes)
     {
-        const Core::AudioDataBuffer& out = record(context);
-        const Utils::SharedMemory::Segment segment = Utils::SharedMemory::openSegment(
-                Utils::SharedMemory::currentBaseName(),
-                Utils::SharedMemoryManager::getName(out.sharedMemoryId),
-                static_cast<unsigned int>(out.bufferIndex), static_cast<std::size_t>(out.bufferSize), false);
-        const auto* begin = static_cast<const unsigned char*>(segment.address);
-        std::vector<unsigned char> view(begin, begin + bytes);
-        Utils::SharedMemory::closeSegment(segment);
-        return view;
+        return clientBytes(record(context), 0, static_cast<std::size_t>(bytes));
     }
 
     int holdsOf(int index) { return processor().getBufferUsers(index); }
@@ -158,6 +212,31 @@ public:
         ASSERT_TRUE(node->offer(std::vector<unsigned char>(16, 1), 1));
         first->dispatchSamples();
     }
+
+    // The generator thread of the first context runs one pass into a node that fails at the point the
+    // failure sets; its end joins the pass, logged line and all.
+    void generatorPassThatFails(std::atomic<bool> FailingAudioNode::*failure)
+    {
+        Utils::SmartPtr<FailingAudioNode> failing(new FailingAudioNode);
+        first->registerNode(failing.get());
+        failing->setStreaming(first.get());
+        failing.get()->*failure = true;
+        ASSERT_TRUE(failing->offer(std::vector<unsigned char>(16, 1), 1));
+        {
+            Core::NewSampleReceivedEventsGenerator generator(first.get());
+            generator.start();
+            ASSERT_TRUE(eventually([&] { return failing->failures > 0; }));
+        }
+        node = std::move(failing);
+    }
+    void generatorDispatchThatFails() { generatorPassThatFails(&FailingAudioNode::failingSelection); }
+    void generatorDeliveryThatFails() { generatorPassThatFails(&FailingAudioNode::failingDelivery); }
+
+    void nodeClosedWithAPlugInThatCannotBeReleased()
+    {
+        Utils::SmartPtr<UnreleasableNode> unreleasable(new UnreleasableNode);
+        unreleasable->close();
+    }
 };
 
 // A restart into a larger frame size allocates the pool again; the segments already made keep their size.
@@ -185,6 +264,59 @@ TEST_F(DataProcessorPool, AGrownPoolWritesIntoNewSegmentsThatClientsMapWhole)
     convert(*first, 3, smallBuffer);
     EXPECT_EQ(record(*first).sharedMemoryId, out.sharedMemoryId);
     EXPECT_EQ(clientView(*first, smallBuffer), std::vector<unsigned char>(smallBuffer, 3));
+}
+
+using DepthPool = TwoContextFixture<DepthFrameNode>;
+
+// The depth stream's restart from 32x16 into 320x240 frames: a pool buffer grows from 24 KiB to 3.5 MiB,
+// and the maps of the larger frame reach the end of a new segment that a client maps whole.
+TEST_F(DepthPool, AGrownPoolTakesTheLargerFramesMapsIntoNewSegments)
+{
+    constexpr int smallPixels = 32 * 16;
+    constexpr int largePixels = 320 * 240;
+    constexpr int rawBytesPerPixel = 4;
+    node = Utils::SmartPtr<DepthFrameNode>(new DepthFrameNode(
+            1,
+            [](Core::NodeServer* owner) {
+                return std::make_unique<Calc::DepthNodeDataProcessor>(
+                        owner, std::make_unique<RecordingProcessor>(), 0, 0);
+            },
+            [] { return depthRecord(smallPixels); }, rawBytesPerPixel * largePixels, 4,
+            depthBufferSize(smallPixels)));
+    first->registerNode(node.get());
+    node->setStreaming(first.get());
+    Calc::DepthNodeDataProcessor& processor = node->depthProcessor();
+    processor.setProcessorData(depthStream(Core::FOURCC_PIQ, 32, 16));
+    processor.setCameraParameters(StereoCameraParameters());
+    const auto convert = [&](int pixels, int frame) {
+        ASSERT_TRUE(node->offer(
+                std::vector<unsigned char>(static_cast<std::size_t>(rawBytesPerPixel * pixels)), frame));
+        first->dispatchSamples();
+    };
+    convert(smallPixels, 1);
+    auto& out = dynamic_cast<Core::DepthNodeServer::DataBuffer&>(*node->getDataBuffer(first.get()));
+    ASSERT_FALSE(out.notReady);
+    const std::uint64_t before = out.sharedMemoryId;
+
+    // The restart as the node runs it: the context's hold goes, the pool and the record take the new size.
+    ASSERT_EQ(processor.releaseContext(first.get()), 0);
+    ASSERT_EQ(processor.allocateBuffers(4, depthBufferSize(largePixels)), 0);
+    const std::unique_ptr<Core::DepthNodeServer::DataBuffer> larger(depthRecord(largePixels));
+    out.maps = larger->maps;
+    processor.setProcessorData(depthStream(Core::FOURCC_PIQ, 320, 240));
+    processor.setCameraParameters(StereoCameraParameters());
+    convert(largePixels, 2);
+    ASSERT_FALSE(out.notReady);
+    EXPECT_NE(out.sharedMemoryId, before);
+    EXPECT_EQ(out.bufferSize, depthBufferSize(largePixels));
+    EXPECT_EQ(out.maps[Core::DepthNodeServer::Map::fpPlanarVertices].size, 12 * largePixels);
+    // The Z plane of the floating-point planar vertices is the last map of the buffer: its last value lies
+    // just before the end.
+    const std::vector<unsigned char> last = clientBytes(
+            out, static_cast<std::size_t>(depthBufferSize(largePixels)) - sizeof(float), sizeof(float));
+    float z = 0.0F;
+    std::memcpy(&z, last.data(), sizeof z);
+    EXPECT_FLOAT_EQ(z, 1.5F);
 }
 
 // The contexts keep their buffer indices across a new pool; those indices name buffers of the old one.
@@ -262,16 +394,25 @@ TEST_P(LoggerReferences, AreGivenBackByEveryLoggingPath)
     EXPECT_TRUE(log.releaseAndSeeClosingBanner()) << "a logger reference was kept";
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, LoggerReferences,
-                         ::testing::Values(LoggingPath{"contextReleaseWithoutContext",
-                                                       "context release with no context provided",
-                                                       &DataProcessorPool::releaseWithoutContext},
-                                           LoggingPath{"colourFrameThatIsNoJpeg", "Got exception: ",
-                                                       &DataProcessorPool::decodeAFrameThatIsNoJpeg},
-                                           LoggingPath{"dispatchOfAFailingConversion",
-                                                       "processing a frame of node",
-                                                       &DataProcessorPool::dispatchAFailingConversion}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+        Paths, LoggerReferences,
+        ::testing::Values(LoggingPath{"contextReleaseWithoutContext",
+                                      "context release with no context provided",
+                                      &DataProcessorPool::releaseWithoutContext},
+                          LoggingPath{"colourFrameThatIsNoJpeg",
+                                      "Got exception: ", &DataProcessorPool::decodeAFrameThatIsNoJpeg},
+                          LoggingPath{"dispatchOfAFailingConversion", "processing a frame of node",
+                                      &DataProcessorPool::dispatchAFailingConversion},
+                          LoggingPath{"generatorDispatchThatFails",
+                                      "NsrEventGenerator: dispatch failed: selection failed",
+                                      &DataProcessorPool::generatorDispatchThatFails},
+                          LoggingPath{"generatorDeliveryThatFails", "NsrEventGenerator: delivery of node ",
+                                      &DataProcessorPool::generatorDeliveryThatFails},
+                          LoggingPath{"nodeClosedWithAPlugInThatCannotBeReleased",
+                                      "NodeServer: releasing the plug-in of "
+                                      "/dev/video-unreleasable failed: dispose failed",
+                                      &DataProcessorPool::nodeClosedWithAPlugInThatCannotBeReleased}),
+        [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace Kestravion::Test
