@@ -9,14 +9,29 @@
 #include "remote/ExceptionFactoryPrivate.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Kestravion::Core {
 
 namespace {
 
-// A node this dispatch works with: selected for the context (its data-buffer lock held) until the end.
+// A node this dispatch works with: selected for the context (its data-buffer lock held) until deselect or
+// the end of the entry, so a failure anywhere in the dispatch gives every node's lock back.
 struct SelectedNode
 {
+    explicit SelectedNode(Utils::SmartPtr<NodeServer> selectedNode)
+        : node(std::move(selectedNode))
+    {}
+    SelectedNode(SelectedNode&&) noexcept = default;
+    SelectedNode& operator=(SelectedNode&&) = delete;
+    ~SelectedNode() { deselect(); }
+
+    void deselect()
+    {
+        if (Utils::SmartPtr<NodeServer> held = std::move(node))
+            held->selectContext(nullptr);
+    }
+
     Utils::SmartPtr<NodeServer> node;
     bool counted = false; // has a claimed sample
 };
@@ -87,10 +102,11 @@ void ContextServer::dispatchSamples()
     for (auto& node : getRegisteredNodes()) {
         if (!node->selectContext(this))
             continue;
-        node->resetPendingSample();
-        if (Calc::DataProcessor* processor = node->getDataProcessor())
+        SelectedNode entry(std::move(node));
+        entry.node->resetPendingSample();
+        if (Calc::DataProcessor* processor = entry.node->getDataProcessor())
             processor->selectContextBuffer(this);
-        selected.push_back({std::move(node)});
+        selected.push_back(std::move(entry));
     }
 
     bool anyNew = false;
@@ -135,7 +151,7 @@ void ContextServer::dispatchSamples()
         } else if (pending) {
             pending->release();
         }
-        node.selectContext(nullptr);
+        entry->deselect();
     }
     selected.clear();
     if (timedOut)

@@ -22,13 +22,17 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <future>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <sys/mman.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -89,7 +93,8 @@ std::vector<unsigned char> clientBytes(const Core::NodeServer::DataBuffer& out, 
     return view;
 }
 
-// An audio node whose context selection or delivery fails while set, as the generator thread meets them.
+// An audio node whose context selection, dispatch or delivery fails while set, as the generator thread meets
+// them.
 class FailingAudioNode : public FrameNodeServer
 {
 public:
@@ -107,6 +112,15 @@ public:
         }
         return FrameNodeServer::selectContext(context);
     }
+    // Called by the dispatch with the node selected, its data-buffer lock held.
+    void resetPendingSample() override
+    {
+        if (failingWhileSelected) {
+            ++failures;
+            throw std::runtime_error("failed while selected");
+        }
+        FrameNodeServer::resetPendingSample();
+    }
     void deliver(Core::ContextServer*) override
     {
         if (failingDelivery) {
@@ -117,6 +131,7 @@ public:
 
     std::atomic<bool> failingSelection{false};
     std::atomic<bool> failingDelivery{false};
+    std::atomic<bool> failingWhileSelected{false};
     std::atomic<int> failures{0};
 };
 
@@ -349,6 +364,29 @@ TEST_F(DataProcessorPool, HoldsTakenBeforeANewPoolNeverCountInIt)
         EXPECT_EQ(holdsOf(index), index == 0 ? 1 : 0) << "buffer " << index;
     EXPECT_EQ(node->processor().releaseContext(second.get()), 0);
     EXPECT_EQ(holdsOf(0), 1) << "a context whose hold was forgotten gives nothing back";
+}
+
+// A dispatch that fails while it has the node selected gives the node's data-buffer lock back: another
+// thread selects the node afterwards instead of waiting on a lock the ended generator thread kept.
+TEST_F(DataProcessorPool, ADispatchThatFailsWithTheNodeSelectedGivesItsLockBack)
+{
+    // Started first, so it cannot be given the ended generator thread's id and with it the lock.
+    std::promise<Utils::SmartPtr<FrameNodeServer>> go;
+    std::promise<void> selected;
+    std::future<void> answer = selected.get_future();
+    std::thread selector([&go, &selected, context = first.get()] {
+        Utils::SmartPtr<FrameNodeServer> failed = go.get_future().get();
+        if (failed->selectContext(context))
+            failed->selectContext(nullptr);
+        selected.set_value();
+    });
+    generatorPassThatFails(&FailingAudioNode::failingWhileSelected);
+    go.set_value(node);
+    if (answer.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        ADD_FAILURE() << "the node's data-buffer lock was never given back";
+        std::_Exit(1);
+    }
+    selector.join();
 }
 
 TEST_F(DataProcessorPool, TheProcessorRemovesItsSegmentsWhenItGoes)
