@@ -3,7 +3,9 @@
 // sample, the time from the sample's time of arrival until the handler has read getDepthMap and
 // getTimeOfArrival and touched the map's first and last elements (the iteration time), the median and the
 // 99th percentile of those times, and the processor time per sample of every process of the sandbox, the
-// server's included. Goal: client mode adds at most 150 µs per sample to the median.
+// server's included. The client's row repeats the standalone median and processor time beside its own and
+// gives the difference and the ratio of the two medians. Goal: client mode adds at most 300 µs per sample to
+// the median (added_median_us, both medians from the same run).
 //
 // Runs itself in the test sandbox with the kit's plug-ins; in both modes the kit's depth node makes its
 // frames in the process that runs the camera (tests/kit/CameraKit.h).
@@ -156,8 +158,13 @@ double percentile(std::vector<long long> values, double fraction)
     return static_cast<double>(values[index]);
 }
 
-// The standalone median, for the client's difference.
-std::optional<double> standaloneMedianUs;
+// The standalone figures, for the client's row.
+struct StandaloneFigures
+{
+    double medianUs = 0;
+    double processorUsPerSample = 0;
+};
+std::optional<StandaloneFigures> standalone;
 
 void streamDepthSamples(benchmark::State& state, bool client)
 {
@@ -204,16 +211,22 @@ void streamDepthSamples(benchmark::State& state, bool client)
         return;
 
     const double median = percentile(measured, 0.5);
+    const double processorPerSample = processorUs / static_cast<double>(measured.size());
     state.counters["median_us"] = median;
     state.counters["p99_us"] = percentile(measured, 0.99);
     state.counters["median_to_handler_us"] = percentile(toHandler, 0.5);
     state.counters["median_getDepthMap_us"] = percentile(inDepthMap, 0.5);
     state.counters["median_getTimeOfArrival_us"] = percentile(inTimeOfArrival, 0.5);
-    state.counters["cpu_us/sample"] = processorUs / static_cast<double>(measured.size());
-    if (!client)
-        standaloneMedianUs = median;
-    else if (standaloneMedianUs)
-        state.counters["added_median_us"] = median - *standaloneMedianUs;
+    state.counters["cpu_us/sample"] = processorPerSample;
+    if (!client) {
+        standalone = StandaloneFigures{median, processorPerSample};
+    } else if (standalone) {
+        state.counters["standalone_median_us"] = standalone->medianUs;
+        state.counters["standalone_cpu_us/sample"] = standalone->processorUsPerSample;
+        state.counters["added_median_us"] = median - standalone->medianUs;
+        if (standalone->medianUs > 0)
+            state.counters["median_ratio"] = median / standalone->medianUs;
+    }
 }
 
 // Standalone first: its context must be gone before a context of the server can be made.

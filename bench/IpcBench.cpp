@@ -121,8 +121,8 @@ void rawPingPong(benchmark::State& state)
 BENCHMARK(rawPingPong)->UseRealTime();
 
 // A synchronous notification sent by a connection's context and acknowledged by the client's event loop:
-// the server's send, the client's demultiplexer, the acknowledgement back through the server's
-// demultiplexer into the context's wait.
+// the server's send, the event loop's receive, the acknowledgement back through the echo thread's read of
+// the server's socket into the context's wait.
 void notificationAndAcknowledgement(benchmark::State& state)
 {
     Test::EchoServer server;

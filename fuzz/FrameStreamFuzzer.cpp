@@ -1,10 +1,9 @@
-// Fuzz target: an arbitrary byte stream from a peer through the frame reader of a server connection. With
-// two or more channels the demultiplexer reads it and ends with a broken-connection marker in every queue;
-// with one, the request loop's own receive reads it (with or without a deadline) until it fails, and the
-// connection is closed.
+// Fuzz target: an arbitrary byte stream from a peer through the frame reader of a server connection. The
+// request loop's own receive reads it (with or without a deadline) until it fails, and the connection is
+// closed; with two or more channels it sorts the other channels' frames into their queues, and the
+// connection ends with a broken-connection marker in each of them.
 #include "foundation/UException.h"
 #include "ipc/TransportPeers.h"
-#include "ipc/transport/Demultiplexer.h"
 #include "ipc/transport/SocketConnection.h"
 
 #include <sys/socket.h>
@@ -26,24 +25,8 @@ IPC::SocketConnection& listener()
     return connection;
 }
 
-void readWithDemultiplexer(IPC::SocketConnection& connection, int channels)
-{
-    IPC::Demultiplexer demultiplexer(connection);
-    demultiplexer.run(nullptr);
-    if (demultiplexer.endReason().empty())
-        std::abort();
-    for (int channel = 0; channel < channels; ++channel) {
-        IPC::ChannelQueue& queue = connection.channelQueue(channel);
-        std::optional<IPC::ChannelQueue::Entry> last;
-        while (auto entry = queue.pop(std::chrono::steady_clock::now()))
-            last = entry;
-        if (!last || last->kind != IPC::ChannelQueue::Kind::Broken)
-            std::abort();
-    }
-}
-
 // The peer shuts its side down after its bytes, so the loop ends whatever they are.
-void readAlone(IPC::SocketConnection& connection, bool withDeadline)
+void readRequests(IPC::SocketConnection& connection, bool withDeadline)
 {
     try {
         for (;;) {
@@ -58,12 +41,27 @@ void readAlone(IPC::SocketConnection& connection, bool withDeadline)
     }
 }
 
+// The queues of the channels the loop does not read end with the broken-connection marker.
+void checkOtherQueues(IPC::SocketConnection& connection, int channels)
+{
+    if (connection.endReason().empty())
+        std::abort();
+    for (int channel = 1; channel < channels; ++channel) {
+        IPC::ChannelQueue& queue = connection.channelQueue(channel);
+        std::optional<IPC::ChannelQueue::Entry> last;
+        while (auto entry = queue.pop(std::chrono::steady_clock::now()))
+            last = entry;
+        if (!last || last->kind != IPC::ChannelQueue::Kind::Broken)
+            std::abort();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    // The first byte picks the channel count (its low four bits) and, for one channel, the receive with a
-    // deadline (bit 4); the rest is what the peer sends.
+    // The first byte picks the channel count (its low four bits) and the receive with a deadline (bit 4);
+    // the rest is what the peer sends.
     if (size == 0 || size > 256 * 1024)
         return 0;
     const Test::RawSocket peer = Test::RawSocket::connectTo(listener().localPort());
@@ -81,11 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         ::shutdown(peer.handle(), SHUT_WR);
     });
-    if (channels >= 2)
-        readWithDemultiplexer(*connection, channels);
-    else
-        readAlone(*connection, (data[0] & 0x10) != 0);
+    readRequests(*connection, (data[0] & 0x10) != 0);
     writer.join();
+    if (channels >= 2)
+        checkOtherQueues(*connection, channels);
 
     if (connection->isOpen())
         std::abort();

@@ -14,7 +14,6 @@
 #include <unistd.h>
 
 #include <exception>
-#include <sstream>
 #include <string>
 
 namespace Kestravion::IPC {
@@ -26,13 +25,6 @@ constexpr const char* versionRefusal = "Version mismatch between client and serv
 // The only client version this server speaks; patch and build play no part.
 constexpr int acceptedMajor = 1;
 constexpr int acceptedMinor = 9;
-
-std::string addressOf(const void* object)
-{
-    std::ostringstream text;
-    text << object;
-    return text.str();
-}
 
 // A reply that no frame can carry goes back as a transport failure of the call: the caller gets its
 // exception, and the connection goes on.
@@ -81,12 +73,10 @@ int ServerRunnable::run(void*)
         m_connection.close();
         return 0;
     }
-    if (startDemultiplexer()) {
-        m_reportedConnected = true;
-        m_listener.reportConnect(m_connection);
-        if (checkLegacyFlag() && checkClientVersion(*m_context, m_connection))
-            serveRequests();
-    }
+    m_reportedConnected = true;
+    m_listener.reportConnect(m_connection);
+    if (checkLegacyFlag() && checkClientVersion(*m_context, m_connection))
+        serveRequests();
     tearDown();
     return 0;
 }
@@ -98,30 +88,16 @@ bool ServerRunnable::setUp()
         checkPeerUser(m_connection);
         const auto [header, payload] = m_connection.receiveMessage(std::chrono::steady_clock::now() +
                                                                    FrameLimits::firstFrameTimeout);
-        m_connection.setChannelCount(readChannelCount(payload), FrameLimits::serverQueueCapacity,
+        const int channels = readChannelCount(payload);
+        m_connection.setChannelCount(channels, FrameLimits::serverQueueCapacity,
                                      FrameLimits::serverQueuedBytes);
+        if (channels >= 2)
+            m_connection.setLeadChannel(Connection::requestChannel);
     } catch (const Utils::UException& failure) {
         Utils::writeLog(Utils::ZQ_LOG_WARNING, "ConnectionListener: connection error: %", failure.message());
         return false;
     }
     return m_listener.makeContext(m_connection, m_context, m_contextID);
-}
-
-bool ServerRunnable::startDemultiplexer()
-{
-    if (m_connection.channelCount() < 2)
-        return true;
-    try {
-        const std::string name = "Demultiplexer [" + addressOf(m_context) + "]";
-        m_demultiplexer = std::make_unique<Demultiplexer>(m_connection);
-        m_demultiplexerThread =
-                std::make_unique<Utils::Threading::Thread>(m_demultiplexer.get(), nullptr, name.c_str());
-        m_demultiplexerThread->start(true);
-        return true;
-    } catch (const Utils::UException& failure) {
-        Utils::writeLog(Utils::ZQ_LOG_WARNING, "ConnectionListener: connection error: %", failure.message());
-        return false;
-    }
 }
 
 int ServerRunnable::readChannelCount(const Utils::ByteArray& firstFrame)
@@ -213,12 +189,10 @@ void ServerRunnable::tearDown()
 {
     try {
         m_connection.shutdown();
-        if (m_demultiplexerThread)
-            m_demultiplexerThread->stop(true);
         m_connection.close();
         // Wakes a thread that waits for an acknowledgement this client will never send.
         if (m_connection.channelCount() >= 2)
-            m_connection.channelQueue(Connection::notificationChannel).pushMarker(ChannelQueue::Kind::Wake);
+            m_connection.wake(Connection::notificationChannel);
     } catch (const Utils::UException& failure) {
         Utils::writeLog(Utils::ZQ_LOG_ERROR, "close error: %", failure.message());
     }

@@ -3,8 +3,6 @@
 
 #include "foundation/ByteArray.h"
 #include "foundation/Runnable.h"
-#include "foundation/Thread.h"
-#include "ipc/transport/Demultiplexer.h"
 #include "ipc/transport/SocketConnection.h"
 #include "remote/ContextImpl.h"
 
@@ -23,10 +21,11 @@ using RequestDispatcher = Utils::ByteArray (*)(ContextImpl* context, const Utils
 
 // Runs on its own thread, started by the listener right after accept, so that a client that is slow to
 // send its first frame holds up nobody else. In order: the peer check (same user or root), the first frame
-// with the channel count (within the first-frame time-out), the context from the listener, the
-// demultiplexer, the legacy and version handshake, then the requests one at a time until the connection
-// ends; then the teardown and the release of the context. The connection and the listener outlive it (the
-// connection list owns the connection).
+// with the channel count (within the first-frame time-out), the context from the listener, the legacy and
+// version handshake, then the requests one at a time until the connection ends; then the teardown and the
+// release of the context. The request channel leads the connection's receivers: this thread reads each
+// request straight from the socket, and the acknowledgements it meets meanwhile go to the threads that
+// wait for them. The connection and the listener outlive it (the connection list owns the connection).
 class ServerRunnable : public Utils::Threading::Runnable
 {
 public:
@@ -60,8 +59,6 @@ public:
 private:
     // The first frame and the context; false (logged) when the client is refused.
     bool setUp();
-    // With two or more channels, the thread that sorts the frames into the channel queues.
-    bool startDemultiplexer();
     // The legacy flag: true when a current client asked, after the context id went back.
     bool checkLegacyFlag();
     void serveRequests();
@@ -73,8 +70,6 @@ private:
     const RequestDispatcher m_dispatcher;
     ContextImpl* m_context = nullptr;
     std::int32_t m_contextID = -1;
-    std::unique_ptr<Demultiplexer> m_demultiplexer;
-    std::unique_ptr<Utils::Threading::Thread> m_demultiplexerThread;
     std::atomic<bool> m_reportedConnected{false};
 };
 

@@ -81,6 +81,20 @@ std::optional<ChannelQueue::Entry> ChannelQueue::pop(std::optional<Deadline> dea
             return std::nullopt;
         m_changed.timedWait(static_cast<unsigned long>(left.count()));
     }
+    return takeFront();
+}
+
+std::optional<ChannelQueue::Entry> ChannelQueue::tryPop()
+{
+    Utils::Threading::ConditionAutoLock lock(m_changed);
+    m_lock.assertHeld();
+    if (m_entries.empty())
+        return std::nullopt;
+    return takeFront();
+}
+
+ChannelQueue::Entry ChannelQueue::takeFront()
+{
     Entry front = std::move(m_entries.front());
     m_entries.pop_front();
     if (front.kind == Kind::Payload) {

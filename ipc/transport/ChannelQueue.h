@@ -14,10 +14,10 @@
 
 namespace Kestravion::IPC {
 
-// Filled by the connection's demultiplexer, read by one reader at a time. A marker says the connection
-// broke; a wake-up releases a waiting reader without a message. Both always fit: only payloads count
-// against the capacity (0 means unbounded) and against the connection's byte budget, so a full queue can
-// still be told the connection ended.
+// Filled by the receiver of the connection whose turn it is to read the socket, read by one reader at a
+// time. A marker says the connection broke; a wake-up releases a waiting reader without a message. Both
+// always fit: only payloads count against the capacity (0 means unbounded) and against the connection's
+// byte budget, so a full queue can still be told the connection ended.
 // Threads: any; every member is guarded by m_lock, the budget is shared by the queues of one connection.
 class ChannelQueue
 {
@@ -74,12 +74,15 @@ public:
     void pushMarker(Kind kind);
     // The front entry; without a deadline it waits as long as it takes, with one none once it passed.
     std::optional<Entry> pop(std::optional<Deadline> deadline);
+    // The front entry if there is one, without waiting.
+    std::optional<Entry> tryPop();
     void clear();
     bool isEmpty();
     std::size_t capacity() const { return m_capacity; }
 
 private:
     void push(Entry entry) KESTRAVION_REQUIRES(m_lock);
+    Entry takeFront() KESTRAVION_REQUIRES(m_lock);
 
     const std::size_t m_capacity;
     ByteBudget* const m_budget;

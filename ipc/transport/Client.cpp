@@ -22,7 +22,6 @@ Client::~Client()
 {
     Utils::Threading::RecursiveAutoLock lock(m_lock);
     m_connection->close();
-    stopDemultiplexer();
 }
 
 void Client::lock() KESTRAVION_NO_THREAD_SAFETY_ANALYSIS
@@ -41,33 +40,20 @@ void Client::connect(unsigned channelCount, const std::string& host)
         throw Utils::UInvalidOperationException("channel count " + std::to_string(channelCount) +
                                                 " is outside the transport's range");
     Utils::Threading::RecursiveAutoLock lock(m_lock);
-    // A demultiplexer left from a connection that broke has ended already; its thread goes now.
-    stopDemultiplexer();
+    // The event loop's thread reads the socket while it waits, and quit comes from another thread.
+    if (channelCount > 1)
+        m_connection->makeWakeable();
     m_connection->connectToServer(m_port, host);
     Utils::BinaryWriter announcement;
     announcement.write(static_cast<int>(channelCount));
     m_connection->sendMessage(Connection::requestChannel, announcement.toByteArray());
     m_connection->setChannelCount(static_cast<int>(channelCount), 0);
-    if (channelCount > 1) {
-        m_demultiplexer = std::make_unique<Demultiplexer>(*m_connection);
-        m_demultiplexerThread =
-                std::make_unique<Utils::Threading::Thread>(m_demultiplexer.get(), nullptr, nullptr);
-        m_demultiplexerThread->start(true);
-    }
 }
 
 void Client::disconnect()
 {
     Utils::Threading::RecursiveAutoLock lock(m_lock);
     m_connection->close();
-    stopDemultiplexer();
-}
-
-void Client::stopDemultiplexer()
-{
-    // The connection is closed by now, so the thread's read has failed and it ends on its own.
-    m_demultiplexerThread.reset();
-    m_demultiplexer.reset();
 }
 
 bool Client::isConnected()
@@ -97,7 +83,7 @@ void Client::acknowledgeNotification()
 void Client::interruptReceive()
 {
     if (m_connection->channelCount() >= 2)
-        m_connection->channelQueue(Connection::notificationChannel).pushMarker(ChannelQueue::Kind::Wake);
+        m_connection->wake(Connection::notificationChannel);
 }
 
 bool Client::hasPendingNotification()

@@ -3,9 +3,7 @@
 #pragma once
 
 #include "foundation/RecursiveMutex.h"
-#include "foundation/Thread.h"
 #include "foundation/ThreadSafety.h"
-#include "ipc/transport/Demultiplexer.h"
 #include "ipc/transport/SocketConnection.h"
 #include "remote/Client.h"
 
@@ -16,8 +14,10 @@
 namespace Kestravion::IPC {
 
 // Channel 0 carries one request at a time under the client lock; channel 1 the notifications, which the
-// event loop's thread receives and acknowledges without it. Failures are the transport's Utils::UException
-// family, unchanged.
+// event loop's thread receives and acknowledges without it. Whoever waits reads the socket: a caller takes
+// its reply, and the event loop's thread its notification, straight from it, and a frame for the other
+// waits in its queue (SocketConnection::receive). Failures are the transport's Utils::UException family,
+// unchanged.
 class Client : public KVR::Client
 {
 public:
@@ -27,8 +27,7 @@ public:
 
     void lock() override KESTRAVION_NO_THREAD_SAFETY_ANALYSIS;
     void unlock() override KESTRAVION_NO_THREAD_SAFETY_ANALYSIS;
-    // Connects, announces the channel count as the first frame and, with two or more channels, starts
-    // the demultiplexer.
+    // Connects and announces the channel count as the first frame.
     void connect(unsigned channelCount, const std::string& host) override;
     void disconnect() override;
     bool isConnected() override;
@@ -41,13 +40,9 @@ public:
     int port() const { return m_port; }
 
 private:
-    void stopDemultiplexer() KESTRAVION_REQUIRES(m_lock);
-
     Utils::Threading::RecursiveMutex m_lock;
     const int m_port;
     const std::unique_ptr<SocketConnection> m_connection;
-    std::unique_ptr<Demultiplexer> m_demultiplexer KESTRAVION_GUARDED_BY(m_lock);
-    std::unique_ptr<Utils::Threading::Thread> m_demultiplexerThread KESTRAVION_GUARDED_BY(m_lock);
 };
 
 } // namespace Kestravion::IPC

@@ -1,5 +1,5 @@
 // One socket end of the local transport: opening, framed sends with a deadline, framed reads with bounds,
-// closing under a blocked reader, and the channel queues.
+// closing under a blocked reader, and the channel queues that its receivers fill in turns.
 #include "ipc/transport/SocketConnection.h"
 
 #include "foundation/Format.h"
@@ -13,6 +13,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -71,6 +72,22 @@ ssize_t readSome(int socket, unsigned char* into, std::size_t length, bool wait,
     }
 }
 
+// A queue entry as a receive gives it: its payload, or the failure its marker stands for.
+std::optional<Utils::ByteArray> payloadOf(const std::optional<ChannelQueue::Entry>& entry)
+{
+    if (!entry)
+        return std::nullopt;
+    switch (entry->kind) {
+    case ChannelQueue::Kind::Broken:
+        throw Utils::UIOException("unable to receive message (connection broken by peer)");
+    case ChannelQueue::Kind::Wake:
+        throw Utils::UNullMessageException();
+    case ChannelQueue::Kind::Payload:
+        break;
+    }
+    return entry->payload;
+}
+
 sockaddr_in loopbackEnd(int port)
 {
     sockaddr_in address{};
@@ -98,6 +115,8 @@ SocketConnection::SocketConnection(int port, int socket)
 SocketConnection::~SocketConnection()
 {
     close();
+    if (const int wake = m_wakeDescriptor.load(); wake != -1)
+        ::close(wake);
 }
 
 void SocketConnection::createSocket()
@@ -249,9 +268,27 @@ SocketConnection::readFrame(std::optional<Deadline> firstByte, std::optional<Dea
 {
     if (!takeReadTurn(firstByte))
         return std::nullopt;
-    std::string fault;
     std::optional<std::pair<FrameHeader, Utils::ByteArray>> frame;
     try {
+        frame = readFrameInTurn(firstByte, whole, -1);
+    } catch (...) {
+        giveReadTurn();
+        // A broken frame, or a failed allocation, leaves the rest of it in the socket: the stream cannot
+        // be read on.
+        if (m_socket != -1)
+            close();
+        throw;
+    }
+    giveReadTurn();
+    return frame;
+}
+
+std::optional<std::pair<FrameHeader, Utils::ByteArray>>
+SocketConnection::readFrameInTurn(std::optional<Deadline> firstByte, std::optional<Deadline> whole, int wake)
+{
+    std::string fault;
+    std::optional<std::pair<FrameHeader, Utils::ByteArray>> frame;
+    {
         Utils::Threading::AutoLock lock(m_receiveLock);
         const int socket = m_socket;
         if (socket == -1)
@@ -259,8 +296,8 @@ SocketConnection::readFrame(std::optional<Deadline> firstByte, std::optional<Dea
         unsigned char head[FrameLimits::headerSize];
         std::size_t got = 0;
         bool begun = true;
-        if (firstByte) {
-            begun = waitReady(socket, POLLIN, firstByte);
+        if (firstByte || wake != -1) {
+            begun = waitReady(socket, POLLIN, firstByte, wake);
         } else {
             // Waiting for a frame to begin has no bound: the first read blocks.
             const ssize_t read = readSome(socket, head, sizeof head, true, fault);
@@ -284,18 +321,9 @@ SocketConnection::readFrame(std::optional<Deadline> firstByte, std::optional<Dea
                 }
             }
         }
-    } catch (...) {
-        giveReadTurn();
-        // A failed allocation leaves the rest of the frame in the socket: the stream cannot be read on.
-        if (m_socket != -1)
-            close();
-        throw;
     }
-    giveReadTurn();
-    if (!fault.empty()) {
-        close();
+    if (!fault.empty())
         throw Utils::UException(fault);
-    }
     return frame;
 }
 
@@ -347,8 +375,8 @@ Utils::ByteArray SocketConnection::receive(int channel)
 {
     if (m_queues.size() < 2)
         return receiveMessage().second;
-    bool timedOut = false;
-    return takeFromQueue(channel, std::nullopt, timedOut);
+    // Without a deadline the receive ends with an entry.
+    return *payloadOf(receiveInTurns(channel, std::nullopt));
 }
 
 std::optional<Utils::ByteArray> SocketConnection::receive(int channel, Deadline deadline)
@@ -359,30 +387,203 @@ std::optional<Utils::ByteArray> SocketConnection::receive(int channel, Deadline 
             return std::nullopt;
         return frame->second;
     }
-    bool timedOut = false;
-    Utils::ByteArray payload = takeFromQueue(channel, deadline, timedOut);
-    if (timedOut)
-        return std::nullopt;
-    return payload;
+    return payloadOf(receiveInTurns(channel, deadline));
 }
 
-Utils::ByteArray SocketConnection::takeFromQueue(int channel, std::optional<Deadline> deadline,
-                                                 bool& timedOut)
+std::optional<ChannelQueue::Entry> SocketConnection::receiveInTurns(int channel,
+                                                                    std::optional<Deadline> deadline)
 {
-    const std::optional<ChannelQueue::Entry> entry = channelQueue(channel).pop(deadline);
-    if (!entry) {
-        timedOut = true;
-        return {};
+    ChannelQueue& own = channelQueue(channel);
+    const bool lead = channel == m_leadChannel;
+    for (;;) {
+        {
+            Utils::Threading::ConditionAutoLock lock(m_turnGiven);
+            m_turnLock.assertHeld();
+            if (lead)
+                m_leadAway = false;
+            for (;;) {
+                if (std::optional<ChannelQueue::Entry> entry = own.tryPop()) {
+                    if (lead)
+                        leaveAsLead();
+                    return entry;
+                }
+                if (m_socket == -1)
+                    return ChannelQueue::Entry{ChannelQueue::Kind::Broken, {}};
+                const Deadline now = std::chrono::steady_clock::now();
+                std::optional<Deadline> lookAgain;
+                if (mayTakeTurn(lead, now, lookAgain)) {
+                    m_turnTaken = true;
+                    break;
+                }
+                if (deadline && now >= *deadline)
+                    return std::nullopt;
+                if (deadline && (!lookAgain || *deadline < *lookAgain))
+                    lookAgain = deadline;
+                if (!lookAgain) {
+                    m_turnGiven.wait();
+                    continue;
+                }
+                const auto left = std::chrono::ceil<std::chrono::milliseconds>(*lookAgain - now);
+                m_turnGiven.timedWait(static_cast<unsigned long>(std::max<long long>(left.count(), 1)));
+            }
+        }
+        bool inTime;
+        try {
+            inTime = sortInTurn(channel, lead, deadline);
+        } catch (...) {
+            passTurn();
+            throw;
+        }
+        if (std::optional<ChannelQueue::Entry> entry = giveTurnAndTake(own, lead))
+            return entry;
+        if (!inTime)
+            return std::nullopt;
     }
-    switch (entry->kind) {
-    case ChannelQueue::Kind::Broken:
-        throw Utils::UIOException("unable to receive message (connection broken by peer)");
-    case ChannelQueue::Kind::Wake:
-        throw Utils::UNullMessageException();
-    case ChannelQueue::Kind::Payload:
-        break;
+}
+
+bool SocketConnection::mayTakeTurn(bool lead, Deadline now, std::optional<Deadline>& lookAgain)
+{
+    if (m_turnTaken) {
+        // A lead receiver gives the turn up without a word when it takes its frame.
+        if (!lead && m_leadChannel != -1)
+            lookAgain = now + leadGrace;
+        return false;
     }
-    return entry->payload;
+    if (lead || !m_leadAway || m_leadThread == std::this_thread::get_id() ||
+        now >= m_leadAwaySince + leadGrace)
+        return true;
+    lookAgain = m_leadAwaySince + leadGrace;
+    return false;
+}
+
+bool SocketConnection::sortInTurn(int channel, bool lead, std::optional<Deadline> deadline)
+{
+    const int wake = m_wakeDescriptor.load();
+    for (;;) {
+        const SortedFrame sorted = sortFrame(deadline, wake);
+        if (sorted.endReason || sorted.channel == channel)
+            return true;
+        if (sorted.channel == -1) {
+            drainWake();
+            return !deadline || std::chrono::steady_clock::now() < *deadline;
+        }
+        m_turnGiven.notifyAll();
+        if (!lead && sorted.channel == m_leadChannel) {
+            Utils::Threading::ConditionAutoLock lock(m_turnGiven);
+            m_turnLock.assertHeld();
+            if (!m_leadAway)
+                return true;
+        }
+    }
+}
+
+SocketConnection::SortedFrame SocketConnection::sortFrame(std::optional<Deadline> firstByte, int wake)
+{
+    try {
+        std::optional<std::pair<FrameHeader, Utils::ByteArray>> frame =
+                readFrameInTurn(firstByte, std::nullopt, wake);
+        if (!frame)
+            return {};
+        const int channels = channelCount();
+        const int channel = frame->first.channel;
+        if (channel < 0 || channel >= channels)
+            return endSorting(Utils::Format("frame on channel % outside the connection's % channels") %
+                                      channel % channels,
+                              true);
+        ChannelQueue& queue = *m_queues[static_cast<std::size_t>(channel)];
+        switch (queue.pushPayload(frame->second)) {
+        case ChannelQueue::Push::Queued:
+            break;
+        case ChannelQueue::Push::TooManyFrames:
+            return endSorting(Utils::Format("peer flooded channel %: more than % frames waiting") % channel %
+                                      queue.capacity(),
+                              true);
+        case ChannelQueue::Push::TooManyBytes:
+            return endSorting(Utils::Format("peer flooded the connection: more than % bytes waiting") %
+                                      queuedByteLimit(),
+                              true);
+        }
+        return {channel, std::nullopt};
+    } catch (const Utils::UException& failure) {
+        return endSorting(failure.message(), false);
+    } catch (const std::bad_alloc&) {
+        return endSorting("no memory for a received frame", true);
+    }
+}
+
+SocketConnection::SortedFrame SocketConnection::endSorting(const std::string& reason, bool fault)
+{
+    // fault: the peer broke the protocol, rather than closed or lost the connection.
+    if (fault)
+        Utils::writeLog(Utils::ZQ_LOG_WARNING, "connection ended: %", reason);
+    // Before the close: whoever sees the connection closed sees why.
+    {
+        Utils::Threading::AutoLock lock(m_endLock);
+        m_endReason = reason;
+    }
+    close();
+    for (const std::unique_ptr<ChannelQueue>& queue : m_queues)
+        queue->pushMarker(ChannelQueue::Kind::Broken);
+    m_turnGiven.notifyAll();
+    return {-1, reason};
+}
+
+std::optional<ChannelQueue::Entry> SocketConnection::giveTurnAndTake(ChannelQueue& own, bool lead)
+{
+    std::optional<ChannelQueue::Entry> entry;
+    {
+        Utils::Threading::ConditionAutoLock lock(m_turnGiven);
+        m_turnLock.assertHeld();
+        m_turnTaken = false;
+        entry = own.tryPop();
+        if (entry && lead)
+            leaveAsLead();
+    }
+    // The others look again after the grace (mayTakeTurn), when the lead receiver is back already.
+    if (!(entry && lead))
+        m_turnGiven.notifyAll();
+    return entry;
+}
+
+void SocketConnection::leaveAsLead()
+{
+    m_leadAway = true;
+    m_leadAwaySince = std::chrono::steady_clock::now();
+    m_leadThread = std::this_thread::get_id();
+}
+
+void SocketConnection::passTurn()
+{
+    {
+        Utils::Threading::ConditionAutoLock lock(m_turnGiven);
+        m_turnLock.assertHeld();
+        m_turnTaken = false;
+    }
+    m_turnGiven.notifyAll();
+}
+
+void SocketConnection::drainWake()
+{
+    const int wake = m_wakeDescriptor.load();
+    eventfd_t count;
+    // Fails with EAGAIN when nothing woke it, which is as good.
+    if (wake != -1)
+        ::eventfd_read(wake, &count);
+}
+
+void SocketConnection::wake(int channel)
+{
+    channelQueue(channel).pushMarker(ChannelQueue::Kind::Wake);
+    m_turnGiven.notifyAll();
+    // A receiver blocked on the socket looks at its queue again.
+    if (const int wake = m_wakeDescriptor.load(); wake != -1 && ::eventfd_write(wake, 1) == -1)
+        Utils::writeLog(Utils::ZQ_LOG_WARNING, "%", Utils::formatLastError("waking a receiver failed"));
+}
+
+std::string SocketConnection::endReason() const
+{
+    Utils::Threading::AutoLock lock(m_endLock);
+    return m_endReason;
 }
 
 void SocketConnection::markClosed()
@@ -439,10 +640,35 @@ void SocketConnection::setChannelCount(int count, std::size_t capacity, std::siz
         throw Utils::UInvalidOperationException("channel count " + std::to_string(count) + " is outside " +
                                                 std::to_string(FrameLimits::minChannels) + " to " +
                                                 std::to_string(FrameLimits::maxChannels));
+    drainWake();
     m_queues.clear();
     m_budget = std::make_unique<ChannelQueue::ByteBudget>(byteLimit);
     for (int channel = 0; channel < count; ++channel)
         m_queues.push_back(std::make_unique<ChannelQueue>(capacity, m_budget.get()));
+    m_leadChannel = -1;
+    {
+        Utils::Threading::ConditionAutoLock lock(m_turnGiven);
+        m_turnLock.assertHeld();
+        m_leadAway = false;
+    }
+    Utils::Threading::AutoLock lock(m_endLock);
+    m_endReason.clear();
+}
+
+void SocketConnection::makeWakeable()
+{
+    if (m_wakeDescriptor.load() != -1)
+        return;
+    const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wake == -1)
+        throw Utils::UIOException::fromLastError("unable to create the receivers' wake descriptor");
+    m_wakeDescriptor = wake;
+}
+
+void SocketConnection::setLeadChannel(int channel)
+{
+    channelQueue(channel);
+    m_leadChannel = channel;
 }
 
 ChannelQueue& SocketConnection::channelQueue(int channel)
@@ -455,7 +681,25 @@ ChannelQueue& SocketConnection::channelQueue(int channel)
 
 bool SocketConnection::hasPendingMessage(int channel)
 {
-    return !channelQueue(channel).isEmpty();
+    ChannelQueue& queue = channelQueue(channel);
+    if (!queue.isEmpty() || m_queues.size() < 2)
+        return !queue.isEmpty();
+    {
+        Utils::Threading::ConditionAutoLock lock(m_turnGiven);
+        m_turnLock.assertHeld();
+        if (m_turnTaken || m_socket == -1)
+            return !queue.isEmpty();
+        m_turnTaken = true;
+    }
+    // Only what the socket holds already: the deadline has passed.
+    try {
+        sortInTurn(channel, false, std::chrono::steady_clock::now());
+    } catch (...) {
+        passTurn();
+        throw;
+    }
+    passTurn();
+    return !queue.isEmpty();
 }
 
 void SocketConnection::identifyPeer(const std::string& procRoot)

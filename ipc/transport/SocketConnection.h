@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Kestravion::IPC {
@@ -23,17 +24,23 @@ namespace Kestravion::IPC {
 // short send and a failed, closed or broken read close the connection and raise Utils::UIOException
 // (sends) or a plain Utils::UException (reads). A payload above the frame limit is refused before anything
 // is sent (Utils::UIOException; the connection stays). With fewer than two channels receive reads the
-// socket itself; with more, a Demultiplexer fills the channel queues and receive takes from them.
+// socket itself. With more, the receivers read it in turns and sort its frames into the channel queues
+// (see receive), so that a frame reaches the thread waiting for it straight from the socket. A failed
+// read, a frame on a channel outside the count, a full queue, queues that hold the connection's byte limit
+// (a flooding peer) or a failed allocation end the connection: the socket is closed, every queue gets a
+// broken-connection marker and endReason says why.
 //
 // Bounds on what the peer sends: a frame above the limit is broken; once a frame has begun, the rest of it
 // must come within FrameLimits::frameTimeout; its payload is allocated as its bytes come, not as its header
 // announces.
 //
 // Threads: one sender and one socket reader at a time (send mutex, receive mutex); readers of the socket
-// take turns first, which a reader with a deadline waits for only until it. close and shutdown from any
-// thread wake a blocked reader. The descriptor is atomic: it is written under both mutexes and read under
-// either. The channel queues are set up by the owner before the demultiplexer starts. Lock order: the
-// readers' turn, then the receive mutex.
+// take turns first, which a reader with a deadline waits for only until it. No thread of its own reads the
+// socket: only a receiver that waits does, and while none waits what comes stays in the kernel's socket
+// buffer. close and shutdown from any thread wake a blocked reader, and wake wakes the receiver it names.
+// The descriptor is atomic: it is written under both mutexes and read under either. The channel count, its
+// queues and the lead channel are set up by the owner before any receiver comes. Lock order: the turn's
+// mutex, then a channel queue's; neither is held while the receive or the send mutex is.
 class SocketConnection : public Connection
 {
 public:
@@ -59,9 +66,13 @@ public:
     // bound, the rest of it has the frame time-out.
     std::pair<FrameHeader, Utils::ByteArray> receiveMessage(std::optional<Deadline> deadline = std::nullopt);
 
-    // Connection. With fewer than two channels, a receive with a deadline waits for its turn to read and
-    // for a frame to begin only until the deadline, and then returns none with the connection as it was;
-    // a frame begun by then is read whole (within the frame time-out).
+    // Connection. A receive with a deadline waits for its turn to read and for a frame to begin only until
+    // the deadline, and then returns none with the connection as it was; a frame begun by then is read
+    // whole (within the frame time-out). With two or more channels a receive takes its channel's next
+    // payload from the queue; when the queue is empty and no other receiver reads, it takes the readers'
+    // turn and reads frames itself, sorting those of other channels into their queues (which wakes their
+    // receivers), until one of its own channel comes; then it passes the turn on. A receiver of a
+    // connection already closed gets the broken-connection failure.
     void send(int channel, const Utils::ByteArray& payload) override;
     std::optional<Utils::ByteArray> receive(int channel, Deadline deadline) override;
     void markClosed() override;
@@ -79,13 +90,30 @@ public:
     int localPort() const;
 
     // Gives the connection n queues (1 to 16), each holding at most capacity payloads and all together at
-    // most byteLimit payload bytes (0: unbounded), and empties them.
+    // most byteLimit payload bytes (0: unbounded), and empties them; no channel leads.
     void setChannelCount(int count, std::size_t capacity, std::size_t byteLimit = 0);
     int channelCount() const { return static_cast<int>(m_queues.size()); }
+    // The channel whose receiver comes back for the next frame moments after it took one (a server's
+    // request loop). Once it took its frame, a receiver of another channel on another thread leaves the
+    // turn to it for leadGrace before reading itself, and yields the turn to it as soon as it sorted a
+    // frame for it; so the next request too reaches the request loop straight from the socket.
+    void setLeadChannel(int channel);
+    static constexpr std::chrono::milliseconds leadGrace{2};
+    // Why the connection ended while its frames were sorted; empty while it goes on. For logs and tests.
+    std::string endReason() const;
+    // Releases the channel's waiting receiver, or its next one, without a message: that receive raises
+    // Utils::UNullMessageException. A receiver that reads the socket meanwhile is released at once only on
+    // a wakeable connection, else once its read ends. Any thread.
+    void wake(int channel);
+    // Lets wake release a receiver blocked on the socket (a client's event loop, which another thread
+    // quits), at the cost of a descriptor. Set up before any receiver comes; the connection stays wakeable.
+    void makeWakeable();
     // The payload bytes waiting in the channel queues, and their limit (0: unbounded). Any thread.
     std::size_t queuedBytes() const { return m_budget->used(); }
     std::size_t queuedByteLimit() const { return m_budget->limit(); }
     ChannelQueue& channelQueue(int channel);
+    // Whether the channel's queue holds a message, after sorting the frames waiting in the socket when no
+    // other receiver reads.
     bool hasPendingMessage(int channel);
 
     // The send time-out is shortened only by tests.
@@ -103,6 +131,14 @@ public:
     int port() const { return m_port; }
 
 private:
+    // What one sorting read did: the channel whose queue took the frame (-1 when none came by the
+    // deadline or the wake descriptor became readable first), and why the connection ended, when it did.
+    struct SortedFrame
+    {
+        int channel = -1;
+        std::optional<std::string> endReason;
+    };
+
     SocketConnection(int port, int socket);
     void createSocket();
     // Closes with the send mutex already held.
@@ -113,16 +149,42 @@ private:
     // Utils::UException.
     std::optional<std::pair<FrameHeader, Utils::ByteArray>> readFrame(std::optional<Deadline> firstByte,
                                                                       std::optional<Deadline> whole);
+    // readFrame for the holder of the readers' turn, who closes the connection on a fault (after saying
+    // why); none also when the wake descriptor (-1: none) became readable before the first byte came.
+    std::optional<std::pair<FrameHeader, Utils::ByteArray>>
+    readFrameInTurn(std::optional<Deadline> firstByte, std::optional<Deadline> whole, int wake);
     // Reads exactly length bytes by the deadline; false with the reason when the read ends early.
     bool readFully(int socket, unsigned char* into, std::size_t length, Deadline deadline, std::string& fault)
             KESTRAVION_REQUIRES(m_receiveLock);
     // A payload of the header's length, its block grown as the bytes come.
     std::optional<Utils::ByteArray> readPayload(int socket, std::size_t length, Deadline deadline,
                                                 std::string& fault) KESTRAVION_REQUIRES(m_receiveLock);
-    Utils::ByteArray takeFromQueue(int channel, std::optional<Deadline> deadline, bool& timedOut);
     // The readers' turn on the socket; false when it did not come by the deadline.
     bool takeReadTurn(std::optional<Deadline> deadline);
     void giveReadTurn();
+
+    // The channel's next entry as receive describes it; none once the deadline passed.
+    std::optional<ChannelQueue::Entry> receiveInTurns(int channel, std::optional<Deadline> deadline);
+    // Whether a receiver of the channel may take the free turn now; when it may not, lookAgain tells it
+    // when to, where no notification would come.
+    bool mayTakeTurn(bool lead, Deadline now, std::optional<Deadline>& lookAgain)
+            KESTRAVION_REQUIRES(m_turnLock);
+    // For the holder of the readers' turn: sorts frames until one of the channel comes, the connection
+    // ends, wake is called or, for a receiver of another channel, the lead receiver waits for a frame it
+    // sorted; false when it stopped because the deadline passed.
+    bool sortInTurn(int channel, bool lead, std::optional<Deadline> deadline);
+    // For the holder of the readers' turn: one frame into its channel's queue.
+    SortedFrame sortFrame(std::optional<Deadline> firstByte, int wake);
+    // Closes the connection, leaves a broken-connection marker in every queue and records why.
+    SortedFrame endSorting(const std::string& reason, bool fault);
+    // Gives the readers' turn back and takes the channel's next entry, if any, in one step: a lead receiver
+    // that takes its frame is away from then on, and says nothing to the other receivers.
+    std::optional<ChannelQueue::Entry> giveTurnAndTake(ChannelQueue& own, bool lead);
+    // Gives the readers' turn back and tells every receiver.
+    void passTurn();
+    // The lead receiver takes its frame: from now on it is away.
+    void leaveAsLead() KESTRAVION_REQUIRES(m_turnLock);
+    void drainWake();
 
     std::atomic<int> m_socket{-1};
     const int m_port;
@@ -134,10 +196,22 @@ private:
     std::atomic<bool> m_closed{false};
     std::chrono::milliseconds m_sendTimeout = FrameLimits::sendTimeout;
     Utils::Threading::Mutex m_turnLock;
+    // Notified when the turn is given back (except by a lead receiver taking its frame) and when a queue
+    // gets an entry that another receiver than the reader waits for.
     Utils::Threading::Condition m_turnGiven{&m_turnLock};
     bool m_turnTaken KESTRAVION_GUARDED_BY(m_turnLock) = false;
+    // Since when, and on which thread, the lead channel's receiver has been away with its last frame.
+    bool m_leadAway KESTRAVION_GUARDED_BY(m_turnLock) = false;
+    Deadline m_leadAwaySince KESTRAVION_GUARDED_BY(m_turnLock);
+    std::thread::id m_leadThread KESTRAVION_GUARDED_BY(m_turnLock);
+    int m_leadChannel = -1;
+    // Readable when wake was called, so that a receiver blocked on the socket looks at its queue; -1 until
+    // makeWakeable.
+    std::atomic<int> m_wakeDescriptor{-1};
     Utils::Threading::Mutex m_receiveLock;
     Utils::Threading::Mutex m_sendLock;
+    mutable Utils::Threading::Mutex m_endLock;
+    std::string m_endReason KESTRAVION_GUARDED_BY(m_endLock);
     // Before the queues, which give their bytes back to it as they go.
     std::unique_ptr<ChannelQueue::ByteBudget> m_budget;
     std::vector<std::unique_ptr<ChannelQueue>> m_queues;

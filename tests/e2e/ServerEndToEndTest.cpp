@@ -128,6 +128,18 @@ private:
 // segments are left out: a node's output pool keeps every buffer it has bound, with its descriptor, until
 // the node stops streaming, so a client that made it bind one more leaves that one behind; the segments are
 // judged by their count in /dev/shm instead.
+// What names an anonymous descriptor's object: every eventfd reads "anon_inode:[eventfd]", and only its id in
+// the descriptor's information tells one from another. Empty when there is none.
+std::string anonymousObjectId(pid_t pid, const std::string& descriptor)
+{
+    std::ifstream information("/proc/" + std::to_string(pid) + "/fdinfo/" + descriptor);
+    for (std::string line; std::getline(information, line);) {
+        if (line.starts_with("eventfd-id:"))
+            return line;
+    }
+    return {};
+}
+
 std::vector<std::string> descriptorsOf(pid_t pid)
 {
     std::vector<std::string> targets;
@@ -136,8 +148,12 @@ std::vector<std::string> descriptorsOf(pid_t pid)
          fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", failure)) {
         std::error_code gone;
         const fs::path target = fs::read_symlink(entry.path(), gone);
-        if (!gone && !target.string().starts_with("/dev/shm/"))
-            targets.push_back(target.string());
+        if (gone || target.string().starts_with("/dev/shm/"))
+            continue;
+        std::string name = target.string();
+        if (name.starts_with("anon_inode:"))
+            name += " " + anonymousObjectId(pid, entry.path().filename().string());
+        targets.push_back(name);
     }
     std::sort(targets.begin(), targets.end());
     return targets;

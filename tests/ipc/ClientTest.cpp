@@ -88,6 +88,27 @@ TEST_F(ClientTest, CallsFromTwoThreadsGetTheirOwnReplies)
     second.join();
 }
 
+// The event loop and a caller wait at the same time, each reading the socket in its turn: every frame
+// reaches its own receiver, in order, whichever of the two read it.
+TEST_F(ClientTest, NotificationsAndRepliesInterleavedEachReachTheirReceiverInOrder)
+{
+    constexpr int count = 300;
+    std::thread notifier([&] {
+        for (int i = 0; i < count; ++i)
+            serverEnd().send(1, toArray({static_cast<unsigned char>(i), static_cast<unsigned char>(i >> 8)}));
+    });
+    std::thread loop([&] {
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ(toBytes(client->receiveNotification()),
+                      (Bytes{static_cast<unsigned char>(i), static_cast<unsigned char>(i >> 8)}));
+    });
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ(toBytes(client->call(toArray({9, static_cast<unsigned char>(i)}))),
+                  (Bytes{9, static_cast<unsigned char>(i)}));
+    notifier.join();
+    loop.join();
+}
+
 TEST(ClientConnect, ServerThatGoesAwayFailsTheWaitingCallThenTheNextSend)
 {
     RawListener listener;

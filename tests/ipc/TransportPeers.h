@@ -1,12 +1,10 @@
 // Test peers of the local transport: a raw socket that writes and reads any bytes, and a small echo server
-// built from the transport's own connection, demultiplexer and queues.
+// built from the transport's own connection and queues.
 #pragma once
 
 #include "foundation/BinaryReader.h"
 #include "foundation/MakeCounted.h"
-#include "foundation/Thread.h"
 #include "foundation/UException.h"
-#include "ipc/transport/Demultiplexer.h"
 #include "ipc/transport/SocketConnection.h"
 
 #include <arpa/inet.h>
@@ -170,8 +168,6 @@ public:
     struct Session
     {
         std::unique_ptr<IPC::SocketConnection> connection;
-        std::unique_ptr<IPC::Demultiplexer> demultiplexer;
-        std::unique_ptr<Utils::Threading::Thread> reader;
         std::thread echo;
     };
 
@@ -188,7 +184,6 @@ public:
         std::lock_guard<std::mutex> lock(m_lock);
         for (const auto& session : m_sessions) {
             session->connection->close();
-            session->reader.reset();
             session->echo.join();
         }
     }
@@ -230,10 +225,7 @@ private:
             link.close();
         }
         if (link.isOpen()) {
-            session->demultiplexer = std::make_unique<IPC::Demultiplexer>(link);
-            session->reader = std::make_unique<Utils::Threading::Thread>(session->demultiplexer.get(),
-                                                                         nullptr, "Demultiplexer");
-            session->reader->start(true);
+            // The echo thread reads the socket; frames of the other channels wait in their queues.
             session->echo = std::thread([&link] {
                 try {
                     for (;;)

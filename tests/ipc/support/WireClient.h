@@ -175,7 +175,7 @@ struct BookkeepingAnswer
     bool done() const { return status == 0; }
 };
 
-// The client end: IPC::Client for the transport (frames, channels, its demultiplexer), everything above it
+// The client end: IPC::Client for the transport (frames, channels, their queues), everything above it
 // by hand. One request at a time per client, as the protocol has it; two clients are two connections.
 class WireClient
 {

@@ -1,5 +1,5 @@
-// Channel queues and the demultiplexer of a server connection: hostile frames and flooding end only their
-// own connection, and the next client is served.
+// Channel queues and the sorting of a server connection's frames into them: hostile frames and flooding end
+// only their own connection, and the next client is served.
 #include "foundation/UException.h"
 #include "ipc/TransportPeers.h"
 #include "ipc/transport/ChannelQueue.h"
@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <limits>
+#include <optional>
+#include <thread>
 
 namespace {
 
@@ -84,7 +87,7 @@ Bytes repeated(const Bytes& frame, int times)
     return bytes;
 }
 
-TEST(Demultiplexer, HostileFramesEndTheirOwnConnectionOnly)
+TEST(ChannelSorting, HostileFramesEndTheirOwnConnectionOnly)
 {
     const std::vector<HostileCase> cases = {
             {"total length below the header", frameBytes(0, 7), "below the header"},
@@ -120,14 +123,13 @@ TEST(Demultiplexer, HostileFramesEndTheirOwnConnectionOnly)
         };
         EXPECT_THROW(readToTheBreak(), Utils::UIOException);
         EXPECT_FALSE(connection.isOpen());
-        EXPECT_NE(server.session(2 * index).demultiplexer->endReason().find(cases[index].reason),
-                  std::string::npos)
-                << server.session(2 * index).demultiplexer->endReason();
+        EXPECT_NE(connection.endReason().find(cases[index].reason), std::string::npos)
+                << connection.endReason();
         expectRoundTrip(server);
     }
 }
 
-TEST(Demultiplexer, PeerThatClosesWakesTheReadersOfBothChannels)
+TEST(ChannelSorting, PeerThatClosesWakesTheReadersOfBothChannels)
 {
     EchoServer server;
     auto client = Utils::makeCounted<IPC::Client>(server.port());
@@ -137,6 +139,55 @@ TEST(Demultiplexer, PeerThatClosesWakesTheReadersOfBothChannels)
     std::thread waiter([&] { EXPECT_THROW(connection.receive(1), Utils::UIOException); });
     client->disconnect();
     waiter.join();
+    // Its marker taken, a later receiver learns the same at once instead of waiting for a frame.
+    EXPECT_THROW(connection.receive(1, std::chrono::steady_clock::now() + 20s), Utils::UIOException);
+}
+
+// A server connection whose request channel leads, accepted from a raw peer that announced two channels.
+class LeadChannel : public testing::Test
+{
+protected:
+    LeadChannel()
+        : listener(0)
+    {
+        listener.listen();
+        peer.emplace(RawSocket::connectTo(listener.localPort()));
+        accepted = listener.accept(5s);
+        peer->write(frameBytes(0, 12, {2, 0, 0, 0}));
+        const auto first = accepted->receiveMessage(std::chrono::steady_clock::now() + 5s);
+        EXPECT_EQ(toBytes(first.second), (Bytes{2, 0, 0, 0}));
+        accepted->setChannelCount(2, IPC::FrameLimits::serverQueueCapacity);
+        accepted->setLeadChannel(IPC::Connection::requestChannel);
+    }
+
+    IPC::SocketConnection listener;
+    std::optional<RawSocket> peer;
+    std::unique_ptr<IPC::SocketConnection> accepted;
+};
+
+// While the request loop serves a request for long (a control wait), nobody else would read the socket: an
+// acknowledgement its waiter needs meanwhile must still reach it, read by the waiter itself.
+TEST_F(LeadChannel, AnAcknowledgementReachesItsWaiterWhileTheRequestLoopIsAway)
+{
+    std::promise<void> taken;
+    std::promise<void> served;
+    std::thread requestLoop([&] {
+        EXPECT_EQ(toBytes(accepted->receive(IPC::Connection::requestChannel)), Bytes{7});
+        taken.set_value();
+        served.get_future().wait();
+        EXPECT_EQ(toBytes(accepted->receive(IPC::Connection::requestChannel)), Bytes{8});
+    });
+    peer->write(frameBytes(0, 9, {7}));
+    taken.get_future().wait();
+    peer->write(frameBytes(1, 9, {1}));
+    const auto acknowledgement =
+            accepted->receive(IPC::Connection::notificationChannel, std::chrono::steady_clock::now() + 20s);
+    served.set_value();
+    // The next request, read by whichever of the two comes first, reaches the request loop.
+    peer->write(frameBytes(0, 9, {8}));
+    requestLoop.join();
+    ASSERT_TRUE(acknowledgement.has_value());
+    EXPECT_EQ(toBytes(*acknowledgement), Bytes{1});
 }
 
 } // namespace
