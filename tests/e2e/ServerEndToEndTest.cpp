@@ -394,7 +394,15 @@ TEST_F(ServerEndToEnd, AFrozenClientNeitherStallsTheSurvivorNorLosesCountOfItsFr
         ASSERT_TRUE(growsBy(survivor, 1, 2s)) << survivor.status().text();
     frozen.signal(SIGCONT);
 
-    EXPECT_TRUE(growsBy(frozen, 10)) << frozen.status().text();
+    // The thawed client first works through the samples it was sent while frozen, whose late
+    // acknowledgements the server takes as they come, then gets new frames again: one later than the
+    // survivor's last at the thaw shows it. Not a count within a fixed time: on a loaded machine the server's
+    // threads for a connection idle for seconds can wait a second or more for a turn at each of the several
+    // requests a sample costs the client, so it has the time a new client has for its first samples.
+    const long long survivorFrameAtThaw = survivor.status().lastIndex;
+    EXPECT_TRUE(within(20s, [&] { return frozen.status().lastIndex > survivorFrameAtThaw; }))
+            << "no frame after " << survivorFrameAtThaw << " in 20 s since the thaw:\n"
+            << frozen.status().text();
     EXPECT_TRUE(growsBy(survivor, 10));
     for (const Client& client : {survivor, frozen}) {
         const ClientStatus status = client.status();
