@@ -13,7 +13,9 @@
 
 // The properties of the node classes, each as X(Name, name, Type): its getter getName, its setter setName
 // and its read-only query nameIsReadOnly, in the order the classes declare them. The per-context switches
-// of a depth node come first; the node-wide settings follow.
+// of a depth node come first; the node-wide settings follow. The property tables of the public classes
+// (types/NodePropertyTables.h) and the depth node's setting and output rows are checked against these lists
+// at compile time: a row missing, out of order or bound to another property does not compile.
 #define KESTRAVION_DEPTH_NODE_OUTPUTS(X)                                                                     \
     X(EnableConfidenceMap, enableConfidenceMap, bool)                                                        \
     X(EnablePhaseMap, enablePhaseMap, bool)                                                                  \

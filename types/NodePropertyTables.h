@@ -1,4 +1,5 @@
-// The property tables of Node and the four node classes.
+// The property tables of Node and the four node classes, checked at compile time against the property lists
+// of the node implementation classes.
 #pragma once
 
 #include <Kestravion/AudioNode.h>
@@ -7,11 +8,64 @@
 #include <Kestravion/Node.h>
 #include <Kestravion/UnsupportedNode.h>
 
+#include "remote/NodeImpl.h"
 #include "types/PropertyTables.h"
 
+#include <string_view>
 #include <tuple>
+#include <type_traits>
 
 namespace Kestravion {
+
+namespace NodePropertyTablesDetail {
+
+template <typename Row, typename C, typename T>
+constexpr bool bindsSame(const Row& row, const PropertyRow<C, T>& expected)
+{
+    if constexpr (std::is_same_v<Row, PropertyRow<C, T>>)
+        return row.getter == expected.getter && row.setter == expected.setter &&
+               row.readOnlyTest == expected.readOnlyTest;
+    else
+        return false;
+}
+
+// The place of the one row named as expected, when it binds the expected methods; -1 otherwise.
+template <typename Rows, typename C, typename T>
+constexpr int placeOf(const Rows& rows, const PropertyRow<C, T>& expected)
+{
+    int place = -1;
+    int index = 0;
+    int named = 0;
+    auto visit = [&](const auto& row) {
+        if (std::string_view(row.name) == expected.name) {
+            ++named;
+            place = bindsSame(row, expected) ? index : -1;
+        }
+        ++index;
+    };
+    std::apply([&](const auto&... row) { (visit(row), ...); }, rows);
+    return named == 1 ? place : -1;
+}
+
+// Whether each property of a list has its row, bound to the methods of its name, in the list's order.
+template <typename Rows, typename... Expected>
+constexpr bool followsList(const Rows& rows, const Expected&... expected)
+{
+    int previous = -1;
+    bool follows = true;
+    auto next = [&](int place) {
+        follows = follows && place > previous;
+        previous = place;
+    };
+    (next(placeOf(rows, expected)), ...);
+    return follows;
+}
+
+} // namespace NodePropertyTablesDetail
+
+// The row a property of the lists of remote/NodeImpl.h must have in the table of class C, after the rows.
+#define KESTRAVION_LISTED_PROPERTY_ROW(Name, name, Type)                                                     \
+    , readWrite(#name, &C::get##Name, &C::set##Name, &C::name##IsReadOnly)
 
 // Node's own table. Each node class repeats these rows last, bound to Node's methods, so that its
 // properties keep Node as their declaring type; each type() makes accessors of its own from them.
@@ -41,6 +95,9 @@ struct PropertyTable<AudioNode>
                     readWrite("mute", &C::getMute, &C::setMute, &C::muteIsReadOnly),
             },
             PropertyTable<Node>::rows);
+    static_assert(NodePropertyTablesDetail::followsList(
+                          rows KESTRAVION_AUDIO_NODE_PROPERTIES(KESTRAVION_LISTED_PROPERTY_ROW)),
+                  "a row of KESTRAVION_AUDIO_NODE_PROPERTIES is missing, out of order or bound elsewhere");
 };
 
 template <>
@@ -74,6 +131,12 @@ struct PropertyTable<ColorNode>
                               &C::whiteBalanceAutoIsReadOnly),
             },
             PropertyTable<Node>::rows);
+    static_assert(NodePropertyTablesDetail::followsList(
+                          rows KESTRAVION_COLOR_NODE_OUTPUTS(KESTRAVION_LISTED_PROPERTY_ROW)),
+                  "a row of KESTRAVION_COLOR_NODE_OUTPUTS is missing, out of order or bound elsewhere");
+    static_assert(NodePropertyTablesDetail::followsList(
+                          rows KESTRAVION_COLOR_NODE_CONTROLS(KESTRAVION_LISTED_PROPERTY_ROW)),
+                  "a row of KESTRAVION_COLOR_NODE_CONTROLS is missing, out of order or bound elsewhere");
 };
 
 template <>
@@ -173,6 +236,12 @@ struct PropertyTable<DepthNode>
                               &C::filter9Parameter4IsReadOnly),
             },
             PropertyTable<Node>::rows);
+    static_assert(NodePropertyTablesDetail::followsList(
+                          rows KESTRAVION_DEPTH_NODE_OUTPUTS(KESTRAVION_LISTED_PROPERTY_ROW)),
+                  "a row of KESTRAVION_DEPTH_NODE_OUTPUTS is missing, out of order or bound elsewhere");
+    static_assert(NodePropertyTablesDetail::followsList(
+                          rows KESTRAVION_DEPTH_NODE_SETTINGS(KESTRAVION_LISTED_PROPERTY_ROW)),
+                  "a row of KESTRAVION_DEPTH_NODE_SETTINGS is missing, out of order or bound elsewhere");
 };
 
 template <>
@@ -181,5 +250,7 @@ struct PropertyTable<UnsupportedNode>
     static constexpr auto rows = std::tuple_cat(std::tuple{readOnly("reason", &UnsupportedNode::getReason)},
                                                 PropertyTable<Node>::rows);
 };
+
+#undef KESTRAVION_LISTED_PROPERTY_ROW
 
 } // namespace Kestravion

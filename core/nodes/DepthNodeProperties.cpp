@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace Kestravion::Core {
 
@@ -257,6 +258,31 @@ constexpr OutputRow outputRows[] = {
          {Support::Capabilities, 0x3, true, Support::NotSupported, "EnableAccelerometer"}},
 };
 static_assert(std::size(outputRows) == static_cast<std::size_t>(DepthOutput::Count));
+
+// The property names of the lists, in their order.
+#define KESTRAVION_DEPTH_PROPERTY_NAME(Name, name, Type) #name,
+constexpr std::string_view settingNames[] = {KESTRAVION_DEPTH_NODE_SETTINGS(KESTRAVION_DEPTH_PROPERTY_NAME)};
+constexpr std::string_view outputNames[] = {KESTRAVION_DEPTH_NODE_OUTPUTS(KESTRAVION_DEPTH_PROPERTY_NAME)};
+#undef KESTRAVION_DEPTH_PROPERTY_NAME
+
+// Whether each row sits at the place of its enumerator and carries the name the list gives it there: the
+// lookups index the rows by enumerator, and a name names the property in errors and events.
+template <typename Row, typename Key, std::size_t count, std::size_t nameCount>
+constexpr bool rowsFollowList(const Row (&rows)[count], Key Row::*key,
+                              const std::string_view (&names)[nameCount])
+{
+    if (count != nameCount)
+        return false;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (rows[i].*key != static_cast<Key>(i) || rows[i].property != names[i])
+            return false;
+    }
+    return true;
+}
+static_assert(rowsFollowList(settingRows, &DepthSettingRow::setting, settingNames),
+              "a setting row is out of the order or names of KESTRAVION_DEPTH_NODE_SETTINGS");
+static_assert(rowsFollowList(outputRows, &OutputRow::output, outputNames),
+              "an output row is out of the order or names of KESTRAVION_DEPTH_NODE_OUTPUTS");
 
 const OutputRow& outputRow(DepthOutput output)
 {
