@@ -276,3 +276,24 @@ function(kestravion_add_fuzzer name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/fuzz")
 endfunction()
+
+# kestravion_add_lock_analysis_cases(<prefix> <source> REFUSED <case>... ACCEPTED <case>...)
+# One CTest test <prefix>.<case> per case: clang compiles <source> with -DCASE_<case> and its lock analysis
+# as errors; a refused case passes only when the analysis refuses it, not for some other error. Nothing for
+# other compilers.
+function(kestravion_add_lock_analysis_cases prefix source)
+    cmake_parse_arguments(ARG "" "" "REFUSED;ACCEPTED" ${ARGN})
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        return()
+    endif()
+    foreach(case IN LISTS ARG_REFUSED ARG_ACCEPTED)
+        set(test ${prefix}.${case})
+        add_test(NAME ${test}
+            COMMAND ${CMAKE_CXX_COMPILER} -std=c++20 -fsyntax-only -Wall -Wextra -Wthread-safety -Werror
+                -I${PROJECT_SOURCE_DIR} -I${PROJECT_SOURCE_DIR}/include -DCASE_${case} ${source})
+        set_tests_properties(${test} PROPERTIES LABELS unit)
+        if(case IN_LIST ARG_REFUSED)
+            set_tests_properties(${test} PROPERTIES PASS_REGULAR_EXPRESSION "\\[-Werror,-Wthread-safety")
+        endif()
+    endforeach()
+endfunction()

@@ -28,7 +28,6 @@ public:
     std::atomic<bool> pending{false};
     std::atomic<bool> enabled;
     const uint32_t syncToFrameFlag;
-    Utils::Threading::Mutex mutex; // held by the caller across a read, through lock() and unlock()
 };
 
 PeriodicOperation::PeriodicOperation(PeriodicOperationType type, long long period, bool enabled,
@@ -81,16 +80,14 @@ void PeriodicOperation::setDone()
     d->pending = false;
 }
 
-// The mutex stays held from lock() to unlock(), across the caller's read: no single function holds it
-// from start to end, so neither can be checked on its own.
-void PeriodicOperation::lock() KESTRAVION_NO_THREAD_SAFETY_ANALYSIS
+void PeriodicOperation::lock()
 {
-    d->mutex.acquire();
+    m_mutex.acquire();
 }
 
-void PeriodicOperation::unlock() KESTRAVION_NO_THREAD_SAFETY_ANALYSIS
+void PeriodicOperation::unlock()
 {
-    d->mutex.release();
+    m_mutex.release();
 }
 
 TemperaturePeriodicOperation::TemperaturePeriodicOperation(unsigned int regAddress, long long period,

@@ -1,6 +1,7 @@
 // The timed sensor reads a streaming depth node repeats: the temperature and the accelerometer reads.
 #pragma once
 
+#include "foundation/Mutex.h"
 #include "foundation/Refcounted.h"
 
 #include <cstdint>
@@ -38,12 +39,14 @@ public:
     // The same rule at the given time (microseconds of the monotonic clock).
     bool timeToPollAt(long long now);
     void setDone();
-    void lock();
-    void unlock();
+    // The read itself: the caller holds the operation's mutex from lock() to unlock().
+    void lock() KESTRAVION_ACQUIRE(m_mutex);
+    void unlock() KESTRAVION_RELEASE(m_mutex);
 
 private:
     class PeriodicOperationPrivate;
     std::unique_ptr<PeriodicOperationPrivate> d;
+    Utils::Threading::Mutex m_mutex;
 };
 
 class TemperaturePeriodicOperation : public PeriodicOperation

@@ -131,11 +131,12 @@ run_benchmark() {
 run_all "$build/release/bench-logs" run_benchmark "$build/release/bench"/*
 
 # One clang tree for the sanitizers and the fuzz targets: -O1 keeps the fuzzers fast enough and costs little
-# more compile time than -O0.
+# more compile time than -O0. The benchmarks are built there too, not run, so that clang's warnings and lock
+# analysis see them.
 step "sanitizer and fuzz build"
 CC=clang CXX=clang++ cmake -S . -B "$build/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
     -DKESTRAVION_WERROR=ON -DKESTRAVION_SANITIZE=address,undefined -DKESTRAVION_FUZZ=ON \
-    -DKESTRAVION_BUILD_BENCHMARKS=OFF
+    -DKESTRAVION_BUILD_BENCHMARKS=ON
 cmake --build "$build/asan" -j "$jobs"
 
 step "tests under AddressSanitizer and UndefinedBehaviorSanitizer"

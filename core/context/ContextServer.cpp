@@ -621,13 +621,15 @@ void ContextServer::releaseControl(DeviceServer* device)
 
 void ContextServer::removeControlledDevice(DeviceServer* device, bool lock)
 {
-    auto remove = [&]() KESTRAVION_NO_THREAD_SAFETY_ANALYSIS {
+    auto remove = [&]() KESTRAVION_REQUIRES(m_deviceListLock) {
         const auto position = std::find(m_controlledDevices.begin(), m_controlledDevices.end(), device);
         if (position == m_controlledDevices.end())
             throw PArgumentException::create("device", "device is not controlled");
         m_controlledDevices.erase(position);
     };
     if (!lock) {
+        // The caller holds the list lock: whether it does is an argument, which the analysis cannot read.
+        m_deviceListLock.assertHeld();
         remove();
         return;
     }

@@ -245,6 +245,12 @@ protected:
 
 private:
     friend class Streamer;
+    // The scoped holds of NodeServerLocks.h name the locks they take.
+    friend class DeviceAndNodeHold;
+    friend class ContextListsHold;
+    friend class DataProcessorHold;
+    template <typename T>
+    friend class DataBufferHold;
 
     // For the streamer: wait, bounded in steps, while reads are stopped but the node still streams and no
     // exit was asked; returns at once otherwise.

@@ -9,17 +9,18 @@
 
 namespace Kestravion::Core {
 
-// The base takes and releases these through virtual calls the lock analysis cannot follow; each hold is
-// released on every path out of its scope.
+// Each hold is a scoped capability: the analysis checks its scope against the lock it names. The analysis
+// does not look into constructors and destructors, where the holds call the base's lock operations.
 
-class DeviceAndNodeHold
+class KESTRAVION_SCOPED_CAPABILITY DeviceAndNodeHold
 {
 public:
-    explicit DeviceAndNodeHold(NodeServer& node) KESTRAVION_NO_THREAD_SAFETY_ANALYSIS : m_node(node)
+    explicit DeviceAndNodeHold(NodeServer& node) KESTRAVION_ACQUIRE(node.m_nodeLock)
+        : m_node(node)
     {
         m_node.lockDeviceAndNode();
     }
-    ~DeviceAndNodeHold() KESTRAVION_NO_THREAD_SAFETY_ANALYSIS { m_node.unlockDeviceAndNode(); }
+    ~DeviceAndNodeHold() KESTRAVION_RELEASE() { m_node.unlockDeviceAndNode(); }
     DeviceAndNodeHold(const DeviceAndNodeHold&) = delete;
     DeviceAndNodeHold& operator=(const DeviceAndNodeHold&) = delete;
 
@@ -27,35 +28,36 @@ private:
     NodeServer& m_node;
 };
 
-class ContextListsHold
+class KESTRAVION_SCOPED_CAPABILITY ContextListsHold
 {
 public:
-    explicit ContextListsHold(NodeServer& node) KESTRAVION_NO_THREAD_SAFETY_ANALYSIS : m_node(node)
+    explicit ContextListsHold(NodeServer& node) KESTRAVION_ACQUIRE(node.m_contextListsLock)
+        : m_node(node)
     {
         m_node.lockContextLists();
+        m_contexts = &m_node.getRegisteredContexts();
     }
-    ~ContextListsHold() KESTRAVION_NO_THREAD_SAFETY_ANALYSIS { m_node.unlockContextLists(); }
+    ~ContextListsHold() KESTRAVION_RELEASE() { m_node.unlockContextLists(); }
     ContextListsHold(const ContextListsHold&) = delete;
     ContextListsHold& operator=(const ContextListsHold&) = delete;
 
-    const std::list<ContextServer*>& contexts() const KESTRAVION_NO_THREAD_SAFETY_ANALYSIS
-    {
-        return m_node.getRegisteredContexts();
-    }
+    // The registered contexts, for the hold's lifetime.
+    const std::list<ContextServer*>& contexts() const { return *m_contexts; }
 
 private:
     NodeServer& m_node;
+    const std::list<ContextServer*>* m_contexts;
 };
 
 // The data-buffer lock, with the data processor (null when the node has none).
-class DataProcessorHold
+class KESTRAVION_SCOPED_CAPABILITY DataProcessorHold
 {
 public:
-    explicit DataProcessorHold(NodeServer& node) KESTRAVION_NO_THREAD_SAFETY_ANALYSIS
-        : m_node(node),
-          m_processor(node.lockDataProcessor())
+    explicit DataProcessorHold(NodeServer& node) KESTRAVION_ACQUIRE(node.m_dataBufferLock)
+        : m_node(node)
+        , m_processor(node.lockDataProcessor())
     {}
-    ~DataProcessorHold() KESTRAVION_NO_THREAD_SAFETY_ANALYSIS { m_node.releaseDataBufferLock(); }
+    ~DataProcessorHold() KESTRAVION_RELEASE() { m_node.releaseDataBufferLock(); }
     DataProcessorHold(const DataProcessorHold&) = delete;
     DataProcessorHold& operator=(const DataProcessorHold&) = delete;
 
@@ -68,14 +70,14 @@ private:
 
 // The data-buffer lock, with one context's output record as the node's kind T (null without one).
 template <typename T>
-class DataBufferHold
+class KESTRAVION_SCOPED_CAPABILITY DataBufferHold
 {
 public:
-    DataBufferHold(NodeServer& node, ContextServer* context) KESTRAVION_NO_THREAD_SAFETY_ANALYSIS
-        : m_node(node),
-          m_buffer(dynamic_cast<T*>(node.lockDataBuffer(context)))
+    DataBufferHold(NodeServer& node, ContextServer* context) KESTRAVION_ACQUIRE(node.m_dataBufferLock)
+        : m_node(node)
+        , m_buffer(dynamic_cast<T*>(node.lockDataBuffer(context)))
     {}
-    ~DataBufferHold() KESTRAVION_NO_THREAD_SAFETY_ANALYSIS
+    ~DataBufferHold() KESTRAVION_RELEASE()
     {
         if (m_held)
             m_node.unlockDataBuffers();
@@ -85,7 +87,7 @@ public:
 
     T* buffer() const { return m_buffer; }
     // Ends the hold before the scope does.
-    void release() KESTRAVION_NO_THREAD_SAFETY_ANALYSIS
+    void release() KESTRAVION_RELEASE()
     {
         if (m_held)
             m_node.unlockDataBuffers();

@@ -24,12 +24,12 @@ Client::~Client()
     m_connection->close();
 }
 
-void Client::lock() KESTRAVION_NO_THREAD_SAFETY_ANALYSIS
+void Client::lock()
 {
     m_lock.acquire();
 }
 
-void Client::unlock() KESTRAVION_NO_THREAD_SAFETY_ANALYSIS
+void Client::unlock()
 {
     m_lock.release();
 }

@@ -25,8 +25,8 @@ public:
     explicit Client(int port);
     ~Client() override;
 
-    void lock() override KESTRAVION_NO_THREAD_SAFETY_ANALYSIS;
-    void unlock() override KESTRAVION_NO_THREAD_SAFETY_ANALYSIS;
+    void lock() override KESTRAVION_ACQUIRE(m_lock);
+    void unlock() override KESTRAVION_RELEASE(m_lock);
     // Connects and announces the channel count as the first frame.
     void connect(unsigned channelCount, const std::string& host) override;
     void disconnect() override;

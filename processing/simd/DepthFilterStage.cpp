@@ -61,8 +61,8 @@ struct PhaseMaps
     }
 };
 
-// Made only by filterAndOutput, which holds the processor's lock; the analysis cannot follow the lock
-// through the reference member, so the steps are exempt and the constructor requires it.
+// Made only by filterAndOutput, which holds the processor's lock: the constructor requires it, and the steps
+// require it as the lock of the reference member.
 class FilterChain
 {
 public:
@@ -78,6 +78,7 @@ public:
         , n(static_cast<std::size_t>(processor._pixelCount))
     {}
 
+    // The constructor required the processor's lock, which the analysis cannot tie to the reference member.
     void run() KESTRAVION_NO_THREAD_SAFETY_ANALYSIS
     {
         const DepthProcessorData& data = p._processorData;
@@ -113,7 +114,7 @@ private:
     std::uint32_t width() const { return static_cast<std::uint32_t>(w); }
     std::uint32_t height() const { return static_cast<std::uint32_t>(h); }
 
-    void removeFlyingPixels(std::int32_t delta) KESTRAVION_NO_THREAD_SAFETY_ANALYSIS
+    void removeFlyingPixels(std::int32_t delta) KESTRAVION_REQUIRES(p._lock)
     {
         if (p._processorData.binningArgs.mode == 1)
             k.removeFlyingPixelBlocks(maps.current, maps.other, w, h, delta, s_removed, s_binnedBlock);
@@ -124,7 +125,7 @@ private:
 
     // The smoother works on values a quarter of the phase, so that its recursions stay within 16 bits, and
     // runs down the columns of the map and then down the columns of its transpose.
-    void smoothEdgePreserving() KESTRAVION_NO_THREAD_SAFETY_ANALYSIS
+    void smoothEdgePreserving() KESTRAVION_REQUIRES(p._lock)
     {
         std::int16_t* m = maps.current;
         std::int16_t* temp = p._smoothingTemp.get();
@@ -164,7 +165,7 @@ private:
 
     // The smoother's three state maps, made once for each frame size. A failed allocation skips the smoother
     // for this frame (the map keeps its values) and is tried again with the next.
-    bool ensureSmoothingMaps() KESTRAVION_NO_THREAD_SAFETY_ANALYSIS
+    bool ensureSmoothingMaps() KESTRAVION_REQUIRES(p._lock)
     {
         SmoothingWork& work = *p._smoothingWork;
         if (work.width == w && work.height == h && work.buffer1)
@@ -188,7 +189,7 @@ private:
         return true;
     }
 
-    void smoothShampoo() KESTRAVION_NO_THREAD_SAFETY_ANALYSIS
+    void smoothShampoo() KESTRAVION_REQUIRES(p._lock)
     {
         const ShampooFilterArgs& args = p._processorData.shampooFilterArgs;
         std::int16_t* m = maps.current;
@@ -222,7 +223,7 @@ private:
     // handles, and the frame's data is brought there: the phase data into _auxPhaseBuffer, and for the
     // confidence-tap filter the frame's confidence into the holder's copy. No handle ever reads a map of an
     // earlier frame.
-    std::int16_t* bindFrameToAux() KESTRAVION_NO_THREAD_SAFETY_ANALYSIS
+    std::int16_t* bindFrameToAux() KESTRAVION_REQUIRES(p._lock)
     {
         std::int16_t* aux = p._auxPhaseBuffer.get();
         if (!maps.inAux) {
@@ -232,7 +233,7 @@ private:
         return maps.other;
     }
 
-    void blendTap() KESTRAVION_NO_THREAD_SAFETY_ANALYSIS
+    void blendTap() KESTRAVION_REQUIRES(p._lock)
     {
         // A threshold of 0 or less makes the filter write nothing, so the data stays where it is rather than
         // the other map's leftovers becoming the frame.
@@ -259,7 +260,7 @@ private:
         maps.swap();
     }
 
-    void blendConfidenceTap() KESTRAVION_NO_THREAD_SAFETY_ANALYSIS
+    void blendConfidenceTap() KESTRAVION_REQUIRES(p._lock)
     {
         const ConfidenceTapFilterArgs& args = p._processorData.confidenceTapFilterArgs;
         const std::int16_t parameters[4] = {low16(args.minIR), low16(args.maxIR),
