@@ -301,7 +301,7 @@ T readResult(Kestravion::Utils::BinaryReader& reader, KVR::Client& client)
         const std::int32_t instanceID = reader.readInt();
         if (instanceID != -1)
             referencedType<T>(typeID);
-        return client.receiveObject<T>(typeID, instanceID);
+        return client.receiveObject<T>(Kestravion::TypePrivate::fromTypeID(typeID), instanceID);
     } else if constexpr (std::is_same_v<T, bool>) {
         return reader.readBool();
     } else if constexpr (std::is_same_v<T, float>) {

@@ -197,7 +197,7 @@ bool referenceFits(std::int32_t typeID)
 template <typename H>
 H receiveReference(Client& client, std::int32_t typeID, std::int32_t instanceID)
 {
-    return client.receiveObject<H>(typeID, instanceID);
+    return client.receiveObject<H>(Kestravion::TypePrivate::fromTypeID(typeID), instanceID);
 }
 
 // Whether a data record holds a handle; the records that do hold nothing else.

@@ -8,7 +8,6 @@
 #include "foundation/Refcounted.h"
 #include "remote/HandleField.h"
 #include "remote/Instance.h"
-#include "types/TypePrivate.h"
 
 #include <atomic>
 #include <cstdint>
@@ -54,12 +53,13 @@ public:
     // connection's Context proxy has ended, raises TransportException: a proxy made then would have no
     // table to end it.
     Instance* getInstance(std::int32_t instanceID, const Kestravion::Type& type);
-    // An object reference {type id, instance id} that arrived in a reply or a notification, as a handle of
-    // class H. The handle takes over the reference the server counted for the transfer instead of taking one
-    // of its own and giving that one back: the server's count ends the same, without the request pair.
-    // Instance id -1 gives an unset handle.
+    // An object reference that arrived in a reply or a notification, as a handle of class H; type is the
+    // class its type id names (the caller looks it up, as it knows the type descriptors). The handle takes
+    // over the reference the server counted for the transfer instead of taking one of its own and giving that
+    // one back: the server's count ends the same, without the request pair. Instance id -1 gives an unset
+    // handle.
     template <typename H>
-    H receiveObject(std::int32_t typeID, std::int32_t instanceID);
+    H receiveObject(const Kestravion::Type& type, std::int32_t instanceID);
     // The server's notice that the object of an id died: its proxy leaves the table, and is deleted at once
     // when no handle holds it, else marked vanished and deleted with its last handle. An unknown id, and
     // the connection's Context proxy (which lives as long as its handles), are left alone.
@@ -105,14 +105,14 @@ private:
 };
 
 template <typename H>
-H Client::receiveObject(std::int32_t typeID, std::int32_t instanceID)
+H Client::receiveObject(const Kestravion::Type& type, std::int32_t instanceID)
 {
     // One named result on every path, so that it is returned without a copy: Handle has no move, and a
     // copy of a client handle costs a request pair.
     H handle;
     if (instanceID == -1)
         return handle;
-    Instance* proxy = getInstance(instanceID, Kestravion::TypePrivate::fromTypeID(typeID));
+    Instance* proxy = getInstance(instanceID, type);
     proxy->localIncref();
     HandleAccess::adopt(handle, proxy);
     return handle;

@@ -310,7 +310,7 @@ TEST_F(ClientProxies, GetContextGivesTheConnectionsContextProxy)
 
 TEST_F(ClientProxies, TheContextArrivingAsAReferenceCountsAsOneMoreHandle)
 {
-    Context sender = client.receiveObject<Context>(Context::type().typeID(),
+    Context sender = client.receiveObject<Context>(Context::type(),
                                                    connection.server().getObjectID(&connection.server()));
     EXPECT_EQ(sender, connection.context);
     sender.unset();
@@ -322,7 +322,7 @@ TEST_F(ClientProxies, TheContextArrivingAsAReferenceCountsAsOneMoreHandle)
 TEST_F(ClientProxies, AnAbsentReferenceIsAnUnsetHandleWithoutRequests)
 {
     const int acquires = client.requests(-1);
-    EXPECT_FALSE(client.receiveObject<Node>(Node::type().typeID(), -1).isSet());
+    EXPECT_FALSE(client.receiveObject<Node>(Node::type(), -1).isSet());
     EXPECT_EQ(client.requests(-1), acquires);
 }
 

@@ -11,6 +11,7 @@
 #include "remote/Client.h"
 #include "remote/Instance.h"
 #include "support/FakeObjects.h"
+#include "types/TypePrivate.h"
 
 #include <atomic>
 #include <cstdint>
@@ -85,7 +86,8 @@ public:
     template <typename H>
     H send(InterfaceImpl* object)
     {
-        return m_client->receiveObject<H>(object ? object->typeID() : -1, m_server->getObjectID(object));
+        return m_client->receiveObject<H>(object ? TypePrivate::fromTypeID(object->typeID()) : Type(),
+                                          m_server->getObjectID(object));
     }
     // The same for an object whose type the client cannot find by its id (a class of the tests): the proxy
     // is made with the given type.

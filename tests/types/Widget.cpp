@@ -157,7 +157,7 @@ std::vector<Node> Widget::getNodes()
         KVR::Client* client = KVR::HandleAccess::instance(m_object)->getClient();
         for (int count = reply.readInt(); count > 0; --count) {
             const std::int32_t nodeType = reply.readInt();
-            nodes.push_back(client->receiveObject<Node>(nodeType, reply.readInt()));
+            nodes.push_back(client->receiveObject<Node>(TypePrivate::fromTypeID(nodeType), reply.readInt()));
         }
     });
     return nodes;
