@@ -731,6 +731,11 @@ void ContextServer::connectionFailed(const char* format, const std::string& text
     invalidate();
 }
 
+bool ContextServer::isStandalone() const
+{
+    return m_standalone;
+}
+
 Version ContextServer::getServerVersion() const
 {
     if (!m_forClient)

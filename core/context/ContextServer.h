@@ -133,6 +133,8 @@ public:
     void sendNotification(const Utils::ByteArray& payload) override;
     void waitAcknowledgement() override;
     void setRunning(bool running) override;
+    // The standalone flag the context was made with.
+    bool isStandalone() const override;
     // 1.9.0.5 for a context of a client connection; InvalidOperationException "current context is a
     // standalone context" otherwise.
     virtual Version getServerVersion() const;
