@@ -13,6 +13,7 @@
 #include "foundation/UniqueInstance.h"
 #include "foundation/ZQLogger.h"
 #include "remote/ExceptionFactoryPrivate.h"
+#include "remote/SdkVersion.h"
 
 #include <algorithm>
 #include <chrono>
@@ -736,7 +737,7 @@ Version ContextServer::getServerVersion() const
 {
     if (!m_forClient)
         throw PInvalidOperationException::create("current context is a standalone context");
-    return Version(1, 9, 0, 5);
+    return sdkVersion();
 }
 
 void ContextServer::setRunning(bool running)

@@ -1,17 +1,20 @@
 // The client context: connection set-up, version handshake and the event loop over the server's
 // notifications.
-#include "core/context/ContextStartup.h"
-#include "core/context/ServerLauncher.h"
+#include "client/ClientStartup.h"
+
+#include "client/ServerLauncher.h"
 #include "events/NotificationDecoder.h"
 #include "events/NotificationFormat.h"
 #include "foundation/BinaryReader.h"
 #include "foundation/BinaryWriter.h"
+#include "foundation/MakeCounted.h"
 #include "foundation/Mutex.h"
 #include "foundation/UException.h"
 #include "foundation/ZQLogger.h"
 #include "ipc/transport/Client.h"
 #include "remote/ExceptionFactoryPrivate.h"
 #include "remote/Instance.h"
+#include "remote/SdkVersion.h"
 
 #include <exception>
 #include <optional>
