@@ -1,11 +1,42 @@
-// The public Context methods of node registration, control and the device and node lists.
+// The public Context methods: start-up and the event loop, each choosing the standalone or the client path by
+// the kind of object its handle holds, then node registration, control and the device and node lists.
 #include <Kestravion/Context.h>
 
 #include "api/MethodFrame.h"
+#include "client/ClientStartup.h"
+#include "core/context/StandaloneStartup.h"
+#include "remote/ContextImpl.h"
+#include "remote/ExceptionFactoryPrivate.h"
+#include "remote/HandleAccess.h"
+#include "remote/Instance.h"
+#include "remote/SdkVersion.h"
 
 namespace Kestravion {
 
 namespace {
+
+constexpr int defaultPort = 6809;
+
+// The object behind a Context handle on either path; raises for an unset handle and for a standalone
+// context's object that outlived the process's standalone context.
+struct ContextObject
+{
+    ContextImpl* standalone = nullptr;
+    KVR::Instance* proxy = nullptr;
+};
+
+ContextObject contextObject(const Context& handle)
+{
+    KVR::InstanceBase* instance = KVR::HandleAccess::instance(handle);
+    if (!instance)
+        throw PInvalidOperationException::create("Context handle is unset");
+    if (auto* context = dynamic_cast<ContextImpl*>(instance)) {
+        if (ContextImpl::getStandalone() != context)
+            throw PInvalidOperationException::create("the standalone context of this object is gone");
+        return {context, nullptr};
+    }
+    return {nullptr, static_cast<KVR::Instance*>(instance)};
+}
 
 // The overloads of requestControl and releaseControl, named by their types.
 using DeviceOperation = void (ContextImpl::*)(ContextImpl*, DeviceImpl*);
@@ -19,6 +50,57 @@ consteval std::int32_t contextMethod(std::string_view name, std::string_view sig
 }
 
 } // namespace
+
+Context Context::create()
+{
+    return create("localhost", defaultPort);
+}
+
+Context Context::create(const char* host)
+{
+    return create(host, defaultPort);
+}
+
+Context Context::create(const char*, int port)
+{
+    return Core::createClientContext(static_cast<std::uint16_t>(port));
+}
+
+Context Context::createStandalone()
+{
+    return Core::createStandaloneContext();
+}
+
+void Context::run() const
+{
+    const ContextObject object = contextObject(*this);
+    if (object.standalone)
+        Core::runStandalone(*object.standalone);
+    else
+        Core::runClient(*object.proxy);
+}
+
+void Context::quit() const
+{
+    const ContextObject object = contextObject(*this);
+    if (object.standalone)
+        Core::quitStandalone(*object.standalone);
+    else
+        Core::quitClient(*object.proxy);
+}
+
+Version Context::getClientVersion() const
+{
+    if (ContextImpl::getStandalone())
+        throw PInvalidOperationException::create("current context is a standalone context");
+    KVR::InstanceBase* instance = KVR::HandleAccess::instance(*this);
+    if (!instance)
+        throw PInvalidOperationException::create("context is unset");
+    KVR::Client* client = instance->getClient();
+    if (!client || !client->isConnected())
+        throw PInvalidOperationException::create("context is not connected to the Kestravion server");
+    return sdkVersion();
+}
 
 void Context::registerNode(Node node)
 {

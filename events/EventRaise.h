@@ -27,8 +27,8 @@ namespace KVR {
 //
 // The record may be passed built, or made by recordOf from its fields in order or from the implementation
 // object behind its one handle (the handle then takes its own reference). An event reaches a context only
-// while the context runs its loop and has enabled the event on the sender. In a standalone process the
-// raise becomes a queued instance for the loop thread, in the server a notification to the context's
+// while the context runs its loop and has enabled the event on the sender. To a standalone context the
+// raise becomes a queued instance for its loop thread, to any other a notification to the context's
 // client; a synchronous raise returns once the handlers ran or the client acknowledged, or when the
 // deadline of EventInstanceBase::waitDeadlineMs passed (then the event is skipped for that context, with a
 // WARNING). Nothing leaves a raise but std::bad_alloc.
@@ -93,7 +93,7 @@ void raiseEventTo(SenderImplementationOf<EventClass>& sender, Kestravion::Contex
             return;
     }
 
-    if (Kestravion::ContextImpl::getStandalone()) {
+    if (context->isStandalone()) {
         auto& event = Kestravion::eventOf<EventClass>(senderObject);
         auto instance =
                 Kestravion::Utils::makeCounted<EventInstance<SenderImplementationOf<EventClass>, C, D>>(

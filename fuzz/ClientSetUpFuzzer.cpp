@@ -4,8 +4,8 @@
 #include <Kestravion/Context.h>
 #include <Kestravion/Exception.h>
 
+#include "client/ClientStartup.h"
 #include "core/FakeClient.h"
-#include "core/context/ContextStartup.h"
 #include "foundation/MakeCounted.h"
 
 #include "FuzzBytes.h"

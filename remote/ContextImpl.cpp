@@ -136,6 +136,11 @@ void ContextImpl::decref()
     list.released.set();
 }
 
+bool ContextImpl::isStandalone() const
+{
+    return false;
+}
+
 bool ContextImpl::isRunning() const
 {
     return m_running;

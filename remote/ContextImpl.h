@@ -84,6 +84,10 @@ public:
     virtual std::vector<Utils::SmartPtr<NodeImpl>> getRegisteredNodes(ContextImpl* caller) = 0;
     virtual std::vector<Utils::SmartPtr<DeviceImpl>> getDevices(ContextImpl* caller) = 0;
 
+    // Whether this is the own context of a process that runs the cameras itself, fixed when it is made: its
+    // events become instances for the loop thread of the process's pending-event list, where any other
+    // context's go to its client as notifications. False here. Any thread.
+    virtual bool isStandalone() const;
     // Whether the context's event loop runs; events are delivered to running contexts only.
     virtual bool isRunning() const;
     virtual void setRunning(bool running);

@@ -40,8 +40,6 @@ ClientEventRaiser::ClientEventRaiser()
 ClientEventRaiser::~ClientEventRaiser()
 {
     m_worker.stop(true);
-    while (Raise* left = m_queue.tryPop())
-        delete left;
 }
 
 void ClientEventRaiser::post(Kind kind, const ClientDescription& client)
@@ -52,7 +50,7 @@ void ClientEventRaiser::post(Kind kind, const ClientDescription& client)
         return;
     }
     try {
-        m_queue.push(new Raise{kind, client});
+        m_queue.push(std::make_unique<Raise>(Raise{kind, client}));
     } catch (const std::exception& failure) {
         // Called from the listener's threads, which must go on without this client's event.
         Utils::writeLog(Utils::ZQ_LOG_WARNING, "client event of process % skipped: %", client.processId,
@@ -63,7 +61,7 @@ void ClientEventRaiser::post(Kind kind, const ClientDescription& client)
 int ClientEventRaiser::run(void*)
 {
     while (!exitRequested()) {
-        std::unique_ptr<Raise> raise(m_queue.pop(popStepMs));
+        const std::unique_ptr<Raise> raise = m_queue.pop(popStepMs);
         if (!raise)
             continue;
         try {

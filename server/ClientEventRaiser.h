@@ -1,7 +1,7 @@
 // ClientEventRaiser: the worker that tells every live context when a client program connects or leaves.
 #pragma once
 
-#include "foundation/Queue.h"
+#include "foundation/OwningQueue.h"
 #include "foundation/Runnable.h"
 #include "foundation/Thread.h"
 
@@ -59,7 +59,7 @@ private:
 
     int run(void* data) override;
 
-    Utils::Collection::Queue<Raise> m_queue;
+    Utils::Collection::OwningQueue<Raise> m_queue;
     Utils::Threading::Thread m_worker;
 };
 

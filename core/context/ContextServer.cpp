@@ -13,6 +13,7 @@
 #include "foundation/UniqueInstance.h"
 #include "foundation/ZQLogger.h"
 #include "remote/ExceptionFactoryPrivate.h"
+#include "remote/SdkVersion.h"
 
 #include <algorithm>
 #include <chrono>
@@ -306,7 +307,7 @@ void ContextServer::insertNode(NodeServer* node)
 
     Utils::Threading::AutoLock lock(m_nodeListLock);
     const bool startAfterwards = m_nodesStarted && !anyNodeStreaming() && isRunning();
-    if (std::find(m_nodes.begin(), m_nodes.end(), node) != m_nodes.end())
+    if (findNode(node) != m_nodes.end())
         throw PArgumentException::create("node", "node is already registered");
 
     Utils::SmartPtr<NodeServer> held = holdReference(node);
@@ -323,9 +324,9 @@ void ContextServer::insertNode(NodeServer* node)
     if (m_nodesStarted)
         startStreamingOrLeave(node);
 
-    m_nodes.push_back(held.detach());
+    m_nodes.push_back(std::move(held));
     std::stable_sort(m_nodes.begin(), m_nodes.end(),
-                     [](NodeServer* a, NodeServer* b) { return a->getNodeNumber() < b->getNodeNumber(); });
+                     [](const auto& a, const auto& b) { return a->getNodeNumber() < b->getNodeNumber(); });
     if (startAfterwards)
         startGenerator();
 }
@@ -410,11 +411,11 @@ void ContextServer::removeNode(NodeServer* node)
     if (!node)
         throw PArgumentException::create("node", "node is unset");
     Utils::Threading::AutoLock lock(m_nodeListLock);
-    const auto position = std::find(m_nodes.begin(), m_nodes.end(), node);
+    const auto position = findNode(node);
     if (position == m_nodes.end())
         throw PArgumentException::create("node", "node is not registered");
+    const Utils::SmartPtr<NodeServer> held = std::move(*position); // the list's reference
     m_nodes.erase(position);
-    Utils::SmartPtr<NodeServer> held(node); // the list's reference
     try {
         node->stopStreaming(this);
         if (DeviceServer* device = node->getDeviceServer())
@@ -432,11 +433,7 @@ void ContextServer::removeNode(NodeServer* node)
 std::vector<Utils::SmartPtr<NodeServer>> ContextServer::getRegisteredNodes() const
 {
     Utils::Threading::AutoLock lock(m_nodeListLock);
-    std::vector<Utils::SmartPtr<NodeServer>> nodes;
-    nodes.reserve(m_nodes.size());
-    for (NodeServer* node : m_nodes)
-        nodes.push_back(holdReference(node));
-    return nodes;
+    return m_nodes;
 }
 
 void ContextServer::runStartPhase(const std::vector<Utils::SmartPtr<NodeServer>>& nodes)
@@ -733,11 +730,16 @@ void ContextServer::connectionFailed(const char* format, const std::string& text
     invalidate();
 }
 
+bool ContextServer::isStandalone() const
+{
+    return m_standalone;
+}
+
 Version ContextServer::getServerVersion() const
 {
     if (!m_forClient)
         throw PInvalidOperationException::create("current context is a standalone context");
-    return Version(1, 9, 0, 5);
+    return sdkVersion();
 }
 
 void ContextServer::setRunning(bool running)
@@ -781,10 +783,16 @@ void ContextServer::stopGenerator()
         m_generator->stop();
 }
 
+std::vector<Utils::SmartPtr<NodeServer>>::iterator ContextServer::findNode(const NodeServer* node)
+{
+    return std::find_if(m_nodes.begin(), m_nodes.end(),
+                        [node](const auto& held) { return held.get() == node; });
+}
+
 bool ContextServer::anyNodeStreaming()
 {
     return std::any_of(m_nodes.begin(), m_nodes.end(),
-                       [this](NodeServer* node) { return node->isStreamingFor(this); });
+                       [this](const auto& node) { return node->isStreamingFor(this); });
 }
 
 void ContextServer::adjustGenerator()
@@ -797,14 +805,16 @@ void ContextServer::adjustGenerator()
 
 void ContextServer::unregisterAllNodes()
 {
-    std::vector<NodeServer*> nodes;
+    std::vector<Utils::SmartPtr<NodeServer>> nodes;
     {
         Utils::Threading::AutoLock lock(m_nodeListLock);
         nodes.swap(m_nodes);
     }
     std::vector<Utils::SmartPtr<DeviceServer>> devices;
-    for (NodeServer* node : nodes) {
-        Utils::SmartPtr<NodeServer> held(node); // the list's reference
+    for (Utils::SmartPtr<NodeServer>& listed : nodes) {
+        // The list's reference, given back before the next node's turn.
+        const Utils::SmartPtr<NodeServer> held = std::move(listed);
+        NodeServer* node = held.get();
         try {
             node->stopStreaming(this);
         } catch (const Exception& failure) {

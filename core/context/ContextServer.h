@@ -133,6 +133,8 @@ public:
     void sendNotification(const Utils::ByteArray& payload) override;
     void waitAcknowledgement() override;
     void setRunning(bool running) override;
+    // The standalone flag the context was made with.
+    bool isStandalone() const override;
     // 1.9.0.5 for a context of a client connection; InvalidOperationException "current context is a
     // standalone context" otherwise.
     virtual Version getServerVersion() const;
@@ -158,6 +160,9 @@ private:
     // Starts the generator when the context runs and a node streams for it, stops it otherwise.
     void adjustGenerator() KESTRAVION_REQUIRES(m_nodeListLock);
     bool anyNodeStreaming() KESTRAVION_REQUIRES(m_nodeListLock);
+    // The node's entry in m_nodes, or its end.
+    std::vector<Utils::SmartPtr<NodeServer>>::iterator findNode(const NodeServer* node)
+            KESTRAVION_REQUIRES(m_nodeListLock);
     // Starts (or stops) the given nodes for this context in parallel; on a failure of a start every node
     // is stopped again. Rethrows the failure in the public form the context's callers expect.
     void runStartPhase(const std::vector<Utils::SmartPtr<NodeServer>>& nodes);
@@ -169,7 +174,7 @@ private:
     std::atomic<bool> m_nodesStarted{false};
 
     mutable Utils::Threading::Mutex m_nodeListLock;
-    std::vector<NodeServer*> m_nodes KESTRAVION_GUARDED_BY(m_nodeListLock); // one reference each
+    std::vector<Utils::SmartPtr<NodeServer>> m_nodes KESTRAVION_GUARDED_BY(m_nodeListLock);
 
     Utils::Threading::Mutex m_deviceListLock;
     std::vector<DeviceServer*> m_controlledDevices KESTRAVION_GUARDED_BY(m_deviceListLock);

@@ -1,5 +1,7 @@
-// Core::EventQueue: the purging post and the shared functors.
+// Core::EventQueue: the purging post and the match of a source.
 #include "core/context/EventQueue.h"
+
+#include <utility>
 
 namespace Kestravion::Core {
 
@@ -8,37 +10,17 @@ bool EventQueue::MatchSourceFunc::operator()(CoreEvent* event, CoreEvent::Source
     return event && event->getSource() == source;
 }
 
-int EventQueue::DisposeFunc::operator()(CoreEvent* event)
-{
-    if (!event)
-        return -1;
-    delete event;
-    return 0;
-}
-
-EventQueue::EventQueue()
-    : Queue(0, false)
-{}
-
-// By now every node stopped streaming for the context and removed its events; whatever is left (a test's
-// queue, a node that failed half-way) is still deleted rather than leaked.
-EventQueue::~EventQueue()
-{
-    while (CoreEvent* event = tryPop())
-        delete event;
-}
-
 EventQueue::MatchSourceFunc EventQueue::matchSource;
-EventQueue::DisposeFunc EventQueue::dispose;
 
-void EventQueue::postPurging(CoreEvent* event)
+void EventQueue::postPurging(std::unique_ptr<CoreEvent> event)
 {
-    pushMatching(event, event->getSource(), matchSource, dispose, purgeThreshold);
+    CoreEvent::Source* const source = event->getSource();
+    pushMatching(std::move(event), source, matchSource, purgeThreshold);
 }
 
 void EventQueue::removeSource(CoreEvent::Source* source)
 {
-    removeMatching(source, matchSource, dispose);
+    removeMatching(source, matchSource);
 }
 
 } // namespace Kestravion::Core

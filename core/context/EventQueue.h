@@ -1,15 +1,16 @@
 // Core::EventQueue: the queue through which the streamers of a context's nodes announce new samples.
 #pragma once
 
-#include "foundation/Queue.h"
+#include "foundation/OwningQueue.h"
 #include "plugin-framework/CoreEvent.h"
+
+#include <memory>
 
 namespace Kestravion::Core {
 
-// Unbounded and without drop-oldest. The queue owns the events it holds: whoever takes one out deletes it,
-// and a purge deletes what it removes. Producers are the streamers of the nodes streaming for the context;
-// the only consumer is the context's sample dispatch.
-class EventQueue : public Utils::Collection::Queue<CoreEvent, CoreEvent::Source*>
+// Unbounded and without drop-oldest; it owns the events it holds and deletes those it purges. Producers are
+// the streamers of the nodes streaming for the context; the only consumer is the context's sample dispatch.
+class EventQueue : public Utils::Collection::OwningQueue<CoreEvent, CoreEvent::Source*>
 {
 public:
     // A node's post first drops every queued event of that node once this many events of any node wait,
@@ -23,23 +24,12 @@ public:
         bool operator()(CoreEvent* event, CoreEvent::Source* const& source) override;
     };
 
-    // Deletes a removed event: 0, or -1 for null.
-    class DisposeFunc : public Queue::DisposeFunc
-    {
-    public:
-        int operator()(CoreEvent* event) override;
-    };
-
-    EventQueue();
-    ~EventQueue() override;
-
-    // The process-wide functors every context's queue shares (they hold no state).
+    // The process-wide functor every context's queue shares (it holds no state).
     static MatchSourceFunc matchSource;
-    static DisposeFunc dispose;
 
     // Appends an event of its source, purging that source's queued events first when the queue holds
-    // purgeThreshold or more. The queue takes the event.
-    void postPurging(CoreEvent* event);
+    // purgeThreshold or more.
+    void postPurging(std::unique_ptr<CoreEvent> event);
     // Deletes every queued event of a source.
     void removeSource(CoreEvent::Source* source);
 };

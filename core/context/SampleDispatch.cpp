@@ -9,6 +9,7 @@
 #include "remote/ExceptionFactoryPrivate.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace Kestravion::Core {
@@ -63,11 +64,10 @@ SelectedNode* findSelected(std::vector<SelectedNode>& selected, CoreEvent::Sourc
 }
 
 // Takes one event of the queue into the dispatch: true when it gave a node its first claimed sample.
-bool takeEvent(std::vector<SelectedNode>& selected, CoreEvent* event)
+bool takeEvent(std::vector<SelectedNode>& selected, const CoreEvent& event)
 {
-    const std::int64_t time = static_cast<NewSampleEvent*>(event)->getTimeOfArrival();
-    SelectedNode* entry = findSelected(selected, event->getSource());
-    delete event;
+    const std::int64_t time = static_cast<const NewSampleEvent&>(event).getTimeOfArrival();
+    SelectedNode* entry = findSelected(selected, event.getSource());
     if (!entry)
         return false;
     NodeServer& node = *entry->node;
@@ -110,17 +110,17 @@ void ContextServer::dispatchSamples()
     }
 
     bool anyNew = false;
-    while (CoreEvent* event = m_eventQueue->tryPop())
-        anyNew |= takeEvent(selected, event);
+    while (const std::unique_ptr<CoreEvent> event = m_eventQueue->tryPop())
+        anyNew |= takeEvent(selected, *event);
 
     bool timedOut = false;
     while (!anyNew) {
-        CoreEvent* event = m_eventQueue->pop(notificationTimeout);
+        const std::unique_ptr<CoreEvent> event = m_eventQueue->pop(notificationTimeout);
         if (!event) {
             timedOut = true;
             break;
         }
-        anyNew = takeEvent(selected, event);
+        anyNew = takeEvent(selected, *event);
     }
 
     for (auto entry = selected.rbegin(); entry != selected.rend(); ++entry) {

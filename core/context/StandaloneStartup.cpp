@@ -1,12 +1,14 @@
 // The standalone context's start-up under the single-instance lock, and its event loop over the pending-event
 // list.
+#include "core/context/StandaloneStartup.h"
+
 #include "core/context/ContextServer.h"
-#include "core/context/ContextStartup.h"
 #include "events/PendingEventQueue.h"
 #include "foundation/MakeCounted.h"
 #include "foundation/ZQLogger.h"
 #include "remote/ExceptionFactoryPrivate.h"
 #include "remote/InstanceBase.h"
+#include "remote/SdkVersion.h"
 
 #include <chrono>
 #include <thread>

@@ -115,16 +115,13 @@ bool DeviceManager::onOwnThread() const
 
 DeviceManager::DeviceManager()
     : m_readyCondition(std::make_unique<Utils::Threading::Condition>(&m_readyLock))
-    , m_events(std::make_unique<EventQueue>())
 {}
 
 DeviceManager::~DeviceManager()
 {
     shutdown();
-    while (ExternalEvent* event = m_events->tryPop()) {
+    while (const std::unique_ptr<ExternalEvent> event = m_events.tryPop())
         notifyCompletion(*event);
-        delete event;
-    }
     // Each holder drops the enumerator object, then its plug-in manager reference.
     m_enumerators.clear();
 }
@@ -146,7 +143,7 @@ void DeviceManager::loadEnumerators()
             continue;
         try {
             // The enumerator owns the store from here on; its dispose deletes it.
-            enumerator->initialize(m_events.get(), new DescriptorStore());
+            enumerator->initialize(&m_events.plainQueue(), new DescriptorStore());
         } catch (const Kestravion::Plugin::InitializationPluginException& failure) {
             Utils::writeLog(Utils::ZQ_LOG_WARNING, "Failed to initialize enumerator %: %",
                             GUID_toString(guid), failure.what());
@@ -251,7 +248,7 @@ void DeviceManager::refreshDeviceNodes(DeviceServer* device)
         event->model = model;
         event->parentPath = parentPath;
         event->devicePath = node->getDevicePath();
-        m_events->push(event.release());
+        m_events.push(std::move(event));
     }
 }
 
@@ -274,7 +271,7 @@ int DeviceManager::run(void*)
         }
     }
     while (!exitRequested()) {
-        std::unique_ptr<ExternalEvent> event(m_events->pop());
+        const std::unique_ptr<ExternalEvent> event = m_events.pop();
         if (!event)
             continue;
         if (handleEvent(*event))
@@ -439,7 +436,7 @@ void DeviceManager::exit()
     Runnable::exit();
     auto event = std::make_unique<NodeEvent>(nullptr);
     event->setCode(CORE_EVENT_EXIT);
-    m_events->push(event.release());
+    m_events.push(std::move(event));
 }
 
 void DeviceManager::shutdown()

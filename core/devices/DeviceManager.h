@@ -3,7 +3,7 @@
 #pragma once
 
 #include "foundation/Mutex.h"
-#include "foundation/Queue.h"
+#include "foundation/OwningQueue.h"
 #include "foundation/RecursiveMutex.h"
 #include "foundation/Runnable.h"
 #include "foundation/SmartPtr.h"
@@ -43,7 +43,8 @@ class NodeServer;
 class DeviceManager : public Utils::Threading::Runnable
 {
 public:
-    using EventQueue = IO::EnumeratorInterface::EventQueue;
+    // Owns the events it holds; the enumerators push into its plain queue, the plug-in interface.
+    using EventQueue = Utils::Collection::OwningQueue<ExternalEvent, ExternalEvent>;
 
     // How long a getDevices(true) waits between looks at the ready flag.
     static constexpr int readyPollMs = 50;
@@ -124,7 +125,7 @@ private:
 
     // Read by the thread after the constructor filled it; emptied by the destructor after the thread ended.
     std::vector<PluginImplPtr<IO::EnumeratorInterface>> m_enumerators;
-    const std::unique_ptr<EventQueue> m_events;
+    EventQueue m_events;
     bool m_shutDown = false;
     // The kernel id of the thread while it runs, else 0.
     std::atomic<unsigned long> m_threadId{0};

@@ -576,7 +576,7 @@ void NodeServer::stopStreaming(ContextServer* context)
         RecursiveAutoLock lists(m_contextListsLock);
         m_streamingEventQueues.remove(context->getEventQueue());
     }
-    context->getEventQueue()->removeMatching(this, EventQueue::matchSource, EventQueue::dispose);
+    context->getEventQueue()->removeSource(this);
     if (Calc::DataProcessor* processor = lockDataProcessor())
         processor->releaseContext(context);
     releaseDataBufferLock();

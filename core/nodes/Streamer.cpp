@@ -8,14 +8,9 @@
 #include "foundation/Clock.h"
 #include "remote/ContextImpl.h"
 
+#include <memory>
+
 namespace Kestravion::Core {
-
-namespace {
-
-// A context's queue purges the posting node's own events once this many events of any node wait.
-constexpr int eventQueuePurgeLimit = 5;
-
-} // namespace
 
 Streamer::Streamer(NodeServer* node)
     : m_node(node)
@@ -49,10 +44,8 @@ int Streamer::run(void*)
             older->release();
         {
             Utils::Threading::RecursiveAutoLock lists(m_node->m_contextListsLock);
-            for (EventQueue* queue : m_node->getStreamingEventQueues()) {
-                queue->pushMatching(new NewSampleEvent(m_node, now), m_node, EventQueue::matchSource,
-                                    EventQueue::dispose, eventQueuePurgeLimit);
-            }
+            for (EventQueue* queue : m_node->getStreamingEventQueues())
+                queue->postPurging(std::make_unique<NewSampleEvent>(m_node, now));
         }
         m_node->runPeriodicOperations();
     }

@@ -2,8 +2,8 @@
 // server when none answers, and the client's event loop with quit, failures and a decoder that throws.
 #include <Kestravion/Context.h>
 
+#include "client/ClientStartup.h"
 #include "core/FakeClient.h"
-#include "core/context/ContextStartup.h"
 #include "events/NotificationFormat.h"
 #include "foundation/MakeCounted.h"
 #include "support/Eventually.h"

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace Kestravion::Core {
@@ -28,18 +30,17 @@ protected:
     // Posts one event of a source and remembers it.
     CoreEvent* post(CoreEvent::Source& source)
     {
-        auto* event = new CountedEvent(&source, &deleted);
-        queue.postPurging(event);
-        return event;
+        auto event = std::make_unique<CountedEvent>(&source, &deleted);
+        CoreEvent* posted = event.get();
+        queue.postPurging(std::move(event));
+        return posted;
     }
 
     std::vector<CoreEvent::Source*> sourcesInQueue()
     {
         std::vector<CoreEvent::Source*> sources;
-        while (CoreEvent* event = queue.tryPop()) {
+        while (const std::unique_ptr<CoreEvent> event = queue.tryPop())
             sources.push_back(event->getSource());
-            delete event;
-        }
         return sources;
     }
 
@@ -99,7 +100,7 @@ TEST(EventQueueFunctors, MatchNeedsAnEventOfThatSourceAndDisposeRefusesNull)
     EXPECT_TRUE(EventQueue::matchSource(&event, &source));
     EXPECT_FALSE(EventQueue::matchSource(&event, &other));
     EXPECT_FALSE(EventQueue::matchSource(nullptr, &source));
-    EXPECT_EQ(EventQueue::dispose(nullptr), -1);
+    EXPECT_EQ(EventQueue::DeleteFunc()(nullptr), -1);
 }
 
 TEST(EventQueueLifetime, EventsLeftAtDestructionAreDeleted)
@@ -108,8 +109,8 @@ TEST(EventQueueLifetime, EventsLeftAtDestructionAreDeleted)
     CoreEvent::Source source(2);
     {
         EventQueue queue;
-        queue.postPurging(new CountedEvent(&source, &deleted));
-        queue.postPurging(new CountedEvent(&source, &deleted));
+        queue.postPurging(std::make_unique<CountedEvent>(&source, &deleted));
+        queue.postPurging(std::make_unique<CountedEvent>(&source, &deleted));
     }
     EXPECT_EQ(deleted, 2);
 }

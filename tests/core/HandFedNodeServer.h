@@ -108,7 +108,7 @@ public:
             contexts.assign(m_streaming.begin(), m_streaming.end());
         }
         for (Core::ContextServer* context : contexts)
-            context->getEventQueue()->postPurging(new Core::NewSampleEvent(this, time));
+            context->getEventQueue()->postPurging(std::make_unique<Core::NewSampleEvent>(this, time));
         return true;
     }
 

@@ -86,8 +86,8 @@ public:
         m_node->close();
         ScriptedFrameSource::clear();
         for (auto& context : m_contexts) {
-            while (Core::CoreEvent* event = context->getEventQueue()->tryPop())
-                delete event;
+            while (context->getEventQueue()->tryPop()) {
+            }
         }
         EXPECT_EQ(m_record.faults(), 0) << "a raw buffer was freed twice or never made";
     }

@@ -97,7 +97,7 @@ TEST_F(SampleDispatch, AFrameAlreadyHadIsNotTakenAgainFromTheLastSample)
     ASSERT_TRUE(node->offer(1));
     ASSERT_TRUE(pass(*first));
     ASSERT_TRUE(pass(*second));
-    second->getEventQueue()->postPurging(new Core::NewSampleEvent(node.get(), 1000));
+    second->getEventQueue()->postPurging(std::make_unique<Core::NewSampleEvent>(node.get(), 1000));
     EXPECT_FALSE(pass(*second));
     EXPECT_EQ(node->processor().calls().size(), 2u);
 }

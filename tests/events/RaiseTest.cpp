@@ -168,6 +168,13 @@ TEST_F(PropertyRaise, APropertyTheClassLacksRaisesNothingAndWarns)
             std::string::npos);
 }
 
+// A context made as the process's own, as the standalone start-up makes it.
+class StandaloneTestContext : public TestContext
+{
+public:
+    bool isStandalone() const override { return true; }
+};
+
 // In a process with a standalone context, each raise becomes an instance for the loop thread.
 class StandaloneRaise : public testing::Test
 {
@@ -185,7 +192,7 @@ protected:
     }
 
     KVR::PendingEventQueue& queue = KVR::PendingEventQueue::instance();
-    TestContext* context = make<TestContext>();
+    TestContext* context = make<StandaloneTestContext>();
 };
 
 template <typename D>

@@ -1,9 +1,8 @@
-// The start-up and the event loops of contexts: what the public Context methods share between the standalone
-// and the client path.
+// The client context's start-up over a connection to the local server, and its event loop over the
+// server's notifications.
 #pragma once
 
 #include <Kestravion/Context.h>
-#include <Kestravion/Values.h>
 
 #include "foundation/SmartPtr.h"
 #include "remote/Client.h"
@@ -15,18 +14,7 @@ namespace KVR {
 class Instance;
 }
 
-namespace Kestravion {
-class ContextImpl;
-}
-
 namespace Kestravion::Core {
-
-// The version of the library, the client and the server, and its text in the logger's first line.
-inline Version sdkVersion()
-{
-    return Version(1, 9, 0, 5);
-}
-inline constexpr const char* sdkVersionText = "1.9.0-5 linux32 gcc (Release)";
 
 // Makes the client end of a connection to a port of the local machine (0 means 6809), not yet connected,
 // with its creation reference. Failing to make one raises Utils::USystemException.
@@ -35,12 +23,9 @@ using ClientMaker = std::function<Utils::SmartPtr<KVR::Client>(std::uint16_t por
 // creating client contexts.
 void setClientMaker(ClientMaker maker);
 
-// The standalone path.
-Context createStandaloneContext();
-void runStandalone(ContextImpl& context);
-void quitStandalone(ContextImpl& context);
-
-// The client path: the proxy is the connection's Context proxy.
+// The proxy is the connection's Context proxy. Creating refuses while a standalone context is active; two
+// threads that create at once never start the server twice. run receives on the calling thread until quit
+// (from any thread) or a broken connection.
 Context createClientContext(std::uint16_t port);
 void runClient(KVR::Instance& proxy);
 void quitClient(KVR::Instance& proxy);

@@ -1,17 +1,21 @@
 // The client context: connection set-up, version handshake and the event loop over the server's
 // notifications.
-#include "core/context/ContextStartup.h"
-#include "core/context/ServerLauncher.h"
+#include "client/ClientStartup.h"
+
+#include "client/ServerLauncher.h"
 #include "events/NotificationDecoder.h"
 #include "events/NotificationFormat.h"
 #include "foundation/BinaryReader.h"
 #include "foundation/BinaryWriter.h"
+#include "foundation/MakeCounted.h"
 #include "foundation/Mutex.h"
 #include "foundation/UException.h"
 #include "foundation/ZQLogger.h"
 #include "ipc/transport/Client.h"
 #include "remote/ExceptionFactoryPrivate.h"
 #include "remote/Instance.h"
+#include "remote/ReplyStatus.h"
+#include "remote/SdkVersion.h"
 
 #include <exception>
 #include <optional>
@@ -22,9 +26,10 @@ namespace Kestravion::Core {
 namespace {
 
 constexpr int setUpAttempts = 2;
-// The server's refusal of a handshake; it is followed by the reason.
-constexpr std::int32_t handshakeRefused = 591597896;
-constexpr std::int32_t handshakeAccepted = -1;
+// The server's answers to a handshake, from the statuses both ends read: its acceptance, or its refusal,
+// which is followed by the reason.
+constexpr auto handshakeAccepted = static_cast<std::int32_t>(KVR::ReplyStatus::Success);
+constexpr auto handshakeRefused = static_cast<std::int32_t>(KVR::ReplyStatus::VersionRefused);
 
 // Held while a process connects to the server or starts it, so that two threads never start it twice.
 Utils::Threading::Mutex createClientLock;

@@ -1,6 +1,6 @@
 // Core::ServerLauncher: the server program's launch as a grandchild with a start-up pipe, and the connection
 // attempts after it.
-#include "core/context/ServerLauncher.h"
+#include "client/ServerLauncher.h"
 
 #include "foundation/FileUtils.h"
 #include "foundation/ProcessUtils.h"
