@@ -113,8 +113,8 @@ void depthMainPass(benchmark::State& state)
     const auto* words = reinterpret_cast<const std::uint16_t*>(frame.data());
     for (auto _ : state) {
         Utils::Threading::RecursiveAutoLock guard(processor->lock());
-        processor->processRawFrame(words, words + frame.size() / 4, confidence.get(), phase.get(),
-                                   planes.get());
+        processor->processRawFrame(processor->framePass(), words, words + frame.size() / 4, confidence.get(),
+                                   phase.get(), planes.get());
         processor->interleaveFPVertices(planes.get(), fpVertices.get());
         processor->computeUVMap(planes.get(), uv.get(), &camera);
         processor->convertVerticesToMillimetres(planes.get(), planar.get());

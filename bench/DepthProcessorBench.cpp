@@ -122,7 +122,8 @@ const Pass s_passes[] = {
         {"decodePhaseConfidenceFrame", 4 + 2 + 2 + 4,
          [](Frame& f) {
              f.processor->lock().assertHeld();
-             f.processor->decodePhaseConfidenceFrame(f.raw.get(), f.work.get(), f.work.get() + f.n);
+             f.processor->decodePhaseConfidenceFrame(f.processor->framePass(), f.raw.get(), f.work.get(),
+                                                     f.work.get() + f.n);
          }},
         {"computeFPVertexPlanes", 2 + 12 + 12,
          [](Frame& f) {
@@ -350,8 +351,8 @@ struct MainPassFrame
         Utils::Threading::RecursiveAutoLock guard(processor->lock());
         float* planarFP = region<float>(6);
         const auto start = std::chrono::steady_clock::now();
-        processor->processRawFrame(raw.get(), raw.get() + n, region<std::int16_t>(1), region<std::int16_t>(0),
-                                   planarFP);
+        processor->processRawFrame(processor->framePass(), raw.get(), raw.get() + n, region<std::int16_t>(1),
+                                   region<std::int16_t>(0), planarFP);
         const double mainPass =
                 std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
         processor->interleaveFPVertices(planarFP, region<FPVertex>(4));

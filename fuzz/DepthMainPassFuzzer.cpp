@@ -3,6 +3,7 @@
 // processor classes. Every class must write the same bytes, and nothing outside the maps it is given.
 #include "processing/simd/DepthProcessors.h"
 #include "processing/simd/GuardedMap.h"
+#include "processing/simd/ProcessorInternals.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -115,11 +116,12 @@ void runClass(const Settings& s, const Frame& frame, Output& out)
             0.5F * static_cast<float>(frame.height - 1), 0.0F, 0.0F, 0.0F, 0.0F, 0.0F);
     processor.setCameraParameters(StereoCameraParameters(depth, depth, ExtrinsicParameters()));
     Utils::Threading::RecursiveAutoLock guard(processor.lock());
-    processor._phaseOffset = s.phaseOffset;
-    std::memcpy(processor._activeLaserGeometry.element, s.laser, sizeof s.laser);
-    processor._mirrorOutput = s.flags & 0x8;
-    processor._filtersEnabled = s.flags & 0x10;
-    processor.processRawFrame(reinterpret_cast<const std::uint16_t*>(frame.first.get()),
+    Calc::FramePass pass = processor.framePass();
+    pass.phaseOffset = s.phaseOffset;
+    pass.mirror = s.flags & 0x8;
+    pass.filters = s.flags & 0x10;
+    std::memcpy(Calc::ProcessorInternals::activeLaserGeometry(processor).element, s.laser, sizeof s.laser);
+    processor.processRawFrame(pass, reinterpret_cast<const std::uint16_t*>(frame.first.get()),
                               reinterpret_cast<const std::uint16_t*>(frame.second.get()),
                               out.confidence.get(), out.phase.get(),
                               s.flags & 0x4 ? out.vertices.get() : nullptr);

@@ -21,7 +21,7 @@ void readMetadataBytes(const Meta::MetadataArgs& args, unsigned char* destinatio
         std::memset(destination, 0, count);
         return;
     }
-    processor->_lock.assertHeld();
+    processor->lock().assertHeld();
     processor->extractMetadataBits(static_cast<const std::int16_t*>(args.rawData), destination,
                                    static_cast<int>(position * 8), count);
 }

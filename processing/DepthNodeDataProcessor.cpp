@@ -243,8 +243,9 @@ void DepthNodeDataProcessor::setProcessorData(const DepthProcessorData& data)
     // of binned frames only when the frames are binned.
     DepthProcessorData applied = data;
     applied.binningArgs.mode = effectiveBinningMode(data);
+    const bool mirrored = data.fourCC.code == Core::FOURCC_D8IQ || data.fourCC.code == Core::FOURCC_I8CP;
     try {
-        m_processor->configure(applied);
+        m_processor->configure({applied, mirrored});
     } catch (const std::bad_alloc&) {
         m_usable = false;
         throw PConfigurationException::create("no memory for the depth processor's tables");
@@ -255,7 +256,7 @@ void DepthNodeDataProcessor::setProcessorData(const DepthProcessorData& data)
     m_coordinateSystemType = data.coordinateSystemType;
     m_sectionUID = data.sectionUID;
     m_processor->selectLaser(m_laser);
-    m_pixelCount = m_processor->_pixelCount;
+    m_pixelCount = m_processor->pixelCount();
     m_processorData = applied;
     m_thresholds = DualFrequencyFrames::thresholds(data.accumulationUFrameFilterArgs);
     m_accumulatedFrameCount = 0;
@@ -265,8 +266,6 @@ void DepthNodeDataProcessor::setProcessorData(const DepthProcessorData& data)
     // Binning hands the main pass I/Q planes.
     if (m_binningMode != 0 && (code == Core::FOURCC_I8CP || code == Core::FOURCC_D8IQ))
         m_processorFourCC = {Core::FOURCC_PIQ, false, 2};
-    m_processor->_fourCC = m_processorFourCC;
-    m_processor->_mirrorOutput = code == Core::FOURCC_D8IQ || code == Core::FOURCC_I8CP;
     m_loggedFormat = false;
     allocateScratch(data);
     updateProcessorData(data);
@@ -416,7 +415,6 @@ DepthNodeDataProcessor::Result DepthNodeDataProcessor::convert(Record& record, C
         bool& inFrame;
         ~FrameEnd() { inFrame = false; }
     } frameEnd{m_inFrame};
-    m_processor->_fourCC = m_processorFourCC;
     return m_phaseFrames ? convertDirect(sample, regions) : convertRaw(sample, regions);
 }
 
@@ -425,10 +423,10 @@ DepthNodeDataProcessor::Result DepthNodeDataProcessor::convertDirect(Core::Sampl
 {
     // The direct path decodes phase-and-confidence words only: a frame of another format would leave an
     // earlier frame's maps in the buffer.
-    if (m_processor->_fourCC.code != Core::FOURCC_I8CP) {
+    if (m_processorFourCC.code != Core::FOURCC_I8CP) {
         if (!m_loggedFormat)
             logError("depth frames of FourCC " +
-                     Core::FourCCs_toString(static_cast<Core::FourCCs>(m_processor->_fourCC.code)) +
+                     Core::FourCCs_toString(static_cast<Core::FourCCs>(m_processorFourCC.code)) +
                      " are not decoded as phase frames");
         m_loggedFormat = true;
         return {};
@@ -445,9 +443,10 @@ DepthNodeDataProcessor::Result DepthNodeDataProcessor::convertDirect(Core::Sampl
     setTemperatureDriftCompensation(m_processor.get(), m_sensorValues);
     Result result{Verdict::maps, {}};
     const std::int32_t pixels = m_pixelCount;
-    const bool rays = m_processor->_rayPlanes != nullptr;
+    const bool rays = m_processor->hasRayTables();
     if (m_enabledMaps.doPhasemap) {
-        m_processor->decodePhaseConfidenceFrame(raw, regions.confidence, regions.phase);
+        m_processor->decodePhaseConfidenceFrame(m_processor->framePass(), raw, regions.confidence,
+                                                regions.phase);
         result.sizes[Map::phaseMap] = 2 * pixels;
         result.sizes[Map::confidenceMap] = 2 * pixels;
     }
@@ -465,7 +464,7 @@ void DepthNodeDataProcessor::outputPasses(const Regions& regions, Result& result
 {
     const EnabledOutputMaps& maps = m_enabledMaps;
     // Without ray tables (no camera parameters for this size yet) the planes are not computed.
-    if (!maps.doVerticesPlanarFP || !m_processor->_rayPlanes)
+    if (!maps.doVerticesPlanarFP || !m_processor->hasRayTables())
         return;
     const auto pixels = static_cast<std::size_t>(m_pixelCount);
     const auto sizeOf = [pixels](Map map) {
@@ -515,7 +514,6 @@ bool DepthNodeDataProcessor::integratePhaseSteps(const std::uint8_t* raw, std::u
     m_processor->deinterleaveBlocks(m_phaseStepIQ.as<std::int16_t>(), m_phaseStepPlanes.as<std::int16_t>());
     m_phaseStepSums.zero();
     m_phaseStepCounts.zero();
-    m_processor->_fourCC = Core::createFourCC(Core::FOURCC_PIQ);
     m_phaseStepCount = 0;
     first = m_phaseStepPlanes.as<std::uint16_t>();
     second = first + pixels;
@@ -550,44 +548,39 @@ bool DepthNodeDataProcessor::passAccumulationGate(Core::Sample& sample, std::int
     return true;
 }
 
-void DepthNodeDataProcessor::dealias(std::uint16_t*& first, std::uint16_t*& second)
+void DepthNodeDataProcessor::dealias(std::uint16_t*& first, std::uint16_t*& second, FramePass& pass)
 {
     const float frequency1 = m_processorData.mf1_mhz;
     const float frequency2 = m_processorData.mf2_mhz;
     const float range1 = 149896224.0F / (frequency1 * 1000000.0F);
     const float range2 = 149896224.0F / (frequency2 * 1000000.0F);
     Processor& processor = *m_processor;
-    processor._lock.assertHeld();
+    processor.lock().assertHeld();
     const auto pixels = static_cast<std::ptrdiff_t>(m_pixelCount);
     auto* planeA = reinterpret_cast<const std::uint16_t*>(first);
     // Each frequency decoded alone, without threshold or filters: their phases are compared pixel by pixel.
-    processor._fourCC = Core::createFourCC(Core::FOURCC_PIQ);
-    processor._mirrorOutput = false;
-    const std::int32_t threshold = processor._processorData.confidenceThreshold;
-    processor._processorData.confidenceThreshold = 0;
-    processor._filtersEnabled = false;
+    FramePass single = pass;
+    single.format = Core::createFourCC(Core::FOURCC_PIQ);
+    single.mirror = false;
+    single.confidenceThreshold = 0;
+    single.filters = false;
     const std::int16_t offsets[2] = {m_processorData.calibration.m_phaseOffset1.value,
                                      m_processorData.calibration.m_phaseOffset2.value};
     const float frequencies[2] = {frequency1, frequency2};
     for (int k = 0; k < 2; ++k) {
-        processor._phaseOffset = offsets[k];
-        processor._calibrationPhaseOffset = offsets[k];
+        single.phaseOffset = offsets[k];
         processor.selectFrequency(frequencies[k]);
-        processor.processRawFrame(planeA + k * pixels, planeA + (2 + k) * pixels,
+        processor.processRawFrame(single, planeA + k * pixels, planeA + (2 + k) * pixels,
                                   m_dualFrequency.confidence(k), m_dualFrequency.phase(k), nullptr);
     }
-    processor._filtersEnabled = true;
     m_dualFrequency.combine(frequency1, frequency2);
     first = reinterpret_cast<std::uint16_t*>(m_dualFrequency.plane(0));
     second = first + 8;
-    processor._fourCC = Core::createFourCC(Core::FOURCC_I8CP);
-    processor._phaseOffset = 0;
-    processor._calibrationPhaseOffset = 0;
+    pass.format = Core::createFourCC(Core::FOURCC_I8CP);
+    pass.phaseOffset = 0;
     processor.selectCombinedCalibration();
-    processor._processorData.range = std::max(range1, range2);
-    processor._mirrorOutput = true;
-    processor._processorData.confidenceThreshold = static_cast<std::int16_t>(threshold);
-    processor._activeGradientTable = processor._gradientTable3.get();
+    pass.range = std::max(range1, range2);
+    pass.mirror = true;
 }
 
 DepthNodeDataProcessor::Result DepthNodeDataProcessor::convertRaw(Core::Sample& sample,
@@ -646,6 +639,9 @@ DepthNodeDataProcessor::Result DepthNodeDataProcessor::convertRaw(Core::Sample& 
 
     Result result{Verdict::maps, {}};
     if (m_enabledMaps.doPhasemap) {
+        // The main pass is handed the stream's words, or the I/Q planes that phase steps and binning make.
+        FramePass pass = m_processor->framePass();
+        pass.format = code == Core::FOURCC_ABAB ? Core::createFourCC(Core::FOURCC_PIQ) : m_processorFourCC;
         if (dealiasing()) {
             m_dualFrequency.split(reinterpret_cast<const std::int16_t*>(first));
             first = reinterpret_cast<std::uint16_t*>(m_dualFrequency.plane(0));
@@ -653,11 +649,11 @@ DepthNodeDataProcessor::Result DepthNodeDataProcessor::convertRaw(Core::Sample& 
         }
         if (m_binningMode != 0 && code != Core::FOURCC_ABAB &&
             m_binning.binFrame(m_processorData.binningArgs, m_fourCC, m_processorData.width, first, second))
-            m_processor->_fourCC = {Core::FOURCC_PIQ, false, 2};
+            pass.format = {Core::FOURCC_PIQ, false, 2};
         if (dealiasing())
-            dealias(first, second);
-        m_processor->processRawFrame(first, second, regions.confidence, regions.phase,
-                                     m_processor->_rayPlanes ? regions.fpPlanar : nullptr);
+            dealias(first, second, pass);
+        m_processor->processRawFrame(pass, first, second, regions.confidence, regions.phase,
+                                     m_processor->hasRayTables() ? regions.fpPlanar : nullptr);
         if (m_processorData.enableDenoising)
             m_processor->smoothPhaseMap(regions.phase);
         // Depth-table frames carry no phase: their phase and confidence regions stay empty.

@@ -98,23 +98,23 @@ private:
     Result convert(Core::DepthNodeServer::DataBuffer& record, Core::Sample& sample)
             KESTRAVION_REQUIRES(m_mutex);
     Result convertRaw(Core::Sample& sample, const Regions& regions) KESTRAVION_REQUIRES(m_mutex)
-            KESTRAVION_REQUIRES(m_processor->_lock);
+            KESTRAVION_REQUIRES(m_processor->lock());
     Result convertDirect(Core::Sample& sample, const Regions& regions) KESTRAVION_REQUIRES(m_mutex)
-            KESTRAVION_REQUIRES(m_processor->_lock);
+            KESTRAVION_REQUIRES(m_processor->lock());
     // The passes after phase and confidence: vertices, UV map, and the flips into left-handed coordinates.
     void outputPasses(const Regions& regions, Result& result) KESTRAVION_REQUIRES(m_mutex)
-            KESTRAVION_REQUIRES(m_processor->_lock);
+            KESTRAVION_REQUIRES(m_processor->lock());
     // Sub-frames of phase steps: false until a whole cycle is gathered, then first and second are its planes.
     bool integratePhaseSteps(const std::uint8_t* raw, std::uint16_t*& first, std::uint16_t*& second)
-            KESTRAVION_REQUIRES(m_mutex) KESTRAVION_REQUIRES(m_processor->_lock);
+            KESTRAVION_REQUIRES(m_mutex) KESTRAVION_REQUIRES(m_processor->lock());
     // False when the frame only fed an accumulation run.
     bool passAccumulationGate(Core::Sample& sample, std::int16_t* frame) KESTRAVION_REQUIRES(m_mutex);
-    // Decodes both frequencies and leaves the combined frame in first and second.
-    void dealias(std::uint16_t*& first, std::uint16_t*& second) KESTRAVION_REQUIRES(m_mutex)
-            KESTRAVION_REQUIRES(m_processor->_lock);
+    // Decodes both frequencies and leaves the combined frame in first and second, and its pass in pass.
+    void dealias(std::uint16_t*& first, std::uint16_t*& second, FramePass& pass) KESTRAVION_REQUIRES(m_mutex)
+            KESTRAVION_REQUIRES(m_processor->lock());
     // The frame's metadata block: IMU board, buttons, configuration and laser changes, temperatures.
     void readFrameMetadata(Core::Sample& sample, const std::uint8_t* raw, int rawSize)
-            KESTRAVION_REQUIRES(m_mutex) KESTRAVION_REQUIRES(m_processor->_lock);
+            KESTRAVION_REQUIRES(m_mutex) KESTRAVION_REQUIRES(m_processor->lock());
     // Whether a configuration call made from inside this frame changed its pixel count or FourCC.
     bool frameOutdated() const KESTRAVION_REQUIRES(m_mutex);
     Core::DepthNodeServer* depthNode() const;

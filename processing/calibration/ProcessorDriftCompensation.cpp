@@ -4,46 +4,22 @@
 
 namespace Kestravion::Calc {
 
-namespace {
-
-LaserTemperatureState laserTemperatureState(const Processor& processor) KESTRAVION_REQUIRES(processor._lock)
-{
-    return {processor._driftLastWhole, processor._driftPrevWhole, processor._driftLastFraction,
-            processor._driftFractionStep};
-}
-
-void storeLaserTemperatureState(Processor& processor, const LaserTemperatureState& state)
-        KESTRAVION_REQUIRES(processor._lock)
-{
-    processor._driftLastWhole = state.lastWhole;
-    processor._driftPrevWhole = state.previousWhole;
-    processor._driftLastFraction = state.lastFraction;
-    processor._driftFractionStep = state.fractionStep;
-}
-
-} // namespace
-
 float Processor::interpolateLaserTemperature(const SensorValueArray& readings)
 {
     Utils::Threading::RecursiveAutoLock guard(_lock);
-    LaserTemperatureState state = laserTemperatureState(*this);
-    const float temperature = Calc::interpolateLaserTemperature(state, readings);
-    storeLaserTemperatureState(*this, state);
-    return temperature;
+    return Calc::interpolateLaserTemperature(_laserTemperature, readings);
+}
+
+void Processor::compensateDrift(const SensorValueArray& readings)
+{
+    Utils::Threading::RecursiveAutoLock guard(_lock);
+    compensateTemperatureDrift(_processorData.temperatureCompensation, readings, _drift, _laserTemperature);
 }
 
 void setTemperatureDriftCompensation(Processor* processor, const SensorValueArray& readings)
 {
-    if (!processor)
-        return;
-    Utils::Threading::RecursiveAutoLock guard(processor->_lock);
-    DriftCompensationState drift{processor->_calibrationPhaseOffset, processor->_phaseOffset,
-                                 processor->_driftFrameCount};
-    LaserTemperatureState laser = laserTemperatureState(*processor);
-    compensateTemperatureDrift(processor->_processorData.temperatureCompensation, readings, drift, laser);
-    processor->_phaseOffset = drift.phaseOffset;
-    processor->_driftFrameCount = drift.frameCount;
-    storeLaserTemperatureState(*processor, laser);
+    if (processor)
+        processor->compensateDrift(readings);
 }
 
 } // namespace Kestravion::Calc

@@ -46,30 +46,33 @@ std::int16_t truncatedLow16(float value)
     return low16(static_cast<std::int32_t>(value));
 }
 
-// The maps of one call: the data moves between the caller's phase map and _auxPhaseBuffer as the filters
-// that cannot work in place write into the other one.
-struct PhaseMaps
-{
-    std::int16_t* current;
-    std::int16_t* other;
-    bool inAux = false;
-
-    void swap()
-    {
-        std::swap(current, other);
-        inAux = !inAux;
-    }
-};
+} // namespace
 
 // Made only by filterAndOutput, which holds the processor's lock: the constructor requires it, and the steps
 // require it as the lock of the reference member.
-class FilterChain
+class Processor::FilterChain
 {
+    // The maps of one call: the data moves between the caller's phase map and _auxPhaseBuffer as the filters
+    // that cannot work in place write into the other one.
+    struct PhaseMaps
+    {
+        std::int16_t* current;
+        std::int16_t* other;
+        bool inAux = false;
+
+        void swap()
+        {
+            std::swap(current, other);
+            inAux = !inAux;
+        }
+    };
+
 public:
-    FilterChain(Processor& processor, const FilterKernels& kernels, std::int16_t* confidence,
+    FilterChain(Processor& processor, const FilterKernels& kernels, float range, std::int16_t* confidence,
                 std::int16_t* phase) KESTRAVION_REQUIRES(processor._lock)
         : p(processor)
         , k(kernels)
+        , range(range)
         , confidence(confidence)
         , phase(phase)
         , maps{phase, processor._auxPhaseBuffer.get()}
@@ -194,7 +197,7 @@ private:
         const ShampooFilterArgs& args = p._processorData.shampooFilterArgs;
         std::int16_t* m = maps.current;
         // m x s is the distance in metres.
-        const float s = 0x1p-15F * p._processorData.range;
+        const float s = 0x1p-15F * range;
         float* sigmaX = p._shampooBuffer1.get();
         float* sigmaY = p._shampooBuffer2.get();
         float* data = p._shampooBuffer3.get();
@@ -296,6 +299,7 @@ private:
 
     Processor& p;
     const FilterKernels& k;
+    const float range;
     const std::int16_t* confidence;
     std::int16_t* phase;
     PhaseMaps maps;
@@ -304,15 +308,13 @@ private:
     std::size_t n;
 };
 
-} // namespace
-
-void filterAndOutput(Processor& p, const FilterKernels& kernels, std::int16_t* confidence,
-                     std::int16_t* phase, float* vertexPlanes, bool phaseWordCodes)
+void filterAndOutput(Processor& p, const FilterKernels& kernels, const FramePass& pass,
+                     std::int16_t* confidence, std::int16_t* phase, float* vertexPlanes, bool phaseWordCodes)
 {
     if (p._pixelCount <= 0 || !p._auxPhaseBuffer)
         return;
-    if (p._filtersEnabled)
-        FilterChain(p, kernels, confidence, phase).run();
+    if (pass.filters)
+        Processor::FilterChain(p, kernels, pass.range, confidence, phase).run();
     // Vertices need the rays, which the camera parameters bring; until then only the codes are written.
     float* vertices = p._rayPlanes ? vertexPlanes : nullptr;
     const OutputCodes codes{p._pixelCount,
@@ -321,14 +323,14 @@ void filterAndOutput(Processor& p, const FilterKernels& kernels, std::int16_t* c
                             p._saturationMask.get(),
                             phaseWordCodes ? p._flagMaskB.get() : p._flagMaskA.get(),
                             p._rayPlanes.get(),
-                            p._processorData.range};
+                            pass.range};
     kernels.applyOutputCodes(codes, phase, vertices);
 }
 
-void mirrorOutput(Processor& p, const FilterKernels& kernels, std::int16_t* confidence, std::int16_t* phase,
-                  float* vertexPlanes)
+void mirrorOutput(Processor& p, const FilterKernels& kernels, const FramePass& pass, std::int16_t* confidence,
+                  std::int16_t* phase, float* vertexPlanes)
 {
-    if (!p._mirrorOutput || p._pixelCount <= 0)
+    if (!pass.mirror || p._pixelCount <= 0)
         return;
     // The sizes as the frame's records carry them: their low 16 bits, signed.
     const int width = low16(p._processorData.width);

@@ -81,25 +81,26 @@ template <typename Level>
 DepthProcessor<Level>::~DepthProcessor() = default;
 
 template <typename Level>
-void DepthProcessor<Level>::processRawFrame(const std::uint16_t* firstWords, const std::uint16_t* secondWords,
-                                            std::int16_t* confidence, std::int16_t* phase,
-                                            float* vertexPlanes)
+void DepthProcessor<Level>::processRawFrame(const FramePass& pass, const std::uint16_t* firstWords,
+                                            const std::uint16_t* secondWords, std::int16_t* confidence,
+                                            std::int16_t* phase, float* vertexPlanes)
 {
     if (_pixelCount <= 0)
         return;
     // Vertices need the rays, which arrive with the camera parameters.
     if (!_rayPlanes)
         vertexPlanes = nullptr;
-    if (decodeRawFrame(firstWords, secondWords, confidence, phase, vertexPlanes))
-        filterAndOutput(confidence, phase, vertexPlanes);
-    mirrorMaps(confidence, phase, vertexPlanes);
+    if (decodeRawFrame(pass, firstWords, secondWords, confidence, phase, vertexPlanes))
+        filterAndOutput(pass, confidence, phase, vertexPlanes);
+    mirrorMaps(pass, confidence, phase, vertexPlanes);
 }
 
 template <typename Level>
-bool DepthProcessor<Level>::decodeRawFrame(const std::uint16_t* firstWords, const std::uint16_t* secondWords,
-                                           std::int16_t* confidence, std::int16_t* phase, float* vertexPlanes)
+bool DepthProcessor<Level>::decodeRawFrame(const FramePass& pass, const std::uint16_t* firstWords,
+                                           const std::uint16_t* secondWords, std::int16_t* confidence,
+                                           std::int16_t* phase, float* vertexPlanes)
 {
-    const RawFormat format = rawFormatOf(_fourCC.code);
+    const RawFormat format = rawFormatOf(pass.format.code);
     if (format == RawFormat::none || _pixelCount <= 0)
         return false;
     const bool filtered = continuesToFilterStage(format);
@@ -108,10 +109,10 @@ bool DepthProcessor<Level>::decodeRawFrame(const std::uint16_t* firstWords, cons
         return false;
     const RawFrameDecoding decoding{
             format,
-            _fourCC.flag,
+            pass.format.flag,
             _pixelCount,
-            wrap16(_processorData.confidenceThreshold),
-            _phaseOffset,
+            wrap16(pass.confidenceThreshold),
+            pass.phaseOffset,
             _activeGradientTable,
             cyclicTableInUse(*_activeCyclicErrorTable),
             format == RawFormat::statusInPhaseQuadrature && _processorData.laserGeometryEnabled &&
@@ -119,7 +120,7 @@ bool DepthProcessor<Level>::decodeRawFrame(const std::uint16_t* firstWords, cons
                     ? _activeLaserGeometry.element
                     : nullptr,
             _rayPlanes.get(),
-            _processorData.range,
+            pass.range,
             _processorData.maxRawDepthValue,
             _processorData.outputScale,
             _lowConfidenceMask.get(),
@@ -127,31 +128,33 @@ bool DepthProcessor<Level>::decodeRawFrame(const std::uint16_t* firstWords, cons
             _flagMaskA.get(),
             _flagMaskB.get(),
     };
-    Level::kernels().decodeRawFrame(decoding, firstWords, _fourCC.flag ? firstWords + 8 : secondWords,
+    Level::kernels().decodeRawFrame(decoding, firstWords, pass.format.flag ? firstWords + 8 : secondWords,
                                     confidence, phase, vertexPlanes);
     return filtered;
 }
 
 template <typename Level>
-void DepthProcessor<Level>::filterAndOutput(std::int16_t* confidence, std::int16_t* phase,
-                                            float* vertexPlanes)
+void DepthProcessor<Level>::filterAndOutput(const FramePass& pass, std::int16_t* confidence,
+                                            std::int16_t* phase, float* vertexPlanes)
 {
-    Calc::filterAndOutput(*this, filterKernelsOfLevel(Level::level), confidence, phase, vertexPlanes,
-                          _fourCC.code == Core::FOURCC_I8CP);
+    Calc::filterAndOutput(*this, filterKernelsOfLevel(Level::level), pass, confidence, phase, vertexPlanes,
+                          pass.format.code == Core::FOURCC_I8CP);
 }
 
 template <typename Level>
-void DepthProcessor<Level>::mirrorMaps(std::int16_t* confidence, std::int16_t* phase, float* vertexPlanes)
+void DepthProcessor<Level>::mirrorMaps(const FramePass& pass, std::int16_t* confidence, std::int16_t* phase,
+                                       float* vertexPlanes)
 {
-    mirrorOutput(*this, filterKernelsOfLevel(Level::level), confidence, phase, vertexPlanes);
+    mirrorOutput(*this, filterKernelsOfLevel(Level::level), pass, confidence, phase, vertexPlanes);
 }
 
 template <typename Level>
-void DepthProcessor<Level>::extractUpperNibbles(const std::uint16_t* raw, const void*, std::uint16_t* out)
+void DepthProcessor<Level>::extractUpperNibbles(const FramePass& pass, const std::uint16_t* raw, const void*,
+                                                std::uint16_t* out)
 {
-    if (_fourCC.code != Core::FOURCC_TI32)
+    if (pass.format.code != Core::FOURCC_TI32)
         return;
-    Level::kernels().extractUpperNibbles(raw, out, _pixelCount, _fourCC.flag);
+    Level::kernels().extractUpperNibbles(raw, out, _pixelCount, pass.format.flag);
 }
 
 template <typename Level>
@@ -221,12 +224,12 @@ void DepthProcessor<Level>::extractMetadataBits(const std::int16_t* raw, std::ui
 }
 
 template <typename Level>
-void DepthProcessor<Level>::decodePhaseConfidenceFrame(const std::uint16_t* raw, std::int16_t* confidence,
-                                                       std::int16_t* phase)
+void DepthProcessor<Level>::decodePhaseConfidenceFrame(const FramePass& pass, const std::uint16_t* raw,
+                                                       std::int16_t* confidence, std::int16_t* phase)
 {
-    if (_fourCC.code != Core::FOURCC_I8CP || !_activeGradientTable)
+    if (pass.format.code != Core::FOURCC_I8CP || !_activeGradientTable)
         return;
-    const PhaseDecodeSettings settings{_pixelCount, wrap16(_processorData.confidenceThreshold), _phaseOffset,
+    const PhaseDecodeSettings settings{_pixelCount, wrap16(pass.confidenceThreshold), pass.phaseOffset,
                                        _activeGradientTable};
     Level::kernels().decodePhaseConfidenceFrame(settings, raw, confidence, phase);
 }

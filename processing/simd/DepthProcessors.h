@@ -36,10 +36,11 @@ public:
     explicit DepthProcessor(std::uint64_t flags);
     ~DepthProcessor() override;
 
-    void processRawFrame(const std::uint16_t* raw, const std::uint16_t* secondRaw, std::int16_t* confidence,
-                         std::int16_t* phase, float* vertexPlanes) override KESTRAVION_REQUIRES(_lock);
-    void extractUpperNibbles(const std::uint16_t* raw, const void* ignored, std::uint16_t* out) override
+    void processRawFrame(const FramePass& pass, const std::uint16_t* raw, const std::uint16_t* secondRaw,
+                         std::int16_t* confidence, std::int16_t* phase, float* vertexPlanes) override
             KESTRAVION_REQUIRES(_lock);
+    void extractUpperNibbles(const FramePass& pass, const std::uint16_t* raw, const void* ignored,
+                             std::uint16_t* out) override KESTRAVION_REQUIRES(_lock);
     void convertVerticesToMillimetres(const float* planes, std::int16_t* out) override
             KESTRAVION_REQUIRES(_lock);
     void interleaveVertices(const std::int16_t* planes, Vertex* out) override KESTRAVION_REQUIRES(_lock);
@@ -49,7 +50,7 @@ public:
     void smoothPhaseMap(std::int16_t* phase) override KESTRAVION_REQUIRES(_lock);
     void extractMetadataBits(const std::int16_t* raw, std::uint8_t* out, int wordOffset,
                              unsigned count) override KESTRAVION_REQUIRES(_lock);
-    void decodePhaseConfidenceFrame(const std::uint16_t* raw, std::int16_t* confidence,
+    void decodePhaseConfidenceFrame(const FramePass& pass, const std::uint16_t* raw, std::int16_t* confidence,
                                     std::int16_t* phase) override KESTRAVION_REQUIRES(_lock);
     void computeFPVertexPlanes(const std::int16_t* phase, float* planes) override KESTRAVION_REQUIRES(_lock);
     void computeDepthMap(const std::int16_t* phase, std::int16_t* depth) override KESTRAVION_REQUIRES(_lock);
@@ -70,12 +71,12 @@ public:
     // The stages of processRawFrame. decodeRawFrame writes confidence, phase, the mask planes and, for the
     // formats whose path ends there, vertices; true when the frame goes on to filterAndOutput (the filter
     // and output stages, which turn interim codes into final ones). mirrorMaps ends every call.
-    bool decodeRawFrame(const std::uint16_t* firstWords, const std::uint16_t* secondWords,
-                        std::int16_t* confidence, std::int16_t* phase, float* vertexPlanes)
-            KESTRAVION_REQUIRES(_lock);
-    void filterAndOutput(std::int16_t* confidence, std::int16_t* phase, float* vertexPlanes)
-            KESTRAVION_REQUIRES(_lock);
-    void mirrorMaps(std::int16_t* confidence, std::int16_t* phase, float* vertexPlanes)
+    bool decodeRawFrame(const FramePass& pass, const std::uint16_t* firstWords,
+                        const std::uint16_t* secondWords, std::int16_t* confidence, std::int16_t* phase,
+                        float* vertexPlanes) KESTRAVION_REQUIRES(_lock);
+    void filterAndOutput(const FramePass& pass, std::int16_t* confidence, std::int16_t* phase,
+                         float* vertexPlanes) KESTRAVION_REQUIRES(_lock);
+    void mirrorMaps(const FramePass& pass, std::int16_t* confidence, std::int16_t* phase, float* vertexPlanes)
             KESTRAVION_REQUIRES(_lock);
 
     // The filter stage's helpers, one copy per level; they use no member. Maps of any size: the border rules
@@ -88,6 +89,9 @@ public:
     static void filterPixelDensity(const std::int16_t* source, std::int16_t* destination, int width,
                                    int height, std::uint32_t maxBadNeighbors, std::int16_t invalidFrom,
                                    std::int16_t replacement);
+
+private:
+    friend class ProcessorInternals;
 
     std::vector<LaserGeometry> _laserGeometry KESTRAVION_GUARDED_BY(_lock);
     LaserGeometry _activeLaserGeometry KESTRAVION_GUARDED_BY(_lock);

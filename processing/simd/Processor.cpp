@@ -70,8 +70,9 @@ Processor::~Processor()
     releaseFilterBuffers();
 }
 
-void Processor::configure(const DepthProcessorData& data)
+void Processor::configure(const ProcessorSettings& settings)
 {
+    const DepthProcessorData& data = settings.stream;
     refuseFrameSize(data.width, data.height);
     Utils::Threading::RecursiveAutoLock guard(_lock);
     const int pixelCount = data.width * data.height;
@@ -84,11 +85,11 @@ void Processor::configure(const DepthProcessorData& data)
         _smoothingBuffer16.reset();
     }
     _processorData = data;
-    _fourCC = data.fourCC;
+    _mirrorOutput = settings.mirrorOutput;
     _pixelCount = pixelCount;
-    _driftFrameCount = 0;
-    _calibrationPhaseOffset = data.calibration.m_phaseOffset1.value;
-    _phaseOffset = _calibrationPhaseOffset;
+    _drift.frameCount = 0;
+    _drift.calibrationPhaseOffset = data.calibration.m_phaseOffset1.value;
+    _drift.phaseOffset = _drift.calibrationPhaseOffset;
     if (_processorData.eparSmootherFilterArgs.enabled && _processorData.shampooFilterArgs.enabled)
         _processorData.shampooFilterArgs.enabled = false;
     if (_processorData.tapFilterArgs.enabled && _processorData.confidenceTapFilterArgs.enabled)
@@ -101,6 +102,16 @@ void Processor::configure(const DepthProcessorData& data)
         releaseFrameBuffers();
         throw;
     }
+}
+
+FramePass Processor::framePass() const
+{
+    return {_processorData.fourCC,
+            _processorData.confidenceThreshold,
+            _drift.phaseOffset,
+            _processorData.range,
+            true,
+            _mirrorOutput};
 }
 
 void Processor::setCameraParameters(const StereoCameraParameters& parameters)
@@ -145,6 +156,7 @@ void Processor::selectCombinedCalibration()
 {
     Utils::Threading::RecursiveAutoLock guard(_lock);
     _activeCyclicErrorTable = &_cyclicErrorTable3;
+    _activeGradientTable = _gradientTable3.get();
 }
 
 void Processor::allocateFilterBuffers()

@@ -7,6 +7,9 @@
 #include "foundation/ThreadSafety.h"
 #include "plugin-framework/DepthProcessorData.h"
 #include "processing/calibration/CyclicErrorCorrectionTable.h"
+#include "processing/calibration/TemperatureDriftCompensation.h"
+#include "processing/simd/FramePass.h"
+#include "processing/simd/ProcessorSettings.h"
 
 #include <Kestravion/Values.h>
 
@@ -21,6 +24,9 @@ struct TapFilterData;
 struct ConfidenceTapFilterData;
 
 namespace Kestravion::Calc {
+
+struct FilterKernels;
+class ProcessorInternals;
 
 struct FreeDeleter
 {
@@ -73,10 +79,11 @@ struct ConfidenceTapFilterState
 // its last, so that no table is rebuilt under a frame in flight. Every rebuild (configure,
 // setCameraParameters, selectFrequency, selectCombinedCalibration, selectLaser, drift compensation) takes
 // the lock itself; it is recursive, so the owner may also rebuild from inside a frame (dealiasing and frame
-// metadata do). The passes require the lock held. Lock order: node server's data-buffer lock, data
-// processor, this lock.
+// metadata do). The passes and the getters require the lock held. Lock order: node server's data-buffer
+// lock, data processor, this lock.
 //
-// The members keep their settings-record names so that the data processor and the passes name them alike.
+// What holds across frames comes in through configure; what one frame or call chooses (the words' format,
+// the phase offset, what dealiasing changes) is the FramePass argument of the decoding calls.
 class Processor
 {
 public:
@@ -91,8 +98,9 @@ public:
     // is not positive, exceeds 32767 in width or height, a width not a multiple of 8 or a pixel count not a
     // multiple of 16. configure and setCameraParameters throw std::bad_alloc when a buffer cannot be had;
     // the processor then holds no frame-sized buffer and a pixel count of 0 (the passes write nothing)
-    // until the next successful configure.
-    void configure(const DepthProcessorData& data);
+    // until the next successful configure. Of two filters that cannot run together the settings keep one
+    // (the edge-preserving smoother before Shampoo, the confidence-tap filter before the tap filter).
+    void configure(const ProcessorSettings& settings);
     void setCameraParameters(const StereoCameraParameters& parameters);
     void computeRayPlanes(const StereoCameraParameters& parameters);
     void loadSystemCalibration();
@@ -101,21 +109,34 @@ public:
     bool buildGradientTable(std::int16_t* table, const ROM::GradientDistortionCorrectionData& record);
     bool computeGradientTable(std::int16_t* table, int width, int height,
                               const ROM::GradientDistortionCorrectionData& coefficients, int columns);
-    // The laser temperature of the readings, refined within a degree (the _drift* interpolator state).
+    // The laser temperature of the readings, refined within a degree (the interpolator's state moves).
     float interpolateLaserTemperature(const SensorValueArray& readings);
+    // Moves the phase offset of the next framePass() by the temperature drift of the frame's readings.
+    void compensateDrift(const SensorValueArray& readings);
     void selectFrequency(float mhz);
+    // The tables of the combined frame of two frequencies: the third cyclic-error table, no gradient.
     void selectCombinedCalibration();
     void allocateFilterBuffers() KESTRAVION_REQUIRES(_lock);
     void releaseFilterBuffers() KESTRAVION_REQUIRES(_lock);
     // fx the depth camera's focal length; the scale stays within 1 ... 32767 whatever fx is.
     void setupPhaseSmoothing(float fx) KESTRAVION_REQUIRES(_lock);
 
+    // The configured stream's pass: its format, threshold and range, the drift-compensated phase offset,
+    // filters on, mirroring as configured.
+    FramePass framePass() const KESTRAVION_REQUIRES(_lock);
+    // The settings record of the last configuration (with the filter conflicts resolved).
+    const DepthProcessorData& settings() const KESTRAVION_REQUIRES(_lock) { return _processorData; }
+    // The pixels each pass writes: 0 until a configuration succeeds.
+    int pixelCount() const KESTRAVION_REQUIRES(_lock) { return _pixelCount; }
+    // Whether the ray tables of the camera parameters are there: the vertex and UV passes need them.
+    bool hasRayTables() const KESTRAVION_REQUIRES(_lock) { return _rayPlanes != nullptr; }
+
     // The passes (the instruction-set classes implement them). The caller holds lock().
-    virtual void processRawFrame(const std::uint16_t* raw, const std::uint16_t* secondRaw,
-                                 std::int16_t* confidence, std::int16_t* phase, float* vertexPlanes)
-            KESTRAVION_REQUIRES(_lock) = 0;
-    virtual void extractUpperNibbles(const std::uint16_t* raw, const void* ignored, std::uint16_t* out)
-            KESTRAVION_REQUIRES(_lock) = 0;
+    virtual void processRawFrame(const FramePass& pass, const std::uint16_t* raw,
+                                 const std::uint16_t* secondRaw, std::int16_t* confidence,
+                                 std::int16_t* phase, float* vertexPlanes) KESTRAVION_REQUIRES(_lock) = 0;
+    virtual void extractUpperNibbles(const FramePass& pass, const std::uint16_t* raw, const void* ignored,
+                                     std::uint16_t* out) KESTRAVION_REQUIRES(_lock) = 0;
     virtual void convertVerticesToMillimetres(const float* planes, std::int16_t* out)
             KESTRAVION_REQUIRES(_lock) = 0;
     virtual void interleaveVertices(const std::int16_t* planes, Vertex* out) KESTRAVION_REQUIRES(_lock) = 0;
@@ -125,8 +146,9 @@ public:
     virtual void smoothPhaseMap(std::int16_t* phase) KESTRAVION_REQUIRES(_lock) = 0;
     virtual void extractMetadataBits(const std::int16_t* raw, std::uint8_t* out, int wordOffset,
                                      unsigned count) KESTRAVION_REQUIRES(_lock) = 0;
-    virtual void decodePhaseConfidenceFrame(const std::uint16_t* raw, std::int16_t* confidence,
-                                            std::int16_t* phase) KESTRAVION_REQUIRES(_lock) = 0;
+    virtual void decodePhaseConfidenceFrame(const FramePass& pass, const std::uint16_t* raw,
+                                            std::int16_t* confidence, std::int16_t* phase)
+            KESTRAVION_REQUIRES(_lock) = 0;
     virtual void computeFPVertexPlanes(const std::int16_t* phase, float* planes)
             KESTRAVION_REQUIRES(_lock) = 0;
     virtual void computeDepthMap(const std::int16_t* phase, std::int16_t* depth)
@@ -152,14 +174,31 @@ public:
     // SSE, SSE2, SSSE3, SSE4.1, SSE4.2 and AVX usable, in this order.
     static void queryCpuFeatures(bool* features);
 
+private:
+    // The level classes run their passes over these tables and buffers, and the filter stage over the
+    // work buffers; white-box tests and fuzz targets read them and plant tables of their own making through
+    // ProcessorInternals, which lives beside them and never in the library.
+    template <typename Level>
+    friend class DepthProcessor;
+    class FilterChain;
+    friend void filterAndOutput(Processor& p, const FilterKernels& kernels, const FramePass& pass,
+                                std::int16_t* confidence, std::int16_t* phase, float* vertexPlanes,
+                                bool phaseWordCodes) KESTRAVION_REQUIRES(p._lock);
+    friend void mirrorOutput(Processor& p, const FilterKernels& kernels, const FramePass& pass,
+                             std::int16_t* confidence, std::int16_t* phase, float* vertexPlanes)
+            KESTRAVION_REQUIRES(p._lock);
+    friend class ProcessorInternals;
+
+    void releaseFrameBuffers() KESTRAVION_REQUIRES(_lock);
+
     Utils::Threading::RecursiveMutex _lock;
 
-    FourCC _fourCC KESTRAVION_GUARDED_BY(_lock);
     DepthProcessorData _processorData KESTRAVION_GUARDED_BY(_lock);
-    std::int16_t _calibrationPhaseOffset KESTRAVION_GUARDED_BY(_lock) = 0;
-    int _driftFrameCount KESTRAVION_GUARDED_BY(_lock) = 0;
+    bool _mirrorOutput KESTRAVION_GUARDED_BY(_lock) = false;
     int _pixelCount KESTRAVION_GUARDED_BY(_lock) = 0;
-    std::int16_t _phaseOffset KESTRAVION_GUARDED_BY(_lock) = 0;
+    // The phase offsets and run counter of the drift compensation, and the laser temperature interpolator.
+    DriftCompensationState _drift KESTRAVION_GUARDED_BY(_lock);
+    LaserTemperatureState _laserTemperature KESTRAVION_GUARDED_BY(_lock);
     AlignedBuffer<float> _rayPlanes KESTRAVION_GUARDED_BY(_lock);
     AlignedBuffer<float> _colorRayPlanes KESTRAVION_GUARDED_BY(_lock);
     AlignedBuffer<std::int16_t> _gradientTable1 KESTRAVION_GUARDED_BY(_lock);
@@ -183,25 +222,15 @@ public:
     AlignedBuffer<float> _shampooBuffer5 KESTRAVION_GUARDED_BY(_lock);
     std::unique_ptr<TapFilterState> _tapFilter KESTRAVION_GUARDED_BY(_lock);
     std::unique_ptr<ConfidenceTapFilterState> _confidenceTapFilter KESTRAVION_GUARDED_BY(_lock);
-    bool _filtersEnabled KESTRAVION_GUARDED_BY(_lock) = true;
     AlignedBuffer<std::int16_t> _auxPhaseBuffer KESTRAVION_GUARDED_BY(_lock);
     AlignedBuffer<std::int16_t> _smoothingTemp KESTRAVION_GUARDED_BY(_lock);
-    bool _mirrorOutput KESTRAVION_GUARDED_BY(_lock) = false;
     AlignedBuffer<std::int16_t> _acosTable KESTRAVION_GUARDED_BY(_lock);
     AlignedBuffer<std::int32_t> _smoothingBuffer KESTRAVION_GUARDED_BY(_lock);
     AlignedBuffer<std::int16_t> _smoothingBuffer16 KESTRAVION_GUARDED_BY(_lock);
     int _smoothingScale KESTRAVION_GUARDED_BY(_lock) = 0;
-    std::uint8_t _driftLastWhole KESTRAVION_GUARDED_BY(_lock) = 0;
-    std::uint8_t _driftPrevWhole KESTRAVION_GUARDED_BY(_lock) = 0;
-    std::uint16_t _driftLastFraction KESTRAVION_GUARDED_BY(_lock) = 0;
-    std::uint16_t _driftFractionStep KESTRAVION_GUARDED_BY(_lock) = 0;
-
-private:
-    void releaseFrameBuffers() KESTRAVION_REQUIRES(_lock);
 };
 
-// Moves the processor's _phaseOffset by the temperature drift of the frame's readings, under its lock. Called
-// before the frame's passes; a null processor is ignored.
+// The processor's compensateDrift, called before the frame's passes; a null processor is ignored.
 void setTemperatureDriftCompensation(Processor* processor, const SensorValueArray& readings);
 
 // The depth processor of the best level that the processor, the operating system and

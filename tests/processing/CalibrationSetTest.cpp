@@ -3,6 +3,7 @@
 // that drift compensation moves until the next configuration. Run in the sandbox with a private, empty
 // calibration folder.
 #include "processing/simd/Processor.h"
+#include "processing/simd/ProcessorInternals.h"
 
 #include "CalibrationTesting.h"
 #include "support/WarningLog.h"
@@ -77,13 +78,14 @@ protected:
         Calc::Processor& p = *m_processor;
         RecursiveAutoLock guard(p.lock());
         const auto copy = [](const int16_t* table) { return std::vector<int16_t>(table, table + s_entries); };
-        return {copy(p._gradientTable1.get()), copy(p._gradientTable2.get()), copy(p._gradientTable3.get()),
-                copy(p._activeGradientTable)};
+        using Calc::ProcessorInternals;
+        return {copy(ProcessorInternals::gradientTable(p, 1)), copy(ProcessorInternals::gradientTable(p, 2)),
+                copy(ProcessorInternals::gradientTable(p, 3)), copy(ProcessorInternals::gradientTable(p, 0))};
     }
     int16_t phaseOffset()
     {
         RecursiveAutoLock guard(m_processor->lock());
-        return m_processor->_phaseOffset;
+        return m_processor->framePass().phaseOffset;
     }
 
     Kestravion::Test::PrivateCalibrationFolder m_folder;

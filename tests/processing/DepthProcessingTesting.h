@@ -58,13 +58,14 @@ public:
     // Runs inside processRawFrame, with the lock held: lets a test throw or look at the settings.
     std::function<void(RecordingProcessor&)> onRawFrame;
 
-    void processRawFrame(const std::uint16_t* raw, const std::uint16_t* secondRaw, std::int16_t* confidence,
-                         std::int16_t* phase, float* planes) override KESTRAVION_REQUIRES(_lock)
+    void processRawFrame(const Calc::FramePass& pass, const std::uint16_t* raw,
+                         const std::uint16_t* secondRaw, std::int16_t* confidence, std::int16_t* phase,
+                         float* planes) override KESTRAVION_REQUIRES(lock())
     {
-        record("processRawFrame", raw, secondRaw);
+        record("processRawFrame", raw, secondRaw, &pass);
         if (onRawFrame)
             onRawFrame(*this);
-        const auto n = static_cast<std::size_t>(_pixelCount);
+        const auto n = static_cast<std::size_t>(pixelCount());
         for (std::size_t k = 0; k < n; ++k) {
             phase[k] = static_cast<std::int16_t>(1000 + k % 1000);
             confidence[k] = 500;
@@ -76,41 +77,41 @@ public:
                 planes[2 * n + k] = 1.5F;
             }
     }
-    void extractUpperNibbles(const std::uint16_t*, const void*, std::uint16_t*) override
-            KESTRAVION_REQUIRES(_lock)
+    void extractUpperNibbles(const Calc::FramePass&, const std::uint16_t*, const void*,
+                             std::uint16_t*) override KESTRAVION_REQUIRES(lock())
     {}
     void convertVerticesToMillimetres(const float* planes, std::int16_t* out) override
-            KESTRAVION_REQUIRES(_lock)
+            KESTRAVION_REQUIRES(lock())
     {
         record("convertVerticesToMillimetres");
-        for (std::size_t k = 0; k < 3 * static_cast<std::size_t>(_pixelCount); ++k)
+        for (std::size_t k = 0; k < 3 * static_cast<std::size_t>(pixelCount()); ++k)
             out[k] = static_cast<std::int16_t>(planes[k] * 1000.0F);
     }
-    void interleaveVertices(const std::int16_t* planes, Vertex* out) override KESTRAVION_REQUIRES(_lock)
+    void interleaveVertices(const std::int16_t* planes, Vertex* out) override KESTRAVION_REQUIRES(lock())
     {
         record("interleaveVertices");
-        const auto n = static_cast<std::size_t>(_pixelCount);
+        const auto n = static_cast<std::size_t>(pixelCount());
         for (std::size_t k = 0; k < n; ++k)
             out[k] = Vertex{planes[k], planes[n + k], planes[2 * n + k]};
     }
-    void interleaveFPVertices(const float* planes, FPVertex* out) override KESTRAVION_REQUIRES(_lock)
+    void interleaveFPVertices(const float* planes, FPVertex* out) override KESTRAVION_REQUIRES(lock())
     {
         record("interleaveFPVertices");
-        const auto n = static_cast<std::size_t>(_pixelCount);
+        const auto n = static_cast<std::size_t>(pixelCount());
         for (std::size_t k = 0; k < n; ++k)
             out[k] = FPVertex{planes[k], planes[n + k], planes[2 * n + k]};
     }
     void computeUVMap(const float* planes, UV* out, const StereoCameraParameters*) override
-            KESTRAVION_REQUIRES(_lock)
+            KESTRAVION_REQUIRES(lock())
     {
         record("computeUVMap");
-        const auto n = static_cast<std::size_t>(_pixelCount);
+        const auto n = static_cast<std::size_t>(pixelCount());
         for (std::size_t k = 0; k < n; ++k)
             out[k] = UV{planes[k] / planes[2 * n + k], planes[n + k] / planes[2 * n + k]};
     }
-    void smoothPhaseMap(std::int16_t*) override KESTRAVION_REQUIRES(_lock) { record("smoothPhaseMap"); }
+    void smoothPhaseMap(std::int16_t*) override KESTRAVION_REQUIRES(lock()) { record("smoothPhaseMap"); }
     void extractMetadataBits(const std::int16_t* raw, std::uint8_t* out, int wordOffset,
-                             unsigned count) override KESTRAVION_REQUIRES(_lock)
+                             unsigned count) override KESTRAVION_REQUIRES(lock())
     {
         record("extractMetadataBits");
         const std::int16_t* words = raw + 2 * static_cast<std::ptrdiff_t>(wordOffset);
@@ -122,65 +123,68 @@ public:
         }
     }
     // Like the real passes, decodes phase-and-confidence words only.
-    void decodePhaseConfidenceFrame(const std::uint16_t* raw, std::int16_t* confidence,
-                                    std::int16_t* phase) override KESTRAVION_REQUIRES(_lock)
+    void decodePhaseConfidenceFrame(const Calc::FramePass& pass, const std::uint16_t* raw,
+                                    std::int16_t* confidence, std::int16_t* phase) override
+            KESTRAVION_REQUIRES(lock())
     {
-        record("decodePhaseConfidenceFrame", raw);
-        if (_fourCC.code != Core::FOURCC_I8CP)
+        record("decodePhaseConfidenceFrame", raw, nullptr, &pass);
+        if (pass.format.code != Core::FOURCC_I8CP)
             return;
-        for (std::size_t k = 0; k < static_cast<std::size_t>(_pixelCount); ++k) {
+        for (std::size_t k = 0; k < static_cast<std::size_t>(pixelCount()); ++k) {
             phase[k] = 2000;
             confidence[k] = 600;
         }
     }
-    void computeFPVertexPlanes(const std::int16_t*, float* planes) override KESTRAVION_REQUIRES(_lock)
+    void computeFPVertexPlanes(const std::int16_t*, float* planes) override KESTRAVION_REQUIRES(lock())
     {
         record("computeFPVertexPlanes");
-        const auto n = static_cast<std::size_t>(_pixelCount);
+        const auto n = static_cast<std::size_t>(pixelCount());
         for (std::size_t k = 0; k < n; ++k) {
             planes[k] = 0.25F;
             planes[n + k] = 0.5F;
             planes[2 * n + k] = 1.5F;
         }
     }
-    void computeDepthMap(const std::int16_t*, std::int16_t* depth) override KESTRAVION_REQUIRES(_lock)
+    void computeDepthMap(const std::int16_t*, std::int16_t* depth) override KESTRAVION_REQUIRES(lock())
     {
         record("computeDepthMap");
-        for (std::size_t k = 0; k < static_cast<std::size_t>(_pixelCount); ++k)
+        for (std::size_t k = 0; k < static_cast<std::size_t>(pixelCount()); ++k)
             depth[k] = 1500;
     }
-    void deinterleaveBlocks(const std::int16_t*, std::int16_t*) override KESTRAVION_REQUIRES(_lock)
+    void deinterleaveBlocks(const std::int16_t*, std::int16_t*) override KESTRAVION_REQUIRES(lock())
     {
         record("deinterleaveBlocks");
     }
-    void deinterleaveBlocksScalar(const std::int16_t*, std::int16_t*) override KESTRAVION_REQUIRES(_lock) {}
+    void deinterleaveBlocksScalar(const std::int16_t*, std::int16_t*) override KESTRAVION_REQUIRES(lock()) {}
     void accumulateSubFrame(const std::int16_t*, std::int16_t*, std::int8_t*) override
-            KESTRAVION_REQUIRES(_lock)
+            KESTRAVION_REQUIRES(lock())
     {
         record("accumulateSubFrame");
     }
     bool shouldRestartAccumulation(int, int, int) override { return false; }
-    void computeIQ(const std::int16_t*, std::int16_t*) override KESTRAVION_REQUIRES(_lock)
+    void computeIQ(const std::int16_t*, std::int16_t*) override KESTRAVION_REQUIRES(lock())
     {
         record("computeIQ");
     }
-    void computeIQScalar(const std::int16_t*, std::int16_t*) override KESTRAVION_REQUIRES(_lock) {}
+    void computeIQScalar(const std::int16_t*, std::int16_t*) override KESTRAVION_REQUIRES(lock()) {}
     void setLaserGeometry(const std::vector<LaserPosition>*, const float*,
-                          const IntrinsicParameters*) override KESTRAVION_REQUIRES(_lock)
+                          const IntrinsicParameters*) override KESTRAVION_REQUIRES(lock())
     {}
     void selectLaser(int activeLaser) override
     {
-        Utils::Threading::RecursiveAutoLock guard(_lock);
+        Utils::Threading::RecursiveAutoLock guard(lock());
         record("selectLaser:" + std::to_string(activeLaser));
     }
 
 private:
-    void record(const std::string& pass, const void* first = nullptr, const void* second = nullptr)
-            KESTRAVION_REQUIRES(_lock)
+    // The format and threshold of the call's pass, or of the configured stream for a call without one.
+    void record(const std::string& pass, const void* first = nullptr, const void* second = nullptr,
+                const Calc::FramePass* framePass = nullptr) KESTRAVION_REQUIRES(lock())
     {
+        const Calc::FramePass used = framePass ? *framePass : this->framePass();
         Utils::Threading::AutoLock guard(m_callsLock);
-        m_calls.push_back({pass, _fourCC.code, first, second, _processorData.confidenceThreshold,
-                           _processorData.binningArgs.mode});
+        m_calls.push_back({pass, used.format.code, first, second, used.confidenceThreshold,
+                           settings().binningArgs.mode});
     }
 
     mutable Utils::Threading::Mutex m_callsLock;

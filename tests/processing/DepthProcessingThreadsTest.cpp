@@ -39,15 +39,15 @@ TEST(DepthProcessingThreads, ConfigurationCallsNeverMeetAFrameHalfWay)
     std::atomic<int> inconsistent{0};
     // Halfway through the decoding the settings must still be those the frame started with.
     recorder->onRawFrame = [&inconsistent](RecordingProcessor& processor) {
-        processor._lock.assertHeld();
-        const int pixels = processor._pixelCount;
-        const std::int32_t threshold = processor._processorData.confidenceThreshold;
-        const std::uint32_t code = processor._processorData.fourCC.code;
+        processor.lock().assertHeld();
+        const int pixels = processor.pixelCount();
+        const std::int32_t threshold = processor.settings().confidenceThreshold;
+        const std::uint32_t code = processor.settings().fourCC.code;
         std::this_thread::sleep_for(std::chrono::microseconds(200));
         const bool matches = (threshold == 11 && pixels == 512 && code == Core::FOURCC_PIQ) ||
                              (threshold == 22 && pixels == largest && code == Core::FOURCC_I8IQ);
-        if (!matches || processor._pixelCount != pixels ||
-            processor._processorData.confidenceThreshold != threshold)
+        if (!matches || processor.pixelCount() != pixels ||
+            processor.settings().confidenceThreshold != threshold)
             ++inconsistent;
     };
     Utils::SmartPtr<DepthFrameNode> node(new DepthFrameNode(

@@ -6,6 +6,7 @@
 #include "DepthDecodeModel.h"
 #include "DepthProcessorTesting.h"
 #include "GuardedMap.h"
+#include "ProcessorInternals.h"
 
 #include <gtest/gtest.h>
 
@@ -117,8 +118,8 @@ inline void setActiveLaserGeometry(Calc::Processor& processor, const Calc::Laser
     auto set = [&](auto* typed) {
         if (!typed)
             return false;
-        Utils::Threading::RecursiveAutoLock guard(typed->_lock);
-        typed->_activeLaserGeometry = geometry;
+        Utils::Threading::RecursiveAutoLock guard(typed->lock());
+        Calc::ProcessorInternals::activeLaserGeometry(*typed) = geometry;
         return true;
     };
     const bool known = set(dynamic_cast<Calc::SSEProcessor*>(&processor)) ||
@@ -136,6 +137,15 @@ struct PreparedProcessor
     bool laser = false;
     Calc::LaserGeometry geometry;
     DecodeModelInput tables;
+
+    // The configured stream's pass with the case's phase offset; the caller holds the processor's lock.
+    Calc::FramePass pass() const
+    {
+        processor->lock().assertHeld();
+        Calc::FramePass pass = processor->framePass();
+        pass.phaseOffset = tables.phaseOffset;
+        return pass;
+    }
 
     DecodeModelInput model(const RawFrame& raw, bool vertices) const
     {
@@ -166,16 +176,16 @@ inline PreparedProcessor prepare(const ProcessorLevel& level, const Format& form
     p.setCameraParameters(camera);
     Utils::Threading::RecursiveAutoLock guard(p.lock());
     const int n = width * height;
-    p._phaseOffset = settings.phaseOffset;
     std::mt19937 random(static_cast<unsigned>(n));
     std::uniform_int_distribution<int> correction(-150, 150);
+    std::int16_t* gradient = Calc::ProcessorInternals::gradientTable(p, 0);
     for (int i = 0; i < n; ++i)
-        p._activeGradientTable[i] = static_cast<std::int16_t>(settings.gradient ? correction(random) : 0);
+        gradient[i] = static_cast<std::int16_t>(settings.gradient ? correction(random) : 0);
+    Calc::CyclicErrorCorrectionTable& cyclic = *Calc::ProcessorInternals::cyclicErrorTable(p, 0);
     if (settings.cyclicTable)
-        EXPECT_TRUE(p._activeCyclicErrorTable->update(
-                {ROM::CYCLIC_ERROR_C2S2C4S4, {0.01F, -0.02F, 0.005F, 0.003F}}));
+        EXPECT_TRUE(cyclic.update({ROM::CYCLIC_ERROR_C2S2C4S4, {0.01F, -0.02F, 0.005F, 0.003F}}));
     else
-        EXPECT_TRUE(p._activeCyclicErrorTable->update({ROM::CYCLIC_ERROR_NONE, {}}));
+        EXPECT_TRUE(cyclic.update({ROM::CYCLIC_ERROR_NONE, {}}));
     prepared.geometry = Calc::computeLaserGeometry(s_laser, s_pixelSize, camera.depthIntrinsics, data.range);
 
     DecodeModelInput& m = prepared.tables;
@@ -184,9 +194,9 @@ inline PreparedProcessor prepare(const ProcessorLevel& level, const Format& form
     m.pixelCount = n;
     m.confidenceThreshold = settings.confidenceThreshold;
     m.phaseOffset = settings.phaseOffset;
-    m.gradient = p._activeGradientTable;
-    m.cyclicCentre = settings.cyclicTable ? p._activeCyclicErrorTable->centre : nullptr;
-    m.rays = p._rayPlanes.get();
+    m.gradient = gradient;
+    m.cyclicCentre = settings.cyclicTable ? cyclic.centre : nullptr;
+    m.rays = Calc::ProcessorInternals::rayPlanes(p);
     m.range = data.range;
     m.maxRawDepthValue = settings.maxRawDepthValue;
     m.outputScale = settings.outputScale;

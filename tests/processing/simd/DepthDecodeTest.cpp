@@ -44,15 +44,16 @@ void run(PreparedProcessor& prepared, const RawFrame& raw, bool vertices, LevelO
     RecursiveAutoLock guard(p.lock());
     float* planes = vertices ? out.vertices.get() : nullptr;
     if (wholePass) {
-        p.processRawFrame(raw.first.get(), raw.secondWords(), out.confidence.get(), out.phase.get(), planes);
+        p.processRawFrame(prepared.pass(), raw.first.get(), raw.secondWords(), out.confidence.get(),
+                          out.phase.get(), planes);
     } else {
         // decodeRawFrame is a member of the level classes; reach it through whichever this one is.
         auto decode = [&](auto* level) {
             if (!level)
                 return false;
-            RecursiveAutoLock levelGuard(level->_lock);
-            out.continues = level->decodeRawFrame(raw.first.get(), raw.secondWords(), out.confidence.get(),
-                                                  out.phase.get(), planes);
+            RecursiveAutoLock levelGuard(level->lock());
+            out.continues = level->decodeRawFrame(prepared.pass(), raw.first.get(), raw.secondWords(),
+                                                  out.confidence.get(), out.phase.get(), planes);
             return true;
         };
         const bool known = decode(typed) || decode(dynamic_cast<Calc::SSSE3Processor*>(&p)) ||
@@ -61,10 +62,10 @@ void run(PreparedProcessor& prepared, const RawFrame& raw, bool vertices, LevelO
                            decode(dynamic_cast<Calc::AVXProcessor*>(&p));
         ASSERT_TRUE(known);
     }
-    const std::int16_t* planesOfMasks[4] = {p._lowConfidenceMask.get(), p._saturationMask.get(),
-                                            p._flagMaskA.get(), p._flagMaskB.get()};
-    for (int k = 0; k < 4; ++k)
-        out.masks[k].assign(planesOfMasks[k], planesOfMasks[k] + p._pixelCount);
+    for (int k = 0; k < 4; ++k) {
+        const std::int16_t* mask = Calc::ProcessorInternals::mask(p, k);
+        out.masks[k].assign(mask, mask + p.pixelCount());
+    }
 }
 
 template <typename T>
@@ -381,8 +382,9 @@ TEST(DecodeFrames, UnknownFormatsAndUnconfiguredProcessorsWriteNothing)
 
         const std::unique_ptr<Processor> fresh = level.make();
         RecursiveAutoLock guard(fresh->lock());
-        fresh->_fourCC = {Core::FOURCC_I8IQ, false, 4};
-        fresh->processRawFrame(raw.first.get(), raw.second.get(), out.confidence.get(), out.phase.get(),
+        Calc::FramePass pass = fresh->framePass();
+        pass.format = {Core::FOURCC_I8IQ, false, 4};
+        fresh->processRawFrame(pass, raw.first.get(), raw.second.get(), out.confidence.get(), out.phase.get(),
                                out.vertices.get());
         EXPECT_TRUE(out.confidence.untouched() && out.phase.untouched() && out.vertices.untouched())
                 << level.name;

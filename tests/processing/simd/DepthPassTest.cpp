@@ -59,12 +59,14 @@ TEST_P(DepthPassTest, DecodesPhaseAndConfidenceWithCodesInPriority)
     };
     Processor& p = *processor;
     RecursiveAutoLock guard(p.lock());
-    p._fourCC.code = Core::FOURCC_I8CP;
+    Calc::FramePass pass = p.framePass();
+    pass.format.code = Core::FOURCC_I8CP;
+    std::int16_t* gradient = Calc::ProcessorInternals::gradientTable(p, 0);
     for (const DecodeCase& c : cases) {
         SCOPED_TRACE(c.name);
-        p._phaseOffset = c.offset;
+        pass.phaseOffset = c.offset;
         for (int i = 0; i < s_pixels; ++i)
-            p._activeGradientTable[i] = c.gradient;
+            gradient[i] = c.gradient;
         auto raw = alignedMap<std::uint16_t>(2 * s_pixels);
         for (int block = 0; block < s_pixels / 8; ++block) {
             for (int i = 0; i < 8; ++i) {
@@ -74,7 +76,7 @@ TEST_P(DepthPassTest, DecodesPhaseAndConfidenceWithCodesInPriority)
         }
         auto confidence = alignedMap<std::int16_t>(s_pixels);
         auto phase = alignedMap<std::int16_t>(s_pixels);
-        p.decodePhaseConfidenceFrame(raw.get(), confidence.get(), phase.get());
+        p.decodePhaseConfidenceFrame(pass, raw.get(), confidence.get(), phase.get());
         for (int i = 0; i < s_pixels; ++i) {
             ASSERT_EQ(confidence[i], c.confidence) << "pixel " << i;
             ASSERT_EQ(phase[i], c.phase) << "pixel " << i;
@@ -86,14 +88,15 @@ TEST_P(DepthPassTest, FormatPassesWriteNothingForOtherFormats)
 {
     Processor& p = *processor;
     RecursiveAutoLock guard(p.lock());
-    p._fourCC.code = Core::FOURCC_I8IQ;
+    Calc::FramePass pass = p.framePass();
+    pass.format.code = Core::FOURCC_I8IQ;
     auto raw = alignedMap<std::uint16_t>(2 * s_pixels);
     auto out = alignedMap<std::uint16_t>(s_pixels);
     auto phase = alignedMap<std::int16_t>(s_pixels);
     out[0] = 77;
     phase[0] = 77;
-    p.extractUpperNibbles(raw.get(), nullptr, out.get());
-    p.decodePhaseConfidenceFrame(raw.get(), reinterpret_cast<std::int16_t*>(out.get()), phase.get());
+    p.extractUpperNibbles(pass, raw.get(), nullptr, out.get());
+    p.decodePhaseConfidenceFrame(pass, raw.get(), reinterpret_cast<std::int16_t*>(out.get()), phase.get());
     EXPECT_EQ(out[0], 77);
     EXPECT_EQ(phase[0], 77);
 }
@@ -102,10 +105,11 @@ TEST_P(DepthPassTest, ExtractsUpperNibblesOfOneOrTwoBlockFrames)
 {
     Processor& p = *processor;
     RecursiveAutoLock guard(p.lock());
-    p._fourCC.code = Core::FOURCC_TI32;
+    Calc::FramePass pass = p.framePass();
+    pass.format.code = Core::FOURCC_TI32;
     for (bool twoBlocks : {false, true}) {
         SCOPED_TRACE(twoBlocks ? "two blocks" : "one block");
-        p._fourCC.flag = twoBlocks;
+        pass.format.flag = twoBlocks;
         auto raw = alignedMap<std::uint16_t>(2 * s_pixels);
         const int step = twoBlocks ? 16 : 8;
         for (int i = 0; i < s_pixels; ++i) {
@@ -114,7 +118,7 @@ TEST_P(DepthPassTest, ExtractsUpperNibblesOfOneOrTwoBlockFrames)
                 raw[(i / 8) * step + 8 + i % 8] = 0xF000; // the second block is not read
         }
         auto out = alignedMap<std::uint16_t>(s_pixels);
-        p.extractUpperNibbles(raw.get(), nullptr, out.get());
+        p.extractUpperNibbles(pass, raw.get(), nullptr, out.get());
         for (int i = 0; i < s_pixels; ++i)
             ASSERT_EQ(out[i], i % 16) << "pixel " << i;
     }
@@ -254,8 +258,8 @@ TEST_P(DepthPassTest, ProjectsPhasesToVerticesAndDepth)
     auto depth = alignedMap<std::int16_t>(s_pixels);
     p.computeFPVertexPlanes(phase.get(), planes.get());
     p.computeDepthMap(phase.get(), depth.get());
-    const float f = p._processorData.range;
-    const float* rays = p._rayPlanes.get();
+    const float f = p.settings().range;
+    const float* rays = Calc::ProcessorInternals::rayPlanes(p);
     for (int i = 0; i < s_pixels; ++i) {
         SCOPED_TRACE(i);
         if (i < 6) {
@@ -350,9 +354,10 @@ TEST_P(DepthPassTest, ProjectsIntoTheColourImageAndMarksWhatFallsOutside)
     auto planes = alignedMap<float>(3 * s_pixels);
     for (int i = 0; i < s_pixels; ++i) {
         const Case& c = cases[i % std::size(cases)];
-        p._colorRayPlanes[i] = c.rayX;
-        p._colorRayPlanes[s_pixels + i] = c.rayY;
-        p._colorRayPlanes[2 * s_pixels + i] = c.rayZ;
+        float* colorRays = Calc::ProcessorInternals::colorRayPlanes(p);
+        colorRays[i] = c.rayX;
+        colorRays[s_pixels + i] = c.rayY;
+        colorRays[2 * s_pixels + i] = c.rayZ;
         planes[2 * s_pixels + i] = c.z;
     }
     auto uv = alignedMap<UV>(s_pixels);
@@ -374,7 +379,7 @@ TEST_P(DepthPassTest, SmoothsOnlyValidPixelsAwayFromInvalidOnes)
     RecursiveAutoLock guard(p.lock());
     p.configure(depthSettings(width, height));
     p.setCameraParameters(cameraFor(width, height));
-    const int threshold = 32767 / p._smoothingScale + 1;
+    const int threshold = 32767 / Calc::ProcessorInternals::smoothingScale(p) + 1;
 
     struct Case
     {

@@ -4,6 +4,8 @@
 
 #include "processing/simd/DepthProcessors.h"
 
+#include "ProcessorInternals.h"
+
 #include <cstddef>
 #include <cstring>
 #include <memory>

@@ -136,14 +136,15 @@ TEST(FilterAllocation, FramesAfterTheFirstAllocateNothing)
                 RecursiveAutoLock guard(p->lock());
                 DepthProcessorData settings = filterSettings(width, height, bits, binning);
                 settings.fourCC = {Core::FOURCC_I8IQ, false, 4};
-                p->configure(settings);
+                p->configure({settings, true});
                 p->setCameraParameters(cameraFor(width, height));
-                p->_mirrorOutput = true;
-                p->processRawFrame(raw.get(), raw.get() + n, confidence.get(), phase.get(), vertices.get());
+                const Calc::FramePass pass = p->framePass();
+                p->processRawFrame(pass, raw.get(), raw.get() + n, confidence.get(), phase.get(),
+                                   vertices.get());
                 s_allocations = 0;
                 s_counting = true;
                 for (int frame = 0; frame < 4; ++frame)
-                    p->processRawFrame(raw.get(), raw.get() + n, confidence.get(), phase.get(),
+                    p->processRawFrame(pass, raw.get(), raw.get() + n, confidence.get(), phase.get(),
                                        vertices.get());
                 s_counting = false;
                 EXPECT_EQ(s_allocations.load(), 0);

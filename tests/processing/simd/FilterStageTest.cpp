@@ -36,16 +36,19 @@ struct CallMaps
 
 // One frame through the processor's stages, as processRawFrame runs them after decoding.
 void runStages(Calc::Processor& p, int level, const Model::DecodedFrame& frame, bool phaseWordCodes,
-               CallMaps& maps) KESTRAVION_REQUIRES(p._lock)
+               CallMaps& maps, bool filters = true) KESTRAVION_REQUIRES(p.lock())
 {
     const std::size_t bytes = maps.n * sizeof(std::int16_t);
-    std::memcpy(p._lowConfidenceMask.get(), frame.lowConfidence.data(), bytes);
-    std::memcpy(p._saturationMask.get(), frame.saturated.data(), bytes);
-    std::memcpy(p._flagMaskA.get(), frame.markers.data(), bytes);
-    std::memcpy(p._flagMaskB.get(), frame.phaseWords.data(), bytes);
+    using Calc::ProcessorInternals;
+    std::memcpy(ProcessorInternals::mask(p, 0), frame.lowConfidence.data(), bytes);
+    std::memcpy(ProcessorInternals::mask(p, 1), frame.saturated.data(), bytes);
+    std::memcpy(ProcessorInternals::mask(p, 2), frame.markers.data(), bytes);
+    std::memcpy(ProcessorInternals::mask(p, 3), frame.phaseWords.data(), bytes);
     const Calc::FilterKernels& kernels = Calc::filterKernelsOfLevel(level);
-    Calc::filterAndOutput(p, kernels, maps.confidence.get(), maps.phase.get(), nullptr, phaseWordCodes);
-    Calc::mirrorOutput(p, kernels, maps.confidence.get(), maps.phase.get(), nullptr);
+    Calc::FramePass pass = p.framePass();
+    pass.filters = filters;
+    Calc::filterAndOutput(p, kernels, pass, maps.confidence.get(), maps.phase.get(), nullptr, phaseWordCodes);
+    Calc::mirrorOutput(p, kernels, pass, maps.confidence.get(), maps.phase.get(), nullptr);
 }
 
 // The model's result of one frame, filters on, without vertices or mirroring.
@@ -64,11 +67,10 @@ TEST(FilterStage, WithFiltersOffOnlyTheMasksAndRemovedPixelsGetCodes)
         std::unique_ptr<Calc::Processor> p = level.make();
         RecursiveAutoLock guard(p->lock());
         p->configure(settings);
-        p->_filtersEnabled = false;
         Model::DecodedFrame frame = decodedFrame(width, height, 5, 0);
         frame.phase[3] = 32001;
         CallMaps maps(frame);
-        runStages(*p, level.level, frame, false, maps);
+        runStages(*p, level.level, frame, false, maps, false);
         for (std::size_t i = 0; i < maps.n; ++i) {
             const bool masked = frame.lowConfidence[i] || frame.saturated[i] || frame.markers[i] || i == 3;
             if (!masked)
@@ -142,7 +144,7 @@ TEST(FilterStage, TemporalFiltersFollowTheFrameWhoseMapsMove)
                     // A changed confidence-tap value starts a new history, in both.
                     DepthProcessorData changed = settings;
                     changed.confidenceTapFilterArgs.maxIRDeltaDepthNoise = 200;
-                    p->_processorData.confidenceTapFilterArgs.maxIRDeltaDepthNoise = 200;
+                    Calc::ProcessorInternals::settings(*p).confidenceTapFilterArgs.maxIRDeltaDepthNoise = 200;
                     model.updateSettings(changed);
                 }
                 const Model::DecodedFrame frame = decodedFrame(width, height, 99, index);

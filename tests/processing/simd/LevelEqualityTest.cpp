@@ -72,7 +72,7 @@ struct RandomInput
 };
 
 PassOutputs runEveryPass(Processor& p, const RandomInput& in, int width, int height)
-        KESTRAVION_REQUIRES(p._lock)
+        KESTRAVION_REQUIRES(p.lock())
 {
     const std::size_t n = static_cast<std::size_t>(in.n);
     PassOutputs outputs;
@@ -81,19 +81,20 @@ PassOutputs runEveryPass(Processor& p, const RandomInput& in, int width, int hei
     p.configure(data);
     const StereoCameraParameters camera = cameraFor(width, height);
     p.setCameraParameters(camera);
-    p._phaseOffset = 1234;
-    std::memcpy(p._activeGradientTable, in.gradient.get(), n * 2);
+    Calc::FramePass pass = p.framePass();
+    pass.phaseOffset = 1234;
+    std::memcpy(Calc::ProcessorInternals::gradientTable(p, 0), in.gradient.get(), n * 2);
 
     auto confidence = alignedMap<std::int16_t>(n);
     auto phase = alignedMap<std::int16_t>(n);
-    p._fourCC = {Core::FOURCC_I8CP, false, 4};
-    p.decodePhaseConfidenceFrame(in.raw.get(), confidence.get(), phase.get());
+    pass.format = {Core::FOURCC_I8CP, false, 4};
+    p.decodePhaseConfidenceFrame(pass, in.raw.get(), confidence.get(), phase.get());
     keep(outputs, "decoded confidence", confidence.get(), n);
     keep(outputs, "decoded phase", phase.get(), n);
 
     auto nibbles = alignedMap<std::uint16_t>(n);
-    p._fourCC = {Core::FOURCC_TI32, true, 4};
-    p.extractUpperNibbles(in.raw.get(), nullptr, nibbles.get());
+    pass.format = {Core::FOURCC_TI32, true, 4};
+    p.extractUpperNibbles(pass, in.raw.get(), nullptr, nibbles.get());
     keep(outputs, "upper nibbles", nibbles.get(), n);
 
     std::vector<std::uint8_t> metadata(n / 8);
@@ -216,8 +217,9 @@ TEST_P(LevelEqualityTest, EveryLevelWritesTheSameBytes)
         const PassOutputs outputs = runEveryPass(p, input, width, height);
         if (reference.empty()) {
             reference = outputs;
-            const std::vector<std::int16_t> expected =
-                    smoothReference(input.phase.get(), width, height, p._smoothingScale, p._acosTable.get());
+            const std::vector<std::int16_t> expected = smoothReference(
+                    input.phase.get(), width, height, Calc::ProcessorInternals::smoothingScale(p),
+                    Calc::ProcessorInternals::acosTable(p));
             keep(reference, "smoothing reference", expected.data(), expected.size());
             EXPECT_EQ(reference["smoothed phase"], reference["smoothing reference"]);
             continue;

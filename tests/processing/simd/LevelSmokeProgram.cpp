@@ -41,10 +41,10 @@ int main(int argc, char** argv)
     settings[1].confidenceTapFilterArgs = {true, 100, 2000, 50, 10};
     settings[1].binningArgs.mode = 1;
     const StereoCameraParameters camera = Test::cameraFor(width, height);
-    p.configure(settings[0]);
+    p.configure({settings[0], true});
     p.setCameraParameters(camera);
     Utils::Threading::RecursiveAutoLock guard(p.lock());
-    p._mirrorOutput = true;
+    Calc::FramePass pass = p.framePass();
     auto raw = Test::alignedMap<std::uint16_t>(4 * n);
     for (std::size_t i = 0; i < 4 * n; ++i)
         raw[i] = static_cast<std::uint16_t>(i * 2654435761U >> 7);
@@ -60,18 +60,19 @@ int main(int argc, char** argv)
     std::uint8_t metadata[8] = {};
     for (const Core::FourCCs format : {Core::FOURCC_PIQ, Core::FOURCC_M8IQ, Core::FOURCC_I8CP,
                                        Core::FOURCC_I8CD, Core::FOURCC_TI32, Core::FOURCC_STLR}) {
-        p._fourCC = {format, false, 4};
-        p.processRawFrame(raw.get(), raw.get() + n, confidence.get(), phase.get(), planes.get());
+        pass.format = {format, false, 4};
+        p.processRawFrame(pass, raw.get(), raw.get() + n, confidence.get(), phase.get(), planes.get());
     }
-    p.configure(settings[1]);
+    p.configure({settings[1], true});
     p.setCameraParameters(camera);
     p.selectLaser(2);
-    p._fourCC = {Core::FOURCC_PIQ, false, 4};
-    p.processRawFrame(raw.get(), raw.get() + n, confidence.get(), phase.get(), planes.get());
-    p._fourCC = {Core::FOURCC_I8CP, false, 4};
-    p.decodePhaseConfidenceFrame(raw.get(), confidence.get(), phase.get());
-    p._fourCC = {Core::FOURCC_TI32, false, 4};
-    p.extractUpperNibbles(raw.get(), nullptr, reinterpret_cast<std::uint16_t*>(words.get()));
+    pass = p.framePass();
+    pass.format = {Core::FOURCC_PIQ, false, 4};
+    p.processRawFrame(pass, raw.get(), raw.get() + n, confidence.get(), phase.get(), planes.get());
+    pass.format = {Core::FOURCC_I8CP, false, 4};
+    p.decodePhaseConfidenceFrame(pass, raw.get(), confidence.get(), phase.get());
+    pass.format = {Core::FOURCC_TI32, false, 4};
+    p.extractUpperNibbles(pass, raw.get(), nullptr, reinterpret_cast<std::uint16_t*>(words.get()));
     p.extractMetadataBits(reinterpret_cast<const std::int16_t*>(raw.get()), metadata, 0, 8);
     p.accumulateSubFrame(reinterpret_cast<const std::int16_t*>(raw.get()), words.get(), counts.get());
     p.computeIQ(words.get(), millimetres.get());

@@ -77,9 +77,8 @@ void switchTo(PreparedProcessor& prepared, const Format& format, const DepthProc
 {
     Calc::Processor& p = *prepared.processor;
     RecursiveAutoLock guard(p.lock());
-    DepthProcessorData& d = p._processorData;
+    DepthProcessorData& d = Calc::ProcessorInternals::settings(p);
     d.fourCC = {format.code, false, 4};
-    p._fourCC = d.fourCC;
     d.laserGeometryEnabled = format.laser;
     d.confidenceFilterArgs = filters.confidenceFilterArgs;
     d.pixelDensityFilterArgs = filters.pixelDensityFilterArgs;
@@ -213,11 +212,8 @@ TEST_P(MainPassMatrix, EveryLevelMatchesTheModel)
                          (filterCase.binning ? " binned" : "") + (variant.mirror ? " mirrored" : "") +
                          (variant.vertices ? " with vertices" : ""));
             Model::FilterPipeline model(filters);
-            for (PreparedProcessor& level : prepared) {
+            for (PreparedProcessor& level : prepared)
                 switchTo(level, format, filters);
-                RecursiveAutoLock guard(level.processor->lock());
-                level.processor->_mirrorOutput = variant.mirror;
-            }
             for (int frame = 0; frame < 2; ++frame) {
                 std::optional<DecodeModelOutput>& decodedFrame = decoded[frame][variant.vertices];
                 if (!decodedFrame)
@@ -230,7 +226,9 @@ TEST_P(MainPassMatrix, EveryLevelMatchesTheModel)
                     CallMaps& out = maps[2 * l + static_cast<std::size_t>(frame)];
                     out.refill();
                     RecursiveAutoLock guard(p.lock());
-                    p.processRawFrame(raws[frame].first.get(), raws[frame].secondWords(),
+                    Calc::FramePass pass = prepared[l].pass();
+                    pass.mirror = variant.mirror;
+                    p.processRawFrame(pass, raws[frame].first.get(), raws[frame].secondWords(),
                                       out.confidence.get(), out.phase.get(),
                                       variant.vertices ? out.vertices.get() : nullptr);
                     expectPass(expected, out, variant.vertices);

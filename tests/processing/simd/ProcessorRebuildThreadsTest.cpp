@@ -30,16 +30,16 @@ DepthProcessorData settingsOf(int width, int height)
 }
 
 // The bytes of every map one frame gives.
-std::vector<unsigned char> frameMaps(Calc::Processor& p) KESTRAVION_REQUIRES(p._lock)
+std::vector<unsigned char> frameMaps(Calc::Processor& p) KESTRAVION_REQUIRES(p.lock())
 {
-    const std::size_t n = static_cast<std::size_t>(p._pixelCount);
+    const std::size_t n = static_cast<std::size_t>(p.pixelCount());
     auto phase = alignedMap<std::int16_t>(n);
     for (std::size_t i = 0; i < n; ++i)
         phase[i] = static_cast<std::int16_t>(4000 + i);
     auto planes = alignedMap<float>(3 * n);
     auto depth = alignedMap<std::int16_t>(n);
     auto uv = alignedMap<UV>(n);
-    const StereoCameraParameters camera = cameraFor(p._processorData.width, p._processorData.height);
+    const StereoCameraParameters camera = cameraFor(p.settings().width, p.settings().height);
     p.computeFPVertexPlanes(phase.get(), planes.get());
     p.computeDepthMap(phase.get(), depth.get());
     p.computeUVMap(planes.get(), uv.get(), &camera);
@@ -104,7 +104,7 @@ TEST(ProcessorRebuildThreads, EveryFrameGivesTheMapsOfOneWholeState)
         RecursiveAutoLock guard(p.lock());
         const int laser = 1 + frames % 2;
         p.selectLaser(laser);
-        const State state{p._processorData.width, p._rayPlanes != nullptr, laser};
+        const State state{p.settings().width, p.hasRayTables(), laser};
         mismatches += frameMaps(p) == expected.at(state) ? 0 : 1;
         ++frames;
     }

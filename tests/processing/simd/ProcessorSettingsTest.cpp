@@ -16,6 +16,7 @@ namespace Kestravion::Test {
 namespace {
 
 using Calc::Processor;
+using Internals = Calc::ProcessorInternals;
 using Utils::Threading::RecursiveAutoLock;
 
 // The level the table of the factory gives for a cap on this machine.
@@ -123,7 +124,7 @@ TEST(ProcessorConfiguration, RefusesSizesThePassesCannotTake)
             EXPECT_NE(error.getMessage().find("refused"), std::string::npos) << error.getMessage();
         }
         RecursiveAutoLock guard(processor.lock());
-        EXPECT_EQ(processor._pixelCount, 32) << "the earlier configuration stays";
+        EXPECT_EQ(processor.pixelCount(), 32) << "the earlier configuration stays";
     }
 }
 
@@ -173,7 +174,7 @@ TEST(PhaseSmoothingSetup, ScaleStaysWithinSixteenBitsWhateverTheFocalLength)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fx);
         processor.setupPhaseSmoothing(c.fx);
-        EXPECT_EQ(processor._smoothingScale, c.scale);
+        EXPECT_EQ(Internals::smoothingScale(processor), c.scale);
     }
 }
 
@@ -183,12 +184,12 @@ TEST(PhaseSmoothingSetup, AcosTableIsBuiltOnce)
     processor.configure(depthSettings(16, 2));
     RecursiveAutoLock guard(processor.lock());
     processor.setupPhaseSmoothing(200.0F);
-    const std::int16_t* table = processor._acosTable.get();
+    const std::int16_t* table = Internals::acosTable(processor);
     const std::pair<int, int> entries[] = {{0, 64}, {1, 62}, {512, 32}, {1023, 1}, {1024, 0}, {1025, 0}};
     for (const auto& [index, value] : entries)
         EXPECT_EQ(table[index], value) << index;
     processor.setupPhaseSmoothing(300.0F);
-    EXPECT_EQ(processor._acosTable.get(), table);
+    EXPECT_EQ(Internals::acosTable(processor), table);
 }
 
 TEST(CalibrationSelection, FrequencyAndLaserChooseTheirOwnTables)
@@ -199,8 +200,8 @@ TEST(CalibrationSelection, FrequencyAndLaserChooseTheirOwnTables)
     processor.configure(data);
     processor.setCameraParameters(cameraFor(16, 2));
     RecursiveAutoLock guard(processor.lock());
-    const std::int16_t* first = processor._gradientTable1.get();
-    const std::int16_t* second = processor._gradientTable2.get();
+    const std::int16_t* first = Internals::gradientTable(processor, 1);
+    const std::int16_t* second = Internals::gradientTable(processor, 2);
     struct Case
     {
         const char* name;
@@ -218,12 +219,12 @@ TEST(CalibrationSelection, FrequencyAndLaserChooseTheirOwnTables)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.select(processor);
-        EXPECT_EQ(processor._activeGradientTable, c.firstSet ? first : second);
-        EXPECT_EQ(processor._activeCyclicErrorTable,
-                  c.firstSet ? &processor._cyclicErrorTable1 : &processor._cyclicErrorTable2);
+        EXPECT_EQ(Internals::gradientTable(processor, 0), c.firstSet ? first : second);
+        EXPECT_EQ(Internals::cyclicErrorTable(processor, 0),
+                  Internals::cyclicErrorTable(processor, c.firstSet ? 1 : 2));
     }
     processor.selectCombinedCalibration();
-    EXPECT_EQ(processor._activeCyclicErrorTable, &processor._cyclicErrorTable3);
+    EXPECT_EQ(Internals::cyclicErrorTable(processor, 0), Internals::cyclicErrorTable(processor, 3));
 }
 
 TEST(LaserGeometry, RecordsFollowThePositionsAndTheSwitch)
@@ -238,8 +239,8 @@ TEST(LaserGeometry, RecordsFollowThePositionsAndTheSwitch)
     // Switch off: new records are zero, and laser 2 takes the (zero) second one.
     processor.configure(data);
     processor.setLaserGeometry(&data.laserPositions, &data.pixelSize, &intrinsics);
-    ASSERT_EQ(processor._laserGeometry.size(), 2U);
-    EXPECT_EQ(processor._laserGeometry[1], Calc::LaserGeometry{});
+    ASSERT_EQ(Internals::laserGeometry(processor).size(), 2U);
+    EXPECT_EQ(Internals::laserGeometry(processor)[1], Calc::LaserGeometry{});
 
     data.laserGeometryEnabled = true;
     processor.configure(data);
@@ -248,24 +249,24 @@ TEST(LaserGeometry, RecordsFollowThePositionsAndTheSwitch)
             Calc::computeLaserGeometry(data.laserPositions[0], 0.01F, intrinsics, 5.0F);
     const Calc::LaserGeometry second =
             Calc::computeLaserGeometry(data.laserPositions[1], 0.01F, intrinsics, 5.0F);
-    EXPECT_EQ(processor._activeLaserGeometry, first);
+    EXPECT_EQ(Internals::activeLaserGeometry(processor), first);
     processor.selectLaser(2);
-    EXPECT_EQ(processor._activeLaserGeometry, second);
+    EXPECT_EQ(Internals::activeLaserGeometry(processor), second);
     processor.selectLaser(1);
-    EXPECT_EQ(processor._activeLaserGeometry, first);
+    EXPECT_EQ(Internals::activeLaserGeometry(processor), first);
 
     // One record: laser 2 gets no geometry rather than a record that is not there.
     data.laserPositions.resize(1);
     processor.setLaserGeometry(&data.laserPositions, &data.pixelSize, &intrinsics);
     processor.selectLaser(2);
-    EXPECT_EQ(processor._activeLaserGeometry, Calc::LaserGeometry{});
-    EXPECT_EQ(processor._activeGradientTable, processor._gradientTable2.get());
+    EXPECT_EQ(Internals::activeLaserGeometry(processor), Calc::LaserGeometry{});
+    EXPECT_EQ(Internals::gradientTable(processor, 0), Internals::gradientTable(processor, 2));
 
     // No position: exactly one zero record, active.
     data.laserPositions.clear();
     processor.setLaserGeometry(&data.laserPositions, &data.pixelSize, &intrinsics);
-    ASSERT_EQ(processor._laserGeometry.size(), 1U);
-    EXPECT_EQ(processor._activeLaserGeometry, Calc::LaserGeometry{});
+    ASSERT_EQ(Internals::laserGeometry(processor).size(), 1U);
+    EXPECT_EQ(Internals::activeLaserGeometry(processor), Calc::LaserGeometry{});
 }
 
 // e*e^T + u*u^T + w*w^T is the identity for any laser off the optical centre, on the axis included.
