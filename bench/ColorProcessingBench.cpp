@@ -3,7 +3,6 @@
 // 5% more.
 #include "core/SharedMemoryScope.h"
 #include "core/context/ContextServer.h"
-#include "core/nodes/ColorDataBuffer.h"
 #include "processing/FrameNodeServer.h"
 #include "processing/GenericColorNodeDataProcessor.h"
 
@@ -45,11 +44,11 @@ void colorProcessFrame(benchmark::State& state)
         Core::ContextServer context;
         Utils::SmartPtr<Test::FrameNodeServer> node(new Test::FrameNodeServer(
                 2,
-                [](Core::NodeServer* owner) {
+                [](Calc::ProcessorHost& owner) {
                     return std::make_unique<Calc::GenericColorNodeDataProcessor>(owner);
                 },
                 [=] {
-                    auto* buffer = new Core::ColorDataBuffer;
+                    auto* buffer = new Calc::ColorDataBuffer;
                     buffer->colorMapSize = buffer->colorMapCapacity = width * height * 3;
                     return buffer;
                 },

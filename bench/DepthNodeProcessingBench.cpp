@@ -47,7 +47,7 @@ struct DepthNodeBench
     explicit DepthNodeBench(Core::FourCCs code)
         : node(new Test::DepthFrameNode(
                   1,
-                  [](Core::NodeServer* owner) {
+                  [](Calc::ProcessorHost& owner) {
                       return std::make_unique<Calc::DepthNodeDataProcessor>(owner, 0, 0);
                   },
                   [] { return Test::depthRecord(s_pixels); }, 8 * s_pixels, 16,

@@ -40,7 +40,7 @@ struct Bench
     Bench()
         : node(new Test::DepthFrameNode(
                   1,
-                  [](Core::NodeServer* owner) {
+                  [](Calc::ProcessorHost& owner) {
                       return std::make_unique<Calc::DepthNodeDataProcessor>(owner, 0, 0x10);
                   },
                   [] { return Test::depthRecord(s_pixels); }, 8 * s_pixels + 64, 2, s_bufferSize))

@@ -6,8 +6,6 @@
 #include "core/SharedMemoryScope.h"
 #include "core/context/ContextServer.h"
 #include "core/context/NewSampleReceivedEventsGenerator.h"
-#include "core/nodes/AudioDataBuffer.h"
-#include "core/nodes/ColorDataBuffer.h"
 #include "foundation/SharedMemory.h"
 #include "foundation/SharedMemoryManager.h"
 #include "processing/DepthProcessingTesting.h"
@@ -72,9 +70,8 @@ class ThrowingProcessor : public Calc::GenericAudioNodeDataProcessor
 {
 public:
     using GenericAudioNodeDataProcessor::GenericAudioNodeDataProcessor;
-    void processFrame(Core::NodeServer::DataBuffer*, Core::Sample* sample, bool*) override
+    void processFrame(Calc::DataBuffer*, Calc::RawFrame&, bool*) override
     {
-        sample->release();
         throw std::runtime_error("conversion failed");
     }
 };
@@ -100,8 +97,9 @@ class FailingAudioNode : public FrameNodeServer
 public:
     FailingAudioNode()
         : FrameNodeServer(
-                  3, [](Core::NodeServer* owner) { return std::make_unique<ObservedAudioProcessor>(owner); },
-                  [] { return new Core::AudioDataBuffer; }, 256, 4, smallBuffer)
+                  3,
+                  [](Calc::ProcessorHost& owner) { return std::make_unique<ObservedAudioProcessor>(owner); },
+                  [] { return new Calc::AudioDataBuffer; }, 256, 4, smallBuffer)
     {}
 
     bool selectContext(Core::ContextServer* context) override
@@ -154,8 +152,8 @@ protected:
     void makeNode(int count, int size)
     {
         node = Utils::SmartPtr<FrameNodeServer>(new FrameNodeServer(
-                3, [](Core::NodeServer* owner) { return std::make_unique<ObservedAudioProcessor>(owner); },
-                [] { return new Core::AudioDataBuffer; }, rawCapacity, count, size));
+                3, [](Calc::ProcessorHost& owner) { return std::make_unique<ObservedAudioProcessor>(owner); },
+                [] { return new Calc::AudioDataBuffer; }, rawCapacity, count, size));
         // At this level the samples are copied as they come.
         processor().setAudioSettings(0.1F, 0);
         for (Core::ContextServer* context : {first.get(), second.get()}) {
@@ -165,9 +163,9 @@ protected:
     }
 
     ObservedAudioProcessor& processor() { return static_cast<ObservedAudioProcessor&>(node->processor()); }
-    Core::AudioDataBuffer& record(Core::ContextServer& context)
+    Calc::AudioDataBuffer& record(Core::ContextServer& context)
     {
-        return *dynamic_cast<Core::AudioDataBuffer*>(node->getDataBuffer(&context));
+        return *dynamic_cast<Calc::AudioDataBuffer*>(node->getDataBuffer(&context));
     }
 
     // A frame of bytes samples whose value tells the frame, taken by context.
@@ -199,11 +197,11 @@ public:
         constexpr int imageBytes = 64 * 48 * 3;
         node = Utils::SmartPtr<FrameNodeServer>(new FrameNodeServer(
                 2,
-                [](Core::NodeServer* owner) {
+                [](Calc::ProcessorHost& owner) {
                     return std::make_unique<Calc::GenericColorNodeDataProcessor>(owner);
                 },
                 [] {
-                    auto* buffer = new Core::ColorDataBuffer;
+                    auto* buffer = new Calc::ColorDataBuffer;
                     buffer->colorMapCapacity = imageBytes;
                     return buffer;
                 },
@@ -220,8 +218,8 @@ public:
     void dispatchAFailingConversion()
     {
         node = Utils::SmartPtr<FrameNodeServer>(new FrameNodeServer(
-                3, [](Core::NodeServer* owner) { return std::make_unique<ThrowingProcessor>(owner); },
-                [] { return new Core::AudioDataBuffer; }, 256, 4, smallBuffer));
+                3, [](Calc::ProcessorHost& owner) { return std::make_unique<ThrowingProcessor>(owner); },
+                [] { return new Calc::AudioDataBuffer; }, 256, 4, smallBuffer));
         first->registerNode(node.get());
         node->setStreaming(first.get());
         ASSERT_TRUE(node->offer(std::vector<unsigned char>(16, 1), 1));
@@ -266,7 +264,7 @@ TEST_F(DataProcessorPool, AGrownPoolWritesIntoNewSegmentsThatClientsMapWhole)
     ASSERT_EQ(processor().releaseContext(first.get()), 0);
     ASSERT_EQ(processor().allocateBuffers(16, largeBuffer), 0);
     convert(*first, 2, rawCapacity);
-    const Core::AudioDataBuffer& out = record(*first);
+    const Calc::AudioDataBuffer& out = record(*first);
     ASSERT_FALSE(out.notReady);
     EXPECT_NE(out.sharedMemoryId, before);
     EXPECT_EQ(out.bufferSize, largeBuffer);
@@ -292,7 +290,7 @@ TEST_F(DepthPool, AGrownPoolTakesTheLargerFramesMapsIntoNewSegments)
     constexpr int rawBytesPerPixel = 4;
     node = Utils::SmartPtr<DepthFrameNode>(new DepthFrameNode(
             1,
-            [](Core::NodeServer* owner) {
+            [](Calc::ProcessorHost& owner) {
                 return std::make_unique<Calc::DepthNodeDataProcessor>(
                         owner, std::make_unique<RecordingProcessor>(), 0, 0);
             },

@@ -63,7 +63,7 @@ protected:
         const int count = n;
         node = Utils::SmartPtr<DepthFrameNode>(new DepthFrameNode(
                 1,
-                [&processor, options](Core::NodeServer* owner) {
+                [&processor, options](Calc::ProcessorHost& owner) {
                     return std::make_unique<ScarceDepthProcessor>(owner, std::move(processor),
                                                                   options.depthFlags,
                                                                   DepthNodeDataProcessor::imuBoardCapability);

@@ -85,7 +85,7 @@ protected:
         const bool direct = GetParam().plane.direct;
         node = Utils::SmartPtr<DepthFrameNode>(new DepthFrameNode(
                 1,
-                [direct](Core::NodeServer* owner) {
+                [direct](Calc::ProcessorHost& owner) {
                     return std::make_unique<Calc::DepthNodeDataProcessor>(
                             owner, direct ? Calc::DepthNodeDataProcessor::phaseFramesFlag : 0, 0);
                 },
@@ -246,7 +246,7 @@ TEST(KitCameraPlane, ReadsAtItsDistanceInEveryConfiguration)
         Core::ContextServer context;
         Utils::SmartPtr<DepthFrameNode> node(new DepthFrameNode(
                 1,
-                [](Core::NodeServer* owner) {
+                [](Calc::ProcessorHost& owner) {
                     return std::make_unique<Calc::DepthNodeDataProcessor>(owner, 0, 0);
                 },
                 [n] { return depthRecord(n); }, 8 * n, 1, depthBufferSize(n)));

@@ -8,6 +8,7 @@
 #include "foundation/Mutex.h"
 #include "foundation/SharedMemoryManager.h"
 #include "processing/DepthNodeDataProcessor.h"
+#include "processing/FrameHost.h"
 #include "processing/FrameNodeServer.h"
 
 #include <cstring>
@@ -243,15 +244,23 @@ private:
     Reports m_reports;
 };
 
-// A data processor for the scratch blocks of the binning and dual-frequency steps alone.
+// A data processor for the scratch blocks of the binning and dual-frequency steps alone, on a host of its
+// own that it never calls.
 class ScratchOwner : public Calc::DataProcessor
 {
 public:
     ScratchOwner()
-        : DataProcessor(nullptr)
+        : DataProcessor(idleHost())
     {}
-    void skipFrame(Core::NodeServer::DataBuffer*, Core::Sample*, bool*) override {}
-    void processFrame(Core::NodeServer::DataBuffer*, Core::Sample*, bool*) override {}
+    void skipFrame(Calc::DataBuffer*, Calc::RawFrame&, bool*) override {}
+    void processFrame(Calc::DataBuffer*, Calc::RawFrame&, bool*) override {}
+
+private:
+    static FrameHost& idleHost()
+    {
+        static FrameHost host;
+        return host;
+    }
 };
 
 // Capacities of every map record for pixels pixels, as the depth node sets them.

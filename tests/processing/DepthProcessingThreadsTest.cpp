@@ -52,7 +52,7 @@ TEST(DepthProcessingThreads, ConfigurationCallsNeverMeetAFrameHalfWay)
     };
     Utils::SmartPtr<DepthFrameNode> node(new DepthFrameNode(
             1,
-            [&owned](Core::NodeServer* owner) {
+            [&owned](Calc::ProcessorHost& owner) {
                 return std::make_unique<Calc::DepthNodeDataProcessor>(owner, std::move(owned), 0, 0);
             },
             [] { return depthRecord(largest); }, 4 * largest, 4, depthBufferSize(largest)));

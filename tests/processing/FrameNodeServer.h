@@ -21,16 +21,15 @@ public:
     using DataBufferFactory = std::function<DataBuffer*()>;
 
     // The processor is made on this node; its pool holds count buffers of bufferSize bytes.
-    FrameNode(int nodeType, std::function<std::unique_ptr<Calc::DataProcessor>(Core::NodeServer*)> make,
+    FrameNode(int nodeType, std::function<std::unique_ptr<Calc::DataProcessor>(Calc::ProcessorHost&)> make,
               DataBufferFactory makeDataBuffer, int rawCapacity, int count, int bufferSize)
         : HandFedNode<Base>(nodeType, "/dev/video-frames", nullptr, rawCapacity)
-        , m_processor(make(this))
         , m_makeDataBuffer(std::move(makeDataBuffer))
     {
-        this->attachProcessor(*m_processor, count, bufferSize);
+        std::unique_ptr<Calc::DataProcessor> processor = make(*this);
+        m_processor = processor.get();
+        this->attachProcessor(std::move(processor), count, bufferSize);
     }
-
-    ~FrameNode() override { this->setDataProcessor(nullptr); }
 
     // A new frame of these bytes (cut to the sample's capacity); false when every sample is taken.
     bool offer(const std::vector<unsigned char>& bytes, int frameCounter)
@@ -45,7 +44,7 @@ public:
     DataBuffer* createDataBuffer(Core::ContextServer*) override { return m_makeDataBuffer(); }
 
 private:
-    std::unique_ptr<Calc::DataProcessor> m_processor;
+    Calc::DataProcessor* m_processor; // owned by the node
     DataBufferFactory m_makeDataBuffer;
 };
 

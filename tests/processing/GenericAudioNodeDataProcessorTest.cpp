@@ -3,7 +3,6 @@
 #include "processing/GenericAudioNodeDataProcessor.h"
 #include "core/SharedMemoryScope.h"
 #include "core/context/ContextServer.h"
-#include "core/nodes/AudioDataBuffer.h"
 #include "foundation/SharedMemoryManager.h"
 #include "processing/FrameNodeServer.h"
 
@@ -98,8 +97,8 @@ protected:
         first = std::make_unique<Core::ContextServer>();
         second = std::make_unique<Core::ContextServer>();
         node = Utils::SmartPtr<FrameNodeServer>(new FrameNodeServer(
-                3, [](Core::NodeServer* owner) { return std::make_unique<ObservedAudioProcessor>(owner); },
-                [] { return new Core::AudioDataBuffer; }, 256, 16, audioBufferSize));
+                3, [](Calc::ProcessorHost& owner) { return std::make_unique<ObservedAudioProcessor>(owner); },
+                [] { return new Calc::AudioDataBuffer; }, 256, 16, audioBufferSize));
         for (Core::ContextServer* context : {first.get(), second.get()}) {
             context->registerNode(node.get());
             node->setStreaming(context);
@@ -122,9 +121,9 @@ protected:
                                                 static_cast<unsigned int>(index), audioBufferSize));
     }
 
-    Core::AudioDataBuffer& record(Core::ContextServer& context)
+    Calc::AudioDataBuffer& record(Core::ContextServer& context)
     {
-        return *dynamic_cast<Core::AudioDataBuffer*>(node->getDataBuffer(&context));
+        return *dynamic_cast<Calc::AudioDataBuffer*>(node->getDataBuffer(&context));
     }
 
     std::unique_ptr<SharedMemoryScope> sharedMemory;
@@ -166,12 +165,15 @@ TEST_F(AudioProcessing, ARecordOfAnotherKindGetsNothingAndTheSampleGoesBack)
 {
     Calc::GenericAudioNodeDataProcessor& processor =
             static_cast<Calc::GenericAudioNodeDataProcessor&>(node->processor());
-    Core::NodeServer::DataBuffer plain;
+    Calc::DataBuffer plain;
     ASSERT_TRUE(node->offer(bytesOf({1, 2}), 1));
     Core::Sample* sample = node->takeNewestSample(0);
     ASSERT_NE(sample, nullptr);
     bool processed = true;
-    processor.processFrame(&plain, sample, &processed);
+    Calc::RawFrame frame = sample->rawFrame();
+    processor.processFrame(&plain, frame, &processed);
+    sample->takeBack(frame);
+    sample->release();
     EXPECT_FALSE(processed);
     EXPECT_EQ(plain.bufferSize, 0);
     EXPECT_EQ(node->freeSampleCount(), FrameNodeServer::samples);

@@ -3,7 +3,6 @@
 #include "processing/GenericColorNodeDataProcessor.h"
 #include "core/SharedMemoryScope.h"
 #include "core/context/ContextServer.h"
-#include "core/nodes/ColorDataBuffer.h"
 #include "foundation/SharedMemoryManager.h"
 #include "processing/FrameNodeServer.h"
 #include "processing/TwoContextFixture.h"
@@ -132,13 +131,13 @@ protected:
     {
         if (!makeDataBuffer)
             makeDataBuffer = [colorMapCapacity] {
-                auto* buffer = new Core::ColorDataBuffer;
+                auto* buffer = new Calc::ColorDataBuffer;
                 buffer->colorMapSize = buffer->colorMapCapacity = colorMapCapacity;
                 buffer->compressedDataCapacity = 1843200;
                 return buffer;
             };
         node = Utils::SmartPtr<FrameNodeServer>(new FrameNodeServer(
-                2, [](Core::NodeServer* owner) { return std::make_unique<ObservedColorProcessor>(owner); },
+                2, [](Calc::ProcessorHost& owner) { return std::make_unique<ObservedColorProcessor>(owner); },
                 std::move(makeDataBuffer), colorRawCapacity, count, colorBufferSize));
         for (int index = 0; index < count; ++index)
             std::memset(segment(index), canary, colorBufferSize);
@@ -160,9 +159,9 @@ protected:
 
     void pass(Core::ContextServer& context) { context.dispatchSamples(); }
 
-    Core::ColorDataBuffer& record(Core::ContextServer& context)
+    Calc::ColorDataBuffer& record(Core::ContextServer& context)
     {
-        return *dynamic_cast<Core::ColorDataBuffer*>(node->getDataBuffer(&context));
+        return *dynamic_cast<Calc::ColorDataBuffer*>(node->getDataBuffer(&context));
     }
 
     static bool allCanary(const unsigned char* from, const unsigned char* to)
@@ -199,7 +198,7 @@ TEST_P(ColorMjpeg, ReadsBackAsDjpegDecodesItWithNothingBehindTheImage)
     ASSERT_TRUE(node->offer(frame.jpeg, 1));
     pass(*first);
 
-    const Core::ColorDataBuffer& buffer = record(*first);
+    const Calc::ColorDataBuffer& buffer = record(*first);
     ASSERT_FALSE(buffer.notReady);
     EXPECT_EQ(buffer.compressedDataSize, static_cast<int>(frame.jpeg.size()));
     EXPECT_EQ(buffer.bufferSize, colorBufferSize);
@@ -264,7 +263,7 @@ TEST_P(ColorUnfit, WritesNothingAndIsNotReady)
     node->processor().setColorSettings(c.compression, 64, 48, c.flags);
     ASSERT_TRUE(node->offer(bytes, 1));
     pass(*first);
-    const Core::ColorDataBuffer& buffer = record(*first);
+    const Calc::ColorDataBuffer& buffer = record(*first);
     EXPECT_TRUE(buffer.notReady);
     EXPECT_EQ(buffer.compressedDataSize, static_cast<int>(bytes.size()));
     const unsigned char* mapped = segment(buffer.bufferIndex);
@@ -297,7 +296,7 @@ TEST_F(ColorProcessing, ARawFrameIsCopiedAsItCame)
     node->processor().setColorSettings(0, 40, 30, imageFlag | compressedFlag);
     ASSERT_TRUE(node->offer(yuy2, 1));
     pass(*first);
-    const Core::ColorDataBuffer& buffer = record(*first);
+    const Calc::ColorDataBuffer& buffer = record(*first);
     EXPECT_FALSE(buffer.notReady);
     const unsigned char* mapped = segment(buffer.bufferIndex);
     EXPECT_TRUE(std::equal(yuy2.begin(), yuy2.end(), mapped));
@@ -313,7 +312,7 @@ TEST_F(ColorProcessing, TheFrameAsReceivedIsKeptBehindTheRoundedCapacityAlone)
                                        compressedFlag);
     ASSERT_TRUE(node->offer(frame.jpeg, 1));
     pass(*first);
-    const Core::ColorDataBuffer& buffer = record(*first);
+    const Calc::ColorDataBuffer& buffer = record(*first);
     EXPECT_FALSE(buffer.notReady);
     const unsigned char* mapped = segment(buffer.bufferIndex);
     const int offset = (capacity + 31) / 32 * 32;
@@ -333,7 +332,7 @@ TEST_F(ColorProcessing, AContextFindingEveryBufferHeldGetsNoDataThatTurn)
     pass(*first);
     ASSERT_TRUE(node->offer(frame.jpeg, 2));
     pass(*second);
-    const Core::ColorDataBuffer& buffer = record(*second);
+    const Calc::ColorDataBuffer& buffer = record(*second);
     EXPECT_TRUE(buffer.notReady);
     EXPECT_EQ(buffer.bufferSize, 0);
     EXPECT_EQ(buffer.bufferIndex, 0);
