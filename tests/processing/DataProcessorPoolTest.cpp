@@ -12,6 +12,7 @@
 #include "processing/FrameNodeServer.h"
 #include "processing/GenericAudioNodeDataProcessor.h"
 #include "processing/GenericColorNodeDataProcessor.h"
+#include "processing/HostFixture.h"
 #include "processing/TwoContextFixture.h"
 #include "support/Eventually.h"
 #include "support/WarningLog.h"
@@ -279,7 +280,7 @@ TEST_F(DataProcessorPool, AGrownPoolWritesIntoNewSegmentsThatClientsMapWhole)
     EXPECT_EQ(clientView(*first, smallBuffer), std::vector<unsigned char>(smallBuffer, 3));
 }
 
-using DepthPool = TwoContextFixture<DepthFrameNode>;
+using DepthPool = HostFixture;
 
 // The depth stream's restart from 32x16 into 320x240 frames: a pool buffer grows from 24 KiB to 3.5 MiB,
 // and the maps of the larger frame reach the end of a new segment that a client maps whole.
@@ -288,33 +289,31 @@ TEST_F(DepthPool, AGrownPoolTakesTheLargerFramesMapsIntoNewSegments)
     constexpr int smallPixels = 32 * 16;
     constexpr int largePixels = 320 * 240;
     constexpr int rawBytesPerPixel = 4;
-    node = Utils::SmartPtr<DepthFrameNode>(new DepthFrameNode(
-            1,
+    node = std::make_unique<FrameHost>(
             [](Calc::ProcessorHost& owner) {
                 return std::make_unique<Calc::DepthNodeDataProcessor>(
                         owner, std::make_unique<RecordingProcessor>(), 0, 0);
             },
             [] { return depthRecord(smallPixels); }, rawBytesPerPixel * largePixels, 4,
-            depthBufferSize(smallPixels)));
-    first->registerNode(node.get());
-    node->setStreaming(first.get());
-    Calc::DepthNodeDataProcessor& processor = node->depthProcessor();
+            depthBufferSize(smallPixels));
+    node->addContext(*first);
+    Calc::DepthNodeDataProcessor& processor = depthProcessorOf(*node);
     processor.setProcessorData(depthStream(Core::FOURCC_PIQ, 32, 16));
     processor.setCameraParameters(StereoCameraParameters());
     const auto convert = [&](int pixels, int frame) {
         ASSERT_TRUE(node->offer(
                 std::vector<unsigned char>(static_cast<std::size_t>(rawBytesPerPixel * pixels)), frame));
-        first->dispatchSamples();
+        node->dispatch(*first);
     };
     convert(smallPixels, 1);
-    auto& out = dynamic_cast<Core::DepthNodeServer::DataBuffer&>(*node->getDataBuffer(first.get()));
+    auto& out = dynamic_cast<Calc::DepthDataBuffer&>(*node->record(*first));
     ASSERT_FALSE(out.notReady);
     const std::uint64_t before = out.sharedMemoryId;
 
     // The restart as the node runs it: the context's hold goes, the pool and the record take the new size.
     ASSERT_EQ(processor.releaseContext(first.get()), 0);
     ASSERT_EQ(processor.allocateBuffers(4, depthBufferSize(largePixels)), 0);
-    const std::unique_ptr<Core::DepthNodeServer::DataBuffer> larger(depthRecord(largePixels));
+    const std::unique_ptr<Calc::DepthDataBuffer> larger(depthRecord(largePixels));
     out.maps = larger->maps;
     processor.setProcessorData(depthStream(Core::FOURCC_PIQ, 320, 240));
     processor.setCameraParameters(StereoCameraParameters());
@@ -322,7 +321,7 @@ TEST_F(DepthPool, AGrownPoolTakesTheLargerFramesMapsIntoNewSegments)
     ASSERT_FALSE(out.notReady);
     EXPECT_NE(out.sharedMemoryId, before);
     EXPECT_EQ(out.bufferSize, depthBufferSize(largePixels));
-    EXPECT_EQ(out.maps[Core::DepthNodeServer::Map::fpPlanarVertices].size, 12 * largePixels);
+    EXPECT_EQ(out.maps[Calc::DepthDataBuffer::Map::fpPlanarVertices].size, 12 * largePixels);
     // The Z plane of the floating-point planar vertices is the last map of the buffer: its last value lies
     // just before the end.
     const std::vector<unsigned char> last = clientBytes(
