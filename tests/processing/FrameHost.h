@@ -114,7 +114,8 @@ public:
     }
 
     // One turn of the context; false when it had no frame to take (no new event, or nothing to claim).
-    bool dispatch(const FrameContext& context)
+    // processed, when given, is what the processor says of its conversion.
+    bool dispatch(const FrameContext& context, bool* processed = nullptr)
     {
         Utils::Threading::RecursiveAutoLock lock(m_lock);
         const auto found = m_entries.find(&context);
@@ -147,7 +148,7 @@ public:
         const bool notReady = frame->notReady;
         Calc::RawFrame view = viewOf(*frame);
         try {
-            m_processor->processFrame(entry.record.get(), view, nullptr);
+            m_processor->processFrame(entry.record.get(), view, processed);
         } catch (...) {
             takeBack(*frame, view);
             giveBack(*frame);
