@@ -1,10 +1,8 @@
-// The colour processor's processFrame of a 4:2:2 MJPEG frame at VGA and 720p, through one context's dispatch,
-// beside a bare decode of the same frame with a decompressor made once: the processor should cost at most
-// 5% more.
+// The colour processor's processFrame of a 4:2:2 MJPEG frame at VGA and 720p, through one context's turn on a
+// test host, beside a bare decode of the same frame with a decompressor made once: the processor should
+// cost at most 5% more.
 #include "core/SharedMemoryScope.h"
-#include "core/context/ContextServer.h"
-#include "core/nodes/ColorDataBuffer.h"
-#include "processing/FrameNodeServer.h"
+#include "processing/FrameHost.h"
 #include "processing/GenericColorNodeDataProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -41,32 +39,27 @@ void colorProcessFrame(benchmark::State& state)
     const int height = static_cast<int>(state.range(1));
     const std::vector<unsigned char> frame = mjpegFrame(width, height);
     Test::SharedMemoryScope sharedMemory;
-    {
-        Core::ContextServer context;
-        Utils::SmartPtr<Test::FrameNodeServer> node(new Test::FrameNodeServer(
-                2,
-                [](Core::NodeServer* owner) {
-                    return std::make_unique<Calc::GenericColorNodeDataProcessor>(owner);
-                },
-                [=] {
-                    auto* buffer = new Core::ColorDataBuffer;
-                    buffer->colorMapSize = buffer->colorMapCapacity = width * height * 3;
-                    return buffer;
-                },
-                static_cast<int>(frame.size()), 16, s_bufferSize));
-        node->processor().setColorSettings(Calc::GenericColorNodeDataProcessor::mjpegCompression, width,
-                                           height, 0x100);
-        context.registerNode(node.get());
-        node->setStreaming(&context);
-        int counter = 0;
-        for (auto _ : state) {
-            node->offer(frame, ++counter);
-            context.dispatchSamples();
-        }
-        if (node->getDataBuffer(&context)->notReady)
-            state.SkipWithError("the frame was not decoded");
-        context.unregisterNode(node.get());
+    Test::FrameContext context;
+    Test::FrameHost node(
+            [](Calc::ProcessorHost& owner) {
+                return std::make_unique<Calc::GenericColorNodeDataProcessor>(owner);
+            },
+            [=] {
+                auto* buffer = new Calc::ColorDataBuffer;
+                buffer->colorMapSize = buffer->colorMapCapacity = width * height * 3;
+                return buffer;
+            },
+            static_cast<int>(frame.size()), 16, s_bufferSize);
+    node.processor().setColorSettings(Calc::GenericColorNodeDataProcessor::mjpegCompression, width, height,
+                                      0x100);
+    node.addContext(context);
+    int counter = 0;
+    for (auto _ : state) {
+        node.offer(frame, ++counter);
+        node.dispatch(context);
     }
+    if (node.record(context)->notReady)
+        state.SkipWithError("the frame was not decoded");
 }
 
 void bareDecompress(benchmark::State& state)

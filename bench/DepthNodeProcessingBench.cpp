@@ -41,37 +41,29 @@ DepthProcessorData planeSettings(Core::FourCCs code)
     return data;
 }
 
-// A depth node streaming for two contexts over the best depth processor of the machine.
+// A depth processor's host with two contexts, over the best depth processor of the machine.
 struct DepthNodeBench
 {
     explicit DepthNodeBench(Core::FourCCs code)
-        : node(new Test::DepthFrameNode(
-                  1,
-                  [](Core::NodeServer* owner) {
+        : node(std::make_unique<Test::FrameHost>(
+                  [](Calc::ProcessorHost& owner) {
                       return std::make_unique<Calc::DepthNodeDataProcessor>(owner, 0, 0);
                   },
                   [] { return Test::depthRecord(s_pixels); }, 8 * s_pixels, 16,
                   Test::depthBufferSize(s_pixels)))
         , frame(Test::rawDepthFrame(code, s_width, s_height, planeScene()))
     {
-        node->depthProcessor().setProcessorData(planeSettings(code));
-        node->depthProcessor().setCameraParameters(Test::cameraFor(s_width, s_height));
-        for (Core::ContextServer* context : {&first, &second}) {
-            context->registerNode(node.get());
-            node->setStreaming(context);
-        }
+        Test::depthProcessorOf(*node).setProcessorData(planeSettings(code));
+        Test::depthProcessorOf(*node).setCameraParameters(Test::cameraFor(s_width, s_height));
+        for (Test::FrameContext* context : {&first, &second})
+            node->addContext(*context);
     }
-    ~DepthNodeBench()
-    {
-        for (Core::ContextServer* context : {&first, &second})
-            context->unregisterNode(node.get());
-    }
-    bool ready(Core::ContextServer& context) { return !node->getDataBuffer(&context)->notReady; }
+    bool ready(Test::FrameContext& context) { return !node->record(context)->notReady; }
 
     Test::SharedMemoryScope sharedMemory;
-    Core::ContextServer first;
-    Core::ContextServer second;
-    Utils::SmartPtr<Test::DepthFrameNode> node;
+    Test::FrameContext first;
+    Test::FrameContext second;
+    std::unique_ptr<Test::FrameHost> node;
     std::vector<std::uint8_t> frame;
 };
 
@@ -83,7 +75,7 @@ void depthProcessFrame(benchmark::State& state)
     int counter = 0;
     for (auto _ : state) {
         bench.node->offer(bench.frame, ++counter);
-        bench.first.dispatchSamples();
+        bench.node->dispatch(bench.first);
     }
     if (!bench.ready(bench.first))
         state.SkipWithError("the frame was not converted");
@@ -131,9 +123,9 @@ void depthSecondContext(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         bench.node->offer(bench.frame, ++counter);
-        bench.first.dispatchSamples();
+        bench.node->dispatch(bench.first);
         state.ResumeTiming();
-        bench.second.dispatchSamples();
+        bench.node->dispatch(bench.second);
     }
     if (!bench.ready(bench.second))
         state.SkipWithError("the second context got no maps");

@@ -13,12 +13,12 @@ namespace {
 class KeepingProcessor : public Calc::DataProcessor
 {
 public:
-    explicit KeepingProcessor(Core::NodeServer* node)
-        : DataProcessor(node)
+    explicit KeepingProcessor(Calc::ProcessorHost& host)
+        : DataProcessor(host)
     {}
     void setProcessorData(const DepthProcessorData& data) override { m_data = data; }
-    void skipFrame(Core::NodeServer::DataBuffer*, Core::Sample*, bool*) override {}
-    void processFrame(Core::NodeServer::DataBuffer*, Core::Sample*, bool*) override {}
+    void skipFrame(Calc::DataBuffer*, Calc::RawFrame&, bool*) override {}
+    void processFrame(Calc::DataBuffer*, Calc::RawFrame&, bool*) override {}
 
 private:
     DepthProcessorData m_data;
@@ -45,7 +45,7 @@ DepthProcessorData cameraRecord()
 void BM_NodeWideSetterChange(benchmark::State& state)
 {
     auto node = Utils::makeCounted<Core::DepthNodeServer>(depthEvent(), nullptr);
-    node->setDataProcessor(new KeepingProcessor(node.get()));
+    node->setDataProcessor(std::make_unique<KeepingProcessor>(*node));
     const DepthProcessorData initial = cameraRecord();
     node->changeProcessorData([&](DepthProcessorData& data) {
         data = initial;

@@ -29,30 +29,24 @@ constexpr std::array<Core::FourCCs, 12> s_codes = {
         Core::FOURCC_DPIQ, Core::FOURCC_STLR, Core::FOURCC_STSR, Core::FOURCC_UNKNOWN,
 };
 
-// One node for the whole run: shared memory is set up once, and the samples and the pool are reused as a
+// One host for the whole run: shared memory is set up once, and the frames and the pool are reused as a
 // streaming node reuses them.
 struct Bench
 {
     Test::SharedMemoryScope sharedMemory;
-    Core::ContextServer context;
-    Utils::SmartPtr<Test::DepthFrameNode> node;
+    Test::FrameContext context;
+    std::unique_ptr<Test::FrameHost> node;
 
     Bench()
-        : node(new Test::DepthFrameNode(
-                  1,
-                  [](Core::NodeServer* owner) {
+        : node(std::make_unique<Test::FrameHost>(
+                  [](Calc::ProcessorHost& owner) {
                       return std::make_unique<Calc::DepthNodeDataProcessor>(owner, 0, 0x10);
                   },
                   [] { return Test::depthRecord(s_pixels); }, 8 * s_pixels + 64, 2, s_bufferSize))
     {
-        context.registerNode(node.get());
-        node->setStreaming(&context);
+        node->addContext(context);
     }
-    ~Bench()
-    {
-        context.unregisterNode(node.get());
-        node = {};
-    }
+    ~Bench() { node.reset(); }
 
     unsigned char* buffer(int index)
     {
@@ -60,7 +54,7 @@ struct Bench
         {
             using DepthNodeDataProcessor::sharedMemoryId;
         };
-        auto& processor = node->depthProcessor();
+        auto& processor = Test::depthProcessorOf(*node);
         return static_cast<unsigned char*>(Utils::SharedMemoryManager::get(
                 Utils::SharedMemoryManager::getName((processor.*(&Peek::sharedMemoryId))()),
                 static_cast<unsigned int>(index), static_cast<unsigned int>(s_bufferSize)));
@@ -82,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     settings.autoModeSwitchEnabled = (data[3] & 2) != 0;
     settings.microframeFilterArgs.maxCount = 1 + (data[3] >> 2) % 4;
     settings.enableDenoising = (data[3] & 0x40) != 0;
-    Calc::DepthNodeDataProcessor& processor = bench.node->depthProcessor();
+    Calc::DepthNodeDataProcessor& processor = Test::depthProcessorOf(*bench.node);
     try {
         processor.setProcessorData(settings);
         processor.setCameraParameters(StereoCameraParameters());
@@ -93,16 +87,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         std::fill(bench.buffer(index) + s_regions, bench.buffer(index) + s_bufferSize, s_guardByte);
     static int frameCounter = 0;
     bench.node->offer(std::vector<std::uint8_t>(data + 4, data + size), ++frameCounter);
-    bench.context.dispatchSamples();
-    const auto& record =
-            *dynamic_cast<Core::DepthNodeServer::DataBuffer*>(bench.node->getDataBuffer(&bench.context));
+    bench.node->dispatch(bench.context);
+    const auto& record = *dynamic_cast<Calc::DepthDataBuffer*>(bench.node->record(bench.context));
     if (record.notReady && record.bufferSize != 0)
         std::abort();
     for (int index = 0; index < 2; ++index)
         if (!std::all_of(bench.buffer(index) + s_regions, bench.buffer(index) + s_bufferSize,
                          [](unsigned char b) { return b == s_guardByte; }))
             std::abort();
-    if (bench.node->freeSampleCount() != Test::DepthFrameNode::samples)
+    if (bench.node->freeSampleCount() != Test::FrameHost::samples)
         std::abort();
     return 0;
 }

@@ -1,7 +1,6 @@
 // Calc::DataProcessor: the shared output buffers, their use counts and the settings the base refuses.
 #include "processing/DataProcessor.h"
 
-#include "core/nodes/Sample.h"
 #include "foundation/SharedMemoryManager.h"
 #include "foundation/ZQLogger.h"
 #include "remote/ExceptionFactoryPrivate.h"
@@ -11,11 +10,11 @@
 
 namespace Kestravion::Calc {
 
-// The node server reads a context argument of null as the context its current dispatch serves.
-static constexpr Core::ContextServer* currentContext = nullptr;
+// The host reads a context argument of null as the context its current dispatch serves.
+static constexpr ContextKey currentContext = nullptr;
 
-DataProcessor::DataProcessor(Core::NodeServer* nodeServer)
-    : m_nodeServer(nodeServer)
+DataProcessor::DataProcessor(ProcessorHost& host)
+    : m_host(host)
     , m_sharedMemoryId(Utils::SharedMemoryManager::getUniqueID())
     , m_sharedMemoryName(Utils::SharedMemoryManager::getName(m_sharedMemoryId))
 {}
@@ -27,7 +26,7 @@ DataProcessor::~DataProcessor()
         Utils::SharedMemoryManager::release(m_sharedMemoryName);
 }
 
-int DataProcessor::dropHold(Core::ContextServer* context)
+int DataProcessor::dropHold(ContextKey context)
 {
     const auto hold = m_holds.find(context);
     if (hold == m_holds.end())
@@ -42,10 +41,10 @@ int DataProcessor::dropHold(Core::ContextServer* context)
 void DataProcessor::recordHold(int index)
 {
     m_holds[m_context] = index;
-    m_nodeServer->setReadyBufferIndex(currentContext, index);
+    m_host.setHeldBufferIndex(currentContext, index);
 }
 
-int DataProcessor::selectContextBuffer(Core::ContextServer* context)
+int DataProcessor::selectContextBuffer(ContextKey context)
 {
     m_context = context;
     int chosen = -1;
@@ -56,24 +55,24 @@ int DataProcessor::selectContextBuffer(Core::ContextServer* context)
         if (m_bufferUsers[index] == 0)
             chosen = index;
     }
-    m_nodeServer->setWriteBufferIndex(currentContext, chosen);
-    m_nodeServer->setReadyBufferIndex(currentContext, -1);
+    m_host.setSelectedBufferIndex(currentContext, chosen);
+    m_host.setHeldBufferIndex(currentContext, -1);
     m_currentIndex = -1;
     m_currentBuffer = nullptr;
-    if (Core::NodeServer::DataBuffer* dataBuffer = m_nodeServer->getDataBuffer(currentContext))
+    if (DataBuffer* dataBuffer = m_host.getOutputRecord(currentContext))
         dataBuffer->clearBufferReference();
     return chosen < 0 ? -1 : 0;
 }
 
-int DataProcessor::releaseContext(Core::ContextServer* context)
+int DataProcessor::releaseContext(ContextKey context)
 {
     if (!context) {
         Utils::writeLog(Utils::ZQ_LOG_WARNING, "DataProcessor: context release with no context provided");
         return -1;
     }
     dropHold(context);
-    m_nodeServer->setWriteBufferIndex(context, -1);
-    m_nodeServer->setReadyBufferIndex(context, -1);
+    m_host.setSelectedBufferIndex(context, -1);
+    m_host.setHeldBufferIndex(context, -1);
     return 0;
 }
 
@@ -114,6 +113,9 @@ void DataProcessor::setAudioSettings(float, int)
 {
     throw PNotSupportedException::create("not supported");
 }
+
+void DataProcessor::setCameraParameters(StereoCameraParameters)
+{}
 
 void* DataProcessor::allocateRawBuffer(int size)
 {
@@ -178,12 +180,12 @@ void* DataProcessor::bind(int index)
     return address;
 }
 
-int DataProcessor::acquireFrameBuffer(Core::NodeServer::DataBuffer* dataBuffer, Core::Sample* sample)
+int DataProcessor::acquireFrameBuffer(DataBuffer* dataBuffer, const RawFrame& frame)
 {
     m_dataBuffer = dataBuffer;
     const int poolSize = static_cast<int>(m_bufferUsers.size());
-    if (sample->getRawBuffer()) {
-        const int chosen = m_nodeServer->getWriteBufferIndex(currentContext);
+    if (frame.getRawData()) {
+        const int chosen = m_host.getSelectedBufferIndex(currentContext);
         // Without a free buffer this turn the context binds none rather than overwriting one another context
         // still reads; the frame is still the node's last sample.
         const bool bindable = chosen >= 0 && chosen < poolSize;
@@ -196,12 +198,10 @@ int DataProcessor::acquireFrameBuffer(Core::NodeServer::DataBuffer* dataBuffer, 
             m_currentBuffer = address;
             recordHold(chosen);
         }
-        m_nodeServer->copyToLastSample(*sample);
-        if (Core::Sample* last = m_nodeServer->getLastSample())
-            last->setOutputBufferIndex(m_currentIndex);
+        recordLastSample(frame);
         return 0;
     }
-    const int converted = sample->getOutputBufferIndex();
+    const int converted = frame.getOutputBufferIndex();
     if (m_currentBuffer || converted < 0 || converted >= poolSize)
         return 0;
     void* address = bind(converted);
@@ -212,9 +212,11 @@ int DataProcessor::acquireFrameBuffer(Core::NodeServer::DataBuffer* dataBuffer, 
     return 0;
 }
 
-Core::Sample* DataProcessor::getLastSample() const
+void DataProcessor::recordLastSample(const RawFrame& frame)
 {
-    return m_nodeServer->getLastSample();
+    RawFrame record = frame;
+    record.setOutputBufferIndex(m_currentIndex);
+    m_host.recordLastSample(record);
 }
 
 } // namespace Kestravion::Calc

@@ -2,7 +2,9 @@
 // several contexts share.
 #pragma once
 
-#include "core/nodes/NodeServer.h"
+#include "processing/ProcessorHost.h"
+
+#include <Kestravion/Values.h>
 
 #include <cstdint>
 #include <map>
@@ -13,11 +15,6 @@
 namespace Kestravion {
 struct DepthProcessorData;
 } // namespace Kestravion
-
-namespace Kestravion::Core {
-class ContextServer;
-class Sample;
-} // namespace Kestravion::Core
 
 namespace Kestravion::Calc {
 
@@ -35,14 +32,15 @@ namespace Kestravion::Calc {
 //
 // Threads: the dispatch of one context at a time, which holds the node's data-buffer lock from its
 // selection of the node to its deselection; the node server takes the same lock around every other call
-// (allocation, a context's release, the settings). The processor's state needs no lock of its own.
+// (allocation, a context's release, the settings). The processor's state needs no lock of its own, and
+// every call it makes on its host is made under that lock.
 class DataProcessor
 {
 public:
     static constexpr int maxBuffers = 16;
 
-    // The node server owns the processor and outlives it.
-    explicit DataProcessor(Core::NodeServer* nodeServer);
+    // The host owns the processor and outlives it.
+    explicit DataProcessor(ProcessorHost& host);
     virtual ~DataProcessor();
     DataProcessor(const DataProcessor&) = delete;
     DataProcessor& operator=(const DataProcessor&) = delete;
@@ -50,9 +48,9 @@ public:
     // Start of a context's turn: releases the context's hold on its previous buffer and chooses the buffer
     // its next conversion goes to (that same buffer when nobody else holds it). 0, or -1 when no buffer is
     // free (the context then has no buffer for this turn).
-    virtual int selectContextBuffer(Core::ContextServer* context);
+    virtual int selectContextBuffer(ContextKey context);
     // Drops a context's hold: 0, or -1 for no context.
-    virtual int releaseContext(Core::ContextServer* context);
+    virtual int releaseContext(ContextKey context);
     // A pool of count buffers of size bytes, replacing the previous pool (every hold is forgotten): 0, or -1
     // (pool empty) when count is outside 1..16 or size is 0.
     virtual int allocateBuffers(int count, int size);
@@ -62,14 +60,14 @@ public:
     virtual void updateProcessorData(const DepthProcessorData& data);
     virtual void setColorSettings(int compression, int width, int height, int flags);
     virtual void setAudioSettings(float level, int flags);
+    // The depth and colour cameras' calibration, for the processors that project; the others ignore it.
+    virtual void setCameraParameters(StereoCameraParameters parameters);
 
-    // Marks a sample skipped without converting it.
-    virtual void skipFrame(Core::NodeServer::DataBuffer* dataBuffer, Core::Sample* sample,
-                           bool* processed) = 0;
-    // Converts a sample for the current context into dataBuffer. Takes over one reference of the sample
-    // and marks it processed; processed, when given, tells whether a conversion took place.
-    virtual void processFrame(Core::NodeServer::DataBuffer* dataBuffer, Core::Sample* sample,
-                              bool* processed) = 0;
+    // Marks a frame skipped without converting it.
+    virtual void skipFrame(DataBuffer* dataBuffer, RawFrame& frame, bool* processed) = 0;
+    // Converts a frame for the current context into dataBuffer and marks it processed; processed, when
+    // given, tells whether a conversion took place. The host gives the frame's use back afterwards.
+    virtual void processFrame(DataBuffer* dataBuffer, RawFrame& frame, bool* processed) = 0;
 
     // Raw buffers of the node's sample pool, 32-byte aligned: null on failure.
     virtual void* allocateRawBuffer(int size);
@@ -86,15 +84,17 @@ public:
     // The use count of a buffer, -1 outside the pool.
     int getBufferUsers(int index) const;
 
-    // Binds the current context to the sample's output buffer: a sample with raw data gets the context's
-    // chosen buffer and is recorded as the node's last sample; a sample already converted (the node's
+    // Binds the current context to the frame's output buffer: a frame with raw data gets the context's
+    // chosen buffer and is recorded as the node's last sample; a frame already converted (the node's
     // last-sample record) shares the buffer it was converted into. 0.
-    virtual int acquireFrameBuffer(Core::NodeServer::DataBuffer* dataBuffer, Core::Sample* sample);
-    virtual Core::Sample* getLastSample() const;
+    virtual int acquireFrameBuffer(DataBuffer* dataBuffer, const RawFrame& frame);
 
 protected:
-    Core::NodeServer* nodeServer() const { return m_nodeServer; }
-    Core::NodeServer::DataBuffer* currentDataBuffer() const { return m_dataBuffer; }
+    ProcessorHost& host() const { return m_host; }
+    DataBuffer* currentDataBuffer() const { return m_dataBuffer; }
+    // The node's last-sample record follows what the conversion changed of a frame with raw data (its data
+    // size, metadata or completeness): a copy of the frame, in the buffer it was bound to.
+    void recordLastSample(const RawFrame& frame);
     std::uint64_t sharedMemoryId() const { return m_sharedMemoryId; }
     void setFrameError(bool error) { m_frameError = error; }
     bool frameError() const { return m_frameError; }
@@ -103,17 +103,17 @@ private:
     // The buffer's address, mapping its segment on first use. Throws as SharedMemoryManager::get does.
     void* bind(int index);
     // Gives back the hold that context took in the current pool: the index it held, or -1 for none.
-    int dropHold(Core::ContextServer* context);
+    int dropHold(ContextKey context);
     // The context's hold moves to buffer index, whose count the caller has set.
     void recordHold(int index);
 
-    Core::NodeServer* const m_nodeServer;
-    Core::NodeServer::DataBuffer* m_dataBuffer = nullptr;
-    Core::ContextServer* m_context = nullptr;
+    ProcessorHost& m_host;
+    DataBuffer* m_dataBuffer = nullptr;
+    ContextKey m_context = nullptr;
     std::vector<void*> m_buffers; // null until the segment is first mapped
     std::vector<int> m_bufferUsers;
-    // The buffer each context holds in the current pool; the node server keeps the same index for it.
-    std::map<Core::ContextServer*, int> m_holds;
+    // The buffer each context holds in the current pool; its host keeps the same index for it.
+    std::map<ContextKey, int> m_holds;
     int m_bufferSize = 0;
     int m_currentIndex = -1;
     void* m_currentBuffer = nullptr;

@@ -2,7 +2,6 @@
 // node and the processor do with it.
 #include "processing/DepthNodeDataProcessor.h"
 
-#include "core/nodes/Sample.h"
 #include "rom/metadata/Metadata.h"
 
 #include <cstring>
@@ -35,7 +34,7 @@ float sensor112Value(std::int16_t reading)
 
 } // namespace
 
-void DepthNodeDataProcessor::readFrameMetadata(Core::Sample& sample, const std::uint8_t* raw, int rawSize)
+void DepthNodeDataProcessor::readFrameMetadata(RawFrame& frame, const std::uint8_t* raw, int rawSize)
 {
     Meta::MetadataArgs args;
     args.context = m_processor.get();
@@ -44,18 +43,18 @@ void DepthNodeDataProcessor::readFrameMetadata(Core::Sample& sample, const std::
     args.end = static_cast<std::uint32_t>(rawSize) / 32;
     args.flags = (m_deviceCapabilities & imuBoardCapability) ? 0 : Meta::s_noImuBoardFlag;
     const Meta::Metadata metadata = Meta::Metadata::deserialize(args, readMetadataBytes);
-    Core::DepthNodeServer* node = depthNode();
-    if (metadata.valid && node) {
-        node->setImuFwVersion(metadata.imuBoardConfig.firmwareVersion);
-        node->setImuLedsColor(Meta::IMUBoardConfig(metadata.imuBoardConfig).getLedsColor());
-        node->updateButtons(metadata.buttons, sample.getTimeOfArrival());
+    ProcessorHost& node = host();
+    if (metadata.valid) {
+        node.setImuFwVersion(metadata.imuBoardConfig.firmwareVersion);
+        node.setImuLedsColor(Meta::IMUBoardConfig(metadata.imuBoardConfig).getLedsColor());
+        node.updateButtons(metadata.buttons, frame.getTimeOfArrival());
         if (metadata.registers.valid) {
             // A change is acted on once, on the first frame that reports it; the node's answer may be a new
             // configuration, applied on this thread.
             const std::uint16_t sectionUID = metadata.registers.halfWords.front();
             if (sectionUID != m_sectionUID) {
                 m_sectionUID = sectionUID;
-                node->selectConfigurationBySectionUID(sectionUID);
+                node.selectConfigurationBySectionUID(sectionUID);
             }
             const int laser = metadata.registers.trailingHalfWords.back();
             if (laser != m_laser) {
@@ -79,11 +78,10 @@ void DepthNodeDataProcessor::readFrameMetadata(Core::Sample& sample, const std::
         for (const auto& reading : readings)
             if (m_sensorValues.contains(reading.id))
                 m_sensorValues.set(reading.id, reading.value);
-        node->updateSensorValues(m_sensorValues);
+        node.updateSensorValues(m_sensorValues);
     }
-    sample.setMetadata(metadata);
-    if (Core::Sample* last = getLastSample())
-        last->setMetadata(metadata);
+    frame.setMetadata(metadata);
+    recordLastSample(frame);
 }
 
 } // namespace Kestravion::Calc

@@ -1,9 +1,7 @@
 // Calc::DepthNodeDataProcessor: configuration, the raw and direct paths of a frame, and the output record.
 #include "processing/DepthNodeDataProcessor.h"
 
-#include "core/nodes/Sample.h"
 #include "foundation/ZQLogger.h"
-#include "plugin-framework/DescriptorStore.h"
 #include "processing/ProcessedOutput.h"
 #include "remote/ExceptionFactoryPrivate.h"
 
@@ -19,8 +17,8 @@ namespace Kestravion::Calc {
 
 namespace {
 
-using Record = Core::DepthNodeServer::DataBuffer;
-using Map = Core::DepthNodeServer::Map;
+using Record = DepthDataBuffer;
+using Map = DepthDataBuffer::Map;
 
 // The temperature sensors whose readings drive the drift compensation, in registration order.
 struct TemperatureSensor
@@ -99,18 +97,6 @@ void logError(const std::string& text)
         logger->error(text);
 }
 
-std::uint64_t depthFlagsOf(Core::NodeServer* node)
-{
-    const Core::DescriptorStore* store = node ? node->getDescriptorStore() : nullptr;
-    return store ? store->getDepthFlags() : 0;
-}
-
-std::uint32_t capabilitiesOf(Core::NodeServer* node)
-{
-    const Core::DescriptorStore* store = node ? node->getDescriptorStore() : nullptr;
-    return store ? store->getDeviceCapabilities() : 0;
-}
-
 } // namespace
 
 // Where each map of one frame goes; null for a map whose region is not written this frame.
@@ -125,19 +111,14 @@ struct DepthNodeDataProcessor::Regions
     float* fpPlanar = nullptr;
 };
 
-DepthNodeDataProcessor::DepthNodeDataProcessor(Core::NodeServer* nodeServer)
-    : DepthNodeDataProcessor(nodeServer, depthFlagsOf(nodeServer), capabilitiesOf(nodeServer))
+DepthNodeDataProcessor::DepthNodeDataProcessor(ProcessorHost& host, std::uint64_t depthFlags,
+                                               std::uint32_t deviceCapabilities)
+    : DepthNodeDataProcessor(host, createProcessor(depthFlags), depthFlags, deviceCapabilities)
 {}
 
-DepthNodeDataProcessor::DepthNodeDataProcessor(Core::NodeServer* nodeServer, std::uint64_t depthFlags,
-                                               std::uint32_t deviceCapabilities)
-    : DepthNodeDataProcessor(nodeServer, createProcessor(depthFlags), depthFlags, deviceCapabilities)
-{}
-
-DepthNodeDataProcessor::DepthNodeDataProcessor(Core::NodeServer* nodeServer,
-                                               std::unique_ptr<Processor> processor, std::uint64_t depthFlags,
-                                               std::uint32_t deviceCapabilities)
-    : DataProcessor(nodeServer)
+DepthNodeDataProcessor::DepthNodeDataProcessor(ProcessorHost& host, std::unique_ptr<Processor> processor,
+                                               std::uint64_t depthFlags, std::uint32_t deviceCapabilities)
+    : DataProcessor(host)
     , m_processor(std::move(processor))
     , m_phaseFrames((depthFlags & phaseFramesFlag) != 0)
     , m_deviceCapabilities(deviceCapabilities)
@@ -155,11 +136,6 @@ EnabledOutputMaps DepthNodeDataProcessor::enabledMaps() const
 {
     Utils::Threading::RecursiveAutoLock guard(m_mutex);
     return m_enabledMaps;
-}
-
-Core::DepthNodeServer* DepthNodeDataProcessor::depthNode() const
-{
-    return dynamic_cast<Core::DepthNodeServer*>(nodeServer());
 }
 
 void DepthNodeDataProcessor::checkSettings(const DepthProcessorData& data) const
@@ -310,11 +286,11 @@ void DepthNodeDataProcessor::setCameraParameters(StereoCameraParameters paramete
     m_processor->selectLaser(m_laser);
 }
 
-void DepthNodeDataProcessor::skipFrame(Core::NodeServer::DataBuffer*, Core::Sample* sample, bool* processed)
+void DepthNodeDataProcessor::skipFrame(DataBuffer*, RawFrame& frame, bool* processed)
 {
     if (processed)
         *processed = false;
-    sample->setProcessed(false);
+    frame.setProcessed(false);
 }
 
 bool DepthNodeDataProcessor::frameOutdated() const
@@ -322,18 +298,17 @@ bool DepthNodeDataProcessor::frameOutdated() const
     return m_pixelCount != m_framePixelCount || !(m_fourCC == m_frameFourCC) || !m_usable;
 }
 
-void DepthNodeDataProcessor::processFrame(Core::NodeServer::DataBuffer* dataBuffer, Core::Sample* sample,
-                                          bool* processed)
+void DepthNodeDataProcessor::processFrame(DataBuffer* dataBuffer, RawFrame& frame, bool* processed)
 {
-    auto* record = ProcessedOutput::bind<Record>(*this, dataBuffer, sample, processed);
+    auto* record = ProcessedOutput::bind<Record>(*this, dataBuffer, frame, processed);
     if (!record)
         return;
     Utils::Threading::RecursiveAutoLock guard(m_mutex);
     const int index = getCurrentBufferIndex();
     Result& result = m_bufferResults[static_cast<std::size_t>(index)];
-    if (sample->getRawBuffer()) {
+    if (frame.getRawData()) {
         try {
-            result = convert(*record, *sample);
+            result = convert(*record, frame);
         } catch (const Exception& exception) {
             logError("depth frame not converted: " + exception.getMessage());
             result = Result{};
@@ -344,32 +319,33 @@ void DepthNodeDataProcessor::processFrame(Core::NodeServer::DataBuffer* dataBuff
         // Kept per buffer rather than on the sample, whose not-ready flag tells the dispatch to pass it by:
         // the contexts sharing the buffer get this verdict.
         setFrameError(result.verdict == Verdict::notReady);
-        if (Core::Sample* last = getLastSample(); last && result.verdict == Verdict::noData)
-            last->setComplete(false);
+        if (result.verdict == Verdict::noData) {
+            frame.setComplete(false);
+            recordLastSample(frame);
+        }
     }
     for (int map = 0; map < Map::mapCount; ++map)
         record->maps[static_cast<std::size_t>(map)].size = result.sizes[static_cast<std::size_t>(map)];
     record->stereoCameraParameters = m_cameraParameters;
-    record->acceleration = sample->getAccelerometerData();
+    record->acceleration = frame.getAccelerometerData();
     record->coordinateSystemType = m_coordinateSystemType;
     record->activeLasers = m_laser;
-    record->metadata = *sample->getMetadata();
+    record->metadata = frame.getMetadata();
     record->notReady = result.verdict == Verdict::notReady;
     if (result.verdict != Verdict::maps) {
         // The context sees no new data: a buffer still holding an earlier frame's maps is not named.
-        record->timeOfArrival = sample->getTimeOfArrival();
-        record->timeOfCapture = sample->getTimeOfCapture();
+        record->timeOfArrival = frame.getTimeOfArrival();
+        record->timeOfCapture = frame.getTimeOfCapture();
         record->clearBufferReference();
-        sample->setProcessed(true);
+        frame.setProcessed(true);
         if (processed)
             *processed = true;
-        sample->release();
         return;
     }
-    ProcessedOutput::deliver(*record, sample, processed, sharedMemoryId(), index, getBufferSize());
+    ProcessedOutput::deliver(*record, frame, processed, sharedMemoryId(), index, getBufferSize());
 }
 
-DepthNodeDataProcessor::Result DepthNodeDataProcessor::convert(Record& record, Core::Sample& sample)
+DepthNodeDataProcessor::Result DepthNodeDataProcessor::convert(Record& record, RawFrame& frame)
 {
     if (!m_processor || !m_usable) {
         if (!m_loggedFormat)
@@ -415,11 +391,10 @@ DepthNodeDataProcessor::Result DepthNodeDataProcessor::convert(Record& record, C
         bool& inFrame;
         ~FrameEnd() { inFrame = false; }
     } frameEnd{m_inFrame};
-    return m_phaseFrames ? convertDirect(sample, regions) : convertRaw(sample, regions);
+    return m_phaseFrames ? convertDirect(frame, regions) : convertRaw(frame, regions);
 }
 
-DepthNodeDataProcessor::Result DepthNodeDataProcessor::convertDirect(Core::Sample& sample,
-                                                                     const Regions& regions)
+DepthNodeDataProcessor::Result DepthNodeDataProcessor::convertDirect(RawFrame& frame, const Regions& regions)
 {
     // The direct path decodes phase-and-confidence words only: a frame of another format would leave an
     // earlier frame's maps in the buffer.
@@ -432,14 +407,14 @@ DepthNodeDataProcessor::Result DepthNodeDataProcessor::convertDirect(Core::Sampl
         return {};
     }
     const std::int64_t bytesPerPixel = m_fourCC.bytesPerPixel > 0 ? m_fourCC.bytesPerPixel : 4;
-    const int rawSize = std::min(sample.getDataSize(), sample.getRawBufferSize());
+    const int rawSize = std::min(frame.getDataSize(), frame.getRawDataSize());
     if (rawSize < m_pixelCount * bytesPerPixel) {
         logError("depth frame not converted: " + std::to_string(rawSize) + " bytes, " +
                  std::to_string(m_pixelCount * bytesPerPixel) + " expected");
         return {};
     }
-    const auto* raw = static_cast<const std::uint16_t*>(sample.getRawBuffer());
-    m_sensorValues = sample.getSensorValues();
+    const auto* raw = static_cast<const std::uint16_t*>(frame.getRawData());
+    m_sensorValues = frame.getSensorValues();
     setTemperatureDriftCompensation(m_processor.get(), m_sensorValues);
     Result result{Verdict::maps, {}};
     const std::int32_t pixels = m_pixelCount;
@@ -520,7 +495,7 @@ bool DepthNodeDataProcessor::integratePhaseSteps(const std::uint8_t* raw, std::u
     return true;
 }
 
-bool DepthNodeDataProcessor::passAccumulationGate(Core::Sample& sample, std::int16_t* frame)
+bool DepthNodeDataProcessor::passAccumulationGate(RawFrame& frame, std::int16_t* words)
 {
     const int runLength = m_processorData.frameAccumulationCount;
     const bool dualFrequency = isFourCC(m_fourCC, Core::FOURCC_D8IQ);
@@ -531,19 +506,19 @@ bool DepthNodeDataProcessor::passAccumulationGate(Core::Sample& sample, std::int
                 m_accumulatedFrameCount = 0;
                 return true;
             }
-            m_dualFrequency.accumulate(frame, m_thresholds,
+            m_dualFrequency.accumulate(words, m_thresholds,
                                        m_processorData.accumulationUFrameFilterArgs.enabled);
             if (gathered == runLength) {
-                m_dualFrequency.finishRun(frame, runLength);
+                m_dualFrequency.finishRun(words, runLength);
                 m_accumulatedFrameCount = 0;
                 return true;
             }
-            sample.setComplete(false);
+            frame.setComplete(false);
             return false;
         }
     }
     if (dualFrequency)
-        m_dualFrequency.normalise(frame);
+        m_dualFrequency.normalise(words);
     m_accumulatedFrameCount = 0;
     return true;
 }
@@ -583,8 +558,7 @@ void DepthNodeDataProcessor::dealias(std::uint16_t*& first, std::uint16_t*& seco
     pass.mirror = true;
 }
 
-DepthNodeDataProcessor::Result DepthNodeDataProcessor::convertRaw(Core::Sample& sample,
-                                                                  const Regions& regions)
+DepthNodeDataProcessor::Result DepthNodeDataProcessor::convertRaw(RawFrame& frame, const Regions& regions)
 {
     const std::uint32_t code = m_fourCC.code;
     const auto dealiasing = [this, code] {
@@ -599,20 +573,18 @@ DepthNodeDataProcessor::Result DepthNodeDataProcessor::convertRaw(Core::Sample& 
         return {};
     }
     const std::int64_t frameBytes = std::int64_t{m_pixelCount} * m_fourCC.bytesPerPixel;
-    const int rawSize = std::min(sample.getDataSize(), sample.getRawBufferSize());
+    const int rawSize = std::min(frame.getDataSize(), frame.getRawDataSize());
     if (rawSize < frameBytes) {
         logError("depth frame not converted: " + std::to_string(rawSize) + " bytes, " +
                  std::to_string(frameBytes) + " expected");
         return {};
     }
-    auto* raw = static_cast<std::uint8_t*>(sample.getRawBuffer());
-    Core::DepthNodeServer* node = depthNode();
+    auto* raw = static_cast<std::uint8_t*>(frame.getRawData());
     if (code == Core::FOURCC_D8IQ && m_processorData.autoModeSwitchEnabled) {
         const int modeBit = raw[0] & 1;
         if (modeBit != m_lastModeBit) {
             m_lastModeBit = modeBit;
-            if (node)
-                node->applyOnTheFlyConfiguration(static_cast<std::uint8_t>(modeBit));
+            host().applyOnTheFlyConfiguration(static_cast<std::uint8_t>(modeBit));
             if (frameOutdated() || !decodable(code, dealiasing()))
                 return {};
         }
@@ -623,17 +595,17 @@ DepthNodeDataProcessor::Result DepthNodeDataProcessor::convertRaw(Core::Sample& 
         if (!integratePhaseSteps(raw, first, second))
             return {Verdict::noData, {}};
     } else {
-        if (!passAccumulationGate(sample, reinterpret_cast<std::int16_t*>(raw)))
+        if (!passAccumulationGate(frame, reinterpret_cast<std::int16_t*>(raw)))
             return {Verdict::noData, {}};
         first = reinterpret_cast<std::uint16_t*>(raw);
         second = reinterpret_cast<std::uint16_t*>(raw + frameBytes / 4 * 2);
     }
     if (code == Core::FOURCC_M8IQ) {
-        readFrameMetadata(sample, raw, rawSize);
+        readFrameMetadata(frame, raw, rawSize);
         if (frameOutdated())
             return {};
     } else {
-        m_sensorValues = sample.getSensorValues();
+        m_sensorValues = frame.getSensorValues();
     }
     setTemperatureDriftCompensation(m_processor.get(), m_sensorValues);
 

@@ -2,13 +2,13 @@
 // contexts' output buffers.
 #pragma once
 
-#include "core/nodes/DepthNodeServer.h"
 #include "foundation/RecursiveMutex.h"
 #include "foundation/ThreadSafety.h"
 #include "plugin-framework/DepthProcessorData.h"
 #include "processing/DataProcessor.h"
 #include "processing/DualFrequencyFrames.h"
 #include "processing/PixelBinning.h"
+#include "processing/ProcessorHost.h"
 #include "processing/RawScratch.h"
 #include "processing/simd/Processor.h"
 
@@ -50,12 +50,10 @@ public:
     // The longest accumulation run and sub-frame cycle: counters are single signed bytes.
     static constexpr int maxRunLength = 127;
 
-    // Flags and capabilities from the node's descriptor store (none without one).
-    explicit DepthNodeDataProcessor(Core::NodeServer* nodeServer);
-    DepthNodeDataProcessor(Core::NodeServer* nodeServer, std::uint64_t depthFlags,
-                           std::uint32_t deviceCapabilities);
+    // Flags and capabilities of the node's descriptor: the depth processor of the machine's level.
+    DepthNodeDataProcessor(ProcessorHost& host, std::uint64_t depthFlags, std::uint32_t deviceCapabilities);
     // For tests: a given depth processor, or none.
-    DepthNodeDataProcessor(Core::NodeServer* nodeServer, std::unique_ptr<Processor> processor,
+    DepthNodeDataProcessor(ProcessorHost& host, std::unique_ptr<Processor> processor,
                            std::uint64_t depthFlags, std::uint32_t deviceCapabilities);
     ~DepthNodeDataProcessor() override;
 
@@ -68,12 +66,11 @@ public:
     void updateProcessorData(const DepthProcessorData& data) override;
     // Kept for every output record; reaches the depth processor once configured, whose tables are rebuilt
     // for the laser selected.
-    virtual void setCameraParameters(StereoCameraParameters parameters);
+    void setCameraParameters(StereoCameraParameters parameters) override;
 
-    void skipFrame(Core::NodeServer::DataBuffer* dataBuffer, Core::Sample* sample, bool* processed) override;
-    // Never throws; consumes the sample's use on every path.
-    void processFrame(Core::NodeServer::DataBuffer* dataBuffer, Core::Sample* sample,
-                      bool* processed) override;
+    void skipFrame(DataBuffer* dataBuffer, RawFrame& frame, bool* processed) override;
+    // Never throws.
+    void processFrame(DataBuffer* dataBuffer, RawFrame& frame, bool* processed) override;
 
     // The maps the next frames compute, after the closure.
     EnabledOutputMaps enabledMaps() const;
@@ -91,15 +88,14 @@ private:
     struct Result
     {
         Verdict verdict = Verdict::notReady;
-        std::array<std::int32_t, Core::DepthNodeServer::mapCount> sizes{};
+        std::array<std::int32_t, DepthDataBuffer::mapCount> sizes{};
     };
     struct Regions;
 
-    Result convert(Core::DepthNodeServer::DataBuffer& record, Core::Sample& sample)
-            KESTRAVION_REQUIRES(m_mutex);
-    Result convertRaw(Core::Sample& sample, const Regions& regions) KESTRAVION_REQUIRES(m_mutex)
+    Result convert(DepthDataBuffer& record, RawFrame& frame) KESTRAVION_REQUIRES(m_mutex);
+    Result convertRaw(RawFrame& frame, const Regions& regions) KESTRAVION_REQUIRES(m_mutex)
             KESTRAVION_REQUIRES(m_processor->lock());
-    Result convertDirect(Core::Sample& sample, const Regions& regions) KESTRAVION_REQUIRES(m_mutex)
+    Result convertDirect(RawFrame& frame, const Regions& regions) KESTRAVION_REQUIRES(m_mutex)
             KESTRAVION_REQUIRES(m_processor->lock());
     // The passes after phase and confidence: vertices, UV map, and the flips into left-handed coordinates.
     void outputPasses(const Regions& regions, Result& result) KESTRAVION_REQUIRES(m_mutex)
@@ -108,16 +104,15 @@ private:
     bool integratePhaseSteps(const std::uint8_t* raw, std::uint16_t*& first, std::uint16_t*& second)
             KESTRAVION_REQUIRES(m_mutex) KESTRAVION_REQUIRES(m_processor->lock());
     // False when the frame only fed an accumulation run.
-    bool passAccumulationGate(Core::Sample& sample, std::int16_t* frame) KESTRAVION_REQUIRES(m_mutex);
+    bool passAccumulationGate(RawFrame& frame, std::int16_t* words) KESTRAVION_REQUIRES(m_mutex);
     // Decodes both frequencies and leaves the combined frame in first and second, and its pass in pass.
     void dealias(std::uint16_t*& first, std::uint16_t*& second, FramePass& pass) KESTRAVION_REQUIRES(m_mutex)
             KESTRAVION_REQUIRES(m_processor->lock());
     // The frame's metadata block: IMU board, buttons, configuration and laser changes, temperatures.
-    void readFrameMetadata(Core::Sample& sample, const std::uint8_t* raw, int rawSize)
-            KESTRAVION_REQUIRES(m_mutex) KESTRAVION_REQUIRES(m_processor->lock());
+    void readFrameMetadata(RawFrame& frame, const std::uint8_t* raw, int rawSize) KESTRAVION_REQUIRES(m_mutex)
+            KESTRAVION_REQUIRES(m_processor->lock());
     // Whether a configuration call made from inside this frame changed its pixel count or FourCC.
     bool frameOutdated() const KESTRAVION_REQUIRES(m_mutex);
-    Core::DepthNodeServer* depthNode() const;
     void checkSettings(const DepthProcessorData& data) const;
     void allocateScratch(const DepthProcessorData& data) KESTRAVION_REQUIRES(m_mutex);
     // The binning mode that the path, the size and the FourCC allow (the depth processor is configured with

@@ -1,8 +1,6 @@
 // Calc::GenericAudioNodeDataProcessor: mute, mix-down and gain of the audio output buffers.
 #include "processing/GenericAudioNodeDataProcessor.h"
 
-#include "core/nodes/AudioDataBuffer.h"
-#include "core/nodes/Sample.h"
 #include "processing/ProcessedOutput.h"
 
 #include <algorithm>
@@ -37,8 +35,8 @@ std::int32_t applyGain(std::int32_t sample, std::int32_t factor)
 
 } // namespace
 
-GenericAudioNodeDataProcessor::GenericAudioNodeDataProcessor(Core::NodeServer* nodeServer)
-    : DataProcessor(nodeServer)
+GenericAudioNodeDataProcessor::GenericAudioNodeDataProcessor(ProcessorHost& host)
+    : DataProcessor(host)
 {}
 
 void GenericAudioNodeDataProcessor::setAudioSettings(float level, int flags)
@@ -48,7 +46,7 @@ void GenericAudioNodeDataProcessor::setAudioSettings(float level, int flags)
     m_settings.mixDownToMono = (flags & 0xff00) != 0;
 }
 
-void GenericAudioNodeDataProcessor::skipFrame(Core::NodeServer::DataBuffer*, Core::Sample*, bool* processed)
+void GenericAudioNodeDataProcessor::skipFrame(DataBuffer*, RawFrame&, bool* processed)
 {
     if (processed)
         *processed = false;
@@ -79,26 +77,24 @@ int GenericAudioNodeDataProcessor::convert(const void* input, int inputSize, voi
     return written;
 }
 
-void GenericAudioNodeDataProcessor::processFrame(Core::NodeServer::DataBuffer* dataBuffer,
-                                                 Core::Sample* sample, bool* processed)
+void GenericAudioNodeDataProcessor::processFrame(DataBuffer* dataBuffer, RawFrame& frame, bool* processed)
 {
-    auto* buffer = ProcessedOutput::bind<Core::AudioDataBuffer>(*this, dataBuffer, sample, processed);
+    auto* buffer = ProcessedOutput::bind<AudioDataBuffer>(*this, dataBuffer, frame, processed);
     if (!buffer)
         return;
-    const bool firstConversion = sample->getRawBuffer() != nullptr;
+    const bool firstConversion = frame.getRawData() != nullptr;
     const int index = getCurrentBufferIndex();
     void* out = getCurrentBuffer();
     if (firstConversion) {
-        const int rawSize = std::min(sample->getDataSize(), sample->getRawBufferSize());
-        const int written = convert(sample->getRawBuffer(), rawSize, out, getBufferSize(), m_settings);
+        const int rawSize = std::min(frame.getDataSize(), frame.getRawDataSize());
+        const int written = convert(frame.getRawData(), rawSize, out, getBufferSize(), m_settings);
         // The shared record carries the size to the contexts that read this buffer later.
-        sample->setDataSize(written);
-        if (Core::Sample* last = getLastSample())
-            last->setDataSize(written);
+        frame.setDataSize(written);
+        recordLastSample(frame);
     }
     buffer->notReady = false;
-    buffer->audioDataSize = sample->getDataSize();
-    ProcessedOutput::deliver(*buffer, sample, processed, sharedMemoryId(), index, getBufferSize());
+    buffer->audioDataSize = frame.getDataSize();
+    ProcessedOutput::deliver(*buffer, frame, processed, sharedMemoryId(), index, getBufferSize());
 }
 
 } // namespace Kestravion::Calc

@@ -19,13 +19,12 @@ public:
         bool mixDownToMono = false;
     };
 
-    explicit GenericAudioNodeDataProcessor(Core::NodeServer* nodeServer);
+    explicit GenericAudioNodeDataProcessor(ProcessorHost& host);
 
     // The low byte of flags mutes, the second byte mixes stereo down to mono.
     void setAudioSettings(float level, int flags) override;
-    void skipFrame(Core::NodeServer::DataBuffer* dataBuffer, Core::Sample* sample, bool* processed) override;
-    void processFrame(Core::NodeServer::DataBuffer* dataBuffer, Core::Sample* sample,
-                      bool* processed) override;
+    void skipFrame(DataBuffer* dataBuffer, RawFrame& frame, bool* processed) override;
+    void processFrame(DataBuffer* dataBuffer, RawFrame& frame, bool* processed) override;
 
     // Writes inputSize bytes of samples (at most capacity of them are read) into output, converted as
     // settings say, and returns the bytes written: whole samples, and whole pairs when mixing down.

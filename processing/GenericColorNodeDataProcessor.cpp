@@ -1,8 +1,6 @@
 // Calc::GenericColorNodeDataProcessor: MJPEG decoding and raw copies into the colour output buffers.
 #include "processing/GenericColorNodeDataProcessor.h"
 
-#include "core/nodes/ColorDataBuffer.h"
-#include "core/nodes/Sample.h"
 #include "foundation/ZQLogger.h"
 #include "processing/ProcessedOutput.h"
 #include "remote/ExceptionFactoryPrivate.h"
@@ -23,8 +21,8 @@ constexpr int bytesPerPixel = 3;
 
 } // namespace
 
-GenericColorNodeDataProcessor::GenericColorNodeDataProcessor(Core::NodeServer* nodeServer)
-    : DataProcessor(nodeServer)
+GenericColorNodeDataProcessor::GenericColorNodeDataProcessor(ProcessorHost& host)
+    : DataProcessor(host)
 {}
 
 GenericColorNodeDataProcessor::~GenericColorNodeDataProcessor()
@@ -40,7 +38,7 @@ void GenericColorNodeDataProcessor::setColorSettings(int compression, int, int, 
     m_keepCompressed = m_isMjpeg && (flags & 0xff) != 0;
 }
 
-void GenericColorNodeDataProcessor::skipFrame(Core::NodeServer::DataBuffer*, Core::Sample*, bool* processed)
+void GenericColorNodeDataProcessor::skipFrame(DataBuffer*, RawFrame&, bool* processed)
 {
     if (processed)
         *processed = false;
@@ -92,24 +90,23 @@ void GenericColorNodeDataProcessor::convert(const void* source, void* destinatio
         decompressNone(source, destination, inputSize, outputSize);
 }
 
-void GenericColorNodeDataProcessor::processFrame(Core::NodeServer::DataBuffer* dataBuffer,
-                                                 Core::Sample* sample, bool* processed)
+void GenericColorNodeDataProcessor::processFrame(DataBuffer* dataBuffer, RawFrame& frame, bool* processed)
 {
-    auto* buffer = ProcessedOutput::bind<Core::ColorDataBuffer>(*this, dataBuffer, sample, processed);
+    auto* buffer = ProcessedOutput::bind<ColorDataBuffer>(*this, dataBuffer, frame, processed);
     if (!buffer)
         return;
-    const bool firstConversion = sample->getRawBuffer() != nullptr;
+    const bool firstConversion = frame.getRawData() != nullptr;
     const int index = getCurrentBufferIndex();
     auto* out = static_cast<unsigned char*>(getCurrentBuffer());
     // The node's last-sample record has no raw buffer but keeps the size of the frame it stands for.
-    const int rawSize = firstConversion ? std::min(sample->getDataSize(), sample->getRawBufferSize())
-                                        : sample->getDataSize();
+    const int rawSize =
+            firstConversion ? std::min(frame.getDataSize(), frame.getRawDataSize()) : frame.getDataSize();
     if (firstConversion) {
         bool frameError = false;
         const int capacity = std::min(buffer->colorMapCapacity, getBufferSize());
         try {
             if (m_decodeEnabled)
-                convert(sample->getRawBuffer(), out, rawSize, capacity);
+                convert(frame.getRawData(), out, rawSize, capacity);
         } catch (const StreamingException& exception) {
             Utils::writeLog(Utils::ZQ_LOG_ERROR, "Got exception: %", exception.getMessage());
             frameError = true;
@@ -121,7 +118,7 @@ void GenericColorNodeDataProcessor::processFrame(Core::NodeServer::DataBuffer* d
                                 "Got exception: the %-byte frame does not fit behind the image", rawSize);
                 frameError = true;
             } else {
-                std::memcpy(out + offset, sample->getRawBuffer(), static_cast<std::size_t>(rawSize));
+                std::memcpy(out + offset, frame.getRawData(), static_cast<std::size_t>(rawSize));
             }
         }
         setFrameError(frameError);
@@ -129,7 +126,7 @@ void GenericColorNodeDataProcessor::processFrame(Core::NodeServer::DataBuffer* d
     }
     buffer->notReady = m_bufferErrors[static_cast<std::size_t>(index)];
     buffer->compressedDataSize = std::max(rawSize, 0);
-    ProcessedOutput::deliver(*buffer, sample, processed, sharedMemoryId(), index, getBufferSize());
+    ProcessedOutput::deliver(*buffer, frame, processed, sharedMemoryId(), index, getBufferSize());
 }
 
 } // namespace Kestravion::Calc

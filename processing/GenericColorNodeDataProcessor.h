@@ -19,15 +19,14 @@ class GenericColorNodeDataProcessor : public DataProcessor
 public:
     static constexpr int mjpegCompression = 1;
 
-    explicit GenericColorNodeDataProcessor(Core::NodeServer* nodeServer);
+    explicit GenericColorNodeDataProcessor(ProcessorHost& host);
     ~GenericColorNodeDataProcessor() override;
 
     // compression 1 is MJPEG; the second byte of flags asks for the image, the low byte (MJPEG only) for
     // the frame as received. Width and height come from each frame.
     void setColorSettings(int compression, int width, int height, int flags) override;
-    void skipFrame(Core::NodeServer::DataBuffer* dataBuffer, Core::Sample* sample, bool* processed) override;
-    void processFrame(Core::NodeServer::DataBuffer* dataBuffer, Core::Sample* sample,
-                      bool* processed) override;
+    void skipFrame(DataBuffer* dataBuffer, RawFrame& frame, bool* processed) override;
+    void processFrame(DataBuffer* dataBuffer, RawFrame& frame, bool* processed) override;
 
     // Decodes one MJPEG frame of inputSize bytes into at most outputSize bytes of destination;
     // StreamingException when the frame is not one, or its image is larger than outputSize (before

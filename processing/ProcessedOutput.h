@@ -2,9 +2,8 @@
 // turn that gives the context no data, and the common part of a record that names the buffer written.
 #pragma once
 
-#include "core/nodes/NodeServer.h"
-#include "core/nodes/Sample.h"
 #include "processing/DataProcessor.h"
+#include "processing/ProcessorHost.h"
 
 #include <cstdint>
 
@@ -16,9 +15,8 @@ inline std::int64_t roundUpTo32(std::int64_t value)
     return (value + 31) / 32 * 32;
 }
 
-// No data for the context this turn: record, when given, names no buffer and is not ready; the sample's use
-// is consumed either way.
-inline void refuse(Core::NodeServer::DataBuffer* record, Core::Sample* sample, bool* processed)
+// No data for the context this turn: record, when given, names no buffer and is not ready.
+inline void refuse(DataBuffer* record, bool* processed)
 {
     if (record) {
         record->clearBufferReference();
@@ -26,43 +24,40 @@ inline void refuse(Core::NodeServer::DataBuffer* record, Core::Sample* sample, b
     }
     if (processed)
         *processed = false;
-    sample->release();
 }
 
-// Binds the context's output buffer for the sample: the context's record of kind Record, or null when the
+// Binds the context's output buffer for the frame: the context's record of kind Record, or null when the
 // turn has ended already (a record of another kind or none, or no buffer to write: every one is held by
-// other contexts, or the shared frame has none), its sample released.
+// other contexts, or the shared frame has none).
 template <class Record>
-Record* bind(DataProcessor& processor, Core::NodeServer::DataBuffer* dataBuffer, Core::Sample* sample,
-             bool* processed)
+Record* bind(DataProcessor& processor, DataBuffer* dataBuffer, const RawFrame& frame, bool* processed)
 {
     auto* record = dynamic_cast<Record*>(dataBuffer);
     if (!record) {
         // There is nowhere to say where the output went: nothing is written.
-        refuse(nullptr, sample, processed);
+        refuse(nullptr, processed);
         return nullptr;
     }
-    processor.acquireFrameBuffer(dataBuffer, sample);
+    processor.acquireFrameBuffer(dataBuffer, frame);
     if (processor.getCurrentBufferIndex() < 0 || !processor.getCurrentBuffer()) {
-        refuse(record, sample, processed);
+        refuse(record, processed);
         return nullptr;
     }
     return record;
 }
 
-// Names the buffer written for the sample, marks the sample processed and consumes its use.
-inline void deliver(Core::NodeServer::DataBuffer& record, Core::Sample* sample, bool* processed,
-                    std::uint64_t sharedMemoryId, int index, int bufferSize)
+// Names the buffer written for the frame and marks the frame processed.
+inline void deliver(DataBuffer& record, RawFrame& frame, bool* processed, std::uint64_t sharedMemoryId,
+                    int index, int bufferSize)
 {
-    record.timeOfArrival = sample->getTimeOfArrival();
-    record.timeOfCapture = sample->getTimeOfCapture();
+    record.timeOfArrival = frame.getTimeOfArrival();
+    record.timeOfCapture = frame.getTimeOfCapture();
     record.sharedMemoryId = sharedMemoryId;
     record.bufferIndex = index;
     record.bufferSize = bufferSize;
-    sample->setProcessed(true);
+    frame.setProcessed(true);
     if (processed)
         *processed = true;
-    sample->release();
 }
 
 } // namespace Kestravion::Calc::ProcessedOutput

@@ -133,17 +133,11 @@ void ContextServer::dispatchSamples()
             const int frameCounter = pending->getFrameCounter();
             const bool notReady = pending->isNotReady();
             if (!pending->isProcessed()) {
-                Calc::DataProcessor* processor = node.getDataProcessor();
-                // A processor that fails must not end the dispatch thread; the sample goes back to its node.
+                // A processor that fails must not end the dispatch thread; the node gives the sample back.
                 try {
-                    if (processor)
-                        processor->processFrame(node.getDataBuffer(nullptr), pending, nullptr);
-                    else
-                        pending->release();
+                    node.processSample(pending);
                 } catch (const std::exception& failure) {
                     logProcessingFailure(node, failure.what());
-                    if (!pending->isProcessed())
-                        pending->release();
                 }
             }
             if (!notReady)

@@ -16,7 +16,7 @@
 #include "foundation/MakeCounted.h"
 #include "foundation/ZQLogger.h"
 #include "plugin-framework/DescriptorStore.h"
-#include "processing/GenericAudioNodeDataProcessor.h"
+#include "processing/ProcessorMakers.h"
 #include "remote/ExceptionFactoryPrivate.h"
 
 #include <algorithm>
@@ -60,9 +60,9 @@ Type AudioNodeServer::getType() const
     return AudioNodeImpl::getType();
 }
 
-Calc::DataProcessor* AudioNodeServer::createDataProcessor()
+std::unique_ptr<Calc::DataProcessor> AudioNodeServer::createDataProcessor()
 {
-    return new Calc::GenericAudioNodeDataProcessor(this);
+    return Calc::ProcessorMakers::make(Calc::ProcessorMakers::audioKind, *this, getDescriptorStore());
 }
 
 void AudioNodeServer::raisePropertyChanged(const char* property)

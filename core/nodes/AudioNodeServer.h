@@ -4,7 +4,6 @@
 
 #include <Kestravion/Values.h>
 
-#include "core/nodes/AudioDataBuffer.h"
 #include "core/nodes/NodeServer.h"
 #include "foundation/Mutex.h"
 #include "foundation/SmartPtr.h"
@@ -19,6 +18,9 @@
 #include <vector>
 
 namespace Kestravion::Core {
+
+// The audio node's output record of a context (the seam's audio record).
+using AudioDataBuffer = Calc::AudioDataBuffer;
 
 // Made by the device server for a node of type 3 (or directly, without device server, by tests) and opened
 // through the base. The configuration the node reports is always the one the device runs: a restart that
@@ -93,7 +95,7 @@ public:
 
 protected:
     // The node's data processor, made by open: the gain and mix-down processor unless a test puts another.
-    virtual Calc::DataProcessor* createDataProcessor();
+    virtual std::unique_ptr<Calc::DataProcessor> createDataProcessor();
     // PropertyChanged of one of the node's properties to every context that enabled it. Never throws.
     virtual void raisePropertyChanged(const char* property);
 

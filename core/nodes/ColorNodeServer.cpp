@@ -18,7 +18,7 @@
 #include "foundation/ZQLogger.h"
 #include "plugin-framework/DescriptorStore.h"
 #include "plugin-framework/FrameFormats.h"
-#include "processing/GenericColorNodeDataProcessor.h"
+#include "processing/ProcessorMakers.h"
 #include "remote/ExceptionFactoryPrivate.h"
 
 namespace Kestravion::Core {
@@ -80,9 +80,9 @@ Type ColorNodeServer::getType() const
     return ColorNodeImpl::getType();
 }
 
-Calc::DataProcessor* ColorNodeServer::createDataProcessor()
+std::unique_ptr<Calc::DataProcessor> ColorNodeServer::createDataProcessor()
 {
-    return new Calc::GenericColorNodeDataProcessor(this);
+    return Calc::ProcessorMakers::make(Calc::ProcessorMakers::colorKind, *this, getDescriptorStore());
 }
 
 void ColorNodeServer::raisePropertyChanged(InterfaceImpl& sender, const Type& type, const char* property,

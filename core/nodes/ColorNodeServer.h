@@ -7,7 +7,6 @@
 
 #include "core/devices/NodesOfDevice.h"
 #include "core/nodes/ColorCameraControls.h"
-#include "core/nodes/ColorDataBuffer.h"
 #include "core/nodes/NodeServer.h"
 #include "foundation/Mutex.h"
 #include "foundation/SmartPtr.h"
@@ -23,6 +22,9 @@
 #include <vector>
 
 namespace Kestravion::Core {
+
+// The colour node's output record of a context (the seam's colour record).
+using ColorDataBuffer = Calc::ColorDataBuffer;
 
 // Made by the device server for a node of type 2 (or directly, without device server, by tests) and opened
 // through the base. The configuration the node reports is always the one the camera runs: a change that
@@ -141,7 +143,7 @@ public:
 
 protected:
     // The node's data processor, made by open: the MJPEG and YUY2 processor unless a test puts another.
-    virtual Calc::DataProcessor* createDataProcessor();
+    virtual std::unique_ptr<Calc::DataProcessor> createDataProcessor();
     // PropertyChanged of property on sender (of class type), to one context or, without one, to every
     // context that enabled it. Never throws.
     virtual void raisePropertyChanged(InterfaceImpl& sender, const Type& type, const char* property,

@@ -15,7 +15,7 @@
 #include "foundation/ZQLogger.h"
 #include "plugin-framework/DepthNodeDescriptor.h"
 #include "plugin-framework/DescriptorStore.h"
-#include "processing/DepthNodeDataProcessor.h"
+#include "processing/ProcessorMakers.h"
 
 namespace Kestravion::Core {
 
@@ -79,9 +79,9 @@ DepthNodeServer::Checked::~Checked()
     m_node.m_depthNodeLock.release();
 }
 
-Calc::DataProcessor* DepthNodeServer::createDataProcessor()
+std::unique_ptr<Calc::DataProcessor> DepthNodeServer::createDataProcessor()
 {
-    return new Calc::DepthNodeDataProcessor(this);
+    return Calc::ProcessorMakers::make(Calc::ProcessorMakers::depthKind, *this, getDescriptorStore());
 }
 
 void DepthNodeServer::raisePropertyChanged(InterfaceImpl& sender, const Type& type, const char* property,
@@ -378,7 +378,7 @@ void DepthNodeServer::pushStereoCameraParameters(FrameFormat frameFormat, std::i
         return;
     const StereoCameraParameters parameters = buildStereoCameraParameters(frameFormat);
     DataProcessorHold hold(*this);
-    if (auto* processor = dynamic_cast<Calc::DepthNodeDataProcessor*>(hold.processor()))
+    if (Calc::DataProcessor* processor = hold.processor())
         processor->setCameraParameters(parameters);
 }
 

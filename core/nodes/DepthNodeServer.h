@@ -61,47 +61,11 @@ public:
     using ConfigurationPtr = Utils::SmartPtr<DepthBaseConfiguration>;
     using PeriodicOperationPtr = Utils::SmartPtr<PeriodicOperation>;
 
-    // One map of a context's output: bytes written for the latest sample, bytes the node reserved for it in
-    // the pool buffer, and its element count (the processor leaves the count alone).
-    struct MapRecord
-    {
-        std::int32_t size = 0;
-        std::int32_t capacity = 0;
-        std::int32_t count = 0;
-    };
-
-    // The records, in record order.
-    enum Map
-    {
-        confidenceMap = 0,
-        phaseMap,
-        depthMap,
-        fpDepthMap,
-        vertices,
-        fpVertices,
-        planarVertices,
-        fpPlanarVertices,
-        uvMap,
-        mapCount
-    };
-
-    // A context's output record. The maps lie in the pool buffer in the order phase, confidence, UV,
-    // vertices, floating-point vertices, planar vertices, floating-point planar vertices, each starting at
-    // the previous start plus its capacity rounded up to 32 bytes; the depth maps are the Z planes of the two
-    // planar regions. The node sets the capacities when the context starts streaming; the processor writes
-    // the rest per sample. Not ready until the processor has written a sample.
-    class DataBuffer : public NodeServer::DataBuffer
-    {
-    public:
-        DataBuffer() { notReady = true; }
-
-        std::array<MapRecord, mapCount> maps{};
-        ROM::AccelerometerData acceleration{0.0F, 0.0F, 0.0F};
-        StereoCameraParameters stereoCameraParameters;
-        Meta::Metadata metadata;
-        std::int32_t coordinateSystemType = 0;
-        std::int32_t activeLasers = 0;
-    };
+    // A context's output record and its maps, in record order (the seam's depth record).
+    using DataBuffer = Calc::DepthDataBuffer;
+    using MapRecord = Calc::DepthDataBuffer::MapRecord;
+    using Map = Calc::DepthDataBuffer::Map;
+    using enum Calc::DepthDataBuffer::Map;
 
     // One context's output choices: the context's thread writes them, the dispatch and the output-map
     // union read them, so each is an atomic.
@@ -162,8 +126,8 @@ public:
     void _p_setImuLedsColor(ContextImpl* caller, const std::vector<std::uint32_t>& colors) override;
     bool imuLedsColorIsReadOnly(ContextImpl* caller) override;
 
-    // Configurations (DepthNodeConfigurations.cpp). InvalidOperationException "the active configuration is
-    // not set" without one, "the active configuration cannot be converted" for a non-depth one.
+    // Configurations (DepthNodeServerConfigurations.cpp). InvalidOperationException "the active configuration
+    // is not set" without one, "the active configuration cannot be converted" for a non-depth one.
     DepthNodeValues::Configuration getConfiguration(ContextImpl* caller) override;
     // The first listed configuration of those values, else ArgumentException for "Configuration".
     void setConfiguration(ContextImpl* caller, const DepthNodeValues::Configuration& requested) override;
@@ -245,7 +209,7 @@ public:
     void suspendPeriodicOperations() override;
     void resumePeriodicOperations() override;
     void runPeriodicOperations() override;
-    // Sample delivery and the output record (DepthNodeDelivery.cpp).
+    // Sample delivery and the output record (DepthNodeServerDelivery.cpp).
     void deliver(ContextServer* context) override;
     int configureDataBuffer(ContextServer* context) override;
     void allocateSampleBuffers(int outputSize) override;
@@ -265,20 +229,19 @@ public:
     std::string getSerialNumberText();
     bool isOverheating() const;
 
-    // Called by the data processor on the thread converting a frame, with the node's data-buffer lock held;
-    // the first two may hand the processor new settings on that same thread.
-    // A one-byte configuration id carried by a dual-frequency frame.
-    virtual void applyOnTheFlyConfiguration(std::uint8_t id);
-    // The configuration section that a frame's metadata reports.
-    virtual void selectConfigurationBySectionUID(std::uint16_t uid);
-    virtual void updateSensorValues(const SensorValueArray& values);
-    virtual void setImuFwVersion(std::uint8_t version);
-    virtual void setImuLedsColor(std::vector<std::uint32_t> colors);
-    virtual void updateButtons(std::vector<Meta::ButtonData> buttons, std::int64_t timeOfArrival);
+    // ProcessorHost: what a depth frame reports, on the thread converting it with the data-buffer lock held
+    // (the first two may hand the processor new settings on that same thread).
+    void applyOnTheFlyConfiguration(std::uint8_t id) override;
+    void selectConfigurationBySectionUID(std::uint16_t uid) override;
+    void updateSensorValues(const SensorValueArray& values) override;
+    void setImuFwVersion(std::uint8_t version) override;
+    void setImuLedsColor(std::vector<std::uint32_t> colors) override;
+    void updateButtons(std::vector<Meta::ButtonData> buttons, std::int64_t timeOfArrival) override;
 
 protected:
-    // The node's data processor, made by open: the depth node data processor unless a test puts another.
-    virtual Calc::DataProcessor* createDataProcessor();
+    // The node's data processor, made by open: the depth row of the processor makers unless a test puts
+    // another.
+    virtual std::unique_ptr<Calc::DataProcessor> createDataProcessor();
     // Microseconds of the monotonic clock; the periodic polls read it here so tests can drive it.
     virtual std::int64_t now() const;
     // The removal the hard temperature limit asks for: posted to the device manager's thread, never run

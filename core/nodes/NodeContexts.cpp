@@ -12,6 +12,16 @@ namespace Kestravion::Core {
 using Utils::Threading::AutoLock;
 using Utils::Threading::RecursiveAutoLock;
 
+namespace {
+
+// The processor's keys are the node's contexts, handed to it as such.
+ContextServer* contextOf(Calc::ContextKey key)
+{
+    return static_cast<ContextServer*>(const_cast<void*>(key));
+}
+
+} // namespace
+
 NodeServer::ContextEntry* NodeServer::findEntry(ContextServer* context)
 {
     if (!context)
@@ -236,22 +246,22 @@ void NodeServer::getPendingSample(Sample** sample, std::int64_t* time, bool* fla
         *flag = m_pendingFlag;
 }
 
-bool NodeServer::copyToLastSample(const Sample& sample)
+bool NodeServer::recordLastSample(const Calc::RawFrame& frame)
 {
     if (!m_lastSample)
         return false;
-    m_lastSample->setDataSize(sample.getDataSize());
-    m_lastSample->setFrameCounter(sample.getFrameCounter());
-    m_lastSample->setTimeOfArrival(sample.getTimeOfArrival());
-    m_lastSample->setTimeOfCapture(sample.getTimeOfCapture());
-    m_lastSample->setOutputBufferIndex(sample.getOutputBufferIndex());
-    m_lastSample->setMetadata(*const_cast<Sample&>(sample).getMetadata());
-    m_lastSample->setAccelerometerData(sample.getAccelerometerData());
-    m_lastSample->setSensorValues(sample.getSensorValues());
-    m_lastSample->setComplete(sample.isComplete());
+    m_lastSample->setDataSize(frame.getDataSize());
+    m_lastSample->setFrameCounter(frame.getFrameCounter());
+    m_lastSample->setTimeOfArrival(frame.getTimeOfArrival());
+    m_lastSample->setTimeOfCapture(frame.getTimeOfCapture());
+    m_lastSample->setOutputBufferIndex(frame.getOutputBufferIndex());
+    m_lastSample->setMetadata(frame.getMetadata());
+    m_lastSample->setAccelerometerData(frame.getAccelerometerData());
+    m_lastSample->setSensorValues(frame.getSensorValues());
+    m_lastSample->setComplete(frame.isComplete());
     m_lastSample->setProcessed(false);
     m_lastSample->setNotReady(false);
-    return sample.isComplete();
+    return frame.isComplete();
 }
 
 Sample* NodeServer::getLastSample()
@@ -291,6 +301,26 @@ void NodeServer::setReadyBufferIndex(ContextServer* context, int index)
 int NodeServer::getReadyBufferIndex(ContextServer* context)
 {
     return bufferIndex(context, &ContextEntry::readyBufferIndex);
+}
+
+int NodeServer::getSelectedBufferIndex(Calc::ContextKey context)
+{
+    return getWriteBufferIndex(contextOf(context));
+}
+
+void NodeServer::setSelectedBufferIndex(Calc::ContextKey context, int index)
+{
+    setWriteBufferIndex(contextOf(context), index);
+}
+
+void NodeServer::setHeldBufferIndex(Calc::ContextKey context, int index)
+{
+    setReadyBufferIndex(contextOf(context), index);
+}
+
+NodeServer::DataBuffer* NodeServer::getOutputRecord(Calc::ContextKey context)
+{
+    return getDataBuffer(contextOf(context));
 }
 
 int NodeServer::getStreamingContextCount()

@@ -53,8 +53,6 @@ void logLine(Utils::ZQLogLevel level, const std::string& text)
 
 } // namespace
 
-NodeServer::DataBuffer::~DataBuffer() = default;
-
 NodeServer::NodeServer(const NodeEvent& event, DeviceServer* device)
     : CoreEvent::Source(2)
     , m_event(event)
@@ -171,9 +169,9 @@ Sample* NodeServer::takeNewestSample(int timeoutMs)
     return m_streamer ? m_streamer->takeNewestSample(timeoutMs) : nullptr;
 }
 
-void NodeServer::setDataProcessor(Calc::DataProcessor* processor)
+void NodeServer::setDataProcessor(std::unique_ptr<Calc::DataProcessor> processor)
 {
-    m_dataProcessor = processor;
+    m_dataProcessor = std::move(processor);
 }
 
 void NodeServer::acquireDataBufferLock()
@@ -188,13 +186,33 @@ void NodeServer::releaseDataBufferLock()
 
 Calc::DataProcessor* NodeServer::getDataProcessor() const
 {
-    return m_dataProcessor;
+    return m_dataProcessor.get();
+}
+
+void NodeServer::processSample(Sample* sample)
+{
+    Calc::DataProcessor* processor = getDataProcessor();
+    if (!processor) {
+        sample->release();
+        return;
+    }
+    // What the conversion changed of the frame goes back into the sample before its use does.
+    Calc::RawFrame frame = sample->rawFrame();
+    try {
+        processor->processFrame(getDataBuffer(nullptr), frame, nullptr);
+    } catch (...) {
+        sample->takeBack(frame);
+        sample->release();
+        throw;
+    }
+    sample->takeBack(frame);
+    sample->release();
 }
 
 Calc::DataProcessor* NodeServer::lockDataProcessor()
 {
     m_dataBufferLock.acquire();
-    return m_dataProcessor;
+    return m_dataProcessor.get();
 }
 
 void NodeServer::setLastReadTime(std::int64_t microseconds)
@@ -379,9 +397,11 @@ void NodeServer::close()
                 "NodeServer: releasing the plug-in of " + getDevicePath() + " failed: " + failure.what());
     }
     m_descriptorStore.reset();
-    Calc::DataProcessor* processor = lockDataProcessor();
-    m_dataProcessor = nullptr;
-    releaseDataBufferLock();
+    std::unique_ptr<Calc::DataProcessor> processor;
+    {
+        DataProcessorHold hold(*this);
+        processor = std::move(m_dataProcessor);
+    }
     {
         // Samples whose read returned after a stop gave up on it; their buffers are the processor's.
         RecursiveAutoLock lock(m_sampleStateLock);
@@ -395,7 +415,7 @@ void NodeServer::close()
         }
         m_abandonedSamples.clear();
     }
-    delete processor;
+    processor.reset();
     removeContextSettings(nullptr);
     m_inUseList.reset();
     m_samplePool.reset();

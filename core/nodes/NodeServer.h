@@ -10,6 +10,7 @@
 #include "foundation/RecursiveMutex.h"
 #include "plugin-framework/CoreEvent.h"
 #include "plugin-framework/NodeEvent.h"
+#include "processing/ProcessorHost.h"
 #include "remote/NodeImpl.h"
 
 #include <atomic>
@@ -50,29 +51,14 @@ class Streamer;
 // time, m_contextListsLock, m_dataBufferLock, m_sampleStateLock. A sample's own lock comes before
 // m_sampleStateLock. stopStreaming waits for the streamer while holding the device and node locks, so
 // nothing on the streamer thread takes either.
-class NodeServer : public CoreEvent::Source, public virtual NodeImpl
+//
+// The node is its data processor's host: the processor calls the ProcessorHost operations with the
+// data-buffer lock held (the dispatch's selection, or the node's own hold around settings and release).
+class NodeServer : public CoreEvent::Source, public virtual NodeImpl, public Calc::ProcessorHost
 {
 public:
     // A context's output record; each node kind has its own.
-    class DataBuffer
-    {
-    public:
-        virtual ~DataBuffer();
-        // Where the data processor put the context's latest result: the segment, buffer and bytes a client
-        // maps. Cleared when a context's turn starts.
-        void clearBufferReference()
-        {
-            sharedMemoryId = 0;
-            bufferIndex = 0;
-            bufferSize = 0;
-        }
-        std::uint64_t sharedMemoryId = 0;
-        std::int32_t bufferIndex = 0;
-        std::int32_t bufferSize = 0;
-        bool notReady = false;
-        std::int64_t timeOfCapture = 0;
-        std::int64_t timeOfArrival = 0;
-    };
+    using DataBuffer = Calc::DataBuffer;
 
     // One per registered context, under m_dataBufferLock.
     struct ContextEntry
@@ -132,10 +118,15 @@ public:
     virtual DeviceServer* getDeviceServer() const;
     // The streamer's newest sample (Streamer::takeNewestSample); none when the node is not open.
     virtual Sample* takeNewestSample(int timeoutMs);
-    virtual void setDataProcessor(Calc::DataProcessor* processor);
+    // The node owns its processor; a new one replaces (and destroys) the former one.
+    virtual void setDataProcessor(std::unique_ptr<Calc::DataProcessor> processor);
     virtual void acquireDataBufferLock() KESTRAVION_ACQUIRE(m_dataBufferLock);
     virtual void releaseDataBufferLock() KESTRAVION_RELEASE(m_dataBufferLock);
     virtual Calc::DataProcessor* getDataProcessor() const;
+    // For the dispatch that has selected the node (data-buffer lock held): the data processor converts the
+    // sample for the selected context into its output record. The sample's use is given back on every path,
+    // also without a processor; a failure of the processor passes on after that.
+    void processSample(Sample* sample);
     // Takes the data-buffer lock; the caller releases it with releaseDataBufferLock.
     virtual Calc::DataProcessor* lockDataProcessor() KESTRAVION_ACQUIRE(m_dataBufferLock);
     virtual void setLastReadTime(std::int64_t microseconds);
@@ -174,7 +165,6 @@ public:
     virtual void setPendingSample(Sample* sample, std::int64_t time, bool flag);
     virtual void setPendingSampleFlag(bool flag);
     virtual void getPendingSample(Sample** sample, std::int64_t* time, bool* flag);
-    virtual bool copyToLastSample(const Sample& sample);
     virtual Sample* getLastSample();
     virtual void setWriteBufferIndex(ContextServer* context, int index);
     virtual int getWriteBufferIndex(ContextServer* context);
@@ -187,6 +177,14 @@ public:
     virtual DataBuffer* lockDataBuffer(ContextServer* context) KESTRAVION_ACQUIRE(m_dataBufferLock);
     virtual void unlockDataBuffers() KESTRAVION_RELEASE(m_dataBufferLock);
     virtual bool isStreamingFor(ContextServer* context);
+
+    // ProcessorHost: a context key is the ContextServer, null the selected context. The indices are the
+    // write and ready indices above, the output record the context's DataBuffer.
+    int getSelectedBufferIndex(Calc::ContextKey context) override;
+    void setSelectedBufferIndex(Calc::ContextKey context, int index) override;
+    void setHeldBufferIndex(Calc::ContextKey context, int index) override;
+    DataBuffer* getOutputRecord(Calc::ContextKey context) override;
+    bool recordLastSample(const Calc::RawFrame& frame) override;
     virtual void requestControl(ContextServer* context, int timeoutMs);
     virtual void releaseControl(ContextServer* context);
     // Forgets the concrete node's per-context state of one context, or of all with none.
@@ -322,7 +320,7 @@ private:
 
     mutable Utils::Threading::RecursiveMutex m_dataBufferLock;
     std::unordered_map<ContextServer*, ContextEntry> m_entries KESTRAVION_GUARDED_BY(m_dataBufferLock);
-    Calc::DataProcessor* m_dataProcessor = nullptr; // plain read and write, as the dispatch expects
+    std::unique_ptr<Calc::DataProcessor> m_dataProcessor; // plain read and write, as the dispatch expects
     ContextServer* m_selectedContext KESTRAVION_GUARDED_BY(m_dataBufferLock) = nullptr;
     int m_streamingContextCount KESTRAVION_GUARDED_BY(m_dataBufferLock) = 0;
 

@@ -166,6 +166,31 @@ bool Sample::isComplete() const
     return m_complete;
 }
 
+Calc::RawFrame Sample::rawFrame()
+{
+    Calc::RawFrame::Fields fields;
+    fields.rawData = getRawBuffer();
+    fields.rawDataSize = getRawBufferSize();
+    fields.dataSize = getDataSize();
+    fields.frameCounter = getFrameCounter();
+    fields.timeOfCapture = getTimeOfCapture();
+    fields.timeOfArrival = getTimeOfArrival();
+    fields.outputBufferIndex = getOutputBufferIndex();
+    fields.acceleration = getAccelerometerData();
+    fields.sensorValues = &m_sensorValues;
+    fields.metadata = getMetadata();
+    fields.complete = isComplete();
+    fields.processed = isProcessed();
+    return Calc::RawFrame(fields);
+}
+
+void Sample::takeBack(const Calc::RawFrame& frame)
+{
+    setDataSize(frame.getDataSize());
+    setComplete(frame.isComplete());
+    setProcessed(frame.isProcessed());
+}
+
 MockSample::MockSample(NodeServer* owner)
     : Sample(owner, nullptr, 0)
 {}

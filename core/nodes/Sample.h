@@ -3,6 +3,7 @@
 #pragma once
 
 #include "foundation/RecursiveMutex.h"
+#include "processing/ProcessorHost.h"
 #include "rom/AccelerometerData.h"
 #include "rom/SensorValueArray.h"
 #include "rom/metadata/Metadata.h"
@@ -59,6 +60,11 @@ public:
     virtual void setMetadata(const Meta::Metadata& metadata);
     virtual void setComplete(bool complete);
     virtual bool isComplete() const;
+
+    // The view a data processor converts: the sample's raw data and metadata themselves, the rest copied.
+    // takeBack stores what the conversion changed of it (data size, completeness, processed).
+    Calc::RawFrame rawFrame();
+    void takeBack(const Calc::RawFrame& frame);
 
 private:
     NodeServer* const m_owner;

@@ -142,10 +142,10 @@ public:
     std::atomic<bool> failNextStart{false};
 
 protected:
-    Calc::DataProcessor* createDataProcessor() override
+    std::unique_ptr<Calc::DataProcessor> createDataProcessor() override
     {
         return m_realProcessor ? ColorNodeServer::createDataProcessor()
-                               : new SettingsRecordingProcessor(this);
+                               : std::make_unique<SettingsRecordingProcessor>(*this);
     }
     void raisePropertyChanged(InterfaceImpl& sender, const Type& type, const char* property,
                               Core::ContextServer* onlyTo) override
@@ -204,10 +204,10 @@ public:
     std::atomic<bool> resetClearsStartFailure{false};
 
 protected:
-    Calc::DataProcessor* createDataProcessor() override
+    std::unique_ptr<Calc::DataProcessor> createDataProcessor() override
     {
         return m_realProcessor ? AudioNodeServer::createDataProcessor()
-                               : new SettingsRecordingProcessor(this);
+                               : std::make_unique<SettingsRecordingProcessor>(*this);
     }
     void raisePropertyChanged(const char* property) override
     {

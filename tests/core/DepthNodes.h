@@ -131,7 +131,10 @@ public:
     std::atomic<bool> postRemovals{false};
 
 protected:
-    Calc::DataProcessor* createDataProcessor() override { return new DepthSettingsProcessor(this); }
+    std::unique_ptr<Calc::DataProcessor> createDataProcessor() override
+    {
+        return std::make_unique<DepthSettingsProcessor>(*this);
+    }
     void raisePropertyChanged(InterfaceImpl& sender, const Type& type, const char* property,
                               Core::ContextServer* onlyTo) override
     {

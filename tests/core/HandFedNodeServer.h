@@ -161,12 +161,12 @@ protected:
         }
     }
 
-    // The derived node's processor, with a pool of count buffers of bufferSize bytes; the derived node
-    // detaches it (setDataProcessor(nullptr)) in its destructor, before the processor goes.
-    void attachProcessor(Calc::DataProcessor& processor, int count, int bufferSize)
+    // The derived node's processor, which the node owns from here, with a pool of count buffers of
+    // bufferSize bytes.
+    void attachProcessor(std::unique_ptr<Calc::DataProcessor> processor, int count, int bufferSize)
     {
-        processor.allocateBuffers(count, bufferSize);
-        this->setDataProcessor(&processor);
+        processor->allocateBuffers(count, bufferSize);
+        this->setDataProcessor(std::move(processor));
     }
 
 private:

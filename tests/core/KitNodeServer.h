@@ -68,7 +68,7 @@ class KitDataProcessor : public RecordingDataProcessor
 {
 public:
     KitDataProcessor(Core::NodeServer& node, RawBufferRecord& record)
-        : RecordingDataProcessor(&node)
+        : RecordingDataProcessor(node)
         , m_record(record)
     {}
 
@@ -122,7 +122,7 @@ public:
     void open() override
     {
         NodeServer::open();
-        setDataProcessor(new KitDataProcessor(*this, m_record));
+        setDataProcessor(std::make_unique<KitDataProcessor>(*this, m_record));
         m_plugin = Core::PluginImplPtr<Core::DepthNodeInterface>(getDescriptorStore()->getNodeImplGUID());
         m_plugin->initialize(&m_pluginEvent, getDescriptorStore(), &m_data);
     }

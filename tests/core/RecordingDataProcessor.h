@@ -1,10 +1,9 @@
 // A data processor for tests of the sample road: it converts nothing, and records what it was asked to do.
 #pragma once
 
-#include "core/nodes/NodeServer.h"
-#include "core/nodes/Sample.h"
 #include "foundation/Mutex.h"
 #include "processing/DataProcessor.h"
+#include "processing/ProcessorHost.h"
 
 #include <functional>
 #include <ostream>
@@ -13,16 +12,16 @@
 namespace Kestravion::Test {
 
 // The output record of the test nodes: which frame the context's latest sample was.
-class RecordedDataBuffer : public Core::NodeServer::DataBuffer
+class RecordedDataBuffer : public Calc::DataBuffer
 {
 public:
     int frameCounter = -1;
 };
 
 // processFrame keeps the contract of every processor: it binds the context's output buffer (which records a
-// raw sample as the node's last sample and stores its slot there), marks the sample processed and releases
-// one reference. A sample with raw data counts as a conversion; one without (the node's last-sample record)
-// as a frame shared from an earlier conversion.
+// raw frame as the node's last sample and stores its slot there) and marks the frame processed. A frame with
+// raw data counts as a conversion; one without (the node's last-sample record) as a frame shared from an
+// earlier conversion.
 class RecordingDataProcessor : public Calc::DataProcessor
 {
 public:
@@ -37,33 +36,31 @@ public:
         }
     };
 
-    explicit RecordingDataProcessor(Core::NodeServer* node)
-        : DataProcessor(node)
+    explicit RecordingDataProcessor(Calc::ProcessorHost& host)
+        : DataProcessor(host)
     {}
 
-    void skipFrame(Core::NodeServer::DataBuffer*, Core::Sample*, bool* processed) override
+    void skipFrame(Calc::DataBuffer*, Calc::RawFrame&, bool* processed) override
     {
         if (processed)
             *processed = false;
     }
 
-    void processFrame(Core::NodeServer::DataBuffer* dataBuffer, Core::Sample* sample,
-                      bool* processed) override
+    void processFrame(Calc::DataBuffer* dataBuffer, Calc::RawFrame& frame, bool* processed) override
     {
         if (failure)
-            failure(*sample);
-        const bool converted = sample->getRawBuffer() != nullptr;
-        acquireFrameBuffer(dataBuffer, sample);
+            failure(frame);
+        const bool converted = frame.getRawData() != nullptr;
+        acquireFrameBuffer(dataBuffer, frame);
         if (auto* recorded = dynamic_cast<RecordedDataBuffer*>(dataBuffer))
-            recorded->frameCounter = sample->getFrameCounter();
-        sample->setProcessed(true);
+            recorded->frameCounter = frame.getFrameCounter();
+        frame.setProcessed(true);
         {
             Utils::Threading::AutoLock lock(m_callsLock);
-            m_calls.push_back({sample->getFrameCounter(), converted});
+            m_calls.push_back({frame.getFrameCounter(), converted});
         }
         if (processed)
             *processed = true;
-        sample->release();
     }
 
     std::vector<Call> calls() const
@@ -73,7 +70,7 @@ public:
     }
 
     // Called first by processFrame; a test makes it throw.
-    std::function<void(Core::Sample&)> failure;
+    std::function<void(Calc::RawFrame&)> failure;
 
 private:
     mutable Utils::Threading::Mutex m_callsLock;

@@ -160,7 +160,7 @@ TEST_F(SampleDispatch, ContextWithoutEntryHasNoDroppedCounts)
 
 TEST_F(SampleDispatch, AThrowingProcessorLosesThatFrameOnlyAndItsSampleGoesBack)
 {
-    node->processor().failure = [](Core::Sample&) { throw std::runtime_error("conversion failed"); };
+    node->processor().failure = [](Calc::RawFrame&) { throw std::runtime_error("conversion failed"); };
     ASSERT_TRUE(node->offer(1));
     EXPECT_NO_THROW(first->dispatchSamples());
     EXPECT_EQ(node->freeSampleCount(), ScriptedNodeServer::samples);

@@ -20,12 +20,11 @@ public:
 
     explicit ScriptedNodeServer(Core::DeviceServer* device = nullptr)
         : HandFedNodeServer(1, "/dev/video-scripted", device, 64)
-        , m_processor(std::make_unique<RecordingDataProcessor>(this))
     {
-        attachProcessor(*m_processor, 16, 64);
+        auto processor = std::make_unique<RecordingDataProcessor>(*this);
+        m_processor = processor.get();
+        attachProcessor(std::move(processor), 16, 64);
     }
-
-    ~ScriptedNodeServer() override { setDataProcessor(nullptr); }
 
     // A new frame with arrival time frameCounter * 1000 µs; false when every sample is taken.
     bool offer(int frameCounter) { return HandFedNodeServer::offer(nullptr, 64, frameCounter); }
@@ -54,7 +53,7 @@ public:
 
 private:
     DeliveryRecord m_deliveries;
-    std::unique_ptr<RecordingDataProcessor> m_processor;
+    RecordingDataProcessor* m_processor; // owned by the node
 };
 
 } // namespace Kestravion::Test

@@ -1,10 +1,9 @@
-// The depth data processor on a test depth node with real shared memory, over a depth processor that records
+// The depth data processor on a test host with real shared memory, over a depth processor that records
 // its passes: configuration and its refusals, the closure of the wanted maps, both paths, handedness, the
 // cycles of sub-frames and accumulation runs, frame metadata, and every way a frame can fail.
 #include "processing/DepthNodeDataProcessor.h"
 #include "camera-model/frames/RawDepthFrames.h"
 #include "processing/DepthProcessingTesting.h"
-#include "processing/TwoContextFixture.h"
 #include "remote/ExceptionFactoryPrivate.h"
 #include "support/WarningLog.h"
 
@@ -20,8 +19,8 @@ namespace Kestravion::Test {
 namespace {
 
 using Calc::DepthNodeDataProcessor;
-using Map = Core::DepthNodeServer::Map;
-using Record = Core::DepthNodeServer::DataBuffer;
+using Map = Calc::DepthDataBuffer::Map;
+using Record = Calc::DepthDataBuffer;
 
 constexpr unsigned char canary = 0xa5;
 constexpr int width = 32;
@@ -51,7 +50,7 @@ struct NodeOptions
 
 // One depth node streaming for two contexts, over a recording depth processor; every pool buffer starts
 // filled with the canary.
-class DepthProcessing : public TwoContextFixture<DepthFrameNode>
+class DepthProcessing : public HostFixture
 {
 protected:
     void makeNode(NodeOptions options = {})
@@ -61,19 +60,17 @@ protected:
         auto processor = options.withProcessor ? std::make_unique<RecordingProcessor>() : nullptr;
         recorder = processor.get();
         const int count = n;
-        node = Utils::SmartPtr<DepthFrameNode>(new DepthFrameNode(
-                1,
-                [&processor, options](Core::NodeServer* owner) {
+        node = std::make_unique<FrameHost>(
+                [&processor, options](Calc::ProcessorHost& owner) {
                     return std::make_unique<ScarceDepthProcessor>(owner, std::move(processor),
                                                                   options.depthFlags,
                                                                   DepthNodeDataProcessor::imuBoardCapability);
                 },
-                [count] { return depthRecord(count); }, 8 * n, poolBuffers, depthBufferSize(n)));
+                [count] { return depthRecord(count); }, 8 * n, poolBuffers, depthBufferSize(n));
         for (int index = 0; index < poolBuffers; ++index)
             std::memset(segment(index), canary, static_cast<std::size_t>(depthBufferSize(n)));
-        for (Core::ContextServer* context : {first.get(), second.get()}) {
-            context->registerNode(node.get());
-            node->setStreaming(context);
+        for (FrameContext* context : {first.get(), second.get()}) {
+            node->addContext(*context);
         }
     }
 
@@ -92,16 +89,13 @@ protected:
         return (processor().*(&Peek::sharedMemoryId))();
     }
     ScarceDepthProcessor& processor() { return static_cast<ScarceDepthProcessor&>(node->processor()); }
-    Record& record(Core::ContextServer& context)
-    {
-        return *dynamic_cast<Record*>(node->getDataBuffer(&context));
-    }
+    Record& record(FrameContext& context) { return *dynamic_cast<Record*>(node->record(context)); }
 
     // Offers the frame and has the first context take it.
     void convert(const std::vector<std::uint8_t>& frame, int counter = 1)
     {
         ASSERT_TRUE(node->offer(frame, counter));
-        first->dispatchSamples();
+        node->dispatch(*first);
     }
 
     template <typename T>
@@ -261,7 +255,7 @@ TEST_F(DepthProcessing, WithoutDepthProcessorConfigurationFailsAndFramesAreNotRe
     EXPECT_TRUE(record(*first).notReady);
     EXPECT_EQ(record(*first).bufferSize, 0);
     EXPECT_TRUE(untouched(0));
-    EXPECT_EQ(node->freeSampleCount(), DepthFrameNode::samples);
+    EXPECT_EQ(node->freeSampleCount(), FrameHost::samples);
 }
 
 TEST_F(DepthProcessing, AFailedScratchAllocationFailsTheConfigurationUntilOneSucceeds)
@@ -461,7 +455,7 @@ TEST_F(DepthProcessing, ASecondContextSharesTheConvertedBufferWithoutAConversion
     processor().setCameraParameters(StereoCameraParameters());
     convert(frameOf(Core::FOURCC_PIQ));
     const int conversions = recorder->count("processRawFrame");
-    second->dispatchSamples();
+    node->dispatch(*second);
     EXPECT_EQ(recorder->count("processRawFrame"), conversions);
     const Record& a = record(*first);
     const Record& b = record(*second);
@@ -472,7 +466,7 @@ TEST_F(DepthProcessing, ASecondContextSharesTheConvertedBufferWithoutAConversion
     EXPECT_EQ(b.timeOfCapture, a.timeOfCapture);
     for (int map = 0; map < Map::mapCount; ++map)
         EXPECT_EQ(b.maps[static_cast<std::size_t>(map)].size, a.maps[static_cast<std::size_t>(map)].size);
-    EXPECT_EQ(node->freeSampleCount(), DepthFrameNode::samples);
+    EXPECT_EQ(node->freeSampleCount(), FrameHost::samples);
     EXPECT_EQ(node->returnedTwice(), 0);
 }
 
@@ -524,7 +518,7 @@ TEST_P(DepthAccumulation, DualFrequencyFramesGiveMapsAtTheEndOfEachRun)
     // Each frame with maps is decoded at both frequencies, then combined.
     const auto withMaps = std::count(GetParam().maps.begin(), GetParam().maps.end(), true);
     EXPECT_EQ(recorder->count("processRawFrame"), 3 * withMaps);
-    EXPECT_EQ(node->freeSampleCount(), DepthFrameNode::samples);
+    EXPECT_EQ(node->freeSampleCount(), FrameHost::samples);
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, DepthAccumulation,
@@ -698,7 +692,7 @@ TEST_F(DepthMetadata, AConfigurationOfAnotherFormatDropsTheFrameAndStartsWithThe
     EXPECT_TRUE(record(*first).notReady);
     EXPECT_EQ(record(*first).bufferSize, 0);
     EXPECT_EQ(recorder->count("processRawFrame"), 0);
-    EXPECT_EQ(node->freeSampleCount(), DepthFrameNode::samples);
+    EXPECT_EQ(node->freeSampleCount(), FrameHost::samples);
     convert(rawDepthFrame(Core::FOURCC_PIQ, 128, 64, {}), 2);
     EXPECT_FALSE(record(*first).notReady);
     EXPECT_EQ(recorder->count("processRawFrame"), 1);
@@ -738,7 +732,7 @@ TEST_P(DepthUnfit, IsNotReadyAndWritesNothing)
     EXPECT_EQ(out.sharedMemoryId, 0U);
     for (int index = 0; index < poolBuffers; ++index)
         EXPECT_TRUE(untouched(index)) << "buffer " << index;
-    EXPECT_EQ(node->freeSampleCount(), DepthFrameNode::samples);
+    EXPECT_EQ(node->freeSampleCount(), FrameHost::samples);
     EXPECT_EQ(node->returnedTwice(), 0);
 }
 
@@ -811,7 +805,7 @@ TEST_P(DepthExceptions, NeverLeaveProcessFrame)
     EXPECT_NO_THROW(convert(frameOf(Core::FOURCC_PIQ)));
     EXPECT_TRUE(record(*first).notReady);
     EXPECT_EQ(record(*first).bufferSize, 0);
-    EXPECT_EQ(node->freeSampleCount(), DepthFrameNode::samples);
+    EXPECT_EQ(node->freeSampleCount(), FrameHost::samples);
     bool logged = false;
     for (const LogEntry& entry : log.entries())
         logged = logged || (entry.level == "ERROR:" && entry.text.find("depth frame not converted") == 0);
@@ -836,7 +830,7 @@ TEST_F(DepthMetadata, AnExceptionFromANodeCallbackMakesTheFrameNotReady)
     metadata.sectionUID = 9;
     EXPECT_NO_THROW(convert(m8iq(metadata)));
     EXPECT_TRUE(record(*first).notReady);
-    EXPECT_EQ(node->freeSampleCount(), DepthFrameNode::samples);
+    EXPECT_EQ(node->freeSampleCount(), FrameHost::samples);
 }
 
 } // namespace

@@ -17,8 +17,8 @@
 namespace Kestravion::Test {
 namespace {
 
-using Map = Core::DepthNodeServer::Map;
-using Record = Core::DepthNodeServer::DataBuffer;
+using Map = Calc::DepthDataBuffer::Map;
+using Record = Calc::DepthDataBuffer;
 
 constexpr int width = 320;
 constexpr int height = 240;
@@ -81,30 +81,28 @@ protected:
     {
         setenv("KESTRAVION_SIMD_MAX_LEVEL", std::to_string(GetParam().level.level).c_str(), 1);
         sharedMemory = std::make_unique<SharedMemoryScope>();
-        context = std::make_unique<Core::ContextServer>();
+        context = std::make_unique<FrameContext>();
         const bool direct = GetParam().plane.direct;
-        node = Utils::SmartPtr<DepthFrameNode>(new DepthFrameNode(
-                1,
-                [direct](Core::NodeServer* owner) {
+        node = std::make_unique<FrameHost>(
+                [direct](Calc::ProcessorHost& owner) {
                     return std::make_unique<Calc::DepthNodeDataProcessor>(
                             owner, direct ? Calc::DepthNodeDataProcessor::phaseFramesFlag : 0, 0);
                 },
-                [] { return depthRecord(pixels); }, 8 * pixels, 2, depthBufferSize(pixels)));
-        context->registerNode(node.get());
-        node->setStreaming(context.get());
+                [] { return depthRecord(pixels); }, 8 * pixels, 2, depthBufferSize(pixels));
+        node->addContext(*context);
     }
 
     void TearDown() override
     {
         context.reset();
-        node = {};
+        node.reset();
         sharedMemory.reset();
         unsetenv("KESTRAVION_SIMD_MAX_LEVEL");
     }
 
     std::unique_ptr<SharedMemoryScope> sharedMemory;
-    std::unique_ptr<Core::ContextServer> context;
-    Utils::SmartPtr<DepthFrameNode> node;
+    std::unique_ptr<FrameContext> context;
+    std::unique_ptr<FrameHost> node;
 };
 
 // Float Z and the depth map on every valid pixel: within 2 mm for I/Q samples, within the format's step and
@@ -112,7 +110,7 @@ protected:
 TEST_P(DepthPlane, ComesOutAtItsDistance)
 {
     const PlaneCase& c = GetParam().plane;
-    Calc::DepthNodeDataProcessor& processor = node->depthProcessor();
+    Calc::DepthNodeDataProcessor& processor = depthProcessorOf(*node);
     ASSERT_NE(processor.processor(), nullptr);
     ASSERT_EQ(classOf(*processor.processor()).second, GetParam().level.level);
 
@@ -161,9 +159,9 @@ TEST_P(DepthPlane, ComesOutAtItsDistance)
     const std::vector<std::uint8_t> frame = rawDepthFrame(c.code, width, height, scene, metadata);
     for (int k = 1; k <= c.frames; ++k) {
         ASSERT_TRUE(node->offer(frame, k));
-        context->dispatchSamples();
+        node->dispatch(*context);
     }
-    const Record& out = *dynamic_cast<Record*>(node->getDataBuffer(context.get()));
+    const Record& out = *dynamic_cast<Record*>(node->record(*context));
     ASSERT_FALSE(out.notReady);
     ASSERT_NE(out.bufferSize, 0);
     ASSERT_EQ(out.maps[Map::fpPlanarVertices].size, 12 * pixels);
@@ -243,19 +241,17 @@ TEST(KitCameraPlane, ReadsAtItsDistanceInEveryConfiguration)
         Plugin::FrameFormat_toResolution(configuration.frameFormat, &w, &h);
         SCOPED_TRACE(testing::Message() << w << "x" << h << " " << configuration.sectionUID);
         const int n = w * h;
-        Core::ContextServer context;
-        Utils::SmartPtr<DepthFrameNode> node(new DepthFrameNode(
-                1,
-                [](Core::NodeServer* owner) {
+        FrameContext context;
+        auto node = std::make_unique<FrameHost>(
+                [](Calc::ProcessorHost& owner) {
                     return std::make_unique<Calc::DepthNodeDataProcessor>(owner, 0, 0);
                 },
-                [n] { return depthRecord(n); }, 8 * n, 1, depthBufferSize(n)));
-        context.registerNode(node.get());
-        node->setStreaming(&context);
+                [n] { return depthRecord(n); }, 8 * n, 1, depthBufferSize(n));
+        node->addContext(context);
 
         DepthProcessorData data = depthStream(configuration.fourCC, w, h);
         data.range = kitRange;
-        node->depthProcessor().setProcessorData(data);
+        depthProcessorOf(*node).setProcessorData(data);
         StereoCameraParameters camera = cameraFor(w, h);
         for (const CameraIntrinsics& intrinsics : kitDepthIntrinsics) {
             const IntrinsicParametersInternal& p = intrinsics.parameters;
@@ -263,12 +259,12 @@ TEST(KitCameraPlane, ReadsAtItsDistanceInEveryConfiguration)
                 camera.depthIntrinsics = {p.width, p.height, p.fx, p.fy, p.cx, p.cy,
                                           p.k1,    p.k2,     p.k3, p.p1, p.p2};
         }
-        node->depthProcessor().setCameraParameters(camera);
+        depthProcessorOf(*node).setCameraParameters(camera);
         const DepthScene scene = kitDepthScene(configuration.frameFormat);
         ASSERT_TRUE(node->offer(rawDepthFrame(configuration.fourCC, w, h, scene), 1));
-        context.dispatchSamples();
+        node->dispatch(context);
 
-        const Record& out = *dynamic_cast<Record*>(node->getDataBuffer(&context));
+        const Record& out = *dynamic_cast<Record*>(node->record(context));
         ASSERT_FALSE(out.notReady);
         const auto* base = static_cast<const std::uint8_t*>(Utils::SharedMemoryManager::get(
                 Utils::SharedMemoryManager::getName(out.sharedMemoryId),
@@ -278,7 +274,6 @@ TEST(KitCameraPlane, ReadsAtItsDistanceInEveryConfiguration)
                            static_cast<int>(std::lround(scene.principalPointX));
         EXPECT_NEAR(z[centre], kitPlaneDistance, 0.001);
         EXPECT_NEAR(z[0], kitPlaneDistance, 0.001);
-        context.unregisterNode(node.get());
     }
 }
 

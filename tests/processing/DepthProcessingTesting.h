@@ -1,14 +1,13 @@
-// Helpers of the depth data processor's tests: a depth processor that records its passes, a depth test node
-// that records the processor's reports, and the output records and settings they are used with.
+// Helpers of the depth data processor's tests: a depth processor that records its passes, and the output
+// records and settings they are used with on a test host.
 #pragma once
 
 #include "core/SharedMemoryScope.h"
-#include "core/context/ContextServer.h"
-#include "core/nodes/DepthNodeServer.h"
 #include "foundation/Mutex.h"
 #include "foundation/SharedMemoryManager.h"
 #include "processing/DepthNodeDataProcessor.h"
-#include "processing/FrameNodeServer.h"
+#include "processing/FrameHost.h"
+#include "processing/HostFixture.h"
 
 #include <cstring>
 #include <functional>
@@ -191,79 +190,37 @@ private:
     std::vector<Call> m_calls;
 };
 
-// A depth node fed by hand whose reports from the processor are recorded; a test may answer the two
-// configuration reports (on the converting thread, as the node does) through its hooks.
-class DepthFrameNode : public FrameNode<Core::DepthNodeServer>
+// The depth data processor of a test host.
+inline Calc::DepthNodeDataProcessor& depthProcessorOf(FrameHost& host)
 {
-public:
-    using FrameNode::FrameNode;
+    return static_cast<Calc::DepthNodeDataProcessor&>(host.processor());
+}
 
-    struct Reports
-    {
-        std::vector<int> onTheFlyConfigurations;
-        std::vector<int> sectionUIDs;
-        std::vector<SensorValueArray> sensorValues;
-        std::vector<int> imuFirmwareVersions;
-        std::vector<std::vector<std::uint32_t>> ledColors;
-        std::vector<std::vector<Meta::ButtonData>> buttons;
-    };
-
-    std::function<void(std::uint8_t)> onTheFly;
-    std::function<void(std::uint16_t)> onSectionUID;
-
-    void applyOnTheFlyConfiguration(std::uint8_t id) override
-    {
-        m_reports.onTheFlyConfigurations.push_back(id);
-        if (onTheFly)
-            onTheFly(id);
-    }
-    void selectConfigurationBySectionUID(std::uint16_t uid) override
-    {
-        m_reports.sectionUIDs.push_back(uid);
-        if (onSectionUID)
-            onSectionUID(uid);
-    }
-    void updateSensorValues(const SensorValueArray& values) override
-    {
-        m_reports.sensorValues.push_back(values);
-    }
-    void setImuFwVersion(std::uint8_t version) override { m_reports.imuFirmwareVersions.push_back(version); }
-    void setImuLedsColor(std::vector<std::uint32_t> colors) override
-    {
-        m_reports.ledColors.push_back(std::move(colors));
-    }
-    void updateButtons(std::vector<Meta::ButtonData> buttons, std::int64_t) override
-    {
-        m_reports.buttons.push_back(std::move(buttons));
-    }
-
-    const Reports& reports() const { return m_reports; }
-    Calc::DepthNodeDataProcessor& depthProcessor()
-    {
-        return static_cast<Calc::DepthNodeDataProcessor&>(processor());
-    }
-
-private:
-    Reports m_reports;
-};
-
-// A data processor for the scratch blocks of the binning and dual-frequency steps alone.
+// A data processor for the scratch blocks of the binning and dual-frequency steps alone, on a host of its
+// own that it never calls.
 class ScratchOwner : public Calc::DataProcessor
 {
 public:
     ScratchOwner()
-        : DataProcessor(nullptr)
+        : DataProcessor(idleHost())
     {}
-    void skipFrame(Core::NodeServer::DataBuffer*, Core::Sample*, bool*) override {}
-    void processFrame(Core::NodeServer::DataBuffer*, Core::Sample*, bool*) override {}
+    void skipFrame(Calc::DataBuffer*, Calc::RawFrame&, bool*) override {}
+    void processFrame(Calc::DataBuffer*, Calc::RawFrame&, bool*) override {}
+
+private:
+    static FrameHost& idleHost()
+    {
+        static FrameHost host;
+        return host;
+    }
 };
 
 // Capacities of every map record for pixels pixels, as the depth node sets them.
-inline Core::DepthNodeServer::DataBuffer* depthRecord(int pixels)
+inline Calc::DepthDataBuffer* depthRecord(int pixels)
 {
-    auto* record = new Core::DepthNodeServer::DataBuffer;
-    constexpr int bytesPerPixel[Core::DepthNodeServer::mapCount] = {2, 2, 2, 4, 6, 12, 6, 12, 8};
-    for (int map = 0; map < Core::DepthNodeServer::mapCount; ++map) {
+    auto* record = new Calc::DepthDataBuffer;
+    constexpr int bytesPerPixel[Calc::DepthDataBuffer::mapCount] = {2, 2, 2, 4, 6, 12, 6, 12, 8};
+    for (int map = 0; map < Calc::DepthDataBuffer::mapCount; ++map) {
         auto& entry = record->maps[static_cast<std::size_t>(map)];
         entry.capacity = pixels * bytesPerPixel[map];
         entry.count = pixels;

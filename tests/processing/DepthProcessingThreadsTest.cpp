@@ -12,8 +12,8 @@
 namespace Kestravion::Test {
 namespace {
 
-using Map = Core::DepthNodeServer::Map;
-using Record = Core::DepthNodeServer::DataBuffer;
+using Map = Calc::DepthDataBuffer::Map;
+using Record = Calc::DepthDataBuffer;
 
 constexpr int largest = 64 * 16;
 // Bytes a pixel of each map, in the order of Map.
@@ -33,7 +33,7 @@ DepthProcessorData configuration(bool second)
 TEST(DepthProcessingThreads, ConfigurationCallsNeverMeetAFrameHalfWay)
 {
     SharedMemoryScope sharedMemory;
-    Core::ContextServer context;
+    FrameContext context;
     auto owned = std::make_unique<RecordingProcessor>();
     RecordingProcessor* recorder = owned.get();
     std::atomic<int> inconsistent{0};
@@ -50,19 +50,17 @@ TEST(DepthProcessingThreads, ConfigurationCallsNeverMeetAFrameHalfWay)
             processor.settings().confidenceThreshold != threshold)
             ++inconsistent;
     };
-    Utils::SmartPtr<DepthFrameNode> node(new DepthFrameNode(
-            1,
-            [&owned](Core::NodeServer* owner) {
+    auto node = std::make_unique<FrameHost>(
+            [&owned](Calc::ProcessorHost& owner) {
                 return std::make_unique<Calc::DepthNodeDataProcessor>(owner, std::move(owned), 0, 0);
             },
-            [] { return depthRecord(largest); }, 4 * largest, 4, depthBufferSize(largest)));
-    context.registerNode(node.get());
-    node->setStreaming(&context);
-    node->depthProcessor().setProcessorData(configuration(false));
+            [] { return depthRecord(largest); }, 4 * largest, 4, depthBufferSize(largest));
+    node->addContext(context);
+    depthProcessorOf(*node).setProcessorData(configuration(false));
 
     std::atomic<bool> done{false};
     std::thread configurer([&node, &done] {
-        Calc::DepthNodeDataProcessor& processor = node->depthProcessor();
+        Calc::DepthNodeDataProcessor& processor = depthProcessorOf(*node);
         bool second = false;
         while (!done.load()) {
             second = !second;
@@ -79,8 +77,8 @@ TEST(DepthProcessingThreads, ConfigurationCallsNeverMeetAFrameHalfWay)
     int converted = 0;
     for (int k = 1; k <= 300; ++k) {
         ASSERT_TRUE(node->offer(frame, k));
-        context.dispatchSamples();
-        const Record& out = *dynamic_cast<Record*>(node->getDataBuffer(&context));
+        node->dispatch(context);
+        const Record& out = *dynamic_cast<Record*>(node->record(context));
         if (out.notReady || out.bufferSize == 0)
             continue;
         ++converted;
@@ -97,7 +95,7 @@ TEST(DepthProcessingThreads, ConfigurationCallsNeverMeetAFrameHalfWay)
     configurer.join();
     EXPECT_GT(converted, 0);
     EXPECT_EQ(inconsistent.load(), 0);
-    EXPECT_EQ(node->freeSampleCount(), DepthFrameNode::samples);
+    EXPECT_EQ(node->freeSampleCount(), FrameHost::samples);
 }
 
 } // namespace

@@ -1,11 +1,9 @@
-// The audio processor: mute, mix-down and gain as a table, and its records on a test node with real shared
+// The audio processor: mute, mix-down and gain as a table, and its records on a test host with real shared
 // memory.
 #include "processing/GenericAudioNodeDataProcessor.h"
-#include "core/SharedMemoryScope.h"
-#include "core/context/ContextServer.h"
-#include "core/nodes/AudioDataBuffer.h"
 #include "foundation/SharedMemoryManager.h"
-#include "processing/FrameNodeServer.h"
+#include "processing/HostFixture.h"
+#include "processing/ObservedProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -81,37 +79,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 constexpr int audioBufferSize = 64;
 
-// One audio node streaming for two contexts, its pool buffers filled with the canary first.
-class AudioProcessing : public ::testing::Test
+using ObservedAudioProcessor = ObservedProcessor<Calc::GenericAudioNodeDataProcessor>;
+
+// An audio processor's host with two contexts, each with an audio record or the one makeRecord gives.
+class AudioProcessing : public HostFixture
 {
 protected:
-    class ObservedAudioProcessor : public Calc::GenericAudioNodeDataProcessor
-    {
-    public:
-        using GenericAudioNodeDataProcessor::GenericAudioNodeDataProcessor;
-        std::uint64_t poolId() const { return sharedMemoryId(); }
-    };
-
     void SetUp() override
     {
-        sharedMemory = std::make_unique<SharedMemoryScope>();
-        first = std::make_unique<Core::ContextServer>();
-        second = std::make_unique<Core::ContextServer>();
-        node = Utils::SmartPtr<FrameNodeServer>(new FrameNodeServer(
-                3, [](Core::NodeServer* owner) { return std::make_unique<ObservedAudioProcessor>(owner); },
-                [] { return new Core::AudioDataBuffer; }, 256, 16, audioBufferSize));
-        for (Core::ContextServer* context : {first.get(), second.get()}) {
-            context->registerNode(node.get());
-            node->setStreaming(context);
-        }
+        HostFixture::SetUp();
+        makeNode([] { return new Calc::AudioDataBuffer; });
     }
 
-    void TearDown() override
+    void makeNode(const FrameHost::RecordMaker& makeRecord)
     {
-        first.reset();
-        second.reset();
-        node = {};
-        sharedMemory.reset();
+        node = std::make_unique<FrameHost>(
+                [](Calc::ProcessorHost& owner) { return std::make_unique<ObservedAudioProcessor>(owner); },
+                makeRecord, 256, 16, audioBufferSize);
+        node->addContext(*first);
+        node->addContext(*second);
     }
 
     std::int16_t* segment(int index)
@@ -122,15 +108,10 @@ protected:
                                                 static_cast<unsigned int>(index), audioBufferSize));
     }
 
-    Core::AudioDataBuffer& record(Core::ContextServer& context)
+    Calc::AudioDataBuffer& record(const FrameContext& context)
     {
-        return *dynamic_cast<Core::AudioDataBuffer*>(node->getDataBuffer(&context));
+        return *dynamic_cast<Calc::AudioDataBuffer*>(node->record(context));
     }
-
-    std::unique_ptr<SharedMemoryScope> sharedMemory;
-    std::unique_ptr<Core::ContextServer> first;
-    std::unique_ptr<Core::ContextServer> second;
-    Utils::SmartPtr<FrameNodeServer> node;
 };
 
 std::vector<unsigned char> bytesOf(const std::vector<std::int16_t>& samples)
@@ -149,9 +130,9 @@ TEST_F(AudioProcessing, TheReportedSizeIsTheBytesWrittenForEveryContext)
     // 40 stereo samples (80 bytes) into a 64-byte buffer: 16 pairs fit, 8 mono samples result.
     std::vector<std::int16_t> stereo(40, 1000);
     ASSERT_TRUE(node->offer(bytesOf(stereo), 1));
-    first->dispatchSamples();
-    second->dispatchSamples();
-    for (Core::ContextServer* context : {first.get(), second.get()}) {
+    node->dispatch(*first);
+    node->dispatch(*second);
+    for (const FrameContext* context : {first.get(), second.get()}) {
         EXPECT_FALSE(record(*context).notReady);
         EXPECT_EQ(record(*context).audioDataSize, 32);
         EXPECT_EQ(record(*context).bufferIndex, 0);
@@ -159,22 +140,18 @@ TEST_F(AudioProcessing, TheReportedSizeIsTheBytesWrittenForEveryContext)
     }
     for (int at = 0; at < audioBufferSize / 2; ++at)
         EXPECT_EQ(buffer[at], at < 16 ? 1000 : audioCanary) << "at " << at;
-    EXPECT_EQ(node->freeSampleCount(), FrameNodeServer::samples);
+    EXPECT_EQ(node->freeSampleCount(), FrameHost::samples);
 }
 
 TEST_F(AudioProcessing, ARecordOfAnotherKindGetsNothingAndTheSampleGoesBack)
 {
-    Calc::GenericAudioNodeDataProcessor& processor =
-            static_cast<Calc::GenericAudioNodeDataProcessor&>(node->processor());
-    Core::NodeServer::DataBuffer plain;
+    makeNode([] { return new Calc::DataBuffer; });
     ASSERT_TRUE(node->offer(bytesOf({1, 2}), 1));
-    Core::Sample* sample = node->takeNewestSample(0);
-    ASSERT_NE(sample, nullptr);
     bool processed = true;
-    processor.processFrame(&plain, sample, &processed);
+    ASSERT_TRUE(node->dispatch(*first, &processed));
     EXPECT_FALSE(processed);
-    EXPECT_EQ(plain.bufferSize, 0);
-    EXPECT_EQ(node->freeSampleCount(), FrameNodeServer::samples);
+    EXPECT_EQ(node->record(*first)->bufferSize, 0);
+    EXPECT_EQ(node->freeSampleCount(), FrameHost::samples);
 }
 
 } // namespace

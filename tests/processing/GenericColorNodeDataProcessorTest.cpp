@@ -1,12 +1,9 @@
-// The colour processor on a test node with real shared memory: MJPEG frames made by cjpeg and read back
+// The colour processor on a test host with real shared memory: MJPEG frames made by cjpeg and read back
 // against djpeg, raw frames, frames that do not fit, and records of another kind.
 #include "processing/GenericColorNodeDataProcessor.h"
-#include "core/SharedMemoryScope.h"
-#include "core/context/ContextServer.h"
-#include "core/nodes/ColorDataBuffer.h"
 #include "foundation/SharedMemoryManager.h"
-#include "processing/FrameNodeServer.h"
-#include "processing/TwoContextFixture.h"
+#include "processing/HostFixture.h"
+#include "processing/ObservedProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -114,38 +111,29 @@ std::vector<unsigned char> withoutHuffmanTables(const std::vector<unsigned char>
     return stripped;
 }
 
-// The pool's segment id, so the test maps the buffers before the processor does.
-class ObservedColorProcessor : public Calc::GenericColorNodeDataProcessor
-{
-public:
-    using GenericColorNodeDataProcessor::GenericColorNodeDataProcessor;
-    std::uint64_t poolId() const { return sharedMemoryId(); }
-};
+using ObservedColorProcessor = ObservedProcessor<Calc::GenericColorNodeDataProcessor>;
 
-// One colour node streaming for two contexts; each pool buffer starts filled with the canary.
-class ColorProcessing : public TwoContextFixture<FrameNodeServer>
+// A colour processor's host with two contexts; each pool buffer starts filled with the canary.
+class ColorProcessing : public HostFixture
 {
 protected:
-    // The node with count pool buffers, each context's colour record given these capacities.
-    void makeNode(int colorMapCapacity, int count = 16,
-                  FrameNodeServer::DataBufferFactory makeDataBuffer = nullptr)
+    // The host with count pool buffers, each context's colour record given these capacities.
+    void makeNode(int colorMapCapacity, int count = 16, FrameHost::RecordMaker makeRecord = nullptr)
     {
-        if (!makeDataBuffer)
-            makeDataBuffer = [colorMapCapacity] {
-                auto* buffer = new Core::ColorDataBuffer;
+        if (!makeRecord)
+            makeRecord = [colorMapCapacity] {
+                auto* buffer = new Calc::ColorDataBuffer;
                 buffer->colorMapSize = buffer->colorMapCapacity = colorMapCapacity;
                 buffer->compressedDataCapacity = 1843200;
                 return buffer;
             };
-        node = Utils::SmartPtr<FrameNodeServer>(new FrameNodeServer(
-                2, [](Core::NodeServer* owner) { return std::make_unique<ObservedColorProcessor>(owner); },
-                std::move(makeDataBuffer), colorRawCapacity, count, colorBufferSize));
+        node = std::make_unique<FrameHost>(
+                [](Calc::ProcessorHost& owner) { return std::make_unique<ObservedColorProcessor>(owner); },
+                std::move(makeRecord), colorRawCapacity, count, colorBufferSize);
         for (int index = 0; index < count; ++index)
             std::memset(segment(index), canary, colorBufferSize);
-        for (Core::ContextServer* context : {first.get(), second.get()}) {
-            context->registerNode(node.get());
-            node->setStreaming(context);
-        }
+        node->addContext(*first);
+        node->addContext(*second);
     }
 
     // What a client maps for the segment and buffer a record names.
@@ -158,11 +146,11 @@ protected:
     unsigned char* segment(int index) { return segment(processor().poolId(), index, colorBufferSize); }
     ObservedColorProcessor& processor() { return static_cast<ObservedColorProcessor&>(node->processor()); }
 
-    void pass(Core::ContextServer& context) { context.dispatchSamples(); }
+    void pass(const FrameContext& context) { node->dispatch(context); }
 
-    Core::ColorDataBuffer& record(Core::ContextServer& context)
+    Calc::ColorDataBuffer& record(const FrameContext& context)
     {
-        return *dynamic_cast<Core::ColorDataBuffer*>(node->getDataBuffer(&context));
+        return *dynamic_cast<Calc::ColorDataBuffer*>(node->record(context));
     }
 
     static bool allCanary(const unsigned char* from, const unsigned char* to)
@@ -199,7 +187,7 @@ TEST_P(ColorMjpeg, ReadsBackAsDjpegDecodesItWithNothingBehindTheImage)
     ASSERT_TRUE(node->offer(frame.jpeg, 1));
     pass(*first);
 
-    const Core::ColorDataBuffer& buffer = record(*first);
+    const Calc::ColorDataBuffer& buffer = record(*first);
     ASSERT_FALSE(buffer.notReady);
     EXPECT_EQ(buffer.compressedDataSize, static_cast<int>(frame.jpeg.size()));
     EXPECT_EQ(buffer.bufferSize, colorBufferSize);
@@ -234,7 +222,7 @@ TEST_F(ColorProcessing, ASecondContextSharesTheDecodedBufferWithoutDecodingAgain
     EXPECT_EQ(record(*second).compressedDataSize, static_cast<int>(frame.jpeg.size()));
     EXPECT_EQ(mapped[0], static_cast<unsigned char>(frame.bgr[0] ^ 0xff));
     EXPECT_EQ(node->processor().getBufferUsers(record(*first).bufferIndex), 2);
-    EXPECT_EQ(node->freeSampleCount(), FrameNodeServer::samples);
+    EXPECT_EQ(node->freeSampleCount(), FrameHost::samples);
 }
 
 // Frames that do not fit, or are not frames, leave every byte of the buffer as it was and say not ready.
@@ -264,7 +252,7 @@ TEST_P(ColorUnfit, WritesNothingAndIsNotReady)
     node->processor().setColorSettings(c.compression, 64, 48, c.flags);
     ASSERT_TRUE(node->offer(bytes, 1));
     pass(*first);
-    const Core::ColorDataBuffer& buffer = record(*first);
+    const Calc::ColorDataBuffer& buffer = record(*first);
     EXPECT_TRUE(buffer.notReady);
     EXPECT_EQ(buffer.compressedDataSize, static_cast<int>(bytes.size()));
     const unsigned char* mapped = segment(buffer.bufferIndex);
@@ -272,7 +260,7 @@ TEST_P(ColorUnfit, WritesNothingAndIsNotReady)
     // The other context gets the stored verdict, not a second try.
     pass(*second);
     EXPECT_TRUE(record(*second).notReady);
-    EXPECT_EQ(node->freeSampleCount(), FrameNodeServer::samples);
+    EXPECT_EQ(node->freeSampleCount(), FrameHost::samples);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -297,7 +285,7 @@ TEST_F(ColorProcessing, ARawFrameIsCopiedAsItCame)
     node->processor().setColorSettings(0, 40, 30, imageFlag | compressedFlag);
     ASSERT_TRUE(node->offer(yuy2, 1));
     pass(*first);
-    const Core::ColorDataBuffer& buffer = record(*first);
+    const Calc::ColorDataBuffer& buffer = record(*first);
     EXPECT_FALSE(buffer.notReady);
     const unsigned char* mapped = segment(buffer.bufferIndex);
     EXPECT_TRUE(std::equal(yuy2.begin(), yuy2.end(), mapped));
@@ -313,7 +301,7 @@ TEST_F(ColorProcessing, TheFrameAsReceivedIsKeptBehindTheRoundedCapacityAlone)
                                        compressedFlag);
     ASSERT_TRUE(node->offer(frame.jpeg, 1));
     pass(*first);
-    const Core::ColorDataBuffer& buffer = record(*first);
+    const Calc::ColorDataBuffer& buffer = record(*first);
     EXPECT_FALSE(buffer.notReady);
     const unsigned char* mapped = segment(buffer.bufferIndex);
     const int offset = (capacity + 31) / 32 * 32;
@@ -333,23 +321,23 @@ TEST_F(ColorProcessing, AContextFindingEveryBufferHeldGetsNoDataThatTurn)
     pass(*first);
     ASSERT_TRUE(node->offer(frame.jpeg, 2));
     pass(*second);
-    const Core::ColorDataBuffer& buffer = record(*second);
+    const Calc::ColorDataBuffer& buffer = record(*second);
     EXPECT_TRUE(buffer.notReady);
     EXPECT_EQ(buffer.bufferSize, 0);
     EXPECT_EQ(buffer.bufferIndex, 0);
     EXPECT_EQ(node->processor().getBufferUsers(0), 1);
-    EXPECT_EQ(node->freeSampleCount(), FrameNodeServer::samples);
+    EXPECT_EQ(node->freeSampleCount(), FrameHost::samples);
 }
 
 TEST_F(ColorProcessing, ARecordOfAnotherKindGetsNothingAndTheSampleGoesBack)
 {
-    makeNode(0, 16, [] { return new Core::NodeServer::DataBuffer; });
+    makeNode(0, 16, [] { return new Calc::DataBuffer; });
     node->processor().setColorSettings(0, 4, 4, imageFlag);
     ASSERT_TRUE(node->offer(std::vector<unsigned char>(32, 1), 1));
     pass(*first);
-    EXPECT_EQ(node->getDataBuffer(first.get())->bufferSize, 0);
+    EXPECT_EQ(node->record(*first)->bufferSize, 0);
     EXPECT_TRUE(allCanary(segment(0), segment(0) + colorBufferSize));
-    EXPECT_EQ(node->freeSampleCount(), FrameNodeServer::samples);
+    EXPECT_EQ(node->freeSampleCount(), FrameHost::samples);
 }
 
 } // namespace

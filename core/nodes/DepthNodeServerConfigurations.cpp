@@ -17,7 +17,6 @@
 #include "plugin-framework/FrameFormats.h"
 #include "plugin-framework/setParameterRequest.h"
 #include "plugin-framework/setSystemStateRequest.h"
-#include "processing/DepthNodeDataProcessor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -433,10 +432,8 @@ void DepthNodeServer::pushRecordToProcessor(bool withStereo)
         AutoLock lock(m_recordLock);
         processor->setProcessorData(m_processorData);
     }
-    if (stereo) {
-        if (auto* depth = dynamic_cast<Calc::DepthNodeDataProcessor*>(processor))
-            depth->setCameraParameters(*stereo);
-    }
+    if (stereo)
+        processor->setCameraParameters(*stereo);
 }
 
 void DepthNodeServer::announce(const ConfigurationChangeReport& report)
