@@ -1,5 +1,5 @@
-// The depth node's property operations: the table of node-wide settings and per-context switches, and the
-// getters, setters and read-only tests that read it.
+// The depth node server's property operations: the table of node-wide settings and per-context switches, and
+// the getters, setters and read-only tests that read it.
 #include "core/nodes/DepthNodeProperties.h"
 
 #include <Kestravion/DepthNode.h>
