@@ -7,7 +7,11 @@ option(KESTRAVION_BUILD_BENCHMARKS "Build the Google Benchmark programs" ON)
 option(KESTRAVION_FUZZ "Build the libFuzzer targets too (clang only); adds coverage hooks to every target" OFF)
 set(KESTRAVION_SANITIZE "" CACHE STRING "Sanitizers for every target, e.g. address,undefined or thread")
 option(KESTRAVION_UNITY "Compile the sources of each target in batches (unity build)" ON)
+# Each batch parses the headers its sources share once and generates their common inline code once. Test
+# programs take larger batches: a folder's test files share GoogleTest, GoogleMock and the kit, and two
+# batches of 8 of them compiled as one took 20% less CPU time (g++, and clang with the sanitizers alike).
 set(KESTRAVION_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build")
+set(KESTRAVION_TEST_UNITY_BATCH_SIZE 24 CACHE STRING "Sources per batch of a test program's unity build")
 # Off by default, measured on cold builds of unity batches: with the shared precompiled header
 # (kestravion_test_headers) g++ saved 15% of a release build's CPU time without the compiler cache, but through
 # ccache, which hashes the header for every file, it saved about half of that cold and made a warm build in

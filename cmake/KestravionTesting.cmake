@@ -78,12 +78,12 @@ function(kestravion_plugin_list name variable)
     set(${variable} "${list}" PARENT_SCOPE)
 endfunction()
 
-# kestravion_test_program(<target>)
-# What every test program compiles and links with: GoogleTest and GoogleMock, the include roots of the tests and
-# of the camera models (whose scenes the kit's cameras name), and the same options everywhere, so that all of
-# them can share one precompiled header.
-function(kestravion_test_program name)
-    target_link_libraries(${name} PRIVATE GTest::gmock GTest::gtest_main)
+# kestravion_test_options(<target>)
+# The options every test program and its main compile with: GoogleTest and GoogleMock, the include roots of the
+# tests and of the camera models (whose scenes the kit's cameras name), and the same options everywhere, so that
+# all of them can share one precompiled header.
+function(kestravion_test_options name)
+    target_link_libraries(${name} PRIVATE GTest::gmock GTest::gtest)
     target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests" "${PROJECT_SOURCE_DIR}/tools")
     # The coverage hooks serve only the fuzz programs, which never link a test file; instrumenting the test
     # files too would only slow their compile.
@@ -114,6 +114,21 @@ function(kestravion_test_program name)
     endif()
 endfunction()
 
+# kestravion_test_main()
+# The main every test program links (tests/support/TestGroupMain.cpp): it runs the cases of the group that
+# KESTRAVION_TEST_FILES names. Called once, where GoogleTest has been found.
+function(kestravion_test_main)
+    add_library(KestravionTestMain STATIC "${PROJECT_SOURCE_DIR}/tests/support/TestGroupMain.cpp")
+    kestravion_test_options(KestravionTestMain)
+endfunction()
+
+# kestravion_test_program(<target>)
+# What every test program compiles and links with: the options of kestravion_test_options and the group main.
+function(kestravion_test_program name)
+    kestravion_test_options(${name})
+    target_link_libraries(${name} PRIVATE KestravionTestMain)
+endfunction()
+
 # kestravion_test_headers()
 # The GoogleTest and GoogleMock headers and the standard headers under them make up a large part of the
 # front-end time of every test file. Unity batches leave each test program one or two compiles, too few to
@@ -139,22 +154,44 @@ endfunction()
 # Test executables labelled "threads" also run in the ThreadSanitizer build, which builds only this target.
 add_custom_target(kestravion_threads_tests)
 
+# kestravion_test_executable(<target>)
+# Makes the test program <target> once; suites add their sources to it.
+function(kestravion_test_executable program)
+    if(TARGET ${program})
+        return()
+    endif()
+    add_executable(${program})
+    set_target_properties(${program} PROPERTIES UNITY_BUILD_BATCH_SIZE ${KESTRAVION_TEST_UNITY_BATCH_SIZE})
+    kestravion_test_program(${program})
+    if(KESTRAVION_PRECOMPILED_HEADERS)
+        target_precompile_headers(${program} REUSE_FROM kestravion_test_headers)
+    endif()
+endfunction()
+
 # kestravion_add_test(<name> LABELS <label>... SOURCES <file>... [LIBRARIES <lib>...]
 #                     [SANDBOX [PLUGINS <plug-in target>...]] [EMULATED] [SHARDS <count> | ISOLATED]
-#                     [TIMEOUT <seconds>])
-# A GoogleTest executable. Its cases run in SHARDS processes (4 unless given), each a CTest test
-# "<name>/<index>" that runs every SHARDS-th case: starting a process costs more than most cases, above all
-# under the sanitizers. ISOLATED gives every case its own CTest test and process instead, for suites whose
-# cases cannot share one. With SANDBOX each process runs inside the test sandbox: private mount, network and
-# process namespaces, a private /dev/shm and the staged installation at the fixed root. Its bin/Plugins/
-# holds the staged product plug-ins, or, with PLUGINS, exactly the plug-ins named there (none for an empty
-# list): plug-in tests see only their own. EMULATED runs each process under the camera rig
+#                     [TIMEOUT <seconds>] [PROGRAM <target>] [DEFINITIONS <definition>...]
+#                     [INCLUDE_DIRECTORIES <dir>...] [DEPENDS <target>...])
+# A GoogleTest suite. Its sources are compiled into the test program of its folder, shared with the folder's
+# other suites: "tests_<folder>", or "tests_<folder>_threads" for suites labelled threads (the ThreadSanitizer
+# build builds only those), with the folder's path under tests/ joined by '_' ("tests_device_io_chips");
+# PROGRAM names another. Each process of the suite runs only the cases of its own source files
+# (tests/support/TestGroupMain.cpp), so the suite keeps its CTest tests, labels and shards whatever else its
+# program holds. Its cases run in SHARDS processes (4 unless given), each a CTest test "<name>/<index>" that
+# runs every SHARDS-th case: starting a process costs more than most cases, above all under the sanitizers.
+# ISOLATED gives every case its own CTest test and process instead, for suites whose cases cannot share one;
+# such a suite is a program of its own, named <name>. With SANDBOX each process runs inside the test sandbox:
+# private mount, network and process namespaces, a private /dev/shm and the staged installation at the fixed
+# root. Its bin/Plugins/ holds the staged product plug-ins, or, with PLUGINS, exactly the plug-ins named there
+# (none for an empty list): plug-in tests see only their own. EMULATED runs each process under the camera rig
 # (tools/emulation/rig/CameraRig.cpp; inside the sandbox with SANDBOX): the default emulated camera's udev
 # testbed, the preloaded kernel emulation and the rig's control area and socket in its environment. TIMEOUT
-# bounds a case when ISOLATED, a shard otherwise.
+# bounds a case when ISOLATED, a shard otherwise. DEFINITIONS and INCLUDE_DIRECTORIES are the program's
+# compile definitions and include directories (shared with the other suites of the program, so names that do
+# not clash), DEPENDS targets built before it (programs the suite starts).
 function(kestravion_add_test name)
-    cmake_parse_arguments(ARG "SANDBOX;ISOLATED;EMULATED" "TIMEOUT;SHARDS" "LABELS;SOURCES;LIBRARIES;PLUGINS"
-                          ${ARGN})
+    cmake_parse_arguments(ARG "SANDBOX;ISOLATED;EMULATED" "TIMEOUT;SHARDS;PROGRAM"
+                          "LABELS;SOURCES;LIBRARIES;PLUGINS;DEFINITIONS;INCLUDE_DIRECTORIES;DEPENDS" ${ARGN})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
     endif()
@@ -163,25 +200,54 @@ function(kestravion_add_test name)
     elseif(NOT ARG_SHARDS)
         set(ARG_SHARDS 4)
     endif()
-    add_executable(${name} ${ARG_SOURCES})
-    kestravion_test_program(${name})
-    target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES})
-    if(KESTRAVION_PRECOMPILED_HEADERS)
-        target_precompile_headers(${name} REUSE_FROM kestravion_test_headers)
+    if(ARG_ISOLATED)
+        if(ARG_PROGRAM)
+            message(FATAL_ERROR "kestravion_add_test(${name}): an ISOLATED suite is a program of its own")
+        endif()
+        set(program ${name})
+    elseif(ARG_PROGRAM)
+        set(program ${ARG_PROGRAM})
+    else()
+        file(RELATIVE_PATH folder "${PROJECT_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}")
+        string(REGEX REPLACE "[/-]" "_" program "tests_${folder}")
+        string(TOLOWER "${program}" program)
+        if("threads" IN_LIST ARG_LABELS)
+            string(APPEND program "_threads")
+        endif()
+    endif()
+    kestravion_test_executable(${program})
+    target_sources(${program} PRIVATE ${ARG_SOURCES})
+    target_link_libraries(${program} PRIVATE ${ARG_LIBRARIES})
+    if(ARG_DEFINITIONS)
+        target_compile_definitions(${program} PRIVATE ${ARG_DEFINITIONS})
+    endif()
+    if(ARG_INCLUDE_DIRECTORIES)
+        target_include_directories(${program} PRIVATE ${ARG_INCLUDE_DIRECTORIES})
+    endif()
+    if(ARG_DEPENDS)
+        add_dependencies(${program} ${ARG_DEPENDS})
     endif()
     if("threads" IN_LIST ARG_LABELS)
-        add_dependencies(kestravion_threads_tests ${name})
+        add_dependencies(kestravion_threads_tests ${program})
     endif()
+    # The suite's own files, as __FILE__ names them in its cases (relative to the source root).
+    set(files "")
+    foreach(source IN LISTS ARG_SOURCES)
+        cmake_path(ABSOLUTE_PATH source NORMALIZE)
+        cmake_path(RELATIVE_PATH source BASE_DIRECTORY "${PROJECT_SOURCE_DIR}")
+        list(APPEND files "${source}")
+    endforeach()
+    list(JOIN files ":" files)
     if(ARG_SANDBOX)
         set(launcher "${KESTRAVION_SANDBOX}" --stage "${KESTRAVION_STAGE}")
         if(ARG_PLUGINS OR "PLUGINS" IN_LIST ARG_KEYWORDS_MISSING_VALUES)
             kestravion_plugin_list(${name} list ${ARG_PLUGINS})
             list(APPEND launcher --plugins "${list}")
             if(ARG_PLUGINS)
-                add_dependencies(${name} ${ARG_PLUGINS})
+                add_dependencies(${program} ${ARG_PLUGINS})
             endif()
         endif()
-        add_dependencies(${name} kestravion_stage kestravion_sandbox)
+        add_dependencies(${program} kestravion_stage kestravion_sandbox)
         list(APPEND launcher --)
     elseif(ARG_PLUGINS)
         message(FATAL_ERROR "kestravion_add_test(${name}): PLUGINS needs SANDBOX")
@@ -190,26 +256,24 @@ function(kestravion_add_test name)
     endif()
     if(ARG_EMULATED)
         list(APPEND launcher "${KESTRAVION_CAMERA_RIG}" --)
-        add_dependencies(${name} camera-rig)
-    endif()
-    if(launcher)
-        # gtest_discover_tests runs the listing and every case through the launcher.
-        list(POP_BACK launcher)
-        set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher};--")
-        list(APPEND launcher --)
+        add_dependencies(${program} camera-rig)
     endif()
     if(NOT ARG_ISOLATED)
         math(EXPR last "${ARG_SHARDS} - 1")
         foreach(index RANGE ${last})
-            add_test(NAME ${name}/${index} COMMAND ${launcher} $<TARGET_FILE:${name}>)
+            add_test(NAME ${name}/${index} COMMAND ${launcher} $<TARGET_FILE:${program}>)
             set_tests_properties(${name}/${index} PROPERTIES
-                ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}"
+                ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index};KESTRAVION_TEST_FILES=${files}"
                 LABELS "${ARG_LABELS}"
                 TIMEOUT ${ARG_TIMEOUT})
         endforeach()
         return()
     endif()
-    gtest_discover_tests(${name}
+    if(launcher)
+        # gtest_discover_tests runs the listing and every case through the launcher.
+        set_target_properties(${program} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
+    endif()
+    gtest_discover_tests(${program}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
         PROPERTIES TIMEOUT ${ARG_TIMEOUT})

@@ -25,12 +25,12 @@ namespace Kestravion::Test {
 namespace {
 
 using Op = NodeOperation;
-using Config = AudioNodeValues::Configuration;
+using AudioConfig = AudioNodeValues::Configuration;
 
 // The main camera's default first.
-const Config stereo48k{2, 16, 48000};
-const Config stereo44k{2, 16, 44100};
-const Config mono16k{1, 16, 16000};
+const AudioConfig stereo48k{2, 16, 48000};
+const AudioConfig stereo44k{2, 16, 44100};
+const AudioConfig mono16k{1, 16, 16000};
 
 // A camera of a model of the test's choosing.
 class ModelDevice : public Core::DeviceServer
@@ -128,7 +128,7 @@ TEST(AudioDataSize, FiftyMillisecondsOfAConfigurationFitASlotOrAreRefused)
 TEST_F(AudioNodeServerTest, EveryListedConfigurationTakesOneSlotOf19200Bytes)
 {
     open();
-    for (const Config configuration : {stereo48k, stereo44k, mono16k}) {
+    for (const AudioConfig configuration : {stereo48k, stereo44k, mono16k}) {
         node->setConfiguration(&controller, configuration);
         EXPECT_EQ(node->configureDataBuffer(&controller), 19200);
         Core::DataBufferHold<Core::AudioDataBuffer> hold(*node, &controller);
@@ -340,7 +340,7 @@ TEST_F(AudioNodeServerTest, ADeliveredSampleIsFiftyMillisecondsOfWaveAtItsCaptur
     Utils::BinaryReader reader = readerOf(payload);
     ASSERT_EQ(readHead(reader), AudioNode::NewSampleReceivedEvent::eventID);
     const Pointer<unsigned char> audio(reader);
-    const auto capture = KVR::readValue<Config>(reader);
+    const auto capture = KVR::readValue<AudioConfig>(reader);
     EXPECT_EQ(capture, stereo48k);
     const unsigned char* bytes = audio;
     ASSERT_NE(bytes, nullptr);

@@ -27,7 +27,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-using Call = std::pair<const char*, std::function<void()>>;
+using NamedCall = std::pair<const char*, std::function<void()>>;
 
 constexpr const char* foreignCaller = "the calling context is not a context of this process";
 
@@ -76,16 +76,16 @@ public:
 };
 
 // Told when the object it watches dies.
-struct DeathWatch
+struct DeathMark
 {
     void died(Utils::Refcounted*, int) { dead = true; }
     std::atomic<bool> dead{false};
 };
 
 template <typename T>
-void watch(T& object, DeathWatch& watch)
+void watch(T& object, DeathMark& watch)
 {
-    object.template addWeakReference<DeathWatch, int>(&watch, &DeathWatch::died, 0);
+    object.template addWeakReference<DeathMark, int>(&watch, &DeathMark::died, 0);
 }
 
 Core::NodeEvent unsupportedEvent()
@@ -99,7 +99,8 @@ Core::NodeEvent unsupportedEvent()
 }
 
 // Every Device and Node operation of the objects given, with the caller given.
-std::vector<Call> deviceAndNodeOperations(DeviceImpl& device, UnsupportedNodeImpl& node, ContextImpl* caller)
+std::vector<NamedCall> deviceAndNodeOperations(DeviceImpl& device, UnsupportedNodeImpl& node,
+                                               ContextImpl* caller)
 {
     return {
             {"Device::_p_getSerialNumber", [&device, caller] { device._p_getSerialNumber(caller); }},
@@ -174,7 +175,7 @@ protected:
 TEST_F(ContextOperations, ACallerOfAnotherKindIsRefusedByEveryOperationBeforeItActs)
 {
     ContextImpl* caller = &foreign;
-    std::vector<Call> calls = {
+    std::vector<NamedCall> calls = {
             {"registerNode", [&] { operations.registerNode(caller, nodeImpl()); }},
             {"unregisterNode", [&] { operations.unregisterNode(caller, nodeImpl()); }},
             {"startNodes", [&] { operations.startNodes(caller); }},
@@ -190,7 +191,7 @@ TEST_F(ContextOperations, ACallerOfAnotherKindIsRefusedByEveryOperationBeforeItA
             {"getDevices", [&] { operations.getDevices(caller); }},
             {"Device::getStereoCameraParameters", [&] { deviceImpl()->getStereoCameraParameters(caller); }},
     };
-    for (Call& call : deviceAndNodeOperations(*device, *unsupported, caller))
+    for (NamedCall& call : deviceAndNodeOperations(*device, *unsupported, caller))
         calls.push_back(std::move(call));
     for (const auto& [name, call] : calls) {
         SCOPED_TRACE(name);
@@ -303,7 +304,7 @@ TEST_F(ContextOperations, AGoneDeviceAndAGoneNodeAnswerThatTheyNoLongerExist)
 
 TEST_F(ContextOperations, TheRegisteredNodesHoldOneReferenceEachUntilTheVectorGoes)
 {
-    DeathWatch watched;
+    DeathMark watched;
     auto listed = Utils::makeCounted<ScriptedNodeServer>();
     watch(*listed, watched);
     operations.registerNode(&context, listed.get());
@@ -334,7 +335,7 @@ TEST_F(AttachedContextOperations, TheDevicesHoldOneReferenceEachUntilTheVectorGo
 {
     auto devices = operations.getDevices(&context);
     ASSERT_EQ(devices.size(), 1U);
-    DeathWatch watched;
+    DeathMark watched;
     watch(*devices[0], watched);
     EXPECT_EQ(devices[0]->_p_getNodes(&context).size(), 3U);
 

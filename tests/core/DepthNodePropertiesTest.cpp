@@ -113,12 +113,6 @@ struct SetterRow
     std::string message = {};
 };
 
-// An ArgumentException's message names its parameter first.
-std::string argumentText(const std::string& parameter, const std::string& message)
-{
-    return "argument \"" + parameter + "\": " + message;
-}
-
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
@@ -230,11 +224,12 @@ TEST_F(DepthPropertiesTest, EachNodeWideSetterTestsSupportAndRangeAndStoresOnlyA
             set();
             break;
         case Outcome::Range:
-            expectFailure<ArgumentException>(set, argumentText(setting.property, row.message),
+            expectFailure<ArgumentException>(set, argumentMessage(setting.property, row.message),
                                              setting.property);
             break;
         case Outcome::PowerOfTwo:
-            expectFailure<ArgumentException>(set, argumentText("HighSensitivityModeParameter2", row.message),
+            expectFailure<ArgumentException>(set,
+                                             argumentMessage("HighSensitivityModeParameter2", row.message),
                                              "HighSensitivityModeParameter2");
             break;
         case Outcome::NotSupported:

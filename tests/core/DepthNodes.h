@@ -5,6 +5,7 @@
 
 #include "camera-model/frames/RawDepthFrames.h"
 #include "core/ColorAudioNodes.h"
+#include "core/KitDepthNodeEvent.h"
 #include "core/RecordingDataProcessor.h"
 #include "core/nodes/DepthNodeServer.h"
 #include "core/nodes/NodeServerLocks.h"
@@ -27,17 +28,6 @@
 #include <vector>
 
 namespace Kestravion::Test {
-
-// The depth function of a kit camera, as an enumerator would report it.
-inline Core::NodeEvent kitDepthNodeEvent(const KitCamera& camera = mainCamera)
-{
-    Core::NodeEvent event(nullptr);
-    event.nodeType = Core::NodeServer::depthNodeType;
-    event.devicePath = "/dev/video10";
-    event.serialNumber = "KIT0";
-    event.hardwareIds = kitFunction(camera, kitDepthInterface);
-    return event;
-}
 
 // The recording processor, also keeping every depth settings copy: full ones (a configuration applied) and
 // per-context refreshes apart.

@@ -72,7 +72,7 @@ public:
 
 // A context of the process and the test node a case makes, registered on it and streaming for it. At the end
 // the context goes first, then the node, and the shared memory its processor wrote into last.
-class DataProcessorPool : public ::testing::Test
+class DispatchFailures : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -137,7 +137,7 @@ protected:
 
 // A dispatch that fails while it has the node selected gives the node's data-buffer lock back: another
 // thread selects the node afterwards instead of waiting on a lock the ended generator thread kept.
-TEST_F(DataProcessorPool, ADispatchThatFailsWithTheNodeSelectedGivesItsLockBack)
+TEST_F(DispatchFailures, ADispatchThatFailsWithTheNodeSelectedGivesItsLockBack)
 {
     // Started first, so it cannot be given the ended generator thread's id and with it the lock.
     std::promise<Utils::SmartPtr<ScriptedNodeServer>> go;
@@ -158,9 +158,9 @@ TEST_F(DataProcessorPool, ADispatchThatFailsWithTheNodeSelectedGivesItsLockBack)
     selector.join();
 }
 
-using Path = LoggingPath<DataProcessorPool>;
+using Path = LoggingPath<DispatchFailures>;
 
-class LoggerReferences : public DataProcessorPool, public ::testing::WithParamInterface<Path>
+class LoggerReferences : public DispatchFailures, public ::testing::WithParamInterface<Path>
 {};
 
 // Each path logs its line and gives the logger reference back, so the last release closes the log.
@@ -174,16 +174,16 @@ TEST_P(LoggerReferences, AreGivenBackByEveryLoggingPath)
 INSTANTIATE_TEST_SUITE_P(
         Paths, LoggerReferences,
         ::testing::Values(Path{"dispatchOfAFailingConversion", "processing a frame of node",
-                               &DataProcessorPool::dispatchAFailingConversion},
+                               &DispatchFailures::dispatchAFailingConversion},
                           Path{"generatorDispatchThatFails",
                                "NsrEventGenerator: dispatch failed: selection failed",
-                               &DataProcessorPool::generatorDispatchThatFails},
+                               &DispatchFailures::generatorDispatchThatFails},
                           Path{"generatorDeliveryThatFails", "NsrEventGenerator: delivery of node ",
-                               &DataProcessorPool::generatorDeliveryThatFails},
+                               &DispatchFailures::generatorDeliveryThatFails},
                           Path{"nodeClosedWithAPlugInThatCannotBeReleased",
                                "NodeServer: releasing the plug-in of "
                                "/dev/video-unreleasable failed: dispose failed",
-                               &DataProcessorPool::nodeClosedWithAPlugInThatCannotBeReleased}),
+                               &DispatchFailures::nodeClosedWithAPlugInThatCannotBeReleased}),
         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -2,6 +2,7 @@
 // buffers: what the node road's tests drive.
 #pragma once
 
+#include "core/KitDepthNodeEvent.h"
 #include "core/RecordingDataProcessor.h"
 #include "core/context/ContextServer.h"
 #include "core/nodes/NodeServer.h"
@@ -88,17 +89,6 @@ public:
 private:
     RawBufferRecord& m_record;
 };
-
-// The main kit camera's depth function, as an enumerator would report it.
-inline Core::NodeEvent kitDepthNodeEvent()
-{
-    Core::NodeEvent event(nullptr);
-    event.nodeType = 1;
-    event.devicePath = "/dev/video10";
-    event.serialNumber = "KIT0";
-    event.hardwareIds = kitFunction(mainCamera, kitDepthInterface);
-    return event;
-}
 
 // Opens the kit's depth plug-in; its raw buffers have room for the largest raw pixel of a QVGA frame.
 class KitNodeServer : public Core::NodeServer

@@ -26,12 +26,6 @@ constexpr const char* noControlMessage = "context does not have control over the
                                          "Kestravion::Context::requestControl() before "
                                          "using this functionality";
 
-// An ArgumentException's message names its parameter first.
-std::string argumentText(const std::string& parameter, const std::string& message)
-{
-    return "argument \"" + parameter + "\": " + message;
-}
-
 // One depth, colour and audio node of the main kit camera; the controller holds control of each, the other
 // context is registered with each but holds none.
 class NodeOperationsTest : public CameraKitTest
@@ -248,7 +242,7 @@ TEST_F(NodeOperationsTest, TheImuLedColoursGoToTheCameraUpTo0xFFFFFFForTheContro
             [&] {
                 depth()._p_setImuLedsColor(&controller, {0x000001, 0x1000000});
             },
-            argumentText("imuLedsColor", "out of range (min: 0, max: 16777215, step: 1): asked 16777216"),
+            argumentMessage("imuLedsColor", "out of range (min: 0, max: 16777215, step: 1): asked 16777216"),
             "imuLedsColor");
     expectFailure<UnauthorizedAccessException>(
             [&] {
@@ -287,14 +281,14 @@ TEST_F(NodeOperationsTest, NaNIsOutOfEveryFloatRangeAndChangesNothing)
     const float filterBefore = depth().getFilter3Parameter1(&controller);
     expectFailure<ArgumentException>(
             [&] { depth().setFilter3Parameter1(&controller, nan); },
-            argumentText("filter3Parameter1", "out of range (min: 0, max: 1, step: 1): asked nan"),
+            argumentMessage("filter3Parameter1", "out of range (min: 0, max: 1, step: 1): asked nan"),
             "filter3Parameter1");
     EXPECT_EQ(depth().getFilter3Parameter1(&controller), filterBefore);
 
     const float levelBefore = audio().getInputMixerLevel(&controller);
     expectFailure<ArgumentException>(
             [&] { audio().setInputMixerLevel(&controller, nan); },
-            argumentText("inputMixerLevel", "out of range (min: 0.0f, max: 1.0f, step: 1): asked nan"),
+            argumentMessage("inputMixerLevel", "out of range (min: 0.0f, max: 1.0f, step: 1): asked nan"),
             "inputMixerLevel");
     EXPECT_EQ(audio().getInputMixerLevel(&controller), levelBefore);
     EXPECT_TRUE(depthNode->changes.take().empty());

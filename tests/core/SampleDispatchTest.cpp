@@ -16,7 +16,7 @@
 namespace Kestravion::Test {
 namespace {
 
-using Call = RecordingDataProcessor::Call;
+using ProcessorCall = RecordingDataProcessor::Call;
 using Delivery = ScriptedNodeServer::Delivery;
 
 // Two contexts of a process that runs the cameras itself, one test node registered on both and streaming
@@ -68,7 +68,7 @@ TEST_F(SampleDispatch, ThreeQueuedEventsGiveOneProcessingOfTheNewest)
     for (int frame = 1; frame <= 3; ++frame)
         ASSERT_TRUE(node->offer(frame));
     ASSERT_TRUE(pass(*first));
-    EXPECT_EQ(node->processor().calls(), (std::vector<Call>{{3, true}}));
+    EXPECT_EQ(node->processor().calls(), (std::vector<ProcessorCall>{{3, true}}));
     EXPECT_EQ(node->deliveries(first.get()), (std::vector<Delivery>{{3, 0, 0}}));
     EXPECT_TRUE(first->getEventQueue()->isEmpty());
     EXPECT_EQ(node->freeSampleCount(), ScriptedNodeServer::samples);
@@ -84,7 +84,8 @@ TEST_F(SampleDispatch, EachFrameIsConvertedOnceAndTheOtherContextSharesIt)
     ASSERT_TRUE(pass(*second));
     ASSERT_TRUE(pass(*first));
 
-    EXPECT_EQ(node->processor().calls(), (std::vector<Call>{{1, true}, {1, false}, {2, true}, {2, false}}));
+    EXPECT_EQ(node->processor().calls(),
+              (std::vector<ProcessorCall>{{1, true}, {1, false}, {2, true}, {2, false}}));
     for (Core::ContextServer* context : {first.get(), second.get()})
         EXPECT_EQ(node->deliveries(context), (std::vector<Delivery>{{1, 0, 0}, {2, 0, 0}}));
     EXPECT_EQ(node->freeSampleCount(), ScriptedNodeServer::samples);
@@ -302,9 +303,9 @@ TEST_F(SampleDispatch, DeliveredPlusDroppedAccountForEveryFrameOfEachContext)
     }
     const auto calls = node->processor().calls();
     const auto conversions =
-            std::count_if(calls.begin(), calls.end(), [](const Call& c) { return c.converted; });
+            std::count_if(calls.begin(), calls.end(), [](const ProcessorCall& c) { return c.converted; });
     std::set<int> distinct;
-    for (const Call& call : calls) {
+    for (const ProcessorCall& call : calls) {
         if (call.converted)
             distinct.insert(call.frameCounter);
     }

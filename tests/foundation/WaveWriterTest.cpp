@@ -134,7 +134,7 @@ TEST_F(WaveWriterFile, OddDataIsFollowedByAPadByte)
     EXPECT_EQ(file.back(), 0);
 }
 
-struct FormatCase
+struct WaveFormatCase
 {
     int channels;
     int rate;
@@ -143,18 +143,18 @@ struct FormatCase
     std::uint16_t blockAlign;
 };
 
-void PrintTo(const FormatCase& c, std::ostream* out)
+void PrintTo(const WaveFormatCase& c, std::ostream* out)
 {
     *out << c.channels << " ch " << c.rate << " Hz " << c.bits << " bit -> " << c.byteRate << " B/s, align "
          << c.blockAlign;
 }
 
-class WaveFormat : public WaveWriterFile, public testing::WithParamInterface<FormatCase>
+class WaveFormat : public WaveWriterFile, public testing::WithParamInterface<WaveFormatCase>
 {};
 
 TEST_P(WaveFormat, HeaderCarriesTheDerivedRates)
 {
-    const FormatCase& c = GetParam();
+    const WaveFormatCase& c = GetParam();
     WaveWriter writer;
     writer.setNumChannels(c.channels);
     writer.setSamplingRate(c.rate);
@@ -174,10 +174,11 @@ TEST_P(WaveFormat, HeaderCarriesTheDerivedRates)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, WaveFormat,
-                         testing::Values(FormatCase{1, 16000, 16, 32000, 2},
-                                         FormatCase{2, 48000, 24, 288000, 6},
-                                         FormatCase{1, 8000, 12, 16000, 2}, FormatCase{2, 44100, 8, 88200, 2},
-                                         FormatCase{6, 96000, 32, 2304000, 24}));
+                         testing::Values(WaveFormatCase{1, 16000, 16, 32000, 2},
+                                         WaveFormatCase{2, 48000, 24, 288000, 6},
+                                         WaveFormatCase{1, 8000, 12, 16000, 2},
+                                         WaveFormatCase{2, 44100, 8, 88200, 2},
+                                         WaveFormatCase{6, 96000, 32, 2304000, 24}));
 
 TEST_F(WaveWriterFile, FormatChangedWhileOpenReachesTheFileAtClose)
 {

@@ -161,7 +161,7 @@ TEST_F(WireTest, SendToAClosedPeerFailsWithoutASignal)
     EXPECT_FALSE(connection.isOpen());
 }
 
-TEST(Listener, AcceptReturnsNoneAfterItsTimeOutAndNamesItsPeer)
+TEST(ListenerAccept, AcceptReturnsNoneAfterItsTimeOutAndNamesItsPeer)
 {
     IPC::SocketConnection listener(0);
     listener.listen();
@@ -178,7 +178,7 @@ TEST(Listener, AcceptReturnsNoneAfterItsTimeOutAndNamesItsPeer)
 }
 
 // The server's listener is stopped this way: its accept must not sit out a long time-out first.
-TEST(Listener, AcceptReturnsNoneOnceItsWakeDescriptorIsReadable)
+TEST(ListenerAccept, AcceptReturnsNoneOnceItsWakeDescriptorIsReadable)
 {
     IPC::SocketConnection listener(0);
     listener.listen();

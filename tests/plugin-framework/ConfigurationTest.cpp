@@ -79,7 +79,7 @@ private:
     CountingOwner* m_owner = Utils::makeCounted<CountingOwner>().detach();
 };
 
-struct NameCase
+struct ConfigurationNameCase
 {
     const char* what;
     std::function<Utils::SmartPtr<Configuration>()> make;
@@ -89,7 +89,7 @@ struct NameCase
 TEST(ConfigurationNames, AreGeneratedFromTheIdentifyingFields)
 {
     const FourCC fourCC = Core::createFourCC(Core::FOURCC_PIQ);
-    const NameCase cases[] = {
+    const ConfigurationNameCase cases[] = {
             {"default depth", [] { return Utils::makeCounted<DepthConfiguration>(); }, "DEFF0FR0CM0S0D0A1"},
             {"depth",
              [&] {
@@ -116,7 +116,7 @@ TEST(ConfigurationNames, AreGeneratedFromTheIdentifyingFields)
             {"audio", [] { return Utils::makeCounted<AudioConfiguration>(2, 16, 48000); },
              "AUCH2BPS16SR48000"},
     };
-    for (const NameCase& entry : cases) {
+    for (const ConfigurationNameCase& entry : cases) {
         SCOPED_TRACE(entry.what);
         const Utils::SmartPtr<Configuration> configuration = entry.make();
         EXPECT_EQ(configuration->getName(), entry.name);

@@ -321,7 +321,7 @@ TEST_F(DescriptorQuery, CalibrationOffsetOfAnEqualConfiguration)
 TEST_F(DescriptorQuery, ColorDescriptor)
 {
     select(colorNode);
-    EXPECT_EQ(store.getColorFlags(), colorFlags);
+    EXPECT_EQ(store.getColorFlags(), Kestravion::Test::Descriptors::colorFlags);
     EXPECT_EQ(store.getCameraControlsFlags(), cameraControlsFlags);
     const std::vector<bool> offered = {
             store.hasCameraControlsBrightness(),   store.hasCameraControlsContrast(),

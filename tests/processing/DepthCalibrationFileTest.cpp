@@ -21,10 +21,10 @@ namespace {
 using namespace Kestravion;
 using Calc::CalibrationFileStatus;
 
-constexpr int s_width = 8;
-constexpr int s_height = 2;
-constexpr std::size_t s_entries = s_width * s_height;
-constexpr int16_t s_untouched = 0x5A5A;
+constexpr int s_fileWidth = 8;
+constexpr int s_fileHeight = 2;
+constexpr std::size_t s_fileEntries = s_fileWidth * s_fileHeight;
+constexpr int16_t s_fileUntouched = 0x5A5A;
 const std::string s_serial = "AB12";
 const std::string s_model = "KV160"; // the name of camera model 1
 
@@ -45,7 +45,7 @@ protected:
     }
 
     // A file of header bytes (0xAA) followed by the entries, little-endian, each entry's index + base.
-    void write(const std::string& name, std::size_t header, std::size_t entries = s_entries,
+    void write(const std::string& name, std::size_t header, std::size_t entries = s_fileEntries,
                int base = 0) const
     {
         std::vector<char> bytes(header, static_cast<char>(0xAA));
@@ -59,17 +59,17 @@ protected:
     }
     void writeSerialFile(const std::string& serial, int base = 0) const
     {
-        write(serial + ".cal", Calc::serialFileHeaderSize(serial), s_entries, base);
+        write(serial + ".cal", Calc::serialFileHeaderSize(serial), s_fileEntries, base);
     }
     void writeModelFile(int base = 1000) const
     {
-        write(s_model + "Depth.cal", Calc::s_modelFileHeaderSize, s_entries, base);
+        write(s_model + "Depth.cal", Calc::s_modelFileHeaderSize, s_fileEntries, base);
     }
 
     static std::vector<int16_t> expectedTable(int base)
     {
-        std::vector<int16_t> table(s_entries);
-        for (std::size_t i = 0; i < s_entries; ++i)
+        std::vector<int16_t> table(s_fileEntries);
+        for (std::size_t i = 0; i < s_fileEntries; ++i)
             table[i] = static_cast<int16_t>(base + static_cast<int>(i));
         return table;
     }
@@ -81,9 +81,9 @@ protected:
     };
     static Loaded load(const std::string& serial)
     {
-        Loaded loaded{{}, std::vector<int16_t>(s_entries, s_untouched)};
-        loaded.result =
-                Calc::loadDepthCalibrationFile(serial, s_model, s_width, s_height, loaded.table.data());
+        Loaded loaded{{}, std::vector<int16_t>(s_fileEntries, s_fileUntouched)};
+        loaded.result = Calc::loadDepthCalibrationFile(serial, s_model, s_fileWidth, s_fileHeight,
+                                                       loaded.table.data());
         return loaded;
     }
 
@@ -123,8 +123,8 @@ TEST_F(CalibrationFolderTest, FilesAreReadOnlyAtExactlyHeaderPlusTableBytes)
             {"serial file, exact", true, 0, CalibrationFileStatus::Loaded},
             {"serial file, a byte short", true, -1, CalibrationFileStatus::WrongSize},
             {"serial file, a byte over", true, 1, CalibrationFileStatus::WrongSize},
-            {"serial file, a table row over", true, 2 * s_width, CalibrationFileStatus::WrongSize},
-            {"serial file, header only", true, -2 * static_cast<long>(s_entries),
+            {"serial file, a table row over", true, 2 * s_fileWidth, CalibrationFileStatus::WrongSize},
+            {"serial file, header only", true, -2 * static_cast<long>(s_fileEntries),
              CalibrationFileStatus::WrongSize},
             {"model file, exact", false, 0, CalibrationFileStatus::Loaded},
             {"model file, a byte short", false, -1, CalibrationFileStatus::WrongSize},
@@ -139,21 +139,21 @@ TEST_F(CalibrationFolderTest, FilesAreReadOnlyAtExactlyHeaderPlusTableBytes)
         write(name, header);
         std::filesystem::resize_file(
                 path(name),
-                static_cast<std::uintmax_t>(static_cast<long>(header + 2 * s_entries) + c.extraBytes));
+                static_cast<std::uintmax_t>(static_cast<long>(header + 2 * s_fileEntries) + c.extraBytes));
         const Loaded loaded = load(s_serial);
         EXPECT_EQ(loaded.result.status, c.status);
         EXPECT_EQ(loaded.result.path, path(name));
         if (c.status == CalibrationFileStatus::Loaded)
             EXPECT_EQ(loaded.table, expectedTable(0));
         else
-            EXPECT_EQ(loaded.table, std::vector<int16_t>(s_entries, s_untouched));
+            EXPECT_EQ(loaded.table, std::vector<int16_t>(s_fileEntries, s_fileUntouched));
     }
 }
 
 TEST_F(CalibrationFolderTest, AWrongSizedSerialFileIsIgnoredWithoutTryingTheModelFile)
 {
     Kestravion::Test::WarningLog log;
-    write(s_serial + ".cal", 10, s_entries + 1);
+    write(s_serial + ".cal", 10, s_fileEntries + 1);
     writeModelFile();
     const Loaded loaded = load(s_serial);
     EXPECT_EQ(loaded.result.status, CalibrationFileStatus::WrongSize);
@@ -233,17 +233,17 @@ TEST_F(CalibrationFolderTest, NoFileIsReadWithoutASerialOrWithoutPixels)
         CalibrationFileStatus status;
     };
     const Case cases[] = {
-            {"empty serial", "", s_width, s_height, CalibrationFileStatus::NoSerial},
-            {"zero width", s_serial, 0, s_height, CalibrationFileStatus::NoPixels},
-            {"negative height", s_serial, s_width, -2, CalibrationFileStatus::NoPixels},
-            {"both negative", s_serial, -s_width, -s_height, CalibrationFileStatus::NoPixels},
+            {"empty serial", "", s_fileWidth, s_fileHeight, CalibrationFileStatus::NoSerial},
+            {"zero width", s_serial, 0, s_fileHeight, CalibrationFileStatus::NoPixels},
+            {"negative height", s_serial, s_fileWidth, -2, CalibrationFileStatus::NoPixels},
+            {"both negative", s_serial, -s_fileWidth, -s_fileHeight, CalibrationFileStatus::NoPixels},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<int16_t> table(s_entries, s_untouched);
+        std::vector<int16_t> table(s_fileEntries, s_fileUntouched);
         EXPECT_EQ(Calc::loadDepthCalibrationFile(c.serial, s_model, c.width, c.height, table.data()).status,
                   c.status);
-        EXPECT_EQ(table, std::vector<int16_t>(s_entries, s_untouched));
+        EXPECT_EQ(table, std::vector<int16_t>(s_fileEntries, s_fileUntouched));
     }
     std::filesystem::remove(path(s_model + "Depth.cal"));
     EXPECT_EQ(load("NOFILE").result.status, CalibrationFileStatus::NotFound);
@@ -253,9 +253,9 @@ TEST_F(CalibrationFolderTest, EntriesAreLittleEndianAfterAnUninterpretedHeader)
 {
     std::vector<char> bytes(10, '\x7f');
     const unsigned char entries[] = {0x34, 0x12, 0xff, 0xff, 0x00, 0x80, 0xff, 0x7f};
-    for (std::size_t i = 0; i < s_entries; ++i)
+    for (std::size_t i = 0; i < s_fileEntries; ++i)
         bytes.push_back(static_cast<char>(entries[i % sizeof entries]));
-    bytes.resize(10 + 2 * s_entries, 0);
+    bytes.resize(10 + 2 * s_fileEntries, 0);
     std::ofstream(path(s_serial + ".cal"), std::ios::binary)
             .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     const Loaded loaded = load(s_serial);
@@ -280,11 +280,11 @@ TEST_F(CalibrationFolderTest, GradientTablesComeFromTheFileOrElseFromEachLasersP
     const ROM::GradientDistortionCorrectionData shortRecord{ROM::GRADIENT_DISTORTION_POLY55,
                                                             std::vector<float>(20, 1.0f)};
     const ROM::GradientDistortionCorrectionData none{};
-    std::vector<int16_t> alternating(s_entries);
-    for (std::size_t i = 0; i < s_entries; ++i)
+    std::vector<int16_t> alternating(s_fileEntries);
+    for (std::size_t i = 0; i < s_fileEntries; ++i)
         alternating[i] = i % 2 == 0 ? -5215 : 5215;
-    const std::vector<int16_t> constant(s_entries, 5215);
-    const std::vector<int16_t> zeros(s_entries, 0);
+    const std::vector<int16_t> constant(s_fileEntries, 5215);
+    const std::vector<int16_t> zeros(s_fileEntries, 0);
     const std::string fromFile = "INFO: Successfully loaded gradient calibration values from file";
     const std::string fromCoefficients = "INFO: Successfully loaded gradient calibration coefficients";
 
@@ -342,12 +342,12 @@ TEST_F(CalibrationFolderTest, GradientTablesComeFromTheFileOrElseFromEachLasersP
         DepthProcessorData data;
         data.deviceSerialId = s_serial;
         data.deviceModel = 1;
-        data.width = s_width;
-        data.height = s_height;
+        data.width = s_fileWidth;
+        data.height = s_fileHeight;
         data.enableGradientCorrection = c.enabled;
         data.calibration.gradientDistortionCorrection1(c.first).gradientDistortionCorrection2(c.second);
-        std::vector<int16_t> first(s_entries, s_untouched);
-        std::vector<int16_t> second(s_entries, s_untouched);
+        std::vector<int16_t> first(s_fileEntries, s_fileUntouched);
+        std::vector<int16_t> second(s_fileEntries, s_fileUntouched);
         Kestravion::Test::WarningLog log;
         Calc::fillGradientTables(data, first.data(), second.data());
         EXPECT_EQ(first, c.firstTable);

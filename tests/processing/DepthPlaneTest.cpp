@@ -20,10 +20,10 @@ namespace {
 using Map = Calc::DepthDataBuffer::Map;
 using Record = Calc::DepthDataBuffer;
 
-constexpr int width = 320;
-constexpr int height = 240;
-constexpr int pixels = width * height;
-constexpr double focalLength = 0.7 * width;
+constexpr int planeWidth = 320;
+constexpr int planeHeight = 240;
+constexpr int planePixels = planeWidth * planeHeight;
+constexpr double focalLength = 0.7 * planeWidth;
 
 struct PlaneCase
 {
@@ -88,7 +88,7 @@ protected:
                     return std::make_unique<Calc::DepthNodeDataProcessor>(
                             owner, direct ? Calc::DepthNodeDataProcessor::phaseFramesFlag : 0, 0);
                 },
-                [] { return depthRecord(pixels); }, 8 * pixels, 2, depthBufferSize(pixels));
+                [] { return depthRecord(planePixels); }, 8 * planePixels, 2, depthBufferSize(planePixels));
         node->addContext(*context);
     }
 
@@ -117,12 +117,12 @@ TEST_P(DepthPlane, ComesOutAtItsDistance)
     DepthScene scene;
     scene.distance = c.distance;
     scene.focalLengthX = scene.focalLengthY = focalLength;
-    scene.principalPointX = 0.5 * (width - 1);
-    scene.principalPointY = 0.5 * (height - 1);
+    scene.principalPointX = 0.5 * (planeWidth - 1);
+    scene.principalPointY = 0.5 * (planeHeight - 1);
     scene.amplitude = c.amplitude;
     scene.phaseOffset1 = c.phaseOffset;
     scene.phaseOffset2 = -c.phaseOffset / 2;
-    DepthProcessorData data = depthStream(c.code, width, height);
+    DepthProcessorData data = depthStream(c.code, planeWidth, planeHeight);
     data.range = DepthScene::unambiguousRange(scene.frequency1);
     data.mf1_mhz = scene.frequency1;
     data.mf2_mhz = scene.frequency2;
@@ -140,7 +140,7 @@ TEST_P(DepthPlane, ComesOutAtItsDistance)
                         {ROM::GRADIENT_DISTORTION_POLY55, std::vector<float>(21, 0.0F)});
     }
     processor.setProcessorData(data);
-    StereoCameraParameters camera = cameraFor(width, height);
+    StereoCameraParameters camera = cameraFor(planeWidth, planeHeight);
     if (c.distorted) {
         IntrinsicParameters& lens = camera.depthIntrinsics;
         lens.k1 = -0.17F;
@@ -156,7 +156,7 @@ TEST_P(DepthPlane, ComesOutAtItsDistance)
 
     FrameMetadata metadata;
     metadata.laser = c.laser;
-    const std::vector<std::uint8_t> frame = rawDepthFrame(c.code, width, height, scene, metadata);
+    const std::vector<std::uint8_t> frame = rawDepthFrame(c.code, planeWidth, planeHeight, scene, metadata);
     for (int k = 1; k <= c.frames; ++k) {
         ASSERT_TRUE(node->offer(frame, k));
         node->dispatch(*context);
@@ -164,8 +164,8 @@ TEST_P(DepthPlane, ComesOutAtItsDistance)
     const Record& out = *dynamic_cast<Record*>(node->record(*context));
     ASSERT_FALSE(out.notReady);
     ASSERT_NE(out.bufferSize, 0);
-    ASSERT_EQ(out.maps[Map::fpPlanarVertices].size, 12 * pixels);
-    ASSERT_EQ(out.maps[Map::depthMap].size, 2 * pixels);
+    ASSERT_EQ(out.maps[Map::fpPlanarVertices].size, 12 * planePixels);
+    ASSERT_EQ(out.maps[Map::depthMap].size, 2 * planePixels);
     if (c.code == Core::FOURCC_M8IQ) {
         EXPECT_EQ(out.activeLasers, c.laser);
     }
@@ -174,16 +174,16 @@ TEST_P(DepthPlane, ComesOutAtItsDistance)
             Utils::SharedMemoryManager::getName(out.sharedMemoryId),
             static_cast<unsigned int>(out.bufferIndex), static_cast<unsigned int>(out.bufferSize)));
     // Phase, confidence, UV, vertices and floating-point vertices come first: 30 bytes a pixel.
-    const auto* planar = reinterpret_cast<const std::int16_t*>(base + 30 * pixels);
-    const auto* fpPlanar = reinterpret_cast<const float*>(base + 36 * pixels);
+    const auto* planar = reinterpret_cast<const std::int16_t*>(base + 30 * planePixels);
+    const auto* fpPlanar = reinterpret_cast<const float*>(base + 36 * planePixels);
     const double step = c.code == Core::FOURCC_D8IQ ? 0.0 : formatStep(c.code, c.distance, data.range);
     const double tolerance = step == 0.0 ? 0.002 : step + 0.001;
     int valid = 0;
     int worst = -1;
     double worstError = 0.0;
-    for (int p = 0; p < pixels; ++p) {
-        const std::int16_t depth = planar[2 * pixels + p];
-        const float z = fpPlanar[2 * pixels + p];
+    for (int p = 0; p < planePixels; ++p) {
+        const std::int16_t depth = planar[2 * planePixels + p];
+        const float z = fpPlanar[2 * planePixels + p];
         if (depth >= 32001 || depth <= 0 || !(z > 0.0F))
             continue;
         ++valid;
@@ -193,10 +193,10 @@ TEST_P(DepthPlane, ComesOutAtItsDistance)
             worst = p;
         }
     }
-    EXPECT_GE(valid, pixels * 95 / 100);
-    EXPECT_LE(worstError, tolerance) << "pixel " << worst << " (column " << worst % width << ", row "
-                                     << worst / width << "): Z " << fpPlanar[2 * pixels + worst]
-                                     << " m, depth " << planar[2 * pixels + worst] << " mm";
+    EXPECT_GE(valid, planePixels * 95 / 100);
+    EXPECT_LE(worstError, tolerance) << "pixel " << worst << " (column " << worst % planeWidth << ", row "
+                                     << worst / planeWidth << "): Z " << fpPlanar[2 * planePixels + worst]
+                                     << " m, depth " << planar[2 * planePixels + worst] << " mm";
 }
 
 std::vector<LevelAndPlane> planeCases()

@@ -20,7 +20,7 @@
 namespace Kestravion::Test {
 namespace {
 
-constexpr unsigned char canary = 0xa5;
+constexpr unsigned char colorCanary = 0xa5;
 constexpr int colorBufferSize = 1 << 20;
 constexpr int colorRawCapacity = 1 << 19;
 constexpr int compressedFlag = 0x01;
@@ -52,15 +52,15 @@ struct MjpegFrame
     std::vector<unsigned char> bgr;
 };
 
-class ScratchDirectory
+class JpegScratchDirectory
 {
 public:
-    ScratchDirectory()
+    JpegScratchDirectory()
         : m_path(std::filesystem::temp_directory_path() / ("kestravion-color-" + std::to_string(getpid())))
     {
         std::filesystem::create_directories(m_path);
     }
-    ~ScratchDirectory() { std::filesystem::remove_all(m_path); }
+    ~JpegScratchDirectory() { std::filesystem::remove_all(m_path); }
     const std::filesystem::path& path() const { return m_path; }
 
 private:
@@ -69,7 +69,7 @@ private:
 
 MjpegFrame makeMjpeg(int width, int height, const std::string& sampling)
 {
-    ScratchDirectory scratch;
+    JpegScratchDirectory scratch;
     const auto ppm = scratch.path() / "in.ppm";
     const auto jpg = scratch.path() / "frame.jpg";
     const auto out = scratch.path() / "out.ppm";
@@ -113,7 +113,7 @@ std::vector<unsigned char> withoutHuffmanTables(const std::vector<unsigned char>
 
 using ObservedColorProcessor = ObservedProcessor<Calc::GenericColorNodeDataProcessor>;
 
-// A colour processor's host with two contexts; each pool buffer starts filled with the canary.
+// A colour processor's host with two contexts; each pool buffer starts filled with colorCanary.
 class ColorProcessing : public HostFixture
 {
 protected:
@@ -131,7 +131,7 @@ protected:
                 [](Calc::ProcessorHost& owner) { return std::make_unique<ObservedColorProcessor>(owner); },
                 std::move(makeRecord), colorRawCapacity, count, colorBufferSize);
         for (int index = 0; index < count; ++index)
-            std::memset(segment(index), canary, colorBufferSize);
+            std::memset(segment(index), colorCanary, colorBufferSize);
         node->addContext(*first);
         node->addContext(*second);
     }
@@ -155,7 +155,7 @@ protected:
 
     static bool allCanary(const unsigned char* from, const unsigned char* to)
     {
-        return std::all_of(from, to, [](unsigned char byte) { return byte == canary; });
+        return std::all_of(from, to, [](unsigned char byte) { return byte == colorCanary; });
     }
 };
 
@@ -226,7 +226,7 @@ TEST_F(ColorProcessing, ASecondContextSharesTheDecodedBufferWithoutDecodingAgain
 }
 
 // Frames that do not fit, or are not frames, leave every byte of the buffer as it was and say not ready.
-struct UnfitCase
+struct ColorUnfitCase
 {
     const char* name;
     int compression;
@@ -235,15 +235,15 @@ struct UnfitCase
     int frameBytes; // 0: an MJPEG frame of width x height
     int width = 64;
     int height = 48;
-    friend std::ostream& operator<<(std::ostream& out, const UnfitCase& c) { return out << c.name; }
+    friend std::ostream& operator<<(std::ostream& out, const ColorUnfitCase& c) { return out << c.name; }
 };
 
-class ColorUnfit : public ColorProcessing, public ::testing::WithParamInterface<UnfitCase>
+class ColorUnfit : public ColorProcessing, public ::testing::WithParamInterface<ColorUnfitCase>
 {};
 
 TEST_P(ColorUnfit, WritesNothingAndIsNotReady)
 {
-    const UnfitCase& c = GetParam();
+    const ColorUnfitCase& c = GetParam();
     const std::vector<unsigned char> bytes =
             c.frameBytes ? std::vector<unsigned char>(static_cast<std::size_t>(c.frameBytes), 0x3c)
                          : makeMjpeg(c.width, c.height, "2x2").jpeg;
@@ -266,12 +266,12 @@ TEST_P(ColorUnfit, WritesNothingAndIsNotReady)
 INSTANTIATE_TEST_SUITE_P(
         Frames, ColorUnfit,
         ::testing::Values(
-                UnfitCase{"imageAboveCapacity", 1, imageFlag, 64 * 48 * 3 - 1, 0},
-                UnfitCase{"imageAbovePoolBuffer", 1, imageFlag, 640 * 560 * 3, 0, 640, 560},
-                UnfitCase{"notAJpeg", 1, imageFlag, 64 * 48 * 3, 4096},
-                UnfitCase{"rawOfAnotherSize", 0, imageFlag, 64 * 48 * 2, 64 * 48 * 2 - 2},
-                UnfitCase{"rawAbovePoolBuffer", 0, imageFlag, colorBufferSize + 2, colorRawCapacity},
-                UnfitCase{"compressedBehindPoolBuffer", 1, compressedFlag, colorBufferSize - 100, 0}),
+                ColorUnfitCase{"imageAboveCapacity", 1, imageFlag, 64 * 48 * 3 - 1, 0},
+                ColorUnfitCase{"imageAbovePoolBuffer", 1, imageFlag, 640 * 560 * 3, 0, 640, 560},
+                ColorUnfitCase{"notAJpeg", 1, imageFlag, 64 * 48 * 3, 4096},
+                ColorUnfitCase{"rawOfAnotherSize", 0, imageFlag, 64 * 48 * 2, 64 * 48 * 2 - 2},
+                ColorUnfitCase{"rawAbovePoolBuffer", 0, imageFlag, colorBufferSize + 2, colorRawCapacity},
+                ColorUnfitCase{"compressedBehindPoolBuffer", 1, compressedFlag, colorBufferSize - 100, 0}),
         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ColorProcessing, ARawFrameIsCopiedAsItCame)

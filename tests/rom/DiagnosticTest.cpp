@@ -18,7 +18,7 @@ using Test::hexBytes;
 using testing::ElementsAre;
 using testing::Field;
 
-std::unique_ptr<Diagnostic> read(const std::vector<uint8_t>& payload)
+std::unique_ptr<Diagnostic> readDiagnostic(const std::vector<uint8_t>& payload)
 {
     return Diagnostic::deserialize(payload, 3, nullptr, nullptr);
 }
@@ -27,7 +27,7 @@ TEST(DiagnosticTest, CountersAreWrittenAndReadBack)
 {
     const Diagnostic diagnostic(OverheatingDiagnosticData(5, 7), OBJECT_SOURCE_USER);
     EXPECT_EQ(diagnostic.serialize(), hexBytes("20 01 00 00 00 08 05 07"));
-    const auto parsed = read(diagnostic.serialize());
+    const auto parsed = readDiagnostic(diagnostic.serialize());
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->getOverheatingDiagnosticData(), OverheatingDiagnosticData(5, 7));
     EXPECT_EQ(parsed->getOverheatingDiagnosticSource(), OBJECT_SOURCE_DEVICE);
@@ -50,8 +50,9 @@ TEST(DiagnosticTest, DefaultWritesNothingAndReadsAsTheFactoryObject)
 TEST(DiagnosticTest, LaterBlockWinsAndBadBlocksAreSkipped)
 {
     WarningLog log(WarningLog::ExceptionLines::Skipped);
-    const auto parsed = read(hexBytes("20 01 00 00 00 08 01 02  20 01 00 00 00 08 03 04  21 01 00 00 00 06 "
-                                      "20 02 00 00 00 08 09 09  20 01 00 00 00 07 09"));
+    const auto parsed =
+            readDiagnostic(hexBytes("20 01 00 00 00 08 01 02  20 01 00 00 00 08 03 04  21 01 00 00 00 06 "
+                                    "20 02 00 00 00 08 09 09  20 01 00 00 00 07 09"));
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->getOverheatingDiagnosticData(), OverheatingDiagnosticData(3, 4));
     EXPECT_THAT(log.warnings(), ElementsAre("Failed to deserialize data for 33",

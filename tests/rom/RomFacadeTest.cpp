@@ -23,7 +23,7 @@ using Test::RomStack;
 using testing::ElementsAre;
 
 // The region of the KV17Xv3 plug-in: 0xF000 to 0xFFFF, chunk size 100, header at the end.
-constexpr RegionLayout s_layout{0xF000, 0xFFF, 100, false};
+constexpr RegionLayout s_facadeLayout{0xF000, 0xFFF, 100, false};
 
 class RomFacadeTest : public testing::Test
 {
@@ -36,12 +36,12 @@ protected:
 
     void reload(ObjectFactory factory = nullptr, void* context = nullptr)
     {
-        stack = std::make_unique<RomStack>(accessor, s_layout);
+        stack = std::make_unique<RomStack>(accessor, s_facadeLayout);
         stack->rom.initialize(factory, context);
     }
 
-    MemoryAccessor accessor{s_layout.base, s_layout.size, 0xFF};
-    std::unique_ptr<RomStack> stack = std::make_unique<RomStack>(accessor, s_layout);
+    MemoryAccessor accessor{s_facadeLayout.base, s_facadeLayout.size, 0xFF};
+    std::unique_ptr<RomStack> stack = std::make_unique<RomStack>(accessor, s_facadeLayout);
 };
 
 TEST_F(RomFacadeTest, ObjectsOfEveryKindAreReadBackAfterReload)

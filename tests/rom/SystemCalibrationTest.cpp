@@ -16,7 +16,7 @@ using Kestravion::Test::WarningLog;
 using Test::hexBytes;
 using testing::ElementsAre;
 
-std::unique_ptr<SystemCalibration> read(const std::vector<uint8_t>& payload)
+std::unique_ptr<SystemCalibration> readSystemCalibration(const std::vector<uint8_t>& payload)
 {
     return SystemCalibration::deserialize(payload, 2, nullptr, nullptr);
 }
@@ -38,7 +38,7 @@ std::vector<uint8_t> concatenate(std::initializer_list<std::vector<uint8_t>> par
 TEST(SystemCalibrationTest, EmptyPayloadGivesTheDefaults)
 {
     EXPECT_TRUE(SystemCalibration().serialize().empty());
-    const auto parsed = read({});
+    const auto parsed = readSystemCalibration({});
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->getExtrinsics(), ExtrinsicsData(1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0));
     EXPECT_EQ(parsed->getAccelerometerCalibration(), AccelerometerData(0, 0, 0));
@@ -51,7 +51,7 @@ TEST(SystemCalibrationTest, EmptyPayloadGivesTheDefaults)
 
 TEST(SystemCalibrationTest, IntrinsicsBlocksBuildListsInBlockOrder)
 {
-    const auto parsed = read(concatenate({depth(320).serialize(), depth(640).serialize()}));
+    const auto parsed = readSystemCalibration(concatenate({depth(320).serialize(), depth(640).serialize()}));
     ASSERT_TRUE(parsed);
     EXPECT_THAT(parsed->getDepthIntrinsics(), ElementsAre(depth(320), depth(640)));
     EXPECT_EQ(parsed->getDepthIntrinsicsSource(), OBJECT_SOURCE_DEVICE);
@@ -99,7 +99,7 @@ TEST(SystemCalibrationTest, EverySetPartSurvivesARoundTrip)
             {depth(320), depth(160)},
             {IntrinsicsData(IntrinsicsData::COLOR, 1280, 720, 9, 8, 7, 6, 5, 4, 3, 2, 1)}, OBJECT_SOURCE_USER,
             OBJECT_SOURCE_DEVICE, OBJECT_SOURCE_USER, OBJECT_SOURCE_USER);
-    const auto parsed = read(calibration.serialize());
+    const auto parsed = readSystemCalibration(calibration.serialize());
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->getDepthIntrinsics(), calibration.getDepthIntrinsics());
     EXPECT_EQ(parsed->getColorIntrinsics(), calibration.getColorIntrinsics());
@@ -117,7 +117,8 @@ TEST(SystemCalibrationTest, EmptyListWritesNothingEvenWithASource)
 
 TEST(SystemCalibrationTest, AccelerometerBlockReadsBigEndianFloats)
 {
-    const auto parsed = read(hexBytes("21 01 00 00 00 12 3F 80 00 00 C0 00 00 00 00 00 00 00"));
+    const auto parsed =
+            readSystemCalibration(hexBytes("21 01 00 00 00 12 3F 80 00 00 C0 00 00 00 00 00 00 00"));
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->getAccelerometerCalibration(), AccelerometerData(1.0f, -2.0f, 0.0f));
     EXPECT_EQ(parsed->getAccelerometerCalibrationSource(), OBJECT_SOURCE_DEVICE);
@@ -132,9 +133,9 @@ TEST(SystemCalibrationTest, ShortAndUnknownRecordsAreSkippedWithWarnings)
     oldVersion[1] = 0;
 
     WarningLog log(WarningLog::ExceptionLines::Skipped);
-    const auto parsed =
-            read(concatenate({shortExtrinsics, oldVersion, hexBytes("21 01 00 00 00 0A 3F 80 00 00"),
-                              hexBytes("13 01 00 00 00 06"), depth(64).serialize()}));
+    const auto parsed = readSystemCalibration(
+            concatenate({shortExtrinsics, oldVersion, hexBytes("21 01 00 00 00 0A 3F 80 00 00"),
+                         hexBytes("13 01 00 00 00 06"), depth(64).serialize()}));
     ASSERT_TRUE(parsed);
     EXPECT_THAT(log.warnings(),
                 ElementsAre("Failed to deserialized ExtrinsicsData", "Failed to deserialized IntrinsicsData",

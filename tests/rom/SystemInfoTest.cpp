@@ -18,7 +18,7 @@ using testing::ElementsAre;
 
 constexpr GUID s_guid{0x1a2b3c4d, 0x5e6f, 0x7a8b, {1, 2, 3, 4, 5, 6, 7, 8}};
 
-std::unique_ptr<SystemInfo> read(const std::vector<uint8_t>& payload)
+std::unique_ptr<SystemInfo> readSystemInfo(const std::vector<uint8_t>& payload)
 {
     return SystemInfo::deserialize(payload, 1, nullptr, nullptr);
 }
@@ -36,7 +36,7 @@ TEST(SystemInfoTest, OneItemIsWrittenAndReadBackAsFromTheDevice)
     const std::vector<uint8_t> payload = info.serialize();
     EXPECT_EQ(payload, hexBytes("04 01 00 00 00 08 00 01"));
 
-    const auto parsed = read(payload);
+    const auto parsed = readSystemInfo(payload);
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->lensType, LENS_TYPE_NEWMAX_KV_8365A);
     EXPECT_EQ(parsed->lensTypeSource, OBJECT_SOURCE_DEVICE);
@@ -68,7 +68,7 @@ TEST(SystemInfoTest, EveryItemSurvivesARoundTrip)
             payload, [&](const SerializedDataBlock& block) { blockTypes.push_back(block.getType()); });
     EXPECT_EQ(blockTypes, hexBytes("01 80 02 04 05 06 03"));
 
-    const auto parsed = read(payload);
+    const auto parsed = readSystemInfo(payload);
     ASSERT_TRUE(parsed);
     SystemInfo expected = info;
     for (ObjectSource* source :
@@ -98,7 +98,7 @@ TEST(SystemInfoTest, IdentityRecordEndsWithTheProductionIdAndAZero)
 
 TEST(SystemInfoTest, NumbersOutsideAnEnumerationReadAsInvalidFromTheDevice)
 {
-    const auto parsed = read(hexBytes("05 01 00 00 00 08 00 07  07 01 00 00 00 08 00 00"));
+    const auto parsed = readSystemInfo(hexBytes("05 01 00 00 00 08 00 07  07 01 00 00 00 08 00 00"));
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->sensorType, SENSOR_TYPE_INVALID);
     EXPECT_EQ(parsed->sensorTypeSource, OBJECT_SOURCE_DEVICE);
@@ -111,9 +111,10 @@ TEST(SystemInfoTest, NumbersOutsideAnEnumerationReadAsInvalidFromTheDevice)
 TEST(SystemInfoTest, UnknownAndShortBlocksAreSkipped)
 {
     WarningLog log(WarningLog::ExceptionLines::Skipped);
-    const auto parsed = read(hexBytes("10 01 00 00 00 06 "            // unknown type 0x10
-                                      "03 01 00 00 00 09 00 00 01 "   // time stamp too short
-                                      "02 01 00 00 00 09 41 00 42")); // tool string up to its 0 byte
+    const auto parsed =
+            readSystemInfo(hexBytes("10 01 00 00 00 06 "            // unknown type 0x10
+                                    "03 01 00 00 00 09 00 00 01 "   // time stamp too short
+                                    "02 01 00 00 00 09 41 00 42")); // tool string up to its 0 byte
     ASSERT_TRUE(parsed);
     EXPECT_THAT(log.warnings(), ElementsAre("Failed to deserialize data for 16"));
     EXPECT_EQ(parsed->calibrationToolString, "A");

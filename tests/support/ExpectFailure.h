@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 namespace Kestravion::Test {
@@ -16,9 +17,9 @@ inline constexpr const char* controlRefusal =
         "before using this functionality";
 
 // The message of an ArgumentException, which names its parameter first.
-inline std::string argumentMessage(const char* parameter, const char* text)
+inline std::string argumentMessage(std::string_view parameter, std::string_view text)
 {
-    return std::string("argument \"") + parameter + "\": " + text;
+    return std::string("argument \"").append(parameter).append("\": ").append(text);
 }
 
 // Runs call, which must raise E with the message; ArgumentException also with the parameter name.

@@ -34,7 +34,7 @@ protected:
     std::unique_ptr<Processor> processor;
 };
 
-struct DecodeCase
+struct PassDecodeCase
 {
     const char* name;
     std::uint16_t confidenceWord;
@@ -47,7 +47,7 @@ struct DecodeCase
 
 TEST_P(DepthPassTest, DecodesPhaseAndConfidenceWithCodesInPriority)
 {
-    const DecodeCase cases[] = {
+    const PassDecodeCase cases[] = {
             {"saturated and below the threshold", 0x2000 | 10, 0x1000, 0, 0, 0, -32766},
             {"below the threshold keeps its confidence", 10, 0x1000, 0, 0, 10, -32767},
             {"aliased", 100, 0x8003, 0, 0, 0, -32765},
@@ -62,7 +62,7 @@ TEST_P(DepthPassTest, DecodesPhaseAndConfidenceWithCodesInPriority)
     Calc::FramePass pass = p.framePass();
     pass.format.code = Core::FOURCC_I8CP;
     std::int16_t* gradient = Calc::ProcessorInternals::gradientTable(p, 0);
-    for (const DecodeCase& c : cases) {
+    for (const PassDecodeCase& c : cases) {
         SCOPED_TRACE(c.name);
         pass.phaseOffset = c.offset;
         for (int i = 0; i < s_pixels; ++i)

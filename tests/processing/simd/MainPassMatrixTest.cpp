@@ -134,9 +134,9 @@ Expected modelPass(const DecodeModelOutput& decoded, Model::FilterPipeline& filt
 
 // The maps of one call, each with its guard zones; refilled with the guard pattern before every call, so
 // that a map the format leaves alone shows it.
-struct CallMaps
+struct MatrixCallMaps
 {
-    explicit CallMaps(std::size_t n)
+    explicit MatrixCallMaps(std::size_t n)
         : confidence(n)
         , phase(n)
         , vertices(3 * n)
@@ -162,7 +162,7 @@ bool sameBits(const GuardedMap<T>& map, const std::vector<T>& expected)
            std::memcmp(map.get(), expected.data(), expected.size() * sizeof(T)) == 0;
 }
 
-void expectPass(const Expected& expected, const CallMaps& maps, bool vertices)
+void expectPass(const Expected& expected, const MatrixCallMaps& maps, bool vertices)
 {
     EXPECT_TRUE(maps.confidence.guardsIntact() && maps.phase.guardsIntact() && maps.vertices.guardsIntact())
             << "a guard zone changed";
@@ -194,7 +194,7 @@ TEST_P(MainPassMatrix, EveryLevelMatchesTheModel)
     const RawFrame raws[] = {RawFrame(n, false, static_cast<unsigned>(n + 1)),
                              RawFrame(n, false, static_cast<unsigned>(n + 2))};
     // Two sets of maps a level, one for each frame, so that consecutive frames never share a buffer.
-    std::vector<CallMaps> maps;
+    std::vector<MatrixCallMaps> maps;
     for (std::size_t i = 0; i < 2 * prepared.size(); ++i)
         maps.emplace_back(static_cast<std::size_t>(n));
     const Format& format = *c.format;
@@ -223,7 +223,7 @@ TEST_P(MainPassMatrix, EveryLevelMatchesTheModel)
                 for (std::size_t l = 0; l < prepared.size(); ++l) {
                     SCOPED_TRACE(levels[l].name + " frame " + std::to_string(frame));
                     Calc::Processor& p = *prepared[l].processor;
-                    CallMaps& out = maps[2 * l + static_cast<std::size_t>(frame)];
+                    MatrixCallMaps& out = maps[2 * l + static_cast<std::size_t>(frame)];
                     out.refill();
                     RecursiveAutoLock guard(p.lock());
                     Calc::FramePass pass = prepared[l].pass();
