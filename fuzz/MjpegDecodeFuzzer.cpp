@@ -6,6 +6,7 @@
 // a write the library makes past the capacity is caught by the guard bytes, not by AddressSanitizer. Faults
 // inside the library that stay within its own memory are out of this target's sight.
 #include "processing/GenericColorNodeDataProcessor.h"
+#include "processing/ProcessorHost.h"
 
 #include <Kestravion/Exception.h>
 
@@ -21,12 +22,24 @@ constexpr int s_capacity = 48 * 32 * 3;
 constexpr std::size_t s_guard = 4096;
 constexpr unsigned char s_guardByte = 0xa5;
 
+// The decoder never reaches its node: a host that holds nothing is enough.
+class NoHost : public Kestravion::Calc::ProcessorHost
+{
+public:
+    int getSelectedBufferIndex(Kestravion::Calc::ContextKey) override { return -1; }
+    void setSelectedBufferIndex(Kestravion::Calc::ContextKey, int) override {}
+    void setHeldBufferIndex(Kestravion::Calc::ContextKey, int) override {}
+    Kestravion::Calc::DataBuffer* getOutputRecord(Kestravion::Calc::ContextKey) override { return nullptr; }
+    bool recordLastSample(const Kestravion::Calc::RawFrame&) override { return false; }
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
     // The decoder is kept across frames, as the processor keeps it.
-    static Kestravion::Calc::GenericColorNodeDataProcessor processor(nullptr);
+    static NoHost host;
+    static Kestravion::Calc::GenericColorNodeDataProcessor processor(host);
     std::vector<unsigned char> input(data, data + size);
     std::vector<unsigned char> output(s_capacity + s_guard, s_guardByte);
     try {
