@@ -65,14 +65,14 @@ public:
             sent += static_cast<std::size_t>(n);
         }
     }
-    // Exactly count bytes, or fewer when the peer closes or 5 s pass.
-    Bytes read(std::size_t count) const
+    // Exactly count bytes, or fewer when the peer closes or timeoutMs pass.
+    Bytes read(std::size_t count, int timeoutMs = 5000) const
     {
         Bytes bytes(count);
         std::size_t got = 0;
         while (got < count) {
             pollfd entry{m_socket, POLLIN, 0};
-            if (::poll(&entry, 1, 5000) <= 0)
+            if (::poll(&entry, 1, timeoutMs) <= 0)
                 break;
             const ssize_t n = ::recv(m_socket, bytes.data() + got, count - got, 0);
             if (n <= 0)

@@ -59,10 +59,11 @@ public:
         m_socket.write(frameBytes(0, static_cast<std::int32_t>(bytes.size()) + 8, bytes));
     }
 
-    // The next frame, or none when none came whole within 5 s.
+    // The next frame, or none when none came whole within 20 s: longer than any deadline of the server (a
+    // reply may wait out a raise's 5 s acknowledgement deadline), with room for a loaded machine.
     std::optional<Frame> next() const
     {
-        const Bytes head = m_socket.read(8);
+        const Bytes head = m_socket.read(8, frameWaitMs);
         if (head.size() < 8)
             return std::nullopt;
         WireReader header(head);
@@ -71,7 +72,7 @@ public:
         const std::int32_t length = header.i32();
         if (length < 8)
             return std::nullopt;
-        frame.payload = m_socket.read(static_cast<std::size_t>(length) - 8);
+        frame.payload = m_socket.read(static_cast<std::size_t>(length) - 8, frameWaitMs);
         if (frame.payload.size() != static_cast<std::size_t>(length) - 8)
             return std::nullopt;
         return frame;
@@ -97,6 +98,8 @@ public:
     const RawSocket& socket() const { return m_socket; }
 
 private:
+    static constexpr int frameWaitMs = 20000;
+
     Frame reply() const
     {
         std::optional<Frame> frame = next();
