@@ -283,39 +283,24 @@ int NodeServer::bufferIndex(ContextServer* context, int ContextEntry::*field)
     return entry ? entry->*field : -1;
 }
 
-void NodeServer::setWriteBufferIndex(ContextServer* context, int index)
-{
-    setBufferIndex(context, &ContextEntry::writeBufferIndex, index);
-}
-
-int NodeServer::getWriteBufferIndex(ContextServer* context)
-{
-    return bufferIndex(context, &ContextEntry::writeBufferIndex);
-}
-
-void NodeServer::setReadyBufferIndex(ContextServer* context, int index)
-{
-    setBufferIndex(context, &ContextEntry::readyBufferIndex, index);
-}
-
-int NodeServer::getReadyBufferIndex(ContextServer* context)
-{
-    return bufferIndex(context, &ContextEntry::readyBufferIndex);
-}
-
 int NodeServer::getSelectedBufferIndex(Calc::ContextKey context)
 {
-    return getWriteBufferIndex(contextOf(context));
+    return bufferIndex(contextOf(context), &ContextEntry::selectedBufferIndex);
 }
 
 void NodeServer::setSelectedBufferIndex(Calc::ContextKey context, int index)
 {
-    setWriteBufferIndex(contextOf(context), index);
+    setBufferIndex(contextOf(context), &ContextEntry::selectedBufferIndex, index);
+}
+
+int NodeServer::getHeldBufferIndex(Calc::ContextKey context)
+{
+    return bufferIndex(contextOf(context), &ContextEntry::heldBufferIndex);
 }
 
 void NodeServer::setHeldBufferIndex(Calc::ContextKey context, int index)
 {
-    setReadyBufferIndex(contextOf(context), index);
+    setBufferIndex(contextOf(context), &ContextEntry::heldBufferIndex, index);
 }
 
 NodeServer::DataBuffer* NodeServer::getOutputRecord(Calc::ContextKey context)

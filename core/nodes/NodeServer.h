@@ -67,8 +67,8 @@ public:
         int cumulativeDroppedSampleCount = 0;
         int lastFrameCounter = 0;
         bool hasLastFrame = false;
-        int writeBufferIndex = -1;
-        int readyBufferIndex = -1;
+        int selectedBufferIndex = -1;
+        int heldBufferIndex = -1;
         bool streaming = false;
         std::unique_ptr<DataBuffer> dataBuffer;
     };
@@ -166,10 +166,6 @@ public:
     virtual void setPendingSampleFlag(bool flag);
     virtual void getPendingSample(Sample** sample, std::int64_t* time, bool* flag);
     virtual Sample* getLastSample();
-    virtual void setWriteBufferIndex(ContextServer* context, int index);
-    virtual int getWriteBufferIndex(ContextServer* context);
-    virtual void setReadyBufferIndex(ContextServer* context, int index);
-    virtual int getReadyBufferIndex(ContextServer* context);
     virtual int getStreamingContextCount();
     virtual DataBuffer* createDataBuffer(ContextServer* context);
     virtual void deleteDataBuffer(ContextServer* context);
@@ -178,10 +174,11 @@ public:
     virtual void unlockDataBuffers() KESTRAVION_RELEASE(m_dataBufferLock);
     virtual bool isStreamingFor(ContextServer* context);
 
-    // ProcessorHost: a context key is the ContextServer, null the selected context. The indices are the
-    // write and ready indices above, the output record the context's DataBuffer.
+    // ProcessorHost: a context key is the ContextServer, null the selected context; the output record is the
+    // context's DataBuffer. The held index is read here too, for the node's own checks.
     int getSelectedBufferIndex(Calc::ContextKey context) override;
     void setSelectedBufferIndex(Calc::ContextKey context, int index) override;
+    int getHeldBufferIndex(Calc::ContextKey context);
     void setHeldBufferIndex(Calc::ContextKey context, int index) override;
     DataBuffer* getOutputRecord(Calc::ContextKey context) override;
     bool recordLastSample(const Calc::RawFrame& frame) override;

@@ -64,8 +64,8 @@ TEST_F(NodeContexts, ASelectionHoldsTheLockUntilOneDeselection)
     EXPECT_EQ(node->getSelectedContext(), &first);
     EXPECT_EQ(node->getSelectedEventQueue(), first.getEventQueue());
     // Without a context the entry accessors use the selected context's entry.
-    node->setWriteBufferIndex(nullptr, 3);
-    EXPECT_EQ(node->getWriteBufferIndex(&first), 3);
+    node->setSelectedBufferIndex(nullptr, 3);
+    EXPECT_EQ(node->getSelectedBufferIndex(&first), 3);
     auto taker = takeLockElsewhere();
     EXPECT_EQ(taker.wait_for(100ms), std::future_status::timeout);
     EXPECT_TRUE(node->selectContext(nullptr));
@@ -84,9 +84,9 @@ TEST_F(NodeContexts, LockingTheBufferOfAContextWithoutEntryStillHoldsTheLock)
 
 TEST_F(NodeContexts, EntryAccessorsOfAContextWithoutEntryFailSilently)
 {
-    node->setReadyBufferIndex(&first, 2);
-    EXPECT_EQ(node->getReadyBufferIndex(&first), -1);
-    EXPECT_EQ(node->getWriteBufferIndex(&first), -1);
+    node->setHeldBufferIndex(&first, 2);
+    EXPECT_EQ(node->getHeldBufferIndex(&first), -1);
+    EXPECT_EQ(node->getSelectedBufferIndex(&first), -1);
     EXPECT_FALSE(node->isStreamingFor(&first));
     EXPECT_EQ(node->getLastFrameCounter(), -1);
     EXPECT_EQ(node->countFrame(1), nullptr);

@@ -182,8 +182,8 @@ TEST_F(SampleDispatch, AnOutputBufferIsHeldByEveryContextWhoseLatestFrameItHolds
     ASSERT_TRUE(pass(*first));
     ASSERT_TRUE(pass(*second));
     EXPECT_EQ(processor.getBufferUsers(0), 2);
-    EXPECT_EQ(node->getReadyBufferIndex(first.get()), 0);
-    EXPECT_EQ(node->getReadyBufferIndex(second.get()), 0);
+    EXPECT_EQ(node->getHeldBufferIndex(first.get()), 0);
+    EXPECT_EQ(node->getHeldBufferIndex(second.get()), 0);
 
     ASSERT_TRUE(node->offer(2));
     ASSERT_TRUE(pass(*first)); // the second context still reads buffer 0: frame 2 goes to buffer 1
