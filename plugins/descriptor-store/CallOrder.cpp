@@ -1,7 +1,9 @@
 // The order in which the descriptor store calls its node-descriptor builders, by the builders' names.
 #include "plugins/descriptor-store/CallOrder.h"
 
+#include "plugins/descriptor-store/tables/cdk-board.h"
 #include "plugins/descriptor-store/tables/kv150.h"
+#include "plugins/descriptor-store/tables/kv160.h"
 #include "plugins/descriptor-store/tables/placeholders.h"
 #include "plugins/descriptor-store/tables/stereo-lr.h"
 
@@ -134,18 +136,18 @@ constexpr std::array<CallOrderEntry, 124> table{{
     called("createKV170UnsupportedNodeDescriptor", Tables::Placeholders::kv170),
     called("createVR4410UnsupportedNodeDescriptor", Tables::Placeholders::vr4410),
     // 97-108: the KV160
-    absent("createKV160ColorNodeDescriptorRev2000"),
-    absent("createKV160DepthNodeDescriptorRev2000"),
-    absent("createKV160AudioNodeDescriptorRev2000"),
-    absent("createKV160ColorNodeDescriptorRev2006"),
-    absent("createKV160DepthNodeDescriptorRev2006"),
-    absent("createKV160AudioNodeDescriptorRev2006"),
-    absent("createKV160ColorNodeDescriptorRev2100"),
-    absent("createKV160DepthNodeDescriptorRev2100"),
-    absent("createKV160AudioNodeDescriptorRev2100"),
-    absent("createKV160ColorNodeDescriptorRev2200"),
-    absent("createKV160DepthNodeDescriptorRev2200"),
-    absent("createKV160AudioNodeDescriptorRev2200"),
+    called("createKV160ColorNodeDescriptorRev2000", Tables::KV160::color2000),
+    called("createKV160DepthNodeDescriptorRev2000", Tables::KV160::depth2000),
+    called("createKV160AudioNodeDescriptorRev2000", Tables::KV160::audio2000),
+    called("createKV160ColorNodeDescriptorRev2006", Tables::KV160::color2006),
+    called("createKV160DepthNodeDescriptorRev2006", Tables::KV160::depth2006),
+    called("createKV160AudioNodeDescriptorRev2006", Tables::KV160::audio2006),
+    called("createKV160ColorNodeDescriptorRev2100", Tables::KV160::color2100),
+    called("createKV160DepthNodeDescriptorRev2100", Tables::KV160::depth2100),
+    called("createKV160AudioNodeDescriptorRev2100", Tables::KV160::audio2100),
+    called("createKV160ColorNodeDescriptorRev2200", Tables::KV160::color2200),
+    called("createKV160DepthNodeDescriptorRev2200", Tables::KV160::depth2200),
+    called("createKV160AudioNodeDescriptorRev2200", Tables::KV160::audio2200),
     // 109-112: the KV290 on FX2 boards and over USB
     absent("createKV290DepthNodeDescriptorRev2"),
     absent("createKV290DepthNodeDescriptorRev3"),
@@ -164,7 +166,7 @@ constexpr std::array<CallOrderEntry, 124> table{{
     absent("createKV290BDepthNodeDescriptorRev1006"),
     absent("createKV295DepthNodeDescriptorRev5"),
     // 123: the CDK board
-    absent("createZQCDKDepthNodeDescriptorRev0"),
+    called("createZQCDKDepthNodeDescriptorRev0", Tables::CDKBoard::depth0),
     // 124: placeholder
     called("createKV290UnsupportedNodeDescriptor", Tables::Placeholders::kv290),
 }};
