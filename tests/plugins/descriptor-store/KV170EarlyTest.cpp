@@ -339,13 +339,31 @@ TEST_F(KV170Early, ROMElements)
     }
 }
 
-// A depth descriptor's three defaults are one listed configuration object; a colour or audio descriptor's are
-// objects of their own, equal in value to a listed entry.
+// A colour or audio descriptor's three defaults, profiles 0 to 2: objects of their own, none of them listed,
+// each equal in value to the listed entry of its profile (0-based).
+template <typename Descriptor>
+void expectDefaultsOfTheirOwn(const Descriptor& descriptor, const std::size_t (&listed)[3])
+{
+    std::set<const void*> objects;
+    for (const auto& configuration : descriptor.configurations)
+        objects.insert(configuration.get());
+    ASSERT_EQ(descriptor.defaultConfigurations.size(), 3U);
+    for (std::size_t profile = 0; profile < 3; ++profile) {
+        const auto& entry = descriptor.defaultConfigurations[profile];
+        EXPECT_EQ(entry.profile, static_cast<Core::Profile>(profile));
+        EXPECT_TRUE(objects.insert(entry.configuration.get()).second) << "profile " << profile;
+        EXPECT_TRUE(entry.configuration->isEqual(descriptor.configurations.at(listed[profile]).get()))
+                << "profile " << profile;
+    }
+}
+
+// A depth descriptor's three defaults are one listed configuration object.
 TEST_F(KV170Early, WhichObjectsTheDefaultsAre)
 {
     for (const Position& position : positions) {
         SCOPED_TRACE(position.builder);
         const NodeDescriptor& descriptor = output.node(position.builder);
+        const bool smallShape = position.ids.revision == 100 || position.ids.revision == 202;
         if (const auto* depth = dynamic_cast<const Core::DepthNodeDescriptor*>(&descriptor)) {
             const std::size_t listed = position.ids.revision == 131 ? 2 : 0;
             ASSERT_TRUE(depth->defaultConfigurations && depth->defaultConfigurations->size() == 3);
@@ -357,29 +375,14 @@ TEST_F(KV170Early, WhichObjectsTheDefaultsAre)
             }
         } else if (const auto* color = dynamic_cast<const Core::ColorNodeDescriptor*>(&descriptor)) {
             // Entries 45, 58 and 65 for the KV170V1's three profiles; 5 in the small shape, 27 in the large.
-            const bool smallShape = position.ids.revision == 100 || position.ids.revision == 202;
-            const std::vector<std::size_t> listed =
-                    position.ids.productId == 0x8001 ? std::vector<std::size_t>{44, 57, 64}
-                                                     : std::vector<std::size_t>(3, smallShape ? 4 : 26);
-            std::set<const void*> objects;
-            for (const auto& configuration : color->configurations)
-                objects.insert(configuration.get());
-            for (std::size_t profile = 0; profile < 3; ++profile) {
-                const auto& entry = color->defaultConfigurations[profile];
-                EXPECT_EQ(entry.profile, static_cast<Core::Profile>(profile));
-                EXPECT_TRUE(objects.insert(entry.configuration.get()).second) << "profile " << profile;
-                EXPECT_TRUE(entry.configuration->isEqual(color->configurations.at(listed[profile]).get()))
-                        << "profile " << profile;
-            }
+            if (position.ids.productId == 0x8001)
+                expectDefaultsOfTheirOwn(*color, {44, 57, 64});
+            else if (smallShape)
+                expectDefaultsOfTheirOwn(*color, {4, 4, 4});
+            else
+                expectDefaultsOfTheirOwn(*color, {26, 26, 26});
         } else if (const auto* audio = dynamic_cast<const Core::AudioNodeDescriptor*>(&descriptor)) {
-            std::set<const void*> objects;
-            for (const auto& configuration : audio->configurations)
-                objects.insert(configuration.get());
-            for (std::size_t profile = 0; profile < 3; ++profile) {
-                const auto& entry = audio->defaultConfigurations[profile];
-                EXPECT_TRUE(objects.insert(entry.configuration.get()).second) << "profile " << profile;
-                EXPECT_TRUE(entry.configuration->isEqual(audio->configurations.at(0).get()));
-            }
+            expectDefaultsOfTheirOwn(*audio, {0, 0, 0});
         }
     }
 }
