@@ -2,6 +2,7 @@
 #include "plugins/descriptor-store/CallOrder.h"
 
 #include "plugins/descriptor-store/tables/kv150.h"
+#include "plugins/descriptor-store/tables/kv175-r1-r3.h"
 #include "plugins/descriptor-store/tables/placeholders.h"
 #include "plugins/descriptor-store/tables/stereo-lr.h"
 
@@ -96,16 +97,16 @@ constexpr std::array<CallOrderEntry, 124> table{{
     absent("createImpKV176DepthNodeDescriptorRev2107"),
     absent("createImpKV176AudioNodeDescriptorRev2107"),
     // 65-70: the KV175, revisions 1 and 2
-    absent("createKV175ColorNodeDescriptorRev1"),
-    absent("createKV175DepthNodeDescriptorRev1"),
-    absent("createKV175AudioNodeDescriptorRev1"),
-    absent("createKV175ColorNodeDescriptorRev2"),
-    absent("createKV175DepthNodeDescriptorRev2"),
-    absent("createKV175AudioNodeDescriptorRev2"),
+    called("createKV175ColorNodeDescriptorRev1", Tables::KV175R1R3::color1),
+    called("createKV175DepthNodeDescriptorRev1", Tables::KV175R1R3::depth1),
+    called("createKV175AudioNodeDescriptorRev1", Tables::KV175R1R3::audio1),
+    called("createKV175ColorNodeDescriptorRev2", Tables::KV175R1R3::color2),
+    called("createKV175DepthNodeDescriptorRev2", Tables::KV175R1R3::depth2),
+    called("createKV175AudioNodeDescriptorRev2", Tables::KV175R1R3::audio2),
     // 71-73: the KV175, revision 3
-    absent("createKV175ColorNodeDescriptorRev3"),
-    absent("createKV175DepthNodeDescriptorRev3"),
-    absent("createKV175AudioNodeDescriptorRev3"),
+    called("createKV175ColorNodeDescriptorRev3", Tables::KV175R1R3::color3),
+    called("createKV175DepthNodeDescriptorRev3", Tables::KV175R1R3::depth3),
+    called("createKV175AudioNodeDescriptorRev3", Tables::KV175R1R3::audio3),
     // 74-85: the KV175, revisions 4 to 7
     absent("createKV175ColorNodeDescriptorRev4"),
     absent("createKV175DepthNodeDescriptorRev4"),
