@@ -6,6 +6,7 @@
 #include "plugins/descriptor-store/tables/kv160.h"
 #include "plugins/descriptor-store/tables/kv170-early.h"
 #include "plugins/descriptor-store/tables/kv170-late.h"
+#include "plugins/descriptor-store/tables/kv175-r1-r3.h"
 #include "plugins/descriptor-store/tables/placeholders.h"
 #include "plugins/descriptor-store/tables/stereo-lr.h"
 
@@ -100,16 +101,16 @@ constexpr std::array<CallOrderEntry, 124> table{{
     called("createImpKV176DepthNodeDescriptorRev2107", Tables::KV170Late::kv176Depth2107),
     called("createImpKV176AudioNodeDescriptorRev2107", Tables::KV170Late::kv176Audio2107),
     // 65-70: the KV175, revisions 1 and 2
-    absent("createKV175ColorNodeDescriptorRev1"),
-    absent("createKV175DepthNodeDescriptorRev1"),
-    absent("createKV175AudioNodeDescriptorRev1"),
-    absent("createKV175ColorNodeDescriptorRev2"),
-    absent("createKV175DepthNodeDescriptorRev2"),
-    absent("createKV175AudioNodeDescriptorRev2"),
+    called("createKV175ColorNodeDescriptorRev1", Tables::KV175R1R3::color1),
+    called("createKV175DepthNodeDescriptorRev1", Tables::KV175R1R3::depth1),
+    called("createKV175AudioNodeDescriptorRev1", Tables::KV175R1R3::audio1),
+    called("createKV175ColorNodeDescriptorRev2", Tables::KV175R1R3::color2),
+    called("createKV175DepthNodeDescriptorRev2", Tables::KV175R1R3::depth2),
+    called("createKV175AudioNodeDescriptorRev2", Tables::KV175R1R3::audio2),
     // 71-73: the KV175, revision 3
-    absent("createKV175ColorNodeDescriptorRev3"),
-    absent("createKV175DepthNodeDescriptorRev3"),
-    absent("createKV175AudioNodeDescriptorRev3"),
+    called("createKV175ColorNodeDescriptorRev3", Tables::KV175R1R3::color3),
+    called("createKV175DepthNodeDescriptorRev3", Tables::KV175R1R3::depth3),
+    called("createKV175AudioNodeDescriptorRev3", Tables::KV175R1R3::audio3),
     // 74-85: the KV175, revisions 4 to 7
     absent("createKV175ColorNodeDescriptorRev4"),
     absent("createKV175DepthNodeDescriptorRev4"),
