@@ -157,6 +157,15 @@ TEST_F(KV150HotPlug, StoppingAnIdleLoopWakesItsPoll)
     EXPECT_TRUE(enumerator().queue().isEmpty());
 }
 
+TEST_F(KV150HotPlug, MonitoringStartedAgainServesEvents)
+{
+    enumerator()->execute();
+    expectPowerEvent("suspend", Core::CORE_EVENT_SYSTEM_SUSPEND);
+    // Ends the first run through the pipe, then starts another, which must not find the old wake-up.
+    enumerator()->execute();
+    expectPowerEvent("resume", Core::CORE_EVENT_SYSTEM_RESUME);
+}
+
 TEST_F(KV150HotPlug, StoppingBeforeTheLoopStartsReturnsAtOnce)
 {
     enumerator()->exit();
