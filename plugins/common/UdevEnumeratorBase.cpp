@@ -7,7 +7,6 @@
 #include "foundation/ZQLogger.h"
 #include "plugin-framework/PluginException.h"
 
-#include <cerrno>
 #include <exception>
 #include <fcntl.h>
 #include <poll.h>
@@ -51,7 +50,8 @@ UdevEnumeratorBase::UdevEnumeratorBase(GUID guid)
     : EnumeratorInterface(guid)
 {
     int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0)
+    // Non-blocking, so that the loop can empty it whatever it holds.
+    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
         throw InitializationPluginException(Utils::formatLastError("cannot create pipe"));
     m_wakeRead = ends[0];
     m_wakeWrite = ends[1];
@@ -153,12 +153,13 @@ void UdevEnumeratorBase::monitorDevices()
         } else if (ready == EXTRA_ENTRY) {
             extraDescriptorReadable();
         } else if (events) {
-            // Taken off, so that a later monitoring run does not end at once.
-            char message[sizeof exitMessage];
-            static_cast<void>(read(m_wakeRead, message, sizeof message));
             break;
         }
     }
+    // The wake-up is taken off, so that a later monitoring run does not end at once.
+    char message[sizeof exitMessage];
+    while (read(m_wakeRead, message, sizeof message) > 0)
+        continue;
     {
         Utils::Threading::AutoLock lock(m_stateMutex);
         m_monitoring = false;
