@@ -11,6 +11,16 @@
 #include <umockdev.h>
 #include <unistd.h>
 
+// umockdev's worker thread accepts the connections of udev monitors and reads the testbed's devices through
+// libudev while the testbed's owner adds devices and sends uevents; ThreadSanitizer, which sees neither
+// library's locks, takes what the two touch for races. So reports whose stacks pass through either library
+// are dropped, in every program that builds a testbed (the rig, tests with testbeds of their own).
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "race:libumockdev-preload.so\n"
+           "race:libudev.so\n";
+}
+
 namespace Kestravion::Emulation {
 namespace {
 
