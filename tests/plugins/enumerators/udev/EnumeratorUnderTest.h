@@ -2,15 +2,14 @@
 // descriptor store, its events read back with bounded waits.
 #pragma once
 
-#include "foundation/ThreadBase.h"
 #include "plugin-framework/DescriptorStore.h"
 #include "plugin-framework/EnumeratorInterface.h"
 #include "plugin-framework/PluginImplPtr.h"
 #include "plugins/enumerators/udev/DefaultEnumeratorImpl.h"
+#include "support/Eventually.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <list>
 #include <memory>
 
@@ -63,14 +62,7 @@ public:
     // Whether the queue came to hold count events in time (events that a removal purges leave it again).
     bool waitForQueued(std::size_t count)
     {
-        const auto deadline =
-                std::chrono::steady_clock::now() + std::chrono::milliseconds(enumeratorEventTimeoutMs);
-        while (m_queue.size() != count) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            Utils::Threading::ThreadBase::sleep(5);
-        }
-        return true;
+        return eventually([&] { return m_queue.size() == count; });
     }
 
 private:
