@@ -9,7 +9,8 @@
 namespace Kestravion::Plugin {
 
 // Made once by the enumerator's initialize. The scan is read by the caller of enumerateDevices and the
-// monitor by the "DeviceEnumerator" thread; the enumerator keeps the two from running at once.
+// monitor by the "DeviceEnumerator" thread. libudev's objects are not thread-safe (the library context
+// included): the core enumerates before it starts monitoring, so the two never use them at once.
 class UdevContext
 {
 public:

@@ -20,14 +20,16 @@ namespace Kestravion::Plugin {
 //
 // Known events are the node events reported as present and not yet removed; this object owns them. An
 // event handed out by enumerateDevices stays owned here (the caller must not delete it); every posted event
-// is a separate copy that the queue's consumer owns.
+// is a separate copy that the queue's consumer owns. An add of a known node marks the known event seen
+// again (code 3) on "DeviceEnumerator", while the core may hold it: no lock of the core's covers that write.
 //
 // Threads: enumerateDevices and releaseNodeEvent on the device manager's thread; monitorDevices on
 // "DeviceEnumerator" (run); interruptMonitoring on the thread that stops the enumerator (exit). The list
 // mutex guards the known events; the state mutex the monitoring flag and the write to the pipe, so "EXIT"
 // is written at most once per monitoring run and never before the loop's descriptors are set up. Events
 // are built, copied and posted outside both. Lock order: state mutex, then list mutex (never held together
-// today). The udev scan is read only by enumerateDevices, which the core calls before execute.
+// today). libudev is used by enumerateDevices and by the loop, which the core runs one after the other
+// (enumerateDevices before execute; see UdevContext).
 class UdevEnumeratorBase : public IO::EnumeratorInterface
 {
 public:
