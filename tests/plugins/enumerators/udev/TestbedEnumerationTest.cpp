@@ -5,6 +5,7 @@
 
 #include "emulation/CameraDescription.h"
 #include "emulation/rig/Testbed.h"
+#include "plugin-framework/PluginException.h"
 #include "support/WarningLog.h"
 
 #include <gmock/gmock.h>
@@ -84,10 +85,11 @@ constexpr const char* depthNode = "/dev/video11";
 class TestbedEnumeration : public testing::Test
 {
 protected:
-    void build(const Emulation::CameraDescription& camera)
+    void build(const Emulation::CameraDescription& camera, bool initialize = true)
     {
         m_testbed.emplace(camera);
-        m_enumerator.initialize();
+        if (initialize)
+            m_enumerator.initialize();
     }
 
     Emulation::Testbed& testbed() { return *m_testbed; }
@@ -260,6 +262,18 @@ TEST_F(TestbedEnumeration, ADeviceWhoseFilesVanishWhileItIsAddedIsSkipped)
             log().warnings(),
             Contains("DeviceEnumerator: device /dev/video11 skipped: unable to open device (No such file or "
                      "directory)"));
+}
+
+TEST_F(TestbedEnumeration, AMissingPowerStateFileFailsTheInitialisation)
+{
+    build(testRowCamera, false);
+    ASSERT_EQ(unlink((testbed().root() + "/sys/power/state").c_str()), 0);
+    try {
+        enumerator().initialize();
+        ADD_FAILURE() << "initialised without a power state file";
+    } catch (const Plugin::InitializationPluginException& failure) {
+        EXPECT_STREQ(failure.what(), "unable to add inotify watch: 2");
+    }
 }
 
 } // namespace
