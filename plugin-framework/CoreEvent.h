@@ -14,6 +14,8 @@ enum CoreEventCode : int32_t
 {
     CORE_EVENT_NODE_ADDED = 1,
     CORE_EVENT_NODE_REMOVED = 2,
+    // An enumerator saw a node it knows announced again; never posted.
+    CORE_EVENT_NODE_SEEN_AGAIN = 3,
     CORE_EVENT_EXIT = 5, // ends the core's device thread; posted by the core itself
     CORE_EVENT_SYSTEM_SUSPEND = 6,
     CORE_EVENT_SYSTEM_RESUME = 7,

@@ -1,4 +1,5 @@
 // The emulated camera's udev side as libudev, umockdev-record and an inotify watch of the power state see it.
+#include "plugins/common/UdevPtr.h"
 #include "tools/emulation/support/EmulatedCamera.h"
 
 #include <gmock/gmock.h>
@@ -6,7 +7,6 @@
 #include <chrono>
 #include <libudev.h>
 #include <map>
-#include <memory>
 #include <poll.h>
 #include <set>
 #include <sys/inotify.h>
@@ -16,15 +16,7 @@ namespace {
 
 using testing::HasSubstr;
 
-struct UdevDeleter
-{
-    void operator()(udev* context) const { udev_unref(context); }
-    void operator()(udev_enumerate* enumerate) const { udev_enumerate_unref(enumerate); }
-    void operator()(udev_device* device) const { udev_device_unref(device); }
-    void operator()(udev_monitor* monitor) const { udev_monitor_unref(monitor); }
-};
-template <typename T>
-using UdevPtr = std::unique_ptr<T, UdevDeleter>;
+using Plugin::UdevPtr;
 
 std::string attribute(udev_device* device, const char* name)
 {

@@ -11,6 +11,16 @@
 #include <umockdev.h>
 #include <unistd.h>
 
+// umockdev's worker thread accepts the connections of udev monitors and reads the testbed's devices through
+// libudev while the testbed's owner adds devices and sends uevents; ThreadSanitizer, which sees neither
+// library's locks, takes what the two touch for races. So reports whose stacks pass through either library
+// are dropped, in every program that builds a testbed (the rig, tests with testbeds of their own).
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "race:libumockdev-preload.so\n"
+           "race:libudev.so\n";
+}
+
 namespace Kestravion::Emulation {
 namespace {
 
@@ -100,6 +110,7 @@ std::string Testbed::add(const char* subsystem, const std::string& name, const s
             std::filesystem::create_directories(node.parent_path());
             std::ofstream(node.string()).flush();
             m_nodes.push_back(node.string());
+            m_nodeNames.push_back(properties[i + 1]);
             m_announced.push_back(path);
         }
     return path;
@@ -185,6 +196,7 @@ void Testbed::unplug()
     for (auto device = m_announced.rbegin(); device != m_announced.rend(); ++device)
         umockdev_testbed_uevent(m_testbed, device->c_str(), "remove");
     m_announced.clear();
+    m_nodeNames.clear();
     for (auto device = m_devices.rbegin(); device != m_devices.rend(); ++device)
         umockdev_testbed_remove_device(m_testbed, device->c_str());
     m_devices.clear();
@@ -201,6 +213,24 @@ void Testbed::suspend()
 void Testbed::resume()
 {
     writePowerState();
+}
+
+bool Testbed::announce(const std::string& deviceNode, const char* action)
+{
+    for (std::size_t i = 0; i < m_nodeNames.size(); ++i)
+        if (m_nodeNames[i] == deviceNode) {
+            umockdev_testbed_uevent(m_testbed, m_announced[i].c_str(), action);
+            return true;
+        }
+    return false;
+}
+
+std::string Testbed::attributeFile(const std::string& deviceNode, const std::string& attribute) const
+{
+    for (std::size_t i = 0; i < m_nodeNames.size(); ++i)
+        if (m_nodeNames[i] == deviceNode)
+            return root() + m_announced[i] + "/" + attribute;
+    return "";
 }
 
 void Testbed::writePowerState()

@@ -39,6 +39,13 @@ public:
     void suspend();
     void resume();
 
+    // One uevent ("add", "change", "remove") for the plugged device whose node is deviceNode ("/dev/video0"),
+    // without changing the testbed; false when no plugged device has that node.
+    bool announce(const std::string& deviceNode, const char* action);
+    // The file in the testbed that holds an attribute of the device whose node is deviceNode, or an empty
+    // text when no plugged device has that node: a test may rewrite or remove it.
+    std::string attributeFile(const std::string& deviceNode, const std::string& attribute) const;
+
 private:
     std::string add(const char* subsystem, const std::string& name, const std::string& parent,
                     const std::vector<std::string>& attributes, const std::vector<std::string>& properties);
@@ -48,8 +55,10 @@ private:
     UMockdevTestbed* m_testbed;
     // Sysfs paths in the order they were added.
     std::vector<std::string> m_devices;
-    // Device node files in the testbed's /dev, and the sysfs paths of their devices in the order added.
+    // Device node files in the testbed's /dev, the nodes as devices name them and the sysfs paths of their
+    // devices, in the order added.
     std::vector<std::string> m_nodes;
+    std::vector<std::string> m_nodeNames;
     std::vector<std::string> m_announced;
 };
 
