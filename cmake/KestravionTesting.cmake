@@ -169,7 +169,8 @@ function(kestravion_test_executable program)
 endfunction()
 
 # kestravion_add_test(<name> LABELS <label>... SOURCES <file>... [LIBRARIES <lib>...]
-#                     [SANDBOX [PLUGINS <plug-in target>...]] [EMULATED] [SHARDS <count> | ISOLATED]
+#                     [SANDBOX [PLUGINS <plug-in target>...]] [EMULATED [CAMERA <name>]]
+#                     [SHARDS <count> | ISOLATED]
 #                     [TIMEOUT <seconds>] [PROGRAM <target>] [DEFINITIONS <definition>...]
 #                     [INCLUDE_DIRECTORIES <dir>...] [DEPENDS <target>...])
 # A GoogleTest suite. Its sources are compiled into the test program of its folder, shared with the folder's
@@ -185,12 +186,13 @@ endfunction()
 # root. Its bin/Plugins/ holds the staged product plug-ins, or, with PLUGINS, exactly the plug-ins named there
 # (none for an empty list): plug-in tests see only their own. EMULATED runs each process under the camera rig
 # (tools/emulation/rig/CameraRig.cpp; inside the sandbox with SANDBOX): the default emulated camera's udev
-# testbed, the preloaded kernel emulation and the rig's control area and socket in its environment. TIMEOUT
+# testbed (CAMERA names another of tools/emulation/Cameras.cpp), the preloaded kernel emulation and the rig's
+# control area and socket in its environment. TIMEOUT
 # bounds a case when ISOLATED, a shard otherwise. DEFINITIONS and INCLUDE_DIRECTORIES are the program's
 # compile definitions and include directories (shared with the other suites of the program, so names that do
 # not clash), DEPENDS targets built before it (programs the suite starts).
 function(kestravion_add_test name)
-    cmake_parse_arguments(ARG "SANDBOX;ISOLATED;EMULATED" "TIMEOUT;SHARDS;PROGRAM"
+    cmake_parse_arguments(ARG "SANDBOX;ISOLATED;EMULATED" "TIMEOUT;SHARDS;PROGRAM;CAMERA"
                           "LABELS;SOURCES;LIBRARIES;PLUGINS;DEFINITIONS;INCLUDE_DIRECTORIES;DEPENDS" ${ARGN})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
@@ -255,7 +257,11 @@ function(kestravion_add_test name)
         set(launcher "")
     endif()
     if(ARG_EMULATED)
-        list(APPEND launcher "${KESTRAVION_CAMERA_RIG}" --)
+        list(APPEND launcher "${KESTRAVION_CAMERA_RIG}")
+        if(ARG_CAMERA)
+            list(APPEND launcher --camera ${ARG_CAMERA})
+        endif()
+        list(APPEND launcher --)
         add_dependencies(${program} camera-rig)
     endif()
     if(NOT ARG_ISOLATED)
