@@ -8,6 +8,8 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <ostream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -131,6 +133,41 @@ TEST_F(V4l2DeviceTest, AVanishedNodeFailsAtOnceAndIsLoggedOnce)
         gone += entry.text.rfind("V4l2Impl: the device is gone", 0) == 0 ? 1 : 0;
     EXPECT_EQ(gone, 1);
 }
+
+struct DriverAnswerCase
+{
+    const char* fault;
+    const char* logged;
+};
+
+void PrintTo(const DriverAnswerCase& testCase, std::ostream* stream)
+{
+    *stream << testCase.fault;
+}
+
+class V4l2DriverAnswerTest : public V4l2DeviceTest, public testing::WithParamInterface<DriverAnswerCase>
+{};
+
+// What the driver reports is bounded by the mapped table before a byte is copied.
+TEST_P(V4l2DriverAnswerTest, AnAnswerOutsideTheBufferTableIsAFailure)
+{
+    streamingDepth();
+    ASSERT_EQ(rigCommand(std::string("frames 0 ") + GetParam().fault), "ok");
+    int bytes = -7;
+    EXPECT_EQ(read(2 * depthFrameBytes, &bytes), -1);
+    EXPECT_EQ(bytes, -7);
+    EXPECT_TRUE(log().contains("ERROR:", GetParam().logged));
+    // The stream goes on once the driver answers within the table again.
+    ASSERT_EQ(rigCommand("frames 0 normal"), "ok");
+    EXPECT_EQ(read(2 * depthFrameBytes, &bytes), 1);
+    EXPECT_EQ(bytes, depthFrameBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+        Answers, V4l2DriverAnswerTest,
+        testing::Values(
+                DriverAnswerCase{"overstated", "V4l2Impl: DQBUF: 153601 bytes used in a buffer of 153600"},
+                DriverAnswerCase{"misindexed", "V4l2Impl: DQBUF: buffer index 2 outside the 2 mapped"}));
 
 TEST_F(V4l2DeviceTest, ASecondEnableAndADisableWhenStoppedDoNothing)
 {
