@@ -303,14 +303,14 @@ endfunction()
 
 # kestravion_add_sandboxed_benchmark(<name> SOURCES <file>... [LIBRARIES <lib>...]
 #                                    [PLUGIN <plug-in target> PLUGIN_DEFINITION <macro>]
-#                                    [PLUGINS <existing plug-in target>...] [EMULATED])
+#                                    [PLUGINS <existing plug-in target>...] [EMULATED [CAMERA <name>]])
 # A benchmark program that runs itself in the test sandbox (bench/support/SandboxedBenchmark.h), where the
 # plug-in manager finds only the benchmark's plug-ins, loaded as a real installation loads them: <plug-in
 # target>, a test plug-in built from the same sources with <macro> defined, and the PLUGINS already built.
-# EMULATED runs it under the camera rig there too, as kestravion_add_test does; such a benchmark may have no
-# plug-ins.
+# EMULATED runs it under the camera rig there too (CAMERA names its camera), as kestravion_add_test does;
+# such a benchmark may have no plug-ins.
 function(kestravion_add_sandboxed_benchmark name)
-    cmake_parse_arguments(ARG "EMULATED" "PLUGIN;PLUGIN_DEFINITION" "SOURCES;LIBRARIES;PLUGINS" ${ARGN})
+    cmake_parse_arguments(ARG "EMULATED" "PLUGIN;PLUGIN_DEFINITION;CAMERA" "SOURCES;LIBRARIES;PLUGINS" ${ARGN})
     if(NOT ARG_EMULATED AND NOT ARG_PLUGINS AND (NOT ARG_PLUGIN OR NOT ARG_PLUGIN_DEFINITION))
         message(FATAL_ERROR "kestravion_add_sandboxed_benchmark(${name}): needs PLUGIN and PLUGIN_DEFINITION, or PLUGINS")
     endif()
@@ -334,6 +334,9 @@ function(kestravion_add_sandboxed_benchmark name)
     add_dependencies(${name} ${plugins} kestravion_stage kestravion_sandbox)
     if(ARG_EMULATED)
         target_compile_definitions(${name} PRIVATE KESTRAVION_BENCHMARK_RIG="${KESTRAVION_CAMERA_RIG}")
+        if(ARG_CAMERA)
+            target_compile_definitions(${name} PRIVATE KESTRAVION_BENCHMARK_CAMERA="${ARG_CAMERA}")
+        endif()
         add_dependencies(${name} camera-rig)
     endif()
 endfunction()

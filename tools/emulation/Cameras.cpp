@@ -169,7 +169,12 @@ constexpr CameraDescription kv150{"kv150", kv150Devices, kv150Interfaces, kv150V
 
 // The KV150 with a colour node of mixed formats, for clients that read format lists: the sizes of the depth
 // frame formats whose rate the format fixes at 60 and 30 frames a second, a size no frame format has, a
-// pixel format after MJPEG that is neither YUYV nor MJPEG, and no auto white balance or auto exposure.
+// pixel format after MJPEG that is neither YUYV nor MJPEG, and no auto white balance or auto exposure. Its
+// depth node sends QVGA frames in the M8IQ layout.
+constexpr std::array<FrameSize, 1> mixedDepthSizes{{{320, 240, depthIntervals}}};
+constexpr std::array<PixelFormat, 1> mixedDepthFormats{{
+        {V4L2_PIX_FMT_YUYV, "YUYV 4:2:2", false, 4, FrameContent::RawDepth, mixedDepthSizes},
+}};
 constexpr std::array<FrameInterval, 4> mixedFastIntervals{{{1, 60}, {1, 30}, {1, 25}, {1, 15}}};
 constexpr std::array<FrameInterval, 2> mixedSlowIntervals{{{1, 30}, {1, 15}}};
 constexpr std::array<FrameSize, 5> mixedYuyvSizes{{
@@ -194,7 +199,21 @@ constexpr auto withoutAutoModes = [] {
     return controls;
 }();
 constexpr std::array<VideoFunction, 2> kv150MixedVideo{{
-        kv150Video[0],
+        {kv150Video[0].devicePath,
+         kv150Video[0].sysName,
+         kv150Video[0].index,
+         kv150Video[0].minor,
+         kv150Video[0].interface,
+         kv150Video[0].card,
+         kv150Video[0].busInfo,
+         mixedDepthFormats,
+         {},
+         fourCC('M', '8', 'I', 'Q'),
+         BridgeKind::KV150,
+         kv150Memories,
+         kv150Video[0].bridgeFirmwareVersion,
+         kv150Video[0].controllerFirmwareVersion,
+         kv150Video[0].readyDelayMs},
         {kv150Video[1].devicePath,
          kv150Video[1].sysName,
          kv150Video[1].index,

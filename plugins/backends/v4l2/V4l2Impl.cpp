@@ -5,6 +5,7 @@
 
 #include "device-io/CameraControlRequests.h"
 #include "foundation/Clock.h"
+#include "foundation/Format.h"
 #include "foundation/MakeCounted.h"
 #include "foundation/StringUtils.h"
 #include "foundation/ThreadBase.h"
@@ -366,6 +367,32 @@ int V4l2Impl::finishRead(int result)
     return result;
 }
 
+void V4l2Impl::reportGone(const std::string& how)
+{
+    bool first;
+    {
+        const AutoLock lock(m_stateMutex);
+        first = !m_goneLogged;
+        m_goneLogged = true;
+    }
+    if (first)
+        Utils::writeLog(Utils::ZQ_LOG_ERROR, "V4l2Impl: the device is gone (%)", how);
+}
+
+int V4l2Impl::dequeue(int fd, v4l2_buffer& record)
+{
+    if (v4l2Ioctl(fd, VIDIOC_DQBUF, &record) == 0)
+        return 1;
+    if (errno == EAGAIN)
+        return 0;
+    if (errno == ENODEV) {
+        reportGone("DQBUF: " + Utils::getLastError());
+        return -1;
+    }
+    logErrno("V4l2Impl: DQBUF: errno=% (%)");
+    return -1;
+}
+
 int V4l2Impl::readBuffer(void* buffer, int size, long long* timestamp, int* bytes)
 {
     int fd;
@@ -380,33 +407,25 @@ int V4l2Impl::readBuffer(void* buffer, int size, long long* timestamp, int* byte
         fd = m_fd;
         table = m_buffers.get();
     }
-    pollfd waits[2] = {{fd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
-    if (::poll(waits, 2, readTimeoutMs) <= 0 || waits[1].revents != 0)
-        return finishRead(0);
-    if (waits[0].revents & (POLLERR | POLLHUP | POLLNVAL)) {
-        bool first;
-        {
-            const AutoLock lock(m_stateMutex);
-            first = !m_goneLogged;
-            m_goneLogged = true;
-        }
-        if (first)
-            Utils::writeLog(Utils::ZQ_LOG_ERROR, "V4l2Impl: the device is gone (poll events 0x%{:x})",
-                            static_cast<int>(waits[0].revents));
-        return finishRead(-1);
-    }
-    if (!(waits[0].revents & POLLIN))
-        return finishRead(0);
-
     v4l2_buffer record{};
     record.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     record.memory = V4L2_MEMORY_MMAP;
-    if (v4l2Ioctl(fd, VIDIOC_DQBUF, &record) != 0) {
-        if (errno == EAGAIN)
+    // A frame that is done already needs no wait: the poll comes only when the first try finds none.
+    int dequeued = dequeue(fd, record);
+    if (dequeued == 0) {
+        pollfd waits[2] = {{fd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
+        if (::poll(waits, 2, readTimeoutMs) <= 0 || waits[1].revents != 0)
             return finishRead(0);
-        logErrno("V4l2Impl: DQBUF: errno=% (%)");
-        return finishRead(-1);
+        if (waits[0].revents & (POLLERR | POLLHUP | POLLNVAL)) {
+            reportGone(Utils::Format("poll events 0x%{:x}") % static_cast<int>(waits[0].revents));
+            return finishRead(-1);
+        }
+        if (!(waits[0].revents & POLLIN))
+            return finishRead(0);
+        dequeued = dequeue(fd, record);
     }
+    if (dequeued <= 0)
+        return finishRead(dequeued);
     // The driver's answer is bounded by the table before a byte is read.
     if (record.index >= table->count()) {
         Utils::writeLog(Utils::ZQ_LOG_ERROR, "V4l2Impl: DQBUF: buffer index % outside the % mapped",

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace Kestravion {
 class ColorConfiguration;
@@ -89,6 +90,10 @@ private:
     // Wakes a read in progress, waits for it and unmaps the table; then, with freeInDriver, REQBUFS 0.
     void releaseBuffers(bool freeInDriver) KESTRAVION_EXCLUDES(m_stateMutex);
     int finishRead(int result) KESTRAVION_EXCLUDES(m_stateMutex);
+    // DQBUF without waiting: 1 a buffer, 0 none done yet, -1 a failure it logged.
+    int dequeue(int fd, v4l2_buffer& record) KESTRAVION_EXCLUDES(m_stateMutex);
+    // Logs that the node vanished, once for each stream.
+    void reportGone(const std::string& how) KESTRAVION_EXCLUDES(m_stateMutex);
 
     // Camera controls (V4l2ImplControls.cpp).
     void readRange(CameraControlRange& range, uint32_t id, uint32_t autoId, int32_t autoOnDefault);

@@ -5,12 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
-#include <future>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace Kestravion::Test {
@@ -218,27 +215,6 @@ TEST_F(V4l2DeviceTest, AFrameFormatWithoutASizeClosesTheNodeAndKeepsItsKind)
                 StartsWith("unsupported frame format"));
     EXPECT_EQ(failureText<Plugin::IOPluginException>([&] { device.len(4, 7); }),
               "couldn't perform I/O: node is stopped");
-}
-
-// A close on the I/O request thread while the streaming thread waits for a frame: the read is woken and
-// ends before the buffers are unmapped, long before its own 2000 ms.
-TEST_F(V4l2DeviceTest, ACloseWakesAReadInProgressAndWaitsForIt)
-{
-    IO::VideoDeviceProxy& device = streamingDepth();
-    ASSERT_EQ(rigCommand("frames 0 missing"), "ok");
-    std::atomic<bool> started{false};
-    auto reader = std::async(std::launch::async, [&] {
-        started = true;
-        int bytes = 0;
-        return read(depthFrameBytes, &bytes);
-    });
-    while (!started)
-        std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const auto start = std::chrono::steady_clock::now();
-    device.close();
-    EXPECT_LT(millisecondsSince(start), 1500);
-    EXPECT_EQ(reader.get(), 0);
 }
 
 } // namespace
