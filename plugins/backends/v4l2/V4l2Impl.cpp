@@ -173,6 +173,9 @@ void V4l2Impl::disableStreaming(IO::disableRequest* request)
 {
     if (!m_streaming)
         return;
+    // A read waiting for a frame ends before the stream does, so that it takes the end for no frame, not for
+    // a vanished device.
+    static_cast<void>(stopReads());
     int type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     // The stream is off whatever the driver answers.
     static_cast<void>(v4l2Ioctl(descriptor(), VIDIOC_STREAMOFF, &type));
@@ -230,6 +233,7 @@ void V4l2Impl::enable(Negotiate negotiate)
     {
         const AutoLock lock(m_stateMutex);
         m_goneLogged = false;
+        m_streamOn = true;
     }
     m_streaming = true;
 }
@@ -319,31 +323,37 @@ void V4l2Impl::queueBuffers()
     }
 }
 
+bool V4l2Impl::stopReads()
+{
+    const Utils::Threading::ConditionAutoLock guard(m_readDone);
+    m_stateMutex.assertHeld();
+    m_streamOn = false;
+    if (m_readers == 0)
+        return true;
+    const uint64_t wake = 1;
+    static_cast<void>(::write(m_wakeFd, &wake, sizeof wake));
+    const long long deadline = nowMs() + readTimeoutMs + closeMarginMs;
+    for (long long left = readTimeoutMs + closeMarginMs; m_readers > 0 && left > 0; left = deadline - nowMs())
+        m_readDone.timedWait(static_cast<unsigned long>(left));
+    uint64_t drained = 0;
+    static_cast<void>(::read(m_wakeFd, &drained, sizeof drained));
+    return m_readers == 0;
+}
+
 void V4l2Impl::releaseBuffers(bool freeInDriver)
 {
+    if (!stopReads()) {
+        // Unmapping now would pull the memory from under the read: the table stays until the next release
+        // or the back end's end.
+        Utils::writeLog(Utils::ZQ_LOG_ERROR, "V4l2Impl: a frame read did not end; buffers kept");
+        return;
+    }
     std::unique_ptr<V4l2BufferTable> table;
     int fd = -1;
     {
-        const Utils::Threading::ConditionAutoLock guard(m_readDone);
-        m_stateMutex.assertHeld();
+        const AutoLock lock(m_stateMutex);
         if (!m_buffers)
             return;
-        if (m_readers > 0) {
-            const uint64_t wake = 1;
-            static_cast<void>(::write(m_wakeFd, &wake, sizeof wake));
-            const long long deadline = nowMs() + readTimeoutMs + closeMarginMs;
-            for (long long left = readTimeoutMs + closeMarginMs; m_readers > 0 && left > 0;
-                 left = deadline - nowMs())
-                m_readDone.timedWait(static_cast<unsigned long>(left));
-            uint64_t drained = 0;
-            static_cast<void>(::read(m_wakeFd, &drained, sizeof drained));
-            if (m_readers > 0) {
-                // Unmapping now would pull the memory from under the read: the table stays until the next
-                // release or the back end's end.
-                Utils::writeLog(Utils::ZQ_LOG_ERROR, "V4l2Impl: a frame read did not end; buffers kept");
-                return;
-            }
-        }
         table = std::move(m_buffers);
         fd = m_fd;
     }
@@ -403,6 +413,9 @@ int V4l2Impl::readBuffer(void* buffer, int size, long long* timestamp, int* byte
             Utils::writeLog(Utils::ZQ_LOG_ERROR, "V4l2Impl: no buffers");
             return -1;
         }
+        // Stopped by this back end: no frame can come, and the node has not vanished.
+        if (!m_streamOn)
+            return 0;
         ++m_readers;
         fd = m_fd;
         table = m_buffers.get();

@@ -31,7 +31,8 @@ inline constexpr GUID v4l2BackendGUID = findImplTypeRegistryEntry("V4L2VIDEO_IMP
 // streaming; ConfigurationPluginException for a control the device refuses; NotSupportedPluginException for
 // a control the back end does not write; IOPluginException for extension-unit calls. readBuffer never
 // throws: 1 a frame copied, 0 none within 2000 ms (or the read was woken by a close), -1 a failure it logged
-// (no buffers, a node that vanished, a driver answer outside the buffer table).
+// (no buffers, a node that vanished, a driver answer outside the buffer table). With buffers but the stream
+// stopped by a disable that kept the node open it answers 0 at once.
 //
 // The constructor reads the kernel release (uname) and fixes the extension-unit calls; it throws
 // InitializationPluginException "failed to query system version (...)" or "unsupported kernel".
@@ -87,7 +88,10 @@ private:
     void setFormat(int width, int height, uint32_t pixelFormat, int framerate);
     void requestBuffers() KESTRAVION_EXCLUDES(m_stateMutex);
     void queueBuffers() KESTRAVION_EXCLUDES(m_stateMutex);
-    // Wakes a read in progress, waits for it and unmaps the table; then, with freeInDriver, REQBUFS 0.
+    // Turns new reads away and wakes a read in progress and waits for it, bounded by the read's own time-out
+    // and a margin; false when a read is still in progress then.
+    bool stopReads() KESTRAVION_EXCLUDES(m_stateMutex);
+    // stopReads, then unmaps the table; then, with freeInDriver, REQBUFS 0.
     void releaseBuffers(bool freeInDriver) KESTRAVION_EXCLUDES(m_stateMutex);
     int finishRead(int result) KESTRAVION_EXCLUDES(m_stateMutex);
     // DQBUF without waiting: 1 a buffer, 0 none done yet, -1 a failure it logged.
@@ -109,6 +113,8 @@ private:
     int m_fd KESTRAVION_GUARDED_BY(m_stateMutex) = -1;
     std::unique_ptr<V4l2BufferTable> m_buffers KESTRAVION_GUARDED_BY(m_stateMutex);
     int m_readers KESTRAVION_GUARDED_BY(m_stateMutex) = 0;
+    // Between a stream-on and the stop of reads before its stream-off: reads wait for frames only then.
+    bool m_streamOn KESTRAVION_GUARDED_BY(m_stateMutex) = false;
     // A vanished node is logged once for each stream.
     bool m_goneLogged KESTRAVION_GUARDED_BY(m_stateMutex) = false;
     // An eventfd in every read's poll set, written to wake the read before its buffers go.

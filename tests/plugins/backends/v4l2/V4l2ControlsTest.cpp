@@ -67,7 +67,9 @@ TEST_P(V4l2KernelTest, TheReleaseChoosesTheExtensionUnitCalls)
 INSTANTIATE_TEST_SUITE_P(Releases, V4l2KernelTest,
                          testing::Values(KernelCase{"2.6.26", 0}, KernelCase{"2.6.28", 1},
                                          KernelCase{"2.6.32", 1}, KernelCase{"2.6.39", 2},
-                                         KernelCase{"3.2.0", 2}, KernelCase{"3.13.0", 2}, KernelCase{"", 2}));
+                                         KernelCase{"3.2.0", 2}, KernelCase{"3.13.0", 2}, KernelCase{"", 2},
+                                         // Digits past any real release saturate instead of wrapping.
+                                         KernelCase{"4.1.99999999999999999999", 2}));
 
 CameraControlRanges everyRangeRequested()
 {
@@ -395,6 +397,21 @@ TEST_P(V4l2TransferTest, FailuresCarryTheCallAndTheSystemsText)
 
 INSTANTIATE_TEST_SUITE_P(Modes, V4l2TransferTest,
                          testing::Values(TransferCase{"2.6.32", -1}, TransferCase{"3.2.0", 4}));
+
+// The driver's records hold a length in 16 bits: a longer one is refused, not cut.
+TEST_F(V4l2ControlsTest, ALengthBeyondSixteenBitsIsRefused)
+{
+    IO::VideoDeviceProxy& device = backend(depthNode, kv150Depth);
+    device.open();
+    std::vector<uint8_t> bytes(0x10004);
+    const std::string refused = "control length 65540 does not fit a UVC request";
+    EXPECT_EQ(failureText<Plugin::IOPluginException>(
+                      [&] { device.send(bridgeUnit, bridgeSelector, bytes.size(), bytes.data()); }),
+              refused);
+    EXPECT_EQ(failureText<Plugin::IOPluginException>(
+                      [&] { device.recv(bridgeUnit, bridgeSelector, bytes.size(), bytes.data(), true); }),
+              refused);
+}
 
 TEST_F(V4l2ControlsTest, ExtensionUnitCallsOnAClosedNodeFail)
 {

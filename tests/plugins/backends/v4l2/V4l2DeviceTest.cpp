@@ -187,8 +187,9 @@ TEST_F(V4l2DeviceTest, EnablingAgainAfterAKeepOpenDisableReleasesTheOldBuffersFi
     int bytes = 0;
     ASSERT_EQ(read(depthFrameBytes, &bytes), 1);
     device.disableStreaming(true);
-    // Still open: the extension unit answers, and the old table is still there to read from.
+    // Still open: the extension unit answers; the old table is still there, but no frame comes.
     EXPECT_GT(device.len(4, 7), 0);
+    EXPECT_EQ(read(depthFrameBytes, &bytes), 0);
     // The emulated driver, like a real one, refuses REQBUFS while any of the old buffers is mapped.
     device.enableStreaming(depthConfiguration(FRAME_FORMAT_KV150, 60));
     EXPECT_EQ(read(depthFrameBytes, &bytes), 1);

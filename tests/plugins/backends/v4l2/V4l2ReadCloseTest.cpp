@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -37,6 +38,9 @@ TEST_F(V4l2ReadCloseTest, ACloseWakesAReadInProgressAndWaitsForIt)
     device.close();
     EXPECT_LT(millisecondsSince(start), 1500);
     EXPECT_EQ(reader.get(), 0);
+    // The read ended before the stream did: it did not take the stopped stream for a vanished node.
+    for (const LogEntry& entry : log().entries())
+        EXPECT_EQ(entry.text.find("the device is gone"), std::string::npos) << entry.text;
 }
 
 // Unpaced frames read without pause while the stream is stopped, restarted and the node closed over and
