@@ -11,7 +11,7 @@ namespace Kestravion::Plugin {
 enum class ExtensionUnitAccess : int32_t
 {
     None = 0,
-    // UVCIOC_CTRL_GET and UVCIOC_CTRL_SET, which kernels before 2.6.39 take.
+    // UVCIOC_CTRL_GET and UVCIOC_CTRL_SET, on kernels from 2.6.28 to 2.6.38.
     Legacy = 1,
     // UVCIOC_CTRL_QUERY.
     Query = 2,
