@@ -169,7 +169,8 @@ function(kestravion_test_executable program)
 endfunction()
 
 # kestravion_add_test(<name> LABELS <label>... SOURCES <file>... [LIBRARIES <lib>...]
-#                     [SANDBOX [PLUGINS <plug-in target>...]] [EMULATED] [SHARDS <count> | ISOLATED]
+#                     [SANDBOX [PLUGINS <plug-in target>...]] [EMULATED [CAMERA <name>]]
+#                     [SHARDS <count> | ISOLATED]
 #                     [TIMEOUT <seconds>] [PROGRAM <target>] [DEFINITIONS <definition>...]
 #                     [INCLUDE_DIRECTORIES <dir>...] [DEPENDS <target>...])
 # A GoogleTest suite. Its sources are compiled into the test program of its folder, shared with the folder's
@@ -185,12 +186,13 @@ endfunction()
 # root. Its bin/Plugins/ holds the staged product plug-ins, or, with PLUGINS, exactly the plug-ins named there
 # (none for an empty list): plug-in tests see only their own. EMULATED runs each process under the camera rig
 # (tools/emulation/rig/CameraRig.cpp; inside the sandbox with SANDBOX): the default emulated camera's udev
-# testbed, the preloaded kernel emulation and the rig's control area and socket in its environment. TIMEOUT
+# testbed (CAMERA names another of tools/emulation/Cameras.cpp), the preloaded kernel emulation and the rig's
+# control area and socket in its environment. TIMEOUT
 # bounds a case when ISOLATED, a shard otherwise. DEFINITIONS and INCLUDE_DIRECTORIES are the program's
 # compile definitions and include directories (shared with the other suites of the program, so names that do
 # not clash), DEPENDS targets built before it (programs the suite starts).
 function(kestravion_add_test name)
-    cmake_parse_arguments(ARG "SANDBOX;ISOLATED;EMULATED" "TIMEOUT;SHARDS;PROGRAM"
+    cmake_parse_arguments(ARG "SANDBOX;ISOLATED;EMULATED" "TIMEOUT;SHARDS;PROGRAM;CAMERA"
                           "LABELS;SOURCES;LIBRARIES;PLUGINS;DEFINITIONS;INCLUDE_DIRECTORIES;DEPENDS" ${ARGN})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
@@ -255,7 +257,11 @@ function(kestravion_add_test name)
         set(launcher "")
     endif()
     if(ARG_EMULATED)
-        list(APPEND launcher "${KESTRAVION_CAMERA_RIG}" --)
+        list(APPEND launcher "${KESTRAVION_CAMERA_RIG}")
+        if(ARG_CAMERA)
+            list(APPEND launcher --camera ${ARG_CAMERA})
+        endif()
+        list(APPEND launcher --)
         add_dependencies(${program} camera-rig)
     endif()
     if(NOT ARG_ISOLATED)
@@ -297,14 +303,14 @@ endfunction()
 
 # kestravion_add_sandboxed_benchmark(<name> SOURCES <file>... [LIBRARIES <lib>...]
 #                                    [PLUGIN <plug-in target> PLUGIN_DEFINITION <macro>]
-#                                    [PLUGINS <existing plug-in target>...] [EMULATED])
+#                                    [PLUGINS <existing plug-in target>...] [EMULATED [CAMERA <name>]])
 # A benchmark program that runs itself in the test sandbox (bench/support/SandboxedBenchmark.h), where the
 # plug-in manager finds only the benchmark's plug-ins, loaded as a real installation loads them: <plug-in
 # target>, a test plug-in built from the same sources with <macro> defined, and the PLUGINS already built.
-# EMULATED runs it under the camera rig there too, as kestravion_add_test does; such a benchmark may have no
-# plug-ins.
+# EMULATED runs it under the camera rig there too (CAMERA names its camera), as kestravion_add_test does;
+# such a benchmark may have no plug-ins.
 function(kestravion_add_sandboxed_benchmark name)
-    cmake_parse_arguments(ARG "EMULATED" "PLUGIN;PLUGIN_DEFINITION" "SOURCES;LIBRARIES;PLUGINS" ${ARGN})
+    cmake_parse_arguments(ARG "EMULATED" "PLUGIN;PLUGIN_DEFINITION;CAMERA" "SOURCES;LIBRARIES;PLUGINS" ${ARGN})
     if(NOT ARG_EMULATED AND NOT ARG_PLUGINS AND (NOT ARG_PLUGIN OR NOT ARG_PLUGIN_DEFINITION))
         message(FATAL_ERROR "kestravion_add_sandboxed_benchmark(${name}): needs PLUGIN and PLUGIN_DEFINITION, or PLUGINS")
     endif()
@@ -328,6 +334,9 @@ function(kestravion_add_sandboxed_benchmark name)
     add_dependencies(${name} ${plugins} kestravion_stage kestravion_sandbox)
     if(ARG_EMULATED)
         target_compile_definitions(${name} PRIVATE KESTRAVION_BENCHMARK_RIG="${KESTRAVION_CAMERA_RIG}")
+        if(ARG_CAMERA)
+            target_compile_definitions(${name} PRIVATE KESTRAVION_BENCHMARK_CAMERA="${ARG_CAMERA}")
+        endif()
         add_dependencies(${name} camera-rig)
     endif()
 endfunction()

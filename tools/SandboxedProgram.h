@@ -13,10 +13,11 @@ namespace Kestravion::Tools {
 
 // Runs this program again, with its arguments, inside sandbox over the staged installation stage whose
 // bin/Plugins/ holds the plug-ins listed in the file plugins, with the environment variable marker set so
-// that the program knows it runs inside; under the camera rig rig when one is given. Returns only when it
-// cannot, with 1, after naming the failure on standard error.
+// that the program knows it runs inside; under the camera rig rig when one is given, emulating camera when
+// that is given too. Returns only when it cannot, with 1, after naming the failure on standard error.
 inline int runInSandbox(char** argv, const char* name, const char* sandbox, const char* stage,
-                        const char* plugins, const char* marker, const char* rig = nullptr)
+                        const char* plugins, const char* marker, const char* rig = nullptr,
+                        const char* camera = nullptr)
 {
     char self[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
@@ -31,6 +32,10 @@ inline int runInSandbox(char** argv, const char* name, const char* sandbox, cons
                                  const_cast<char*>(plugins), const_cast<char*>("--")};
     if (rig) {
         arguments.push_back(const_cast<char*>(rig));
+        if (camera) {
+            arguments.push_back(const_cast<char*>("--camera"));
+            arguments.push_back(const_cast<char*>(camera));
+        }
         arguments.push_back(const_cast<char*>("--"));
     }
     arguments.push_back(self);

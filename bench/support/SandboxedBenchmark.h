@@ -11,7 +11,8 @@
 // kestravion_add_sandboxed_benchmark defines KESTRAVION_SANDBOX, KESTRAVION_STAGE, the program's name
 // (KESTRAVION_BENCHMARK_NAME), its plug-in list (KESTRAVION_BENCHMARK_PLUGINS) and the environment variable
 // that tells the program it already runs inside the sandbox (KESTRAVION_BENCHMARK_SANDBOXED); an emulated
-// benchmark's camera rig (KESTRAVION_BENCHMARK_RIG), which the sandbox starts the program under.
+// benchmark's camera rig (KESTRAVION_BENCHMARK_RIG), which the sandbox starts the program under, and the
+// camera it emulates when not the default (KESTRAVION_BENCHMARK_CAMERA).
 namespace Kestravion::Bench {
 
 // Runs this program again inside the sandbox, with the benchmark's plug-ins as the only ones installed.
@@ -23,8 +24,13 @@ inline int runInSandbox(char** argv)
 #else
     const char* rig = nullptr;
 #endif
+#ifdef KESTRAVION_BENCHMARK_CAMERA
+    const char* camera = KESTRAVION_BENCHMARK_CAMERA;
+#else
+    const char* camera = nullptr;
+#endif
     return Tools::runInSandbox(argv, KESTRAVION_BENCHMARK_NAME, KESTRAVION_SANDBOX, KESTRAVION_STAGE,
-                               KESTRAVION_BENCHMARK_PLUGINS, KESTRAVION_BENCHMARK_SANDBOXED, rig);
+                               KESTRAVION_BENCHMARK_PLUGINS, KESTRAVION_BENCHMARK_SANDBOXED, rig, camera);
 }
 
 // Outside the sandbox, runs the program again inside it; inside, runs the benchmarks the command line

@@ -151,7 +151,8 @@ struct CameraDescription
 // The camera the rig emulates when none is named: the KV150 revision 709 behind a hub, with its colour and
 // audio device.
 const CameraDescription& defaultCamera();
-// The camera of that name ("kv150"), or none.
+// The camera of that name ("kv150", or "kv150-mixed-formats": its colour node offers mixed formats, its
+// depth node QVGA M8IQ frames), or none.
 const CameraDescription* findCamera(std::string_view name);
 
 // The function whose device node is path, or none.

@@ -5,6 +5,7 @@
 #include <array>
 #include <bit>
 #include <cstddef>
+#include <initializer_list>
 #include <linux/videodev2.h>
 
 namespace Kestravion::Emulation {
@@ -166,6 +167,72 @@ constexpr std::array<SoundFunction, 1> kv150Sound{{{4, 1, "KV150", 56, 32}}};
 
 constexpr CameraDescription kv150{"kv150", kv150Devices, kv150Interfaces, kv150Video, kv150Sound};
 
+// The KV150 with a colour node of mixed formats, for clients that read format lists: the sizes of the depth
+// frame formats whose rate the format fixes at 60 and 30 frames a second, a size no frame format has, a
+// pixel format after MJPEG that is neither YUYV nor MJPEG, and no auto white balance or auto exposure. Its
+// depth node sends QVGA frames in the M8IQ layout.
+constexpr std::array<FrameSize, 1> mixedDepthSizes{{{320, 240, depthIntervals}}};
+constexpr std::array<PixelFormat, 1> mixedDepthFormats{{
+        {V4L2_PIX_FMT_YUYV, "YUYV 4:2:2", false, 4, FrameContent::RawDepth, mixedDepthSizes},
+}};
+constexpr std::array<FrameInterval, 4> mixedFastIntervals{{{1, 60}, {1, 30}, {1, 25}, {1, 15}}};
+constexpr std::array<FrameInterval, 2> mixedSlowIntervals{{{1, 30}, {1, 15}}};
+constexpr std::array<FrameSize, 5> mixedYuyvSizes{{
+        {640, 480, mixedFastIntervals},
+        {480, 320, mixedFastIntervals},
+        {640, 240, mixedFastIntervals},
+        {636, 480, mixedFastIntervals},
+        {640, 400, mixedSlowIntervals},
+}};
+constexpr std::array<FrameSize, 1> mixedSmallSizes{{{320, 240, mixedSlowIntervals}}};
+constexpr std::array<PixelFormat, 3> mixedFormats{{
+        {V4L2_PIX_FMT_YUYV, "YUYV 4:2:2", false, 2, FrameContent::Yuyv, mixedYuyvSizes},
+        {V4L2_PIX_FMT_MJPEG, "Motion-JPEG", true, 2, FrameContent::Mjpeg, mixedSmallSizes},
+        {V4L2_PIX_FMT_UYVY, "UYVY 4:2:2", false, 2, FrameContent::Yuyv, mixedSmallSizes},
+}};
+constexpr auto withoutAutoModes = [] {
+    std::array<Control, colorControls.size() - 2> controls{};
+    std::size_t count = 0;
+    for (const Control& control : colorControls)
+        if (control.id != V4L2_CID_AUTO_WHITE_BALANCE && control.id != V4L2_CID_EXPOSURE_AUTO)
+            controls[count++] = control;
+    return controls;
+}();
+constexpr std::array<VideoFunction, 2> kv150MixedVideo{{
+        {kv150Video[0].devicePath,
+         kv150Video[0].sysName,
+         kv150Video[0].index,
+         kv150Video[0].minor,
+         kv150Video[0].interface,
+         kv150Video[0].card,
+         kv150Video[0].busInfo,
+         mixedDepthFormats,
+         {},
+         fourCC('M', '8', 'I', 'Q'),
+         BridgeKind::KV150,
+         kv150Memories,
+         kv150Video[0].bridgeFirmwareVersion,
+         kv150Video[0].controllerFirmwareVersion,
+         kv150Video[0].readyDelayMs},
+        {kv150Video[1].devicePath,
+         kv150Video[1].sysName,
+         kv150Video[1].index,
+         kv150Video[1].minor,
+         kv150Video[1].interface,
+         kv150Video[1].card,
+         kv150Video[1].busInfo,
+         mixedFormats,
+         withoutAutoModes,
+         0,
+         BridgeKind::None,
+         {},
+         0,
+         0,
+         0},
+}};
+constexpr CameraDescription kv150MixedFormats{"kv150-mixed-formats", kv150Devices, kv150Interfaces,
+                                              kv150MixedVideo, kv150Sound};
+
 } // namespace
 
 const CameraDescription& defaultCamera()
@@ -175,7 +242,10 @@ const CameraDescription& defaultCamera()
 
 const CameraDescription* findCamera(std::string_view name)
 {
-    return name == kv150.name ? &kv150 : nullptr;
+    for (const CameraDescription* camera : {&kv150, &kv150MixedFormats})
+        if (name == camera->name)
+            return camera;
+    return nullptr;
 }
 
 const VideoFunction* findVideoFunction(const CameraDescription& camera, std::string_view path)

@@ -26,6 +26,10 @@ enum class FrameFault : uint32_t
     Missing,
     // Every frame is larger than the buffer: it fills the buffer and is marked as an error.
     Oversized,
+    // A broken driver: DQBUF reports more bytes used than the buffer holds.
+    Overstated,
+    // A broken driver: DQBUF reports an index outside the buffers it granted (the buffer stays dequeued).
+    Misindexed,
 };
 
 // Extension-unit transfer kinds, as camera-model's FrameDirection numbers them.

@@ -518,6 +518,22 @@ KESTRAVION_EXPORT int __fxstat(int version, int fd, struct stat* status) noexcep
     return describe(fd, status, real().fxstat(version, fd, status));
 }
 
+// Not a kernel call: for suites that compare the emulated bridge's traffic with a bridge model of their own.
+// Moves the frames the bridge behind the video node at path saw since the last call into frames; false for
+// a path that is no emulated node with a bridge.
+KESTRAVION_EXPORT bool
+kestravionEmulationTakeBridgeFrames(const char* path, std::vector<Kestravion::CameraModel::XUFrame>* frames)
+{
+    FunctionState* function = described(path);
+    if (!function || !frames)
+        return false;
+    const std::lock_guard lock(function->mutex);
+    if (!function->bridge)
+        return false;
+    *frames = function->bridge->takeFrames();
+    return true;
+}
+
 KESTRAVION_EXPORT int uname(utsname* names) noexcept
 {
     const int result = real().uname(names);

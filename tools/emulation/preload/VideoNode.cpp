@@ -599,6 +599,12 @@ int VideoFile::dequeue(void* argument, Lock& lock, bool nonBlocking)
     record.timestamp = toTimeval(buffer.captured);
     record.flags = buffer.flags | V4L2_BUF_FLAG_TIMESTAMP_MONOTONIC | V4L2_BUF_FLAG_TSTAMP_SRC_SOE |
                    (buffer.mappings > 0 ? V4L2_BUF_FLAG_MAPPED : 0);
+    // A broken driver's answers, for clients that must bound what a driver reports.
+    const FrameFault fault = m_function.control().frameFault(m_function.index());
+    if (fault == FrameFault::Overstated)
+        record.bytesused = m_queue->length + 1;
+    else if (fault == FrameFault::Misindexed)
+        record.index = static_cast<uint32_t>(m_queue->buffers.size());
     return copyOut(argument, record);
 }
 

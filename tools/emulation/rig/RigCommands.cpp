@@ -84,10 +84,12 @@ std::string runRigCommand(const std::string& line, ControlArea& control, Testbed
                               static_cast<int>(number(words[3])), static_cast<int>(number(words[4])));
         } else if (command == "frames") {
             expectWords(words, 3);
-            const FrameFault fault = words[2] == "normal"    ? FrameFault::None
-                                     : words[2] == "missing" ? FrameFault::Missing
-                                     : words[2] == "oversized"
-                                             ? FrameFault::Oversized
+            const FrameFault fault = words[2] == "normal"       ? FrameFault::None
+                                     : words[2] == "missing"    ? FrameFault::Missing
+                                     : words[2] == "oversized"  ? FrameFault::Oversized
+                                     : words[2] == "overstated" ? FrameFault::Overstated
+                                     : words[2] == "misindexed"
+                                             ? FrameFault::Misindexed
                                              : throw std::invalid_argument("no frame mode " + words[2]);
             control.setFrameFault(node(control, words[1]), fault);
         } else if (command == "stall") {

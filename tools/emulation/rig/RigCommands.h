@@ -15,7 +15,7 @@ namespace Kestravion::Emulation {
 //   fail-open <node> <count>              the next count opens fail with EBUSY
 //   single-buffer <node> <count>          the next count REQBUFS grant one buffer
 //   fail-ioctl <node> <request> <errno> <count>
-//   frames <node> normal|missing|oversized
+//   frames <node> normal|missing|oversized|overstated|misindexed
 //   stall <node> send|recv|len <unit> <selector> <errno>
 // <node> is a video node's device path or its index in the camera's description; numbers take 0x for
 // hexadecimal.
