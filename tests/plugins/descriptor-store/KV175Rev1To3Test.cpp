@@ -132,7 +132,7 @@ std::vector<std::size_t> differingPositions(const Commands& first, const Command
     return positions;
 }
 
-struct DepthFacts
+struct KV175DepthFacts
 {
     uint32_t revision;
     std::size_t commands;
@@ -149,7 +149,7 @@ struct DepthFacts
 TEST_F(KV175Depth, CountsNamesAndIdentity)
 {
     // clang-format off
-    const DepthFacts cases[] = {
+    const KV175DepthFacts cases[] = {
             {1, 311, 0x0, 0xC8, 0, FOURCC_I8IQ,
              {"DEFF4FR25CM0S1D0A1", "DEFF4FR30CM0S1D0A1"},
              {0x0102, 0x0101}, {131, 131}, 46},
@@ -163,7 +163,7 @@ TEST_F(KV175Depth, CountsNamesAndIdentity)
              {0x0F01, 0x0F02, 0x0F03, 0x0F04, 0x0102, 0x0101, 0x0103, 0x0104}, {243, 243, 243, 243, 231, 231, 231, 231}, 0},
     };
     // clang-format on
-    for (const DepthFacts& facts : cases) {
+    for (const KV175DepthFacts& facts : cases) {
         SCOPED_TRACE("revision " + std::to_string(facts.revision));
         select(facts.revision);
         EXPECT_EQ(store.getModel(), 10);
