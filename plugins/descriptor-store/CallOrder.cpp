@@ -10,7 +10,9 @@
 #include "plugins/descriptor-store/tables/placeholders.h"
 #include "plugins/descriptor-store/tables/stereo-lr.h"
 
+#include <algorithm>
 #include <array>
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 
@@ -231,26 +233,38 @@ consteval bool atMostOneDefault(const NodeRow& row)
     return defaults <= 1;
 }
 
-consteval bool sameKey(const NodeIdentity& first, const NodeIdentity& second)
+// What no two rows may share.
+struct RowKey
 {
-    return first.vendorId == second.vendorId && first.productId == second.productId &&
-           first.revision == second.revision && first.interface == second.interface;
-}
+    uint32_t vendorId = 0;
+    uint32_t productId = 0;
+    uint32_t revision = 0;
+    uint32_t interface = 0;
 
+    constexpr auto operator<=>(const RowKey&) const = default;
+};
+
+// Repeats are found in sorted copies, side by side: comparing every pair of positions runs past the
+// compilers' step limits on compile-time evaluation.
 consteval bool tableIsSound()
 {
+    std::array<std::string_view, table.size()> names{};
+    std::array<RowKey, table.size()> keys{};
+    std::size_t keyCount = 0;
     for (std::size_t i = 0; i < table.size(); ++i) {
         const CallOrderEntry& entry = table[i];
-        for (std::size_t j = i + 1; j < table.size(); ++j) {
-            if (entry.builder == table[j].builder)
-                return false;
-            if (entry.row && table[j].row && sameKey(*factsOf(*entry.row).node, *factsOf(*table[j].row).node))
-                return false;
-        }
-        if (entry.row && (!nameFitsRow(entry.builder, *entry.row) || !atMostOneDefault(*entry.row)))
+        names[i] = entry.builder;
+        if (!entry.row)
+            continue;
+        if (!nameFitsRow(entry.builder, *entry.row) || !atMostOneDefault(*entry.row))
             return false;
+        const NodeIdentity& node = *factsOf(*entry.row).node;
+        keys[keyCount++] = {node.vendorId, node.productId, node.revision, node.interface};
     }
-    return true;
+    std::sort(names.begin(), names.end());
+    std::sort(keys.begin(), keys.begin() + keyCount);
+    return std::adjacent_find(names.begin(), names.end()) == names.end() &&
+           std::adjacent_find(keys.begin(), keys.begin() + keyCount) == keys.begin() + keyCount;
 }
 
 static_assert(
