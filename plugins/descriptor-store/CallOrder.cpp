@@ -241,12 +241,17 @@ consteval bool sameKey(const NodeIdentity& first, const NodeIdentity& second)
 
 consteval bool tableIsSound()
 {
+    // Each row's identity is looked up once: visiting the rows for every pair exceeds clang's constexpr
+    // step limit once most positions have their rows.
+    std::array<const NodeIdentity*, table.size()> nodes{};
+    for (std::size_t i = 0; i < table.size(); ++i)
+        nodes[i] = table[i].row ? factsOf(*table[i].row).node : nullptr;
     for (std::size_t i = 0; i < table.size(); ++i) {
         const CallOrderEntry& entry = table[i];
         for (std::size_t j = i + 1; j < table.size(); ++j) {
             if (entry.builder == table[j].builder)
                 return false;
-            if (entry.row && table[j].row && sameKey(*factsOf(*entry.row).node, *factsOf(*table[j].row).node))
+            if (nodes[i] && nodes[j] && sameKey(*nodes[i], *nodes[j]))
                 return false;
         }
         if (entry.row && (!nameFitsRow(entry.builder, *entry.row) || !atMostOneDefault(*entry.row)))
