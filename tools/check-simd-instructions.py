@@ -32,7 +32,9 @@ pshufd pshufhw pshuflw pextrw pinsrw
 for predicate in "eq lt le unord neq nlt nle ord".split():
     for suffix in ("ps", "ss", "pd", "sd"):
         SSE2.add("cmp" + predicate + suffix)
-SSSE3 = SSE2 | set("""
+# SSE3 comes with every SSSE3 processor.
+SSE3 = SSE2 | set("addsubps addsubpd haddps haddpd hsubps hsubpd movsldup movshdup movddup lddqu".split())
+SSSE3 = SSE3 | set("""
 pshufb pabsb pabsw pabsd palignr phaddw phaddd phaddsw phsubw phsubd phsubsw pmaddubsw pmulhrsw psignb psignw
 psignd""".split())
 SSE41 = SSSE3 | set("""
@@ -45,7 +47,9 @@ AVX = {"v" + name for name in SSE41} | set("""
 vbroadcastss vbroadcastsd vbroadcastf128 vinsertf128 vextractf128 vperm2f128 vpermilps vpermilpd vzeroupper
 vzeroall vmaskmovps vmaskmovpd vtestps vtestpd vblendvps vblendvpd vmovntps""".split())
 for predicate in ("eq", "lt", "le", "unord", "neq", "nlt", "nle", "ord", "ge", "gt", "eq_oq", "lt_oq",
-                  "le_oq", "ge_oq", "gt_oq", "unord_q", "neq_uq", "nge", "ngt"):
+                  "le_oq", "ge_oq", "gt_oq", "unord_q", "neq_uq", "nge", "ngt", "eq_uq", "false", "neq_oq",
+                  "true", "eq_os", "unord_s", "neq_us", "nlt_uq", "nle_uq", "ord_s", "eq_us", "nge_uq",
+                  "ngt_uq", "false_os", "neq_os", "true_us"):
     for suffix in ("ps", "ss", "pd", "sd"):
         AVX.add("vcmp" + predicate + suffix)
 # 256-bit forms of these are AVX itself; every other "vp" instruction on ymm registers is AVX2.

@@ -7,6 +7,9 @@
 #include "plugins/descriptor-store/tables/kv170-early.h"
 #include "plugins/descriptor-store/tables/kv170-late.h"
 #include "plugins/descriptor-store/tables/kv175-r1-r3.h"
+#include "plugins/descriptor-store/tables/kv290a-1005.h"
+#include "plugins/descriptor-store/tables/kv290a-1006.h"
+#include "plugins/descriptor-store/tables/kv290a-1500.h"
 #include "plugins/descriptor-store/tables/placeholders.h"
 #include "plugins/descriptor-store/tables/stereo-lr.h"
 
@@ -161,9 +164,9 @@ constexpr std::array<CallOrderEntry, 124> table{{
     // 113-117: the KV290A
     absent("createKV290ADepthNodeDescriptorRev5"),
     absent("createKV290ADepthNodeDescriptorRev6"),
-    absent("createKV290ADepthNodeDescriptorRev1005"),
-    absent("createKV290ADepthNodeDescriptorRev1006"),
-    absent("createKV290ADepthNodeDescriptorRev1500"),
+    called("createKV290ADepthNodeDescriptorRev1005", Tables::KV290A1005::depth1005),
+    called("createKV290ADepthNodeDescriptorRev1006", Tables::KV290A1006::depth1006),
+    called("createKV290ADepthNodeDescriptorRev1500", Tables::KV290A1500::depth1500),
     // 118-122: the KV290B and the KV295
     absent("createKV290BDepthNodeDescriptorRev5"),
     absent("createKV290BDepthNodeDescriptorRev6"),
