@@ -31,8 +31,8 @@ ErrorCode checkModes(TICDKParameterInterpreter& interpreter, const ParameterValu
     const auto illumination = values.find(PARAMETER_TYPE_ILLUMINATION_MODE);
     if (mixing == values.end() || illumination == values.end())
         return ERROR_CODE_OK;
-    const auto* mixingMode = dynamic_cast<const ParameterValueImpl<int>*>(mixing->second.get());
-    const auto* illuminationMode = dynamic_cast<const ParameterValueImpl<int>*>(illumination->second.get());
+    const auto* mixingMode = typedValue<int>(mixing->second.get());
+    const auto* illuminationMode = typedValue<int>(illumination->second.get());
     const int m = mixingMode ? mixingMode->getValue() : -1;
     const int i = illuminationMode ? illuminationMode->getValue() : -1;
     if (((m == 2 || m == 3) && i == 1) || (m == 0 && i == 0))

@@ -28,13 +28,10 @@ using ParameterArgument = std::conditional_t<std::is_same_v<T, RegionOfInterestI
 
 // One sensor parameter. It keeps no value: every read goes to the sensor through the RegisterAccess it is
 // handed. Objects are owned by the interpreter's parameter map and used on the interpreter's caller's thread.
+// Made only as a Parameter<T>, whose value type it records, so that the type code tells the typed form.
 class ParameterInternal
 {
 public:
-    ParameterInternal(ParameterType type, ParameterValueType valueType)
-        : m_type(type)
-        , m_valueType(valueType)
-    {}
     virtual ~ParameterInternal() = default;
     ParameterInternal(const ParameterInternal&) = delete;
     ParameterInternal& operator=(const ParameterInternal&) = delete;
@@ -46,6 +43,12 @@ public:
     // The admissible values into *range, or ERROR_CODE_NOT_SUPPORTED for a parameter without a range.
     virtual ErrorCode getRange(RegisterAccess* access,
                                Utils::SmartPtr<ParameterRangeBaseInternal>* range) const = 0;
+
+protected:
+    ParameterInternal(ParameterType type, ParameterValueType valueType)
+        : m_type(type)
+        , m_valueType(valueType)
+    {}
 
 private:
     const ParameterType m_type;

@@ -10,19 +10,23 @@
 
 namespace Kestravion {
 
+// Made only as a ParameterValueImpl, whose value type it records, so that the type code tells the typed
+// form.
 class ParameterValue
 {
 public:
-    ParameterValue(ParameterType type, ParameterValueType valueType)
-        : m_type(type)
-        , m_valueType(valueType)
-    {}
     virtual ~ParameterValue() = default;
     ParameterValue(const ParameterValue&) = delete;
     ParameterValue& operator=(const ParameterValue&) = delete;
 
     ParameterType getType() const { return m_type; }
     ParameterValueType getValueType() const { return m_valueType; }
+
+protected:
+    ParameterValue(ParameterType type, ParameterValueType valueType)
+        : m_type(type)
+        , m_valueType(valueType)
+    {}
 
 private:
     const ParameterType m_type;
@@ -31,7 +35,7 @@ private:
 
 // T is int, float, bool or RegionOfInterestInternal.
 template <typename T>
-class ParameterValueImpl : public ParameterValue
+class ParameterValueImpl final : public ParameterValue
 {
 public:
     ParameterValueImpl(ParameterType type, T value)
@@ -45,6 +49,21 @@ public:
 private:
     T m_value;
 };
+
+// The value in its typed form; null when it holds another type.
+template <typename T>
+ParameterValueImpl<T>* typedValue(ParameterValue* value)
+{
+    return value && value->getValueType() == s_valueTypeOf<T> ? static_cast<ParameterValueImpl<T>*>(value)
+                                                              : nullptr;
+}
+template <typename T>
+const ParameterValueImpl<T>* typedValue(const ParameterValue* value)
+{
+    return value && value->getValueType() == s_valueTypeOf<T>
+                   ? static_cast<const ParameterValueImpl<T>*>(value)
+                   : nullptr;
+}
 
 // One value per parameter; a later store under the same parameter replaces the earlier one.
 using ParameterValueMap = std::unordered_map<ParameterType, std::unique_ptr<ParameterValue>>;

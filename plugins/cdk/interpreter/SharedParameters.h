@@ -10,6 +10,7 @@
 #include "plugins/cdk/interpreter/TICDKParameterInterpreter.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 namespace Kestravion {
@@ -118,14 +119,10 @@ template <const SensorFields& fields>
 class MicroFrameNumberParameter : public TableParameter<int, PARAMETER_TYPE_MICRO_FRAME_NUMBER>
 {
 public:
+    // The parameter's own set decides what is written.
     ErrorCode write(RegisterAccess* access, int count) override
     {
-        // The parameter's own set decides what is written.
-        Utils::SmartPtr<ParameterRangeBaseInternal> range;
-        getRange(access, &range);
-        const std::vector<int> allowed =
-                static_cast<ParameterDiscreteSetInternal<int>*>(range.get())->getSupportedValues();
-        if (std::find(allowed.begin(), allowed.end(), count) == allowed.end())
+        if (std::find(s_counts.begin(), s_counts.end(), count) == s_counts.end())
             return ERROR_CODE_OUT_OF_RANGE;
         return access->interpreter->writeRegisterField(fields.microFrames, static_cast<uint32_t>(count));
     }
@@ -139,9 +136,12 @@ public:
     }
     ErrorCode getRange(RegisterAccess*, Utils::SmartPtr<ParameterRangeBaseInternal>* range) const override
     {
-        *range = makeIntSet({1, 2, 4, 8});
+        *range = makeIntSet({s_counts[0], s_counts[1], s_counts[2], s_counts[3]});
         return ERROR_CODE_OK;
     }
+
+private:
+    static constexpr std::array<int, 4> s_counts{1, 2, 4, 8};
 };
 
 // Milliseconds of integration in each micro-frame, as a share of the frame period.

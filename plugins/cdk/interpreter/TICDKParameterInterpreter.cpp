@@ -77,13 +77,13 @@ using TypedValue =
 template <typename Value, typename Call>
 ErrorCode withTypedValue(Value* value, Call call)
 {
-    if (auto* number = dynamic_cast<TypedValue<float, Value>*>(value))
+    if (auto* number = typedValue<float>(value))
         return call(number);
-    if (auto* integer = dynamic_cast<TypedValue<int, Value>*>(value))
+    if (auto* integer = typedValue<int>(value))
         return call(integer);
-    if (auto* flag = dynamic_cast<TypedValue<bool, Value>*>(value))
+    if (auto* flag = typedValue<bool>(value))
         return call(flag);
-    if (auto* area = dynamic_cast<TypedValue<RegionOfInterestInternal, Value>*>(value))
+    if (auto* area = typedValue<RegionOfInterestInternal>(value))
         return call(area);
     return ERROR_CODE_INVALID_ARGUMENT;
 }
@@ -114,7 +114,6 @@ TICDKParameterInterpreter::TICDKParameterInterpreter(const SensorDescription& se
 {
     m_access.interpreter = this;
     m_parameters.reserve(10);
-    m_registers.reserve(10);
 }
 
 TICDKParameterInterpreter::~TICDKParameterInterpreter() = default;
@@ -140,8 +139,11 @@ ErrorCode TICDKParameterInterpreter::initialize(void* context, RegisterCallback 
     }
     m_parameters = m_sensor.makeParameters();
     m_registers.clear();
-    for (const SubRegisterRow& row : m_sensor.registers)
-        m_registers.emplace(row.field, SubRegister(row));
+    for (const SubRegisterRow& row : m_sensor.registers) {
+        if (row.field >= m_registers.size())
+            m_registers.resize(row.field + 1);
+        m_registers[row.field] = SubRegister(row);
+    }
     return ERROR_CODE_OK;
 }
 
@@ -228,8 +230,9 @@ ErrorCode TICDKParameterInterpreter::getLastError(char* buffer, unsigned int* le
 
 const SubRegister* TICDKParameterInterpreter::findField(uint32_t field) const
 {
-    const auto entry = m_registers.find(field);
-    return entry == m_registers.end() ? nullptr : &entry->second;
+    if (field >= m_registers.size() || !m_registers[field])
+        return nullptr;
+    return &*m_registers[field];
 }
 
 ErrorCode TICDKParameterInterpreter::readRegister(const SubRegister& field, uint32_t* value)
@@ -295,7 +298,9 @@ Parameter<T>* TICDKParameterInterpreter::findParameter(ParameterType type, Error
         *result = ERROR_CODE_NOT_SUPPORTED;
         return nullptr;
     }
-    auto* parameter = dynamic_cast<Parameter<T>*>(entry->second.get());
+    ParameterInternal* untyped = entry->second.get();
+    auto* parameter =
+            untyped->getValueType() == s_valueTypeOf<T> ? static_cast<Parameter<T>*>(untyped) : nullptr;
     *result = parameter ? ERROR_CODE_OK : ERROR_CODE_INVALID_ARGUMENT;
     return parameter;
 }
@@ -432,7 +437,7 @@ ErrorCode TICDKParameterInterpreter::applySystemState(const unsigned char* data,
     }
     bool dealiasing = false;
     if (const auto entry = values.find(PARAMETER_TYPE_DEALIASING_ON); entry != values.end()) {
-        const auto* flag = dynamic_cast<const ParameterValueImpl<bool>*>(entry->second.get());
+        const auto* flag = typedValue<bool>(entry->second.get());
         dealiasing = flag && flag->getValue();
         m_subFrameCount = dealiasing ? 6 : 4;
     }
@@ -475,7 +480,7 @@ ErrorCode TICDKParameterInterpreter::readSystemState(unsigned char* data, unsign
         const auto entry = values.find(type);
         if (entry == values.end())
             continue;
-        if (auto* voltage = dynamic_cast<ParameterValueImpl<float>*>(entry->second.get()))
+        if (auto* voltage = typedValue<float>(entry->second.get()))
             voltage->setValue(s_unreadableVoltage);
     }
     for (const ParameterType type : {PARAMETER_TYPE_REGION_OF_INTEREST, PARAMETER_TYPE_MODULATION_FREQUENCY,

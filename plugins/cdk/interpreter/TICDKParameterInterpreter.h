@@ -15,8 +15,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace Kestravion {
 
@@ -111,7 +113,8 @@ private:
     const SensorDescription& m_sensor;
     RegisterAccess m_access;
     ParameterMap m_parameters;
-    std::unordered_map<uint32_t, SubRegister> m_registers;
+    // By field number: a lookup for every field transfer.
+    std::vector<std::optional<SubRegister>> m_registers;
     std::string m_lastError;
     HardwareVersionInternal m_hardwareVersion;
     int m_subFrameCount = 4;
