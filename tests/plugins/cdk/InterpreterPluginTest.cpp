@@ -221,6 +221,9 @@ TEST_P(InterpreterPlugin, RangesReachTheHost)
     EXPECT_EQ(rateRange->getMax(), 60.0f);
     EXPECT_FALSE(interpreter->getParameterRange(PARAMETER_TYPE_RANGE));
     EXPECT_EQ(interpreter->getUnitType(PARAMETER_TYPE_MODULATION_FREQUENCY), UNIT_TYPE_MEGAHERTZ);
+    // The region is written only with a system state; it reads back from the sensor's reset values.
+    EXPECT_THROW(interpreter->setRegionOfInterest({0, 0, 16, 16}), Plugin::IOPluginException);
+    EXPECT_EQ(interpreter->getRegionOfInterest(), (RegionOfInterestInternal{0, 0, 320, 240}));
     interpreter->dispose();
 }
 
