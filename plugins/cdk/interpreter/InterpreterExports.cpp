@@ -52,7 +52,9 @@ ErrorCode forward(void* instance, Call call)
         return call(*static_cast<TICDKParameterInterpreter*>(instance));
     } catch (const std::exception& failure) {
         Utils::writeLog(Utils::ZQ_LOG_ERROR, "parameter interpreter failed: %", failure.what());
-        static_cast<TICDKParameterInterpreter*>(instance)->setLastError(failure.what());
+        return ERROR_CODE_IO;
+    } catch (...) {
+        Utils::writeLog(Utils::ZQ_LOG_ERROR, "parameter interpreter failed: %", "unknown exception");
         return ERROR_CODE_IO;
     }
 }

@@ -188,7 +188,7 @@ protected:
     SensorHarness m_harness;
 };
 
-// The system-state record of Part form: entries of an id byte and the value.
+// A system-state record as a host builds it: entries of an id byte and the value.
 class StateRecord
 {
 public:
