@@ -47,3 +47,32 @@ function(kestravion_add_test_plugin name)
     kestravion_plugin_library(${name} ${ARGN})
     set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/test-plugins")
 endfunction()
+
+# The functions a parameter-interpreter library exports: the plug-in identification, then the interpreter's
+# plain functions (plugin-framework/ParameterInterpreterFunctions.h), createInstance among them.
+set(KESTRAVION_INTERPRETER_EXPORTS ${KESTRAVION_PLUGIN_EXPORTS}
+    destroyInstance initialize dispose getUnitType getAccessMode setRegionOfInterest getRegionOfInterest
+    getLastError readFloat writeFloat readInt writeInt readBool writeBool readSystemState writeSystemState
+    getParameterRange writeCalibration readCalibration getPhaseScaling)
+
+# kestravion_plugin_exports(<target> <export>...)
+# Gives a plug-in target its own version script, keeping exactly these exports, in place of the five of other
+# plug-ins.
+function(kestravion_plugin_exports name)
+    list(JOIN ARGN "; " globals)
+    set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}.map")
+    file(CONFIGURE OUTPUT "${script}" CONTENT "{\n    global: ${globals};\n    local: *;\n};\n")
+    get_target_property(options ${name} LINK_OPTIONS)
+    list(TRANSFORM options REPLACE "--version-script=.*$" "--version-script=${script}")
+    set_target_properties(${name} PROPERTIES
+        LINK_OPTIONS "${options}"
+        LINK_DEPENDS "${script}"
+        KESTRAVION_PLUGIN_EXPORTS "${ARGN}")
+endfunction()
+
+# kestravion_add_interpreter_plugin(<name> SOURCES <file>... [LIBRARIES <lib>...])
+# A product parameter-interpreter plug-in: as kestravion_add_plugin, exporting KESTRAVION_INTERPRETER_EXPORTS.
+function(kestravion_add_interpreter_plugin name)
+    kestravion_add_plugin(${name} ${ARGN})
+    kestravion_plugin_exports(${name} ${KESTRAVION_INTERPRETER_EXPORTS})
+endfunction()

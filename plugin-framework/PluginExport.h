@@ -71,9 +71,9 @@ void* newPluginInstance()
         return ::Kestravion::Core::newPluginInstance<Implementation>();                                      \
     }
 
-// Defines the five exports of a plug-in library holding Implementation, identified by guid, of kind implType.
-// Written once, at namespace scope, in one source file of the library.
-#define KESTRAVION_PLUGIN(Implementation, guid, implType)                                                    \
+// Defines the four identification exports of a plug-in library identified by guid, of kind implType: all a
+// library needs beside its own createInstance (a parameter interpreter's plain functions include one).
+#define KESTRAVION_PLUGIN_IDENTIFICATION(guid, implType)                                                     \
     KESTRAVION_PLUGIN_GUID_EXPORT(guid)                                                                      \
     KESTRAVION_PLUGIN_TYPE_EXPORT(implType)                                                                  \
     KESTRAVION_PLUGIN_VERSION_EXPORT(::Kestravion::Core::pluginVersion[0],                                   \
@@ -81,5 +81,10 @@ void* newPluginInstance()
                                      ::Kestravion::Core::pluginVersion[2])                                   \
     KESTRAVION_PLUGIN_SDK_VERSION_EXPORT(                                                                    \
             ::Kestravion::Core::pluginSDKVersion[0], ::Kestravion::Core::pluginSDKVersion[1],                \
-            ::Kestravion::Core::pluginSDKVersion[2], ::Kestravion::Core::pluginSDKVersion[3])                \
+            ::Kestravion::Core::pluginSDKVersion[2], ::Kestravion::Core::pluginSDKVersion[3])
+
+// Defines the five exports of a plug-in library holding Implementation, identified by guid, of kind implType.
+// Written once, at namespace scope, in one source file of the library.
+#define KESTRAVION_PLUGIN(Implementation, guid, implType)                                                    \
+    KESTRAVION_PLUGIN_IDENTIFICATION(guid, implType)                                                         \
     KESTRAVION_PLUGIN_FACTORY_EXPORT(Implementation)
