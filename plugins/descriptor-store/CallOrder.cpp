@@ -238,18 +238,37 @@ consteval bool sameKey(const NodeIdentity& first, const NodeIdentity& second)
            first.revision == second.revision && first.interface == second.interface;
 }
 
+// A cheap fingerprint of a builder name, so that the pairwise check compares whole names only on a match.
+consteval uint64_t nameHash(std::string_view name)
+{
+    uint64_t hash = 14695981039346656037ULL;
+    for (const char character : name)
+        hash = (hash ^ static_cast<unsigned char>(character)) * 1099511628211ULL;
+    return hash;
+}
+
+// Each row's facts are taken once and the pairs compare plain words: the compiler's constant-evaluation
+// budget (clang's step limit) must hold the complete 124 positions.
 consteval bool tableIsSound()
 {
+    std::array<uint64_t, table.size()> hashes{};
+    std::array<const NodeIdentity*, table.size()> nodes{};
     for (std::size_t i = 0; i < table.size(); ++i) {
         const CallOrderEntry& entry = table[i];
+        hashes[i] = nameHash(entry.builder);
+        if (!entry.row)
+            continue;
+        if (!nameFitsRow(entry.builder, *entry.row) || !atMostOneDefault(*entry.row))
+            return false;
+        nodes[i] = factsOf(*entry.row).node;
+    }
+    for (std::size_t i = 0; i < table.size(); ++i) {
         for (std::size_t j = i + 1; j < table.size(); ++j) {
-            if (entry.builder == table[j].builder)
+            if (hashes[i] == hashes[j] && table[i].builder == table[j].builder)
                 return false;
-            if (entry.row && table[j].row && sameKey(*factsOf(*entry.row).node, *factsOf(*table[j].row).node))
+            if (nodes[i] && nodes[j] && sameKey(*nodes[i], *nodes[j]))
                 return false;
         }
-        if (entry.row && (!nameFitsRow(entry.builder, *entry.row) || !atMostOneDefault(*entry.row)))
-            return false;
     }
     return true;
 }
