@@ -7,9 +7,11 @@
 #include "plugins/descriptor-store/tables/kv170-early.h"
 #include "plugins/descriptor-store/tables/kv170-late.h"
 #include "plugins/descriptor-store/tables/kv175-r1-r3.h"
+#include "plugins/descriptor-store/tables/kv290.h"
 #include "plugins/descriptor-store/tables/kv290a-1005.h"
 #include "plugins/descriptor-store/tables/kv290a-1006.h"
 #include "plugins/descriptor-store/tables/kv290a-1500.h"
+#include "plugins/descriptor-store/tables/kv290a-r5-r6.h"
 #include "plugins/descriptor-store/tables/placeholders.h"
 #include "plugins/descriptor-store/tables/stereo-lr.h"
 
@@ -157,13 +159,13 @@ constexpr std::array<CallOrderEntry, 124> table{{
     called("createKV160DepthNodeDescriptorRev2200", Tables::KV160::depth2200),
     called("createKV160AudioNodeDescriptorRev2200", Tables::KV160::audio2200),
     // 109-112: the KV290 on FX2 boards and over USB
-    absent("createKV290DepthNodeDescriptorRev2"),
-    absent("createKV290DepthNodeDescriptorRev3"),
-    absent("createKV290DepthNodeDescriptorRev4"),
-    absent("createKV290DepthNodeDescriptorRev5"),
+    called("createKV290DepthNodeDescriptorRev2", Tables::KV290::boardDepth2),
+    called("createKV290DepthNodeDescriptorRev3", Tables::KV290::boardDepth3),
+    called("createKV290DepthNodeDescriptorRev4", Tables::KV290::boardDepth4),
+    called("createKV290DepthNodeDescriptorRev5", Tables::KV290::cameraDepth5),
     // 113-117: the KV290A
-    absent("createKV290ADepthNodeDescriptorRev5"),
-    absent("createKV290ADepthNodeDescriptorRev6"),
+    called("createKV290ADepthNodeDescriptorRev5", Tables::KV290A::depth5),
+    called("createKV290ADepthNodeDescriptorRev6", Tables::KV290A::depth6),
     called("createKV290ADepthNodeDescriptorRev1005", Tables::KV290A1005::depth1005),
     called("createKV290ADepthNodeDescriptorRev1006", Tables::KV290A1006::depth1006),
     called("createKV290ADepthNodeDescriptorRev1500", Tables::KV290A1500::depth1500),
