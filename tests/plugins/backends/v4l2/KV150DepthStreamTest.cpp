@@ -1,14 +1,16 @@
-// The KV150's depth stream end to end below the core: its node found among the emulated camera's video
-// devices, opened through the back end its descriptor names inside a real video device proxy, set up by the
-// VC0345 chip class with the descriptor's pre-common list, and 60 frames read at the DVP frame format.
+// The KV150's depth stream end to end below the core: its node found by the udev enumerator with the product
+// descriptors, opened through the back end its descriptor names inside a real video device proxy, set up by
+// the VC0345 chip class with the descriptor's pre-common list, and 60 frames read at the DVP frame format.
 #include "device-io/chips/RegisterMaps.h"
 #include "device-io/chips/VC0345Impl.h"
 #include "plugins/backends/v4l2/V4l2BackendTest.h"
+#include "plugins/enumerators/udev/EnumeratorUnderTest.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <dirent.h>
+#include <algorithm>
+#include <cstdlib>
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,53 +18,19 @@
 namespace Kestravion::Test {
 namespace {
 
-// The text of a sysfs attribute without its line end; empty when it cannot be read.
-std::string attribute(const std::string& path)
-{
-    std::string text;
-    if (FILE* file = std::fopen(path.c_str(), "r")) {
-        char line[64] = {};
-        if (std::fgets(line, sizeof line, file))
-            text = line;
-        std::fclose(file);
-    }
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-        text.pop_back();
-    return text;
-}
-
-// The device node of the video function on interface of the USB device vendor:product, from the
-// video4linux devices of sysfs (the emulated camera's testbed); empty when there is none.
-std::string findVideoNode(const std::string& vendor, const std::string& product, const std::string& interface)
-{
-    const std::string folder = "/sys/class/video4linux";
-    DIR* directory = opendir(folder.c_str());
-    if (!directory)
-        return {};
-    std::string found;
-    while (const dirent* entry = readdir(directory)) {
-        const std::string name = entry->d_name;
-        if (name.rfind("video", 0) != 0)
-            continue;
-        // A video device sits in its USB interface, which sits in its USB device.
-        const std::string node = folder + "/" + name;
-        if (attribute(node + "/../bInterfaceNumber") == interface &&
-            attribute(node + "/../../idVendor") == vendor &&
-            attribute(node + "/../../idProduct") == product) {
-            found = "/dev/" + name;
-            break;
-        }
-    }
-    closedir(directory);
-    return found;
-}
-
 using KV150DepthStreamTest = V4l2BackendTest;
 
 // Paced frames: one second of the camera's 60 a second.
 TEST_F(KV150DepthStreamTest, SixtyFramesAtTheDvpFormatStepInSixtiethsOfASecond)
 {
-    const std::string path = findVideoNode("6d1a", "0a11", "00");
+    EnumeratorUnderTest enumerator;
+    enumerator.initialize();
+    const std::list<Core::NodeEvent*> found = enumerator.enumerate();
+    const auto depth = std::find_if(found.begin(), found.end(), [](const Core::NodeEvent* event) {
+        return event->hardwareIds == kv150Depth && event->nodeType == 1;
+    });
+    ASSERT_NE(depth, found.end()) << "the enumerator found no KV150 depth function";
+    const std::string path = (*depth)->devicePath;
     ASSERT_EQ(path, depthNode);
 
     Core::DescriptorStore store;
