@@ -24,7 +24,7 @@ using KV150DepthStreamTest = V4l2BackendTest;
 TEST_F(KV150DepthStreamTest, SixtyFramesAtTheDvpFormatStepInSixtiethsOfASecond)
 {
     EnumeratorUnderTest enumerator;
-    enumerator.initialize();
+    ASSERT_NO_FATAL_FAILURE(enumerator.initialize());
     const std::list<Core::NodeEvent*> found = enumerator.enumerate();
     const auto depth = std::find_if(found.begin(), found.end(), [](const Core::NodeEvent* event) {
         return event->hardwareIds == kv150Depth && event->nodeType == 1;

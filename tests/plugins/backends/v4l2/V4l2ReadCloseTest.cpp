@@ -1,6 +1,7 @@
 // A frame read on the streaming thread and a close on the I/O request thread at once, on the emulated KV150:
 // the close wakes the read and waits for it before it unmaps the buffers.
 #include "plugins/backends/v4l2/V4l2BackendTest.h"
+#include "support/Eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -52,9 +53,9 @@ TEST_F(V4l2ReadCloseTest, ReadsBesideRepeatedReleasesOfTheBuffers)
     ASSERT_EQ(rigCommand("unpaced on"), "ok");
     device.enableStreaming(depthConfiguration(FRAME_FORMAT_KV150, 60));
     std::atomic<bool> stop{false};
+    std::atomic<int> frames{0};
     auto reader = std::async(std::launch::async, [&] {
         std::vector<unsigned char> frame(320 * 120 * 4);
-        int frames = 0;
         while (!stop) {
             long long stamp = 0;
             int bytes = 0;
@@ -64,14 +65,17 @@ TEST_F(V4l2ReadCloseTest, ReadsBesideRepeatedReleasesOfTheBuffers)
             EXPECT_LE(result, 1);
             frames += result == 1 ? 1 : 0;
         }
-        return frames;
     });
     for (int round = 0; round < 20; ++round) {
         device.disableStreaming(round % 2 == 0);
         device.enableStreaming(depthConfiguration(FRAME_FORMAT_KV150, 60));
     }
+    // The rounds may all pass before the reader's first frame on a loaded machine: the stream, running
+    // again, still delivers to it.
+    const int before = frames;
+    EXPECT_TRUE(eventually([&] { return frames > before; }));
     stop = true;
-    EXPECT_GT(reader.get(), 0);
+    reader.get();
 }
 
 } // namespace
