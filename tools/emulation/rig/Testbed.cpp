@@ -12,13 +12,16 @@
 #include <unistd.h>
 
 // umockdev's worker thread accepts the connections of udev monitors and reads the testbed's devices through
-// libudev while the testbed's owner adds devices and sends uevents; ThreadSanitizer, which sees neither
-// library's locks, takes what the two touch for races. So reports whose stacks pass through either library
-// are dropped, in every program that builds a testbed (the rig, tests with testbeds of their own).
+// libudev and GLib while the testbed's owner adds devices and sends uevents; ThreadSanitizer, which sees none
+// of these libraries' locks, takes what they touch for races. So reports whose stacks pass through umockdev,
+// its preload, libudev or GLib (which nothing of the product uses) are dropped, in every program that builds
+// a testbed (the rig, tests with testbeds of their own).
 extern "C" const char* __tsan_default_suppressions()
 {
-    return "race:libumockdev-preload.so\n"
-           "race:libudev.so\n";
+    return "race:libumockdev.so\n"
+           "race:libumockdev-preload.so\n"
+           "race:libudev.so\n"
+           "race:libglib-2.0.so\n";
 }
 
 namespace Kestravion::Emulation {
