@@ -4,6 +4,8 @@ include_guard(GLOBAL)
 option(KESTRAVION_WERROR "Treat compiler warnings as errors" OFF)
 option(KESTRAVION_BUILD_TESTS "Build the GoogleTest suites" ON)
 option(KESTRAVION_BUILD_BENCHMARKS "Build the Google Benchmark programs" ON)
+# A sanitizer tree has no use for benchmark programs, only for what the compiler says about their files.
+option(KESTRAVION_CHECK_BENCHMARKS "Compile the benchmarks' files for warnings and lock analysis only, unlinked" OFF)
 option(KESTRAVION_FUZZ "Build the libFuzzer targets too (clang only); adds coverage hooks to every target" OFF)
 set(KESTRAVION_SANITIZE "" CACHE STRING "Sanitizers for every target, e.g. address,undefined or thread")
 option(KESTRAVION_UNITY "Compile the sources of each target in batches (unity build)" ON)
