@@ -12,6 +12,10 @@
 #include "plugins/descriptor-store/tables/kv290a-1006.h"
 #include "plugins/descriptor-store/tables/kv290a-1500.h"
 #include "plugins/descriptor-store/tables/kv290a-r5-r6.h"
+#include "plugins/descriptor-store/tables/kv290b-1005.h"
+#include "plugins/descriptor-store/tables/kv290b-1006.h"
+#include "plugins/descriptor-store/tables/kv290b-r5-r6.h"
+#include "plugins/descriptor-store/tables/kv295.h"
 #include "plugins/descriptor-store/tables/placeholders.h"
 #include "plugins/descriptor-store/tables/stereo-lr.h"
 
@@ -170,11 +174,11 @@ constexpr std::array<CallOrderEntry, 124> table{{
     called("createKV290ADepthNodeDescriptorRev1006", Tables::KV290A1006::depth1006),
     called("createKV290ADepthNodeDescriptorRev1500", Tables::KV290A1500::depth1500),
     // 118-122: the KV290B and the KV295
-    absent("createKV290BDepthNodeDescriptorRev5"),
-    absent("createKV290BDepthNodeDescriptorRev6"),
-    absent("createKV290BDepthNodeDescriptorRev1005"),
-    absent("createKV290BDepthNodeDescriptorRev1006"),
-    absent("createKV295DepthNodeDescriptorRev5"),
+    called("createKV290BDepthNodeDescriptorRev5", Tables::KV290BR5R6::depth5),
+    called("createKV290BDepthNodeDescriptorRev6", Tables::KV290BR5R6::depth6),
+    called("createKV290BDepthNodeDescriptorRev1005", Tables::KV290B1005::depth1005),
+    called("createKV290BDepthNodeDescriptorRev1006", Tables::KV290B1006::depth1006),
+    called("createKV295DepthNodeDescriptorRev5", Tables::KV295::depth5),
     // 123: the CDK board
     called("createZQCDKDepthNodeDescriptorRev0", Tables::CDKBoard::depth0),
     // 124: placeholder
