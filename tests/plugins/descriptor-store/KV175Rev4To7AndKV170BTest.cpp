@@ -551,7 +551,7 @@ struct Lookup
 {
     uint32_t product;
     uint32_t asked;
-    // The revision of the descriptor chosen, or none of this descriptors.
+    // The revision of the descriptor chosen, or none of the KV175 revisions 4 to 7 and the KV170B.
     std::optional<uint32_t> chosen;
 };
 
