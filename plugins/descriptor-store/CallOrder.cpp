@@ -6,7 +6,9 @@
 #include "plugins/descriptor-store/tables/kv160.h"
 #include "plugins/descriptor-store/tables/kv170-early.h"
 #include "plugins/descriptor-store/tables/kv170-late.h"
+#include "plugins/descriptor-store/tables/kv170b.h"
 #include "plugins/descriptor-store/tables/kv175-r1-r3.h"
+#include "plugins/descriptor-store/tables/kv175-r4-r7.h"
 #include "plugins/descriptor-store/tables/kv290.h"
 #include "plugins/descriptor-store/tables/kv290a-1005.h"
 #include "plugins/descriptor-store/tables/kv290a-1006.h"
@@ -123,22 +125,22 @@ constexpr std::array<CallOrderEntry, 124> table{{
     called("createKV175DepthNodeDescriptorRev3", Tables::KV175R1R3::depth3),
     called("createKV175AudioNodeDescriptorRev3", Tables::KV175R1R3::audio3),
     // 74-85: the KV175, revisions 4 to 7
-    absent("createKV175ColorNodeDescriptorRev4"),
-    absent("createKV175DepthNodeDescriptorRev4"),
-    absent("createKV175AudioNodeDescriptorRev4"),
-    absent("createKV175ColorNodeDescriptorRev5"),
-    absent("createKV175DepthNodeDescriptorRev5"),
-    absent("createKV175AudioNodeDescriptorRev5"),
-    absent("createKV175ColorNodeDescriptorRev6"),
-    absent("createKV175DepthNodeDescriptorRev6"),
-    absent("createKV175AudioNodeDescriptorRev6"),
-    absent("createKV175ColorNodeDescriptorRev7"),
-    absent("createKV175DepthNodeDescriptorRev7"),
-    absent("createKV175AudioNodeDescriptorRev7"),
+    called("createKV175ColorNodeDescriptorRev4", Tables::KV175R4R7::color4),
+    called("createKV175DepthNodeDescriptorRev4", Tables::KV175R4R7::depth4),
+    called("createKV175AudioNodeDescriptorRev4", Tables::KV175R4R7::audio4),
+    called("createKV175ColorNodeDescriptorRev5", Tables::KV175R4R7::color5),
+    called("createKV175DepthNodeDescriptorRev5", Tables::KV175R4R7::depth5),
+    called("createKV175AudioNodeDescriptorRev5", Tables::KV175R4R7::audio5),
+    called("createKV175ColorNodeDescriptorRev6", Tables::KV175R4R7::color6),
+    called("createKV175DepthNodeDescriptorRev6", Tables::KV175R4R7::depth6),
+    called("createKV175AudioNodeDescriptorRev6", Tables::KV175R4R7::audio6),
+    called("createKV175ColorNodeDescriptorRev7", Tables::KV175R4R7::color7),
+    called("createKV175DepthNodeDescriptorRev7", Tables::KV175R4R7::depth7),
+    called("createKV175AudioNodeDescriptorRev7", Tables::KV175R4R7::audio7),
     // 86-88: the KV170B
-    absent("createKV170BColorNodeDescriptorRev3"),
-    absent("createKV170BDepthNodeDescriptorRev3"),
-    absent("createKV170BAudioNodeDescriptorRev3"),
+    called("createKV170BColorNodeDescriptorRev3", Tables::KV170B::color3),
+    called("createKV170BDepthNodeDescriptorRev3", Tables::KV170B::depth3),
+    called("createKV170BAudioNodeDescriptorRev3", Tables::KV170B::audio3),
     // 89-92: the StereoLR
     called("createStereoLRColorNodeDescriptorRev0", Tables::StereoLR::color0),
     called("createStereoLRDepthNodeDescriptorRev0", Tables::StereoLR::depth0),

@@ -12,6 +12,7 @@
 #include "plugin-framework/PluginException.h"
 #include "plugin-framework/UVCCommandRequest.h"
 #include "plugins/descriptor-store/CallOrder.h"
+#include "plugins/descriptor-store/StrobeFold.h"
 #include "rom/Configuration.h"
 
 #include <gmock/gmock.h>
@@ -39,27 +40,10 @@ constexpr uint32_t colorInterface = 0;
 constexpr uint32_t depthInterface = 1;
 constexpr uint32_t audioInterface = 3;
 
-struct Command
-{
-    int prefix;
-    uint32_t address;
-    uint32_t value;
-    friend bool operator==(const Command&, const Command&) = default;
-};
-
-using Commands = std::vector<Command>;
-
-Commands contents(const DescriptorStore::CommandList* list)
-{
-    Commands result;
-    if (!list)
-        return result;
-    for (const auto& command : *list) {
-        const auto& uvc = dynamic_cast<const IO::UVCCommandRequest&>(*command);
-        result.push_back({uvc.prefix, uvc.address, uvc.value});
-    }
-    return result;
-}
+using TableTest::Command;
+using TableTest::Commands;
+using TableTest::contents;
+using TableTest::StrobeFold;
 
 // The selected depth descriptor: its common lists and its configurations, which the store hands out as
 // clones with cloned commands.
@@ -92,25 +76,6 @@ protected:
 
     DescriptorStore store;
     std::vector<Utils::SmartPtr<DepthBaseConfiguration>> configurations;
-};
-
-// What sending the lists does to the cached strobe registers: prefix 4 sets bits, 5 clears them, each write
-// of a register recorded in order.
-struct StrobeFold
-{
-    std::map<uint32_t, uint32_t> words;
-    std::map<uint32_t, std::vector<uint32_t>> writes;
-
-    void send(const Commands& commands)
-    {
-        for (const Command& command : commands) {
-            if (command.prefix != 4 && command.prefix != 5)
-                continue;
-            uint32_t& word = words[command.address];
-            word = command.prefix == 4 ? word | (command.value & 0xFFFF) : word & ~(command.value & 0xFFFF);
-            writes[command.address].push_back(word);
-        }
-    }
 };
 
 std::map<int, std::size_t> countByPrefix(const Commands& commands)
