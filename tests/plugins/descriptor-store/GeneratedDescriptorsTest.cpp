@@ -83,6 +83,16 @@ protected:
     ProfilesOutput output;
 };
 
+// Every table has landed: the store makes a node descriptor at each of the 124 call-order positions, in their
+// order, and all 38 device descriptors.
+TEST_F(GeneratedDescriptors, EveryPositionHasItsDescriptorAndEveryDeviceItsRow)
+{
+    ASSERT_EQ(output.nodes().size(), 124U);
+    EXPECT_EQ(output.devices().size(), 38U);
+    for (const Plugin::CallOrderEntry& entry : Plugin::callOrder())
+        EXPECT_TRUE(entry.row) << entry.builder;
+}
+
 TEST_F(GeneratedDescriptors, KV150DepthListSizes)
 {
     for (const char* builder : {kv150Depth709, kv150Depth708}) {
