@@ -1,6 +1,6 @@
-// Tests of the descriptor dump: its output for the KV150, StereoLR and placeholder descriptors and the device
-// table against expected files written from the descriptor tables by hand, and the choices and refusals of
-// its command line.
+// Tests of the descriptor dump: its output for every family's descriptors and for the device table against
+// the expected files in expected/, each written from the descriptions by a reader who did not write the rows,
+// and the choices and refusals of its command line.
 #include "tools/descriptor-dump/DumpSelection.h"
 
 #include <gtest/gtest.h>
