@@ -137,8 +137,8 @@ int KV170v2ColorImpl::startAttempt(IO::VideoDeviceProxy& proxy, const Configurat
 {
     enableWithRetries([&] { proxy.enableStreaming(configuration, controls); },
                       [&] { proxy.disableStreaming(true); });
-    // Shutter priority alone does not take the exposure value on these cameras: it is set again, through
-    // Auto, after every read.
+    // In shutter priority the exposure value is written again after every read, by way of Auto, so that the
+    // camera applies it while its stream starts.
     const bool repeatExposure = autoExposure && controls.exposureAuto == exposureShutterPriority;
     int result = 0;
     for (int read = 0; read < readsPerAttempt && result == 0; ++read) {
