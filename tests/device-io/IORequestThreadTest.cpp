@@ -96,7 +96,7 @@ TEST_F(IORequestThreadTest, EveryRequestTypeReachesItsSlot)
             {IO::RequestType_ENABLE_COLOR,
              [&](auto v, auto) { return Utils::makeCounted<IO::enableColorRequest>(v, color, controls); },
              BackendOperation::EnableColorStreaming,
-             "configuration " + color->getName() + " brightness 7 gain 3"},
+             "configuration " + color->getName() + " brightness 7 gain 3 exposure 0 mode 2"},
             {IO::RequestType_ENABLE_AUDIO,
              [&](auto, auto a) { return Utils::makeCounted<IO::enableAudioRequest>(a, sound, 0.5F, true); },
              BackendOperation::EnableAudioStreaming, "configuration AUCH2BPS16SR48000 level 0.5 mute true"},

@@ -237,7 +237,8 @@ TEST_F(KitNodes, TheColourAndAudioNodesStreamThroughTheirProxies)
     controls.brightness = 77;
     colour().startStreaming(colourConfigurations[3], controls);
     EXPECT_EQ(argumentsOf(BackendOperation::EnableColorStreaming),
-              "configuration " + colourConfigurations[3]->getName() + " brightness 77 gain 0");
+              "configuration " + colourConfigurations[3]->getName() +
+                      " brightness 77 gain 0 exposure 156 mode 3");
 
     const Core::AudioNodeInterface::ConfigurationPtr sound = audio().getDefaultConfiguration();
     ASSERT_TRUE(sound);

@@ -42,11 +42,12 @@ public:
             requested += range.requested ? '1' : '0';
         const auto script = m_operations.begin(Op::GetCameraControlRanges, request, "requested " + requested);
         for (CameraControlRange& range : request->ranges().ranges) {
-            if (!range.requested)
+            if (!range.requested && !script.everyRecord)
                 continue;
+            const bool requested = range.requested;
             const bool autoRequested = range.autoRequested;
             range = script.range;
-            range.requested = true;
+            range.requested = requested;
             range.autoRequested = autoRequested;
         }
         m_operations.finish(Op::GetCameraControlRanges, script);
@@ -72,9 +73,10 @@ public:
     void enableStreaming(IO::enableColorRequest* request) override
     {
         plain(Op::EnableColorStreaming,
-              Utils::Format("configuration % brightness % gain %") %
+              Utils::Format("configuration % brightness % gain % exposure % mode %") %
                       configurationName(request->configuration().get()) % request->controls().brightness %
-                      request->controls().gain,
+                      request->controls().gain % request->controls().exposure %
+                      request->controls().exposureAuto,
               request);
         m_frames.start(request->configuration() ? request->configuration()->getFramerate() : 0);
     }

@@ -6,6 +6,7 @@
 #include "foundation/Mutex.h"
 #include "support/Eventually.h"
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <stdexcept>
@@ -174,7 +175,12 @@ bool ScriptedOperations::scripted(BackendOperation operation) const
 OperationScript ScriptedOperations::begin(BackendOperation operation, IO::deviceRequest* request,
                                           std::string arguments)
 {
-    const OperationScript script = BackendScript::get(m_kind, operation).value_or(OperationScript{});
+    OperationScript script = BackendScript::get(m_kind, operation).value_or(OperationScript{});
+    const std::size_t earlier = Backends::calls(m_kind, operation).size();
+    if (earlier > 0 && !script.following.empty()) {
+        const std::size_t index = std::min(earlier, script.following.size()) - 1;
+        script = OperationScript(script.following[index]);
+    }
     Backends::note(m_kind, m_serial, operation, std::move(arguments));
     const bool cancellable = request && script.cancellation != Cancellation::None;
     if (cancellable) {

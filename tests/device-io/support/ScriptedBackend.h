@@ -152,6 +152,13 @@ struct OperationScript
         message = std::move(text);
         return *this;
     }
+    // The script of the next call: the nth call of the operation after the first (counted in the record
+    // since it was last cleared) follows the nth script given here, and every later call the last one.
+    OperationScript& then(OperationScript next)
+    {
+        following.push_back(std::move(next));
+        return *this;
+    }
     // The value a node operation returns (the test camera kit's node plug-ins, tests/kit/CameraKit.h).
     template <typename Value>
     OperationScript& answers(Value value)
@@ -189,8 +196,10 @@ struct OperationScript
     int32_t available = 0;
     // Recv, ReadControlTransfer: written from the start of the request's buffer, as many as fit.
     std::vector<unsigned char> bytes;
-    // GetCameraControlRanges: written into every requested record, keeping its requested flags.
+    // GetCameraControlRanges: written into every requested record, keeping its requested flags; with
+    // everyRecord also into the records not requested, as a device that reports more than it is asked.
     CameraControlRange range;
+    bool everyRecord = false;
     // GetConfigurations: appended, in this order, each made by the plug-in.
     std::vector<ColorConfigurationValues> configurations;
     // GetDefaultConfiguration: set on the request's configuration.
@@ -204,6 +213,8 @@ struct OperationScript
     bool supportsPayloadSize = true;
     // A node operation's result (see answers); empty for its default answer.
     std::any answer;
+    // The scripts of the later calls (see then).
+    std::vector<OperationScript> following;
 };
 
 // Step 4 alone: throws the scripted failure, if any.
