@@ -6,6 +6,7 @@
 #include "foundation/ThreadBase.h"
 #include "foundation/ZQLogger.h"
 #include "plugin-framework/PluginException.h"
+#include "plugins/common/UdevAttributes.h"
 
 #include <exception>
 #include <fcntl.h>
@@ -217,14 +218,19 @@ void UdevEnumeratorBase::deviceArrived(udev_device* device)
     post(std::move(copy));
 }
 
+bool UdevEnumeratorBase::removedWith(const Core::NodeEvent& known, const std::string& key) const
+{
+    return known.parentPath == key;
+}
+
 void UdevEnumeratorBase::deviceRemoved(const char* key)
 {
-    // Removing a USB device removes every function below it; a function node alone matches nothing.
+    const std::string removedKey = key;
     std::vector<std::unique_ptr<Core::NodeEvent>> removed;
     {
         Utils::Threading::AutoLock lock(m_listMutex);
         for (auto known = m_known.begin(); known != m_known.end();) {
-            if ((*known)->parentPath == key && (*known)->getCode() != Core::CORE_EVENT_NODE_REMOVED) {
+            if (removedWith(**known, removedKey) && (*known)->getCode() != Core::CORE_EVENT_NODE_REMOVED) {
                 removed.push_back(std::move(*known));
                 known = m_known.erase(known);
             } else {
@@ -236,6 +242,21 @@ void UdevEnumeratorBase::deviceRemoved(const char* key)
         event->setCode(Core::CORE_EVENT_NODE_REMOVED);
         post(std::make_unique<Core::NodeEvent>(*event));
     }
+}
+
+void UdevEnumeratorBase::readUsbDevice(udev_device* usb, Core::NodeEvent& event)
+{
+    const auto attribute = [usb](const char* name) { return udev_device_get_sysattr_value(usb, name); };
+    UdevAttributes::parseUsbIds(attribute("idVendor"), attribute("idProduct"), attribute("bcdDevice"),
+                                event.hardwareIds);
+    if (const char* serial = attribute("serial"))
+        event.serialNumber = serial;
+    const auto number = [&](const char* name) -> uint8_t {
+        const char* text = attribute(name);
+        return text ? UdevAttributes::parseByte(text).value_or(0) : 0;
+    };
+    event.busNumber = number("busnum");
+    event.deviceNumber = number("devnum");
 }
 
 void UdevEnumeratorBase::post(std::unique_ptr<Core::ExternalEvent> event)

@@ -11,12 +11,14 @@
 #include <initializer_list>
 #include <list>
 #include <memory>
+#include <string>
 
 namespace Kestravion::Plugin {
 
 // A subclass says which udev devices are its functions (deviceKey, acceptsAdd) and builds their node
-// events (buildEvent); it sets up udev in its initialize through setUpUdev and may poll one descriptor of
-// its own (extraDescriptor) between the udev monitor and the pipe.
+// events (buildEvent), may widen what a removal takes away (removedWith); it sets up udev in its initialize
+// through setUpUdev and may poll one descriptor of its own (extraDescriptor) between the udev monitor and
+// the pipe.
 //
 // Known events are the node events reported as present and not yet removed; this object owns them. An
 // event handed out by enumerateDevices stays owned here (the caller must not delete it); every posted event
@@ -73,16 +75,25 @@ protected:
     void setUpUdev(std::initializer_list<const char*> scanned, std::initializer_list<const char*> monitored);
 
     // The text a device is known by (its device node or its sysfs path), or null when it has none and is
-    // no function: enumeration skips it, monitoring ignores it, a removal matches parent paths against it.
+    // no function: enumeration skips it, monitoring ignores it, a removal is matched by it (removedWith).
     virtual const char* deviceKey(udev_device* device) const = 0;
     // Whether an "add" of this device (which has a key) builds an event.
     virtual bool acceptsAdd(udev_device* device) const = 0;
     // The added event of the device, selected and filled, or null when it is no function with a
     // descriptor. May throw a plug-in exception (a file of the device that cannot be read).
     virtual std::unique_ptr<Core::NodeEvent> buildEvent(udev_device* device) = 0;
+    // Whether the removal of the device known by key removes this known event: by default when the event's
+    // parent path is the key, so removing a USB device removes its functions and a function node alone
+    // removes nothing. Called under the list mutex.
+    virtual bool removedWith(const Core::NodeEvent& known, const std::string& key) const;
     // A descriptor the loop also polls for reading, -1 for none, and its handler ("DeviceEnumerator").
     virtual int extraDescriptor() const { return -1; }
     virtual void extraDescriptorReadable() {}
+
+    // Reads the USB device's "idVendor" and "idProduct" ("%x"), "bcdDevice" ("%u"), "serial", "busnum" and
+    // "devnum" ("%hhu") into the event; a missing or refused text leaves its field as it was, except that
+    // the bus and device numbers are 0 then.
+    static void readUsbDevice(udev_device* usb, Core::NodeEvent& event);
 
     // Takes the queue's ownership of the event: a node event first discards the queued events that
     // MatchSourceFunc accepts.

@@ -24,11 +24,6 @@ constexpr const char* powerStatePath = "/sys/power/state";
 // One inotify record without a name.
 constexpr ssize_t powerRecordBytes = sizeof(inotify_event);
 
-const char* attribute(udev_device* device, const char* name)
-{
-    return udev_device_get_sysattr_value(device, name);
-}
-
 // The nearest USB device above the device, or null.
 udev_device* usbDeviceAbove(udev_device* device)
 {
@@ -113,10 +108,7 @@ std::unique_ptr<Core::NodeEvent> DefaultEnumeratorImpl::buildEvent(udev_device* 
             nodesPresent = false;
     }
 
-    UdevAttributes::parseUsbIds(attribute(usb, "idVendor"), attribute(usb, "idProduct"),
-                                attribute(usb, "bcdDevice"), event->hardwareIds);
-    if (const char* serial = attribute(usb, "serial"))
-        event->serialNumber = serial;
+    readUsbDevice(usb, *event);
 
     const char* subsystem = udev_device_get_subsystem(device);
     const char* sysPath = udev_device_get_syspath(device);
@@ -144,10 +136,6 @@ std::unique_ptr<Core::NodeEvent> DefaultEnumeratorImpl::buildEvent(udev_device* 
     if (event->maxParentLevel == 2)
         event->parentPath = upperNode;
     event->setCode(Core::CORE_EVENT_NODE_ADDED);
-    if (const char* text = attribute(usb, "busnum"))
-        event->busNumber = UdevAttributes::parseByte(text).value_or(0);
-    if (const char* text = attribute(usb, "devnum"))
-        event->deviceNumber = UdevAttributes::parseByte(text).value_or(0);
     return event;
 }
 

@@ -6,6 +6,7 @@
 #include "plugin-framework/DescriptorStoreInterface.h"
 #include "plugin-framework/PluginExport.h"
 #include "plugins/descriptor-store/DescriptorBuilders.h"
+#include "plugins/descriptor-store/plugins/test-rows/cdk-boards.h"
 #include "plugins/descriptor-store/plugins/test-rows/every-kind.h"
 
 namespace Kestravion::Test {
@@ -16,6 +17,11 @@ const Kestravion::Plugin::NodeRow testRows[] = {
         &TestRows::EveryKind::color,
         &TestRows::EveryKind::audio,
         &TestRows::EveryKind::placeholder,
+        // The board enumerator's.
+        &TestRows::CdkBoards::board,
+        &TestRows::CdkBoards::hubBoard,
+        &TestRows::CdkBoards::unflagged,
+        &TestRows::CdkBoards::colorBoard,
 };
 
 const Core::DeviceDescriptor::Fields testDevices[] = {

@@ -1,5 +1,5 @@
-// The udev enumerator plug-in as the device manager drives it: made by GUID, initialised with a queue and a
-// descriptor store, its events read back with bounded waits.
+// An enumerator plug-in (the udev one unless named) as the device manager drives it: made by GUID,
+// initialised with a queue and a descriptor store, its events read back with bounded waits.
 #pragma once
 
 #include "plugin-framework/DescriptorStore.h"
@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <list>
+#include <map>
 #include <memory>
+#include <string>
 
 namespace Kestravion::Test {
 
@@ -22,8 +24,9 @@ inline constexpr int enumeratorEventTimeoutMs = 10000;
 class EnumeratorUnderTest
 {
 public:
-    EnumeratorUnderTest()
-        : m_enumerator(Plugin::defaultEnumeratorGUID)
+    // The enumerator plug-in of that GUID (the board enumerator's tests name theirs).
+    explicit EnumeratorUnderTest(GUID guid = Plugin::defaultEnumeratorGUID)
+        : m_enumerator(guid)
     {}
     ~EnumeratorUnderTest()
     {
@@ -69,6 +72,15 @@ private:
     IO::EnumeratorInterface::EventQueue m_queue;
     Core::PluginImplPtr<IO::EnumeratorInterface> m_enumerator;
 };
+
+// Events by their device paths.
+inline std::map<std::string, const Core::NodeEvent*> byNode(const std::list<Core::NodeEvent*>& events)
+{
+    std::map<std::string, const Core::NodeEvent*> nodes;
+    for (const Core::NodeEvent* event : events)
+        nodes[event->devicePath] = event;
+    return nodes;
+}
 
 // The node event of an event, or null.
 inline const Core::NodeEvent* nodeEvent(const std::unique_ptr<Core::ExternalEvent>& event)

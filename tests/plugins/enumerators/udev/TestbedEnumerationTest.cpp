@@ -15,7 +15,6 @@
 #include <array>
 #include <cstdlib>
 #include <fstream>
-#include <map>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -130,14 +129,6 @@ private:
     std::optional<Emulation::Testbed> m_testbed;
     EnumeratorUnderTest m_enumerator;
 };
-
-std::map<std::string, const Core::NodeEvent*> byNode(const std::list<Core::NodeEvent*>& events)
-{
-    std::map<std::string, const Core::NodeEvent*> nodes;
-    for (const Core::NodeEvent* event : events)
-        nodes[event->devicePath] = event;
-    return nodes;
-}
 
 TEST_F(TestbedEnumeration, EachFunctionWithADescriptorIsReportedWithItsIdsAndParent)
 {
