@@ -1,7 +1,7 @@
 // Fuzz target: the FX2 back end's region expansion over arbitrary frame sizes, regions, FourCC fields,
 // transfer lengths and caller buffer sizes. A 24-byte header gives them; the rest is the transfer. Whatever
 // the refusal check lets through must stay inside the transfer and the caller's buffer (the sanitizers see
-// every byte past either), and the transfer size never wraps.
+// every byte past either), and the transfer size never wraps or comes out negative.
 #include "plugins/backends/fx2/Fx2FrameLayout.h"
 
 #include <cstddef>
@@ -13,8 +13,8 @@
 namespace {
 
 constexpr std::size_t headerBytes = 24;
-// Caller buffers up to 4 MiB: larger than a VGA frame of 4 bytes a pixel three times over.
-constexpr uint32_t destinationLimit = 4u << 20;
+// Caller buffers up to 1 MiB: more than a QVGA frame of 4 bytes a pixel three times over.
+constexpr uint32_t destinationLimit = 1u << 20;
 
 int32_t signed32(const uint8_t* bytes)
 {
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return wide ? signed32(data + offset) : static_cast<int32_t>(static_cast<int8_t>(data[offset])) * 4;
     };
     const RegionOfInterestInternal region{field(1), field(5), field(9), field(13)};
-    const Plugin::Fx2FrameGeometry geometry{unsigned16(data + 17) % 2048, unsigned16(data + 19) % 2048,
+    const Plugin::Fx2FrameGeometry geometry{unsigned16(data + 17), unsigned16(data + 19),
                                             static_cast<int8_t>(data[21])};
     const std::size_t destinationBytes =
             (static_cast<uint32_t>(unsigned16(data + 22)) * 64) % destinationLimit;
@@ -51,8 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const int64_t transfer =
             Plugin::fx2TransferBytes(region.width, region.height, fourCC, data[0] >> 4, data[0] & 4);
-    const int64_t bound = int64_t{INT32_MAX} * INT32_MAX * 128 * 3;
-    if (transfer > bound || transfer < -bound)
+    if (transfer < 0 || ((region.width <= 0 || region.height <= 0) && transfer != 0))
         std::abort();
 
     // Exactly sized copies, so that a read or write one byte past either is caught.

@@ -10,6 +10,9 @@ namespace {
 constexpr int64_t halfGroupUnits = 8;
 constexpr int64_t groupUnits = 16;
 constexpr int64_t groupBytes = 32;
+// Bounds that keep every product below in 64 bits: frame sides of 16 bits, a FourCC field of 8.
+constexpr int32_t largestFrameSide = 65535;
+constexpr int32_t largestThirdField = 255;
 
 int64_t rowUnits(const Fx2FrameGeometry& geometry)
 {
@@ -46,15 +49,22 @@ int fx2OutputMultiplier(int32_t outputFormat, bool outputFlag)
 int64_t fx2TransferBytes(int32_t width, int32_t height, const FourCC& fourCC, int32_t outputFormat,
                          bool outputFlag)
 {
-    return static_cast<int64_t>(width) * height * fx2BytesPerPixel(fourCC) *
-           fx2OutputMultiplier(outputFormat, outputFlag);
+    const int64_t bytesPerPixel = fx2BytesPerPixel(fourCC);
+    if (width <= 0 || height <= 0 || bytesPerPixel <= 0)
+        return 0;
+    const int64_t pixels = static_cast<int64_t>(width) * height;
+    // Past the maximum the exact size no longer matters, and the products below could wrap.
+    if (pixels > maxFx2TransferBytes)
+        return maxFx2TransferBytes + 1;
+    return pixels * bytesPerPixel * fx2OutputMultiplier(outputFormat, outputFlag);
 }
 
 const char* fx2RegionRefusal(const RegionOfInterestInternal& region, const Fx2FrameGeometry& geometry,
                              std::size_t sourceBytes, std::size_t destinationBytes)
 {
     if (region.x < 0 || region.y < 0 || region.width < 0 || region.height < 0 || geometry.frameWidth < 0 ||
-        geometry.frameHeight < 0 || geometry.fourCCThirdField < 0 ||
+        geometry.frameHeight < 0 || geometry.fourCCThirdField < 0 || geometry.frameWidth > largestFrameSide ||
+        geometry.frameHeight > largestFrameSide || geometry.fourCCThirdField > largestThirdField ||
         static_cast<int64_t>(region.x) + region.width > geometry.frameWidth ||
         static_cast<int64_t>(region.y) + region.height > geometry.frameHeight)
         return "the region lies outside the frame";
@@ -80,6 +90,8 @@ const char* fx2RegionRefusal(const RegionOfInterestInternal& region, const Fx2Fr
 void fx2ExpandRegion(const uint8_t* source, uint8_t* destination, std::size_t destinationBytes,
                      const RegionOfInterestInternal& region, const Fx2FrameGeometry& geometry)
 {
+    if (destinationBytes == 0)
+        return;
     std::memset(destination, 0, destinationBytes);
     const int64_t groups = region.width / 8;
     const int64_t rowLength = rowUnits(geometry);

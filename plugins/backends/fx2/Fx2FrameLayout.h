@@ -27,7 +27,8 @@ int fx2BytesPerPixel(const FourCC& fourCC);
 // 1 for output format 1, else 3 when its flag is set, else 2.
 int fx2OutputMultiplier(int32_t outputFormat, bool outputFlag);
 
-// width x height x bytes per pixel x multiplier, in 64 bits so that no product of board values wraps.
+// width x height x bytes per pixel x multiplier; 0 when a factor is 0 or below (two negative ones never make
+// a size), and some value above maxFx2TransferBytes for any size beyond it, so that no product wraps.
 int64_t fx2TransferBytes(int32_t width, int32_t height, const FourCC& fourCC, int32_t outputFormat,
                          bool outputFlag);
 

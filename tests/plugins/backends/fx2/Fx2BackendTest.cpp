@@ -1,34 +1,12 @@
 // The FX2 back end libFx2Backend made by its GUID inside a real video device proxy, under the camera rig,
 // whose testbed gives libusb its devices: the slots it leaves out, what it refuses before a board is open,
 // and a board looked for at an address where none is.
-#include "device-io/VideoDeviceProxy.h"
-#include "plugin-framework/DepthBaseConfiguration.h"
-#include "plugin-framework/ImplTypeRegistry.h"
-#include "plugin-framework/NodeEvent.h"
-#include "plugin-framework/PluginException.h"
-#include "tools/emulation/support/EmulatedCamera.h"
-
-#include <gtest/gtest.h>
+#include "tests/plugins/backends/fx2/Fx2BoardTest.h"
 
 #include <array>
-#include <memory>
-#include <string>
 
 namespace Kestravion::Test {
 namespace {
-
-constexpr GUID fx2GUID = findImplTypeRegistryEntry("FX2VIDEO_IMPL").guid;
-
-template <typename Call>
-std::string failureText(Call call)
-{
-    try {
-        call();
-    } catch (const Plugin::PluginException& failure) {
-        return failure.message();
-    }
-    return "no failure";
-}
 
 // The back end of a board at a bus and device number, closed and disposed at the end of each case.
 class Fx2BackendTest : public EmulatedCameraTest

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -42,8 +43,14 @@ TEST(Fx2TransferSize, BytesPerPixelAndMultiplierByFormat)
         EXPECT_EQ(fx2OutputMultiplier(c.format, c.flag), c.multiplier) << c.format << " " << c.flag;
         EXPECT_EQ(fx2TransferBytes(320, 240, i8iq, c.format, c.flag), 320 * 240 * 4 * c.multiplier);
     }
-    // Board values never wrap: a product beyond 32 bits stays exact, for the size check to refuse.
-    EXPECT_EQ(fx2TransferBytes(65536, 65536, i8iq, 0, true), int64_t{65536} * 65536 * 4 * 3);
+    // Sizes from descriptors and requests: beyond the maximum they stay beyond it, and a negative region or
+    // FourCC never makes a size.
+    EXPECT_GT(fx2TransferBytes(65536, 65536, i8iq, 0, true), maxFx2TransferBytes);
+    EXPECT_GT(fx2TransferBytes(INT32_MAX, INT32_MAX, FourCC{Core::FOURCC_PIQ, false, INT32_MAX}, 0, true),
+              maxFx2TransferBytes);
+    EXPECT_EQ(fx2TransferBytes(-320, -240, i8iq, 1, false), 0);
+    EXPECT_EQ(fx2TransferBytes(320, 240, FourCC{Core::FOURCC_PIQ, false, -2}, 1, false), 0);
+    EXPECT_EQ(fx2TransferBytes(320, 0, i8iq, 1, false), 0);
 }
 
 struct Expansion
