@@ -454,7 +454,8 @@ KESTRAVION_EXPORT int ioctl(int fd, unsigned long request, ...) noexcept
     }
     const std::shared_ptr<VideoFile> file = fileOf(fd);
     if (!file)
-        return real().ioctl(fd, request, argument);
+        return emulator ? usbfsPassedOn(request, real().ioctl(fd, request, argument))
+                        : real().ioctl(fd, request, argument);
     const int flags = real().fcntl(fd, F_GETFL);
     try {
         const int error = file->ioctl(request, argument, flags >= 0 && (flags & O_NONBLOCK));

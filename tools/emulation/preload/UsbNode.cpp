@@ -360,6 +360,13 @@ int openUsbNode(const ControlArea& control, const char* path, int flags, bool& h
     return -1;
 }
 
+int usbfsPassedOn(unsigned long request, int result)
+{
+    if (result < 0 && request == USBDEVFS_GETDRIVER && errno != ENODEV)
+        errno = ENODATA;
+    return result;
+}
+
 std::shared_ptr<UsbFile> usbFileOf(int fd)
 {
     const std::lock_guard lock(registryMutex);

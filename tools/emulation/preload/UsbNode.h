@@ -18,6 +18,9 @@ int openUsbNode(const ControlArea& control, const char* path, int flags, bool& h
 std::shared_ptr<UsbFile> usbFileOf(int fd);
 // Forgets fd (close); URBs still pending end with it.
 void forgetUsbFile(int fd);
+// The result of an ioctl that umockdev answered for a node of its own (a replayed capture): its handler
+// has no driver query, which the kernel answers with ENODATA when no driver is bound, as none is here.
+int usbfsPassedOn(unsigned long request, int result);
 
 // One open file of the node. Control and bulk OUT URBs complete when submitted (a control request the board
 // never answers stays pending until discarded), bulk IN URBs of the frame endpoint one frame period apart;
