@@ -159,18 +159,20 @@ int FX2BoardModel::bulkOut(uint8_t endpoint, const uint8_t* data, int length)
     return taken;
 }
 
-int FX2BoardModel::bulkIn(uint8_t endpoint, uint8_t* data, int length)
+int FX2BoardModel::bulkIn(uint8_t endpoint, uint8_t* data, int length, uint64_t completedMicros)
 {
     if (endpoint != (frameEndpoint & 0x7F) && endpoint != frameEndpoint)
         return -1;
     if (m_fault == Fault::ZeroLengthIn)
         return 0;
     const int sent = m_fault == Fault::ShortIn ? length / 2 : length;
-    // The frame number leads each frame; the rest is a pattern the number shifts.
+    // The frame number and the completion time lead each frame; the rest is a pattern the number shifts.
     const uint32_t frame = m_frames++;
     for (int i = 0; i < sent; ++i)
         data[i] = static_cast<uint8_t>(i + frame);
     std::memcpy(data, &frame, std::min<std::size_t>(sizeof frame, static_cast<std::size_t>(sent)));
+    if (static_cast<std::size_t>(sent) >= sizeof frame + sizeof completedMicros)
+        std::memcpy(data + sizeof frame, &completedMicros, sizeof completedMicros);
     return sent;
 }
 

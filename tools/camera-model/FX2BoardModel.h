@@ -51,8 +51,10 @@ public:
                 uint16_t length);
     // Bytes taken of a bulk OUT transfer.
     int bulkOut(uint8_t endpoint, const uint8_t* data, int length);
-    // Fills a bulk IN transfer with the next frame: the bytes sent, -1 for an endpoint that never sends.
-    int bulkIn(uint8_t endpoint, uint8_t* data, int length);
+    // Fills a bulk IN transfer with the next frame: the bytes sent, -1 for an endpoint that never sends. A
+    // frame begins with its number (4 bytes) and completedMicros (8 bytes, when it has room): the time the
+    // transfer completes, for a reader's hand-over latency.
+    int bulkIn(uint8_t endpoint, uint8_t* data, int length, uint64_t completedMicros = 0);
 
     uint64_t imageBytes() const { return m_imageBytes; }
     uint64_t imageHash() const { return m_imageHash; }

@@ -217,8 +217,11 @@ private:
             usbdevfs_urb* urb = it->urb;
             if (urb->type == USBDEVFS_URB_TYPE_BULK && (urb->endpoint & USB_DIR_IN)) {
                 const std::lock_guard lock(m_board.mutex);
-                const int sent = m_board.model.bulkIn(urb->endpoint, static_cast<uint8_t*>(urb->buffer),
-                                                      urb->buffer_length);
+                const auto completed = std::chrono::duration_cast<std::chrono::microseconds>(
+                        Clock::now().time_since_epoch());
+                const int sent =
+                        m_board.model.bulkIn(urb->endpoint, static_cast<uint8_t*>(urb->buffer),
+                                             urb->buffer_length, static_cast<uint64_t>(completed.count()));
                 urb->actual_length = std::max(sent, 0);
             }
             m_completed.push_back(urb);

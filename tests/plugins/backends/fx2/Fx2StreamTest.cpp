@@ -89,9 +89,11 @@ TEST_F(Fx2BoardTest, ARegionIsExpandedIntoTheFullFrame)
     ASSERT_EQ(readFrame(frame, bytes), 1);
     // The transfer is the region's: 16 x 2 pixels of 4 bytes.
     EXPECT_EQ(bytes, 16 * 2 * 4);
-    // Row 2 starts at byte 2 x 320 x 4; the region's first value is four values into it.
+    // Row 2 starts at byte 2 x 320 x 4; the region's first value (the frame number's low byte) is four values
+    // into it, and its seventh value (source byte 12, the pattern beyond the frame's header) went on to the
+    // next group: its third value, 36 bytes into the row.
     const std::size_t row2 = 2 * 320 * 4;
-    EXPECT_EQ(frame[row2 + 8 + 4], static_cast<uint8_t>(4 + frame[row2 + 8]));
+    EXPECT_EQ(frame[row2 + 36], static_cast<uint8_t>(12 + frame[row2 + 8]));
     EXPECT_EQ(frame[row2], 0);
     EXPECT_EQ(frame[row2 + 7], 0);
     EXPECT_EQ(frame[0], 0);
