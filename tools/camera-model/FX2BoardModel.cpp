@@ -150,6 +150,8 @@ int FX2BoardModel::bulkOut(uint8_t endpoint, const uint8_t* data, int length)
 {
     if (endpoint != imageEndpoint || length < 0)
         return -1;
+    if (m_fault == Fault::StalledBulkWrite)
+        return -2;
     const int taken = m_fault == Fault::ShortBulkWrite ? length / 2 : length;
     for (int i = 0; i < taken; ++i) {
         m_imageHash ^= data[i];

@@ -35,6 +35,8 @@ public:
         ZeroLengthIn = 3,
         // Bulk IN transfers complete with half the transfer.
         ShortIn = 4,
+        // Bulk OUT transfers never complete.
+        StalledBulkWrite = 5,
     };
 
     static constexpr uint16_t vendorId = 0x6D1A;
@@ -49,7 +51,7 @@ public:
     // bytes answered or taken, -1 for a stall, -2 for a request never answered.
     int control(uint8_t requestType, uint8_t request, uint16_t value, uint16_t index, uint8_t* data,
                 uint16_t length);
-    // Bytes taken of a bulk OUT transfer.
+    // Bytes taken of a bulk OUT transfer, -1 for a stall, -2 for a transfer never completed.
     int bulkOut(uint8_t endpoint, const uint8_t* data, int length);
     // Fills a bulk IN transfer with the next frame: the bytes sent, -1 for an endpoint that never sends. A
     // frame begins with its number (4 bytes) and completedMicros (8 bytes, when it has room): the time the

@@ -186,7 +186,9 @@ private:
             if ((urb->endpoint & USB_DIR_IN) == 0) {
                 const std::lock_guard lock(m_board.mutex);
                 const int taken = m_board.model.bulkOut(urb->endpoint, buffer, urb->buffer_length);
-                if (taken < 0)
+                if (taken == -2)
+                    pending.never = true;
+                else if (taken < 0)
                     urb->status = -EPIPE;
                 else
                     urb->actual_length = taken;
@@ -297,7 +299,7 @@ private:
                              : m_board.model.bulkOut(transfer.ep, static_cast<const uint8_t*>(transfer.data),
                                                      length);
         }
-        if (result < 0 && (transfer.ep & USB_DIR_IN)) {
+        if (result == -2 || (result < 0 && (transfer.ep & USB_DIR_IN))) {
             std::this_thread::sleep_for(timeoutOf(transfer.timeout));
             return -ETIMEDOUT;
         }

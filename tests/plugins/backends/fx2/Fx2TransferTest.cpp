@@ -66,6 +66,31 @@ TEST_F(Fx2BoardTest, AShortBulkWriteFailsAndReleasesInterfaceZero)
     EXPECT_TRUE(interfaceZeroReleased());
 }
 
+// A board that never takes a bulk write gives the I/O request thread back: the proxy's cancellation ends
+// the write at once (or its own deadline of 2 s and the length's time does), and the next request runs.
+TEST_F(Fx2BoardTest, AStalledBulkWriteEndsAndTheNextRequestRuns)
+{
+    const WarningLog log;
+    IO::VideoDeviceProxy& proxy = board();
+    setFault(Fault::StalledBulkWrite);
+    const std::vector<unsigned char> image(4096, 0x5A);
+    // The proxy's wait and the write's own deadline both end after about 2000 ms: either may come first.
+    const std::string failure =
+            failureText([&] { proxy.write(CameraModel::FX2BoardModel::imageEndpoint, image.data(), 4096); });
+    EXPECT_TRUE(failure == "processRequest: I/O timeout: RequestType_WriteBulkTransfer" ||
+                failure == "Failed to perform bulk transfer: LIBUSB_ERROR_TIMEOUT")
+            << failure;
+    setFault(Fault::None);
+    EXPECT_TRUE(log.contains("WARNING:", "I/O Exception: I/O has been cancelled") ||
+                log.contains("WARNING:",
+                             "Timeout Exception: Failed to perform bulk transfer: LIBUSB_ERROR_TIMEOUT"))
+            << testing::PrintToString(log.warnings());
+    std::array<unsigned char, 2> reply{};
+    proxy.read(0xE0, 0, 0, reply.data(), 2);
+    EXPECT_EQ(reply[0] | reply[1] << 8, CameraModel::FX2BoardModel::firmwareVersion);
+    EXPECT_TRUE(interfaceZeroReleased());
+}
+
 // The proxy gives up after its 2000 ms and cancels; the back end's try running then ends at its own
 // 2000 ms time-out and fails with the time-out's name instead of trying again.
 TEST_F(Fx2BoardTest, AControlRequestNeverAnsweredIsRetriedUntilCancelled)
