@@ -11,6 +11,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Kestravion::Test {
@@ -18,6 +19,18 @@ namespace {
 
 // Beside the rig's board (device 5), on a testbed of this process alone.
 constexpr uint8_t replayedAddress = 7;
+
+// Names and values one after another, ending with a null, as umockdev takes them.
+std::vector<const gchar*> nameValueList(const std::vector<std::pair<const char*, const char*>>& pairs)
+{
+    std::vector<const gchar*> list;
+    for (const auto& [name, value] : pairs) {
+        list.push_back(name);
+        list.push_back(value);
+    }
+    list.push_back(nullptr);
+    return list;
+}
 
 class Fx2GoldenCapture : public testing::Test
 {
@@ -33,38 +46,32 @@ protected:
         ASSERT_EQ(written.status, 0) << written.text;
 
         m_testbed = umockdev_testbed_new();
-        const gchar* attributes[] = {"idVendor",
-                                     "6d1a",
-                                     "idProduct",
-                                     "0f20",
-                                     "bcdDevice",
-                                     "0100",
-                                     "busnum",
-                                     "1",
-                                     "devnum",
-                                     "7",
-                                     "speed",
-                                     "480",
-                                     "bConfigurationValue",
-                                     "1",
-                                     "bNumConfigurations",
-                                     "1",
-                                     "dev",
-                                     "189:6",
-                                     nullptr};
-        const gchar* properties[] = {"DEVTYPE", "usb_device", "DEVNAME", "/dev/bus/usb/001/007",
-                                     "BUSNUM",  "001",        "DEVNUM",  "007",
-                                     "MAJOR",   "189",        "MINOR",   "6",
-                                     nullptr};
+        using Pairs = std::vector<std::pair<const char*, const char*>>;
+        const std::vector<const gchar*> attributes = nameValueList(Pairs{{"idVendor", "6d1a"},
+                                                                         {"idProduct", "0f20"},
+                                                                         {"bcdDevice", "0100"},
+                                                                         {"busnum", "1"},
+                                                                         {"devnum", "7"},
+                                                                         {"speed", "480"},
+                                                                         {"bConfigurationValue", "1"},
+                                                                         {"bNumConfigurations", "1"},
+                                                                         {"dev", "189:6"}});
+        const std::vector<const gchar*> properties = nameValueList(Pairs{{"DEVTYPE", "usb_device"},
+                                                                         {"DEVNAME", "/dev/bus/usb/001/007"},
+                                                                         {"BUSNUM", "001"},
+                                                                         {"DEVNUM", "007"},
+                                                                         {"MAJOR", "189"},
+                                                                         {"MINOR", "6"}});
         gchar* path = umockdev_testbed_add_devicev(m_testbed, "usb", "1-7", nullptr,
-                                                   const_cast<gchar**>(attributes),
-                                                   const_cast<gchar**>(properties));
+                                                   const_cast<gchar**>(attributes.data()),
+                                                   const_cast<gchar**>(properties.data()));
         ASSERT_TRUE(path);
         m_sysfsPath = path;
         g_free(path);
         // The node: an empty file, which umockdev shows as the character device the properties name.
-        const std::filesystem::path node =
-                std::filesystem::path(umockdev_testbed_get_root_dir(m_testbed)) / "dev/bus/usb/001/007";
+        gchar* root = umockdev_testbed_get_root_dir(m_testbed);
+        const std::filesystem::path node = std::filesystem::path(root) / "dev/bus/usb/001/007";
+        g_free(root);
         std::filesystem::create_directories(node.parent_path());
         std::ofstream(node.string()).flush();
         umockdev_testbed_set_attribute_binary(m_testbed, m_sysfsPath.c_str(), "descriptors",
