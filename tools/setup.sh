@@ -17,6 +17,8 @@ packages=(
     qemu-user
     # The emulated cameras: udev testbeds (udevadm for umockdev-record), and clients nobody here wrote
     umockdev libumockdev-dev udev libudev-dev v4l-utils ffmpeg
+    # The FX2 boards: libusb, and lsusb to read the emulated board back
+    libusb-1.0-0-dev usbutils
 )
 
 missing=()

@@ -27,6 +27,9 @@ struct UsbDevice
     uint8_t deviceNumber = 1;
     // Hub, video or audio class of the device itself (9 for a hub, 0xEF for a composite camera).
     uint8_t deviceClass = 0;
+    // The binary descriptors attribute; a device that has one gets a usbdevfs node the preloaded library
+    // answers (preload/UsbNode.h), for libusb.
+    std::span<const uint8_t> descriptors{};
 };
 
 // One interface of a USB device.
@@ -151,8 +154,10 @@ struct CameraDescription
 // The camera the rig emulates when none is named: the KV150 revision 709 behind a hub, with its colour and
 // audio device.
 const CameraDescription& defaultCamera();
+// An FX2 camera board alone on the bus (camera-model/FX2BoardModel.h), "fx2-board".
+const CameraDescription& fx2BoardCamera();
 // The camera of that name ("kv150", or "kv150-mixed-formats": its colour node offers mixed formats, its
-// depth node QVGA M8IQ frames), or none.
+// depth node QVGA M8IQ frames; "fx2-board"), or none.
 const CameraDescription* findCamera(std::string_view name);
 
 // The function whose device node is path, or none.

@@ -242,7 +242,7 @@ const CameraDescription& defaultCamera()
 
 const CameraDescription* findCamera(std::string_view name)
 {
-    for (const CameraDescription* camera : {&kv150, &kv150MixedFormats})
+    for (const CameraDescription* camera : {&kv150, &kv150MixedFormats, &fx2BoardCamera()})
         if (name == camera->name)
             return camera;
     return nullptr;

@@ -2,6 +2,7 @@
 // wraps, and the table of the descriptors it answers for.
 #include "emulation/ControlArea.h"
 #include "emulation/preload/RealCalls.h"
+#include "emulation/preload/UsbNode.h"
 #include "emulation/preload/UserMemory.h"
 #include "emulation/preload/VideoNode.h"
 
@@ -166,6 +167,15 @@ int openNode(FunctionState& function, int flags)
 // The path's function, when the emulator runs and the path is one of its nodes, as the description spells it
 // ("/dev/video0"); the directory of an absolute path does not matter. A relative path or another spelling
 // of a node's path goes to the C library.
+// The usbdevfs node of a described board, when path names one.
+bool openedUsbNode(const char* path, int flags, int& fd)
+{
+    bool handled = false;
+    if (emulator)
+        fd = openUsbNode(emulator->control(), path, flags, handled);
+    return handled;
+}
+
 FunctionState* described(const char* path)
 {
     return emulator && path ? emulator->function(path) : nullptr;
@@ -229,16 +239,18 @@ int pollSet(pollfd* userFds, nfds_t count, const timespec* userTimeout, const si
             return fail(error);
     const timespec* timeout = userTimeout ? &timeoutCopy : nullptr;
     std::vector<std::shared_ptr<VideoFile>> files(count);
+    std::vector<std::shared_ptr<UsbFile>> usbFiles(count);
     bool any = false;
     for (nfds_t i = 0; i < count; ++i) {
         files[i] = fileOf(fds[i].fd);
-        any = any || files[i];
+        usbFiles[i] = fds[i].fd >= 0 ? usbFileOf(fds[i].fd) : nullptr;
+        any = any || files[i] || usbFiles[i];
     }
     if (!any)
         return real().ppoll(userFds, count, userTimeout, mask);
     std::vector<pollfd> others = fds;
     for (nfds_t i = 0; i < count; ++i)
-        if (files[i])
+        if (files[i] || usbFiles[i])
             others[i].fd = -1;
     const auto deadline = timeout ? Clock::now() + std::chrono::seconds(timeout->tv_sec) +
                                             std::chrono::nanoseconds(timeout->tv_nsec)
@@ -247,9 +259,10 @@ int pollSet(pollfd* userFds, nfds_t count, const timespec* userTimeout, const si
         int ready = 0;
         auto wakeAt = std::min(deadline, Clock::now() + std::chrono::milliseconds(10));
         for (nfds_t i = 0; i < count; ++i) {
-            if (!files[i])
+            if (!files[i] && !usbFiles[i])
                 continue;
-            fds[i].revents = files[i]->poll(fds[i].events, wakeAt);
+            fds[i].revents = files[i] ? files[i]->poll(fds[i].events, wakeAt)
+                                      : usbFiles[i]->poll(fds[i].events, wakeAt);
             ready += fds[i].revents != 0;
         }
         const auto now = Clock::now();
@@ -263,7 +276,7 @@ int pollSet(pollfd* userFds, nfds_t count, const timespec* userTimeout, const si
         if (result < 0)
             return -1;
         for (nfds_t i = 0; i < count; ++i)
-            if (!files[i]) {
+            if (!files[i] && !usbFiles[i]) {
                 fds[i].revents = others[i].revents;
                 ready += others[i].revents != 0;
             }
@@ -382,6 +395,8 @@ KESTRAVION_EXPORT int open(const char* path, int flags, ...)
     va_start(arguments, flags);
     const mode_t mode = modeArgument(flags, arguments);
     va_end(arguments);
+    if (int fd = -1; openedUsbNode(path, flags, fd))
+        return fd;
     if (FunctionState* function = described(path))
         return openNode(*function, flags);
     return real().open(path, flags, mode);
@@ -393,6 +408,8 @@ KESTRAVION_EXPORT int openat(int directory, const char* path, int flags, ...)
     va_start(arguments, flags);
     const mode_t mode = modeArgument(flags, arguments);
     va_end(arguments);
+    if (int fd = -1; openedUsbNode(path, flags, fd))
+        return fd;
     if (FunctionState* function = described(path))
         return openNode(*function, flags);
     return real().openat(directory, path, flags, mode);
@@ -400,6 +417,8 @@ KESTRAVION_EXPORT int openat(int directory, const char* path, int flags, ...)
 
 KESTRAVION_EXPORT int __open_2(const char* path, int flags)
 {
+    if (int fd = -1; openedUsbNode(path, flags, fd))
+        return fd;
     if (FunctionState* function = described(path))
         return openNode(*function, flags);
     return real().open2(path, flags);
@@ -407,6 +426,8 @@ KESTRAVION_EXPORT int __open_2(const char* path, int flags)
 
 KESTRAVION_EXPORT int __openat_2(int directory, const char* path, int flags)
 {
+    if (int fd = -1; openedUsbNode(path, flags, fd))
+        return fd;
     if (FunctionState* function = described(path))
         return openNode(*function, flags);
     return real().openat2(directory, path, flags);
@@ -414,8 +435,10 @@ KESTRAVION_EXPORT int __openat_2(int directory, const char* path, int flags)
 
 KESTRAVION_EXPORT int close(int fd)
 {
-    if (emulator)
+    if (emulator) {
         emulator->remove(fd);
+        forgetUsbFile(fd);
+    }
     return real().close(fd);
 }
 
@@ -425,9 +448,14 @@ KESTRAVION_EXPORT int ioctl(int fd, unsigned long request, ...) noexcept
     va_start(arguments, request);
     void* argument = va_arg(arguments, void*);
     va_end(arguments);
+    if (const std::shared_ptr<UsbFile> usb = emulator && fd >= 0 ? usbFileOf(fd) : nullptr) {
+        const int result = usb->ioctl(request, argument);
+        return result >= 0 ? result : fail(-result);
+    }
     const std::shared_ptr<VideoFile> file = fileOf(fd);
     if (!file)
-        return real().ioctl(fd, request, argument);
+        return emulator ? usbfsPassedOn(request, real().ioctl(fd, request, argument))
+                        : real().ioctl(fd, request, argument);
     const int flags = real().fcntl(fd, F_GETFL);
     try {
         const int error = file->ioctl(request, argument, flags >= 0 && (flags & O_NONBLOCK));

@@ -152,6 +152,21 @@ void Testbed::plug()
                              hex(static_cast<unsigned int>(
                                          std::stoul(std::string(device.bcdDevice), nullptr, 16)),
                                  0)}));
+        // What libusb reads of a device it enumerates.
+        if (!device.descriptors.empty()) {
+            // umockdev only copies the bytes, whatever its signature says.
+            umockdev_testbed_set_attribute_binary(m_testbed, devicePaths.back().c_str(), "descriptors",
+                                                  const_cast<guint8*>(device.descriptors.data()),
+                                                  static_cast<gssize>(device.descriptors.size()));
+            umockdev_testbed_set_attribute(m_testbed, devicePaths.back().c_str(), "bConfigurationValue", "1");
+            umockdev_testbed_set_attribute(m_testbed, devicePaths.back().c_str(), "bNumConfigurations", "1");
+            // Sysfs ends its string attributes with a line end, which libusb's readers (lsusb) drop.
+            for (const auto& [name, text] :
+                 {std::pair{"manufacturer", device.manufacturer}, std::pair{"product", device.product},
+                  std::pair{"serial", device.serial}})
+                umockdev_testbed_set_attribute(m_testbed, devicePaths.back().c_str(), name,
+                                               (std::string(text) + "\n").c_str());
+        }
     }
     std::vector<std::string> interfacePaths;
     for (const UsbInterface& interface : m_camera.interfaces) {
