@@ -17,6 +17,8 @@ packages=(
     qemu-user
     # The emulated cameras: udev testbeds (udevadm for umockdev-record), and clients nobody here wrote
     umockdev libumockdev-dev udev libudev-dev v4l-utils ffmpeg
+    # The ALSA audio back end, and the emulated sound card checked with alsa-utils
+    libasound2-dev alsa-utils
 )
 
 missing=()

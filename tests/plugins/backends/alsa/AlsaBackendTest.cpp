@@ -1,0 +1,292 @@
+// The ALSA back end made by GUID inside a real audio device proxy, on the emulated sound cards: open
+// failures, the hardware parameters the card receives, reads of 50 ms blocks, overruns, faults, disable
+// and close, and the "Mic" level and mute.
+#include "camera-model/frames/AudioFrames.h"
+#include "device-io/AudioDeviceProxy.h"
+#include "emulation/sound/SoundConfiguration.h"
+#include "foundation/MakeCounted.h"
+#include "plugin-framework/AudioConfiguration.h"
+#include "plugin-framework/ImplTypeRegistry.h"
+#include "plugin-framework/NodeEvent.h"
+#include "plugin-framework/PluginException.h"
+#include "support/ScratchDirectory.h"
+#include "support/WarningLog.h"
+#include "tools/emulation/support/EmulatedCamera.h"
+
+#include <alsa/asoundlib.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Kestravion::Test {
+namespace {
+
+constexpr GUID alsaGUID = findImplTypeRegistryEntry("ALSAAUDIO_IMPL").guid;
+constexpr const char* micNode = "/dev/snd/pcmC1D0c";
+
+// Cards beside the camera's card 1: one whose mixer has only "Mic Boost", one without a capture element.
+constexpr std::array<Emulation::SoundFunction, 2> extraCards{{
+        {4, 2, "BOOST", 0, 0, Emulation::MixerElements::MicBoostOnly},
+        {4, 3, "PLAYBACK", 0, 0, Emulation::MixerElements::PlaybackOnly},
+}};
+
+// The bytes of a block of the described tone (1000 Hz, amplitude 8000), two channels.
+std::vector<uint8_t> toneBlock(int rate, int index)
+{
+    return pcmFrame(rate, 2, index);
+}
+
+template <typename Call>
+std::string failureText(Call call)
+{
+    try {
+        call();
+    } catch (const Plugin::PluginException& failure) {
+        return failure.message();
+    }
+    return "no failure";
+}
+
+// Each case logs to its own capture and closes and disposes its back end; faults are cleared and "Mic" set
+// back to its default first.
+class AlsaBackendTest : public EmulatedCameraTest
+{
+protected:
+    void SetUp() override
+    {
+        EmulatedCameraTest::SetUp();
+        for (const char* fault : {"suspend", "refuse-resume", "short-read", "read-error"})
+            ASSERT_EQ(rigCommand(std::string("pcm 1 ") + fault + " 0"), "ok");
+        control().setMicLevel(1, {100, true});
+        // The suite's cards after the rig's configuration, read again at the next open.
+        const std::string extra = m_scratch.file("cards.conf");
+        std::ofstream(extra) << Emulation::soundCardsConfiguration(extraCards);
+        static const std::string rigPath =
+                std::getenv("ALSA_CONFIG_PATH") ? std::getenv("ALSA_CONFIG_PATH") : "";
+        setenv("ALSA_CONFIG_PATH", (rigPath + ":" + extra).c_str(), 1);
+        snd_config_update_free_global();
+    }
+
+    void TearDown() override
+    {
+        if (m_proxy) {
+            try {
+                m_proxy->close();
+            } catch (const Plugin::PluginException& failure) {
+                ADD_FAILURE() << failure.message();
+            }
+            m_proxy->dispose();
+        }
+    }
+
+    IO::AudioDeviceProxy& backend(const std::string& path = micNode)
+    {
+        m_proxy = std::make_unique<IO::AudioDeviceProxy>(alsaGUID, true);
+        Core::NodeEvent event(nullptr);
+        event.devicePath = path;
+        m_proxy->initialize(&event, nullptr);
+        return *m_proxy;
+    }
+
+    // Streaming at rate from a configuration of channels.
+    IO::AudioDeviceProxy& streaming(int rate = 48000, int channels = 2, float level = 1.0F, bool mute = false)
+    {
+        IO::AudioDeviceProxy& proxy = backend();
+        proxy.enableStreaming(Utils::makeCounted<AudioConfiguration>(channels, 16, rate), level, mute);
+        return proxy;
+    }
+
+    struct Read
+    {
+        int result = 0;
+        int bytes = -1;
+        std::vector<uint8_t> data;
+    };
+
+    Read read(int size = 19200)
+    {
+        Read done;
+        done.data.assign(static_cast<std::size_t>(size), 0);
+        long long timestamp = 0;
+        done.result = m_proxy->readBuffer(done.data.data(), size, &timestamp, &done.bytes);
+        if (done.bytes >= 0)
+            done.data.resize(static_cast<std::size_t>(std::min(done.bytes, size)));
+        return done;
+    }
+
+    IO::AudioDeviceProxy& proxy() { return *m_proxy; }
+    const WarningLog& log() const { return m_log; }
+
+private:
+    WarningLog m_log{WarningLog::ExceptionLines::Skipped};
+    ScratchDirectory m_scratch;
+    std::unique_ptr<IO::AudioDeviceProxy> m_proxy;
+};
+
+TEST_F(AlsaBackendTest, OpenFailuresNameTheirStepAndReleaseEverything)
+{
+    struct Case
+    {
+        const char* path;
+        const char* message;
+    };
+    for (const Case& c : {
+                 Case{"/dev/snd/pcmC2D0c", "unable to find mixer control"},
+                 Case{"/dev/snd/pcmC3D0c", "unable to find mixer control"},
+                 Case{"/dev/snd/pcmC5D1c", "unable to open PCM device hw:5,1 (No such file or directory)"},
+                 Case{"/dev/snd/pcmC1D0p", "invalid device path \"/dev/snd/pcmC1D0p\""},
+         }) {
+        IO::AudioDeviceProxy& proxy = backend(c.path);
+        EXPECT_EQ(failureText([&] { proxy.open(); }), c.message) << c.path;
+        EXPECT_EQ(failureText([&] {
+                      proxy.enableStreaming(Utils::makeCounted<AudioConfiguration>(2, 16, 48000), 1.0F,
+                                            false);
+                  }),
+                  c.message)
+                << c.path;
+    }
+    EXPECT_TRUE(log().contains("ERROR:", "could not open ALSA device: unable to find mixer control"));
+    // A failed open left nothing behind: the camera's card opens as before.
+    backend().open();
+}
+
+TEST_F(AlsaBackendTest, TheCardReceivesTheFixedParametersAndReadsBlocksOf50Ms)
+{
+    struct Case
+    {
+        int rate;
+        int channels;
+        int frames;
+    };
+    for (const Case& c : {Case{44100, 2, 2205}, Case{48000, 2, 2400}, Case{48000, 1, 2400}}) {
+        streaming(c.rate, c.channels);
+        const Emulation::PcmParameters received = control().pcmParameters(1);
+        EXPECT_EQ(received.access, static_cast<uint32_t>(SND_PCM_ACCESS_RW_INTERLEAVED));
+        EXPECT_EQ(received.format, static_cast<uint32_t>(SND_PCM_FORMAT_S16_LE));
+        // A one-channel configuration is captured as two channels all the same.
+        EXPECT_EQ(received.channels, 2U) << c.channels;
+        EXPECT_EQ(received.rate, static_cast<uint32_t>(c.rate));
+        EXPECT_EQ(received.periodFrames, 800U);
+        EXPECT_EQ(received.bufferFrames, 2400U);
+        const Read first = read();
+        EXPECT_EQ(first.result, 1);
+        EXPECT_EQ(first.bytes, c.frames * 4) << c.rate;
+        EXPECT_EQ(first.data, toneBlock(c.rate, 0)) << c.rate;
+        EXPECT_EQ(read().data, toneBlock(c.rate, 1)) << c.rate;
+        proxy().disableStreaming(false);
+    }
+}
+
+TEST_F(AlsaBackendTest, AReadNeverFillsMoreThanTheBufferHolds)
+{
+    streaming();
+    std::vector<uint8_t> buffer(1000 + 64, 0xA5);
+    long long timestamp = 0;
+    int bytes = 0;
+    EXPECT_EQ(proxy().readBuffer(buffer.data(), 1000, &timestamp, &bytes), 1);
+    EXPECT_EQ(bytes, 1000);
+    EXPECT_TRUE(std::all_of(buffer.begin() + 1000, buffer.end(), [](uint8_t b) { return b == 0xA5; }));
+    // Too small for one frame: nothing is read.
+    EXPECT_EQ(proxy().readBuffer(buffer.data(), 3, &timestamp, &bytes), -1);
+}
+
+TEST_F(AlsaBackendTest, ARecoveredOverrunGivesZeroAndTheNextReadData)
+{
+    streaming();
+    ASSERT_EQ(read().result, 1);
+    // More than the 2400 frames of the buffer (50 ms) go by unread.
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_EQ(read().result, 0);
+    EXPECT_TRUE(log().contains("WARNING:", "audio node: read overrun occurred"));
+    const Read next = read();
+    EXPECT_EQ(next.result, 1);
+    EXPECT_EQ(next.bytes, 9600);
+}
+
+TEST_F(AlsaBackendTest, ShortReadsAndReadErrorsAreLoggedAndReadsGoOn)
+{
+    streaming();
+    ASSERT_EQ(rigCommand("pcm 1 short-read 1"), "ok");
+    const Read shortRead = read();
+    EXPECT_EQ(shortRead.result, 1);
+    EXPECT_LT(shortRead.bytes, 9600);
+    EXPECT_GT(shortRead.bytes, 0);
+    EXPECT_TRUE(log().contains("WARNING:", "audio node: short read: readCount=" +
+                                                   std::to_string(shortRead.bytes / 4) + ", expected=2400"));
+    ASSERT_EQ(rigCommand("pcm 1 read-error 1"), "ok");
+    EXPECT_EQ(read().result, -1);
+    EXPECT_TRUE(log().contains("WARNING:", "audio node: read error: errcode=-5 [Input/output error]"));
+    EXPECT_EQ(read().result, 1);
+}
+
+TEST_F(AlsaBackendTest, AVanishedDeviceIsReportedOnceAndFailsAtOnce)
+{
+    streaming();
+    ASSERT_EQ(read().result, 1);
+    ASSERT_EQ(rigCommand("unplug"), "ok");
+    EXPECT_EQ(read().result, -1);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(read().result, -1);
+    // No wait for blocks that cannot come.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+    int reports = 0;
+    for (const LogEntry& entry : log().entries())
+        reports += entry.text.starts_with("audio node: device vanished") ? 1 : 0;
+    EXPECT_EQ(reports, 1);
+    ASSERT_EQ(rigCommand("plug"), "ok");
+    // A new open after the plug streams again.
+    proxy().disableStreaming(false);
+    proxy().enableStreaming(Utils::makeCounted<AudioConfiguration>(2, 16, 48000), 1.0F, false);
+    EXPECT_EQ(read().result, 1);
+}
+
+TEST_F(AlsaBackendTest, AKeepOpenDisableLeavesTheDeviceOpenForTheNextEnable)
+{
+    streaming();
+    ASSERT_EQ(read().result, 1);
+    proxy().disableStreaming(true);
+    // Stopped: no block until the next enable configures it again.
+    EXPECT_EQ(read().result, -1);
+    proxy().enableStreaming(Utils::makeCounted<AudioConfiguration>(2, 16, 44100), 1.0F, false);
+    EXPECT_EQ(read().bytes, 8820);
+    proxy().disableStreaming(false);
+    EXPECT_EQ(read().result, -1);
+    EXPECT_TRUE(log().warnings().empty()) << log().warnings().front();
+}
+
+TEST_F(AlsaBackendTest, LevelAndMuteAreAppliedToMic)
+{
+    streaming(48000, 2, 0.5F, false);
+    ASSERT_TRUE(control().micLevel(1));
+    EXPECT_EQ(control().micLevel(1)->volume, 64);
+    EXPECT_TRUE(control().micLevel(1)->on);
+    proxy().setInputMixerLevel(1.0F);
+    proxy().setMute(true);
+    EXPECT_EQ(control().micLevel(1)->volume, 127);
+    EXPECT_FALSE(control().micLevel(1)->on);
+    const ProgramOutput amixer = runProgram("amixer -D hw:1 sget Mic");
+    EXPECT_NE(amixer.text.find("Capture 127 [100%] [off]"), std::string::npos) << amixer.text;
+    proxy().setInputMixerLevel(0.0F);
+    EXPECT_EQ(control().micLevel(1)->volume, 0);
+}
+
+TEST_F(AlsaBackendTest, DefaultConfigurationsAreNotSupported)
+{
+    backend().open();
+    EXPECT_EQ(failureText([&] {
+                  proxy().getDefaultConfiguration(Utils::makeCounted<AudioConfiguration>(2, 16, 48000));
+              }),
+              "not supported");
+}
+
+} // namespace
+} // namespace Kestravion::Test
