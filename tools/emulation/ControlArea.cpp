@@ -322,6 +322,12 @@ bool ControlArea::takePcmFault(uint32_t card, PcmFault fault) const
            claim(m_layout->cards[card].faults[static_cast<std::size_t>(fault)]);
 }
 
+bool ControlArea::pcmFaultPending(uint32_t card, PcmFault fault) const
+{
+    return card < maxCards && fault < PcmFault::Count &&
+           m_layout->cards[card].faults[static_cast<std::size_t>(fault)].load() > 0;
+}
+
 void ControlArea::setPcmParameters(uint32_t card, const PcmParameters& parameters)
 {
     if (card >= maxCards)

@@ -35,7 +35,8 @@ enum class FrameFault : uint32_t
 // Faults of a sound card's capture PCM on demand (sound/CapturePcmPlugin.cpp).
 enum class PcmFault : uint32_t
 {
-    // The next read finds the PCM SUSPENDED.
+    // The card is suspended (a count above 0) until a resume gets past the refusals: its PCM's state reads
+    // SUSPENDED and reads fail with -ESTRPIPE.
     Suspend,
     // snd_pcm_resume answers -EAGAIN (still suspended).
     RefuseResume,
@@ -136,6 +137,7 @@ public:
     // lives here, so that one process reads back what another wrote; none until one was written.
     void failPcm(uint32_t card, PcmFault fault, int count);
     bool takePcmFault(uint32_t card, PcmFault fault) const;
+    bool pcmFaultPending(uint32_t card, PcmFault fault) const;
     void setPcmParameters(uint32_t card, const PcmParameters& parameters);
     PcmParameters pcmParameters(uint32_t card) const;
     struct MicLevel

@@ -18,8 +18,9 @@ namespace Kestravion::Emulation {
 //   frames <node> normal|missing|oversized|overstated|misindexed
 //   stall <node> send|recv|len <unit> <selector> <errno>
 //   pcm <card> suspend|refuse-resume|short-read|read-error <count>
-//                                         the capture PCM of sound card <card>: the next count reads find it
-//                                         suspended, resumes answer -EAGAIN, reads come short or fail
+//                                         sound card <card>: suspended (count 1) until a resume gets past
+//                                         count refused resumes (-EAGAIN); the next count reads short or
+//                                         failing
 // <node> is a video node's device path or its index in the camera's description; numbers take 0x for
 // hexadecimal.
 std::string runRigCommand(const std::string& line, ControlArea& control, Testbed& testbed);

@@ -4,8 +4,9 @@
 // It serves the described tone on every channel, S16_LE interleaved, at the rate set, honouring the period
 // and buffer sizes: a reader that falls behind by the buffer gets an overrun (-EPIPE). Under the camera rig
 // it follows the control area: unplugged reads fail with -ENODEV (DISCONNECTED), and the rig's "pcm"
-// command suspends it, refuses resumes, shortens a read or fails one; the hardware parameters it receives
-// are written back there. Unpaced (the rig's "unpaced on"), a full buffer is always ready.
+// command suspends it, shortens a read or fails one (its resumes are answered by preload/PcmResume.cpp); the
+// hardware parameters it receives are written back there. Unpaced (the rig's "unpaced on"), a full buffer is
+// always ready.
 #include "emulation/ControlArea.h"
 #include "emulation/sound/SoundCardSettings.h"
 
@@ -106,7 +107,7 @@ private:
             snd_pcm_ioplug_set_state(&m_io, SND_PCM_STATE_DISCONNECTED);
             return -ENODEV;
         }
-        if (m_control && m_control->takePcmFault(m_card.card, PcmFault::Suspend)) {
+        if (m_control && m_control->pcmFaultPending(m_card.card, PcmFault::Suspend)) {
             m_running = false;
             disarm();
             snd_pcm_ioplug_set_state(&m_io, SND_PCM_STATE_SUSPENDED);
@@ -227,15 +228,6 @@ private:
         return 0;
     }
 
-    static int resume(snd_pcm_ioplug_t* io)
-    {
-        EmulatedCapturePcm& self = of(io);
-        if (self.m_control && self.m_control->takePcmFault(self.m_card.card, PcmFault::RefuseResume))
-            return -EAGAIN;
-        // As a USB sound card: it cannot resume where it stopped, so the reader prepares it again.
-        return -ENOSYS;
-    }
-
     static int hwParams(snd_pcm_ioplug_t* io, snd_pcm_hw_params_t*)
     {
         EmulatedCapturePcm& self = of(io);
@@ -277,7 +269,6 @@ const snd_pcm_ioplug_callback_t EmulatedCapturePcm::callbacks = [] {
     table.close = &EmulatedCapturePcm::close;
     table.hw_params = &EmulatedCapturePcm::hwParams;
     table.prepare = &EmulatedCapturePcm::prepare;
-    table.resume = &EmulatedCapturePcm::resume;
     table.poll_revents = &EmulatedCapturePcm::pollRevents;
     return table;
 }();

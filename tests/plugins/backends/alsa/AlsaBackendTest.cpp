@@ -279,6 +279,31 @@ TEST_F(AlsaBackendTest, LevelAndMuteAreAppliedToMic)
     EXPECT_EQ(control().micLevel(1)->volume, 0);
 }
 
+// The disable's resume loop in real time: three refused resumes, 25 ms apart, before the PCM is stopped.
+TEST_F(AlsaBackendTest, ADisableResumesASuspendedPcmWhileItAnswersAgain)
+{
+    streaming();
+    ASSERT_EQ(read().result, 1);
+    ASSERT_EQ(rigCommand("pcm 1 refuse-resume 3"), "ok");
+    ASSERT_EQ(rigCommand("pcm 1 suspend 1"), "ok");
+    const auto start = std::chrono::steady_clock::now();
+    proxy().disableStreaming(false);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(75));
+    EXPECT_FALSE(control().pcmFaultPending(1, Emulation::PcmFault::RefuseResume));
+    EXPECT_FALSE(control().pcmFaultPending(1, Emulation::PcmFault::Suspend));
+    EXPECT_TRUE(log().warnings().empty()) << log().warnings().front();
+}
+
+TEST_F(AlsaBackendTest, AReadOfASuspendedPcmFailsAndTheNextReadsAgain)
+{
+    streaming();
+    ASSERT_EQ(rigCommand("pcm 1 suspend 1"), "ok");
+    EXPECT_EQ(read().result, -1);
+    EXPECT_TRUE(log().contains("WARNING:", "audio node: read error: errcode=-86 [Streams pipe error]"));
+    // The card cannot resume; the recovery prepared it again.
+    EXPECT_EQ(read().result, 1);
+}
+
 TEST_F(AlsaBackendTest, DefaultConfigurationsAreNotSupported)
 {
     backend().open();

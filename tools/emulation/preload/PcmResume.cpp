@@ -1,0 +1,105 @@
+// snd_pcm_state and snd_pcm_resume for the emulated sound cards: the answers of a USB sound card's driver
+// while the system suspends it, which alsa-lib's external PCMs cannot give (they change state only inside
+// their own calls, and take every resume for done).
+//
+// While the rig has a card suspended ("pcm <card> suspend 1"), its emulated capture PCM (an external PCM
+// opened as "hw:<card>...") reads SUSPENDED, and a resume answers -EAGAIN while the "pcm <card>
+// refuse-resume" count lasts, then ends the suspension and answers -ENOSYS: the card cannot resume where it
+// stopped, so its reader prepares it again. Every other PCM goes to alsa-lib. The preloaded library links no
+// ALSA library: alsa-lib's functions are looked up in the process, which has them whenever a PCM exists.
+#include "emulation/ControlArea.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <memory>
+#include <mutex>
+#include <string_view>
+
+namespace Kestravion::Emulation {
+namespace {
+
+// alsa-lib's values: SND_PCM_TYPE_IOPLUG and SND_PCM_STATE_SUSPENDED.
+constexpr int externalPcmType = 28;
+constexpr int suspendedState = 7;
+
+struct AlsaCalls
+{
+    int (*resume)(void*) = nullptr;
+    int (*type)(void*) = nullptr;
+    int (*state)(void*) = nullptr;
+    const char* (*name)(void*) = nullptr;
+    std::unique_ptr<ControlArea> control;
+};
+
+const AlsaCalls& alsa()
+{
+    static AlsaCalls calls;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        calls.resume = reinterpret_cast<int (*)(void*)>(dlsym(RTLD_NEXT, "snd_pcm_resume"));
+        calls.type = reinterpret_cast<int (*)(void*)>(dlsym(RTLD_DEFAULT, "snd_pcm_type"));
+        calls.state = reinterpret_cast<int (*)(void*)>(dlsym(RTLD_NEXT, "snd_pcm_state"));
+        calls.name = reinterpret_cast<const char* (*)(void*)>(dlsym(RTLD_DEFAULT, "snd_pcm_name"));
+        calls.control = ControlArea::fromEnvironment();
+    });
+    return calls;
+}
+
+// The card of an emulated PCM's name ("hw:1,0", "hw:KV150,0"), -1 for another PCM.
+long cardOf(const ControlArea& control, std::string_view name)
+{
+    if (!name.starts_with("hw:"))
+        return -1;
+    name.remove_prefix(3);
+    const std::string_view card = name.substr(0, name.find(','));
+    for (const SoundFunction& sound : control.camera().sound)
+        if (card == sound.cardId)
+            return sound.card;
+    char* end = nullptr;
+    const std::string text(card);
+    const long number = std::strtol(text.c_str(), &end, 10);
+    return !text.empty() && *end == '\0' ? number : -1;
+}
+
+// The card of pcm when it is an emulated capture PCM, -1 otherwise.
+long emulatedCard(void* pcm)
+{
+    const AlsaCalls& calls = alsa();
+    if (!calls.control || !calls.type || !calls.name || calls.type(pcm) != externalPcmType)
+        return -1;
+    const char* name = calls.name(pcm);
+    return name ? cardOf(*calls.control, name) : -1;
+}
+
+bool suspended(long card)
+{
+    return card >= 0 && alsa().control->pcmFaultPending(static_cast<uint32_t>(card), PcmFault::Suspend);
+}
+
+} // namespace
+} // namespace Kestravion::Emulation
+
+extern "C" __attribute__((visibility("default"))) int snd_pcm_state(void* pcm)
+{
+    using namespace Kestravion::Emulation;
+    const AlsaCalls& calls = alsa();
+    if (suspended(emulatedCard(pcm)))
+        return suspendedState;
+    return calls.state ? calls.state(pcm) : -ENOSYS;
+}
+
+extern "C" __attribute__((visibility("default"))) int snd_pcm_resume(void* pcm)
+{
+    using namespace Kestravion::Emulation;
+    const AlsaCalls& calls = alsa();
+    const long card = emulatedCard(pcm);
+    if (card >= 0 && (suspended(card) || (calls.state && calls.state(pcm) == suspendedState))) {
+        if (alsa().control->takePcmFault(static_cast<uint32_t>(card), PcmFault::RefuseResume))
+            return -EAGAIN;
+        alsa().control->failPcm(static_cast<uint32_t>(card), PcmFault::Suspend, 0);
+        return -ENOSYS;
+    }
+    return calls.resume ? calls.resume(pcm) : -ENOSYS;
+}
