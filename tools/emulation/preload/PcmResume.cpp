@@ -6,7 +6,7 @@
 // opened as "hw:<card>...") reads SUSPENDED, and a resume answers -EAGAIN while the "pcm <card>
 // refuse-resume" count lasts, then ends the suspension and answers -ENOSYS: the card cannot resume where it
 // stopped, so its reader prepares it again. Every other PCM goes to alsa-lib. The preloaded library links no
-// ALSA library: alsa-lib's functions are looked up in the process, which has them whenever a PCM exists.
+// ALSA library: alsa-lib's functions are looked up in the copy the process has loaded.
 #include "emulation/ControlArea.h"
 
 #include <cerrno>
@@ -38,10 +38,17 @@ const AlsaCalls& alsa()
     static AlsaCalls calls;
     static std::once_flag once;
     std::call_once(once, [] {
-        calls.resume = reinterpret_cast<int (*)(void*)>(dlsym(RTLD_NEXT, "snd_pcm_resume"));
-        calls.type = reinterpret_cast<int (*)(void*)>(dlsym(RTLD_DEFAULT, "snd_pcm_type"));
-        calls.state = reinterpret_cast<int (*)(void*)>(dlsym(RTLD_NEXT, "snd_pcm_state"));
-        calls.name = reinterpret_cast<const char* (*)(void*)>(dlsym(RTLD_DEFAULT, "snd_pcm_name"));
+        // alsa-lib is loaded whenever these are called, but maybe privately (a plug-in's dependency), where
+        // RTLD_NEXT does not look.
+        void* library = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+        const auto find = [library](const char* name) {
+            void* found = library ? dlsym(library, name) : nullptr;
+            return found ? found : dlsym(RTLD_NEXT, name);
+        };
+        calls.resume = reinterpret_cast<int (*)(void*)>(find("snd_pcm_resume"));
+        calls.type = reinterpret_cast<int (*)(void*)>(find("snd_pcm_type"));
+        calls.state = reinterpret_cast<int (*)(void*)>(find("snd_pcm_state"));
+        calls.name = reinterpret_cast<const char* (*)(void*)>(find("snd_pcm_name"));
         calls.control = ControlArea::fromEnvironment();
     });
     return calls;

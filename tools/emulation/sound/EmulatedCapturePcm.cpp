@@ -13,6 +13,7 @@
 #include <alsa/asoundlib.h>
 #include <alsa/pcm_external.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -20,9 +21,11 @@
 #include <ctime>
 #include <memory>
 #include <numbers>
+#include <numeric>
 #include <poll.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
+#include <vector>
 
 namespace Kestravion::Emulation {
 namespace {
@@ -195,11 +198,10 @@ private:
             size = size > 1 ? size / 2 : 1;
             self.m_failNext = true;
         }
-        const double step = 2.0 * std::numbers::pi * self.m_card.toneHz / io->rate;
         const uint64_t first = self.m_streamFrames + self.m_consumed;
+        const std::vector<int16_t>& tone = self.m_tone;
         for (snd_pcm_uframes_t n = 0; n < size; ++n) {
-            const auto sample = static_cast<int16_t>(
-                    std::lround(self.m_card.amplitude * std::sin(step * static_cast<double>(first + n))));
+            const int16_t sample = tone[(first + n) % tone.size()];
             for (unsigned int c = 0; c < io->channels; ++c) {
                 const snd_pcm_channel_area_t& area = areas[c];
                 auto* at = static_cast<uint8_t*>(area.addr) + (area.first + (offset + n) * area.step) / 8;
@@ -231,6 +233,15 @@ private:
     static int hwParams(snd_pcm_ioplug_t* io, snd_pcm_hw_params_t*)
     {
         EmulatedCapturePcm& self = of(io);
+        // One whole number of the tone's cycles (rate / gcd(rate, tone) frames, at most a second), computed
+        // as camera-model/frames/AudioFrames.h does, so that a read only copies.
+        const uint32_t tone = std::max<uint32_t>(self.m_card.toneHz, 1);
+        self.m_tone.resize(io->rate / std::gcd(io->rate, tone));
+        for (std::size_t n = 0; n < self.m_tone.size(); ++n) {
+            const double time = static_cast<double>(n) / io->rate;
+            self.m_tone[n] = static_cast<int16_t>(
+                    std::lround(self.m_card.amplitude * std::sin(2.0 * std::numbers::pi * tone * time)));
+        }
         if (self.m_control)
             self.m_control->setPcmParameters(
                     self.m_card.card, {static_cast<uint32_t>(io->access), static_cast<uint32_t>(io->format),
@@ -258,6 +269,7 @@ private:
     uint64_t m_streamFrames = 0;
     bool m_running = false;
     bool m_failNext = false;
+    std::vector<int16_t> m_tone{0};
 };
 
 const snd_pcm_ioplug_callback_t EmulatedCapturePcm::callbacks = [] {
