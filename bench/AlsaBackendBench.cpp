@@ -2,13 +2,13 @@
 // emulated sound card, unpaced, beside a memcpy of the same bytes in the same run: what the back end,
 // alsa-lib and the emulated card's fill cost above the copy itself.
 #include "device-io/AudioDeviceProxy.h"
-#include "emulation/ControlArea.h"
 #include "foundation/MakeCounted.h"
 #include "plugin-framework/AudioConfiguration.h"
 #include "plugin-framework/ImplTypeRegistry.h"
 #include "plugin-framework/NodeEvent.h"
 #include "plugin-framework/PluginException.h"
 #include "support/SandboxedBenchmark.h"
+#include "support/UnpacedEmulation.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,17 +30,6 @@ int blockBytes(int rate)
     return rate * 50 / 1000 * 4;
 }
 
-// The emulated card serves a full buffer at every read for the whole run.
-struct Session
-{
-    Session()
-        : control(Emulation::ControlArea::fromEnvironment())
-    {
-        if (control)
-            control->setUnpaced(true);
-    }
-    std::unique_ptr<Emulation::ControlArea> control;
-};
 void readBuffer(benchmark::State& state)
 {
     const int rate = rates[static_cast<std::size_t>(state.range(0))];
@@ -89,5 +78,5 @@ BENCHMARK(memcpyOfTheBlock)->DenseRange(0, 1);
 
 int main(int argc, char** argv)
 {
-    return Kestravion::Bench::runSandboxedBenchmarks<Session>(argc, argv);
+    return Kestravion::Bench::runSandboxedBenchmarks<Kestravion::Bench::UnpacedEmulation>(argc, argv);
 }
