@@ -44,6 +44,9 @@ enum class PcmFault : uint32_t
     ShortRead,
     // A read fails with -EIO.
     ReadError,
+    // snd_pcm_drop, and the PCM's close, fail with -EIO.
+    DropError,
+    CloseError,
     Count,
 };
 

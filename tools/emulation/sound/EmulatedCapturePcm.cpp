@@ -4,7 +4,7 @@
 // It serves the described tone on every channel, S16_LE interleaved, at the rate set, honouring the period
 // and buffer sizes: a reader that falls behind by the buffer gets an overrun (-EPIPE). Under the camera rig
 // it follows the control area: unplugged reads fail with -ENODEV (DISCONNECTED), and the rig's "pcm"
-// command suspends it, shortens a read or fails one (its resumes are answered by preload/PcmResume.cpp); the
+// command suspends it, shortens a read or fails one (its resumes are answered by preload/PcmCalls.cpp); the
 // hardware parameters it receives are written back there. Unpaced (the rig's "unpaced on"), a full buffer is
 // always ready.
 #include "emulation/ControlArea.h"

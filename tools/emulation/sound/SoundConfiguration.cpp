@@ -22,6 +22,11 @@ const char* mixerWord(MixerElements mixer)
 
 } // namespace
 
+std::string captureNodePath(const SoundFunction& card)
+{
+    return "/dev/snd/pcmC" + std::to_string(card.card) + "D0c";
+}
+
 std::string soundCardsConfiguration(std::span<const SoundFunction> cards)
 {
     std::string text = std::string(soundCardsKey) + " {\n";

@@ -14,6 +14,10 @@ inline constexpr const char* mixerControlLibrary = "libasound_module_ctl_kestrav
 // The compound of the configuration that holds the cards, one "card<number>" each.
 inline constexpr const char* soundCardsKey = "kestravion_sound_cards";
 
+// The capture node of a card, as the udev testbed lists it and an audio node's event names it
+// ("/dev/snd/pcmC1D0c"): the path to give the ALSA back end for that card.
+std::string captureNodePath(const SoundFunction& card);
+
 // A configuration to read after the system's (ALSA_CONFIG_PATH=/usr/share/alsa/alsa.conf:FILE): it overrides
 // pcm.!hw (CARD, DEV) and ctl.!hw (CARD) with the emulated capture PCM and control plug-ins of pluginFolder,
 // and describes cards, so that "hw:1,0" and "hw:1" (or the card's id) reach card 1 unchanged.

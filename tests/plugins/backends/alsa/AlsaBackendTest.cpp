@@ -30,7 +30,7 @@ namespace Kestravion::Test {
 namespace {
 
 constexpr GUID alsaGUID = findImplTypeRegistryEntry("ALSAAUDIO_IMPL").guid;
-constexpr const char* micNode = "/dev/snd/pcmC1D0c";
+const std::string micNode = Emulation::captureNodePath(Emulation::defaultCamera().sound[0]);
 
 // Cards beside the camera's card 1: one whose mixer has only "Mic Boost", one without a capture element.
 constexpr std::array<Emulation::SoundFunction, 2> extraCards{{
@@ -63,7 +63,8 @@ protected:
     void SetUp() override
     {
         EmulatedCameraTest::SetUp();
-        for (const char* fault : {"suspend", "refuse-resume", "short-read", "read-error"})
+        for (const char* fault :
+             {"suspend", "refuse-resume", "short-read", "read-error", "drop-error", "close-error"})
             ASSERT_EQ(rigCommand(std::string("pcm 1 ") + fault + " 0"), "ok");
         control().setMicLevel(1, {100, true});
         // The suite's cards after the rig's configuration, read again at the next open.
@@ -301,6 +302,24 @@ TEST_F(AlsaBackendTest, AReadOfASuspendedPcmFailsAndTheNextReadsAgain)
     EXPECT_EQ(read().result, -1);
     EXPECT_TRUE(log().contains("WARNING:", "audio node: read error: errcode=-86 [Streams pipe error]"));
     // The card cannot resume; the recovery prepared it again.
+    EXPECT_EQ(read().result, 1);
+}
+
+TEST_F(AlsaBackendTest, CloseFailuresAreJoinedInOrderAndTheHandlesClearedAnyway)
+{
+    streaming();
+    proxy().disableStreaming(true);
+    ASSERT_EQ(rigCommand("pcm 1 drop-error 1"), "ok");
+    ASSERT_EQ(rigCommand("pcm 1 close-error 1"), "ok");
+    // The proxy logs a close's failure rather than raising it.
+    proxy().close();
+    EXPECT_NE(log().text().find("unable to stop PCM device hw:1,0 (Input/output error)\n"
+                                "unable to close PCM device hw:1,0 (Input/output error)\n"),
+              std::string::npos)
+            << log().text();
+    // Closed all the same: a second close does nothing, and the device opens again.
+    proxy().close();
+    proxy().enableStreaming(Utils::makeCounted<AudioConfiguration>(2, 16, 48000), 1.0F, false);
     EXPECT_EQ(read().result, 1);
 }
 

@@ -1,12 +1,14 @@
-// snd_pcm_state and snd_pcm_resume for the emulated sound cards: the answers of a USB sound card's driver
-// while the system suspends it, which alsa-lib's external PCMs cannot give (they change state only inside
-// their own calls, and take every resume for done).
+// snd_pcm_state, snd_pcm_resume, snd_pcm_drop and snd_pcm_close for the emulated sound cards: the answers of
+// a USB sound card's driver while the system suspends it, which alsa-lib's external PCMs cannot give (they
+// change state only inside their own calls, and take every resume for done).
 //
 // While the rig has a card suspended ("pcm <card> suspend 1"), its emulated capture PCM (an external PCM
 // opened as "hw:<card>...") reads SUSPENDED, and a resume answers -EAGAIN while the "pcm <card>
 // refuse-resume" count lasts, then ends the suspension and answers -ENOSYS: the card cannot resume where it
-// stopped, so its reader prepares it again. Every other PCM goes to alsa-lib. The preloaded library links no
-// ALSA library: alsa-lib's functions are looked up in the copy the process has loaded.
+// stopped, so its reader prepares it again. A drop or a close fails with -EIO (after stopping or closing the
+// PCM) while the "pcm <card> drop-error" or "close-error" count lasts. Every other PCM goes to alsa-lib. The
+// preloaded library links no ALSA library: alsa-lib's functions are looked up in the copy the process has
+// loaded.
 #include "emulation/ControlArea.h"
 
 #include <cerrno>
@@ -27,6 +29,8 @@ constexpr int suspendedState = 7;
 struct AlsaCalls
 {
     int (*resume)(void*) = nullptr;
+    int (*drop)(void*) = nullptr;
+    int (*close)(void*) = nullptr;
     int (*type)(void*) = nullptr;
     int (*state)(void*) = nullptr;
     const char* (*name)(void*) = nullptr;
@@ -46,6 +50,8 @@ const AlsaCalls& alsa()
             return found ? found : dlsym(RTLD_NEXT, name);
         };
         calls.resume = reinterpret_cast<int (*)(void*)>(find("snd_pcm_resume"));
+        calls.drop = reinterpret_cast<int (*)(void*)>(find("snd_pcm_drop"));
+        calls.close = reinterpret_cast<int (*)(void*)>(find("snd_pcm_close"));
         calls.type = reinterpret_cast<int (*)(void*)>(find("snd_pcm_type"));
         calls.state = reinterpret_cast<int (*)(void*)>(find("snd_pcm_state"));
         calls.name = reinterpret_cast<const char* (*)(void*)>(find("snd_pcm_name"));
@@ -109,4 +115,27 @@ extern "C" __attribute__((visibility("default"))) int snd_pcm_resume(void* pcm)
         return -ENOSYS;
     }
     return calls.resume ? calls.resume(pcm) : -ENOSYS;
+}
+
+extern "C" __attribute__((visibility("default"))) int snd_pcm_drop(void* pcm)
+{
+    using namespace Kestravion::Emulation;
+    const AlsaCalls& calls = alsa();
+    const int result = calls.drop ? calls.drop(pcm) : -ENOSYS;
+    const long card = emulatedCard(pcm);
+    if (card >= 0 && alsa().control->takePcmFault(static_cast<uint32_t>(card), PcmFault::DropError))
+        return -EIO;
+    return result;
+}
+
+extern "C" __attribute__((visibility("default"))) int snd_pcm_close(void* pcm)
+{
+    using namespace Kestravion::Emulation;
+    const AlsaCalls& calls = alsa();
+    // Asked before the close, which frees the PCM.
+    const long card = emulatedCard(pcm);
+    const int result = calls.close ? calls.close(pcm) : -ENOSYS;
+    if (card >= 0 && alsa().control->takePcmFault(static_cast<uint32_t>(card), PcmFault::CloseError))
+        return -EIO;
+    return result;
 }
