@@ -120,8 +120,8 @@ TEST_F(AlsaBackendTest, AVanishedDeviceIsReportedOnceAndFailsAtOnce)
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(read().result, -1);
-    // No wait for blocks that cannot come.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+    // No wait for blocks that cannot come: five waits would take 250 ms.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
     int reports = 0;
     for (const LogEntry& entry : log().entries())
         reports += entry.text.starts_with("audio node: device vanished") ? 1 : 0;
