@@ -155,18 +155,7 @@ std::string AlsaImpl::closeDevice()
     if (!m_open || m_closing)
         return {};
     m_closing = true;
-    // New reads find no PCM; the one in progress ends with its block.
-    m_readDone.lock();
-    m_stateMutex.assertHeld();
-    snd_pcm_t* const device = m_pcm;
-    m_pcm = nullptr;
-    m_framesPerRead = 0;
-    for (int round = 0; m_readers > 0 && round < 2; ++round)
-        m_readDone.timedWait(readEndWaitMs / 2);
-    const bool stuck = m_readers > 0;
-    m_readDone.unlock();
-    if (stuck)
-        Utils::writeLog(Utils::ZQ_LOG_ERROR, "AlsaImpl: a read did not end before the close");
+    snd_pcm_t* const device = stopReads(true);
     std::string failures;
     const auto note = [&failures](int result, const char* format, const std::string& name) {
         if (result < 0)
@@ -266,12 +255,9 @@ void AlsaImpl::disableStreaming(IO::disableRequest* request)
 {
     if (!m_streaming)
         return;
-    snd_pcm_t* device = pcm();
-    {
-        // Stopped: reads fail at once until the next enable configures the PCM again.
-        const AutoLock lock(m_stateMutex);
-        m_framesPerRead = 0;
-    }
+    // Stopped: reads fail at once until the next enable configures the PCM again, and the one in progress
+    // ends with its block before the PCM stops under it.
+    snd_pcm_t* const device = stopReads(false);
     if (snd_pcm_state(device) == SND_PCM_STATE_SUSPENDED)
         for (int attempt = 0; attempt < resumeAttempts && snd_pcm_resume(device) == -EAGAIN; ++attempt)
             Utils::Threading::ThreadBase::sleep(resumeRetryMs);
@@ -333,6 +319,23 @@ void AlsaImpl::applyMute(bool mute)
     if (result < 0)
         throw ConfigurationPluginException(Utils::Format("unable to set mixer mute (%)") %
                                            snd_strerror(result));
+}
+
+snd_pcm_t* AlsaImpl::stopReads(bool withdraw)
+{
+    m_readDone.lock();
+    m_stateMutex.assertHeld();
+    snd_pcm_t* const device = m_pcm;
+    if (withdraw)
+        m_pcm = nullptr;
+    m_framesPerRead = 0;
+    for (int round = 0; m_readers > 0 && round < 2; ++round)
+        m_readDone.timedWait(readEndWaitMs / 2);
+    const bool stuck = m_readers > 0;
+    m_readDone.unlock();
+    if (stuck)
+        Utils::writeLog(Utils::ZQ_LOG_ERROR, "AlsaImpl: a read did not end within % ms", readEndWaitMs);
+    return device;
 }
 
 int AlsaImpl::finishRead(int result)

@@ -30,8 +30,8 @@ inline constexpr GUID alsaBackendGUID = findImplTypeRegistryEntry("ALSAAUDIO_IMP
 //
 // Threads: every slot but readBuffer runs on the I/O request thread, one at a time. readBuffer runs on the
 // audio node's reading thread beside them: it takes m_stateMutex only to fetch the PCM and note a read in
-// progress, and a close first withdraws the PCM from new reads and waits for the one in progress (a read
-// blocks for one 50 ms block at most), bounded by readEndWaitMs.
+// progress, and a disable or a close first turns new reads away and waits for the one in progress (a read
+// blocks for one 50 ms block at most), bounded by readEndWaitMs, before it stops or closes the PCM.
 class AlsaImpl : public IO::AudioDeviceInterface
 {
 public:
@@ -74,6 +74,9 @@ private:
     std::string closeDevice() KESTRAVION_EXCLUDES(m_stateMutex);
     void closeQuietly() KESTRAVION_EXCLUDES(m_stateMutex);
     void configure(int sampleRate) KESTRAVION_EXCLUDES(m_stateMutex);
+    // Turns new reads away (withdraw: the PCM too, for a close) and waits for the read in progress, bounded
+    // by readEndWaitMs; the PCM.
+    snd_pcm_t* stopReads(bool withdraw) KESTRAVION_EXCLUDES(m_stateMutex);
     void applyLevel(float level);
     void applyMute(bool mute);
     int finishRead(int result) KESTRAVION_EXCLUDES(m_stateMutex);

@@ -1,5 +1,5 @@
-// A read of the ALSA back end on the audio node's thread while the I/O request thread closes the device: the
-// close waits for the read in progress, later reads fail at once, and the device opens again.
+// A read of the ALSA back end on the audio node's thread while the I/O request thread disables or closes the
+// device: both wait for the read in progress, which ends with its block, and later reads fail at once.
 #include "plugins/backends/alsa/AlsaBackendTest.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +11,10 @@
 namespace Kestravion::Test {
 namespace {
 
-TEST_F(AlsaBackendTest, ACloseWaitsForTheReadInProgressAndLaterReadsFail)
+TEST_F(AlsaBackendTest, ADisableOrACloseWaitsForTheReadInProgressAndLaterReadsFail)
 {
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < 6; ++round) {
+        const bool disable = round % 2 == 0;
         streaming();
         std::atomic<int> blocks{0};
         std::atomic<bool> failed{false};
@@ -32,12 +33,19 @@ TEST_F(AlsaBackendTest, ACloseWaitsForTheReadInProgressAndLaterReadsFail)
         });
         while (blocks < 2 && !failed)
             std::this_thread::yield();
-        proxy().close();
+        if (disable)
+            proxy().disableStreaming(true);
+        else
+            proxy().close();
         reader.join();
         EXPECT_TRUE(failed) << round;
         EXPECT_GE(blocks.load(), 2) << round;
         EXPECT_EQ(read().result, -1);
+        if (disable)
+            proxy().close();
     }
+    // No read met a stopped PCM.
+    EXPECT_TRUE(log().warnings().empty()) << log().warnings().front();
 }
 
 } // namespace
