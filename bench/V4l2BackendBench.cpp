@@ -15,6 +15,7 @@
 #include "plugin-framework/NodeEvent.h"
 #include "plugin-framework/PluginException.h"
 #include "support/SandboxedBenchmark.h"
+#include "support/UnpacedEmulation.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,18 +32,6 @@ namespace {
 using namespace Kestravion;
 
 constexpr GUID v4l2GUID = findImplTypeRegistryEntry("V4L2VIDEO_IMPL").guid;
-
-// The emulator serves frames as fast as buffers come back for the whole run.
-struct Session
-{
-    Session()
-        : control(Emulation::ControlArea::fromEnvironment())
-    {
-        if (control)
-            control->setUnpaced(true);
-    }
-    std::unique_ptr<Emulation::ControlArea> control;
-};
 
 // The back end of a node inside a proxy, with the descriptor of ids selected for its flags.
 class Backend
@@ -186,5 +175,5 @@ BENCHMARK(registerReadOfTheModel);
 
 int main(int argc, char** argv)
 {
-    return Kestravion::Bench::runSandboxedBenchmarks<Session>(argc, argv);
+    return Kestravion::Bench::runSandboxedBenchmarks<Kestravion::Bench::UnpacedEmulation>(argc, argv);
 }

@@ -19,6 +19,8 @@ packages=(
     umockdev libumockdev-dev udev libudev-dev v4l-utils ffmpeg
     # The FX2 boards: libusb, and lsusb to read the emulated board back
     libusb-1.0-0-dev usbutils
+    # The ALSA audio back end, and the emulated sound card checked with alsa-utils
+    libasound2-dev alsa-utils
 )
 
 missing=()

@@ -5,6 +5,7 @@
 #include "support/ScratchDirectory.h"
 
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,13 @@ public:
                 return true;
         }
         return false;
+    }
+
+    // Everything logged so far, as written (a message of several lines keeps them all).
+    std::string text() const
+    {
+        std::ifstream file(m_path);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
 
     // The texts of the WARNING lines so far, oldest first.

@@ -132,7 +132,19 @@ struct VideoFunction
     uint32_t readyDelayMs = 150;
 };
 
-// A sound card of a USB interface, with its capture PCM and control nodes (major 116).
+// The mixer elements of a sound card's control plug-in (sound/MixerControlPlugin.cpp).
+enum class MixerElements
+{
+    // "Mic" with a capture volume and a capture switch, as the cameras' microphones have.
+    Mic,
+    // Only "Mic Boost", with a capture volume.
+    MicBoostOnly,
+    // No capture element: a playback volume alone.
+    PlaybackOnly,
+};
+
+// A sound card of a USB interface, with its capture PCM and control nodes (major 116). Its capture PCM
+// serves, on every channel, the tone of camera-model/frames/AudioFrames.h at toneHz and amplitude.
 struct SoundFunction
 {
     int interface = 0;
@@ -140,6 +152,9 @@ struct SoundFunction
     std::string_view cardId;
     uint32_t pcmMinor = 0;
     uint32_t controlMinor = 0;
+    MixerElements mixer = MixerElements::Mic;
+    uint32_t toneHz = 1000;
+    int16_t amplitude = 8000;
 };
 
 struct CameraDescription

@@ -19,7 +19,7 @@ static_assert(std::atomic<uint32_t>::is_always_lock_free && std::atomic<int32_t>
 struct ControlArea::Layout
 {
     static constexpr uint32_t expectedMagic = 0x4B454D55;
-    static constexpr uint32_t expectedVersion = 2;
+    static constexpr uint32_t expectedVersion = 3;
 
     struct IoctlFault
     {
@@ -47,6 +47,15 @@ struct ControlArea::Layout
         StallEntry stalls[maxFaults];
     };
 
+    struct SoundCard
+    {
+        std::atomic<int32_t> faults[static_cast<std::size_t>(PcmFault::Count)];
+        std::atomic<uint32_t> parameters[6];
+        std::atomic<int32_t> micVolume;
+        // 0 never written, 1 off, 2 on.
+        std::atomic<uint32_t> micSwitch;
+    };
+
     uint32_t magic;
     uint32_t version;
     char camera[32];
@@ -65,6 +74,7 @@ struct ControlArea::Layout
     // The copy to read.
     std::atomic<uint32_t> currentRelease;
     Function functions[maxFunctions];
+    SoundCard cards[maxCards];
 };
 
 namespace {
@@ -298,6 +308,61 @@ bool ControlArea::takeStall(std::size_t function, Stall& stall) const
             return true;
     }
     return false;
+}
+
+void ControlArea::failPcm(uint32_t card, PcmFault fault, int count)
+{
+    if (card < maxCards && fault < PcmFault::Count)
+        m_layout->cards[card].faults[static_cast<std::size_t>(fault)].store(count);
+}
+
+bool ControlArea::takePcmFault(uint32_t card, PcmFault fault) const
+{
+    return card < maxCards && fault < PcmFault::Count &&
+           claim(m_layout->cards[card].faults[static_cast<std::size_t>(fault)]);
+}
+
+bool ControlArea::pcmFaultPending(uint32_t card, PcmFault fault) const
+{
+    return card < maxCards && fault < PcmFault::Count &&
+           m_layout->cards[card].faults[static_cast<std::size_t>(fault)].load() > 0;
+}
+
+void ControlArea::setPcmParameters(uint32_t card, const PcmParameters& parameters)
+{
+    if (card >= maxCards)
+        return;
+    const uint32_t values[] = {parameters.access, parameters.format,       parameters.channels,
+                               parameters.rate,   parameters.periodFrames, parameters.bufferFrames};
+    for (std::size_t i = 0; i < std::size(values); ++i)
+        m_layout->cards[card].parameters[i].store(values[i]);
+}
+
+PcmParameters ControlArea::pcmParameters(uint32_t card) const
+{
+    if (card >= maxCards)
+        return {};
+    const auto& values = m_layout->cards[card].parameters;
+    return {values[0].load(), values[1].load(), values[2].load(),
+            values[3].load(), values[4].load(), values[5].load()};
+}
+
+void ControlArea::setMicLevel(uint32_t card, MicLevel level)
+{
+    if (card >= maxCards)
+        return;
+    m_layout->cards[card].micVolume.store(level.volume);
+    m_layout->cards[card].micSwitch.store(level.on ? 2 : 1);
+}
+
+std::optional<ControlArea::MicLevel> ControlArea::micLevel(uint32_t card) const
+{
+    if (card >= maxCards)
+        return std::nullopt;
+    const uint32_t on = m_layout->cards[card].micSwitch.load();
+    if (on == 0)
+        return std::nullopt;
+    return MicLevel{m_layout->cards[card].micVolume.load(), on == 2};
 }
 
 } // namespace Kestravion::Emulation

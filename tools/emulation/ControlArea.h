@@ -32,6 +32,35 @@ enum class FrameFault : uint32_t
     Misindexed,
 };
 
+// Faults of a sound card's capture PCM on demand (sound/CapturePcmPlugin.cpp).
+enum class PcmFault : uint32_t
+{
+    // The card is suspended (a count above 0) until a resume gets past the refusals: its PCM's state reads
+    // SUSPENDED and reads fail with -ESTRPIPE.
+    Suspend,
+    // snd_pcm_resume answers -EAGAIN (still suspended).
+    RefuseResume,
+    // A read returns fewer frames than asked.
+    ShortRead,
+    // A read fails with -EIO.
+    ReadError,
+    // snd_pcm_drop, and the PCM's close, fail with -EIO.
+    DropError,
+    CloseError,
+    Count,
+};
+
+// The hardware parameters a capture PCM was last given.
+struct PcmParameters
+{
+    uint32_t access = 0;
+    uint32_t format = 0;
+    uint32_t channels = 0;
+    uint32_t rate = 0;
+    uint32_t periodFrames = 0;
+    uint32_t bufferFrames = 0;
+};
+
 // Extension-unit transfer kinds, as camera-model's FrameDirection numbers them.
 enum class TransferKind : uint32_t
 {
@@ -46,6 +75,8 @@ public:
     static constexpr std::size_t maxFunctions = 8;
     static constexpr std::size_t maxFaults = 8;
     static constexpr std::size_t releaseSize = 65;
+    // Sound cards are kept by card number, below this.
+    static constexpr uint32_t maxCards = 8;
 
     // Makes the file at path for camera (one it knows by name), every function plugged in. Throws
     // std::runtime_error.
@@ -104,6 +135,21 @@ public:
     };
     // Takes the first stall not yet taken, false when none.
     bool takeStall(std::size_t function, Stall& stall) const;
+
+    // Sound cards by card number (every call ignores a card at or above maxCards). The mixer's "Mic" level
+    // lives here, so that one process reads back what another wrote; none until one was written.
+    void failPcm(uint32_t card, PcmFault fault, int count);
+    bool takePcmFault(uint32_t card, PcmFault fault) const;
+    bool pcmFaultPending(uint32_t card, PcmFault fault) const;
+    void setPcmParameters(uint32_t card, const PcmParameters& parameters);
+    PcmParameters pcmParameters(uint32_t card) const;
+    struct MicLevel
+    {
+        int32_t volume;
+        bool on;
+    };
+    void setMicLevel(uint32_t card, MicLevel level);
+    std::optional<MicLevel> micLevel(uint32_t card) const;
 
 private:
     struct Layout;

@@ -6,14 +6,16 @@
 //   camera-rig --send COMMAND...      (from inside: a command to the rig the environment names)
 //
 // The command runs as the rig's child with the testbed (UMOCKDEV_DIR), the preloaded libraries (this
-// project's first, then umockdev's, after any the caller preloads) and the control area and socket named
-// in its environment, and the rig's folder first in its PATH; the rig ends with the child's status. Commands
-// (RigCommands.h) come one a line from the control socket, each answered with one line, and from the script:
-// one "<milliseconds> <command>" a line, the time counted from the child's start.
+// project's first, then umockdev's, after any the caller preloads), the control area and socket named in
+// its environment, the emulated sound cards' ALSA configuration (ALSA_CONFIG_PATH), and the rig's folder
+// first in its PATH; the rig ends with the child's status. Commands (RigCommands.h) come one a line from the
+// control socket, each answered with one line, and from the script: one "<milliseconds> <command>" a line,
+// the time counted from the child's start.
 #include "emulation/ControlArea.h"
 #include "emulation/rig/FrameRings.h"
 #include "emulation/rig/RigCommands.h"
 #include "emulation/rig/Testbed.h"
+#include "emulation/sound/SoundConfiguration.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -259,6 +261,8 @@ int main(int argc, char** argv)
         control->setRelease(options.release);
         control->setUnpaced(options.unpaced);
         renderFrameRings(*camera, folder);
+        const std::string soundConfig = folder + "/sound.conf";
+        writeSoundConfiguration(soundConfig, camera->sound, ownFolder());
         Testbed testbed(*camera);
 
         const std::string socketPath = folder + "/socket";
@@ -285,8 +289,12 @@ int main(int argc, char** argv)
             const char* path = std::getenv("PATH");
             setenv("PATH", (ownFolder() + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
             unsetenv(callerPreloadVariable);
-            if (!options.alsaConfig.empty())
-                setenv("ALSA_CONFIG_PATH", ("/usr/share/alsa/alsa.conf:" + options.alsaConfig).c_str(), 1);
+            // The emulated sound cards after the system's file, then the caller's configuration.
+            setenv("ALSA_CONFIG_PATH",
+                   ("/usr/share/alsa/alsa.conf:" + soundConfig +
+                    (options.alsaConfig.empty() ? "" : ":" + options.alsaConfig))
+                           .c_str(),
+                   1);
             execvp(options.command[0], options.command);
             std::fprintf(stderr, "camera-rig: cannot run %s: %s\n", options.command[0], std::strerror(errno));
             _exit(127);

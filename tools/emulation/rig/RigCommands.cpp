@@ -102,6 +102,20 @@ std::string runRigCommand(const std::string& line, ControlArea& control, Testbed
             control.stallControl(node(control, words[1]), kind, static_cast<unsigned int>(number(words[3])),
                                  static_cast<unsigned int>(number(words[4])),
                                  static_cast<int>(number(words[5])));
+        } else if (command == "pcm") {
+            expectWords(words, 4);
+            const PcmFault fault = words[2] == "suspend"         ? PcmFault::Suspend
+                                   : words[2] == "refuse-resume" ? PcmFault::RefuseResume
+                                   : words[2] == "short-read"    ? PcmFault::ShortRead
+                                   : words[2] == "read-error"    ? PcmFault::ReadError
+                                   : words[2] == "drop-error"    ? PcmFault::DropError
+                                   : words[2] == "close-error"
+                                           ? PcmFault::CloseError
+                                           : throw std::invalid_argument("no PCM fault " + words[2]);
+            const long card = number(words[1]);
+            if (card < 0 || card >= static_cast<long>(ControlArea::maxCards))
+                throw std::invalid_argument("no sound card " + words[1]);
+            control.failPcm(static_cast<uint32_t>(card), fault, static_cast<int>(number(words[3])));
         } else {
             return "error: unknown command " + command;
         }

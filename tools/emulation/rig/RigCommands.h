@@ -17,6 +17,10 @@ namespace Kestravion::Emulation {
 //   fail-ioctl <node> <request> <errno> <count>
 //   frames <node> normal|missing|oversized|overstated|misindexed
 //   stall <node> send|recv|len <unit> <selector> <errno>
+//   pcm <card> suspend|refuse-resume|short-read|read-error|drop-error|close-error <count>
+//                                         sound card <card>: suspended (count 1) until a resume gets past
+//                                         count refused resumes (-EAGAIN); the next count reads short or
+//                                         failing, drops or closes failing
 // <node> is a video node's device path or its index in the camera's description; numbers take 0x for
 // hexadecimal.
 std::string runRigCommand(const std::string& line, ControlArea& control, Testbed& testbed);

@@ -1,0 +1,413 @@
+// The ALSA back end: opening and closing the PCM and the mixer, the hardware parameters, streaming, reads
+// and the "Mic" level and mute.
+#include "plugins/backends/alsa/AlsaImpl.h"
+
+#include "device-io/AudioRequests.h"
+#include "foundation/Clock.h"
+#include "foundation/Format.h"
+#include "foundation/ThreadBase.h"
+#include "foundation/ZQLogger.h"
+#include "plugin-framework/AudioConfiguration.h"
+#include "plugin-framework/PluginException.h"
+#include "plugin-framework/PluginExport.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+namespace Kestravion::Plugin {
+namespace {
+
+using Utils::Threading::AutoLock;
+
+constexpr const char* micElement = "Mic";
+constexpr int resumeAttempts = 40;
+constexpr unsigned long resumeRetryMs = 25;
+constexpr int bytesPerFrame = 4;
+
+const char* stateName(snd_pcm_state_t state)
+{
+    static constexpr const char* names[] = {
+            "SND_PCM_STATE_OPEN",    "SND_PCM_STATE_SETUP",     "SND_PCM_STATE_PREPARED",
+            "SND_PCM_STATE_RUNNING", "SND_PCM_STATE_XRUN",      "SND_PCM_STATE_DRAINING",
+            "SND_PCM_STATE_PAUSED",  "SND_PCM_STATE_SUSPENDED", "SND_PCM_STATE_DISCONNECTED"};
+    const auto index = static_cast<std::size_t>(state);
+    return index < std::size(names) ? names[index] : "UNKNOWN";
+}
+
+std::string stateText(const char* format, snd_pcm_state_t state)
+{
+    return Utils::Format(format) % static_cast<int>(state) % stateName(state);
+}
+
+// Throws ConfigurationPluginException "<what>: <error text>" when result is an error.
+void checkParameter(int result, const char* what)
+{
+    if (result < 0)
+        throw ConfigurationPluginException(Utils::Format("%: %") % what % snd_strerror(result));
+}
+
+} // namespace
+
+AlsaImpl::AlsaImpl()
+    : AudioDeviceInterface(alsaBackendGUID)
+    , m_readDone(&m_stateMutex)
+{}
+
+AlsaImpl::~AlsaImpl() = default;
+
+snd_pcm_t* AlsaImpl::pcm() const
+{
+    const AutoLock lock(m_stateMutex);
+    return m_pcm;
+}
+
+void AlsaImpl::open(IO::deviceRequest*)
+{
+    openDevice();
+}
+
+void AlsaImpl::openDevice()
+{
+    if (m_open)
+        return;
+    m_names = alsaDeviceNames(getPath());
+    snd_pcm_t* device = nullptr;
+    m_mixer = nullptr;
+    m_element = nullptr;
+    snd_pcm_hw_params_malloc(&m_parameters);
+    bool attached = false;
+    // Releases what is open so far and throws message.
+    const auto fail = [&](const std::string& message) {
+        if (attached)
+            snd_mixer_detach(m_mixer, m_names.mixer.c_str());
+        if (m_mixer)
+            snd_mixer_close(m_mixer);
+        if (device)
+            snd_pcm_close(device);
+        snd_pcm_hw_params_free(m_parameters);
+        snd_config_update_free_global();
+        m_parameters = nullptr;
+        m_mixer = nullptr;
+        m_element = nullptr;
+        Utils::writeLog(Utils::ZQ_LOG_ERROR, "could not open ALSA device: %", message);
+        throw StreamingPluginException(message);
+    };
+    int result = snd_pcm_open(&device, m_names.pcm.c_str(), SND_PCM_STREAM_CAPTURE, 0);
+    if (result < 0) {
+        device = nullptr;
+        fail(Utils::Format("unable to open PCM device % (%)") % m_names.pcm % snd_strerror(result));
+    }
+    if ((result = snd_mixer_open(&m_mixer, 0)) < 0) {
+        m_mixer = nullptr;
+        fail(Utils::Format("unable to open mixer (%)") % snd_strerror(result));
+    }
+    if ((result = snd_mixer_attach(m_mixer, m_names.mixer.c_str())) < 0)
+        fail(Utils::Format("unable to attach mixer (%)") % snd_strerror(result));
+    attached = true;
+    if ((result = snd_mixer_selem_register(m_mixer, nullptr, nullptr)) < 0)
+        fail(Utils::Format("unable to register mixer (%)") % snd_strerror(result));
+    if ((result = snd_mixer_load(m_mixer)) < 0)
+        fail(Utils::Format("unable to load mixer (%)") % snd_strerror(result));
+    for (snd_mixer_elem_t* element = snd_mixer_first_elem(m_mixer); element;
+         element = snd_mixer_elem_next(element)) {
+        if (std::strcmp(snd_mixer_selem_get_name(element), micElement) != 0)
+            continue;
+        long minimum = 0;
+        long maximum = 0;
+        if ((result = snd_mixer_selem_get_capture_volume_range(element, &minimum, &maximum)) < 0) {
+            snd_mixer_free(m_mixer);
+            fail(Utils::Format("error getting volume range (%)") % snd_strerror(result));
+        }
+        m_element = element;
+        break;
+    }
+    if (!m_element) {
+        snd_mixer_free(m_mixer);
+        fail("unable to find mixer control");
+    }
+    {
+        const AutoLock lock(m_stateMutex);
+        m_pcm = device;
+        m_gone = false;
+        m_framesPerRead = 0;
+    }
+    m_open = true;
+}
+
+void AlsaImpl::close(IO::deviceRequest*)
+{
+    const std::string failures = closeDevice();
+    if (!failures.empty())
+        throw StreamingPluginException(failures);
+}
+
+void AlsaImpl::closeQuietly()
+{
+    const std::string failures = closeDevice();
+    if (!failures.empty())
+        Utils::writeLog(Utils::ZQ_LOG_WARNING, "AlsaImpl: close: %", failures);
+}
+
+std::string AlsaImpl::closeDevice()
+{
+    if (!m_open || m_closing)
+        return {};
+    m_closing = true;
+    snd_pcm_t* const device = stopReads(true);
+    std::string failures;
+    const auto note = [&failures](int result, const char* format, const std::string& name) {
+        if (result < 0)
+            failures += Utils::Format(format) % name % snd_strerror(result);
+    };
+    snd_mixer_free(m_mixer);
+    note(snd_mixer_detach(m_mixer, m_names.mixer.c_str()), "unable to detach mixer % (%)\n", m_names.mixer);
+    note(snd_mixer_close(m_mixer), "unable to close mixer % (%)\n", m_names.mixer);
+    note(snd_pcm_drop(device), "unable to stop PCM device % (%)\n", m_names.pcm);
+    note(snd_pcm_close(device), "unable to close PCM device % (%)\n", m_names.pcm);
+    snd_pcm_hw_params_free(m_parameters);
+    const int result = snd_config_update_free_global();
+    if (result < 0)
+        failures += Utils::Format("snd_config_update_free_global() error (%)\n") % snd_strerror(result);
+    m_parameters = nullptr;
+    m_mixer = nullptr;
+    m_element = nullptr;
+    m_open = false;
+    m_closing = false;
+    m_streaming = false;
+    return failures;
+}
+
+void AlsaImpl::configure(int sampleRate)
+{
+    snd_pcm_t* device = pcm();
+    {
+        const AutoLock lock(m_stateMutex);
+        m_framesPerRead = 0;
+    }
+    if (snd_pcm_state(device) > SND_PCM_STATE_SETUP) {
+        if (snd_pcm_drop(device) < 0)
+            throw ConfigurationPluginException("error changing state");
+        if (snd_pcm_state(device) != SND_PCM_STATE_SETUP)
+            throw ConfigurationPluginException(
+                    stateText("device did not enter SETUP state as expected -- current state = % [%]",
+                              snd_pcm_state(device)));
+    }
+    checkParameter(snd_pcm_hw_params_any(device, m_parameters), "error setting default parameters");
+    checkParameter(snd_pcm_hw_params_set_access(device, m_parameters, SND_PCM_ACCESS_RW_INTERLEAVED),
+                   "error setting access");
+    checkParameter(snd_pcm_hw_params_set_format(device, m_parameters, SND_PCM_FORMAT_S16_LE),
+                   "error setting format");
+    // The cameras' microphones are captured as two channels, whatever the configuration says.
+    checkParameter(snd_pcm_hw_params_set_channels(device, m_parameters, 2),
+                   "error setting number of channels");
+    checkParameter(snd_pcm_hw_params_set_rate_resample(device, m_parameters, 0),
+                   "error setting rate resample");
+    checkParameter(snd_pcm_hw_params_set_rate(device, m_parameters, static_cast<unsigned int>(sampleRate), 0),
+                   "error setting rate");
+    checkParameter(snd_pcm_hw_params_set_period_size(device, m_parameters, periodFrames, 0),
+                   "error setting period size");
+    checkParameter(snd_pcm_hw_params_set_buffer_size(device, m_parameters, bufferFrames),
+                   "error setting buffer size");
+    const int result = snd_pcm_hw_params(device, m_parameters);
+    if (result < 0)
+        throw ConfigurationPluginException(Utils::Format("unable to set ALSA hardware parameters: %") %
+                                           snd_strerror(result));
+    if (snd_pcm_state(device) != SND_PCM_STATE_PREPARED)
+        throw ConfigurationPluginException(
+                stateText("device did not enter the PREPARED state as expected -- current state = % [%]",
+                          snd_pcm_state(device)));
+    const AutoLock lock(m_stateMutex);
+    m_framesPerRead = static_cast<uint32_t>(sampleRate * readTimeMs / 1000);
+}
+
+void AlsaImpl::enableStreaming(IO::enableAudioRequest* request)
+{
+    if (m_streaming)
+        return;
+    const int sampleRate = request->configuration() ? request->configuration()->getSampleRate() : 0;
+    const bool wasOpen = m_open;
+    try {
+        if (!wasOpen)
+            openDevice();
+        configure(sampleRate);
+        applyLevel(request->level());
+        applyMute(request->mute());
+    } catch (const IOPluginException& failure) {
+        closeQuietly();
+        throw StreamingPluginException(failure.message());
+    } catch (const StreamingPluginException& failure) {
+        closeQuietly();
+        throw StreamingPluginException(failure.message());
+    } catch (const ConfigurationPluginException& failure) {
+        closeQuietly();
+        throw ConfigurationPluginException(failure.message());
+    }
+    if (snd_pcm_state(pcm()) != SND_PCM_STATE_PREPARED) {
+        closeQuietly();
+        throw StreamingPluginException("failed to configure ALSA device");
+    }
+    m_streaming = true;
+}
+
+void AlsaImpl::disableStreaming(IO::disableRequest* request)
+{
+    if (!m_streaming)
+        return;
+    // Stopped: reads fail at once until the next enable configures the PCM again, and the one in progress
+    // ends with its block before the PCM stops under it.
+    snd_pcm_t* const device = stopReads(false);
+    if (snd_pcm_state(device) == SND_PCM_STATE_SUSPENDED)
+        for (int attempt = 0; attempt < resumeAttempts && snd_pcm_resume(device) == -EAGAIN; ++attempt)
+            Utils::Threading::ThreadBase::sleep(resumeRetryMs);
+    const int result = snd_pcm_drop(device);
+    if (result < 0)
+        Utils::writeLog(Utils::ZQ_LOG_WARNING, "AlsaImpl: snd_pcm_drop: errcode=% [%]", result,
+                        snd_strerror(result));
+    if (snd_pcm_state(device) != SND_PCM_STATE_SETUP)
+        Utils::writeLog(
+                Utils::ZQ_LOG_WARNING,
+                stateText("AlsaImpl: device did not enter SETUP state as expected -- current state = % [%]",
+                          snd_pcm_state(device)));
+    if (!request || !request->keepOpen())
+        closeQuietly();
+    m_streaming = false;
+}
+
+void AlsaImpl::getDefaultConfiguration(IO::getAudioDefaultConfigurationsRequest*)
+{
+    throw NotSupportedPluginException("not supported");
+}
+
+void AlsaImpl::setInputMixerLevel(IO::setAudioLevelRequest* request)
+{
+    if (m_open)
+        applyLevel(request->level());
+}
+
+void AlsaImpl::setMute(IO::setAudioMuteRequest* request)
+{
+    if (m_open)
+        applyMute(request->mute());
+}
+
+void AlsaImpl::applyLevel(float level)
+{
+    if (std::isnan(level))
+        throw ConfigurationPluginException("mixer level is not a number");
+    if (!snd_mixer_selem_has_capture_volume(m_element))
+        return;
+    long minimum = 0;
+    long maximum = 0;
+    int result = snd_mixer_selem_get_capture_volume_range(m_element, &minimum, &maximum);
+    if (result >= 0) {
+        const double share = std::clamp(static_cast<double>(level), 0.0, 1.0);
+        const long volume = minimum + std::lround(share * static_cast<double>(maximum - minimum));
+        result = snd_mixer_selem_set_capture_volume_all(m_element, std::clamp(volume, minimum, maximum));
+    }
+    if (result < 0)
+        throw ConfigurationPluginException(Utils::Format("unable to set mixer level (%)") %
+                                           snd_strerror(result));
+}
+
+void AlsaImpl::applyMute(bool mute)
+{
+    if (!snd_mixer_selem_has_capture_switch(m_element))
+        return;
+    const int result = snd_mixer_selem_set_capture_switch_all(m_element, mute ? 0 : 1);
+    if (result < 0)
+        throw ConfigurationPluginException(Utils::Format("unable to set mixer mute (%)") %
+                                           snd_strerror(result));
+}
+
+snd_pcm_t* AlsaImpl::stopReads(bool withdraw)
+{
+    m_readDone.lock();
+    m_stateMutex.assertHeld();
+    snd_pcm_t* const device = m_pcm;
+    if (withdraw)
+        m_pcm = nullptr;
+    m_framesPerRead = 0;
+    for (int round = 0; m_readers > 0 && round < 2; ++round)
+        m_readDone.timedWait(readEndWaitMs / 2);
+    const bool stuck = m_readers > 0;
+    m_readDone.unlock();
+    if (stuck)
+        Utils::writeLog(Utils::ZQ_LOG_ERROR, "AlsaImpl: a read did not end within % ms", readEndWaitMs);
+    return device;
+}
+
+int AlsaImpl::finishRead(int result)
+{
+    {
+        const AutoLock lock(m_stateMutex);
+        --m_readers;
+    }
+    m_readDone.notifyAll();
+    return result;
+}
+
+int AlsaImpl::readBuffer(void* buffer, int size, long long* timestamp, int* bytes)
+{
+    snd_pcm_t* device = nullptr;
+    snd_pcm_uframes_t frames = 0;
+    {
+        const AutoLock lock(m_stateMutex);
+        if (!m_pcm || m_framesPerRead == 0 || m_gone)
+            return -1;
+        device = m_pcm;
+        // Never more than the caller's buffer holds.
+        frames = std::min<snd_pcm_uframes_t>(
+                m_framesPerRead, size > 0 ? static_cast<snd_pcm_uframes_t>(size / bytesPerFrame) : 0);
+        if (frames == 0)
+            return -1;
+        ++m_readers;
+    }
+    const snd_pcm_sframes_t count = snd_pcm_readi(device, buffer, frames);
+    if (count == -EPIPE) {
+        Utils::writeLog(Utils::ZQ_LOG_WARNING, "audio node: read overrun occurred");
+        const int recovered = snd_pcm_recover(device, -EPIPE, 1);
+        if (recovered >= 0)
+            return finishRead(0);
+        Utils::writeLog(Utils::ZQ_LOG_WARNING,
+                        "audio node: could not recover from previous error: errcode=% [%]", recovered,
+                        snd_strerror(recovered));
+        return finishRead(-1);
+    }
+    if (count >= 0) {
+        if (static_cast<snd_pcm_uframes_t>(count) < frames)
+            Utils::writeLog(Utils::ZQ_LOG_WARNING, "audio node: short read: readCount=%, expected=%",
+                            static_cast<long long>(count), static_cast<long long>(frames));
+        long long now = 0;
+        Utils::Clock::getTime(now);
+        *timestamp = now;
+        *bytes = static_cast<int>(count) * bytesPerFrame;
+        return finishRead(1);
+    }
+    const int error = static_cast<int>(count);
+    if (error == -ENODEV) {
+        // No recovery brings a vanished device back: it is reported once, and reads fail at once until the
+        // next open.
+        {
+            const AutoLock lock(m_stateMutex);
+            m_gone = true;
+        }
+        Utils::writeLog(Utils::ZQ_LOG_ERROR, "audio node: device vanished: errcode=% [%]", error,
+                        snd_strerror(error));
+        return finishRead(-1);
+    }
+    Utils::writeLog(Utils::ZQ_LOG_WARNING, "audio node: read error: errcode=% [%]", error,
+                    snd_strerror(error));
+    const int recovered = snd_pcm_recover(device, error, 1);
+    if (recovered < 0)
+        Utils::writeLog(Utils::ZQ_LOG_WARNING,
+                        "audio node: could not recover from previous error: errcode=% [%]", recovered,
+                        snd_strerror(recovered));
+    return finishRead(-1);
+}
+
+} // namespace Kestravion::Plugin
+
+KESTRAVION_PLUGIN(Kestravion::Plugin::AlsaImpl, Kestravion::Plugin::alsaBackendGUID,
+                  Kestravion::IMPL_TYPE_AUDIO_DEVICE)

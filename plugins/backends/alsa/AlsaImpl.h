@@ -1,0 +1,103 @@
+// The ALSA audio back end: the capture PCM and the "Mic" mixer element of a camera's sound card.
+#pragma once
+
+#include "device-io/AudioDeviceInterface.h"
+#include "foundation/Condition.h"
+#include "foundation/Mutex.h"
+#include "foundation/ThreadSafety.h"
+#include "plugin-framework/ImplTypeRegistry.h"
+#include "plugins/backends/alsa/AlsaDeviceNames.h"
+
+#include <alsa/asoundlib.h>
+
+#include <cstdint>
+#include <string>
+
+namespace Kestravion::Plugin {
+
+inline constexpr GUID alsaBackendGUID = findImplTypeRegistryEntry("ALSAAUDIO_IMPL").guid;
+
+// One sound card's capture PCM (the node event's path, /dev/snd/pcmC<card>D<device>c, opened as
+// hw:<card>,<device>) and its mixer (hw:<card>), whose simple element "Mic" must exist. Closed -> open ->
+// streaming (S16_LE, 2 channels, read/write interleaved at the configuration's exact rate, periods of 800
+// frames, a buffer of 2400) -> open (disable with keep-open) or closed. A failed configure closes the device.
+//
+// Failures are plug-in exceptions: StreamingPluginException for open and close (close joins every failing
+// step's text, in order), ConfigurationPluginException for the hardware parameters and the mixer level and
+// mute, a PluginException of type Streaming for a path that names no capture node. readBuffer never throws:
+// 1 with data (at most size / 4 frames of the 50 ms block), 0 after a repaired overrun, -1 on an error; a
+// device that vanished (-ENODEV) is logged once and every later read fails at once.
+//
+// Threads: every slot but readBuffer runs on the I/O request thread, one at a time. readBuffer runs on the
+// audio node's reading thread beside them: it takes m_stateMutex only to fetch the PCM and note a read in
+// progress, and a disable or a close first turns new reads away and waits for the one in progress (a read
+// blocks for one 50 ms block at most), bounded by readEndWaitMs, before it stops or closes the PCM.
+class AlsaImpl : public IO::AudioDeviceInterface
+{
+public:
+    static constexpr snd_pcm_uframes_t periodFrames = 800;
+    static constexpr snd_pcm_uframes_t bufferFrames = 3 * periodFrames;
+    static constexpr int readTimeMs = 50;
+    static constexpr unsigned long readEndWaitMs = 2000;
+
+    AlsaImpl();
+    // Does not close the device.
+    ~AlsaImpl() override;
+
+    void threadInitialize() override {}
+    void threadUninitialize() override {}
+    bool cancelIO() override { return false; }
+    int readBuffer(void* buffer, int size, long long* timestamp, int* bytes) override
+            KESTRAVION_EXCLUDES(m_stateMutex);
+
+    // Opens the PCM and the mixer and finds "Mic"; nothing when open.
+    void open(IO::deviceRequest* request) override;
+    // Nothing when closed or while a close runs.
+    void close(IO::deviceRequest* request) override;
+    // Resumes a suspended PCM (up to 40 tries 25 ms apart while it answers -EAGAIN), stops it and, unless
+    // request asks to keep it open, closes the device; nothing when not streaming.
+    void disableStreaming(IO::disableRequest* request) override;
+    // NotSupportedPluginException "not supported".
+    void getDefaultConfiguration(IO::getAudioDefaultConfigurationsRequest* request) override;
+    // Opens when closed, programs the hardware parameters and applies the request's level and mute to
+    // "Mic"; nothing when streaming.
+    void enableStreaming(IO::enableAudioRequest* request) override;
+    // Level 0.0-1.0 scaled to "Mic"'s capture volume range; mute as its capture switch. Nothing when closed.
+    void setInputMixerLevel(IO::setAudioLevelRequest* request) override;
+    void setMute(IO::setAudioMuteRequest* request) override;
+
+private:
+    snd_pcm_t* pcm() const KESTRAVION_EXCLUDES(m_stateMutex);
+    void openDevice() KESTRAVION_EXCLUDES(m_stateMutex);
+    // Withdraws the PCM from reads, waits for a read in progress, then releases everything; the texts of the
+    // failed steps, joined.
+    std::string closeDevice() KESTRAVION_EXCLUDES(m_stateMutex);
+    void closeQuietly() KESTRAVION_EXCLUDES(m_stateMutex);
+    void configure(int sampleRate) KESTRAVION_EXCLUDES(m_stateMutex);
+    // Turns new reads away (withdraw: the PCM too, for a close) and waits for the read in progress, bounded
+    // by readEndWaitMs; the PCM.
+    snd_pcm_t* stopReads(bool withdraw) KESTRAVION_EXCLUDES(m_stateMutex);
+    void applyLevel(float level);
+    void applyMute(bool mute);
+    int finishRead(int result) KESTRAVION_EXCLUDES(m_stateMutex);
+
+    mutable Utils::Threading::Mutex m_stateMutex;
+    // Signalled when a read ends; bound to m_stateMutex.
+    Utils::Threading::Condition m_readDone;
+    snd_pcm_t* m_pcm KESTRAVION_GUARDED_BY(m_stateMutex) = nullptr;
+    int m_readers KESTRAVION_GUARDED_BY(m_stateMutex) = 0;
+    uint32_t m_framesPerRead KESTRAVION_GUARDED_BY(m_stateMutex) = 0;
+    // Set when a read found the device gone; cleared by the next open.
+    bool m_gone KESTRAVION_GUARDED_BY(m_stateMutex) = false;
+
+    // The I/O request thread's alone.
+    bool m_open = false;
+    bool m_closing = false;
+    bool m_streaming = false;
+    AlsaDeviceNames m_names;
+    snd_pcm_hw_params_t* m_parameters = nullptr;
+    snd_mixer_t* m_mixer = nullptr;
+    snd_mixer_elem_t* m_element = nullptr;
+};
+
+} // namespace Kestravion::Plugin

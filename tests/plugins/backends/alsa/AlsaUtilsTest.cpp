@@ -1,0 +1,50 @@
+// The emulated sound card as programs nobody here wrote see it: arecord records the tone for its time, sox
+// finds its frequency, amixer lists "Mic" and reads back the capture volume it set.
+#include "support/ScratchDirectory.h"
+#include "tools/emulation/support/EmulatedCamera.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace Kestravion::Test {
+namespace {
+
+// The number after label in text, -1 when absent.
+double valueAfter(const std::string& text, const std::string& label)
+{
+    const std::size_t at = text.find(label);
+    return at == std::string::npos ? -1.0 : std::stod(text.substr(at + label.size()));
+}
+
+using AlsaUtils = EmulatedCameraTest;
+
+TEST_F(AlsaUtils, ArecordRecordsTheToneForTwoSeconds)
+{
+    const ScratchDirectory scratch;
+    const std::string wave = scratch.file("recorded.wav");
+    const ProgramOutput recorded =
+            runProgram("arecord -q -D hw:1,0 -f S16_LE -c 2 -r 48000 -d 2 " + wave, 30);
+    ASSERT_EQ(recorded.status, 0) << recorded.text;
+    // One channel: sox's rough frequency counts the crossings of all samples in a row.
+    const ProgramOutput stat = runProgram("sox " + wave + " -n remix 1 stat");
+    ASSERT_EQ(stat.status, 0) << stat.text;
+    EXPECT_NEAR(valueAfter(stat.text, "Length (seconds):"), 2.0, 0.05) << stat.text;
+    EXPECT_NEAR(valueAfter(stat.text, "Rough   frequency:"), 1000.0, 20.0) << stat.text;
+    EXPECT_NEAR(valueAfter(stat.text, "Maximum amplitude:"), 8000.0 / 32768.0, 0.01) << stat.text;
+}
+
+TEST_F(AlsaUtils, AmixerListsMicAndReadsBackItsCaptureVolume)
+{
+    const ProgramOutput controls = runProgram("amixer -D hw:1 scontrols");
+    ASSERT_EQ(controls.status, 0) << controls.text;
+    EXPECT_NE(controls.text.find("Simple mixer control 'Mic',0"), std::string::npos) << controls.text;
+
+    ASSERT_EQ(runProgram("amixer -q -D hw:1 sset Mic 37 nocap").status, 0);
+    const ProgramOutput read = runProgram("amixer -D hw:1 sget Mic");
+    EXPECT_NE(read.text.find("Capture 37 [29%] [off]"), std::string::npos) << read.text;
+    ASSERT_EQ(runProgram("amixer -q -D hw:1 sset Mic 100 cap").status, 0);
+}
+
+} // namespace
+} // namespace Kestravion::Test
