@@ -7,15 +7,16 @@
 #include "plugin-framework/PluginExport.h"
 #include "plugins/descriptor-store/DescriptorBuilders.h"
 #include "plugins/descriptor-store/plugins/test-rows/every-kind.h"
+#include "plugins/descriptor-store/plugins/test-rows/kv1xx-depth.h"
 
 namespace Kestravion::Test {
 namespace {
 
 const Kestravion::Plugin::NodeRow testRows[] = {
-        &TestRows::EveryKind::depth,
-        &TestRows::EveryKind::color,
-        &TestRows::EveryKind::audio,
-        &TestRows::EveryKind::placeholder,
+        &TestRows::EveryKind::depth,           &TestRows::EveryKind::color,
+        &TestRows::EveryKind::audio,           &TestRows::EveryKind::placeholder,
+        &TestRows::KV1xxDepth::kv170v2Digital, &TestRows::KV1xxDepth::kv170v2PerAxis,
+        &TestRows::KV1xxDepth::kv160PerAxis,   &TestRows::KV1xxDepth::kv160Digital,
 };
 
 const Core::DeviceDescriptor::Fields testDevices[] = {
