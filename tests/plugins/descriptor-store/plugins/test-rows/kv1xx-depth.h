@@ -59,32 +59,15 @@ inline constexpr DepthConfigurationRow configurations[] = {
      .fourCC = Core::FOURCC_M8IQ, .sectionUID = 0xFFFF, .phaseDelayOffset = -2, .calibrationUIDs = {}, .commands = longRangeCommands},
 };
 
-inline constexpr DepthRow kv170v2Row(uint32_t revision, uint64_t capabilities)
+// The two cameras differ in node, flags (0x8: the power handshake), ROM elements and lists.
+inline constexpr DepthRow row(uint32_t product, uint32_t revision, GUID node, uint64_t flags, uint64_t capabilities,
+                              RowList<ROMElementRow> elements, RowList<CommandRow> preCommon)
 {
     return {
-        .node = identity(kv170v2Product, revision, registryGUID("KV170V2_IMPL")),
+        .node = identity(product, revision, node),
         .depthCapabilities = capabilities,
-        .depthFlags = 0x8,
-        .romElements = kv170v2Elements,
-        .extrinsics = ExtrinsicParametersInternal{1, 0, 0, 0, 1, 0, 0, 0, 1, 25.0F, 0, 0},
-        .confidenceThresholdRange = {0, 65535, 1, 50},
-        .sensorNames = sensorNames,
-        .depthIntrinsics = depthIntrinsics,
-        .colorIntrinsics = colorIntrinsics,
-        .preCommonSettings = kv170v2PreCommon,
-        .configurations = configurations,
-        .postCommonSettings = postCommon,
-        .stopCommonSettings = stopCommon,
-    };
-}
-
-inline constexpr DepthRow kv160Row(uint32_t revision, uint64_t capabilities, RowList<CommandRow> preCommon)
-{
-    return {
-        .node = identity(kv160Product, revision, registryGUID("KV160_IMPL")),
-        .depthCapabilities = capabilities,
-        .depthFlags = 0x102,
-        .romElements = kv160Elements,
+        .depthFlags = flags,
+        .romElements = elements,
         .extrinsics = ExtrinsicParametersInternal{1, 0, 0, 0, 1, 0, 0, 0, 1, 25.0F, 0, 0},
         .confidenceThresholdRange = {0, 65535, 1, 50},
         .sensorNames = sensorNames,
@@ -97,10 +80,10 @@ inline constexpr DepthRow kv160Row(uint32_t revision, uint64_t capabilities, Row
     };
 }
 
-inline constexpr DepthRow kv170v2Digital = kv170v2Row(kv170v2DigitalRevision, 0x1);
-inline constexpr DepthRow kv170v2PerAxis = kv170v2Row(kv170v2PerAxisRevision, 0x2);
-inline constexpr DepthRow kv160PerAxis = kv160Row(kv160PerAxisRevision, 0x2, kv160PerAxisPreCommon);
-inline constexpr DepthRow kv160Digital = kv160Row(kv160DigitalRevision, 0x1, kv160DigitalPreCommon);
+inline constexpr DepthRow kv170v2Digital = row(kv170v2Product, kv170v2DigitalRevision, registryGUID("KV170V2_IMPL"), 0x8, 0x1, kv170v2Elements, kv170v2PreCommon);
+inline constexpr DepthRow kv170v2PerAxis = row(kv170v2Product, kv170v2PerAxisRevision, registryGUID("KV170V2_IMPL"), 0x8, 0x2, kv170v2Elements, kv170v2PreCommon);
+inline constexpr DepthRow kv160PerAxis = row(kv160Product, kv160PerAxisRevision, registryGUID("KV160_IMPL"), 0x102, 0x2, kv160Elements, kv160PerAxisPreCommon);
+inline constexpr DepthRow kv160Digital = row(kv160Product, kv160DigitalRevision, registryGUID("KV160_IMPL"), 0x102, 0x1, kv160Elements, kv160DigitalPreCommon);
 
 } // namespace Kestravion::Test::TestRows::KV1xxDepth
 // clang-format on
