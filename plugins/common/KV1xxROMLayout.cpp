@@ -131,6 +131,10 @@ void KV1xxROMLayout::readSerialNumber()
     const auto element = findElement(SERIAL_NUMBER_ELEMENT, "Failed to get Serial Number");
     if (!element)
         return;
+    if (element->size < 4) {
+        writeLog(ZQ_LOG_WARNING, "Failed to get Serial Number: element of % bytes", element->size);
+        return;
+    }
     // The descriptor's bytes are stored reversed within each 4-byte group: length and type are bytes 3 and 2.
     const std::vector<uint8_t> head = readFirmware(element->address, 4);
     m_serialNumber.clear();
@@ -174,6 +178,10 @@ void KV1xxROMLayout::readProductionID()
     const auto element = findElement(PRODUCTION_ID_ELEMENT, "Failed to get Production Id");
     if (!element)
         return;
+    if (element->size < 2) {
+        writeLog(ZQ_LOG_WARNING, "Failed to get Production Id: element of % bytes", element->size);
+        return;
+    }
     const std::vector<uint8_t> head = readConfiguration(element->address, 2);
     m_productionId.clear();
     const uint32_t length = head[0];
@@ -194,6 +202,11 @@ void KV1xxROMLayout::readPrvNumber()
     try {
         element = m_descriptorStore->getROMElement(PRV_NUMBER_ELEMENT);
     } catch (const NotSupportedPluginException&) {
+        m_prvNumber = m_defaultPrvNumber;
+        return;
+    }
+    if (element.size < 2) {
+        writeLog(ZQ_LOG_WARNING, "readPrvNumber: element of % bytes", element.size);
         m_prvNumber = m_defaultPrvNumber;
         return;
     }

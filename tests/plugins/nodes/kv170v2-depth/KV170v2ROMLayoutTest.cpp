@@ -115,6 +115,33 @@ TEST_F(KV170v2Layout, StringsLongerThanTheirElementEndTheItemWithAWarning)
             log.contains("WARNING:", "Failed to get Production Id: string of 82 bytes in an element of 64"));
 }
 
+TEST_F(KV170v2Layout, ElementsTooSmallForTheirItemEndItWithAWarning)
+{
+    Core::DepthNodeDescriptor::ROMElementMap elements = layoutElements(true);
+    for (auto& [id, element] : elements)
+        element.size = 1;
+    select(elements);
+    image.putWordReversedStringDescriptor(E::serialNumber.address, "ABCDE");
+    image.putStringDescriptor(E::productionId.address, "P0170");
+    image.putFloats(E::accelerometer.address, {0.01F, -0.02F, 0.98F});
+    image.putBcd(E::prvNumber.address, 2100);
+    image.putTaggedElement(E::diagnostic0.address, {5, 1});
+    const std::unique_ptr<KV170v2ROMLayout> layout = load();
+    EXPECT_FALSE(layout->hasSerialNumber());
+    EXPECT_FALSE(layout->hasProductionID());
+    EXPECT_FALSE(layout->hasAccelerometerCalibration());
+    EXPECT_FALSE(layout->hasPhaseDelay());
+    EXPECT_EQ(layout->getPrvNumber(), usbRevision);
+    EXPECT_EQ(layout->getDiagnosticData().getStatus(), DiagnosticData::DIAGNOSTIC_DATA_NOT_LOADED);
+    for (const char* warning :
+         {"Failed to get Serial Number: element of 1 bytes",
+          "Failed to get Production Id: element of 1 bytes", "readPrvNumber: element of 1 bytes",
+          "Failed to get Accelerometer Calibration: element of 1 bytes",
+          "Failed to get Phase Calibration: a phase delay table needs at least 4 values, got 0"})
+        EXPECT_TRUE(log.contains("WARNING:", warning)) << warning;
+    EXPECT_TRUE(log.contains("INFO:", "readDiagnosticData: ROM element not supported for this camera"));
+}
+
 TEST_F(KV170v2Layout, PrvNumberIsBcdFromRevisionTwoOnElseTheUsbRevision)
 {
     const struct

@@ -22,8 +22,12 @@ class LayoutFixture : public testing::Test
 protected:
     explicit LayoutFixture(bool withDefaults = true, bool withCompensationElement = true)
     {
-        const Core::DepthNodeDescriptor descriptor =
-                layoutDescriptor(layoutElements(withCompensationElement), withDefaults);
+        select(layoutElements(withCompensationElement), withDefaults);
+    }
+
+    void select(const Core::DepthNodeDescriptor::ROMElementMap& elements, bool withDefaults = true)
+    {
+        const Core::DepthNodeDescriptor descriptor = layoutDescriptor(elements, withDefaults);
         store.setNodeDescriptor(&descriptor);
     }
 
