@@ -1,0 +1,125 @@
+// The depth node of the second-generation KV170 cameras behind an OV0570 bridge: ROM calibration,
+// configurations, the power handshake, start and stop, temperatures and accelerometer.
+#pragma once
+
+#include "foundation/Mutex.h"
+#include "foundation/ThreadSafety.h"
+#include "plugin-framework/nodes/DepthNodeInterface.h"
+#include "rom/AccelerometerData.h"
+#include "rom/SensorValueArray.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace Kestravion::IO {
+class OV0570Impl;
+}
+
+namespace Kestravion::Plugin {
+
+class KV170v2ROMLayout;
+class OV0570EEPROM;
+
+inline constexpr GUID kv170v2DepthGUID = parseGUID("ed25e8ce-9c17-4353-9d7f-5f175ee9bf42");
+
+// The core's depth node server drives it through Core::DepthNodeInterface, one operation at a time, from its
+// own threads; readTemperature and readAccelerometer run on the node's "Streamer" thread meanwhile. Chip
+// access is serialised by the chip's mutex (its ...Locked operations). The sensor members written on the
+// "Streamer" thread and read by other callers are guarded by m_sensorMutex; the state flags are atomics.
+//
+// Failures of the camera are plug-in exceptions of their kind, thrown again with kv_throw after the
+// operation's clean-up (closing the device, the stop sequence); stopStreaming never throws for them.
+class KV170v2DepthImpl : public Core::DepthNodeInterface
+{
+public:
+    KV170v2DepthImpl();
+    // For subclasses that are other plug-ins.
+    explicit KV170v2DepthImpl(GUID guid);
+    ~KV170v2DepthImpl() override;
+
+    void initialize(Core::NodeEvent* event, Core::DescriptorStore* store, DepthProcessorData* data) override;
+    void getVersions(int& controllerVersion, int& backendVersion) override;
+    void configurePeriodicOperations(PeriodicOperationList& operations) override;
+    void startStreaming(ConfigurationPtr configuration) override;
+    void stopStreaming(uint32_t flags) override;
+    void resetDevice() override;
+    void setIlluminationLevel(CameraMode mode, int32_t level) override;
+    int32_t getModeFrameCount(ConfigurationPtr configuration) override;
+    void setDiagnosticData(DiagnosticData data) override;
+    int32_t getPrvNumber() const override;
+    SensorValueArray readTemperatures() override;
+    ROM::AccelerometerData readAccelerometer(Core::AccelerometerPeriodicOperation* operation) override;
+    SensorValueArray readTemperature(Core::TemperaturePeriodicOperation* operation) override;
+    float getRange() override;
+    int32_t getDVPFrameMode() override;
+    ImageRegistrationCalibration getImageRegistrationCalibration() override;
+    TemperatureCalibration getTemperatureCalibration(ConfigurationPtr configuration) const override;
+    TemperatureCompensation getTemperatureCompensation(ConfigurationPtr configuration) override;
+    DiagnosticData getDiagnosticData() const override;
+    std::string getSerialNumber() const override;
+    ROM::AccelerometerData getAccelerometerCalibration() const override;
+    void reloadROMLayout(bool closeAfter) override;
+    void setEnableVideoSync(ConfigurationPtr configuration, bool enable) override;
+    bool getEnableVideoSync() const override;
+    ConfigurationPtr getDefaultConfiguration() override;
+    std::vector<ConfigurationPtr> getConfigurations() override;
+
+    virtual int16_t getPhaseDelay(ConfigurationPtr configuration);
+    virtual void updateTemperatureSensor(uint32_t sensorId);
+    // Replays the command lists and the node's strobes, up to ten attempts; the tenth failure runs the stop
+    // sequence and is thrown.
+    virtual void configureFPGA(ConfigurationPtr configuration);
+    virtual void readFirmwareVersions();
+
+    // The CTRL handshake (depth flag 0x8); StreamingPluginException on failure. waitOnly: only wait for a
+    // power-up in progress, never command one.
+    void powerUpCamera(bool waitOnly);
+    bool checkCameraPowerUp(bool waitOnly);
+    void powerDownCamera();
+
+    bool isFpgaPowered() const { return m_fpgaPowered; }
+    bool isStreamingStarted() const { return m_streamingStarted; }
+
+private:
+    IO::VideoDeviceProxy& proxy() const;
+    bool hasPowerControl() const;
+    uint8_t readCtrl();
+    // Reads CTRL until it shows something other than a change in progress (50 ms apart); none when the
+    // change still runs after about one second.
+    std::optional<uint8_t> waitWhileChanging();
+    void writeCtrl(uint8_t value);
+    // Waits while a change is in progress, answers true when powered up, writes the power-up command when
+    // powered down; a time-out fails with the text timeout.
+    bool commandPowerUp(const char* timeout);
+    void applyIlluminationStrobes(CameraMode mode);
+    void setStrobe(int strobe, bool on);
+    // Reads frames until the first one that is not all zeros (at most 10 reads).
+    void checkFirstFrame(std::vector<uint8_t>& buffer);
+    void runStopCommands();
+    ConfigurationPtr withPhaseOffset(ConfigurationPtr configuration);
+
+    bool m_versionsRead = false;
+    int32_t m_tofControllerFirmwareVersion = 0;
+    int32_t m_usbBackendFirmwareVersion = 0;
+
+    mutable Utils::Threading::Mutex m_sensorMutex;
+    ROM::AccelerometerData m_acceleration KESTRAVION_GUARDED_BY(m_sensorMutex){0.0F, 0.0F, 0.0F};
+    ROM::AccelerometerData m_pendingAccelerometer KESTRAVION_GUARDED_BY(m_sensorMutex){0.0F, 0.0F, 0.0F};
+    int32_t m_accelerometerReadCount KESTRAVION_GUARDED_BY(m_sensorMutex) = 0;
+    SensorValueArray m_temperatures KESTRAVION_GUARDED_BY(m_sensorMutex);
+
+    std::unique_ptr<IO::OV0570Impl> m_chip;
+    std::unique_ptr<OV0570EEPROM> m_eeprom;
+    std::unique_ptr<KV170v2ROMLayout> m_romLayout;
+
+    bool m_videoSyncEnabled = false;
+    int32_t m_videoSyncFrameRate = 0;
+    std::atomic<bool> m_streamingStarted{false};
+    std::atomic<bool> m_highIllumination{true};
+    std::atomic<bool> m_fpgaPowered{false};
+};
+
+} // namespace Kestravion::Plugin
