@@ -75,11 +75,11 @@ float KV1xxDepthFormulas::temperatureOf(uint32_t sensorId, uint16_t registerValu
     return static_cast<float>(static_cast<int8_t>(byte));
 }
 
-float KV1xxDepthFormulas::accelerometerDivisor(const Core::DescriptorStore& store)
+float KV1xxDepthFormulas::accelerometerDivisor(const Core::DescriptorStore& store, float absent)
 {
     unsigned int value = 0;
     if (!store.getValue(68, value))
-        return 60.0F;
+        return absent;
     return static_cast<float>(value >> 16) * 65536.0F + static_cast<float>(value & 0xFFFF);
 }
 

@@ -41,8 +41,9 @@ public:
     // The sensor's signed byte of its register's value (10 and 12 the low byte, 11 and 13 the high one).
     static float temperatureOf(uint32_t sensorId, uint16_t registerValue);
 
-    // The command-list value of register 68, the accelerometer's rate divisor; 60 when no list writes it.
-    static float accelerometerDivisor(const Core::DescriptorStore& store);
+    // The command-list value of register 68, the accelerometer's rate divisor; absent when no list writes
+    // it (60, the rate of the per-axis accelerometers).
+    static float accelerometerDivisor(const Core::DescriptorStore& store, float absent = 60.0F);
     // The period in microseconds of each of the three accelerometer operations: two samples of the rate
     // divisor at 120 Hz.
     static int64_t accelerometerPeriod(float divisor);

@@ -594,10 +594,7 @@ void KV170v2DepthImpl::stopStreaming(uint32_t flags)
 void KV170v2DepthImpl::configurePeriodicOperations(PeriodicOperationList& operations)
 {
     const SensorValueArray sensors = getDescriptorStore()->getSensorValueArray();
-    {
-        const Utils::Threading::AutoLock lock(m_sensorMutex);
-        m_temperatures = sensors;
-    }
+    m_readings.setSensors(sensors);
     for (const auto& sensor : sensors) {
         operations.push_back(makeSmartPtr<Core::PeriodicOperation>(
                 new Core::TemperaturePeriodicOperation(sensor.first, 3000000, true, true)));
@@ -615,82 +612,39 @@ void KV170v2DepthImpl::configurePeriodicOperations(PeriodicOperationList& operat
 
 void KV170v2DepthImpl::updateTemperatureSensor(uint32_t sensorId)
 {
-    const std::optional<uint32_t> reg = Formulas::temperatureRegister(sensorId);
-    if (!reg)
-        return;
-    uint16_t value = 0;
-    try {
-        value = m_chip->getTOFControllerRegisterLocked(*reg);
-    } catch (const PluginException& failure) {
-        writeLog(ZQ_LOG_WARNING, "unable to read temperature: %", failure.what());
-        return;
-    }
-    const Utils::Threading::AutoLock lock(m_sensorMutex);
-    if (m_temperatures.contains(sensorId))
-        m_temperatures.set(sensorId, Formulas::temperatureOf(sensorId, value));
+    m_readings.updateTemperature(*m_chip, sensorId);
 }
 
 SensorValueArray KV170v2DepthImpl::readTemperature(Core::TemperaturePeriodicOperation* operation)
 {
     updateTemperatureSensor(operation->getRegAddress() & 0xFFFF);
-    const Utils::Threading::AutoLock lock(m_sensorMutex);
-    return m_temperatures;
+    return m_readings.temperatures();
 }
 
 SensorValueArray KV170v2DepthImpl::readTemperatures()
 {
     if (!m_fpgaPowered)
         throw InvalidOperationPluginException("FPGA must be powered on to read the temperature sensors");
-    std::vector<uint32_t> ids;
-    {
-        const Utils::Threading::AutoLock lock(m_sensorMutex);
-        for (const auto& sensor : m_temperatures)
-            ids.push_back(sensor.first);
-    }
-    for (const uint32_t id : ids)
+    for (const uint32_t id : m_readings.sensorIds())
         updateTemperatureSensor(id);
-    const Utils::Threading::AutoLock lock(m_sensorMutex);
-    return m_temperatures;
+    return m_readings.temperatures();
 }
 
 ROM::AccelerometerData KV170v2DepthImpl::readAccelerometer(Core::AccelerometerPeriodicOperation* operation)
 {
     const uint64_t capabilities = getDescriptorStore()->getDepthCapabilities();
-    if (capabilities & 0x1) {
-        try {
-            const uint16_t y = m_chip->getTOFControllerRegisterLocked(Formulas::s_accelerometerY);
-            const uint16_t x = m_chip->getTOFControllerRegisterLocked(Formulas::s_accelerometerX);
-            const uint16_t z = m_chip->getTOFControllerRegisterLocked(Formulas::s_accelerometerZ);
-            const Utils::Threading::AutoLock lock(m_sensorMutex);
-            m_acceleration = Formulas::digitalAcceleration(y, x, z);
-            return m_acceleration;
-        } catch (const PluginException& failure) {
-            writeLog(ZQ_LOG_WARNING, "unable to read accelerometer: %", failure.what());
-            const Utils::Threading::AutoLock lock(m_sensorMutex);
-            return m_acceleration;
-        }
-    }
+    if (capabilities & 0x1)
+        return m_readings.readDigitalAccelerometer(*m_chip);
     if (capabilities & 0x2) {
-        const uint32_t reg = operation->getRegAddress();
-        std::optional<int16_t> raw;
-        try {
-            raw = static_cast<int16_t>(m_chip->getTOFControllerRegisterLocked(reg));
-        } catch (const PluginException& failure) {
-            writeLog(ZQ_LOG_WARNING, "unable to read accelerometer: %", failure.what());
-        }
         const float divisor = Formulas::accelerometerDivisor(*getDescriptorStore());
         const ROM::AccelerometerData calibration = getDepthProcessorData()->accelerometerCalibration;
-        const Utils::Threading::AutoLock lock(m_sensorMutex);
-        if (raw)
-            Formulas::storeCalibratedAxis(reg, *raw, divisor, calibration, m_pendingAccelerometer);
-        if (++m_accelerometerReadCount == 3) {
-            m_acceleration = m_pendingAccelerometer;
-            m_accelerometerReadCount = 0;
-        }
-        return m_acceleration;
+        return m_readings.readAxis(
+                *m_chip, operation->getRegAddress(),
+                [divisor, calibration](uint32_t reg, int16_t raw, ROM::AccelerometerData& pending) {
+                    return Formulas::storeCalibratedAxis(reg, raw, divisor, calibration, pending);
+                });
     }
-    const Utils::Threading::AutoLock lock(m_sensorMutex);
-    return m_acceleration;
+    return m_readings.acceleration();
 }
 
 } // namespace Kestravion::Plugin

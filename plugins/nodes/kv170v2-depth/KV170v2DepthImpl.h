@@ -2,11 +2,8 @@
 // configurations, the power handshake, start and stop, temperatures and accelerometer.
 #pragma once
 
-#include "foundation/Mutex.h"
-#include "foundation/ThreadSafety.h"
 #include "plugin-framework/nodes/DepthNodeInterface.h"
-#include "rom/AccelerometerData.h"
-#include "rom/SensorValueArray.h"
+#include "plugins/common/KV1xxSensorReadings.h"
 
 #include <atomic>
 #include <cstdint>
@@ -27,8 +24,8 @@ inline constexpr GUID kv170v2DepthGUID = parseGUID("ed25e8ce-9c17-4353-9d7f-5f17
 
 // The core's depth node server drives it through Core::DepthNodeInterface, one operation at a time, from its
 // own threads; readTemperature and readAccelerometer run on the node's "Streamer" thread meanwhile. Chip
-// access is serialised by the chip's mutex (its ...Locked operations). The sensor members written on the
-// "Streamer" thread and read by other callers are guarded by m_sensorMutex; the state flags are atomics.
+// access is serialised by the chip's mutex (its ...Locked operations). The sensor readings written on the
+// "Streamer" thread and read by other callers keep their own lock; the state flags are atomics.
 //
 // Failures of the camera are plug-in exceptions of their kind, thrown again with kv_throw after the
 // operation's clean-up (closing the device, the stop sequence); stopStreaming never throws for them.
@@ -105,11 +102,8 @@ private:
     int32_t m_tofControllerFirmwareVersion = 0;
     int32_t m_usbBackendFirmwareVersion = 0;
 
-    mutable Utils::Threading::Mutex m_sensorMutex;
-    ROM::AccelerometerData m_acceleration KESTRAVION_GUARDED_BY(m_sensorMutex){0.0F, 0.0F, 0.0F};
-    ROM::AccelerometerData m_pendingAccelerometer KESTRAVION_GUARDED_BY(m_sensorMutex){0.0F, 0.0F, 0.0F};
-    int32_t m_accelerometerReadCount KESTRAVION_GUARDED_BY(m_sensorMutex) = 0;
-    SensorValueArray m_temperatures KESTRAVION_GUARDED_BY(m_sensorMutex);
+    // Temperatures and accelerometer, shared with the "Streamer" thread under their own lock.
+    KV1xxSensorReadings m_readings;
 
     std::unique_ptr<IO::OV0570Impl> m_chip;
     std::unique_ptr<OV0570EEPROM> m_eeprom;
