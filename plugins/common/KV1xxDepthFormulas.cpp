@@ -41,6 +41,25 @@ void KV1xxDepthFormulas::applyPhaseOffset(const Utils::SmartPtr<DepthBaseConfigu
     configuration->setCalibration(calibration);
 }
 
+Utils::SmartPtr<DepthBaseConfiguration>
+KV1xxDepthFormulas::defaultConfiguration(const Core::DescriptorStore& store, const PhaseDelayOf& phaseDelay)
+{
+    Utils::SmartPtr<DepthBaseConfiguration> configuration;
+    store.getDefaultConfiguration(configuration);
+    applyPhaseOffset(configuration, phaseDelay(configuration), store);
+    return configuration;
+}
+
+std::vector<Utils::SmartPtr<DepthBaseConfiguration>>
+KV1xxDepthFormulas::configurations(const Core::DescriptorStore& store, const PhaseDelayOf& phaseDelay)
+{
+    std::vector<Utils::SmartPtr<DepthBaseConfiguration>> listed;
+    store.getConfigurations(&listed);
+    for (const Utils::SmartPtr<DepthBaseConfiguration>& configuration : listed)
+        applyPhaseOffset(configuration, phaseDelay(configuration), store);
+    return listed;
+}
+
 float KV1xxDepthFormulas::getRange(const Core::DescriptorStore& store)
 {
     unsigned int value = 0;

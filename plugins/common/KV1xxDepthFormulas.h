@@ -7,7 +7,9 @@
 #include "rom/AccelerometerData.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace Kestravion::Core {
 class DescriptorStore;
@@ -30,6 +32,13 @@ public:
     // ConfigurationPluginException for a configuration it does not list.
     static void applyPhaseOffset(const Utils::SmartPtr<DepthBaseConfiguration>& configuration,
                                  int16_t phaseDelay, const Core::DescriptorStore& store);
+    // The store's default configuration (its configurations, in order), each through applyPhaseOffset with
+    // the delay phaseDelay gives for it.
+    using PhaseDelayOf = std::function<int16_t(const Utils::SmartPtr<DepthBaseConfiguration>&)>;
+    static Utils::SmartPtr<DepthBaseConfiguration> defaultConfiguration(const Core::DescriptorStore& store,
+                                                                        const PhaseDelayOf& phaseDelay);
+    static std::vector<Utils::SmartPtr<DepthBaseConfiguration>>
+    configurations(const Core::DescriptorStore& store, const PhaseDelayOf& phaseDelay);
     // Half the speed of light over the modulation frequency 1.2 GHz / d, d from the value of meta register
     // 1005 (or of register 0); 0 when neither is written or d is 0.
     static float getRange(const Core::DescriptorStore& store);

@@ -16,7 +16,6 @@
 #include "plugin-framework/PluginException.h"
 #include "plugins/common/KV170v2ROMLayout.h"
 #include "plugins/common/KV1xxDepthFormulas.h"
-#include "plugins/common/OV0570EEPROM.h"
 
 #include <algorithm>
 #include <optional>
@@ -106,84 +105,26 @@ KV170v2DepthImpl::KV170v2DepthImpl()
 {}
 
 KV170v2DepthImpl::KV170v2DepthImpl(GUID guid)
-    : DepthNodeInterface(guid)
+    : KV1xxDepthNode(guid)
 {}
 
-KV170v2DepthImpl::~KV170v2DepthImpl()
-{
-    m_romLayout.reset();
-    m_eeprom.reset();
-    m_chip.reset();
-}
-
-IO::VideoDeviceProxy& KV170v2DepthImpl::proxy() const
-{
-    IO::VideoDeviceProxy* device = getAVDeviceProxy();
-    if (!device)
-        throw InvalidOperationPluginException("KV170v2DepthImpl: no video device");
-    return *device;
-}
+KV170v2DepthImpl::~KV170v2DepthImpl() = default;
 
 void KV170v2DepthImpl::initialize(Core::NodeEvent* event, Core::DescriptorStore* store,
                                   DepthProcessorData* data)
 {
-    DepthNodeInterface::initialize(event, store, data);
-    m_chip = std::make_unique<IO::OV0570Impl>(std::make_unique<IO::KV170V2_register_map>(),
-                                              IO::OV0570Impl::CommandRegisters{33, 30, 29, 0x182845});
-    m_chip->initialize(getAVDeviceProxy());
-    m_eeprom = std::make_unique<OV0570EEPROM>(m_chip.get());
-
-    IO::VideoDeviceProxy& device = proxy();
-    try {
-        device.open();
-        m_romLayout = std::make_unique<KV170v2ROMLayout>(static_cast<uint16_t>(event->hardwareIds.revision),
-                                                         store, m_eeprom.get());
-    } catch (const PluginException& failure) {
-        device.close();
-        kv_throw(failure);
-    }
-    device.close();
-}
-
-void KV170v2DepthImpl::getVersions(int& controllerVersion, int& backendVersion)
-{
-    controllerVersion = m_tofControllerFirmwareVersion;
-    backendVersion = m_usbBackendFirmwareVersion;
-}
-
-Core::DepthNodeInterface::ConfigurationPtr KV170v2DepthImpl::withPhaseOffset(ConfigurationPtr configuration)
-{
-    Formulas::applyPhaseOffset(configuration, getPhaseDelay(configuration), *getDescriptorStore());
-    return configuration;
-}
-
-Core::DepthNodeInterface::ConfigurationPtr KV170v2DepthImpl::getDefaultConfiguration()
-{
-    ConfigurationPtr configuration;
-    getDescriptorStore()->getDefaultConfiguration(configuration);
-    return withPhaseOffset(configuration);
-}
-
-std::vector<Core::DepthNodeInterface::ConfigurationPtr> KV170v2DepthImpl::getConfigurations()
-{
-    std::vector<ConfigurationPtr> configurations;
-    getDescriptorStore()->getConfigurations(&configurations);
-    for (ConfigurationPtr& configuration : configurations)
-        withPhaseOffset(configuration);
-    return configurations;
-}
-
-int16_t KV170v2DepthImpl::getPhaseDelay(ConfigurationPtr configuration)
-{
-    return m_romLayout->getPhaseDelay(configuration);
+    const auto revision = static_cast<uint16_t>(event->hardwareIds.revision);
+    initializeNode(
+            event, store, data, std::make_unique<IO::KV170V2_register_map>(),
+            [&](KV1xxEEPROM* eeprom) { return std::make_unique<KV170v2ROMLayout>(revision, store, eeprom); });
 }
 
 void KV170v2DepthImpl::setStrobe(int strobe, bool on)
 {
     if (on)
-        m_chip->setStrobeLocked(strobe);
+        chip().setStrobeLocked(strobe);
     else
-        m_chip->resetStrobeLocked(strobe);
+        chip().resetStrobeLocked(strobe);
 }
 
 void KV170v2DepthImpl::applyIlluminationStrobes(CameraMode mode)
@@ -201,14 +142,14 @@ void KV170v2DepthImpl::configureFPGA(ConfigurationPtr configuration)
     retry(
             s_configureAttempts, "configuring FPGA",
             [&] {
-                m_chip->processCommands(store->getPreCommonSettings());
-                m_chip->processCommands(store->getSpecificSettings());
+                chip().processCommands(store->getPreCommonSettings());
+                chip().processCommands(store->getSpecificSettings());
                 const DepthConfiguration* depth = asDepthConfiguration(configuration);
                 setStrobe(s_strobeSaturation, depth && depth->getSaturation());
                 setEnableVideoSync(configuration, false);
                 if (depth)
                     applyIlluminationStrobes(depth->getCameraMode());
-                m_chip->processCommands(store->getPostCommonSettings());
+                chip().processCommands(store->getPostCommonSettings());
                 readFirmwareVersions();
             },
             [this](const PluginException& failure) {
@@ -219,11 +160,7 @@ void KV170v2DepthImpl::configureFPGA(ConfigurationPtr configuration)
 
 void KV170v2DepthImpl::readFirmwareVersions()
 {
-    if (m_versionsRead)
-        return;
-    m_usbBackendFirmwareVersion = static_cast<int32_t>(m_chip->getUSBBackendFirmwareVersionLocked());
-    m_tofControllerFirmwareVersion = m_chip->getTOFControllerFirmwareVersionLocked();
-    m_versionsRead = true;
+    readFirmwareVersionsOnce();
 }
 
 void KV170v2DepthImpl::setIlluminationLevel(CameraMode mode, int32_t level)
@@ -272,60 +209,19 @@ int32_t KV170v2DepthImpl::getModeFrameCount(ConfigurationPtr configuration)
     return depth && depth->getCameraMode() == DepthNodeEnumerationValues::CAMERA_MODE_LONG_RANGE ? 3 : 1;
 }
 
-float KV170v2DepthImpl::getRange()
-{
-    return Formulas::getRange(*getDescriptorStore());
-}
-
-int32_t KV170v2DepthImpl::getDVPFrameMode()
-{
-    return Formulas::getDVPFrameMode(*getDescriptorStore());
-}
-
 void KV170v2DepthImpl::setDiagnosticData(DiagnosticData data)
 {
-    m_romLayout->setDiagnosticData(data);
+    layout().setDiagnosticData(data);
 }
 
 int32_t KV170v2DepthImpl::getPrvNumber() const
 {
-    return m_romLayout->getPrvNumber();
-}
-
-ImageRegistrationCalibration KV170v2DepthImpl::getImageRegistrationCalibration()
-{
-    return m_romLayout->getImageRegistrationCalibration();
-}
-
-TemperatureCalibration KV170v2DepthImpl::getTemperatureCalibration(ConfigurationPtr) const
-{
-    return m_romLayout->getTemperatureCalibration();
-}
-
-TemperatureCompensation KV170v2DepthImpl::getTemperatureCompensation(ConfigurationPtr configuration)
-{
-    TemperatureCompensation compensation = m_romLayout->getTemperatureCompensation();
-    const DepthConfiguration* depth = asDepthConfiguration(configuration);
-    if (!depth)
-        throw ArgumentPluginException("getTemperatureCompensation needs a depth configuration");
-    compensation.setCurrentMode(depth->getCameraMode());
-    return compensation;
+    return layout().getPrvNumber();
 }
 
 DiagnosticData KV170v2DepthImpl::getDiagnosticData() const
 {
-    return m_romLayout->getDiagnosticData();
-}
-
-std::string KV170v2DepthImpl::getSerialNumber() const
-{
-    return m_romLayout->getSerialNumber();
-}
-
-ROM::AccelerometerData KV170v2DepthImpl::getAccelerometerCalibration() const
-{
-    const ROM::AccelerometerData calibration = m_romLayout->getAccelerometerCalibration();
-    return {calibration.getX(), -calibration.getY(), calibration.getZ()};
+    return layout().getDiagnosticData();
 }
 
 void KV170v2DepthImpl::resetDevice()
@@ -334,13 +230,13 @@ void KV170v2DepthImpl::resetDevice()
     device.open();
     uint16_t value = 0;
     try {
-        value = m_chip->getUSBBackendRegisterLocked(0x182800);
+        value = chip().getUSBBackendRegisterLocked(0x182800);
     } catch (const PluginException& failure) {
         device.close();
         kv_throw(failure);
     }
     try {
-        m_chip->setUSBBackendRegisterLocked(0x182800, value | 0x40);
+        chip().setUSBBackendRegisterLocked(0x182800, value | 0x40);
     } catch (const PluginException& failure) {
         // The bridge resets before it can acknowledge the write.
         writeLog(Utils::ZQ_LOG_DEBUG, "resetDevice: %", failure.what());
@@ -351,11 +247,7 @@ void KV170v2DepthImpl::resetDevice()
 void KV170v2DepthImpl::reloadROMLayout(bool closeAfter)
 {
     writeLog(ZQ_LOG_INFO, "KV170v2DepthImpl: reloading ROM layout");
-    IO::VideoDeviceProxy& device = proxy();
-    device.open();
-    m_romLayout->loadLayout();
-    if (closeAfter)
-        device.close();
+    reloadLayout(closeAfter);
 }
 
 // Power handshake.
@@ -367,12 +259,12 @@ bool KV170v2DepthImpl::hasPowerControl() const
 
 uint8_t KV170v2DepthImpl::readCtrl()
 {
-    return static_cast<uint8_t>(m_chip->getI2cLocked(s_ctrlDevice, 0, 0, 0, true) & 0xFF);
+    return static_cast<uint8_t>(chip().getI2cLocked(s_ctrlDevice, 0, 0, 0, true) & 0xFF);
 }
 
 void KV170v2DepthImpl::writeCtrl(uint8_t value)
 {
-    m_chip->setI2cLocked(s_ctrlDevice, 0, value, 0, 0, true);
+    chip().setI2cLocked(s_ctrlDevice, 0, value, 0, 0, true);
 }
 
 namespace {
@@ -566,7 +458,7 @@ void KV170v2DepthImpl::runStopCommands()
     if (!commands)
         return;
     retry(
-            s_stopCommandTries, "stopping FPGA", [&] { m_chip->processCommands(commands); },
+            s_stopCommandTries, "stopping FPGA", [&] { chip().processCommands(commands); },
             [](const PluginException&) {});
 }
 
@@ -579,7 +471,7 @@ void KV170v2DepthImpl::stopStreaming(uint32_t flags)
         if (powered)
             runStopCommands();
     }
-    m_chip->reset();
+    chip().reset();
     try {
         proxy().disableStreaming(false);
     } catch (const PluginException& failure) {
@@ -599,20 +491,12 @@ void KV170v2DepthImpl::configurePeriodicOperations(PeriodicOperationList& operat
         operations.push_back(makeSmartPtr<Core::PeriodicOperation>(
                 new Core::TemperaturePeriodicOperation(sensor.first, 3000000, true, true)));
     }
-    if ((getDescriptorStore()->getDepthCapabilities() & 0x3) == 0)
-        return;
-    const int64_t period =
-            Formulas::accelerometerPeriod(Formulas::accelerometerDivisor(*getDescriptorStore()));
-    for (const uint32_t reg :
-         {Formulas::s_accelerometerY, Formulas::s_accelerometerX, Formulas::s_accelerometerZ}) {
-        operations.push_back(makeSmartPtr<Core::PeriodicOperation>(
-                new Core::AccelerometerPeriodicOperation(reg, period, true)));
-    }
+    appendAccelerometerOperations(operations);
 }
 
 void KV170v2DepthImpl::updateTemperatureSensor(uint32_t sensorId)
 {
-    m_readings.updateTemperature(*m_chip, sensorId);
+    m_readings.updateTemperature(chip(), sensorId);
 }
 
 SensorValueArray KV170v2DepthImpl::readTemperature(Core::TemperaturePeriodicOperation* operation)
@@ -634,12 +518,12 @@ ROM::AccelerometerData KV170v2DepthImpl::readAccelerometer(Core::AccelerometerPe
 {
     const uint64_t capabilities = getDescriptorStore()->getDepthCapabilities();
     if (capabilities & 0x1)
-        return m_readings.readDigitalAccelerometer(*m_chip);
+        return m_readings.readDigitalAccelerometer(chip());
     if (capabilities & 0x2) {
         const float divisor = Formulas::accelerometerDivisor(*getDescriptorStore());
         const ROM::AccelerometerData calibration = getDepthProcessorData()->accelerometerCalibration;
         return m_readings.readAxis(
-                *m_chip, operation->getRegAddress(),
+                chip(), operation->getRegAddress(),
                 [divisor, calibration](uint32_t reg, int16_t raw, ROM::AccelerometerData& pending) {
                     return Formulas::storeCalibratedAxis(reg, raw, divisor, calibration, pending);
                 });

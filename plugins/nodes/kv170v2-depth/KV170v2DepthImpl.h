@@ -2,8 +2,7 @@
 // configurations, the power handshake, start and stop, temperatures and accelerometer.
 #pragma once
 
-#include "plugin-framework/nodes/DepthNodeInterface.h"
-#include "plugins/common/KV1xxSensorReadings.h"
+#include "plugins/common/KV1xxDepthNode.h"
 
 #include <atomic>
 #include <cstdint>
@@ -11,14 +10,7 @@
 #include <optional>
 #include <vector>
 
-namespace Kestravion::IO {
-class OV0570Impl;
-}
-
 namespace Kestravion::Plugin {
-
-class KV170v2ROMLayout;
-class OV0570EEPROM;
 
 inline constexpr GUID kv170v2DepthGUID = parseGUID("ed25e8ce-9c17-4353-9d7f-5f175ee9bf42");
 
@@ -29,7 +21,7 @@ inline constexpr GUID kv170v2DepthGUID = parseGUID("ed25e8ce-9c17-4353-9d7f-5f17
 //
 // Failures of the camera are plug-in exceptions of their kind, thrown again with kv_throw after the
 // operation's clean-up (closing the device, the stop sequence); stopStreaming never throws for them.
-class KV170v2DepthImpl : public Core::DepthNodeInterface
+class KV170v2DepthImpl : public KV1xxDepthNode
 {
 public:
     KV170v2DepthImpl();
@@ -38,7 +30,6 @@ public:
     ~KV170v2DepthImpl() override;
 
     void initialize(Core::NodeEvent* event, Core::DescriptorStore* store, DepthProcessorData* data) override;
-    void getVersions(int& controllerVersion, int& backendVersion) override;
     void configurePeriodicOperations(PeriodicOperationList& operations) override;
     void startStreaming(ConfigurationPtr configuration) override;
     void stopStreaming(uint32_t flags) override;
@@ -50,21 +41,11 @@ public:
     SensorValueArray readTemperatures() override;
     ROM::AccelerometerData readAccelerometer(Core::AccelerometerPeriodicOperation* operation) override;
     SensorValueArray readTemperature(Core::TemperaturePeriodicOperation* operation) override;
-    float getRange() override;
-    int32_t getDVPFrameMode() override;
-    ImageRegistrationCalibration getImageRegistrationCalibration() override;
-    TemperatureCalibration getTemperatureCalibration(ConfigurationPtr configuration) const override;
-    TemperatureCompensation getTemperatureCompensation(ConfigurationPtr configuration) override;
     DiagnosticData getDiagnosticData() const override;
-    std::string getSerialNumber() const override;
-    ROM::AccelerometerData getAccelerometerCalibration() const override;
     void reloadROMLayout(bool closeAfter) override;
     void setEnableVideoSync(ConfigurationPtr configuration, bool enable) override;
     bool getEnableVideoSync() const override;
-    ConfigurationPtr getDefaultConfiguration() override;
-    std::vector<ConfigurationPtr> getConfigurations() override;
 
-    virtual int16_t getPhaseDelay(ConfigurationPtr configuration);
     virtual void updateTemperatureSensor(uint32_t sensorId);
     // Replays the command lists and the node's strobes, up to ten attempts; the tenth failure runs the stop
     // sequence and is thrown.
@@ -81,7 +62,6 @@ public:
     bool isStreamingStarted() const { return m_streamingStarted; }
 
 private:
-    IO::VideoDeviceProxy& proxy() const;
     bool hasPowerControl() const;
     uint8_t readCtrl();
     // Reads CTRL until it shows something other than a change in progress (50 ms apart); none when the
@@ -96,18 +76,6 @@ private:
     // Reads frames until the first one that is not all zeros (at most 10 reads).
     void checkFirstFrame(std::vector<uint8_t>& buffer);
     void runStopCommands();
-    ConfigurationPtr withPhaseOffset(ConfigurationPtr configuration);
-
-    bool m_versionsRead = false;
-    int32_t m_tofControllerFirmwareVersion = 0;
-    int32_t m_usbBackendFirmwareVersion = 0;
-
-    // Temperatures and accelerometer, shared with the "Streamer" thread under their own lock.
-    KV1xxSensorReadings m_readings;
-
-    std::unique_ptr<IO::OV0570Impl> m_chip;
-    std::unique_ptr<OV0570EEPROM> m_eeprom;
-    std::unique_ptr<KV170v2ROMLayout> m_romLayout;
 
     bool m_videoSyncEnabled = false;
     int32_t m_videoSyncFrameRate = 0;

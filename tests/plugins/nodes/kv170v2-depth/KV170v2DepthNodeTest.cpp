@@ -2,7 +2,8 @@
 // with the camera's phase delay, strobes of illumination and video sync, the configuration retries, the CTRL
 // power handshake, stop flags, a start without frames, temperatures and the accelerometer.
 #include "plugin-framework/PluginException.h"
-#include "plugins/nodes/kv170v2-depth/KV170v2NodeFixture.h"
+#include "plugins/nodes/kv170v2-depth/KV170v2DepthImpl.h"
+#include "plugins/nodes/kv170v2-depth/KV1xxNodeFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,9 @@
 
 namespace Kestravion::Test {
 namespace {
+
+class KV170v2Node : public KV1xxNodeTest<Plugin::KV170v2DepthImpl>
+{};
 
 TEST_F(KV170v2Node, ConfigurationsCarryTheRomDelayPlusTheirOffset)
 {

@@ -1,6 +1,7 @@
 // Tests of the KV170v2 depth node's sensor members under threads: the periodic reads of the "Streamer"
 // thread against the readers and the reconfiguration on another thread, over the model back end.
-#include "plugins/nodes/kv170v2-depth/KV170v2NodeFixture.h"
+#include "plugins/nodes/kv170v2-depth/KV170v2DepthImpl.h"
+#include "plugins/nodes/kv170v2-depth/KV1xxNodeFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,9 @@
 
 namespace Kestravion::Test {
 namespace {
+
+class KV170v2Node : public KV1xxNodeTest<Plugin::KV170v2DepthImpl>
+{};
 
 TEST_F(KV170v2Node, PeriodicReadsAndCallersShareTheSensorMembers)
 {

@@ -1,6 +1,6 @@
-// The fixture of the KV170v2 depth node tests: the OV0570 bridge model of a KV170v2 camera (CTRL at address
-// 1) behind the model back end, a descriptor with the family's ROM elements, lists and configurations, and
-// the node initialised over them.
+// The fixture of the KV1xx depth node tests: the OV0570 bridge model of a camera (CTRL at address 1) behind
+// the model back end, a descriptor with the family's ROM elements, lists and configurations, and the node
+// initialised over them.
 #pragma once
 
 #include "camera-model/KV1xxEEPROMImage.h"
@@ -13,7 +13,6 @@
 #include "plugin-framework/FourCC.h"
 #include "plugin-framework/NodeEvent.h"
 #include "plugin-framework/UVCCommandRequest.h"
-#include "plugins/nodes/kv170v2-depth/KV170v2DepthImpl.h"
 #include "plugins/nodes/kv170v2-depth/LayoutDescriptor.h"
 #include "support/WarningLog.h"
 
@@ -27,7 +26,6 @@
 namespace Kestravion::Test {
 
 using CameraModel::OV0570BridgeModel;
-using Plugin::KV170v2DepthImpl;
 using ConfigurationPtr = Utils::SmartPtr<DepthBaseConfiguration>;
 
 // The bridge's table: USB back end, CTRL at address 1 (index 1), TOF controller at 0x21, RGB sensor.
@@ -59,12 +57,15 @@ struct NodeSetUp
 {
     uint64_t flags = 0x8;
     uint64_t capabilities = 0x1;
+    // What the lists write to register 68, the accelerometer divisor.
+    unsigned int register68 = 120;
 };
 
-// A KV170v2 camera whose EEPROM holds phase delays 100 (close mode) and 200 (long range), listing a 30 fps
+// A camera whose EEPROM holds phase delays 100 (close mode) and 200 (long range), listing a 30 fps
 // close-mode configuration (offset 5, the default) and a 60 fps long-range one; its lists write registers
 // 28, 68 (120) and 1005, its stop list register 2.
-class KV170v2Node : public testing::Test
+template <typename Node>
+class KV1xxNodeTest : public testing::Test
 {
 protected:
     void start(NodeSetUp setUp = {})
@@ -82,7 +83,7 @@ protected:
         descriptor.depthFlags = setUp.flags;
         descriptor.depthCapabilities = setUp.capabilities;
         descriptor.preCommonSettings.emplace(
-                {tofCommand(28, 4), tofCommand(68, 120), tofCommand(1005, 0x0A0A)});
+                {tofCommand(28, 4), tofCommand(68, setUp.register68), tofCommand(1005, 0x0A0A)});
         descriptor.stopCommonSettings.emplace({tofCommand(2, 0)});
         closeMode = depthConfiguration(30, DepthNodeEnumerationValues::CAMERA_MODE_CLOSE_MODE, false, 5);
         longRange = depthConfiguration(60, DepthNodeEnumerationValues::CAMERA_MODE_LONG_RANGE, true, -2);
@@ -92,7 +93,7 @@ protected:
         store.setProfile(Core::PROFILE_STREAMING);
 
         event.hardwareIds.revision = 1107;
-        node = Utils::makeCounted<KV170v2DepthImpl>();
+        node = Utils::makeCounted<Node>();
         node->initialize(&event, &store, &data);
         model->clearFrames();
     }
@@ -126,7 +127,7 @@ protected:
     Core::DescriptorStore store;
     DepthProcessorData data;
     Core::NodeEvent event{nullptr};
-    Utils::SmartPtr<KV170v2DepthImpl> node;
+    Utils::SmartPtr<Node> node;
     ConfigurationPtr closeMode;
     ConfigurationPtr longRange;
 };
