@@ -8,6 +8,7 @@
 #include "plugins/descriptor-store/DescriptorBuilders.h"
 #include "plugins/descriptor-store/plugins/test-rows/cdk-boards.h"
 #include "plugins/descriptor-store/plugins/test-rows/every-kind.h"
+#include "plugins/descriptor-store/plugins/test-rows/kv1xx-depth.h"
 
 namespace Kestravion::Test {
 namespace {
@@ -22,6 +23,11 @@ const Kestravion::Plugin::NodeRow testRows[] = {
         &TestRows::CdkBoards::hubBoard,
         &TestRows::CdkBoards::unflagged,
         &TestRows::CdkBoards::colorBoard,
+        // The KV1xx depth nodes'.
+        &TestRows::KV1xxDepth::kv170v2Digital,
+        &TestRows::KV1xxDepth::kv170v2PerAxis,
+        &TestRows::KV1xxDepth::kv160PerAxis,
+        &TestRows::KV1xxDepth::kv160Digital,
 };
 
 const Core::DeviceDescriptor::Fields testDevices[] = {
