@@ -3,6 +3,8 @@
 
 #include "foundation/Crc.h"
 
+#include <array>
+
 namespace Kestravion::Plugin {
 
 namespace {
@@ -42,6 +44,17 @@ std::unique_ptr<BoardId> BoardId::unmarshal(const unsigned char* bytes, unsigned
     if (bytes[0] == 2)
         return BoardId_v2::unmarshal(bytes, length);
     return nullptr;
+}
+
+BoardVersion BoardId::read(const RomByteReader& readByte, unsigned firstRegister)
+{
+    std::array<unsigned char, s_formatTwoLength> bytes{};
+    for (unsigned i = 0; i < bytes.size(); ++i)
+        bytes[i] = readByte(firstRegister + i);
+    const std::unique_ptr<BoardId> id = unmarshal(bytes.data(), static_cast<unsigned>(bytes.size()));
+    if (!id)
+        throw IOPluginException("Failed to unmarshal BoardId");
+    return {id->moduleType, id->hwVersion, id->idValue, id->idFormat, 1, true};
 }
 
 int BoardId_v1::marshal(char* out, unsigned length) const

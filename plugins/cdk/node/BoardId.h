@@ -1,6 +1,9 @@
 // The board id at register 0 of each board memory of the CDK board stack, in its two formats.
 #pragma once
 
+#include "plugin-framework/HardwareVersionInternal.h"
+#include "plugins/cdk/node/RomByteReader.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -21,6 +24,10 @@ public:
 
     // Null for null bytes, too few bytes, an unknown format byte or a format-2 CRC mismatch.
     static std::unique_ptr<BoardId> unmarshal(const unsigned char* bytes, unsigned length);
+
+    // Reads registers firstRegister to firstRegister + 10 in ascending order, also for a format-1 id.
+    // Throws IOPluginException "Failed to unmarshal BoardId"; a failed read propagates unchanged.
+    static BoardVersion read(const RomByteReader& readByte, unsigned firstRegister);
 
     uint8_t idFormat = 0;
     uint16_t moduleType = 0;

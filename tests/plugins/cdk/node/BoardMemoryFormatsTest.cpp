@@ -59,6 +59,26 @@ TEST(BoardIdTest, FormatsAndDamage)
     EXPECT_EQ(BoardId_v1().marshal(out, 9), 0);
 }
 
+TEST(BoardIdTest, ReadsElevenRegistersForEitherFormat)
+{
+    auto formatOne = idBytes(1, 7, 3, 99);
+    formatOne[9] = 0xAB;
+    formatOne[10] = 0xCD;
+    const BoardVersion version = BoardId::read(romByteReaderOf(formatOne), 0);
+    EXPECT_EQ(version.idFormat, 1);
+    EXPECT_EQ(version.moduleType, 7u);
+    EXPECT_EQ(version.idValue, 99u);
+    EXPECT_TRUE(version.present);
+    // Eleven registers are read even for format 1: a memory of nine bytes fails the read.
+    EXPECT_THROW(BoardId::read(romByteReaderOf(std::span(formatOne).first(9)), 0), IOPluginException);
+    try {
+        BoardId::read(romByteReaderOf(std::vector<uint8_t>(11, 0xFF)), 0);
+        ADD_FAILURE() << "read an erased id";
+    } catch (const IOPluginException& failure) {
+        EXPECT_EQ(failure.message(), "Failed to unmarshal BoardId");
+    }
+}
+
 Intrinsics record(int width, int height)
 {
     Intrinsics value;
