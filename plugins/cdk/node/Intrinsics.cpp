@@ -2,6 +2,7 @@
 #include "plugins/cdk/node/Intrinsics.h"
 
 #include "foundation/Crc.h"
+#include "plugin-framework/FrameFormats.h"
 
 #include <cstring>
 
@@ -124,6 +125,27 @@ std::vector<uint8_t> IntrinsicsTable::build(const std::vector<Intrinsics>& recor
         bytes.push_back(static_cast<uint8_t>(crc >> 8));
     }
     return bytes;
+}
+
+std::vector<CameraIntrinsics> IntrinsicsTable::toCameraIntrinsics(const std::vector<Intrinsics>& records)
+{
+    std::vector<CameraIntrinsics> list;
+    list.reserve(records.size());
+    for (const Intrinsics& record : records)
+        list.push_back({FrameFormat_fromResolution(record.parameters.width, record.parameters.height),
+                        record.parameters});
+    return list;
+}
+
+std::vector<Intrinsics> IntrinsicsTable::fromCameraIntrinsics(const std::vector<CameraIntrinsics>& list)
+{
+    std::vector<Intrinsics> records(list.size());
+    for (std::size_t k = 0; k < list.size(); ++k) {
+        records[k].parameters = list[k].parameters;
+        FrameFormat_toResolution(list[k].frameFormat, &records[k].parameters.width,
+                                 &records[k].parameters.height);
+    }
+    return records;
 }
 
 } // namespace Kestravion::Plugin

@@ -47,6 +47,13 @@ public:
     // does not fit below register 256, before anything is written.
     static std::vector<uint8_t> build(const std::vector<Intrinsics>& records, unsigned dataAddress,
                                       bool withCrc);
+
+    // The node's list: each record's frame format from its size. An unknown size throws
+    // ArgumentPluginException (from FrameFormat_fromResolution).
+    static std::vector<CameraIntrinsics> toCameraIntrinsics(const std::vector<Intrinsics>& records);
+    // The records to store: width and height from each frame format, not from the entry's own fields. A
+    // format without a size throws ArgumentPluginException.
+    static std::vector<Intrinsics> fromCameraIntrinsics(const std::vector<CameraIntrinsics>& list);
 };
 
 } // namespace Kestravion::Plugin

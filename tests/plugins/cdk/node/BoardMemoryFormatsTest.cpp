@@ -171,6 +171,25 @@ TEST(IntrinsicsTableTest, SixRecordsFitAndSevenAreRefusedBeforeWriting)
     EXPECT_THROW(IntrinsicsTable::build(seven, 9, false), ArgumentPluginException);
 }
 
+TEST(IntrinsicsTableTest, FrameFormatsComeFromSizesAndSizesFromFrameFormats)
+{
+    const auto list = IntrinsicsTable::toCameraIntrinsics({record(640, 480), record(320, 240)});
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].frameFormat, FRAME_FORMAT_VGA);
+    EXPECT_EQ(list[1].frameFormat, FRAME_FORMAT_QVGA);
+    EXPECT_EQ(list[0].parameters.p1, 0.5F);
+    EXPECT_THROW(IntrinsicsTable::toCameraIntrinsics({record(100, 100)}), ArgumentPluginException);
+
+    // A QVGA entry whose own width says 640 is stored as 320 x 240.
+    CameraIntrinsics qvga{FRAME_FORMAT_QVGA, record(640, 240).parameters};
+    const auto stored = IntrinsicsTable::fromCameraIntrinsics({qvga});
+    EXPECT_EQ(stored[0].parameters.width, 320);
+    EXPECT_EQ(stored[0].parameters.height, 240);
+    EXPECT_EQ(stored[0].parameters.k3, 0.25F);
+    EXPECT_THROW(IntrinsicsTable::fromCameraIntrinsics({{FRAME_FORMAT_UNKNOWN, {}}}),
+                 ArgumentPluginException);
+}
+
 // The interpreter's value types of the parameters used below: ids 0-6 float, 7 boolean, 8-12 integer,
 // 13 region of interest, anything else unknown.
 int valueTypeOf(uint8_t id)
