@@ -1,4 +1,5 @@
 // Board ids, the intrinsics table and the stored-configuration directory over memory images.
+#include "camera-model/CdkMemoryImage.h"
 #include "foundation/Crc.h"
 #include "plugins/cdk/node/BoardId.h"
 #include "plugins/cdk/node/ConfigurationBlob.h"
@@ -377,6 +378,56 @@ TEST(ConfigurationDirectoryTest, DamagedBytesAreRefusedOrKeptWithinTheSlots)
     EXPECT_TRUE(kept.countAboveSlots);
     EXPECT_EQ(kept.slotsInUse, 4u);
     EXPECT_EQ(kept.freeSlots.size(), 3u);
+}
+
+// The board model's writer, made from the layouts alone, against the node's formats.
+TEST(BoardMemoryImageTest, NodeFormatsMatchTheWritersImages)
+{
+    using Image = CameraModel::CdkMemoryImage;
+    const auto id = Image::boardId(2, {0x102, 0x2000, 78});
+    EXPECT_EQ(BoardId::read(romByteReaderOf(id), 0).idValue, 78u);
+
+    Image::Configuration written;
+    written.usbFirmwareVersion = 6;
+    written.tofFirmwareVersion = 0x102;
+    written.boards[0] = {0x103, 0x1000, 77};
+    written.boards[4] = {0x102, 0x2000, 78};
+    written.name = "indoor";
+    const auto ours = sixCharacterConfiguration();
+    for (const ConfigurationCommand& command : ours.commands) {
+        const auto entry = command.valueType == 1   ? Image::floatEntry(command.id, command.floatValue)
+                           : command.valueType == 2 ? Image::intEntry(command.id, command.intValue)
+                           : command.valueType == 3 ? Image::boolEntry(command.id, command.boolValue)
+                                                    : Image::regionEntry(command.id, 0, 0, 320, 240);
+        written.commandEntries.insert(written.commandEntries.end(), entry.begin(), entry.end());
+    }
+    written.phaseOffset1 = ours.phaseOffset1;
+    written.phaseOffset2 = ours.phaseOffset2;
+
+    for (bool formatTwo : {true, false}) {
+        SCOPED_TRACE(formatTwo ? "format 2" : "format 1");
+        auto contents = sixCharacterConfiguration();
+        const auto blob = ConfigurationBlob::build(contents, ConfigurationDirectory::blobRoom(formatTwo));
+        EXPECT_EQ(ConfigurationDirectory::slotBytes(0, blob, formatTwo).size(),
+                  Image::slot(written, formatTwo).size() + (formatTwo ? 0 : 2));
+
+        Directory directory{formatTwo ? 11u : 9u, formatTwo};
+        directory.count(1);
+        directory.slot(0, Image::slot(written, formatTwo));
+        const auto read = directory.read();
+        ASSERT_EQ(read.slots.size(), 1u);
+        EXPECT_TRUE(read.slots[0].crcMatches);
+        auto back = ConfigurationBlob::read(read.slots[0].blob, valueTypeOf);
+        ConfigurationBlob::readCalibration(read.slots[0].blob, back);
+        EXPECT_EQ(back.name, "indoor");
+        EXPECT_EQ(back.commands.size(), 14u);
+        EXPECT_EQ(back.phaseOffset1, -12);
+        EXPECT_EQ(back.phaseOffset2, formatTwo ? 345 : 0);
+    }
+    // Behind a format-2 id the whole slot, CRC included, is the writer's byte for byte.
+    auto contents = sixCharacterConfiguration();
+    EXPECT_EQ(ConfigurationDirectory::slotBytes(0, ConfigurationBlob::build(contents, 151), true),
+              Image::slot(written, true));
 }
 
 } // namespace
