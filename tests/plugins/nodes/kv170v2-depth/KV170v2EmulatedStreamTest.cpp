@@ -1,10 +1,13 @@
 // The KV170v2 depth node through the V4L2 back end on the emulated "kv170v2" camera: its EEPROM read over
 // the bridge, the power handshake and real M8IQ frames, the sensors read while streaming.
+#include "plugin-framework/PluginException.h"
 #include "plugins/descriptor-store/plugins/test-rows/kv1xx-depth.h"
 #include "plugins/nodes/kv170v2-depth/EmulatedKV1xxStream.h"
 #include "plugins/nodes/kv170v2-depth/KV170v2DepthImpl.h"
+#include "tools/emulation/support/EmulatedCamera.h"
 
 #include <chrono>
+#include <linux/videodev2.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,6 +45,25 @@ TEST_F(KV170v2EmulatedStream, StreamsFramesAndReadsItsSensors)
               (std::vector<std::string>{
                       "readTemperatureCompensation: wrong marker found, data not present",
                       "Camera is not calibrated for image registration, using default camera model"}));
+}
+
+// A camera whose first frames never arrive (every DQBUF fails): the start fails, and its stop sequence leaves
+// the camera stopped and unpowered rather than streaming with the FPGA on.
+TEST_F(KV170v2EmulatedStream, MissingFirstFrameRunsTheStopSequence)
+{
+    const std::string dequeue = "fail-ioctl 0 " + std::to_string(VIDIOC_DQBUF) + " 5 ";
+    ASSERT_EQ(rigCommand(dequeue + "1000"), "ok");
+    start({Rows::vendor, Rows::kv170v2Product, Rows::kv170v2DigitalRevision, 0});
+    std::string failure = "no failure";
+    try {
+        node->startStreaming(node->getDefaultConfiguration());
+    } catch (const Plugin::PluginException& error) {
+        failure = error.message();
+    }
+    EXPECT_EQ(rigCommand(dequeue + "0"), "ok");
+    EXPECT_EQ(failure, "failed to get depth streaming data after starting device");
+    EXPECT_FALSE(node->isFpgaPowered());
+    EXPECT_FALSE(node->isStreamingStarted());
 }
 
 } // namespace
