@@ -7,12 +7,14 @@
 #include "plugin-framework/DepthProcessorData.h"
 #include "plugin-framework/DescriptorStore.h"
 #include "plugin-framework/NodeEvent.h"
+#include "plugin-framework/PluginException.h"
 #include "support/WarningLog.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace Kestravion::Test {
@@ -42,6 +44,18 @@ protected:
     {
         if (node)
             node->dispose();
+    }
+
+    // The message of the plug-in failure a start with the default configuration ends in; "no failure" when it
+    // streams.
+    std::string startFailure()
+    {
+        try {
+            node->startStreaming(node->getDefaultConfiguration());
+        } catch (const Plugin::PluginException& error) {
+            return error.message();
+        }
+        return "no failure";
     }
 
     // One frame as the back end hands it over: a QVGA raw frame of 4 bytes a pixel that is not all zeros.

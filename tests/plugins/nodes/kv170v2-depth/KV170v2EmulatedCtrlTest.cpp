@@ -1,7 +1,6 @@
 // The KV170v2 node's start on emulated cameras whose CTRL device misbehaves, through the V4L2 back end: the
 // start gives up with the handshake's message after its retries, and leaves the camera stopped and unpowered.
 #include "emulation/ControlArea.h"
-#include "plugin-framework/PluginException.h"
 #include "plugins/descriptor-store/plugins/test-rows/kv1xx-depth.h"
 #include "plugins/nodes/kv170v2-depth/EmulatedKV1xxStream.h"
 #include "plugins/nodes/kv170v2-depth/KV170v2DepthImpl.h"
@@ -40,12 +39,7 @@ TEST_P(KV170v2EmulatedCtrl, StartGivesUpAndLeavesTheCameraStopped)
         GTEST_SKIP() << "runs under " << GetParam().camera;
 
     start({Rows::vendor, Rows::kv170v2Product, Rows::kv170v2DigitalRevision, 0});
-    std::string failure = "no failure";
-    try {
-        node->startStreaming(node->getDefaultConfiguration());
-    } catch (const Plugin::PluginException& error) {
-        failure = error.message();
-    }
+    const std::string failure = startFailure();
     EXPECT_EQ(failure, GetParam().failure);
     EXPECT_FALSE(node->isFpgaPowered());
     EXPECT_FALSE(node->isStreamingStarted());

@@ -1,6 +1,5 @@
 // The KV170v2 depth node through the V4L2 back end on the emulated "kv170v2" camera: its EEPROM read over
 // the bridge, the power handshake and real M8IQ frames, the sensors read while streaming.
-#include "plugin-framework/PluginException.h"
 #include "plugins/descriptor-store/plugins/test-rows/kv1xx-depth.h"
 #include "plugins/nodes/kv170v2-depth/EmulatedKV1xxStream.h"
 #include "plugins/nodes/kv170v2-depth/KV170v2DepthImpl.h"
@@ -54,12 +53,7 @@ TEST_F(KV170v2EmulatedStream, MissingFirstFrameRunsTheStopSequence)
     const std::string dequeue = "fail-ioctl 0 " + std::to_string(VIDIOC_DQBUF) + " 5 ";
     ASSERT_EQ(rigCommand(dequeue + "1000"), "ok");
     start({Rows::vendor, Rows::kv170v2Product, Rows::kv170v2DigitalRevision, 0});
-    std::string failure = "no failure";
-    try {
-        node->startStreaming(node->getDefaultConfiguration());
-    } catch (const Plugin::PluginException& error) {
-        failure = error.message();
-    }
+    const std::string failure = startFailure();
     EXPECT_EQ(rigCommand(dequeue + "0"), "ok");
     EXPECT_EQ(failure, "failed to get depth streaming data after starting device");
     EXPECT_FALSE(node->isFpgaPowered());
