@@ -5,6 +5,10 @@
 #include <span>
 #include <string_view>
 
+namespace Kestravion::CameraModel {
+struct KV1xxCameraDescription;
+}
+
 // Plain constant data: the rig builds its testbed from it, the preloaded library answers the video nodes'
 // calls from it, and the same tables are compiled into both. Nothing here allocates.
 namespace Kestravion::Emulation {
@@ -40,6 +44,15 @@ struct UsbInterface
     uint8_t interfaceClass = 0;
     uint8_t interfaceSubClass = 0;
 };
+
+// A FourCC code from its four characters, first in the low byte.
+constexpr uint32_t fourCC(char a, char b, char c, char d)
+{
+    return static_cast<uint32_t>(static_cast<uint8_t>(a)) |
+           static_cast<uint32_t>(static_cast<uint8_t>(b)) << 8 |
+           static_cast<uint32_t>(static_cast<uint8_t>(c)) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(d)) << 24;
+}
 
 struct FrameInterval
 {
@@ -97,6 +110,8 @@ enum class BridgeKind
     None,
     // The KV150's VC0345 bridge with the FPGA behind it (camera-model/KV150CameraModel.h).
     KV150,
+    // A KV1xx camera behind its OV0570 bridge (camera-model/KV1xxCameraModel.h), from the function's kv1xx.
+    OV0570,
 };
 
 // Bytes of the bridge's memory at an address.
@@ -130,6 +145,8 @@ struct VideoFunction
     uint16_t controllerFirmwareVersion = 0;
     // Milliseconds from the release of the FPGA's reset until it reports ready.
     uint32_t readyDelayMs = 150;
+    // What a KV1xx camera holds, for BridgeKind::OV0570.
+    const CameraModel::KV1xxCameraDescription* kv1xx = nullptr;
 };
 
 // The mixer elements of a sound card's control plug-in (sound/MixerControlPlugin.cpp).
@@ -171,8 +188,12 @@ struct CameraDescription
 const CameraDescription& defaultCamera();
 // An FX2 camera board alone on the bus (camera-model/FX2BoardModel.h), "fx2-board".
 const CameraDescription& fx2BoardCamera();
+// The KV1xx cameras behind their OV0570 bridge, alone on the bus: "kv170v2" (revision 2100, M8IQ frames) and
+// "kv160" (revision 2006, I8IQ frames), and variants whose CTRL sticks at 1, reads 0, 3 or 7
+// ("kv170v2-ctrl-stuck", "-ctrl-off", "-ctrl-critical", "-ctrl-invalid"); none for another name.
+const CameraDescription* findKV1xxCamera(std::string_view name);
 // The camera of that name ("kv150", or "kv150-mixed-formats": its colour node offers mixed formats, its
-// depth node QVGA M8IQ frames; "fx2-board"), or none.
+// depth node QVGA M8IQ frames; "fx2-board"; the KV1xx cameras of findKV1xxCamera), or none.
 const CameraDescription* findCamera(std::string_view name);
 
 // The function whose device node is path, or none.

@@ -35,14 +35,6 @@ constexpr std::array<uint8_t, 4 * N> floatBytes(const std::array<float, N>& valu
     return bytes;
 }
 
-constexpr uint32_t fourCC(char a, char b, char c, char d)
-{
-    return static_cast<uint32_t>(static_cast<uint8_t>(a)) |
-           static_cast<uint32_t>(static_cast<uint8_t>(b)) << 8 |
-           static_cast<uint32_t>(static_cast<uint8_t>(c)) << 16 |
-           static_cast<uint32_t>(static_cast<uint8_t>(d)) << 24;
-}
-
 // The KV150's memories, at the addresses of its depth descriptor's ROM elements.
 constexpr auto kv150Serial = stringDescriptor("KV1507090001");
 constexpr auto kv150ProductionId = stringDescriptor("P150-0709-A");
@@ -245,7 +237,7 @@ const CameraDescription* findCamera(std::string_view name)
     for (const CameraDescription* camera : {&kv150, &kv150MixedFormats, &fx2BoardCamera()})
         if (name == camera->name)
             return camera;
-    return nullptr;
+    return findKV1xxCamera(name);
 }
 
 const VideoFunction* findVideoFunction(const CameraDescription& camera, std::string_view path)

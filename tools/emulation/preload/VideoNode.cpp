@@ -2,6 +2,7 @@
 #include "emulation/preload/VideoNode.h"
 
 #include "camera-model/KV150CameraModel.h"
+#include "camera-model/KV1xxCameraModel.h"
 #include "emulation/FrameRingFile.h"
 #include "emulation/preload/RealCalls.h"
 #include "emulation/preload/UserMemory.h"
@@ -95,6 +96,10 @@ std::unique_ptr<CameraModel::BridgeModel> makeBridge(const VideoFunction& functi
                                       function.controllerFirmwareVersion);
         return camera;
     }
+    case BridgeKind::OV0570:
+        if (function.kv1xx)
+            return std::make_unique<CameraModel::KV1xxCameraModel>(*function.kv1xx);
+        break;
     case BridgeKind::None:
         break;
     }

@@ -1,0 +1,80 @@
+// The KV1xx depth nodes through the real V4L2 back end on an emulated OV0570 camera, with the family's test
+// rows: a node made over the camera's video node, started, streamed and stopped, reading real frames.
+#pragma once
+
+#include "device-io/VideoDeviceProxy.h"
+#include "foundation/MakeCounted.h"
+#include "plugin-framework/DepthProcessorData.h"
+#include "plugin-framework/DescriptorStore.h"
+#include "plugin-framework/NodeEvent.h"
+#include "plugin-framework/PluginException.h"
+#include "support/WarningLog.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Kestravion::Test {
+
+// The node with its proxy in reach, so a test reads the frames the back end hands over.
+template <typename Node>
+class ReadableNode : public Node
+{
+public:
+    using Node::proxy;
+};
+
+template <typename Node>
+class EmulatedKV1xxStream : public testing::Test
+{
+protected:
+    void start(const HardwareIDs& ids)
+    {
+        ASSERT_TRUE(store.selectNodeDescriptor(ids, Core::PROFILE_STREAMING));
+        event.devicePath = "/dev/video0";
+        event.hardwareIds = ids;
+        node = Utils::makeCounted<ReadableNode<Node>>();
+        node->initialize(&event, &store, &data);
+    }
+
+    void TearDown() override
+    {
+        if (node)
+            node->dispose();
+    }
+
+    // The message of the plug-in failure a start with the default configuration ends in; "no failure" when it
+    // streams.
+    std::string startFailure()
+    {
+        try {
+            node->startStreaming(node->getDefaultConfiguration());
+        } catch (const Plugin::PluginException& error) {
+            return error.message();
+        }
+        return "no failure";
+    }
+
+    // One frame as the back end hands it over: a QVGA raw frame of 4 bytes a pixel that is not all zeros.
+    void expectFrame()
+    {
+        std::vector<uint8_t> frame(320 * 240 * 4);
+        long long timestamp = 0;
+        int bytes = 0;
+        ASSERT_EQ(node->proxy().readBuffer(frame.data(), static_cast<int>(frame.size()), &timestamp, &bytes),
+                  1);
+        EXPECT_EQ(bytes, static_cast<int>(frame.size()));
+        EXPECT_TRUE(std::any_of(frame.begin(), frame.end(), [](uint8_t byte) { return byte != 0; }));
+    }
+
+    WarningLog log{WarningLog::ExceptionLines::Skipped};
+    Core::DescriptorStore store;
+    DepthProcessorData data;
+    Core::NodeEvent event{nullptr};
+    Utils::SmartPtr<ReadableNode<Node>> node;
+};
+
+} // namespace Kestravion::Test

@@ -1,0 +1,140 @@
+// A KV1xx camera behind its OV0570 bridge: CTRL handshake, TOF status and sensor registers, EEPROM.
+#include "camera-model/KV1xxCameraModel.h"
+
+#include "camera-model/KV1xxEEPROMImage.h"
+
+#include <string>
+
+namespace Kestravion::CameraModel {
+namespace {
+
+// Where the family's test rows put the ROM elements.
+constexpr uint32_t phaseAddress = 0x0100;
+constexpr uint32_t productionIdAddress = 0x0200;
+constexpr uint32_t serialAddress = 0x0300;
+constexpr uint32_t diagnosticAddresses[2] = {0x0700, 0x0800};
+constexpr uint32_t prvAddress = 0x0900;
+
+constexpr uint32_t ctrlPoweredDown = 0;
+constexpr uint32_t ctrlChanging = 1;
+constexpr uint32_t ctrlPoweredUp = 2;
+constexpr uint32_t ctrlCritical = 3;
+constexpr uint32_t ctrlInvalid = 7;
+
+// Temperatures rise by this many counts a second, over a cycle of four seconds, so readers see them move
+// without ever leaving the description's neighbourhood.
+constexpr uint32_t temperatureStep = 0x10;
+constexpr int cycleSeconds = 4;
+
+std::vector<OV0570BridgeModel::Device> deviceTable()
+{
+    return {{1, 1, false, 0x0000, 0},
+            {0, 0, false, 0x0001, 0},
+            {1, 1, false, 0x0021, 0},
+            {0, 0, false, 0x9711, 0}};
+}
+
+} // namespace
+
+KV1xxCameraModel::KV1xxCameraModel(const KV1xxCameraDescription& description, TimeSource now)
+    : OV0570BridgeModel(Header{}, deviceTable())
+    , m_description(description)
+    , m_now(std::move(now))
+    , m_created(m_now())
+{
+    setRegister(ctrlIndex, 0, ctrlPoweredUp);
+    setRegister(usbIndex, gpioStatusRegister, 0x08);
+    setRegister(tofIndex, firmwareVersionRegister, description.controllerFirmwareVersion);
+    loadEEPROM(0, eepromImage(description));
+    prepareRead(ctrlIndex, 0);
+    prepareRead(tofIndex, temperatureRegisters[0]);
+}
+
+KV1xxCameraModel::~KV1xxCameraModel() = default;
+
+std::vector<uint8_t> KV1xxCameraModel::eepromImage(const KV1xxCameraDescription& description)
+{
+    KV1xxEEPROMImage image;
+    const int16_t close = description.closeModePhase;
+    const int16_t longRange = description.longRangePhase;
+    image.putShorts(phaseAddress, {close, close, close, close, longRange, longRange, longRange, longRange});
+    image.putStringDescriptor(productionIdAddress, std::string(description.productionId));
+    image.putWordReversedStringDescriptor(serialAddress, std::string(description.serial));
+    image.putBcd(prvAddress, description.prvNumber);
+    // The overheating counts of a camera in use, three soft and four hard, in both copies.
+    for (const uint32_t address : diagnosticAddresses)
+        image.putTaggedElement(address, {3, 4, 0, 0});
+    return image.bytes();
+}
+
+void KV1xxCameraModel::receive(unsigned int unit, unsigned int selector, std::span<const uint8_t> bytes)
+{
+    if (selector == registerSelector && bytes.size() == registerFrameSize) {
+        const std::size_t device = bytes[0] & 0x0F;
+        const uint32_t address =
+                bytes[1] | bytes[2] << 8 | bytes[5] << 16 | static_cast<uint32_t>(bytes[6]) << 24;
+        const bool read = (bytes[0] & 0x80) != 0;
+        if (read)
+            prepareRead(device, address & 0xFF);
+        OV0570BridgeModel::receive(unit, selector, bytes);
+        if (!read && device == ctrlIndex && (address & 0xFF) == 0)
+            ctrlWritten(bytes[3]);
+        return;
+    }
+    OV0570BridgeModel::receive(unit, selector, bytes);
+}
+
+void KV1xxCameraModel::ctrlWritten(uint32_t value)
+{
+    const auto lock = guard();
+    m_powerRequested.reset();
+    if (m_description.ctrl == KV1xxCtrlBehaviour::PowersUp && value == ctrlChanging)
+        m_powerRequested = m_now();
+    prepareRead(ctrlIndex, 0);
+}
+
+void KV1xxCameraModel::prepareRead(std::size_t device, uint32_t address)
+{
+    const auto lock = guard();
+    const Clock::time_point now = m_now();
+    if (device == ctrlIndex && address == 0) {
+        uint32_t value = ctrlPoweredDown;
+        switch (m_description.ctrl) {
+        case KV1xxCtrlBehaviour::PowersUp:
+            if (m_powerRequested)
+                value = now - *m_powerRequested < std::chrono::milliseconds(m_description.changeTimeMs)
+                                ? ctrlChanging
+                                : ctrlPoweredUp;
+            else
+                value = registerValue(ctrlIndex, 0) == ctrlPoweredUp ? ctrlPoweredUp : ctrlPoweredDown;
+            break;
+        case KV1xxCtrlBehaviour::StuckChanging:
+            value = ctrlChanging;
+            break;
+        case KV1xxCtrlBehaviour::PoweredDown:
+            value = ctrlPoweredDown;
+            break;
+        case KV1xxCtrlBehaviour::Critical:
+            value = ctrlCritical;
+            break;
+        case KV1xxCtrlBehaviour::Invalid:
+            value = ctrlInvalid;
+            break;
+        }
+        setRegister(ctrlIndex, 0, value);
+        return;
+    }
+    if (device != tofIndex)
+        return;
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now - m_created).count();
+    const auto phase = static_cast<uint32_t>(seconds % cycleSeconds);
+    setRegister(tofIndex, temperatureRegisters[0],
+                (m_description.temperatureA + phase * temperatureStep) & 0xFFFF);
+    setRegister(tofIndex, temperatureRegisters[1],
+                (m_description.temperatureB + phase * temperatureStep) & 0xFFFF);
+    for (std::size_t axis = 0; axis < 3; ++axis)
+        setRegister(tofIndex, accelerometerRegisters[axis],
+                    (m_description.acceleration[axis] + phase) & 0xFFFF);
+}
+
+} // namespace Kestravion::CameraModel

@@ -1,0 +1,91 @@
+// A KV1xx camera behind its OV0570 bridge: the CTRL power handshake, the TOF controller's status and sensor
+// registers, and an EEPROM written from the camera's description.
+#pragma once
+
+#include "camera-model/OV0570BridgeModel.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+namespace Kestravion::CameraModel {
+
+// How the CTRL device (index 1, register 0) answers the host's power handshake.
+enum class KV1xxCtrlBehaviour
+{
+    // 2 at first; 0 once the host writes 0; after a write of 1, 1 for the change time, then 2.
+    PowersUp,
+    // 1 whatever the host writes.
+    StuckChanging,
+    // 0 whatever the host writes.
+    PoweredDown,
+    // 3, the critical state.
+    Critical,
+    // 7, a value the handshake never uses.
+    Invalid,
+};
+
+// What an emulated camera holds: plain constant data, so camera descriptions can keep it.
+struct KV1xxCameraDescription
+{
+    KV1xxCtrlBehaviour ctrl = KV1xxCtrlBehaviour::PowersUp;
+    uint32_t changeTimeMs = 100;
+    // TOF controller register 33, which the FPGA sync polls.
+    uint16_t controllerFirmwareVersion = 0x0110;
+    // The EEPROM's items at the addresses of the family's test rows.
+    std::string_view serial{};
+    std::string_view productionId{};
+    int16_t closeModePhase = 100;
+    int16_t longRangePhase = 200;
+    // The PRV number kept as four BCD digits.
+    uint16_t prvNumber = 2100;
+    // Temperature registers 53 and 54 and accelerometer registers 56-58 at the start; the temperatures
+    // move by one step a second and the accelerometer by one count, so readers see them update.
+    uint16_t temperatureA = 0x1E00;
+    uint16_t temperatureB = 0x1E00;
+    uint16_t acceleration[3] = {1229, 2867, 2867};
+};
+
+// Device table: the USB back end (index 0), CTRL at address 0x0001 (index 1), the TOF controller at 0x21
+// with 16-bit data (index 2) and the RGB sensor (index 3). USB back-end register 0x182845 reads with bit 3
+// (GPIO3, the FPGA configured) set.
+//
+// Threads: as BridgeModel; the time source is called under the model's mutex.
+class KV1xxCameraModel : public OV0570BridgeModel
+{
+public:
+    using Clock = std::chrono::steady_clock;
+    using TimeSource = std::function<Clock::time_point()>;
+
+    static constexpr std::size_t usbIndex = 0;
+    static constexpr std::size_t ctrlIndex = 1;
+    static constexpr std::size_t tofIndex = 2;
+    static constexpr uint32_t gpioStatusRegister = 0x182845;
+    static constexpr uint32_t firmwareVersionRegister = 33;
+    static constexpr uint32_t temperatureRegisters[2] = {53, 54};
+    static constexpr uint32_t accelerometerRegisters[3] = {56, 57, 58};
+
+    explicit KV1xxCameraModel(const KV1xxCameraDescription& description, TimeSource now = Clock::now);
+    ~KV1xxCameraModel() override;
+
+    // The EEPROM image the description gives.
+    static std::vector<uint8_t> eepromImage(const KV1xxCameraDescription& description);
+
+protected:
+    void receive(unsigned int unit, unsigned int selector, std::span<const uint8_t> bytes) override;
+
+private:
+    // Brings CTRL and the sensor registers up to the time of a read the host asked for.
+    void prepareRead(std::size_t device, uint32_t address);
+    void ctrlWritten(uint32_t value);
+
+    const KV1xxCameraDescription m_description;
+    const TimeSource m_now;
+    const Clock::time_point m_created;
+    // Guarded by the model's mutex: when the host last asked for power (none while it has not).
+    std::optional<Clock::time_point> m_powerRequested;
+};
+
+} // namespace Kestravion::CameraModel

@@ -1,0 +1,99 @@
+// The emulated KV1xx cameras behind their OV0570 bridge: the KV170v2 and the KV160 alone on the bus, and
+// KV170v2 variants whose CTRL device misbehaves.
+#include "camera-model/KV1xxCameraModel.h"
+#include "emulation/CameraDescription.h"
+
+#include <array>
+#include <linux/videodev2.h>
+
+namespace Kestravion::Emulation {
+namespace {
+namespace ov0570 {
+
+using CameraModel::KV1xxCameraDescription;
+using CameraModel::KV1xxCtrlBehaviour;
+
+// The test rows' vendor and products (tests/plugins/descriptor-store/plugins/test-rows/kv1xx-depth.h).
+constexpr uint16_t vendorId = 0x7E5D;
+constexpr uint16_t kv170v2Product = 0x0170;
+constexpr uint16_t kv160Product = 0x0160;
+
+// The DVP size: QVGA, the raw FourCC's 4 bytes a pixel carried as YUYV.
+constexpr std::array<FrameInterval, 1> depthIntervals{{{1, 60}}};
+constexpr std::array<FrameSize, 1> depthSizes{{{320, 240, depthIntervals}}};
+constexpr std::array<PixelFormat, 1> depthFormats{{
+        {V4L2_PIX_FMT_YUYV, "YUYV 4:2:2", false, 4, FrameContent::RawDepth, depthSizes},
+}};
+
+constexpr std::array<UsbInterface, 2> interfaces{{{0, 0, 0x0E, 1}, {0, 1, 0x0E, 2}}};
+
+constexpr std::array<UsbDevice, 1> kv170v2Devices{{
+        {"1-3", -1, vendorId, kv170v2Product, "2100", "KV17V2001", "Kestravion", "KV170v2", 1, 6, 0xEF},
+}};
+constexpr std::array<UsbDevice, 1> kv160Devices{{
+        {"1-3", -1, vendorId, kv160Product, "2006", "KV160001", "Kestravion", "KV160", 1, 6, 0xEF},
+}};
+
+constexpr KV1xxCameraDescription kv170v2Model{.serial = "KV17V2001", .productionId = "P170-2100-A"};
+constexpr KV1xxCameraDescription kv160Model{
+        .serial = "KV160001", .productionId = "P160-2006-A", .prvNumber = 2006};
+constexpr KV1xxCameraDescription stuckModel{.ctrl = KV1xxCtrlBehaviour::StuckChanging, .serial = "KV17V2001"};
+constexpr KV1xxCameraDescription offModel{.ctrl = KV1xxCtrlBehaviour::PoweredDown, .serial = "KV17V2001"};
+constexpr KV1xxCameraDescription criticalModel{.ctrl = KV1xxCtrlBehaviour::Critical, .serial = "KV17V2001"};
+constexpr KV1xxCameraDescription invalidModel{.ctrl = KV1xxCtrlBehaviour::Invalid, .serial = "KV17V2001"};
+
+constexpr VideoFunction depthFunction(std::string_view card, uint32_t rawFourCC,
+                                      const KV1xxCameraDescription& model)
+{
+    return {"/dev/video0",
+            "video0",
+            0,
+            0,
+            0,
+            card,
+            "usb-0000:00:14.0-3",
+            depthFormats,
+            {},
+            rawFourCC,
+            BridgeKind::OV0570,
+            {},
+            0,
+            model.controllerFirmwareVersion,
+            model.changeTimeMs,
+            &model};
+}
+
+constexpr std::array<VideoFunction, 1> kv170v2Video{
+        {depthFunction("KV170v2", fourCC('M', '8', 'I', 'Q'), kv170v2Model)}};
+constexpr std::array<VideoFunction, 1> kv160Video{
+        {depthFunction("KV160", fourCC('I', '8', 'I', 'Q'), kv160Model)}};
+constexpr std::array<VideoFunction, 1> stuckVideo{
+        {depthFunction("KV170v2", fourCC('M', '8', 'I', 'Q'), stuckModel)}};
+constexpr std::array<VideoFunction, 1> offVideo{
+        {depthFunction("KV170v2", fourCC('M', '8', 'I', 'Q'), offModel)}};
+constexpr std::array<VideoFunction, 1> criticalVideo{
+        {depthFunction("KV170v2", fourCC('M', '8', 'I', 'Q'), criticalModel)}};
+constexpr std::array<VideoFunction, 1> invalidVideo{
+        {depthFunction("KV170v2", fourCC('M', '8', 'I', 'Q'), invalidModel)}};
+
+constexpr std::array<CameraDescription, 6> cameras{{
+        {"kv170v2", kv170v2Devices, interfaces, kv170v2Video, {}},
+        {"kv160", kv160Devices, interfaces, kv160Video, {}},
+        {"kv170v2-ctrl-stuck", kv170v2Devices, interfaces, stuckVideo, {}},
+        {"kv170v2-ctrl-off", kv170v2Devices, interfaces, offVideo, {}},
+        {"kv170v2-ctrl-critical", kv170v2Devices, interfaces, criticalVideo, {}},
+        {"kv170v2-ctrl-invalid", kv170v2Devices, interfaces, invalidVideo, {}},
+}};
+
+} // namespace ov0570
+} // namespace
+
+const CameraDescription* findKV1xxCamera(std::string_view name)
+{
+    for (const CameraDescription& camera : ov0570::cameras)
+        if (camera.name == name)
+            return &camera;
+    return nullptr;
+}
+
+} // namespace Kestravion::Emulation
