@@ -3,6 +3,7 @@
 
 #include "camera-model/KV1xxEEPROMImage.h"
 
+#include <cstring>
 #include <string>
 
 namespace Kestravion::CameraModel {
@@ -12,6 +13,7 @@ namespace {
 constexpr uint32_t phaseAddress = 0x0100;
 constexpr uint32_t productionIdAddress = 0x0200;
 constexpr uint32_t serialAddress = 0x0300;
+constexpr uint32_t temperatureCompensationAddress = 0x0600;
 constexpr uint32_t diagnosticAddresses[2] = {0x0700, 0x0800};
 constexpr uint32_t prvAddress = 0x0900;
 
@@ -25,6 +27,18 @@ constexpr uint32_t ctrlInvalid = 7;
 // without ever leaving the description's neighbourhood.
 constexpr uint32_t temperatureStep = 0x10;
 constexpr int cycleSeconds = 4;
+
+// A temperature compensation of two modes, algorithm 1 each: two parameters for close mode and three for
+// long range, as floats after the head of algorithms and counts.
+std::vector<uint8_t> temperatureCompensation()
+{
+    const float parameters[] = {0.5F, -0.01F, 0.4F, -0.02F, 0.0001F};
+    std::vector<uint8_t> data{1, 1, 2, 3};
+    const std::size_t head = data.size();
+    data.resize(head + sizeof(parameters));
+    std::memcpy(data.data() + head, parameters, sizeof(parameters));
+    return data;
+}
 
 std::vector<OV0570BridgeModel::Device> deviceTable()
 {
@@ -61,6 +75,10 @@ std::vector<uint8_t> KV1xxCameraModel::eepromImage(const KV1xxCameraDescription&
     image.putStringDescriptor(productionIdAddress, std::string(description.productionId));
     image.putWordReversedStringDescriptor(serialAddress, std::string(description.serial));
     image.putBcd(prvAddress, description.prvNumber);
+    image.putTaggedElement(temperatureCompensationAddress, temperatureCompensation());
+    image.putImageRegistration({description.depthIntrinsics},
+                               {{.frameFormat = 7, .fx = 590.0F, .cx = 320.0F, .fy = 590.0F, .cy = 240.0F}},
+                               {1, 0, 0, 0, 1, 0, 0, 0, 1, 25.0F, 0, 0});
     // The overheating counts of a camera in use, three soft and four hard, in both copies.
     for (const uint32_t address : diagnosticAddresses)
         image.putTaggedElement(address, {3, 4, 0, 0});

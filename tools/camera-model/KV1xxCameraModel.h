@@ -2,6 +2,7 @@
 // registers, and an EEPROM written from the camera's description.
 #pragma once
 
+#include "camera-model/KV1xxEEPROMImage.h"
 #include "camera-model/OV0570BridgeModel.h"
 
 #include <chrono>
@@ -41,6 +42,10 @@ struct KV1xxCameraDescription
     int16_t longRangePhase = 200;
     // The PRV number kept as four BCD digits.
     uint16_t prvNumber = 2100;
+    // The image-registration record of the DVP size (frame format 4, QVGA, by default); the colour record is
+    // VGA's and the extrinsics a 25 mm baseline.
+    KV1xxIntrinsicsRecord depthIntrinsics{
+            .frameFormat = 4, .fx = 224.0F, .cx = 160.0F, .fy = 224.0F, .cy = 120.0F};
     // Temperature registers 53 and 54 and accelerometer registers 56-58 at the start; the temperatures
     // move by one step a second and the accelerometer by one count, so readers see them update.
     uint16_t temperatureA = 0x1E00;

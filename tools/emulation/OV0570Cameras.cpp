@@ -18,11 +18,17 @@ constexpr uint16_t vendorId = 0x7E5D;
 constexpr uint16_t kv170v2Product = 0x0170;
 constexpr uint16_t kv160Product = 0x0160;
 
-// The DVP size: QVGA, the raw FourCC's 4 bytes a pixel carried as YUYV.
+// The DVP sizes, the raw FourCC's 4 bytes a pixel carried as YUYV: QVGA for the KV170v2, OVVGA (636 x 480
+// at the 30 frames a second its frame format fixes) for the KV160.
 constexpr std::array<FrameInterval, 1> depthIntervals{{{1, 60}}};
 constexpr std::array<FrameSize, 1> depthSizes{{{320, 240, depthIntervals}}};
 constexpr std::array<PixelFormat, 1> depthFormats{{
         {V4L2_PIX_FMT_YUYV, "YUYV 4:2:2", false, 4, FrameContent::RawDepth, depthSizes},
+}};
+constexpr std::array<FrameInterval, 1> kv160Intervals{{{1, 30}}};
+constexpr std::array<FrameSize, 1> kv160Sizes{{{636, 480, kv160Intervals}}};
+constexpr std::array<PixelFormat, 1> kv160Formats{{
+        {V4L2_PIX_FMT_YUYV, "YUYV 4:2:2", false, 4, FrameContent::RawDepth, kv160Sizes},
 }};
 
 constexpr std::array<UsbInterface, 2> interfaces{{{0, 0, 0x0E, 1}, {0, 1, 0x0E, 2}}};
@@ -36,14 +42,18 @@ constexpr std::array<UsbDevice, 1> kv160Devices{{
 
 constexpr KV1xxCameraDescription kv170v2Model{.serial = "KV17V2001", .productionId = "P170-2100-A"};
 constexpr KV1xxCameraDescription kv160Model{
-        .serial = "KV160001", .productionId = "P160-2006-A", .prvNumber = 2006};
+        .serial = "KV160001",
+        .productionId = "P160-2006-A",
+        .prvNumber = 2006,
+        .depthIntrinsics = {.frameFormat = 12, .fx = 445.0F, .cx = 318.0F, .fy = 445.0F, .cy = 240.0F}};
 constexpr KV1xxCameraDescription stuckModel{.ctrl = KV1xxCtrlBehaviour::StuckChanging, .serial = "KV17V2001"};
 constexpr KV1xxCameraDescription offModel{.ctrl = KV1xxCtrlBehaviour::PoweredDown, .serial = "KV17V2001"};
 constexpr KV1xxCameraDescription criticalModel{.ctrl = KV1xxCtrlBehaviour::Critical, .serial = "KV17V2001"};
 constexpr KV1xxCameraDescription invalidModel{.ctrl = KV1xxCtrlBehaviour::Invalid, .serial = "KV17V2001"};
 
 constexpr VideoFunction depthFunction(std::string_view card, uint32_t rawFourCC,
-                                      const KV1xxCameraDescription& model)
+                                      const KV1xxCameraDescription& model,
+                                      std::span<const PixelFormat> formats = depthFormats)
 {
     return {"/dev/video0",
             "video0",
@@ -52,7 +62,7 @@ constexpr VideoFunction depthFunction(std::string_view card, uint32_t rawFourCC,
             0,
             card,
             "usb-0000:00:14.0-3",
-            depthFormats,
+            formats,
             {},
             rawFourCC,
             BridgeKind::OV0570,
@@ -66,7 +76,7 @@ constexpr VideoFunction depthFunction(std::string_view card, uint32_t rawFourCC,
 constexpr std::array<VideoFunction, 1> kv170v2Video{
         {depthFunction("KV170v2", fourCC('M', '8', 'I', 'Q'), kv170v2Model)}};
 constexpr std::array<VideoFunction, 1> kv160Video{
-        {depthFunction("KV160", fourCC('I', '8', 'I', 'Q'), kv160Model)}};
+        {depthFunction("KV160", fourCC('I', '8', 'I', 'Q'), kv160Model, kv160Formats)}};
 constexpr std::array<VideoFunction, 1> stuckVideo{
         {depthFunction("KV170v2", fourCC('M', '8', 'I', 'Q'), stuckModel)}};
 constexpr std::array<VideoFunction, 1> offVideo{

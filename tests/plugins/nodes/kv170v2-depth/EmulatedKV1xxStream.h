@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -58,10 +59,11 @@ protected:
         return "no failure";
     }
 
-    // One frame as the back end hands it over: a QVGA raw frame of 4 bytes a pixel that is not all zeros.
-    void expectFrame()
+    // One frame as the back end hands it over: a raw frame of the DVP size (QVGA unless given), 4 bytes a
+    // pixel, that is not all zeros.
+    void expectFrame(std::size_t width = 320, std::size_t height = 240)
     {
-        std::vector<uint8_t> frame(320 * 240 * 4);
+        std::vector<uint8_t> frame(width * height * 4);
         long long timestamp = 0;
         int bytes = 0;
         ASSERT_EQ(node->proxy().readBuffer(frame.data(), static_cast<int>(frame.size()), &timestamp, &bytes),

@@ -39,11 +39,9 @@ TEST_F(KV170v2EmulatedStream, StreamsFramesAndReadsItsSensors)
     EXPECT_NE(first.get(10).value, second.get(10).value);
     node->stopStreaming(0);
     EXPECT_FALSE(node->isFpgaPowered());
-    // The emulated EEPROM holds no temperature compensation and no image registration.
-    EXPECT_EQ(log.warnings(),
-              (std::vector<std::string>{
-                      "readTemperatureCompensation: wrong marker found, data not present",
-                      "Camera is not calibrated for image registration, using default camera model"}));
+    // The emulated EEPROM holds the temperature compensation and the image registration.
+    EXPECT_TRUE(node->getTemperatureCompensation(node->getDefaultConfiguration()).comesFromRom());
+    EXPECT_EQ(log.warnings(), std::vector<std::string>{});
 }
 
 // A camera whose first frames never arrive (every DQBUF fails): the start fails, and its stop sequence leaves

@@ -40,7 +40,8 @@ inline constexpr ROMElementRow kv160Elements[] = {
 inline constexpr SensorNameRow sensorNames[] = {
     {10, "Temperature Sensor A"}, {11, "Temperature Sensor B"}, {12, "Temperature Sensor C"}, {13, "Temperature Sensor D"},
 };
-inline constexpr CameraIntrinsics depthIntrinsics[] = {{FRAME_FORMAT_QVGA, {320, 240, 224.0F, 224.0F, 160.0F, 120.0F, 0.0F, 0.0F, 0.0F, 0.0F, 0.0F}}};
+inline constexpr CameraIntrinsics depthIntrinsics[] = {{FRAME_FORMAT_QVGA, {320, 240, 224.0F, 224.0F, 160.0F, 120.0F, 0.0F, 0.0F, 0.0F, 0.0F, 0.0F}},
+                                                       {FRAME_FORMAT_OVVGA, {636, 480, 445.0F, 445.0F, 318.0F, 240.0F, 0.0F, 0.0F, 0.0F, 0.0F, 0.0F}}};
 inline constexpr CameraIntrinsics colorIntrinsics[] = {{FRAME_FORMAT_VGA, {640, 480, 590.0F, 590.0F, 320.0F, 240.0F, 0.0F, 0.0F, 0.0F, 0.0F, 0.0F}}};
 
 // Register 28 the DVP frame mode (4: 12), 68 the accelerometer divisor, 1005 the modulation (0x0A0A: 2.498 m).
@@ -58,10 +59,18 @@ inline constexpr DepthConfigurationRow configurations[] = {
     {.name = "ID_7E5D_0170_LONG", .frameFormat = FRAME_FORMAT_QVGA, .framerate = 60, .cameraMode = DepthNodeEnumerationValues::CAMERA_MODE_LONG_RANGE, .saturation = true,
      .fourCC = Core::FOURCC_M8IQ, .sectionUID = 0xFFFF, .phaseDelayOffset = -2, .calibrationUIDs = {}, .commands = longRangeCommands},
 };
+// The KV160 streams its DVP size (register 28 = 4: OVVGA), whose rate flag 0x2 fixes at 30 frames a second.
+inline constexpr DepthConfigurationRow kv160Configurations[] = {
+    {.name = "ID_7E5D_0160_CLOSE", .frameFormat = FRAME_FORMAT_OVVGA, .framerate = 30, .cameraMode = DepthNodeEnumerationValues::CAMERA_MODE_CLOSE_MODE, .saturation = false,
+     .fourCC = Core::FOURCC_I8IQ, .sectionUID = 0xFFFF, .phaseDelayOffset = 5, .calibrationUIDs = {}, .commands = closeModeCommands, .isDefault = true},
+    {.name = "ID_7E5D_0160_LONG", .frameFormat = FRAME_FORMAT_OVVGA, .framerate = 30, .cameraMode = DepthNodeEnumerationValues::CAMERA_MODE_LONG_RANGE, .saturation = true,
+     .fourCC = Core::FOURCC_I8IQ, .sectionUID = 0xFFFF, .phaseDelayOffset = -2, .calibrationUIDs = {}, .commands = longRangeCommands},
+};
 
-// The two cameras differ in node, flags (0x8: the power handshake), ROM elements and lists.
+// The two cameras differ in node, flags (0x8: the power handshake), ROM elements, lists and configurations.
 inline constexpr DepthRow row(uint32_t product, uint32_t revision, GUID node, uint64_t flags, uint64_t capabilities,
-                              RowList<ROMElementRow> elements, RowList<CommandRow> preCommon)
+                              RowList<ROMElementRow> elements, RowList<CommandRow> preCommon,
+                              RowList<DepthConfigurationRow> depthConfigurations)
 {
     return {
         .node = identity(product, revision, node),
@@ -74,16 +83,16 @@ inline constexpr DepthRow row(uint32_t product, uint32_t revision, GUID node, ui
         .depthIntrinsics = depthIntrinsics,
         .colorIntrinsics = colorIntrinsics,
         .preCommonSettings = preCommon,
-        .configurations = configurations,
+        .configurations = depthConfigurations,
         .postCommonSettings = postCommon,
         .stopCommonSettings = stopCommon,
     };
 }
 
-inline constexpr DepthRow kv170v2Digital = row(kv170v2Product, kv170v2DigitalRevision, registryGUID("KV170V2_IMPL"), 0x8, 0x1, kv170v2Elements, kv170v2PreCommon);
-inline constexpr DepthRow kv170v2PerAxis = row(kv170v2Product, kv170v2PerAxisRevision, registryGUID("KV170V2_IMPL"), 0x8, 0x2, kv170v2Elements, kv170v2PreCommon);
-inline constexpr DepthRow kv160PerAxis = row(kv160Product, kv160PerAxisRevision, registryGUID("KV160_IMPL"), 0x102, 0x2, kv160Elements, kv160PerAxisPreCommon);
-inline constexpr DepthRow kv160Digital = row(kv160Product, kv160DigitalRevision, registryGUID("KV160_IMPL"), 0x102, 0x1, kv160Elements, kv160DigitalPreCommon);
+inline constexpr DepthRow kv170v2Digital = row(kv170v2Product, kv170v2DigitalRevision, registryGUID("KV170V2_IMPL"), 0x8, 0x1, kv170v2Elements, kv170v2PreCommon, configurations);
+inline constexpr DepthRow kv170v2PerAxis = row(kv170v2Product, kv170v2PerAxisRevision, registryGUID("KV170V2_IMPL"), 0x8, 0x2, kv170v2Elements, kv170v2PreCommon, configurations);
+inline constexpr DepthRow kv160PerAxis = row(kv160Product, kv160PerAxisRevision, registryGUID("KV160_IMPL"), 0x102, 0x2, kv160Elements, kv160PerAxisPreCommon, kv160Configurations);
+inline constexpr DepthRow kv160Digital = row(kv160Product, kv160DigitalRevision, registryGUID("KV160_IMPL"), 0x102, 0x1, kv160Elements, kv160DigitalPreCommon, kv160Configurations);
 
 } // namespace Kestravion::Test::TestRows::KV1xxDepth
 // clang-format on
