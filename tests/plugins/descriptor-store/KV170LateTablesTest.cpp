@@ -10,6 +10,7 @@
 #include "plugin-framework/PluginException.h"
 #include "plugin-framework/UVCCommandRequest.h"
 #include "plugins/descriptor-store/ProfilesOutput.h"
+#include "plugins/descriptor-store/SelectedDepth.h"
 
 #include <gtest/gtest.h>
 
@@ -66,34 +67,7 @@ const IO::UVCCommandRequest& uvc(const Utils::SmartPtr<IO::xuRequest>& command)
     return dynamic_cast<const IO::UVCCommandRequest&>(*command);
 }
 
-// A depth descriptor selected by its exact ids, with its configurations as the host hands them out.
-class SelectedDepth
-{
-public:
-    explicit SelectedDepth(const HardwareIDs& ids)
-    {
-        if (!m_store.selectNodeDescriptor(ids, PROFILE_STREAMING) ||
-            m_store.getType() != NodeDescriptor::TYPE_DEPTH ||
-            m_store.getNodeHardwareIDs().revision != ids.revision)
-            throw std::runtime_error("no depth descriptor of revision " + std::to_string(ids.revision));
-        m_store.getConfigurations(&m_configurations);
-    }
-
-    DescriptorStore& store() { return m_store; }
-    const ConfigurationList& configurations() const { return m_configurations; }
-
-    std::optional<uint32_t> valueAt(uint32_t address) const
-    {
-        unsigned int value = 0;
-        if (!m_store.getValue(address, value))
-            return std::nullopt;
-        return value;
-    }
-
-private:
-    DescriptorStore m_store;
-    ConfigurationList m_configurations;
-};
+using TableTest::SelectedDepth;
 
 TEST(KV170LateTables, CommandCountsByPrefix)
 {

@@ -9,6 +9,7 @@
 #include "plugin-framework/PluginException.h"
 #include "plugin-framework/UVCCommandRequest.h"
 #include "plugins/descriptor-store/CallOrder.h"
+#include "plugins/descriptor-store/SelectedDepth.h"
 
 #include <gtest/gtest.h>
 
@@ -35,43 +36,13 @@ HardwareIDs idsOf(uint32_t revision)
     return {vendor, product, revision, 0};
 }
 
-// A depth descriptor selected by its exact ids, with its configurations as the host hands them out.
-class SelectedDepth
+// A revision's depth descriptor selected by its exact ids.
+class SelectedDepth : public TableTest::SelectedDepth
 {
 public:
     explicit SelectedDepth(uint32_t revision)
-    {
-        if (!m_store.selectNodeDescriptor(idsOf(revision), PROFILE_STREAMING) ||
-            m_store.getType() != NodeDescriptor::TYPE_DEPTH ||
-            m_store.getNodeHardwareIDs().revision != revision)
-            throw std::runtime_error("no depth descriptor of revision " + std::to_string(revision));
-        m_store.getConfigurations(&m_configurations);
-    }
-
-    DescriptorStore& store() { return m_store; }
-    const ConfigurationList& configurations() const { return m_configurations; }
-
-    // The command list of the configuration with this section UID.
-    const CommandList& commands(uint16_t sectionUID) const
-    {
-        for (const auto& configuration : m_configurations) {
-            if (configuration->getSectionUID() == sectionUID)
-                return configuration->getCommands();
-        }
-        throw std::runtime_error("no configuration " + std::to_string(sectionUID));
-    }
-
-    std::optional<uint32_t> valueAt(uint32_t address) const
-    {
-        unsigned int value = 0;
-        if (!m_store.getValue(address, value))
-            return std::nullopt;
-        return value;
-    }
-
-private:
-    DescriptorStore m_store;
-    ConfigurationList m_configurations;
+        : TableTest::SelectedDepth(idsOf(revision))
+    {}
 };
 
 const IO::UVCCommandRequest* uvc(const Utils::SmartPtr<IO::xuRequest>& command)

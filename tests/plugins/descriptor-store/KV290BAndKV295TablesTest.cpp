@@ -10,6 +10,7 @@
 #include "plugin-framework/PluginException.h"
 #include "plugin-framework/UVCCommandRequest.h"
 #include "plugins/descriptor-store/CallOrder.h"
+#include "plugins/descriptor-store/SelectedDepth.h"
 
 #include <gtest/gtest.h>
 
@@ -36,34 +37,13 @@ constexpr uint32_t kv295 = 0x0B95;
 const std::string image5 = "kv285_3_1_build5_EP4CE15M8.pse";
 const std::string image6 = "kv285_3_2_build58_EP4CE15M8.pse";
 
-// A depth descriptor selected by its exact ids, with its configurations as the host hands them out.
-class KV290BSelectedDepth
+// A product's and revision's depth descriptor selected by its exact ids.
+class KV290BSelectedDepth : public TableTest::SelectedDepth
 {
 public:
     KV290BSelectedDepth(uint32_t product, uint32_t revision)
-    {
-        if (!m_store.selectNodeDescriptor({vendor, product, revision, 0}, PROFILE_STREAMING) ||
-            m_store.getType() != NodeDescriptor::TYPE_DEPTH ||
-            m_store.getNodeHardwareIDs().revision != revision)
-            throw std::runtime_error("no depth descriptor of revision " + std::to_string(revision));
-        m_store.getConfigurations(&m_configurations);
-    }
-
-    DescriptorStore& store() { return m_store; }
-    const ConfigurationList& configurations() const { return m_configurations; }
-
-    const CommandList& commands(uint16_t sectionUID) const
-    {
-        for (const auto& configuration : m_configurations) {
-            if (configuration->getSectionUID() == sectionUID)
-                return configuration->getCommands();
-        }
-        throw std::runtime_error("no configuration " + std::to_string(sectionUID));
-    }
-
-private:
-    DescriptorStore m_store;
-    ConfigurationList m_configurations;
+        : SelectedDepth({vendor, product, revision, 0})
+    {}
 };
 
 using Triple = std::tuple<uint32_t, uint32_t, uint32_t>;

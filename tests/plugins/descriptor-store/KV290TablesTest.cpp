@@ -9,6 +9,7 @@
 #include "plugin-framework/PluginException.h"
 #include "plugin-framework/UVCCommandRequest.h"
 #include "plugins/descriptor-store/ProfilesOutput.h"
+#include "plugins/descriptor-store/SelectedDepth.h"
 #include "rom/Configuration.h"
 
 #include <gtest/gtest.h>
@@ -43,44 +44,7 @@ HardwareIDs kv290a(uint32_t revision)
     return {0x6D1A, 0x0B91, revision, 0};
 }
 
-// A store with one descriptor selected by its exact ids, as a node plug-in holds it.
-class Selected
-{
-public:
-    explicit Selected(const HardwareIDs& ids)
-    {
-        if (!m_store.selectNodeDescriptor(ids, PROFILE_STREAMING) ||
-            m_store.getNodeHardwareIDs().revision != ids.revision)
-            throw std::runtime_error("no descriptor of revision " + std::to_string(ids.revision));
-        // The FX2 boards hold no configuration list, and the store's query refuses one that is absent.
-        if (dynamic_cast<const DepthNodeDescriptor&>(*m_store.getNodeDescriptor()).configurations)
-            m_store.getConfigurations(&m_configurations);
-    }
-
-    DescriptorStore& store() { return m_store; }
-    const ConfigurationList& configurations() const { return m_configurations; }
-
-    // The list of the configuration with that section UID.
-    const CommandList& commands(unsigned short sectionUID) const
-    {
-        for (const auto& configuration : m_configurations)
-            if (configuration->getSectionUID() == sectionUID)
-                return configuration->getCommands();
-        throw std::invalid_argument("no configuration " + std::to_string(sectionUID));
-    }
-
-    std::optional<unsigned int> value(unsigned int address) const
-    {
-        unsigned int found = 0;
-        if (!m_store.getValue(address, found))
-            return std::nullopt;
-        return found;
-    }
-
-private:
-    DescriptorStore m_store;
-    ConfigurationList m_configurations;
-};
+using Selected = TableTest::SelectedDepth;
 
 const IO::UVCCommandRequest* uvc(const Utils::SmartPtr<IO::xuRequest>& command)
 {
@@ -369,7 +333,7 @@ TEST(KV290Tables, ControllerValuesTheStoreReadsBack)
     for (const uint32_t revision : {2U, 3U, 4U}) {
         SCOPED_TRACE(revision);
         Selected board(fx2Board(revision));
-        EXPECT_EQ(board.value(48), 30U);
+        EXPECT_EQ(board.valueAt(48), 30U);
     }
     const struct
     {
@@ -386,10 +350,10 @@ TEST(KV290Tables, ControllerValuesTheStoreReadsBack)
                 ASSERT_TRUE(camera.store().selectNodeSpecificSettings(configuration));
             }
         }
-        EXPECT_EQ(camera.value(7), register7);
-        EXPECT_EQ(camera.value(22), register22);
-        EXPECT_EQ(camera.value(0), register0);
-        EXPECT_EQ(camera.value(48), 30U);
+        EXPECT_EQ(camera.valueAt(7), register7);
+        EXPECT_EQ(camera.valueAt(22), register22);
+        EXPECT_EQ(camera.valueAt(0), register0);
+        EXPECT_EQ(camera.valueAt(48), 30U);
     }
 }
 
