@@ -2,6 +2,7 @@
 // the tagged ROM's calibration and their system-state command, the fast configuration switch, IMU LEDs,
 // illumination drivers, auto exposure, range, temperature compensation, the serial number and the system
 // information written back into the tagged ROM.
+#include "camera-model/KV17Xv3CameraModel.h"
 #include "emulation/TaggedRomImage.h"
 #include "foundation/Clock.h"
 #include "plugin-framework/PluginException.h"
@@ -69,7 +70,7 @@ class KV17Xv3Node : public testing::Test
 protected:
     void start(CameraSetUp setUp = {})
     {
-        model = cameraModel();
+        model = std::make_shared<CameraModel::KV17Xv3CameraModel>(CameraModel::KV17Xv3CameraDescription{});
         CameraModel::KV1xxEEPROMImage image;
         image.putWordReversedStringDescriptor(LayoutElements::serialNumber.address, "ABCD");
         model->loadEEPROM(0, image.bytes());
@@ -143,7 +144,7 @@ protected:
     }
 
     WarningLog log{WarningLog::ExceptionLines::Skipped};
-    std::shared_ptr<OV0570BridgeModel> model;
+    std::shared_ptr<CameraModel::KV17Xv3CameraModel> model;
     Core::DescriptorStore store;
     DepthProcessorData data;
     Core::NodeEvent event{nullptr};
@@ -338,6 +339,15 @@ TEST_F(KV17Xv3Node, ConfiguringInitialisesBothDriversAndWritesTheLevelAndSection
             expected.emplace_back(204, 0);
         }
         EXPECT_EQ(driverWrites, expected) << initialise;
+        // What reached the two drivers' own registers behind the port.
+        using DriverWrites = std::vector<CameraModel::RegisterFile::Write>;
+        const DriverWrites driver0 = initialise
+                                             ? DriverWrites{{7, 0},    {6, 0x80},    {0x12, 0}, {0x13, 0xFF},
+                                                            {0x16, 0}, {0x17, 0xE0}, {7, 1},    {7, 1}}
+                                             : DriverWrites{{7, 1}};
+        const DriverWrites driver1 = initialise ? DriverWrites{{7, 0}, {7, 1}} : DriverWrites{{7, 1}};
+        EXPECT_EQ(model->driverWrites(0), driver0) << initialise;
+        EXPECT_EQ(model->driverWrites(1), driver1) << initialise;
         EXPECT_EQ(tofWrites(40), (std::vector<uint32_t>{s_romSectionUid})) << initialise;
         EXPECT_NE(tofWrites(214).back() & 0x0008, 0x0008U) << "auto exposure off";
         TearDown();
