@@ -271,9 +271,11 @@ int VideoFile::ioctl(unsigned long request, void* argument, bool nonBlocking)
     case VIDIOC_TRY_EXT_CTRLS:
         return extendedControls(request, argument);
     case UVCIOC_CTRL_QUERY:
+        m_function.control().countExtensionUnitTransfer(m_function.index());
         return extensionUnitQuery(argument);
     case legacyGet:
     case legacySet:
+        m_function.control().countExtensionUnitTransfer(m_function.index());
         return legacyExtensionUnit(request, argument);
     default:
         return ENOTTY;
