@@ -215,11 +215,16 @@ void KV17Xv3DepthImpl::readSerialNumber()
     // A USB string descriptor in 32-bit words whose bytes are stored in reverse order.
     std::vector<uint8_t> memory = chip().getUSBBackendFirmwareLocked(element.address, 4);
     m_serialNumber.clear();
+    if (memory.size() < 4)
+        return;
     const uint32_t length = memory[3];
     if (length <= 3 || memory[2] != 3)
         return;
     const uint32_t bytes = (length + 3) / 4 * 4;
     memory = chip().getUSBBackendFirmwareLocked(element.address, bytes);
+    // A short answer holds no whole descriptor.
+    if (memory.size() < bytes)
+        return;
     m_serialNumber.push_back(static_cast<char>(memory[1]));
     uint32_t descriptorOffset = 4;
     for (uint32_t word = 1; word < bytes / 4; ++word) {
@@ -373,8 +378,8 @@ void KV17Xv3DepthImpl::configureFPGA(ConfigurationPtr configuration)
 
 bool KV17Xv3DepthImpl::tryFastConfigurationSwitch(ConfigurationPtr current, ConfigurationPtr next)
 {
-    if (getDepthProcessorData()->disableAutoConfiguration || !hasDepthFlag(s_flagSectionUid) ||
-        current->getFrameFormat() != next->getFrameFormat() ||
+    if (!current || !next || getDepthProcessorData()->disableAutoConfiguration ||
+        !hasDepthFlag(s_flagSectionUid) || current->getFrameFormat() != next->getFrameFormat() ||
         current->getFramerate() != next->getFramerate())
         return false;
 
@@ -438,11 +443,6 @@ void KV17Xv3DepthImpl::setEnableAutoExposure(bool enable)
     if (m_streamingStarted)
         throw InvalidOperationPluginException("cannot change auto-exposure state while device is streaming");
     m_autoExposure = enable;
-}
-
-void KV17Xv3DepthImpl::process(Utils::SmartPtr<IO::xuRequest> command)
-{
-    DepthNodeInterface::process(command);
 }
 
 void KV17Xv3DepthImpl::setEnableVideoSync(ConfigurationPtr configuration, bool enable)

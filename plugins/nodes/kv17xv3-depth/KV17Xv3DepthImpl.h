@@ -39,7 +39,6 @@ public:
     int32_t getModeFrameCount(ConfigurationPtr configuration) override;
     // InvalidOperationPluginException while streaming; the state reaches the camera at the next start.
     void setEnableAutoExposure(bool enable) override;
-    void process(Utils::SmartPtr<IO::xuRequest> command) override;
     void setDiagnosticData(DiagnosticData data) override;
     int32_t getPrvNumber() const override;
     void readROM(uint32_t address, uint8_t* buffer, uint32_t length) override;
