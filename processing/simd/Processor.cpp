@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <string>
@@ -17,6 +18,16 @@
 namespace Kestravion::Calc {
 
 namespace {
+
+void flipSignBits(float* values, std::size_t count, std::size_t stride)
+{
+    for (std::size_t k = 0; k < count; ++k) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &values[k * stride], sizeof bits);
+        bits ^= 0x80000000U;
+        std::memcpy(&values[k * stride], &bits, sizeof bits);
+    }
+}
 
 // The passes walk whole blocks of 8 pixels a row and 16 a map, and several places read the sizes as
 // signed 16-bit values.
@@ -128,6 +139,30 @@ void Processor::setCameraParameters(const StereoCameraParameters& parameters)
         releaseFrameBuffers();
         throw;
     }
+}
+
+void Processor::writeOutputMaps(const OutputMaps& maps)
+{
+    const auto n = static_cast<std::size_t>(_pixelCount);
+    if (maps.fpVertices) {
+        interleaveFPVertices(maps.planes, maps.fpVertices);
+        if (maps.leftHanded)
+            flipSignBits(&maps.fpVertices->y, n, 3);
+    }
+    if (maps.uv)
+        computeUVMap(maps.planes, maps.uv, maps.camera);
+    if (maps.millimetres) {
+        convertVerticesToMillimetres(maps.planes, maps.millimetres);
+        if (maps.leftHanded) {
+            std::int16_t* y = maps.millimetres + n;
+            for (std::size_t k = 0; k < n; ++k)
+                y[k] = static_cast<std::int16_t>(-y[k]);
+        }
+        if (maps.vertices)
+            interleaveVertices(maps.millimetres, maps.vertices);
+    }
+    if (maps.leftHanded)
+        flipSignBits(maps.planes + n, n, 1);
 }
 
 void Processor::computeRayPlanes(const StereoCameraParameters& parameters)

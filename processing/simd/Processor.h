@@ -9,6 +9,7 @@
 #include "processing/calibration/CyclicErrorCorrectionTable.h"
 #include "processing/calibration/TemperatureDriftCompensation.h"
 #include "processing/simd/FramePass.h"
+#include "processing/simd/OutputMaps.h"
 #include "processing/simd/ProcessorSettings.h"
 
 #include <Kestravion/Values.h>
@@ -144,6 +145,10 @@ public:
     virtual void computeUVMap(const float* planes, UV* out, const StereoCameraParameters* parameters)
             KESTRAVION_REQUIRES(_lock) = 0;
     virtual void smoothPhaseMap(std::int16_t* phase) KESTRAVION_REQUIRES(_lock) = 0;
+    // Every output map of a frame; the level classes write them in one walk over the planes. This form runs
+    // the single passes one after another (interleaveFPVertices, computeUVMap, convertVerticesToMillimetres,
+    // interleaveVertices) with the flips between them, and is what the walk must equal bit for bit.
+    virtual void writeOutputMaps(const OutputMaps& maps) KESTRAVION_REQUIRES(_lock);
     virtual void extractMetadataBits(const std::int16_t* raw, std::uint8_t* out, int wordOffset,
                                      unsigned count) KESTRAVION_REQUIRES(_lock) = 0;
     virtual void decodePhaseConfidenceFrame(const FramePass& pass, const std::uint16_t* raw,
