@@ -218,15 +218,24 @@ void runCopy(benchmark::State& state, std::size_t bytes)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 
-// The same code at every level: measured on the factory's choice.
-void runConfigurationChange(benchmark::State& state)
+// The same code at every level: measured on the factory's choice. Each iteration switches between two
+// configurations of one size (format and filters), with the camera's parameters handed over again as the
+// node does; with newIntrinsics the depth camera's focal length changes too, so every table is rebuilt.
+void runConfigurationChange(benchmark::State& state, bool newIntrinsics)
 {
     const std::unique_ptr<Processor> processor = Calc::createProcessor(0);
-    const DepthProcessorData data = settingsOf(640, 480);
-    const StereoCameraParameters camera = cameraOf(640, 480);
+    DepthProcessorData data[2] = {settingsOf(640, 480), settingsOf(640, 480)};
+    data[1].fourCC = {Core::FOURCC_I8IQ, false, 4};
+    data[1].confidenceFilterArgs.enabled = true;
+    data[1].eparSmootherFilterArgs.enabled = true;
+    StereoCameraParameters camera[2] = {cameraOf(640, 480), cameraOf(640, 480)};
+    if (newIntrinsics)
+        camera[1].depthIntrinsics.fx *= 1.01F;
+    int k = 0;
     for (auto _ : state) {
-        processor->configure(data);
-        processor->setCameraParameters(camera);
+        k ^= 1;
+        processor->configure(data[k]);
+        processor->setCameraParameters(camera[k]);
     }
 }
 
@@ -243,7 +252,10 @@ void runConfigurationChange(benchmark::State& state)
                         pass, size.first, size.second);
         }
     }
-    benchmark::RegisterBenchmark("configure+setCameraParameters/VGA", runConfigurationChange)
+    benchmark::RegisterBenchmark("configure+setCameraParameters/VGA", runConfigurationChange, false)
+            ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("configure+setCameraParameters/VGA/new intrinsics", runConfigurationChange,
+                                 true)
             ->Unit(benchmark::kMillisecond);
     return true;
 }();

@@ -87,9 +87,10 @@ void Processor::configure(const ProcessorSettings& settings)
     refuseFrameSize(data.width, data.height);
     Utils::Threading::RecursiveAutoLock guard(_lock);
     const int pixelCount = data.width * data.height;
-    if (pixelCount != _pixelCount) {
-        // Tables of the old size must not outlive it: the passes that need them write nothing until the
-        // camera parameters arrive for the new size.
+    if (data.width != _processorData.width || data.height != _processorData.height ||
+        pixelCount != _pixelCount) {
+        // Tables of the old size must not outlive it, nor those of another shape of the same pixel count:
+        // the passes that need them write nothing until the camera parameters arrive for the new size.
         _rayPlanes.reset();
         _colorRayPlanes.reset();
         _smoothingBuffer.reset();
@@ -168,6 +169,10 @@ void Processor::writeOutputMaps(const OutputMaps& maps)
 void Processor::computeRayPlanes(const StereoCameraParameters& parameters)
 {
     Utils::Threading::RecursiveAutoLock guard(_lock);
+    // The tables of the camera in use serve until its parameters or the frame size change: building them
+    // takes a good part of a second at VGA, during which the stream would stall.
+    if (_rayPlanes && _colorRayPlanes && parameters == _rayParameters)
+        return;
     const std::size_t n = entries(_pixelCount);
     _rayPlanes.reset();
     _colorRayPlanes.reset();
@@ -177,6 +182,7 @@ void Processor::computeRayPlanes(const StereoCameraParameters& parameters)
     float* colorRays = _colorRayPlanes.get();
     compute_undistorted_ray_tables(rays, rays + n, rays + 2 * n, colorRays, colorRays + n, colorRays + 2 * n,
                                    _processorData.width, _processorData.height, parameters);
+    _rayParameters = parameters;
 }
 
 void Processor::selectFrequency(float mhz)

@@ -103,6 +103,7 @@ public:
     // (the edge-preserving smoother before Shampoo, the confidence-tap filter before the tap filter).
     void configure(const ProcessorSettings& settings);
     void setCameraParameters(const StereoCameraParameters& parameters);
+    // Builds the ray tables of the parameters, unless they are those of the tables in use at this size.
     void computeRayPlanes(const StereoCameraParameters& parameters);
     void loadSystemCalibration();
     void loadGradientCalibration();
@@ -206,6 +207,9 @@ private:
     LaserTemperatureState _laserTemperature KESTRAVION_GUARDED_BY(_lock);
     AlignedBuffer<float> _rayPlanes KESTRAVION_GUARDED_BY(_lock);
     AlignedBuffer<float> _colorRayPlanes KESTRAVION_GUARDED_BY(_lock);
+    // The camera parameters the ray tables were built from, for the frame size of the settings; the tables
+    // are dropped whenever the size changes.
+    StereoCameraParameters _rayParameters KESTRAVION_GUARDED_BY(_lock);
     AlignedBuffer<std::int16_t> _gradientTable1 KESTRAVION_GUARDED_BY(_lock);
     AlignedBuffer<std::int16_t> _gradientTable2 KESTRAVION_GUARDED_BY(_lock);
     AlignedBuffer<std::int16_t> _gradientTable3 KESTRAVION_GUARDED_BY(_lock);
