@@ -231,6 +231,9 @@ void runConfigurationChange(benchmark::State& state, bool newIntrinsics)
     StereoCameraParameters camera[2] = {cameraOf(640, 480), cameraOf(640, 480)};
     if (newIntrinsics)
         camera[1].depthIntrinsics.fx *= 1.01F;
+    // A stream that runs already has its camera's tables.
+    processor->configure(data[0]);
+    processor->setCameraParameters(camera[0]);
     int k = 0;
     for (auto _ : state) {
         k ^= 1;
