@@ -77,8 +77,15 @@ void KV150CameraModel::settleLine()
 void KV150CameraModel::resetLineWritten(uint32_t value)
 {
     settleLine();
-    m_pendingLevel = value & 0x01;
-    m_lineWritten = m_now();
+    // A write of the level already on its way does not restart the delay; one of the line's present level
+    // takes back a change still on its way.
+    const uint32_t level = value & 0x01;
+    if (level == m_lineLevel) {
+        m_pendingLevel.reset();
+    } else if (!m_pendingLevel) {
+        m_pendingLevel = level;
+        m_lineWritten = m_now();
+    }
     settleLine();
 }
 

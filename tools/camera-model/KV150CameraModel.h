@@ -24,8 +24,8 @@ enum class KV150ReadyBehaviour
 
 // Besides VC0345BridgeModel's controls, the camera's FPGA:
 //   CS_RSTB, bit 0 of bridge register 0xB064, active low: 0 holds the FPGA in reset, a change to 1 releases
-//     it; a read gives the line's level, which follows a write after the read-back delay (at once by
-//     default; never, for a line that is stuck);
+//     it; a read gives the line's level, which follows a change of level after the read-back delay (at once
+//     by default; never, for a line that is stuck);
 //   FPGA_RDY, controller register 55: 0 while the FPGA is held or booting, 0xAAAA once the ready delay has
 //     passed since the release, and what the host wrote (0x5555 as its answer) from its first write after
 //     the release on; values queued by queueReadyReads answer the next reads first.
