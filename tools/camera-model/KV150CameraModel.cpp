@@ -1,6 +1,8 @@
 // The KV150 camera's FPGA reset line and ready handshake.
 #include "camera-model/KV150CameraModel.h"
 
+#include <array>
+#include <bit>
 #include <utility>
 
 namespace Kestravion::CameraModel {
@@ -72,6 +74,45 @@ void KV150CameraModel::settleLine()
     }
     m_lineLevel = *m_pendingLevel;
     m_pendingLevel.reset();
+}
+
+void KV150CameraModel::fillCalibration(std::string_view serial, std::string_view productionId,
+                                       uint16_t phaseWord, KV150Registration registration)
+{
+    const auto stringDescriptor = [](std::string_view text) {
+        std::vector<uint8_t> bytes{static_cast<uint8_t>(2 + 2 * text.size()), 3};
+        for (const char character : text) {
+            bytes.push_back(static_cast<uint8_t>(character));
+            bytes.push_back(0);
+        }
+        return bytes;
+    };
+    fillROM(0x0210, stringDescriptor(serial));
+    fillROM(0x0D70, stringDescriptor(productionId));
+    fillROM(0x0FFE,
+            std::vector<uint8_t>{static_cast<uint8_t>(phaseWord), static_cast<uint8_t>(phaseWord >> 8)});
+    fillROM(0x0F00, registrationRecord(registration));
+}
+
+std::vector<uint8_t> KV150CameraModel::registrationRecord(KV150Registration registration)
+{
+    if (registration == KV150Registration::Erased)
+        return std::vector<uint8_t>(160, 0xFF);
+    // Colour camera block, depth camera block (each a 3 x 3 matrix and k1, k2, p1, p2, k3), rotation and the
+    // translation in millimetres.
+    std::array<float, 40> record{781.5F, 0.0F, 320.0F, 0.0F,   772.0F, 240.0F, 0.0F,  0.0F,  1.0F,   0.24F,
+                                 -1.07F, 0.0F, 0.0F,   1.98F,  166.0F, 0.0F,   80.0F, 0.0F,  166.0F, 60.0F,
+                                 0.0F,   0.0F, 1.0F,   -0.43F, 0.11F,  0.0F,   0.0F,  0.22F, 1.0F,   0.0F,
+                                 0.0F,   0.0F, 1.0F,   0.0F,   0.0F,   0.0F,   1.0F,  17.5F, 0.0F,   0.0F};
+    if (registration == KV150Registration::Invalid)
+        record[8] = 0.999F;
+    std::vector<uint8_t> bytes;
+    for (const float value : record) {
+        const auto word = std::bit_cast<uint32_t>(value);
+        for (int b = 0; b < 4; ++b)
+            bytes.push_back(static_cast<uint8_t>(word >> (8 * b)));
+    }
+    return bytes;
 }
 
 void KV150CameraModel::resetLineWritten(uint32_t value)

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace Kestravion::CameraModel {
@@ -20,6 +21,17 @@ enum class KV150ReadyBehaviour
     Never,
     // 0xAAAA as Ready, but the host's answer reads back with bit 0 flipped (0x5555 as 0x5554).
     WrongEcho,
+};
+
+// The 160-byte image-registration record a KV150's ROM holds.
+enum class KV150Registration
+{
+    // A calibration: a VGA colour camera (fx 781.5), a QQVGA depth camera (fx 166), a 17.5 mm baseline.
+    Valid,
+    // The same with float 8, the colour matrix's corner, 0.999: no calibration.
+    Invalid,
+    // 0xFF bytes, as a camera never calibrated.
+    Erased,
 };
 
 // Besides VC0345BridgeModel's controls, the camera's FPGA:
@@ -60,6 +72,13 @@ public:
     void queueReadyReads(std::vector<uint16_t> values);
     // The values the host wrote to FPGA_RDY, oldest first.
     std::vector<uint16_t> readyWrites() const;
+
+    // Writes the calibration where the KV150's depth descriptor maps it: the serial number (0x0210) and the
+    // production id (0x0D70) as USB string descriptors, the phase word (0x0FFE) and the image registration
+    // (0x0F00).
+    void fillCalibration(std::string_view serial, std::string_view productionId, uint16_t phaseWord,
+                         KV150Registration registration);
+    static std::vector<uint8_t> registrationRecord(KV150Registration registration);
 
 private:
     // A written level takes effect once the read-back delay has passed since its write: brings the line

@@ -35,10 +35,11 @@ const Core::DepthNodeDescriptor::ROMElementMap kv150Elements{
 struct Lists
 {
     std::vector<std::pair<unsigned int, unsigned int>> preCommon{{2, 1}, {1005, 18070}};
+    CameraModel::KV150Registration registration = CameraModel::KV150Registration::Valid;
 };
 
-// A camera whose ROM holds the serial number "KV150T" and phase word 0; the descriptor's stop list writes
-// register 3.
+// A camera whose ROM holds the serial number "KV150T", phase word 0 and a calibration; the descriptor's stop
+// list writes register 3.
 class KV150Node : public testing::Test
 {
 protected:
@@ -48,9 +49,7 @@ protected:
         if (node)
             node->dispose();
         model = std::make_shared<KV150CameraModel>(0ms);
-        const std::vector<uint8_t> serial{14, 3, 'K', 0, 'V', 0, '1', 0, '5', 0, '0', 0, 'T', 0};
-        model->fillROM(0x0210, serial);
-        model->fillROM(0x0FFE, std::vector<uint8_t>{0, 0});
+        model->fillCalibration("KV150T", "P150T", 0, lists.registration);
         model->setFirmwareVersion(0x02050107);
         model->setControllerRegister(KV150CameraModel::controllerFirmwareVersionRegister, 0x0110);
         ModelBackend::attach(model);
@@ -136,6 +135,27 @@ TEST_F(KV150Node, StartBootsTheFPGAAndConfiguresTheCamera)
     node->getVersions(controller, backend);
     EXPECT_EQ(controller, 0x0110);
     EXPECT_EQ(backend, 0x02050107);
+}
+
+TEST_F(KV150Node, ImageRegistrationOfTheROM)
+{
+    using CameraModel::KV150Registration;
+    const struct
+    {
+        KV150Registration registration;
+        float colorFx;
+        std::size_t warnings;
+    } cases[] = {{KV150Registration::Valid, 781.5F, 0},
+                 {KV150Registration::Invalid, 500.0F, 2},
+                 {KV150Registration::Erased, 500.0F, 2}};
+    for (const auto& rom : cases) {
+        const std::size_t before = log.warnings().size();
+        start({.registration = rom.registration});
+        const ImageRegistrationCalibration registration = node->getImageRegistrationCalibration();
+        ASSERT_EQ(registration.colorIntrinsics.size(), 1U);
+        EXPECT_EQ(registration.colorIntrinsics[0].parameters.fx, rom.colorFx);
+        EXPECT_EQ(log.warnings().size() - before, rom.warnings);
+    }
 }
 
 TEST_F(KV150Node, ResetLineThatLagsIsPolledUntilItFollows)
