@@ -1,6 +1,8 @@
 // A KV17Xv3 camera behind its OV0570 bridge: temperatures, the illumination driver port and the tagged ROM.
 #include "camera-model/KV17Xv3CameraModel.h"
 
+#include "camera-model/KV1xxCameraModel.h"
+
 #include "camera-model/KV1xxEEPROMImage.h"
 #include "emulation/TaggedRomImage.h"
 
@@ -20,14 +22,6 @@ constexpr uint32_t driverCommandRegister = 205;
 constexpr uint32_t driverDataRegister = 206;
 constexpr uint32_t selectDriver0 = 0x0004;
 constexpr uint32_t selectDriver1 = 0x0008;
-
-std::vector<OV0570BridgeModel::Device> deviceTable()
-{
-    return {{1, 1, false, 0x0000, 0},
-            {0, 0, false, 0x0001, 0},
-            {1, 1, false, 0x0021, 0},
-            {0, 0, false, 0x9711, 0}};
-}
 
 std::vector<Emulation::TaggedRomSection> romSections(const KV17Xv3CameraDescription& description)
 {
@@ -74,7 +68,7 @@ std::vector<Emulation::TaggedRomSection> romSections(const KV17Xv3CameraDescript
 } // namespace
 
 KV17Xv3CameraModel::KV17Xv3CameraModel(const KV17Xv3CameraDescription& description)
-    : OV0570BridgeModel(Header{}, deviceTable())
+    : OV0570BridgeModel(Header{}, KV1xxCameraModel::deviceTable())
 {
     setRegister(ctrlIndex, 0, 2);
     setRegister(usbIndex, gpioStatusRegister, 0x08);

@@ -2,6 +2,7 @@
 #include "emulation/preload/VideoNode.h"
 
 #include "camera-model/KV150CameraModel.h"
+#include "camera-model/KV170V1CameraModel.h"
 #include "camera-model/KV17Xv3CameraModel.h"
 #include "camera-model/KV1xxCameraModel.h"
 #include "emulation/FrameRingFile.h"
@@ -97,6 +98,13 @@ std::unique_ptr<CameraModel::BridgeModel> makeBridge(const VideoFunction& functi
                                       function.controllerFirmwareVersion);
         return camera;
     }
+    case BridgeKind::VC0258:
+        if (function.kv170v1) {
+            auto camera = std::make_unique<CameraModel::KV170V1CameraModel>(*function.kv170v1);
+            camera->setFirmwareVersion(function.bridgeFirmwareVersion);
+            return camera;
+        }
+        break;
     case BridgeKind::OV0570:
         if (function.kv17xv3)
             return std::make_unique<CameraModel::KV17Xv3CameraModel>(*function.kv17xv3);
