@@ -120,6 +120,10 @@ void ContextServer::dispatchSamples()
             timedOut = true;
             break;
         }
+        // A node registered since this pass began (a camera plugged in again) is selected by the next
+        // pass; waiting on here for a selected node would never end while its events keep coming.
+        if (!findSelected(selected, event->getSource()))
+            break;
         anyNew = takeEvent(selected, *event);
     }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <thread>
 
@@ -311,6 +312,41 @@ TEST_F(SampleDispatch, DeliveredPlusDroppedAccountForEveryFrameOfEachContext)
     }
     EXPECT_EQ(static_cast<std::size_t>(conversions), distinct.size()); // no frame converted twice
     EXPECT_EQ(node->returnedTwice(), 0);
+}
+
+// A camera plugged in again: its new node is registered while a pass waits for the other nodes, and streams
+// on. The pass must end so that the next one selects the new node, however steadily its events come.
+TEST_F(SampleDispatch, ANodeRegisteredWhileAPassWaitsIsServedByTheNextPass)
+{
+    using namespace std::chrono_literals;
+    const auto late = Utils::SmartPtr<ScriptedNodeServer>(new ScriptedNodeServer);
+    std::atomic<bool> ended{false};
+    std::thread waiting([&] {
+        try {
+            first->dispatchSamples();
+        } catch (const TimeoutException&) {
+            // Only when the new node's events stopped first.
+        }
+        ended = true;
+    });
+    std::this_thread::sleep_for(50ms);
+    first->registerNode(late.get());
+    late->setStreaming(first.get(), true);
+    int frame = 0;
+    const bool endedWhileStreaming = within(5s, [&] {
+        late->offer(++frame);
+        std::this_thread::sleep_for(5ms);
+        return ended.load();
+    });
+    waiting.join();
+    EXPECT_TRUE(endedWhileStreaming);
+
+    ASSERT_TRUE(late->offer(++frame));
+    ASSERT_TRUE(pass(*first));
+    ASSERT_FALSE(late->deliveries(first.get()).empty());
+    EXPECT_EQ(late->deliveries(first.get()).back().frameCounter, frame);
+    late->setStreaming(first.get(), false);
+    first->unregisterNode(late.get());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // server, its lock and its port are the case's alone, and every process left ends with the case.
 #include "e2e/ClientStatus.h"
 #include "kit/CameraKit.h"
+#include "support/Eventually.h"
 #include "support/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -42,18 +42,6 @@ constexpr const char* framesPerSecond = "50";
 constexpr const char* firstClientTimeoutVariable = "KESTRAVION_SERVER_FIRST_CLIENT_TIMEOUT";
 // What the server waits for a client's acknowledgement before it skips that client.
 constexpr auto acknowledgementDeadline = 5s;
-
-// True once the predicate holds, polled every few milliseconds; false when it still does not after limit.
-bool within(std::chrono::milliseconds limit, const std::function<bool()>& predicate)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!predicate()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
 
 // A process can end between the open of one of its /proc files and the read, which then fails with ESRCH
 // (thrown by the stream buffer itself): what such a file held reads as nothing.

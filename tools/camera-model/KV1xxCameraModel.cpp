@@ -3,7 +3,9 @@
 
 #include "camera-model/KV1xxEEPROMImage.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 namespace Kestravion::CameraModel {
@@ -85,6 +87,20 @@ std::vector<uint8_t> KV1xxCameraModel::eepromImage(const KV1xxCameraDescription&
     return image.bytes();
 }
 
+void KV1xxCameraModel::measureScene(const KV1xxCameraDescription& description, uint32_t rawFourCC,
+                                    Test::DepthScene& scene)
+{
+    constexpr uint32_t longRangeFourCC = 'M' | '8' << 8 | 'I' << 16 | static_cast<uint32_t>('Q') << 24;
+    scene.frequency1 = description.modulationMHz;
+    scene.phaseOffset1 =
+            rawFourCC == longRangeFourCC ? description.longRangePhase : description.closeModePhase;
+    const KV1xxIntrinsicsRecord& lens = description.depthIntrinsics;
+    scene.focalLengthX = lens.fx;
+    scene.focalLengthY = lens.fy;
+    scene.principalPointX = lens.cx;
+    scene.principalPointY = lens.cy;
+}
+
 void KV1xxCameraModel::receive(unsigned int unit, unsigned int selector, std::span<const uint8_t> bytes)
 {
     if (selector == registerSelector && bytes.size() == registerFrameSize) {
@@ -95,11 +111,22 @@ void KV1xxCameraModel::receive(unsigned int unit, unsigned int selector, std::sp
         if (read)
             prepareRead(device, address & 0xFF);
         OV0570BridgeModel::receive(unit, selector, bytes);
+        if (read && device == tofIndex)
+            logSensorRead(address & 0xFF);
         if (!read && device == ctrlIndex && (address & 0xFF) == 0)
             ctrlWritten(bytes[3]);
         return;
     }
     OV0570BridgeModel::receive(unit, selector, bytes);
+}
+
+void KV1xxCameraModel::logSensorRead(uint32_t address)
+{
+    static const char* const path = std::getenv(sensorLogVariable);
+    if (!path || (address != temperatureRegisters[0] && address != temperatureRegisters[1]))
+        return;
+    const auto lock = guard();
+    std::ofstream(path, std::ios::app) << address << ' ' << registerValue(tofIndex, address) << '\n';
 }
 
 void KV1xxCameraModel::ctrlWritten(uint32_t value)

@@ -4,6 +4,7 @@
 
 #include "camera-model/KV1xxEEPROMImage.h"
 #include "camera-model/OV0570BridgeModel.h"
+#include "camera-model/frames/DepthScene.h"
 
 #include <chrono>
 #include <cstdint>
@@ -51,6 +52,9 @@ struct KV1xxCameraDescription
     uint16_t temperatureA = 0x1E00;
     uint16_t temperatureB = 0x1E00;
     uint16_t acceleration[3] = {1229, 2867, 2867};
+    // MHz: the modulation of the family's test rows, whose register 1005 (0x0A0A) gives the nodes' range of
+    // 2.498 m.
+    float modulationMHz = 60.0F;
 };
 
 // Device table: the USB back end (index 0), CTRL at address 0x0001 (index 1), the TOF controller at 0x21
@@ -71,6 +75,9 @@ public:
     static constexpr uint32_t firmwareVersionRegister = 33;
     static constexpr uint32_t temperatureRegisters[2] = {53, 54};
     static constexpr uint32_t accelerometerRegisters[3] = {56, 57, 58};
+    // Names a file to which each read of a temperature register appends "<register> <value>": the readings
+    // that reach a node, for tests that see the node only through the public API, in whichever process.
+    static constexpr const char* sensorLogVariable = "KESTRAVION_EMULATION_SENSOR_LOG";
 
     explicit KV1xxCameraModel(const KV1xxCameraDescription& description, TimeSource now = Clock::now);
     ~KV1xxCameraModel() override;
@@ -79,6 +86,12 @@ public:
     static std::vector<uint8_t> eepromImage(const KV1xxCameraDescription& description);
     // The OV0570 cameras' devices: USB back end, CTRL at 0x0001, TOF controller 0x21, RGB sensor 0x9711.
     static std::vector<OV0570BridgeModel::Device> deviceTable();
+    // The scene as the camera measures it in frames of rawFourCC: at its modulation, through the lens of its
+    // image registration (the plane perpendicular to the optical axis), every phase plus the EEPROM's phase
+    // of the mode such frames are taken in (long range for "M8IQ", close mode otherwise), which its node
+    // takes away again.
+    static void measureScene(const KV1xxCameraDescription& description, uint32_t rawFourCC,
+                             Test::DepthScene& scene);
 
 protected:
     void receive(unsigned int unit, unsigned int selector, std::span<const uint8_t> bytes) override;
@@ -87,6 +100,7 @@ private:
     // Brings CTRL and the sensor registers up to the time of a read the host asked for.
     void prepareRead(std::size_t device, uint32_t address);
     void ctrlWritten(uint32_t value);
+    void logSensorRead(uint32_t address);
 
     const KV1xxCameraDescription m_description;
     const TimeSource m_now;

@@ -1,6 +1,7 @@
 // Rendering the emulated cameras' frames into ring files.
 #include "emulation/rig/FrameRings.h"
 
+#include "camera-model/KV1xxCameraModel.h"
 #include "camera-model/frames/ColorFrames.h"
 #include "camera-model/frames/FrameRing.h"
 #include "camera-model/frames/RawDepthFrames.h"
@@ -36,6 +37,9 @@ Test::FrameRing renderRing(const VideoFunction& function, const PixelFormat& for
                 [&](int index, long long) {
                     Test::DepthScene scene = sceneOf(size.width, size.height);
                     scene.noiseSeed = static_cast<uint32_t>(index);
+                    if (function.kv1xx)
+                        CameraModel::KV1xxCameraModel::measureScene(*function.kv1xx, function.rawFourCC,
+                                                                    scene);
                     return Test::rawDepthFrame(static_cast<Core::FourCCs>(function.rawFourCC),
                                                static_cast<int>(size.width), static_cast<int>(size.height),
                                                scene);

@@ -1,0 +1,148 @@
+// Emulated cameras end to end through the public API: for each case of the rig's camera, the stream program
+// (EmulatedStreamClient.cpp) streams its depth node for streamSeconds, standalone or through the server the
+// library starts, and unplugs and replugs the camera mid-stream; the suite judges its report and the
+// temperature reads the camera logged. A camera's suite runs under the rig with that camera (CMakeLists.txt),
+// one process, sandbox and server per case.
+#include "camera-model/KV1xxCameraModel.h"
+#include "e2e/emulated/CameraCase.h"
+#include "e2e/emulated/StreamReport.h"
+#include "support/ScratchDirectory.h"
+#include "tools/emulation/support/EmulatedCamera.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace Kestravion::Test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The Done-when of the depth nodes: ten seconds of samples, then ten unplug-replug cycles.
+constexpr int streamSeconds = 10;
+constexpr int cycles = 10;
+// Far above what the program needs (the stream, and each cycle within a second or two).
+constexpr auto programLimit = 150s;
+
+// The emulated scene (tools/emulation/rig/FrameRings.cpp) is a plane 1.2 m away with ±4 mm of noise; the
+// patch the program reads lies beside its box. The KV170v2 sends "M8IQ" frames, those of its long-range
+// configuration, and reads its temperatures every 3 s. A new camera is a row here and a suite in
+// CMakeLists.txt.
+const std::vector<CameraCase> cases{
+        {"kv170v2", CameraMode::Standalone, "depth", "ID_7E5D_0170_LONG", 60, 1200, 2, 3},
+        {"kv170v2", CameraMode::Client, "depth", "ID_7E5D_0170_LONG", 60, 1200, 2, 3},
+};
+
+std::vector<CameraCase> casesOfTheRigsCamera()
+{
+    const auto control = Emulation::ControlArea::fromEnvironment();
+    std::vector<CameraCase> found;
+    for (const CameraCase& c : cases) {
+        if (control && control->camera().name == c.camera)
+            found.push_back(c);
+    }
+    return found;
+}
+
+// The temperature registers' values as the camera logged their reads.
+std::vector<std::string> temperatureReads(const std::string& path)
+{
+    std::vector<std::string> reads;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+        reads.push_back(line);
+    return reads;
+}
+
+class EmulatedCameraEndToEnd : public testing::TestWithParam<CameraCase>
+{
+protected:
+    void SetUp() override { ASSERT_EQ(rigCommand("plug"), "ok") << "not under the camera rig"; }
+
+    // Runs the program to its end (killed after programLimit) and reads its report; its exit status.
+    int runProgram()
+    {
+        const std::string program =
+                (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "emulated_stream_client")
+                        .string();
+        const std::string seconds = std::to_string(streamSeconds);
+        const std::string cycleCount = std::to_string(cycles);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::setenv(CameraModel::KV1xxCameraModel::sensorLogVariable, sensorLog.c_str(), 1);
+            const char* arguments[] = {program.c_str(), modeName(GetParam().mode), reportPath.c_str(),
+                                       seconds.c_str(), cycleCount.c_str(),        GetParam().configuration,
+                                       nullptr};
+            ::execv(arguments[0], const_cast<char* const*>(arguments));
+            ::_exit(127);
+        }
+        int status = -1;
+        const auto deadline = std::chrono::steady_clock::now() + programLimit;
+        while (::waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        report.read(reportPath);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    ScratchDirectory scratch;
+    const std::string reportPath = scratch.file("report");
+    const std::string sensorLog = scratch.file("sensor-reads");
+    StreamReport report;
+};
+
+TEST_P(EmulatedCameraEndToEnd, StreamsThePlaneAndSurvivesTenReplugs)
+{
+    const CameraCase& c = GetParam();
+    ASSERT_EQ(runProgram(), 0) << report.all();
+    EXPECT_EQ(report.text("nodes"), c.nodes);
+
+    // The stream: every sample with its map, the plane at its distance, the acceleration moving. Under the
+    // sanitizers a context may drop samples, never half of them.
+    const long long samples = report.count("stream.samples");
+    EXPECT_GE(samples, streamSeconds * c.framesPerSecond / 2) << report.all();
+    EXPECT_EQ(report.count("stream.failedSamples"), 0) << report.text("lastSampleFailure");
+    EXPECT_EQ(report.count("stream.samplesWithMap"), samples);
+    for (const char* key : {"stream.planeMinimum", "stream.planeMedian", "stream.planeMaximum"})
+        EXPECT_NEAR(report.count(key), c.planeMillimetres, c.planeToleranceMillimetres) << key;
+    EXPECT_GE(report.count("stream.accelerations"), 2) << report.all();
+
+    // The temperatures the periodic operations read move with the camera's.
+    const std::vector<std::string> reads = temperatureReads(sensorLog);
+    EXPECT_GE(static_cast<long long>(reads.size()), c.temperatureReads);
+    if (c.temperatureReads > 1) {
+        EXPECT_GT(std::set<std::string>(reads.begin(), reads.end()).size(), 1U);
+    }
+
+    // Every replug streams again, and the camera's owner holds what it held before the first.
+    EXPECT_EQ(report.count("cycles"), cycles);
+    EXPECT_GE(report.count("fewestSamplesAfterPlug"), 5);
+    EXPECT_EQ(report.text("resourcesBefore").find("-1"), std::string::npos) << "the camera's owner was gone";
+    EXPECT_EQ(report.text("resourcesAfter"), report.text("resourcesBefore"));
+    EXPECT_EQ(report.count("ended"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(RigsCamera, EmulatedCameraEndToEnd, testing::ValuesIn(casesOfTheRigsCamera()),
+                         [](const testing::TestParamInfo<CameraCase>& info) {
+                             return std::string(modeName(info.param.mode));
+                         });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(EmulatedCameraEndToEnd);
+
+} // namespace
+} // namespace Kestravion::Test
