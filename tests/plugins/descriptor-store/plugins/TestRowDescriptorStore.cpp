@@ -7,6 +7,7 @@
 #include "plugin-framework/PluginExport.h"
 #include "plugins/descriptor-store/DescriptorBuilders.h"
 #include "plugins/descriptor-store/plugins/test-rows/cdk-boards.h"
+#include "plugins/descriptor-store/plugins/test-rows/cdk-node.h"
 #include "plugins/descriptor-store/plugins/test-rows/every-kind.h"
 #include "plugins/descriptor-store/plugins/test-rows/kv1xx-depth.h"
 
@@ -28,6 +29,8 @@ const Kestravion::Plugin::NodeRow testRows[] = {
         &TestRows::KV1xxDepth::kv170v2PerAxis,
         &TestRows::KV1xxDepth::kv160PerAxis,
         &TestRows::KV1xxDepth::kv160Digital,
+        // The CDK node's, keyed as the board answers.
+        &TestRows::CdkNode::board,
 };
 
 const Core::DeviceDescriptor::Fields testDevices[] = {
