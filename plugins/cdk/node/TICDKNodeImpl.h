@@ -151,6 +151,12 @@ public:
     void writeRegister(uint16_t target, uint32_t address, const uint8_t* source, uint32_t length)
             KESTRAVION_REQUIRES(m_mutex);
 
+protected:
+    // The directory load of the initialisation, for a subclass that measures it (the load benchmark).
+    void loadStoredConfigurations() KESTRAVION_REQUIRES(m_mutex);
+
+    mutable Utils::Threading::Mutex m_mutex;
+
 private:
     void runInitializationSequence() KESTRAVION_REQUIRES(m_mutex);
     void reinitialize() KESTRAVION_REQUIRES(m_mutex);
@@ -201,7 +207,6 @@ private:
 
     // Stored configurations.
     void loadConfigurations() KESTRAVION_REQUIRES(m_mutex);
-    void loadStoredConfigurations() KESTRAVION_REQUIRES(m_mutex);
     void clearConfigurationTable() KESTRAVION_REQUIRES(m_mutex);
     ConfigurationPtr buildFixedDefaultConfiguration();
     ConfigurationPtr buildSensorDefaultConfiguration() KESTRAVION_REQUIRES(m_mutex);
@@ -214,7 +219,6 @@ private:
     void writeControllerBytes(unsigned firstRegister, const std::vector<uint8_t>& bytes)
             KESTRAVION_REQUIRES(m_mutex);
 
-    mutable Utils::Threading::Mutex m_mutex;
     HardwareVersionInternal m_hardwareVersion KESTRAVION_GUARDED_BY(m_mutex);
     std::vector<ConfigurationPtr> m_configurations KESTRAVION_GUARDED_BY(m_mutex);
     ImageRegistrationCalibration m_imageRegistration KESTRAVION_GUARDED_BY(m_mutex);
