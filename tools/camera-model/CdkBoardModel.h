@@ -37,6 +37,7 @@ public:
     static constexpr uint16_t vendorId = 0x0451;
     static constexpr uint16_t productId = 0x9100;
     static constexpr uint8_t imageEndpoint = 0x02;
+    static constexpr uint8_t frameEndpoint = 0x86;
 
     struct Request
     {
@@ -66,6 +67,11 @@ public:
                 uint16_t length);
     // Bytes taken of a bulk OUT transfer; -1 for another endpoint.
     int bulkOut(uint8_t endpoint, const uint8_t* data, int length);
+    // Fills a bulk IN transfer of the frame endpoint with the next frame, the transfer's whole size (the back
+    // end asks for its region's): its number (4 bytes) and completedMicros (8 bytes) lead it. -1 for
+    // another endpoint.
+    int bulkIn(uint8_t endpoint, uint8_t* data, int length, uint64_t completedMicros = 0);
+    uint32_t framesSent() const { return m_frames; }
 
     void setUsbFirmwareVersion(uint16_t version);
     void setNoFirmwareMarker(uint16_t marker) { m_noFirmwareMarker = marker; }
@@ -114,6 +120,7 @@ private:
     std::vector<Request> m_requests;
     uint64_t m_announcedImageBytes = 0;
     uint64_t m_imageBytes = 0;
+    uint32_t m_frames = 0;
 };
 
 } // namespace Kestravion::CameraModel

@@ -192,6 +192,10 @@ const CameraDescription& fx2BoardCamera();
 // "kv160" (revision 2006, I8IQ frames), and variants whose CTRL sticks at 1, reads 0, 3 or 7
 // ("kv170v2-ctrl-stuck", "-ctrl-off", "-ctrl-critical", "-ctrl-invalid"); none for another name.
 const CameraDescription* findKV1xxCamera(std::string_view name);
+// The CDK boards (camera-model/CdkBoardStacks.h), 0x0451:0x9100 alone on the bus: "cdk-board" with the QVGA-D
+// stack, "cdk-board-qvga-a" and "cdk-board-foreign" (a controller board neither interpreter accepts); the
+// device's serial string names the stack ("CDK-QVGA-D", "CDK-QVGA-A", "CDK-FOREIGN"). None for another name.
+const CameraDescription* findCdkBoardCamera(std::string_view name);
 // The camera of that name ("kv150", or "kv150-mixed-formats": its colour node offers mixed formats, its
 // depth node QVGA M8IQ frames; "fx2-board"; the KV1xx cameras of findKV1xxCamera), or none.
 const CameraDescription* findCamera(std::string_view name);
