@@ -235,9 +235,11 @@ void TICDKNodeImpl::writeBoardIds(const BoardIdentifications& boards)
     const Utils::Threading::AutoLock lock(m_mutex);
     withWriteProtectionOff([&]() KESTRAVION_NO_THREAD_SAFETY_ANALYSIS {
         for (const Target& target : order) {
-            const BoardIdentification& board = boards[target.entry];
+            BoardIdentification board = boards[target.entry];
             if (!board.idFlag)
                 continue;
+            // Every board gets a format-2 id, whatever format its entry names.
+            board.idFormat = 2;
             writeBoardId(target.address, board);
             const BoardVersion* own = target.address == 0x52   ? &m_hardwareVersion.controllerBoard
                                       : target.address == 0x53 ? &m_hardwareVersion.sensorBoard

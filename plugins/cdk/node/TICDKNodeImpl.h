@@ -26,7 +26,8 @@ namespace Kestravion::Plugin {
 inline constexpr GUID tiCdkNodeGUID = findImplTypeRegistryEntry("TI_CDK_IMPL").guid;
 
 // One board identification that writeBoardIds writes: the BoardVersion fields without present; idFlag 0
-// leaves that board's memory alone.
+// leaves that board's memory alone. writeBoardIds always writes format 2; writeBoardId writes idFormat as the
+// format byte, with the CRC behind it.
 struct BoardIdentification
 {
     uint16_t moduleType = 0;
@@ -183,7 +184,10 @@ private:
 
     // Streaming.
     void setStreamEnable(bool enable) KESTRAVION_REQUIRES(m_mutex);
+    // Stream enable off, controller reset and readiness wait, an I/O failure logged ("Failed to stop
+    // device: %"); haltController does it only with TFC firmware.
     void haltController() KESTRAVION_REQUIRES(m_mutex);
+    void stopController() KESTRAVION_REQUIRES(m_mutex);
     void updateFromState(DepthBaseConfiguration& configuration);
 
     // Board identification and the one-byte memory forms.

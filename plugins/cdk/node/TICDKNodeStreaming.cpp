@@ -49,8 +49,12 @@ void TICDKNodeImpl::stopStreaming(uint32_t)
 
 void TICDKNodeImpl::haltController()
 {
-    if (!m_hardwareVersion.tofFirmwareLoaded)
-        return;
+    if (m_hardwareVersion.tofFirmwareLoaded)
+        stopController();
+}
+
+void TICDKNodeImpl::stopController()
+{
     try {
         setStreamEnable(false);
         resetController();
@@ -78,13 +82,8 @@ void TICDKNodeImpl::startDevice(ConfigurationPtr configuration)
 void TICDKNodeImpl::stopDevice()
 {
     const Utils::Threading::AutoLock lock(m_mutex);
-    try {
-        setStreamEnable(false);
-        resetController();
-        waitForControllerReady();
-    } catch (const IOPluginException& failure) {
-        Utils::writeLog(Utils::ZQ_LOG_ERROR, "Failed to stop device: %", failure.message());
-    }
+    // Unlike haltController, whether or not the TFC runs firmware.
+    stopController();
     m_started = false;
 }
 
