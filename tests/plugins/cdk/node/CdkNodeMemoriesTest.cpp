@@ -4,7 +4,9 @@
 
 #include "plugin-framework/setI2CRegisterRequest.h"
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 namespace Kestravion::Test {
 namespace {
@@ -154,6 +156,31 @@ TEST_F(CdkNodeMemories, SystemCalibrationStoresRecordsFromTheirFrameFormats)
     ASSERT_EQ(reread.depthIntrinsics.size(), 2U);
     EXPECT_EQ(reread.depthIntrinsics[0].frameFormat, FRAME_FORMAT_VGA);
     EXPECT_EQ(reread.depthIntrinsics[1].parameters.width, 320);
+}
+
+TEST_F(CdkNodeMemories, ReadersNeverSeeTheNodeHalfwayThroughAReinitialisation)
+{
+    start({.intrinsics = {{320, 240, {200.0F}}}});
+    IntrinsicParametersInternal vga;
+    vga.width = 640;
+    vga.height = 480;
+    std::atomic<bool> written{false};
+    std::atomic<int> emptyReads{0};
+    std::atomic<int> reads{0};
+    std::thread reader([&] {
+        while (!written) {
+            emptyReads += node->getImageRegistrationCalibration().depthIntrinsics.empty() ? 1 : 0;
+            ++reads;
+        }
+    });
+    // The write and the initialisation after it hold the node's lock throughout: a reader sees the old list
+    // or the new one, never the empty list the reinitialisation starts from.
+    node->writeIntrinsics({vga, vga});
+    written = true;
+    reader.join();
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_EQ(emptyReads.load(), 0);
+    EXPECT_EQ(node->getImageRegistrationCalibration().depthIntrinsics.size(), 2U);
 }
 
 TEST_F(CdkNodeMemories, SerialNumbersAndTheWriteProtectionBracket)
