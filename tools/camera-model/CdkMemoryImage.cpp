@@ -67,6 +67,32 @@ std::vector<uint8_t> CdkMemoryImage::regionEntry(uint8_t id, uint16_t x, uint16_
     return bytes;
 }
 
+std::vector<uint8_t> CdkMemoryImage::intrinsicsTable(const std::vector<IntrinsicsRecord>& records,
+                                                     bool withCrc)
+{
+    std::vector<uint8_t> bytes{static_cast<uint8_t>(records.size())};
+    for (const IntrinsicsRecord& record : records) {
+        append(bytes, record.width, 2);
+        append(bytes, record.height, 2);
+        for (const float value : record.values) {
+            uint32_t bits = 0;
+            std::memcpy(&bits, &value, sizeof bits);
+            append(bytes, bits, 4);
+        }
+    }
+    if (withCrc)
+        append(bytes, crc16(bytes.data() + 1, bytes.size() - 1), 2);
+    return bytes;
+}
+
+std::vector<uint8_t> CdkMemoryImage::serialNumber(const std::string& text)
+{
+    std::vector<uint8_t> bytes(40, 0);
+    for (std::size_t i = 0; i < text.size() && i < 20; ++i)
+        bytes[2 * i] = static_cast<uint8_t>(text[i]);
+    return bytes;
+}
+
 std::vector<uint8_t> CdkMemoryImage::slot(const Configuration& configuration, bool formatTwo)
 {
     std::vector<uint8_t> blob;

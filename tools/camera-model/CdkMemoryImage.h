@@ -33,6 +33,14 @@ public:
         int16_t phaseOffset2 = 0;
     };
 
+    // One lens-intrinsics record: width, height, then fx, fy, cx, cy, k1, k2, p1, p2, k3 in that order.
+    struct IntrinsicsRecord
+    {
+        uint16_t width = 0;
+        uint16_t height = 0;
+        std::array<float, 9> values{};
+    };
+
     static uint16_t crc16(const uint8_t* bytes, std::size_t length);
 
     // Nine bytes for format 1; eleven, the CRC last, for format 2.
@@ -43,6 +51,11 @@ public:
     static std::vector<uint8_t> boolEntry(uint8_t id, bool value);
     static std::vector<uint8_t> regionEntry(uint8_t id, uint16_t x, uint16_t y, uint16_t width,
                                             uint16_t height);
+
+    // The intrinsics table from its count byte: count, 40-byte records and (withCrc) their CRC.
+    static std::vector<uint8_t> intrinsicsTable(const std::vector<IntrinsicsRecord>& records, bool withCrc);
+    // The 40 bytes of registers 311-350 of the serial-number memory: each character, then a 0 byte.
+    static std::vector<uint8_t> serialNumber(const std::string& text);
 
     // A used slot from its flags byte: flags 0, then (format 2) length, blob and CRC, or (format 1) the blob
     // alone with phase offset 1 only.

@@ -203,6 +203,10 @@ const CameraDescription* findKV1xxCamera(std::string_view name);
 // The KV170V1 (revision 131) behind its VC0258 bridge alone on the bus, "kv170v1", and a variant whose
 // controller never answers a read of register 33, "kv170v1-controller-silent"; none for another name.
 const CameraDescription* findVC0258Camera(std::string_view name);
+// The CDK boards (camera-model/CdkBoardStacks.h), 0x0451:0x9100 alone on the bus: "cdk-board" with the QVGA-D
+// stack, "cdk-board-qvga-a" and "cdk-board-foreign" (a controller board neither interpreter accepts); the
+// device's serial string names the stack ("CDK-QVGA-D", "CDK-QVGA-A", "CDK-FOREIGN"). None for another name.
+const CameraDescription* findCdkBoardCamera(std::string_view name);
 // The camera of that name ("kv150", or "kv150-mixed-formats": its colour node offers mixed formats, its
 // depth node QVGA M8IQ frames; "fx2-board"; the KV1xx cameras of findKV1xxCamera and findVC0258Camera), or
 // none.

@@ -239,6 +239,8 @@ const CameraDescription* findCamera(std::string_view name)
             return camera;
     if (const CameraDescription* camera = findVC0258Camera(name))
         return camera;
+    if (const CameraDescription* board = findCdkBoardCamera(name))
+        return board;
     return findKV1xxCamera(name);
 }
 

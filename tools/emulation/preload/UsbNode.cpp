@@ -1,7 +1,9 @@
 // The emulated usbdevfs node: URB submit, reap and discard, synchronous control and bulk transfers,
-// interface claims and driver queries, answered from the FX2 board model.
+// interface claims and driver queries, answered from the FX2 board model or, for a CDK board, the CDK board
+// model.
 #include "emulation/preload/UsbNode.h"
 
+#include "camera-model/CdkBoardStacks.h"
 #include "camera-model/FX2BoardModel.h"
 #include "emulation/CameraDescription.h"
 
@@ -35,11 +37,38 @@ constexpr uint32_t capabilities = USBDEVFS_CAP_ZERO_PACKET | USBDEVFS_CAP_NO_PAC
 // The kernel's USB_SPEED_HIGH.
 constexpr int highSpeed = 3;
 
+// The board behind a device: the FX2 board model, or the CDK board model for a CDK board's ids.
+class BoardModel
+{
+public:
+    void useCdkBoard(CameraModel::CdkStack stack) { m_cdk = CameraModel::makeCdkBoard(stack); }
+
+    int control(uint8_t requestType, uint8_t request, uint16_t value, uint16_t index, uint8_t* data,
+                uint16_t length)
+    {
+        return m_cdk ? m_cdk->control(requestType, request, value, index, data, length)
+                     : m_fx2.control(requestType, request, value, index, data, length);
+    }
+    int bulkOut(uint8_t endpoint, const uint8_t* data, int length)
+    {
+        return m_cdk ? m_cdk->bulkOut(endpoint, data, length) : m_fx2.bulkOut(endpoint, data, length);
+    }
+    int bulkIn(uint8_t endpoint, uint8_t* data, int length, uint64_t completedMicros = 0)
+    {
+        return m_cdk ? m_cdk->bulkIn(endpoint, data, length, completedMicros)
+                     : m_fx2.bulkIn(endpoint, data, length, completedMicros);
+    }
+
+private:
+    Board m_fx2;
+    std::unique_ptr<CameraModel::CdkBoardModel> m_cdk;
+};
+
 // A device as every open file of it sees it: the board and who claims interface 0.
 struct BoardState
 {
     std::mutex mutex;
-    Board model;
+    BoardModel model;
     const void* claimedBy = nullptr;
 };
 
@@ -324,13 +353,20 @@ std::map<int, std::shared_ptr<UsbFile>>& files()
     return table;
 }
 
-// Boards by device index: the device keeps its state across opens, as hardware does.
-BoardState& boardOf(std::size_t device)
+// Boards by device index: the device keeps its state across opens, as hardware does. A CDK board's serial
+// string names its stack.
+BoardState& boardOf(std::size_t index, const UsbDevice& device)
 {
     static std::map<std::size_t, std::unique_ptr<BoardState>> boards;
-    auto& board = boards[device];
-    if (!board)
+    auto& board = boards[index];
+    if (!board) {
         board = std::make_unique<BoardState>();
+        if (device.vendorId == CameraModel::CdkBoardModel::vendorId &&
+            device.productId == CameraModel::CdkBoardModel::productId)
+            board->model.useCdkBoard(device.serial == "CDK-QVGA-A"    ? CameraModel::CdkStack::QVGA_A
+                                     : device.serial == "CDK-FOREIGN" ? CameraModel::CdkStack::FOREIGN
+                                                                      : CameraModel::CdkStack::QVGA_D);
+    }
     return *board;
 }
 
@@ -359,7 +395,7 @@ int openUsbNode(const ControlArea& control, const char* path, int flags, bool& h
         if (fd < 0)
             return -1;
         const std::lock_guard lock(registryMutex);
-        files()[fd] = std::make_shared<BoardFile>(control, boardOf(i));
+        files()[fd] = std::make_shared<BoardFile>(control, boardOf(i, device));
         return fd;
     }
     return -1;

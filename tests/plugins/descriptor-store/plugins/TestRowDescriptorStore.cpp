@@ -7,6 +7,7 @@
 #include "plugin-framework/PluginExport.h"
 #include "plugins/descriptor-store/DescriptorBuilders.h"
 #include "plugins/descriptor-store/plugins/test-rows/cdk-boards.h"
+#include "plugins/descriptor-store/plugins/test-rows/cdk-node.h"
 #include "plugins/descriptor-store/plugins/test-rows/every-kind.h"
 #include "plugins/descriptor-store/plugins/test-rows/kv17xv3-depth.h"
 #include "plugins/descriptor-store/plugins/test-rows/kv1xx-depth.h"
@@ -32,6 +33,8 @@ const Kestravion::Plugin::NodeRow testRows[] = {
         // The KV17Xv3 depth node's.
         &TestRows::KV17Xv3Depth::full,
         &TestRows::KV17Xv3Depth::plain,
+        // The CDK node's, keyed as the board answers.
+        &TestRows::CdkNode::board,
 };
 
 const Core::DeviceDescriptor::Fields testDevices[] = {
