@@ -129,6 +129,27 @@ TEST_P(BenchmarkEmulated, EndsAtTheSampleLimitWithFilesOtherReadersAccept)
     EXPECT_EQ(std::stol(samples[1]) * 2, delivered) << statistics;
 }
 
+TEST_P(BenchmarkEmulated, AFailedWaveAppendClosesTheRecordingWithItsSizes)
+{
+    // A file size limit (its signal ignored) makes an append fail once the recording reaches it, while the
+    // header at the start can still be rewritten.
+    const std::string wav = scratch.file("audio.wav");
+    const ProgramOutput run = runProgram("trap \"\" XFSZ; ulimit -f 64; " + benchmarkProgram + mode() +
+                                                 " -q --audio --audio-record " + wav + " </dev/null",
+                                         60);
+    EXPECT_EQ(run.status, 1) << run.text;
+    EXPECT_NE(run.text.find("Error writing to wave file!\n"), std::string::npos) << run.text;
+    if (!installed("python3"))
+        GTEST_SKIP() << "python3 is not installed";
+    const ProgramOutput read =
+            runProgram("python3 -c \"import os, sys, wave\n"
+                       "w = wave.open(sys.argv[1])\n"
+                       "assert w.getnframes() > 0\n"
+                       "assert 44 + w.getnframes() * 4 == os.path.getsize(sys.argv[1])\" " +
+                       wav);
+    EXPECT_EQ(read.status, 0) << read.text;
+}
+
 INSTANTIATE_TEST_SUITE_P(, BenchmarkEmulated, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
     return info.param ? "Standalone" : "Client";
 });
