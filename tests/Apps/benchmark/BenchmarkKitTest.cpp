@@ -1,6 +1,9 @@
 // The installed benchmark program against the camera kit, in the sandbox: device and node blocks, rate
 // lines, the sample limit, a key press, quiet mode, the files it writes, a write error, the validation test
 // and the server lost during a run, in standalone and client mode. Every case has a sandbox of its own.
+#include <Kestravion/Enumerations.h>
+#include <Kestravion/Library.h>
+
 #include "kit/CameraKit.h"
 #include "server/support/ChildProcess.h"
 #include "support/ScratchDirectory.h"
@@ -11,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,6 +33,26 @@ struct ProgramRun
     std::string output;
     std::string errors;
 };
+
+// The size of the frame format the run says its depth node streams ("    QVGA - 30 fps - ...").
+std::pair<int, int> streamedResolution(const std::string& output)
+{
+    std::smatch name;
+    if (!std::regex_search(
+                output, name,
+                std::regex("Depth node streaming enabled - current configuration:\\n    (\\S+) - ")))
+        return {0, 0};
+    for (int value = 1; value < 64; ++value) {
+        const auto format = static_cast<Kestravion::FrameFormat>(value);
+        if (Kestravion::FrameFormat_toString(format) == name[1].str()) {
+            std::int32_t width = 0;
+            std::int32_t height = 0;
+            Kestravion::FrameFormat_toResolution(format, &width, &height);
+            return {width, height};
+        }
+    }
+    return {0, 0};
+}
 
 // The kit camera streams depth at this rate in the process that owns it (its own or the server's).
 constexpr const char* framesPerSecond = "60";
@@ -93,10 +117,20 @@ TEST_P(BenchmarkKit, StreamsDepthUntilTheSampleLimitAndWritesItsFiles)
     EXPECT_EQ(lines[0], "Frame,Time of Capture,Time of Arrival,Time of Event,Dropped,Total Dropped");
     for (std::size_t row = 1; row < lines.size(); ++row)
         EXPECT_TRUE(lines[row].starts_with(std::to_string(row) + ",")) << lines[row];
-    // Frames of the depth map alone, at the configured resolution.
-    const auto size = std::filesystem::file_size(raw);
-    EXPECT_GT(size, 0u);
-    EXPECT_EQ(size % 90, 0u);
+    // 90 frames of the depth map alone (16 bits a pixel) at the configured resolution, showing the kit's
+    // plane at 1 m.
+    const auto [width, height] = streamedResolution(out);
+    ASSERT_GT(width * height, 0) << out;
+    const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    ASSERT_EQ(std::filesystem::file_size(raw), 90 * pixels * 2);
+    std::vector<std::int16_t> lastFrame(pixels);
+    std::ifstream rawFile(raw, std::ios::binary);
+    rawFile.seekg(static_cast<std::streamoff>(89 * pixels * 2));
+    rawFile.read(reinterpret_cast<char*>(lastFrame.data()), static_cast<std::streamsize>(pixels * 2));
+    std::size_t atPlane = 0;
+    for (const std::int16_t millimetres : lastFrame)
+        atPlane += std::abs(millimetres - 1000) <= 20 ? 1 : 0;
+    EXPECT_GT(atPlane, pixels * 9 / 10);
 }
 
 TEST_P(BenchmarkKit, EndsAtAKeyPress)
