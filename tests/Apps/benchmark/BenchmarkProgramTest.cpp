@@ -1,6 +1,6 @@
 // The built benchmark program outside any installation: the help, files that are never touched before the
-// command line is known to be good, files that cannot be created, and the validation test in client mode
-// with no server to start.
+// command line is known to be good, files that cannot be created, and, in a sandbox without an installation,
+// the validation test and a run in client mode with no server to start.
 #include "server/support/ChildProcess.h"
 #include "support/ScratchDirectory.h"
 
@@ -26,11 +26,25 @@ struct Outcome
     std::string output;
 };
 
-Outcome runProgram(const std::vector<std::string>& arguments)
+// The test sandbox without a staged installation: a process table and network of its own, where no server
+// runs and none can be started.
+std::string sandboxProgram()
 {
-    ChildProcess program(builtProgram(), {.arguments = arguments, .captureOutput = true, .feedInput = true});
-    std::string output = program.readOutputToEnd();
-    return {program.waitForExit().value_or(-1), std::move(output)};
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "../tools/sandbox").string();
+}
+
+Outcome runProgram(std::vector<std::string> arguments, bool sandboxed = false)
+{
+    std::string program = builtProgram();
+    if (sandboxed) {
+        arguments.insert(arguments.begin(), {"--", program});
+        program = sandboxProgram();
+    }
+    ChildProcess child(
+            program,
+            {.arguments = arguments, .captureOutput = true, .captureErrors = sandboxed, .feedInput = true});
+    std::string output = child.readOutputToEnd();
+    return {child.waitForExit().value_or(-1), std::move(output)};
 }
 
 class BenchmarkProgram : public testing::Test
@@ -71,7 +85,7 @@ TEST_F(BenchmarkProgram, ValidationTestWithoutAServerEndsWithOneAtOnce)
 {
     if (std::filesystem::exists("/opt/quillomatic/KestravionSDK/bin/KestravionServer"))
         GTEST_SKIP() << "an installed SDK would start its server";
-    const Outcome outcome = runProgram({"--validation-test"});
+    const Outcome outcome = runProgram({"--validation-test"}, true);
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.output, "No server found");
 }
@@ -80,12 +94,9 @@ TEST_F(BenchmarkProgram, ContextThatCannotBeCreatedEndsWith255)
 {
     if (std::filesystem::exists("/opt/quillomatic/KestravionSDK/bin/KestravionServer"))
         GTEST_SKIP() << "an installed SDK would start its server";
-    ChildProcess program(
-            builtProgram(),
-            {.arguments = {"-d"}, .captureOutput = true, .captureErrors = true, .feedInput = true});
-    const std::string output = program.readOutputToEnd();
-    EXPECT_EQ(program.waitForExit(), 255);
-    EXPECT_NE(output.find("Couldn't create Context : "), std::string::npos) << output;
+    const Outcome outcome = runProgram({"--depth"}, true);
+    EXPECT_EQ(outcome.status, 255);
+    EXPECT_NE(outcome.output.find("Couldn't create Context : "), std::string::npos) << outcome.output;
 }
 
 } // namespace
