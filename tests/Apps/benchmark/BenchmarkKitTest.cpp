@@ -135,7 +135,7 @@ TEST_P(BenchmarkKit, StreamsDepthUntilTheSampleLimitAndWritesItsFiles)
 
 TEST_P(BenchmarkKit, EndsAtAKeyPress)
 {
-    const ProgramRun result = run("--depth -d -q", "sleep 2; printf x");
+    const ProgramRun result = run("--depth -d -q", "sleep 4; printf x");
     EXPECT_EQ(result.status, 0) << result.output << result.errors;
     EXPECT_EQ(result.output.find("#  1 "), std::string::npos) << "quiet mode prints no frame lines";
     EXPECT_NE(result.output.find("Depth node frame rate: "), std::string::npos) << result.output;
