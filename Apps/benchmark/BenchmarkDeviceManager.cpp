@@ -200,7 +200,7 @@ bool BenchmarkDeviceManager::writeCsvHeaders()
             {&depthCsv, depthCsvHeader}, {&colorCsv, colorCsvHeader}, {&audioCsv, audioCsvHeader}};
     for (const auto& [file, header] : files) {
         if (file->isOpen() && (std::fputs(header, file->stream()) < 0 || file->failed())) {
-            writeFailed(file->path());
+            writeFailed(*file);
             return false;
         }
     }
@@ -234,9 +234,11 @@ void BenchmarkDeviceManager::fail(const std::string& message)
     quitLoop();
 }
 
-void BenchmarkDeviceManager::writeFailed(const std::string& path)
+void BenchmarkDeviceManager::writeFailed(OutputFile& file)
 {
-    std::printf("Error writing to '%s'\n", path.c_str());
+    std::printf("Error writing to '%s'\n", file.path().c_str());
+    // Closed at once: the samples still queued write nothing more to it, and its failure is told once.
+    file.close();
     m_exitStatus = 1;
     quitLoop();
 }

@@ -98,15 +98,15 @@ private:
     void quitLoop();
     // The rate line of a kind, when a period has ended.
     void measureRate(NodeStats& stats, std::int64_t now, const char* kind, bool print);
-    // The end of the run after a write error: the message, status 1.
-    void writeFailed(const std::string& path);
+    // The end of the run after a write error: the message, the file closed, status 1.
+    void writeFailed(OutputFile& file);
     void endAtSampleLimit(const NodeStats& stats);
     // The dropped-sample and counting steps common to every kind, and the clear screen; the sample's
     // dropped value as the files and lines show it (0 in quiet mode).
     std::int32_t countSample(NodeStats& stats, std::int64_t now, std::int32_t dropped,
                              std::int32_t cumulative);
     // A statistics row or record written, or the run ended by its failure.
-    bool written(bool succeeded, const OutputFile& file);
+    bool written(bool succeeded, OutputFile& file);
     NodeStats* findNodeStats(const Kestravion::Node& node);
 
     BenchmarkSettings m_settings;

@@ -57,10 +57,10 @@ std::int32_t BenchmarkDeviceManager::countSample(NodeStats& stats, std::int64_t 
     return m_settings.quiet ? 0 : dropped;
 }
 
-bool BenchmarkDeviceManager::written(bool succeeded, const OutputFile& file)
+bool BenchmarkDeviceManager::written(bool succeeded, OutputFile& file)
 {
     if (!succeeded)
-        writeFailed(file.path());
+        writeFailed(file);
     return succeeded;
 }
 

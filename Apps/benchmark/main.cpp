@@ -62,11 +62,13 @@ int validationTest(bool standalone)
     return 0;
 }
 
-// Closes the depth raw and the CSV files; a write that failed on the way is reported, status 1.
+// Closes the depth raw file, the CSV files and the colour raw file; a write that failed on the way is
+// reported, status 1.
 int closeOutputs(BenchmarkDeviceManager& manager)
 {
     int status = 0;
-    for (OutputFile* file : {&manager.depthRaw, &manager.depthCsv, &manager.colorCsv, &manager.audioCsv}) {
+    for (OutputFile* file :
+         {&manager.depthRaw, &manager.depthCsv, &manager.colorCsv, &manager.audioCsv, &manager.colorRaw}) {
         const std::string path = file->path();
         if (!file->close()) {
             std::printf("Error writing to '%s'\n", path.c_str());

@@ -154,9 +154,16 @@ TEST_P(BenchmarkKit, QuietModeWritesZeroDroppedCounts)
 
 TEST_P(BenchmarkKit, AFailedWriteEndsTheRunWithOne)
 {
-    const ProgramRun result = run("--depth -d --max-samples 100000 --depth-record-raw /dev/full");
-    EXPECT_EQ(result.status, 1) << result.output << result.errors;
-    EXPECT_NE(result.output.find("Error writing to '/dev/full'"), std::string::npos) << result.output;
+    for (const char* option : {"--depth-record-raw", "--depth-export"}) {
+        const ProgramRun result =
+                run(std::string("--depth -d --max-samples 100000 ") + option + " /dev/full");
+        EXPECT_EQ(result.status, 1) << option << result.output << result.errors;
+        const std::string message = "Error writing to '/dev/full'\n";
+        const std::size_t first = result.output.find(message);
+        EXPECT_NE(first, std::string::npos) << option << result.output;
+        EXPECT_EQ(result.output.find(message, first + 1), std::string::npos)
+                << "told once: " << result.output;
+    }
 }
 
 TEST_P(BenchmarkKit, ValidationTestWaitsForAKeyOnceAContextExists)
