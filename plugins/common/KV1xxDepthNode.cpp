@@ -1,14 +1,10 @@
-// What the KV1xx depth nodes behind an OV0570 bridge share: the chip object, the ROM layout read at
-// initialize, the configurations with the camera's phase delay, the calibration getters, versions, range,
-// DVP frame mode and the sensor readings.
+// What the KV1xx depth nodes behind an OV0570 bridge share beyond KV1xxNodeBase: the OV0570 chip object,
+// the range, DVP frame mode and temperature compensation of the family and the sensor readings.
 #include "plugins/common/KV1xxDepthNode.h"
 
-#include "device-io/VideoDeviceProxy.h"
 #include "device-io/chips/OV0570Impl.h"
 #include "device-io/chips/RegisterMap.h"
-#include "plugin-framework/DepthConfiguration.h"
 #include "plugin-framework/DescriptorStore.h"
-#include "plugin-framework/PluginException.h"
 #include "plugins/common/KV1xxDepthFormulas.h"
 #include "plugins/common/OV0570EEPROM.h"
 
@@ -17,59 +13,31 @@ namespace Kestravion::Plugin {
 using Formulas = KV1xxDepthFormulas;
 
 KV1xxDepthNode::KV1xxDepthNode(GUID guid)
-    : DepthNodeInterface(guid)
+    : KV1xxNodeBase(guid)
 {}
 
-KV1xxDepthNode::~KV1xxDepthNode()
-{
-    // The layout reads through the chip: it goes first.
-    m_romLayout.reset();
-    m_eeprom.reset();
-    m_chip.reset();
-}
-
-IO::VideoDeviceProxy& KV1xxDepthNode::proxy() const
-{
-    IO::VideoDeviceProxy* device = getAVDeviceProxy();
-    if (!device)
-        throw InvalidOperationPluginException("depth node: no video device");
-    return *device;
-}
+KV1xxDepthNode::~KV1xxDepthNode() = default;
 
 void KV1xxDepthNode::initializeNode(Core::NodeEvent* event, Core::DescriptorStore* store,
                                     DepthProcessorData* data, std::unique_ptr<IO::RegisterMap> registerMap,
-                                    const LayoutMaker& makeLayout)
+                                    const LayoutMaker& makeLayout,
+                                    const std::array<uint32_t, 4>& commandRegisters)
 {
-    DepthNodeInterface::initialize(event, store, data);
-    m_chip = std::make_unique<IO::OV0570Impl>(std::move(registerMap),
-                                              IO::OV0570Impl::CommandRegisters{33, 30, 29, 0x182845});
-    m_chip->initialize(getAVDeviceProxy());
-    m_eeprom = std::make_unique<OV0570EEPROM>(m_chip.get());
-
-    IO::VideoDeviceProxy& device = proxy();
-    try {
-        device.open();
-        m_romLayout = makeLayout(m_eeprom.get());
-    } catch (const PluginException& failure) {
-        device.close();
-        kv_throw(failure);
-    }
-    device.close();
+    auto chip = std::make_unique<IO::OV0570Impl>(
+            std::move(registerMap),
+            IO::OV0570Impl::CommandRegisters{commandRegisters[0], commandRegisters[1], commandRegisters[2],
+                                             commandRegisters[3]});
+    m_chip = chip.get();
+    auto eeprom = std::make_unique<OV0570EEPROM>(m_chip);
+    KV1xxNodeBase::initializeNode(event, store, data, std::move(chip), std::move(eeprom), makeLayout);
 }
 
 void KV1xxDepthNode::readFirmwareVersionsOnce()
 {
-    if (m_versionsRead)
-        return;
-    m_usbBackendFirmwareVersion = static_cast<int32_t>(m_chip->getUSBBackendFirmwareVersionLocked());
-    m_tofControllerFirmwareVersion = m_chip->getTOFControllerFirmwareVersionLocked();
-    m_versionsRead = true;
-}
-
-void KV1xxDepthNode::getVersions(int& controllerVersion, int& backendVersion)
-{
-    controllerVersion = m_tofControllerFirmwareVersion;
-    backendVersion = m_usbBackendFirmwareVersion;
+    KV1xxNodeBase::readFirmwareVersionsOnce([this](int32_t& backendVersion, int32_t& controllerVersion) {
+        backendVersion = static_cast<int32_t>(m_chip->getUSBBackendFirmwareVersionLocked());
+        controllerVersion = m_chip->getTOFControllerFirmwareVersionLocked();
+    });
 }
 
 void KV1xxDepthNode::appendAccelerometerOperations(PeriodicOperationList& operations) const
@@ -83,15 +51,6 @@ void KV1xxDepthNode::appendAccelerometerOperations(PeriodicOperationList& operat
         operations.push_back(makeSmartPtr<Core::PeriodicOperation>(
                 new Core::AccelerometerPeriodicOperation(reg, period, true)));
     }
-}
-
-void KV1xxDepthNode::reloadLayout(bool closeAfter)
-{
-    IO::VideoDeviceProxy& device = proxy();
-    device.open();
-    m_romLayout->loadLayout();
-    if (closeAfter)
-        device.close();
 }
 
 SensorValueArray KV1xxDepthNode::readTemperature(Core::TemperaturePeriodicOperation* operation)
@@ -110,54 +69,9 @@ int32_t KV1xxDepthNode::getDVPFrameMode()
     return Formulas::getDVPFrameMode(*getDescriptorStore());
 }
 
-int16_t KV1xxDepthNode::getPhaseDelay(ConfigurationPtr configuration)
-{
-    return m_romLayout->getPhaseDelay(configuration);
-}
-
-Core::DepthNodeInterface::ConfigurationPtr KV1xxDepthNode::getDefaultConfiguration()
-{
-    return Formulas::defaultConfiguration(
-            *getDescriptorStore(),
-            [this](const ConfigurationPtr& configuration) { return getPhaseDelay(configuration); });
-}
-
-std::vector<Core::DepthNodeInterface::ConfigurationPtr> KV1xxDepthNode::getConfigurations()
-{
-    return Formulas::configurations(*getDescriptorStore(), [this](const ConfigurationPtr& configuration) {
-        return getPhaseDelay(configuration);
-    });
-}
-
-ImageRegistrationCalibration KV1xxDepthNode::getImageRegistrationCalibration()
-{
-    return m_romLayout->getImageRegistrationCalibration();
-}
-
-TemperatureCalibration KV1xxDepthNode::getTemperatureCalibration(ConfigurationPtr) const
-{
-    return m_romLayout->getTemperatureCalibration();
-}
-
 TemperatureCompensation KV1xxDepthNode::getTemperatureCompensation(ConfigurationPtr configuration)
 {
-    TemperatureCompensation compensation = m_romLayout->getTemperatureCompensation();
-    const auto* depth = dynamic_cast<const DepthConfiguration*>(configuration.get());
-    if (!depth)
-        throw ArgumentPluginException("getTemperatureCompensation needs a depth configuration");
-    compensation.setCurrentMode(depth->getCameraMode());
-    return compensation;
-}
-
-std::string KV1xxDepthNode::getSerialNumber() const
-{
-    return m_romLayout->getSerialNumber();
-}
-
-ROM::AccelerometerData KV1xxDepthNode::getAccelerometerCalibration() const
-{
-    const ROM::AccelerometerData calibration = m_romLayout->getAccelerometerCalibration();
-    return {calibration.getX(), -calibration.getY(), calibration.getZ()};
+    return compensationInModeOf(configuration);
 }
 
 } // namespace Kestravion::Plugin

@@ -158,9 +158,13 @@ void KV1xxROMLayout::readSerialNumber()
 void KV1xxROMLayout::readPhaseCalibration()
 {
     const auto element = findElement(PHASE_CALIBRATION_ELEMENT, "Failed to get Phase Calibration");
-    if (!element)
-        return;
-    const std::vector<uint8_t> bytes = readConfiguration(element->address, element->size);
+    if (element)
+        readPhaseTable(*element);
+}
+
+void KV1xxROMLayout::readPhaseTable(const Core::ROMElement& element)
+{
+    const std::vector<uint8_t> bytes = readConfiguration(element.address, element.size);
     std::vector<short> delays;
     for (std::size_t offset = 0; offset + 1 < bytes.size(); offset += 2)
         delays.push_back(static_cast<short>(littleEndian16(bytes.data() + offset)));
@@ -175,25 +179,33 @@ void KV1xxROMLayout::readPhaseCalibration()
 
 void KV1xxROMLayout::readProductionID()
 {
-    const auto element = findElement(PRODUCTION_ID_ELEMENT, "Failed to get Production Id");
+    readStringDescriptor(PRODUCTION_ID_ELEMENT, "Failed to get Production Id", true, m_productionId,
+                         m_hasProductionID);
+}
+
+void KV1xxROMLayout::readStringDescriptor(uint64_t id, const char* failureWarning,
+                                          bool headerFromConfiguration, std::string& text, bool& flag)
+{
+    const auto element = findElement(id, failureWarning);
     if (!element)
         return;
     if (element->size < 2) {
-        writeLog(ZQ_LOG_WARNING, "Failed to get Production Id: element of % bytes", element->size);
+        writeLog(ZQ_LOG_WARNING, "%: element of % bytes", failureWarning, element->size);
         return;
     }
-    const std::vector<uint8_t> head = readConfiguration(element->address, 2);
-    m_productionId.clear();
+    const std::vector<uint8_t> head = headerFromConfiguration ? readConfiguration(element->address, 2)
+                                                              : readFirmware(element->address, 2);
+    text.clear();
     const uint32_t length = head[0];
     if (length <= 3 || head[1] != s_stringDescriptorType)
         return;
     if (length > element->size) {
-        writeLog(ZQ_LOG_WARNING, "Failed to get Production Id: string of % bytes in an element of %", length,
+        writeLog(ZQ_LOG_WARNING, "%: string of % bytes in an element of %", failureWarning, length,
                  element->size);
         return;
     }
-    m_productionId = lowBytesOfString(readFirmware(element->address, length), length);
-    m_hasProductionID = true;
+    text = lowBytesOfString(readFirmware(element->address, length), length);
+    flag = true;
 }
 
 void KV1xxROMLayout::readPrvNumber()

@@ -87,6 +87,15 @@ protected:
     std::vector<uint8_t> readFirmware(uint32_t address, uint32_t length);
     // The characters at even offsets 2, 4, ... below length of a USB string descriptor's bytes.
     static std::string lowBytesOfString(const std::vector<uint8_t>& descriptor, uint32_t length);
+    // A USB string descriptor (length L, type 3, 16-bit characters) in the element of that id, its text read
+    // from the firmware memory and its two header bytes from the configuration memory or the firmware one.
+    // An undefined element logs failureWarning and leaves text and flag; otherwise text is emptied, and set
+    // with flag only for a header of L > 3 and type 3 whose L bytes fit in the element.
+    void readStringDescriptor(uint64_t id, const char* failureWarning, bool headerFromConfiguration,
+                              std::string& text, bool& flag);
+    // The phase-delay table of the 16-bit values in element, read from the configuration memory; a table of
+    // fewer than four values leaves the item as it was, with a warning.
+    void readPhaseTable(const Core::ROMElement& element);
 
     KV1xxEEPROM* m_eeprom;
     uint16_t m_defaultPrvNumber;

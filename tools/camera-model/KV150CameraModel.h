@@ -7,17 +7,43 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 namespace Kestravion::CameraModel {
 
+// How FPGA_RDY answers after a release of the FPGA's reset.
+enum class KV150ReadyBehaviour
+{
+    // 0xAAAA once the ready delay has passed, then what the host wrote.
+    Ready,
+    // 0 for ever: the FPGA never boots.
+    Never,
+    // 0xAAAA as Ready, but the host's answer reads back with bit 0 flipped (0x5555 as 0x5554).
+    WrongEcho,
+};
+
+// The 160-byte image-registration record a KV150's ROM holds.
+enum class KV150Registration
+{
+    // A calibration: a VGA colour camera (fx 781.5), a QQVGA depth camera (fx 166), a 17.5 mm baseline.
+    Valid,
+    // The same with float 8, the colour matrix's corner, 0.999: no calibration.
+    Invalid,
+    // 0xFF bytes, as a camera never calibrated.
+    Erased,
+};
+
 // Besides VC0345BridgeModel's controls, the camera's FPGA:
-//   CS_RSTB, bit 0 of bridge register 0xB064, active low: reads back as written; 0 holds the FPGA in reset,
-//     a change to 1 releases it;
-//   FPGA_RDY, controller register 55: 0 while the FPGA is held or booting, 0xAAAA once readyDelay has
+//   CS_RSTB, bit 0 of bridge register 0xB064, active low: 0 holds the FPGA in reset, a change to 1 releases
+//     it; a read gives the line's level, which follows a change of level after the read-back delay (at once
+//     by default; never, for a line that is stuck);
+//   FPGA_RDY, controller register 55: 0 while the FPGA is held or booting, 0xAAAA once the ready delay has
 //     passed since the release, and what the host wrote (0x5555 as its answer) from its first write after
-//     the release on.
+//     the release on; values queued by queueReadyReads answer the next reads first.
 // The camera starts with the FPGA released and ready. Times come from the monotonic clock, or from the
-// time source a test steps by hand.
+// time source a test steps by hand. A read that fails as a driver's would is BridgeModel::failNext of the
+// controller's selector (16).
 //
 // Threads: as BridgeModel; the time source is called under the model's mutex.
 class KV150CameraModel : public VC0345BridgeModel
@@ -30,24 +56,49 @@ public:
     static constexpr uint8_t readyRegister = 55;
     static constexpr uint8_t controllerFirmwareVersionRegister = 51;
     static constexpr uint16_t readyValue = 0xAAAA;
+    static constexpr unsigned int controllerSelector = 16;
 
     explicit KV150CameraModel(std::chrono::milliseconds readyDelay = std::chrono::milliseconds(150),
                               TimeSource now = Clock::now);
     ~KV150CameraModel() override;
 
     // Whether the FPGA is held in reset.
-    bool heldInReset() const;
+    bool heldInReset();
+
+    void setReadyBehaviour(KV150ReadyBehaviour behaviour);
+    // How long CS_RSTB takes to follow a write; none: it never does, and keeps its level.
+    void setResetReadBackDelay(std::optional<std::chrono::milliseconds> delay);
+    // The next reads of FPGA_RDY give these values, then it answers as its behaviour says.
+    void queueReadyReads(std::vector<uint16_t> values);
+    // The values the host wrote to FPGA_RDY, oldest first.
+    std::vector<uint16_t> readyWrites() const;
+
+    // Writes the calibration where the KV150's depth descriptor maps it: the serial number (0x0210) and the
+    // production id (0x0D70) as USB string descriptors, the phase word (0x0FFE) and the image registration
+    // (0x0F00).
+    void fillCalibration(std::string_view serial, std::string_view productionId, uint16_t phaseWord,
+                         KV150Registration registration);
+    static std::vector<uint8_t> registrationRecord(KV150Registration registration);
 
 private:
+    // A written level takes effect once the read-back delay has passed since its write: brings the line
+    // and the FPGA up to now.
+    void settleLine();
     void resetLineWritten(uint32_t value);
-    uint32_t readyRead(uint32_t stored) const;
+    uint32_t resetLineRead(uint32_t stored);
+    uint32_t readyRead(uint32_t stored);
 
     const std::chrono::milliseconds m_readyDelay;
     const TimeSource m_now;
-    // Guarded by the model's mutex: when the FPGA was last released (none while held), and whether the host
-    // has written FPGA_RDY since.
+    // Guarded by the model's mutex: when the FPGA was last released (none while held), whether the host has
+    // written FPGA_RDY since, how FPGA_RDY answers, and the reset line as it follows the host's writes.
     std::optional<Clock::time_point> m_released;
     bool m_answered = false;
+    KV150ReadyBehaviour m_readyBehaviour = KV150ReadyBehaviour::Ready;
+    std::optional<std::chrono::milliseconds> m_readBackDelay = std::chrono::milliseconds(0);
+    uint32_t m_lineLevel = 0x01;
+    std::optional<uint32_t> m_pendingLevel;
+    Clock::time_point m_lineWritten;
 };
 
 } // namespace Kestravion::CameraModel

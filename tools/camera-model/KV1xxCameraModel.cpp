@@ -40,15 +40,15 @@ std::vector<uint8_t> temperatureCompensation()
     return data;
 }
 
-std::vector<OV0570BridgeModel::Device> deviceTable()
+} // namespace
+
+std::vector<OV0570BridgeModel::Device> KV1xxCameraModel::deviceTable()
 {
     return {{1, 1, false, 0x0000, 0},
             {0, 0, false, 0x0001, 0},
             {1, 1, false, 0x0021, 0},
             {0, 0, false, 0x9711, 0}};
 }
-
-} // namespace
 
 KV1xxCameraModel::KV1xxCameraModel(const KV1xxCameraDescription& description, TimeSource now)
     : OV0570BridgeModel(Header{}, deviceTable())

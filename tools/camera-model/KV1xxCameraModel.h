@@ -77,6 +77,8 @@ public:
 
     // The EEPROM image the description gives.
     static std::vector<uint8_t> eepromImage(const KV1xxCameraDescription& description);
+    // The OV0570 cameras' devices: USB back end, CTRL at 0x0001, TOF controller 0x21, RGB sensor 0x9711.
+    static std::vector<OV0570BridgeModel::Device> deviceTable();
 
 protected:
     void receive(unsigned int unit, unsigned int selector, std::span<const uint8_t> bytes) override;

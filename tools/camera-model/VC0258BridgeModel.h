@@ -57,6 +57,10 @@ public:
 protected:
     void request(unsigned int selector, std::vector<uint8_t>& frame) override;
 
+    // For a whole-camera model's hooks: the registers of the device at a 7-bit address (0x23 is 0x21's);
+    // guarded by the model's mutex.
+    RegisterFile& deviceRegisterFile(uint8_t deviceAddress) { return device(deviceAddress); }
+
 private:
     void sensorControlRequest(std::vector<uint8_t>& frame);
     void dmaRequest(std::vector<uint8_t>& frame);

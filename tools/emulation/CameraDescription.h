@@ -7,7 +7,9 @@
 
 namespace Kestravion::CameraModel {
 struct KV1xxCameraDescription;
-}
+struct KV17Xv3CameraDescription;
+struct KV170V1CameraDescription;
+} // namespace Kestravion::CameraModel
 
 // Plain constant data: the rig builds its testbed from it, the preloaded library answers the video nodes'
 // calls from it, and the same tables are compiled into both. Nothing here allocates.
@@ -112,6 +114,8 @@ enum class BridgeKind
     KV150,
     // A KV1xx camera behind its OV0570 bridge (camera-model/KV1xxCameraModel.h), from the function's kv1xx.
     OV0570,
+    // The KV170V1 behind its VC0258 bridge (camera-model/KV170V1CameraModel.h), from the function's kv170v1.
+    VC0258,
 };
 
 // Bytes of the bridge's memory at an address.
@@ -147,6 +151,10 @@ struct VideoFunction
     uint32_t readyDelayMs = 150;
     // What a KV1xx camera holds, for BridgeKind::OV0570.
     const CameraModel::KV1xxCameraDescription* kv1xx = nullptr;
+    // What a KV17Xv3 camera holds, for BridgeKind::OV0570 (in place of kv1xx).
+    const CameraModel::KV17Xv3CameraDescription* kv17xv3 = nullptr;
+    // What a KV170V1 holds, for BridgeKind::VC0258.
+    const CameraModel::KV170V1CameraDescription* kv170v1 = nullptr;
 };
 
 // The mixer elements of a sound card's control plug-in (sound/MixerControlPlugin.cpp).
@@ -192,8 +200,12 @@ const CameraDescription& fx2BoardCamera();
 // "kv160" (revision 2006, I8IQ frames), and variants whose CTRL sticks at 1, reads 0, 3 or 7
 // ("kv170v2-ctrl-stuck", "-ctrl-off", "-ctrl-critical", "-ctrl-invalid"); none for another name.
 const CameraDescription* findKV1xxCamera(std::string_view name);
+// The KV170V1 (revision 131) behind its VC0258 bridge alone on the bus, "kv170v1", and a variant whose
+// controller never answers a read of register 33, "kv170v1-controller-silent"; none for another name.
+const CameraDescription* findVC0258Camera(std::string_view name);
 // The camera of that name ("kv150", or "kv150-mixed-formats": its colour node offers mixed formats, its
-// depth node QVGA M8IQ frames; "fx2-board"; the KV1xx cameras of findKV1xxCamera), or none.
+// depth node QVGA M8IQ frames; "fx2-board"; the KV1xx cameras of findKV1xxCamera and findVC0258Camera), or
+// none.
 const CameraDescription* findCamera(std::string_view name);
 
 // The function whose device node is path, or none.

@@ -237,6 +237,8 @@ const CameraDescription* findCamera(std::string_view name)
     for (const CameraDescription* camera : {&kv150, &kv150MixedFormats, &fx2BoardCamera()})
         if (name == camera->name)
             return camera;
+    if (const CameraDescription* camera = findVC0258Camera(name))
+        return camera;
     return findKV1xxCamera(name);
 }
 

@@ -166,6 +166,57 @@ TEST(KV150CameraModelTest, TheFpgaBootsThroughItsResetLineAndReadyHandshake)
     }
 }
 
+// The behaviours a test gives the camera: a reset line that lags its writes or never follows them, and an
+// FPGA that never boots, echoes its answer wrongly, or reads queued values first.
+TEST(KV150CameraModelTest, ResetLineAndReadyBehaviours)
+{
+    {
+        Camera lagging;
+        lagging.model().setResetReadBackDelay(30ms);
+        lagging.writeResetLine(0);
+        EXPECT_EQ(lagging.resetLine(), 1) << "not yet followed";
+        EXPECT_FALSE(lagging.model().heldInReset());
+        lagging.wait(30ms);
+        EXPECT_EQ(lagging.resetLine(), 0);
+        EXPECT_TRUE(lagging.model().heldInReset());
+    }
+    {
+        Camera stuck;
+        stuck.model().setResetReadBackDelay(std::nullopt);
+        stuck.writeResetLine(0);
+        stuck.wait(10000ms);
+        EXPECT_EQ(stuck.resetLine(), 1);
+        EXPECT_FALSE(stuck.model().heldInReset());
+    }
+    const struct
+    {
+        KV150ReadyBehaviour behaviour;
+        uint16_t afterRelease;
+        uint16_t afterAnswer;
+    } behaviours[] = {
+            {KV150ReadyBehaviour::Ready, 0xAAAA, readyAnswer},
+            {KV150ReadyBehaviour::Never, 0, 0},
+            {KV150ReadyBehaviour::WrongEcho, 0xAAAA, 0x5554},
+    };
+    for (const auto& fpga : behaviours) {
+        Camera camera;
+        camera.model().setReadyBehaviour(fpga.behaviour);
+        camera.writeResetLine(0);
+        camera.writeResetLine(1);
+        camera.wait(150ms);
+        EXPECT_EQ(camera.ready(), fpga.afterRelease);
+        camera.writeController(KV150CameraModel::readyRegister, readyAnswer);
+        EXPECT_EQ(camera.ready(), fpga.afterAnswer);
+    }
+    Camera queued;
+    queued.model().queueReadyReads({0x1234, 0x0001});
+    EXPECT_EQ(queued.ready(), 0x1234);
+    EXPECT_EQ(queued.ready(), 0x0001);
+    EXPECT_EQ(queued.ready(), 0xAAAA);
+    queued.writeController(KV150CameraModel::readyRegister, readyAnswer);
+    EXPECT_EQ(queued.model().readyWrites(), std::vector<uint16_t>{readyAnswer});
+}
+
 // A high-byte read completes the low-byte read before it: the high byte of the value a hook gave, and of
 // another register its own stored value.
 TEST(KV150CameraModelTest, TheHighByteOfAControllerReadBelongsToTheValueItsLowByteRead)

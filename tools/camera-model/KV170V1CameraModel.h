@@ -1,0 +1,50 @@
+// The first-generation KV170 camera (the KV170V1) behind its VC0258 bridge: its controller, temperature
+// sensors and accelerometer on the bridge's I2C bus, and its calibration in the bridge's memories.
+#pragma once
+
+#include "camera-model/VC0258BridgeModel.h"
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace Kestravion::CameraModel {
+
+// What an emulated KV170V1 holds: plain constant data, so camera descriptions can keep it.
+struct KV170V1CameraDescription
+{
+    std::string_view serial{};
+    std::string_view productionId{};
+    // Close mode, then long range, at 25, 30, 50 and 60 frames a second.
+    std::array<int16_t, 8> phaseDelays{100, 100, 100, 100, 200, 200, 200, 200};
+    // Controller register 33; a controller that does not answer refuses every read of it.
+    uint16_t controllerFirmwareVersion = 0x0131;
+    bool controllerAnswers = true;
+    // Counts of 0.125 °C of the sensors at 0x48, 0x49, 0x4B and 0x4F.
+    std::array<uint16_t, 4> temperatureCounts{240, 248, 256, 264};
+    // Registers 0 to 5 of the accelerometer at 0x18: 1 g on z.
+    std::array<uint8_t, 6> acceleration{0x80, 0x00, 0x80, 0x00, 0xB3, 0x30};
+};
+
+// On top of VC0258BridgeModel: the temperature sensors answer register 0 with their count shifted left by 5,
+// the accelerometer its six bytes; the firmware memory holds the serial number at 0x3FC1 and the production
+// id's text at 0x1000, the configuration memory the phase table at 0, the production id's header at 0x1000
+// and a calibrated image-registration record (VGA colour, QVGA depth, a 25 mm baseline) at 0x2000, where the
+// KV170V1's descriptor puts them.
+//
+// Threads: as BridgeModel.
+class KV170V1CameraModel : public VC0258BridgeModel
+{
+public:
+    static constexpr std::array<uint8_t, 4> temperatureSensors{0x48, 0x49, 0x4B, 0x4F};
+    static constexpr uint8_t accelerometerAddress = 0x18;
+    static constexpr uint8_t controllerFirmwareVersionRegister = 33;
+
+    explicit KV170V1CameraModel(const KV170V1CameraDescription& description);
+    ~KV170V1CameraModel() override;
+
+    // The 160-byte image-registration record the camera holds.
+    static std::vector<uint8_t> registrationRecord();
+};
+
+} // namespace Kestravion::CameraModel
