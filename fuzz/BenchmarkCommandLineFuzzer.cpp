@@ -1,6 +1,7 @@
 // Fuzz target: the benchmark's command-line parser over arbitrary argument vectors (bytes split at zero
 // bytes, the first part the program path), with the help text and the summary of what it parsed.
 #include "CommandLine.h"
+#include "FuzzBytes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,13 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    std::vector<std::string> parts(1);
-    for (std::size_t index = 0; index < size; ++index) {
-        if (data[index] == 0)
-            parts.emplace_back();
-        else
-            parts.back().push_back(static_cast<char>(data[index]));
-    }
+    std::vector<std::string> parts = Kestravion::Fuzz::textsOf(data, size);
     std::vector<const char*> argv;
     for (const std::string& part : parts)
         argv.push_back(part.c_str());
