@@ -1,6 +1,7 @@
 // Fuzz target: the server program's environment and command line as it reads them, from arbitrary bytes
 // split at zero bytes: the first three parts are the texts of the three environment variables (an empty
 // part leaves its variable unset), the rest the arguments.
+#include "FuzzBytes.h"
 #include "server/ServerSettings.h"
 
 #include <algorithm>
@@ -26,13 +27,7 @@ void checkNumber(const std::string& text, const std::optional<int>& number)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    std::vector<std::string> parts(1);
-    for (std::size_t index = 0; index < size; ++index) {
-        if (data[index] == 0)
-            parts.emplace_back();
-        else
-            parts.back().push_back(static_cast<char>(data[index]));
-    }
+    std::vector<std::string> parts = Kestravion::Fuzz::textsOf(data, size);
     parts.resize(std::max<std::size_t>(parts.size(), 3));
     const char* const variables[] = {ServerEnvironment::maxTimeVariable, ServerEnvironment::portVariable,
                                      ServerEnvironment::firstClientVariable};

@@ -21,6 +21,8 @@ packages=(
     libusb-1.0-0-dev usbutils
     # The ALSA audio back end, and the emulated sound card checked with alsa-utils
     libasound2-dev alsa-utils
+    # The benchmark program tried as a user would: in a terminal, its YAML read back by another reader
+    tmux python3-yaml
 )
 
 missing=()

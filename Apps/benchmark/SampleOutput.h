@@ -1,0 +1,80 @@
+// What the sample handlers print and write per sample: console lines, character images, CSV rows and raw
+// records, from maps already fetched out of the sample.
+#pragma once
+
+#include "BenchmarkSettings.h"
+#include "NodeStats.h"
+
+#include <Kestravion/Values.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+namespace Benchmark {
+
+// A map of a sample: its first element and element count; null and 0 when absent.
+template <typename T>
+struct MapView
+{
+    const T* data = nullptr;
+    int size = 0;
+
+    // Whether the map holds element index (so that reading it stays inside the map).
+    bool holds(std::size_t index) const { return data && size > 0 && index < static_cast<std::size_t>(size); }
+};
+
+// The depth maps a sample brought, each absent unless its computation flag is set.
+struct DepthMaps
+{
+    MapView<std::int16_t> confidence;
+    MapView<std::int16_t> phase;
+    MapView<std::int16_t> depth;
+    MapView<float> depthFloatingPoint;
+    MapView<Kestravion::Vertex> vertices;
+    MapView<Kestravion::FPVertex> verticesFloatingPoint;
+    MapView<Kestravion::UV> uv;
+};
+
+// The times of one sample and of its handling, in microseconds of the monotonic clock.
+struct SampleTimes
+{
+    std::int64_t capture = 0;
+    std::int64_t arrival = 0;
+    std::int64_t event = 0;
+};
+
+// The depth console line (Part of the handler output): the counts, the centre values, the character image
+// and the vertex lines of the record's resolution. A value whose pixel lies outside its map, or an image
+// whose map is smaller than the resolution, is left out.
+void printDepthLine(std::FILE* out, const BenchmarkSettings& settings, const NodeStats& stats,
+                    const DepthMaps& maps, std::int32_t dropped,
+                    const Kestravion::DepthNodeValues::Acceleration& acceleration);
+
+// The colour map as a character image: the luma bytes of a YUY2 map, or the weighted grey of a 3-byte map.
+// Prints nothing when the map holds fewer than width x height pixels of its layout.
+void printColorAscii(std::FILE* out, const MapView<std::uint8_t>& colorMap,
+                     Kestravion::CompressionType compression, int width, int height);
+
+// Appends the enabled maps, width x height elements each in the fixed order; a map that is absent or
+// smaller is completed with zeros, so every record of a run has the same size. False when a write failed.
+bool writeDepthRawRecord(std::FILE* out, const BenchmarkSettings& settings, const DepthMaps& maps, int width,
+                         int height);
+
+// The time columns: (time - origin) in seconds, single precision.
+float secondsSince(std::int64_t time, std::int64_t origin);
+
+// The CSV header lines of the three files.
+extern const char* const depthCsvHeader;
+extern const char* const colorCsvHeader;
+extern const char* const audioCsvHeader;
+
+// A row of the depth or audio file ("%d,%f,%f,%f,%d,%d"); false when the write failed.
+bool writeStatisticsRow(std::FILE* out, std::int32_t frame, const SampleTimes& times, std::int64_t origin,
+                        std::int32_t dropped, std::int32_t totalDropped);
+// A row of the colour file, with the compressed size and the compression ratio.
+bool writeColorStatisticsRow(std::FILE* out, std::int32_t frame, const SampleTimes& times,
+                             std::int64_t origin, std::int32_t dropped, std::int32_t totalDropped,
+                             std::int32_t compressedSize, float compressionRatio);
+
+} // namespace Benchmark

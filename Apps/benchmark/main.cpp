@@ -1,0 +1,148 @@
+// The benchmark program: options, help or summary, the output files, the validation test or one measuring
+// run of every connected camera's depth, colour and audio nodes.
+#include "BenchmarkDeviceManager.h"
+#include "CommandLine.h"
+#include "InteractiveRunnable.h"
+
+#include <Kestravion/Context.h>
+#include <Kestravion/Exception.h>
+
+#include "foundation/ProcessUtils.h"
+#include "foundation/Thread.h"
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+namespace {
+
+using namespace Benchmark;
+using Kestravion::Context;
+
+// Creates the files the command line names; false (after "Error creating '<path>' !") at the first that
+// cannot be created.
+bool openOutputs(const CommandLine& commandLine, BenchmarkDeviceManager& manager)
+{
+    const std::pair<const std::optional<std::string>*, std::pair<OutputFile*, const char*>> files[] = {
+            {&commandLine.depthCsvPath, {&manager.depthCsv, "w"}},
+            {&commandLine.depthRawPath, {&manager.depthRaw, "wb"}},
+            {&commandLine.colorCsvPath, {&manager.colorCsv, "w"}},
+            {&commandLine.colorRawPath, {&manager.colorRaw, "wb"}},
+            {&commandLine.audioCsvPath, {&manager.audioCsv, "w"}},
+    };
+    for (const auto& [path, target] : files) {
+        if (*path && !target.first->open(**path, target.second)) {
+            std::printf("Error creating '%s' !", (*path)->c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+// For scripts that check an installation: 0 once a context could be made (after a key), else 1.
+int validationTest(bool standalone)
+{
+    Context context;
+    bool created = false;
+    try {
+        context = standalone ? Context::createStandalone() : Context::create();
+        created = true;
+    } catch (const Kestravion::Exception&) {
+        // Not reported: the status says it.
+    }
+    std::string servers;
+    if (Kestravion::Utils::findSimilarProcess("KestravionServer", servers))
+        std::printf("%s\n", servers.c_str());
+    else
+        std::printf("No server found");
+    std::fflush(stdout);
+    if (!created)
+        return 1;
+    std::getchar();
+    return 0;
+}
+
+// Closes the depth raw file, the CSV files and the colour raw file; a write that failed on the way is
+// reported, status 1.
+int closeOutputs(BenchmarkDeviceManager& manager)
+{
+    int status = 0;
+    for (OutputFile* file :
+         {&manager.depthRaw, &manager.depthCsv, &manager.colorCsv, &manager.audioCsv, &manager.colorRaw}) {
+        const std::string path = file->path();
+        if (!file->close()) {
+            std::printf("Error writing to '%s'\n", path.c_str());
+            status = 1;
+        }
+    }
+    return status;
+}
+
+int measuringRun(BenchmarkDeviceManager& manager, const std::optional<std::string>& audioRecordPath)
+{
+    const BenchmarkSettings& settings = manager.settings();
+    const bool recording = settings.audioEnabled && audioRecordPath;
+    if (recording) {
+        manager.waveWriter.setSamplingRate(settings.audioSampleRate);
+        manager.waveWriter.setNumChannels(settings.audioChannels);
+        if (const int code = manager.waveWriter.open(audioRecordPath->c_str()); code != 0) {
+            std::printf("Error creating wave file (%s)\n", Kestravion::Utils::WaveWriter::errorString(code));
+            return 1;
+        }
+    }
+    manager.start();
+    InteractiveRunnable keyboard(manager.getContext());
+    int status = 0;
+    {
+        Kestravion::Utils::Threading::Thread thread(&keyboard, nullptr, nullptr);
+        thread.start(true);
+        if (manager.writeCsvHeaders())
+            manager.run();
+        else
+            manager.stop();
+        keyboard.stop();
+        status = manager.exitStatus();
+        if (const int closing = closeOutputs(manager); status == 0)
+            status = closing;
+        if (recording && manager.waveWriter.isOpen()) {
+            if (const int code = manager.waveWriter.close(); code != 0)
+                std::printf("Warning : error closing wave file (%s)\n",
+                            Kestravion::Utils::WaveWriter::errorString(code));
+        }
+    }
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    CommandLine commandLine = parseCommandLine(argc, argv);
+    std::fputs(commandLine.messages.c_str(), stdout);
+    if (commandLine.usage) {
+        std::fputs(helpText(argv[0]).c_str(), stdout);
+        return 0;
+    }
+    int status = 0;
+    {
+        BenchmarkDeviceManager manager(commandLine.settings);
+        if (!openOutputs(commandLine, manager))
+            return 1;
+        if (commandLine.validation)
+            return validationTest(manager.settings().standalone);
+        OpenOutputs outputs;
+        outputs.depthCsv = manager.depthCsv.isOpen();
+        outputs.depthRaw = manager.depthRaw.isOpen();
+        outputs.colorCsv = manager.colorCsv.isOpen();
+        outputs.audioCsv = manager.audioCsv.isOpen();
+        outputs.audioRecording = commandLine.audioRecordPath.has_value();
+        std::fputs(summaryText(manager.settings(), outputs).c_str(), stdout);
+        try {
+            status = measuringRun(manager, commandLine.audioRecordPath);
+        } catch (const RunAbort& abort) {
+            status = abort.status;
+        }
+    }
+    std::fflush(stdout);
+    return status;
+}

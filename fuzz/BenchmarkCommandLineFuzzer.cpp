@@ -1,0 +1,35 @@
+// Fuzz target: the benchmark's command-line parser over arbitrary argument vectors (bytes split at zero
+// bytes, the first part the program path), with the help text and the summary of what it parsed.
+#include "CommandLine.h"
+#include "FuzzBytes.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    std::vector<std::string> parts = Kestravion::Fuzz::textsOf(data, size);
+    std::vector<const char*> argv;
+    for (const std::string& part : parts)
+        argv.push_back(part.c_str());
+    Benchmark::CommandLine commandLine =
+            Benchmark::parseCommandLine(static_cast<int>(argv.size()), argv.data());
+    const Benchmark::BenchmarkSettings& s = commandLine.settings;
+    // Only the values the options accept get through.
+    if (s.compressionType < -1 || s.compressionType > 1)
+        std::abort();
+    if (s.powerLineFrequency != 0 && s.powerLineFrequency != 50 && s.powerLineFrequency != 60)
+        std::abort();
+    if (!s.depthConfigName.empty() && s.depthConfigName[0] == '-')
+        std::abort();
+    if (argv.size() == 1 && !commandLine.usage)
+        std::abort();
+    if (Benchmark::helpText(argv[0]).find("Usage: ") != 0)
+        std::abort();
+    if (!commandLine.usage)
+        Benchmark::summaryText(commandLine.settings, {});
+    return 0;
+}

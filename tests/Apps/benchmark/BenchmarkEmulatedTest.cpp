@@ -1,0 +1,257 @@
+// The installed benchmark program on the emulated default camera, as a new user runs it (tools/demo): in a
+// tmux pane until a key press, and to its sample limit with its files, which readers nobody here wrote
+// check (Python's csv and wave modules, soxi, sox). In client and standalone mode; a sandbox a case.
+#include <Kestravion/Enumerations.h>
+#include <Kestravion/Library.h>
+
+#include "server/support/ChildProcess.h"
+#include "support/InstalledProgram.h"
+#include "support/ScratchDirectory.h"
+#include "tools/emulation/support/EmulatedCamera.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <string>
+
+namespace {
+
+using namespace Kestravion::Test;
+
+const std::string benchmarkProgram = "/opt/quillomatic/KestravionSDK/bin/benchmark";
+
+// The frame format the run says its depth node streams ("    QQVGA - 30 fps - ..."), by the library's name.
+std::string streamedDepthFormat(const std::string& output)
+{
+    std::smatch name;
+    if (!std::regex_search(
+                output, name,
+                std::regex("Depth node streaming enabled - current configuration:\\n    (\\S+) - ")))
+        return "";
+    return name[1];
+}
+
+std::pair<int, int> resolutionOf(const std::string& formatName)
+{
+    for (int value = 1; value < 64; ++value) {
+        const auto format = static_cast<Kestravion::FrameFormat>(value);
+        if (Kestravion::FrameFormat_toString(format) == formatName) {
+            std::int32_t width = 0;
+            std::int32_t height = 0;
+            Kestravion::FrameFormat_toResolution(format, &width, &height);
+            return {width, height};
+        }
+    }
+    return {0, 0};
+}
+
+class BenchmarkEmulated : public testing::TestWithParam<bool>
+{
+protected:
+    std::string mode() const { return GetParam() ? " --standalone" : ""; }
+
+    // A tmux server of the case's own, its socket in the scratch folder (named relative to it: the full
+    // path would pass the length a socket address can hold).
+    std::string tmux(const std::string& arguments) const
+    {
+        return "cd " + scratch.path() + " && TERM=xterm tmux -S tmux.socket -f /dev/null " + arguments;
+    }
+
+    std::string pane() const { return runProgram(tmux("capture-pane -p -J -S -5000"), 10).text; }
+
+    ScratchDirectory scratch;
+};
+
+TEST_P(BenchmarkEmulated, RunsInATmuxPaneUntilAKeyIsPressed)
+{
+    if (!installed("tmux"))
+        GTEST_SKIP() << "tmux is not installed (tools/setup.sh installs it)";
+    const std::string status = scratch.file("status");
+    const std::string command = "cd " + scratch.path() + " && " + benchmarkProgram + mode() +
+                                " -q -A; echo \\$? > " + status + "; sleep 30";
+    const ProgramOutput started = runProgram(tmux("new-session -d -x 160 -y 50 \"" + command + "\""));
+    ASSERT_EQ(started.status, 0) << started.text;
+    ASSERT_TRUE(eventually([&] { return pane().find("Depth node frame rate:") != std::string::npos; }))
+            << pane();
+    ASSERT_TRUE(eventually([&] { return pane().find("Color node frame rate:") != std::string::npos; }))
+            << pane();
+    ASSERT_TRUE(eventually([&] { return pane().find("Audio node frame rate:") != std::string::npos; }))
+            << pane();
+    const std::string screen = pane();
+    EXPECT_NE(screen.find("--- Device added ----------------------------------\n Model:        KV150\n"),
+              std::string::npos)
+            << screen;
+    EXPECT_NE(screen.find(" Node type: Kestravion.DepthNode\n VID:       6d1a\n PID:       0a11\n Revision:  "
+                          "0709\n"),
+              std::string::npos);
+    EXPECT_NE(screen.find("\n Depth node streaming enabled - current configuration:\n"), std::string::npos);
+    EXPECT_NE(screen.find(" Node type: Kestravion.ColorNode\n VID:       6d1a\n"), std::string::npos);
+    EXPECT_NE(screen.find("\n Audio node streaming enabled - current configuration:\n"), std::string::npos);
+    EXPECT_EQ(screen.find("Color frame: data="), std::string::npos) << "quiet mode prints no frame lines";
+
+    ASSERT_EQ(runProgram(tmux("send-keys x")).status, 0);
+    ASSERT_TRUE(eventually([&] { return !fileText(status).empty(); })) << pane();
+    EXPECT_EQ(fileText(status), "0\n") << pane();
+    runProgram(tmux("kill-server"));
+}
+
+TEST_P(BenchmarkEmulated, EndsAtTheSampleLimitWithFilesOtherReadersAccept)
+{
+    const std::string colorCsv = scratch.file("color.csv");
+    const std::string audioCsv = scratch.file("audio.csv");
+    const std::string wav = scratch.file("audio.wav");
+    const ProgramOutput run = runProgram(
+            benchmarkProgram + mode() + " --color --audio --max-samples 90 --color-export " + colorCsv +
+                    " --audio-export " + audioCsv + " --audio-record " + wav + " </dev/null",
+            120);
+    ASSERT_EQ(run.status, 0) << run.text;
+    EXPECT_NE(run.text.find("# 90 Color frame: data="), std::string::npos) << run.text;
+    EXPECT_EQ(run.text.find("# 91 Color frame"), std::string::npos);
+
+    // Each audio sample's size as the run printed it: the WAV holds exactly their bytes.
+    long delivered = 0;
+    const std::regex size(R"(Audio frame: data=\S+, samples=\d+ size=(\d+))");
+    for (auto match = std::sregex_iterator(run.text.begin(), run.text.end(), size);
+         match != std::sregex_iterator(); ++match)
+        delivered += std::stol((*match)[1]);
+    ASSERT_GT(delivered, 0);
+
+    if (!installed("python3"))
+        GTEST_SKIP() << "python3 is not installed";
+    const std::string check = scratch.file("check.py");
+    std::ofstream(check)
+            << "import csv, sys, wave\n"
+               "def rows(path, header):\n"
+               "    with open(path, newline='') as f:\n"
+               "        table = list(csv.reader(f))\n"
+               "    assert table[0] == header, table[0]\n"
+               "    for number, row in enumerate(table[1:], 1):\n"
+               "        assert len(row) == len(header), row\n"
+               "        assert int(row[0]) == number, row\n"
+               "        capture, arrival, event = map(float, row[1:4])\n"
+               "        assert event >= 0 and capture <= arrival <= event + 0.001, row\n"
+               "    return len(table) - 1\n"
+               "common = ['Frame', 'Time of Capture', 'Time of Arrival', 'Time of Event', 'Dropped',\n"
+               "          'Total Dropped']\n"
+               "assert rows(sys.argv[1], common + ['Compressed size', 'Compression ratio']) == 90\n"
+               "audio = rows(sys.argv[2], common)\n"
+               "assert audio > 0\n"
+               "with wave.open(sys.argv[3]) as w:\n"
+               "    assert (w.getframerate(), w.getnchannels(), w.getsampwidth()) == (48000, 2, 2)\n"
+               "    assert w.getnframes() * 4 == int(sys.argv[4]), (w.getnframes(), sys.argv[4])\n"
+               // The card's 1 kHz tone, by the sign changes of the left channel.
+               "    frames = w.readframes(w.getnframes())\n"
+               "left = [int.from_bytes(frames[i:i + 2], 'little', signed=True) for i in range(0, "
+               "len(frames), 4)]\n"
+               "crossings = sum((a < 0) != (b < 0) for a, b in zip(left, left[1:]))\n"
+               "tone = crossings / 2 / (len(left) / 48000)\n"
+               "assert abs(tone - 1000) < 20, tone\n";
+    const ProgramOutput read = runProgram("python3 " + check + " " + colorCsv + " " + audioCsv + " " + wav +
+                                          " " + std::to_string(delivered));
+    EXPECT_EQ(read.status, 0) << read.text;
+
+    if (!installed("soxi") || !installed("sox"))
+        GTEST_SKIP() << "sox is not installed (tools/setup.sh installs it)";
+    EXPECT_EQ(runProgram("soxi -r " + wav).text, "48000\n");
+    EXPECT_EQ(runProgram("soxi -c " + wav).text, "2\n");
+    EXPECT_EQ(runProgram("soxi -b " + wav).text, "16\n");
+    // sox reads every sample that was delivered.
+    const std::string statistics = runProgram("sox " + wav + " -n stat").text;
+    std::smatch samples;
+    ASSERT_TRUE(std::regex_search(statistics, samples, std::regex(R"(Samples read:\s+(\d+))"))) << statistics;
+    EXPECT_EQ(std::stol(samples[1]) * 2, delivered) << statistics;
+}
+
+TEST_P(BenchmarkEmulated, RecordsTheDepthMapsAndTheCalibrationOfTheCamera)
+{
+    const std::string csv = scratch.file("depth.csv");
+    const std::string raw = scratch.file("depth.raw");
+    const std::string yaml = scratch.file("calibration.yaml");
+    const ProgramOutput run =
+            runProgram(benchmarkProgram + mode() + " --depth -d -D --max-samples 90 --depth-export " + csv +
+                               " --depth-record-raw " + raw + " --depth-export-rom " + yaml + " </dev/null",
+                       120);
+    ASSERT_EQ(run.status, 0) << run.text;
+    EXPECT_NE(run.text.find("\n \"" + yaml + "\" successfully written\n"), std::string::npos) << run.text;
+    const std::string format = streamedDepthFormat(run.text);
+    const auto [width, height] = resolutionOf(format);
+    ASSERT_GT(width * height, 0) << run.text;
+    // The centre value of the last frame as the console showed it.
+    std::smatch last;
+    ASSERT_TRUE(std::regex_search(run.text, last, std::regex(R"(# 90 \(dropped[^|]*\| depth=(-?\d+))")))
+            << run.text;
+
+    if (!installed("python3") || std::system("python3 -c 'import yaml' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "python3 with PyYAML is not installed (tools/setup.sh installs it)";
+    const std::string check = scratch.file("check.py");
+    std::ofstream(check)
+            << "import csv, os, statistics, struct, sys, yaml\n"
+               "csv_path, raw_path, yaml_path, format_name = sys.argv[1:5]\n"
+               "width, height, centre = map(int, sys.argv[5:8])\n"
+               "with open(csv_path, newline='') as f:\n"
+               "    table = list(csv.reader(f))\n"
+               "assert table[0] == ['Frame', 'Time of Capture', 'Time of Arrival', 'Time of Event', "
+               "'Dropped',\n"
+               "                    'Total Dropped'], table[0]\n"
+               "assert [int(row[0]) for row in table[1:]] == list(range(1, 91)), table\n"
+               // Every frame: the 16-bit depth plane, then the floating-point one.
+               "pixels = width * height\n"
+               "frame = pixels * (2 + 4)\n"
+               "assert os.path.getsize(raw_path) == 90 * frame, os.path.getsize(raw_path)\n"
+               "with open(raw_path, 'rb') as f:\n"
+               "    f.seek(89 * frame)\n"
+               "    data = f.read(frame)\n"
+               "depth = struct.unpack('<%dh' % pixels, data[:2 * pixels])\n"
+               "metres = struct.unpack('<%df' % pixels, data[2 * pixels:])\n"
+               "assert depth[width * (height // 2) + width // 2] == centre, (depth[width * (height // 2)], "
+               "centre)\n"
+               "valid = [(d, m) for d, m in zip(depth, metres) if 0 < d < 32001 and m > 0]\n"
+               "assert len(valid) > pixels * 0.9, len(valid)\n"
+               "assert all(abs(d - m * 1000) <= 1 for d, m in valid)\n"
+               "assert 1000 <= statistics.median(d for d, m in valid) <= 2000\n"
+               "document = yaml.safe_load(open(yaml_path))\n"
+               "entry = document[0]\n"
+               "assert entry['Type'] == 'KV150', entry\n"
+               "calibration = entry['System Calibration'][0]\n"
+               "depth_entry = calibration['Depth Intrinsics'][0]\n"
+               "colour_entry = calibration['Color Intrinsics'][0]\n"
+               "assert depth_entry['FrameFormat'] == format_name, depth_entry\n"
+               "assert colour_entry['FrameFormat'] == 'VGA', colour_entry\n"
+               "for entry in (depth_entry, colour_entry):\n"
+               "    values = entry['Intrinsics']\n"
+               "    assert len(values) == 11 and all(isinstance(v, (int, float)) for v in values), values\n"
+               "assert depth_entry['Intrinsics'][:2] == [width, height]\n"
+               "assert len(calibration['Extrinsics']) == 12\n";
+    const ProgramOutput read =
+            runProgram("python3 " + check + " " + csv + " " + raw + " " + yaml + " " + format + " " +
+                       std::to_string(width) + " " + std::to_string(height) + " " + last[1].str());
+    EXPECT_EQ(read.status, 0) << read.text;
+}
+
+TEST_P(BenchmarkEmulated, AFailedWaveAppendClosesTheRecordingWithItsSizes)
+{
+    // A file size limit (its signal ignored) makes an append fail once the recording reaches it, while the
+    // header at the start can still be rewritten.
+    const std::string wav = scratch.file("audio.wav");
+    const ProgramOutput run = runProgram("trap \"\" XFSZ; ulimit -f 64; " + benchmarkProgram + mode() +
+                                                 " -q --audio --audio-record " + wav + " </dev/null",
+                                         60);
+    EXPECT_EQ(run.status, 1) << run.text;
+    EXPECT_NE(run.text.find("Error writing to wave file!\n"), std::string::npos) << run.text;
+    if (!installed("python3"))
+        GTEST_SKIP() << "python3 is not installed";
+    const ProgramOutput read =
+            runProgram("python3 -c \"import os, sys, wave\n"
+                       "w = wave.open(sys.argv[1])\n"
+                       "assert w.getnframes() > 0\n"
+                       "assert 44 + w.getnframes() * 4 == os.path.getsize(sys.argv[1])\" " +
+                       wav);
+    EXPECT_EQ(read.status, 0) << read.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(, BenchmarkEmulated, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
+    return info.param ? "Standalone" : "Client";
+});
+
+} // namespace

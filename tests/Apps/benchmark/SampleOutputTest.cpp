@@ -1,0 +1,291 @@
+// What the benchmark prints and writes per sample, on small maps: the rate arithmetic, the CSV rows, the
+// raw records (whatever size the maps have) and the console line's reads inside its maps.
+#include "SampleOutput.h"
+#include "NodeStats.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Benchmark;
+using namespace Kestravion;
+
+// A memory stream whose text a test reads after the writes.
+class MemoryStream
+{
+public:
+    MemoryStream()
+        : m_file(open_memstream(&m_buffer, &m_size))
+    {}
+    ~MemoryStream()
+    {
+        if (m_file)
+            std::fclose(m_file);
+        std::free(m_buffer);
+    }
+    MemoryStream(const MemoryStream&) = delete;
+    MemoryStream& operator=(const MemoryStream&) = delete;
+
+    std::FILE* get() const { return m_file; }
+    std::string text()
+    {
+        std::fflush(m_file);
+        return std::string(m_buffer, m_size);
+    }
+
+private:
+    char* m_buffer = nullptr;
+    std::size_t m_size = 0;
+    std::FILE* m_file;
+};
+
+template <typename T>
+MapView<T> viewOf(const std::vector<T>& map)
+{
+    return {map.data(), static_cast<int>(map.size())};
+}
+
+TEST(FrameRate, IsMeasuredOverMoreThanASecondWithTruncation)
+{
+    std::int64_t first = -1;
+    NodeStats stats;
+    stats.count(5'000'000, first);
+    EXPECT_EQ(first, 5'000'000);
+    EXPECT_EQ(stats.periodStart, 5'000'000);
+    // 59 more samples within exactly one second: no line yet.
+    for (int k = 1; k < 60; ++k)
+        stats.count(5'000'000 + k * 16'949, first);
+    EXPECT_FALSE(stats.measureRate(6'000'000, first));
+    stats.count(6'000'001, first);
+    const std::optional<FrameRate> rate = stats.measureRate(6'000'001, first);
+    ASSERT_TRUE(rate);
+    EXPECT_EQ(rate->rate, 60);    // 61 frames × 10^6 / 1000001
+    EXPECT_EQ(rate->average, 60); // the same since the first sample
+    EXPECT_EQ(stats.periodFrames, 0);
+    EXPECT_EQ(stats.periodStart, 6'000'001);
+    EXPECT_EQ(stats.frameCount, 61);
+
+    // A second node that starts later keeps the run's origin: its average counts from the first sample
+    // of any node.
+    NodeStats later;
+    later.count(6'500'000, first);
+    EXPECT_EQ(first, 5'000'000);
+    for (int k = 1; k < 30; ++k)
+        later.count(6'500'000 + k * 33'333, first);
+    const std::optional<FrameRate> laterRate = later.measureRate(7'600'000, first);
+    ASSERT_TRUE(laterRate);
+    EXPECT_EQ(laterRate->rate, 27);    // 30 × 10^6 / 1100000
+    EXPECT_EQ(laterRate->average, 11); // 30 × 10^6 / 2600000
+}
+
+TEST(StatisticsRows, GiveSecondsSinceTheRunsFirstEvent)
+{
+    MemoryStream out;
+    ASSERT_TRUE(writeStatisticsRow(out.get(), 3, {1'250'000, 1'500'000, 2'000'000}, 1'000'000, 1, 4));
+    ASSERT_TRUE(writeColorStatisticsRow(out.get(), 7, {900'000, 1'000'000, 1'000'001}, 1'000'000, 0, 0, 1000,
+                                        2.5F));
+    EXPECT_EQ(out.text(), "3,0.250000,0.500000,1.000000,1,4\n"
+                          "7,-0.100000,0.000000,0.000001,0,0,1000,2.500000\n");
+    EXPECT_EQ(std::string(depthCsvHeader),
+              "Frame,Time of Capture,Time of Arrival,Time of Event,Dropped,Total Dropped\n");
+    EXPECT_EQ(std::string(colorCsvHeader),
+              "Frame,Time of Capture,Time of Arrival,Time of Event,Dropped,Total "
+              "Dropped,Compressed size,Compression ratio\n");
+}
+
+TEST(StatisticsRows, ReportAFailedWrite)
+{
+    std::FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    std::setvbuf(full, nullptr, _IONBF, 0);
+    EXPECT_FALSE(writeStatisticsRow(full, 1, {}, 0, 0, 0));
+    std::fclose(full);
+}
+
+// A fixture of a 4x2 resolution whose record must always be the enabled maps' full size.
+class RawRecord : public testing::Test
+{
+protected:
+    static constexpr int width = 4;
+    static constexpr int height = 2;
+
+    std::string record(const DepthMaps& maps)
+    {
+        MemoryStream out;
+        EXPECT_TRUE(writeDepthRawRecord(out.get(), settings, maps, width, height));
+        return out.text();
+    }
+
+    BenchmarkSettings settings;
+};
+
+TEST_F(RawRecord, HoldsTheEnabledMapsInTheirOrder)
+{
+    settings.computeConfidence = true;
+    settings.computeDepthFP = true;
+    settings.computeUv = true;
+    const std::vector<std::int16_t> confidence{1, 2, 3, 4, 5, 6, 7, 8};
+    const std::vector<std::int16_t> phase(8, 9);
+    const std::vector<float> depth(8, 1.5F);
+    const std::vector<UV> uv(8, UV(0.25F, 0.75F));
+    DepthMaps maps;
+    maps.confidence = viewOf(confidence);
+    maps.phase = viewOf(phase); // not enabled: not written
+    maps.depthFloatingPoint = viewOf(depth);
+    maps.uv = viewOf(uv);
+    const std::string bytes = record(maps);
+    ASSERT_EQ(bytes.size(), 8u * (2 + 4 + 8));
+    EXPECT_EQ(std::memcmp(bytes.data(), confidence.data(), 16), 0);
+    EXPECT_EQ(std::memcmp(bytes.data() + 16, depth.data(), 32), 0);
+    EXPECT_EQ(std::memcmp(bytes.data() + 48, uv.data(), 64), 0);
+}
+
+TEST_F(RawRecord, CompletesShortAndAbsentMapsWithZeros)
+{
+    settings.computeDepth = true;
+    settings.computeVertices = true;
+    settings.computeVerticesFP = true;
+    const std::vector<std::int16_t> shortDepth{7, 7, 7};
+    const std::vector<Vertex> longVertices(20, Vertex(1, 2, 3));
+    DepthMaps maps;
+    maps.depth = viewOf(shortDepth);
+    maps.vertices = viewOf(longVertices);
+    const std::string bytes = record(maps);
+    ASSERT_EQ(bytes.size(), 8u * (2 + 6 + 12));
+    EXPECT_EQ(std::memcmp(bytes.data(), shortDepth.data(), 6), 0);
+    EXPECT_EQ(bytes.substr(6, 10), std::string(10, '\0'));
+    EXPECT_EQ(std::memcmp(bytes.data() + 16, longVertices.data(), 48), 0);
+    EXPECT_EQ(bytes.substr(64), std::string(96, '\0'));
+}
+
+TEST_F(RawRecord, IsEmptyWithNoMapEnabled)
+{
+    const std::vector<std::int16_t> depth(8, 1);
+    DepthMaps maps;
+    maps.depth = viewOf(depth);
+    EXPECT_EQ(record(maps), "");
+}
+
+// The console line of a 4x4 record: centre pixel 4 × 2 + 2 = 10, corners 0, 3, 15 and 12.
+class DepthLine : public testing::Test
+{
+protected:
+    DepthLine()
+    {
+        stats.width = 4;
+        stats.height = 4;
+        stats.frameCount = 12;
+        stats.totalDropped = 3;
+        stats.range = 2.0F;
+    }
+
+    std::string line(const DepthMaps& maps, DepthNodeValues::Acceleration acceleration = {})
+    {
+        MemoryStream out;
+        printDepthLine(out.get(), settings, stats, maps, 1, acceleration);
+        return out.text();
+    }
+
+    BenchmarkSettings settings;
+    NodeStats stats;
+};
+
+TEST_F(DepthLine, ShowsTheCentreValues)
+{
+    settings.computeDepth = true;
+    settings.showAccelerometer = true;
+    std::vector<std::int16_t> confidence(16, 0);
+    std::vector<std::int16_t> phase(16, 0);
+    std::vector<std::int16_t> depth(16, 0);
+    std::vector<float> depthFP(16, 0);
+    confidence[10] = 321;
+    phase[10] = 16384;
+    depth[10] = 1000;
+    depthFP[10] = 1.25F;
+    DepthMaps maps;
+    maps.confidence = viewOf(confidence);
+    maps.phase = viewOf(phase);
+    maps.depth = viewOf(depth);
+    maps.depthFloatingPoint = viewOf(depthFP);
+    EXPECT_EQ(line(maps, DepthNodeValues::Acceleration(0.5F, -1.0F, 9.75F)),
+              "# 12 (dropped last=1 total=3) | conf=321 | phase=1.00m [16384] | depth=1000 | depthFP=1.250000"
+              " | accel=(0.500000,-1.000000,9.750000)\n");
+}
+
+TEST_F(DepthLine, ShowsTheFiveVertices)
+{
+    std::vector<Vertex> vertices(16, Vertex(0, 0, 0));
+    vertices[10] = Vertex(3, 4, 12);
+    vertices[15] = Vertex(-16384, 0, 16384);
+    DepthMaps maps;
+    maps.vertices = viewOf(vertices);
+    EXPECT_EQ(line(maps),
+              "# 12 (dropped last=1 total=3)"
+              "\n (Xc,Yc,Zc)=( 0.00 [     3],  0.00 [     4],  0.00 [    12])m ->  0.00m [    13]"
+              "\n (X0,Y0,Z0)=( 0.00 [     0],  0.00 [     0],  0.00 [     0])m ->  0.00m [     0]"
+              "\n (X1,Y1,Z1)=( 0.00 [     0],  0.00 [     0],  0.00 [     0])m ->  0.00m [     0]"
+              "\n (X2,Y2,Z2)=(-1.00 [-16384],  0.00 [     0],  1.00 [ 16384])m ->  1.41m [ 23170]"
+              "\n (X3,Y3,Z3)=( 0.00 [     0],  0.00 [     0],  0.00 [     0])m ->  0.00m [     0]\n"
+              "\n");
+}
+
+TEST_F(DepthLine, NeverReadsPastAShortMap)
+{
+    settings.computeDepth = true;
+    settings.depthAscii = true;
+    // Maps of 10 pixels where 16 are configured: the centre (10) and the last corners lie outside.
+    const std::vector<std::int16_t> depth(10, 500);
+    const std::vector<FPVertex> vertices(10, FPVertex(1, 2, 2));
+    DepthMaps maps;
+    maps.depth = viewOf(depth);
+    maps.verticesFloatingPoint = viewOf(vertices);
+    EXPECT_EQ(line(maps), "# 12 (dropped last=1 total=3)"
+                          "\n (X0,Y0,Z0)=( 1.00,  2.00,  2.00)m ->  3.00m"
+                          "\n (X1,Y1,Z1)=( 1.00,  2.00,  2.00)m ->  3.00m\n");
+}
+
+TEST_F(DepthLine, DrawsTheDepthImageFromTheFloatingPointMapFirst)
+{
+    stats.width = 8;
+    stats.height = 16;
+    settings.computeDepth = true;
+    settings.depthAscii = true;
+    // Near (0) is bright: the fixed-point map alone gives an all-white cell.
+    const std::vector<std::int16_t> near(128, 0);
+    DepthMaps maps;
+    maps.depth = viewOf(near);
+    EXPECT_NE(line(maps).find("\n\n@\n"), std::string::npos);
+    // The floating-point map at the range: all dark, so a blank cell, whatever the fixed-point one says.
+    const std::vector<float> far(128, 2.0F);
+    maps.depthFloatingPoint = viewOf(far);
+    EXPECT_NE(line(maps).find("\n\n \n"), std::string::npos);
+}
+
+TEST(ColorAscii, NeedsTheWholeImageOfItsLayout)
+{
+    struct Case
+    {
+        CompressionType compression;
+        std::size_t bytes;
+        std::string expected;
+    };
+    for (const Case& c :
+         {Case{COMPRESSION_TYPE_YUY2, 8 * 16 * 2, "@\n"}, Case{COMPRESSION_TYPE_YUY2, 8 * 16 * 2 - 1, ""},
+          Case{COMPRESSION_TYPE_MJPEG, 8 * 16 * 3, "@\n"}, Case{COMPRESSION_TYPE_MJPEG, 8 * 16 * 2, ""}}) {
+        const std::vector<std::uint8_t> map(c.bytes, 255);
+        MemoryStream out;
+        printColorAscii(out.get(), {map.data(), static_cast<int>(map.size())}, c.compression, 8, 16);
+        EXPECT_EQ(out.text(), c.expected) << c.bytes;
+    }
+    MemoryStream none;
+    printColorAscii(none.get(), {}, COMPRESSION_TYPE_YUY2, 8, 16);
+    EXPECT_EQ(none.text(), "");
+}
+
+} // namespace
