@@ -13,6 +13,9 @@ struct Attachment
     // Guarded by mutex.
     std::shared_ptr<CameraModel::BridgeModel> model;
     ModelTransport transport;
+    std::shared_ptr<CameraModel::FX2CameraBoardModel> board;
+    // Held while a back end transfers to the board.
+    std::mutex boardMutex;
 };
 
 Attachment& attachment()
@@ -48,6 +51,30 @@ ModelTransport ModelBackend::transport()
     Attachment& current = attachment();
     const std::lock_guard lock(current.mutex);
     return current.transport;
+}
+
+void ModelBackend::attachBoard(std::shared_ptr<CameraModel::FX2CameraBoardModel> board)
+{
+    Attachment& current = attachment();
+    const std::lock_guard lock(current.mutex);
+    current.board = std::move(board);
+}
+
+void ModelBackend::detachBoard()
+{
+    attachBoard(nullptr);
+}
+
+std::shared_ptr<CameraModel::FX2CameraBoardModel> ModelBackend::board()
+{
+    Attachment& current = attachment();
+    const std::lock_guard lock(current.mutex);
+    return current.board;
+}
+
+std::mutex& ModelBackend::boardMutex()
+{
+    return attachment().boardMutex;
 }
 
 } // namespace Kestravion::Test
