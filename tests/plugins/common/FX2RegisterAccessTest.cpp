@@ -2,7 +2,9 @@
 // real device proxy: request codes and lengths by firmware version, the status-byte retries, pins, the upload
 // handshake, the acknowledge poll's reasons and the image file.
 #include "plugins/common/FX2RegisterAccess.h"
+#include "camera-model/FpgaImages.h"
 #include "device-io/DeviceProxyTestSupport.h"
+#include "foundation/FileUtils.h"
 #include "plugins/common/FX2FirmwareUpload.h"
 #include "support/ScratchDirectory.h"
 
@@ -380,6 +382,17 @@ TEST_F(FX2Test, AnImageFileIsReadWholeAndAMissingOneNamesItsPath)
             },
             "Failed to open firmware file '" + directory.path() + "/missing.rbf'");
     EXPECT_TRUE(BackendRecord::calls().empty());
+}
+
+TEST_F(FX2Test, TheGeneratedImagesLieInTheInstallationsFirmwareDirectory)
+{
+    const std::string directory = Plugin::firmwareDirectory().value();
+    for (const CameraModel::FpgaImage& generated : CameraModel::fpgaImages) {
+        SCOPED_TRACE(generated.name);
+        std::vector<uint8_t> bytes;
+        ASSERT_EQ(Utils::readBinaryFile(directory + std::string(generated.name), bytes), 0);
+        EXPECT_EQ(bytes, CameraModel::fpgaImageBytes(generated));
+    }
 }
 
 TEST(FX2FirmwareDirectory, IsFirmwareUnderTheInstallationRoot)
