@@ -2,6 +2,7 @@
 #include "plugins/nodes/kv290-depth/KV290Controller.h"
 #include "foundation/ThreadBase.h"
 #include "plugin-framework/PluginException.h"
+#include "plugins/common/FX2CommandSteps.h"
 #include "plugins/common/FX2RegisterAccess.h"
 
 namespace Kestravion::Plugin {
@@ -44,8 +45,7 @@ uint16_t KV290Controller::readRegister(unsigned int address)
 
 void KV290Controller::writeRegister(unsigned int address, uint16_t value)
 {
-    const uint8_t bytes[2] = {static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value & 0xFF)};
-    m_fx2.writeRegister(controllerTarget, static_cast<uint16_t>(address), bytes, 2);
+    writeControllerRegister(m_fx2, address, value);
 }
 
 void KV290Controller::setStrobe(const IO::RegisterMap& map, int strobe)

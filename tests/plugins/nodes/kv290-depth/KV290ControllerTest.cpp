@@ -21,17 +21,6 @@ using Field = IO::QVGAD_register_map::Commands;
 // REG_TM_SENS_RST_QUAD2: register 154, bits 4-7.
 constexpr Field nibbleField = static_cast<Field>(287);
 
-template <typename Failure, typename Call>
-std::string failureOf(Call call)
-{
-    try {
-        call();
-    } catch (const Failure& failure) {
-        return failure.message();
-    }
-    return "no failure";
-}
-
 class KV290ControllerTest : public KV290BoardTest
 {
 protected:
