@@ -96,7 +96,11 @@ std::unique_ptr<ROM::Object> createFX2DefaultROMObject(const Core::DescriptorSto
                 intrinsicsOf(store.getDefaultDepthIntrinsicsArray(), ROM::IntrinsicsData::DEPTH));
         calibration->setDepthIntrinsicsSource(ROM::OBJECT_SOURCE_IMPLEMENTATION);
         if (systemCalibration == DefaultSystemCalibration::Complete) {
-            calibration->setExtrinsics(ROM::ExtrinsicsData(store.getDefaultExtrinsics()));
+            // A descriptor without extrinsics leaves the identity of a new calibration.
+            try {
+                calibration->setExtrinsics(ROM::ExtrinsicsData(store.getDefaultExtrinsics()));
+            } catch (const NotSupportedPluginException&) {
+            }
             calibration->setExtrinsicsSource(ROM::OBJECT_SOURCE_IMPLEMENTATION);
         }
         return calibration;

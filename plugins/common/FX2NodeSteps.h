@@ -45,8 +45,8 @@ enum class DefaultSystemCalibration
 };
 
 // The ROM object factory's object for a section the ROM lacks: an empty system info (1), the system
-// calibration from the descriptor (2), the descriptor's calibration of the UID (3), an empty diagnostic
-// (4); none for any other type.
+// calibration from the descriptor (2; the identity extrinsics when it has none), the descriptor's
+// calibration of the UID (3), an empty diagnostic (4); none for any other type.
 std::unique_ptr<ROM::Object> createFX2DefaultROMObject(const Core::DescriptorStore& store,
                                                        ROM::ContainerSectionType type, uint16_t uid,
                                                        DefaultSystemCalibration systemCalibration);

@@ -79,12 +79,12 @@ INSTANTIATE_TEST_SUITE_P(Firmware, FX2ROMAccess, testing::Values(9, 10),
                              return std::to_string(info.param);
                          });
 
-// A plug-in object of this program, whose library the commands it makes hold.
+// A plug-in object standing for the node: the commands it makes hold the model back end's library.
 class LocalPlugin : public Core::Plugin
 {
 public:
     LocalPlugin()
-        : Plugin(IMPL_TYPE_DEPTH_NODE, GUID{})
+        : Plugin(IMPL_TYPE_VIDEO_DEVICE, modelVideoBackendGUID)
     {}
 };
 
@@ -104,6 +104,7 @@ TEST(FX2NodeSteps, TheSystemStateCommandCarriesTheConfigurationsStreamParameters
     auto& depth = static_cast<DepthConfiguration&>(*streamed);
     Plugin::appendSystemState(*plugin, depth);
     ASSERT_EQ(depth.getCommands().size(), 1u);
+    EXPECT_EQ(depth.getCommands().back().owner(), plugin->getSharedLibrary());
     const auto* state = dynamic_cast<const IO::setSystemStateRequest*>(depth.getCommands().back().get());
     ASSERT_NE(state, nullptr);
     EXPECT_EQ(state->parameters.size(), 5u);
@@ -184,6 +185,17 @@ TEST(FX2NodeSteps, ROMDefaultsComeFromTheDescriptor)
             Plugin::createFX2DefaultROMObject(store, ROM::ContainerSectionType::SystemCalibration, 0,
                                               Plugin::DefaultSystemCalibration::Complete);
     EXPECT_EQ(dynamic_cast<const ROM::SystemCalibration&>(*complete).getColorIntrinsics().size(), 1u);
+    EXPECT_EQ(dynamic_cast<const ROM::SystemCalibration&>(*complete).getExtrinsics().getR11(), 1.0F)
+            << "the identity without the descriptor's extrinsics";
+
+    ExtrinsicParametersInternal extrinsics;
+    extrinsics.T1 = 25.0F;
+    descriptor.extrinsics = extrinsics;
+    store.setNodeDescriptor(&descriptor);
+    const auto described =
+            Plugin::createFX2DefaultROMObject(store, ROM::ContainerSectionType::SystemCalibration, 0,
+                                              Plugin::DefaultSystemCalibration::Complete);
+    EXPECT_EQ(dynamic_cast<const ROM::SystemCalibration&>(*described).getExtrinsics().getT1(), 25.0F);
 }
 
 } // namespace
