@@ -54,6 +54,8 @@ int FX2CameraBoardModel::vendorIn(uint8_t request, uint16_t value, uint16_t inde
     const bool withStatus = m_firmwareVersion >= firstStatusFirmware;
     switch (request) {
     case 0xE0: {
+        if (m_refuseVersion)
+            return -1;
         const uint8_t version[2] = {static_cast<uint8_t>(m_firmwareVersion),
                                     static_cast<uint8_t>(m_firmwareVersion >> 8)};
         const uint16_t sent = std::min<uint16_t>(length, 2);

@@ -61,6 +61,8 @@ public:
     // Called after each pin write (0xA1 out) with the pin and its new level; one hook, a later one replaces
     // it.
     void onPinWrite(std::function<void(uint16_t pin, uint8_t level)> hook) { m_pinHook = std::move(hook); }
+    // The firmware version request stalls, as on firmware that predates it.
+    void refuseVersionRequest(bool refuse) { m_refuseVersion = refuse; }
     // Pin 7 never acknowledges an image.
     void refuseAcknowledge(bool refuse) { m_refuseAcknowledge = refuse; }
 
@@ -89,6 +91,7 @@ private:
     uint16_t m_firmwareVersion;
     int m_notValid = 0;
     bool m_refuseAcknowledge = false;
+    bool m_refuseVersion = false;
     bool m_countsWords = false;
     std::map<uint16_t, RegisterFile> m_devices;
     std::array<uint8_t, 0x10000> m_eeprom{};
