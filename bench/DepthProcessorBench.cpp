@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -41,7 +42,7 @@ std::vector<Level> runnableLevels()
         levels.push_back({"SSSE3", &make<Calc::SSSE3Processor>});
     if (f[3])
         levels.push_back({"SSE4_1", &make<Calc::SSE4_1Processor>});
-    if (f[3])
+    if (f[4])
         levels.push_back({"SSE4_2", &make<Calc::SSE4_2Processor>});
     if (f[5] && f[3])
         levels.push_back({"AVX", &make<Calc::AVXProcessor>});
@@ -119,7 +120,7 @@ struct Pass
 };
 
 const Pass s_passes[] = {
-        {"decodePhaseConfidenceFrame", 4 + 2 + 2 + 4,
+        {"decodePhaseConfidenceFrame", 4 + 2 + 2 + 2, // raw words and gradient read, two maps written
          [](Frame& f) {
              f.processor->lock().assertHeld();
              f.processor->decodePhaseConfidenceFrame(f.processor->framePass(), f.raw.get(), f.work.get(),
@@ -155,7 +156,17 @@ const Pass s_passes[] = {
              f.processor->lock().assertHeld();
              f.processor->computeUVMap(f.planes.get(), f.uv.get(), &f.camera);
          }},
-        {"smoothPhaseMap", 2 + 2 + 2 + 4,
+        // The copy of the map (2 + 2), the map read (2), weights and products written (2 + 4) and read twice
+        // as the running sums add and drop each row (12), and the map rewritten (2 + 2).
+        // Every output map of a frame in one walk, left-handed as by default: the planes and colour rays
+        // read, the records, UV map and millimetre planes written, and the planes' Y rewritten.
+        {"writeOutputMaps", 12 + 12 + 12 + 8 + 6 + 6 + 4,
+         [](Frame& f) {
+             f.processor->lock().assertHeld();
+             f.processor->writeOutputMaps({f.planes.get(), f.fpVertices.get(), f.uv.get(), &f.camera,
+                                           f.millimetres.get(), f.vertices.get(), true});
+         }},
+        {"smoothPhaseMap", 4 + 2 + 6 + 12 + 4,
          [](Frame& f) {
              f.processor->lock().assertHeld();
              std::memcpy(f.work.get(), f.phase.get(), 2 * f.n);
@@ -207,15 +218,27 @@ void runCopy(benchmark::State& state, std::size_t bytes)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 
-// The same code at every level: measured on the factory's choice.
-void runConfigurationChange(benchmark::State& state)
+// The same code at every level: measured on the factory's choice. Each iteration switches between two
+// configurations of one size (format and filters), with the camera's parameters handed over again as the
+// node does; with newIntrinsics the depth camera's focal length changes too, so every table is rebuilt.
+void runConfigurationChange(benchmark::State& state, bool newIntrinsics)
 {
     const std::unique_ptr<Processor> processor = Calc::createProcessor(0);
-    const DepthProcessorData data = settingsOf(640, 480);
-    const StereoCameraParameters camera = cameraOf(640, 480);
+    DepthProcessorData data[2] = {settingsOf(640, 480), settingsOf(640, 480)};
+    data[1].fourCC = {Core::FOURCC_I8IQ, false, 4};
+    data[1].confidenceFilterArgs.enabled = true;
+    data[1].eparSmootherFilterArgs.enabled = true;
+    StereoCameraParameters camera[2] = {cameraOf(640, 480), cameraOf(640, 480)};
+    if (newIntrinsics)
+        camera[1].depthIntrinsics.fx *= 1.01F;
+    // A stream that runs already has its camera's tables.
+    processor->configure(data[0]);
+    processor->setCameraParameters(camera[0]);
+    int k = 0;
     for (auto _ : state) {
-        processor->configure(data);
-        processor->setCameraParameters(camera);
+        k ^= 1;
+        processor->configure(data[k]);
+        processor->setCameraParameters(camera[k]);
     }
 }
 
@@ -232,7 +255,10 @@ void runConfigurationChange(benchmark::State& state)
                         pass, size.first, size.second);
         }
     }
-    benchmark::RegisterBenchmark("configure+setCameraParameters/VGA", runConfigurationChange)
+    benchmark::RegisterBenchmark("configure+setCameraParameters/VGA", runConfigurationChange, false)
+            ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("configure+setCameraParameters/VGA/new intrinsics", runConfigurationChange,
+                                 true)
             ->Unit(benchmark::kMillisecond);
     return true;
 }();
@@ -241,9 +267,10 @@ void runConfigurationChange(benchmark::State& state)
 
 // ---- The main pass with the raw path's output passes ----
 //
-// processRawFrame and then every output pass of the raw path (float vertices, UV map, millimetre planes,
-// vertices), writing into the regions of one pool-like buffer, each on a 32-byte boundary. Beside each, in
-// the same run, a memcpy moving the same bytes; the counters give ns and bytes per pixel and the ratio.
+// processRawFrame and then every output map of the raw path (float vertices, UV map, millimetre planes,
+// vertices) in the one walk the depth data processor runs, writing into the regions of one pool-like buffer,
+// each on a 32-byte boundary. Beside each, in the same run, a memcpy moving the same bytes; the counters give
+// ns and bytes per pixel and the ratio.
 
 namespace {
 
@@ -311,11 +338,6 @@ struct MainPassFrame
     {
         processor->configure(settingsOf(width, height));
         processor->setCameraParameters(camera);
-        // Moderate samples with some weak and saturated pixels, as a scene gives them.
-        for (std::size_t i = 0; i < 2 * n; ++i) {
-            const std::uint32_t h = static_cast<std::uint32_t>(i * 2654435761U) >> 20;
-            raw[i] = static_cast<std::uint16_t>(h % 97 == 0 ? 0x7FFF : static_cast<int>(h % 3000) - 1500);
-        }
         const std::size_t sizes[] = {2 * n, 2 * n, 8 * n, 6 * n, 12 * n, 6 * n, 12 * n};
         std::size_t total = 0;
         for (std::size_t i = 0; i < 7; ++i) {
@@ -326,8 +348,37 @@ struct MainPassFrame
         std::memset(pool.get(), 0, total);
     }
 
+    // A tilted plane in front of the camera with strong, unsaturated samples, which every filter keeps: the
+    // filters-on rows time the filters' work on valid pixels, not their rejection path. The phase runs from
+    // about a twentieth to a fifth of a turn; I/Q samples turn the other way round, and "M8IQ" carries 15-bit
+    // samples shifted by one bit, below its extension bit.
+    void fillScene(const MainPassFormat& format)
+    {
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y) * width + x;
+                const double angle = 0.3 + 0.54 * x / width + 0.36 * y / height;
+                if (format.code == Core::FOURCC_I8CP) {
+                    raw[i] = 3000;
+                    raw[n + i] = static_cast<std::uint16_t>(angle / 6.283185307179586 * 16384.0);
+                    continue;
+                }
+                const int inPhase = static_cast<int>(6000.0 * std::cos(angle));
+                const int quadrature = -static_cast<int>(6000.0 * std::sin(angle));
+                if (format.code == Core::FOURCC_M8IQ) {
+                    raw[i] = static_cast<std::uint16_t>((inPhase >> 1) & 0x7FFF);
+                    raw[n + i] = static_cast<std::uint16_t>((quadrature >> 1) & 0x7FFF);
+                } else {
+                    raw[i] = static_cast<std::uint16_t>(inPhase);
+                    raw[n + i] = static_cast<std::uint16_t>(quadrature);
+                }
+            }
+        }
+    }
+
     void select(const MainPassFormat& format, const FilterRow& filters)
     {
+        fillScene(format);
         DepthProcessorData data = settingsOf(width, height);
         data.fourCC = {format.code, false, 4};
         data.laserGeometryEnabled = format.laser;
@@ -355,10 +406,8 @@ struct MainPassFrame
                                    region<std::int16_t>(0), planarFP);
         const double mainPass =
                 std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-        processor->interleaveFPVertices(planarFP, region<FPVertex>(4));
-        processor->computeUVMap(planarFP, region<UV>(2), &camera);
-        processor->convertVerticesToMillimetres(planarFP, region<std::int16_t>(5));
-        processor->interleaveVertices(region<std::int16_t>(5), region<Vertex>(3));
+        processor->writeOutputMaps({planarFP, region<FPVertex>(4), region<UV>(2), &camera,
+                                    region<std::int16_t>(5), region<Vertex>(3), false});
         return mainPass;
     }
 
@@ -418,6 +467,11 @@ void runMainPass(benchmark::State& state, const Level& level, const MainPassForm
     state.counters["memcpy ns/px"] = copyNs;
     state.counters["B/px"] = static_cast<double>(s_mainPassBytes);
     state.counters["ratio"] = passNs / copyNs;
+    // The share of pixels the frame ends with as invalid: near 0 on this scene, or the row times rejections.
+    const std::int16_t* phase = frame.region<std::int16_t>(0);
+    state.counters["invalid share"] =
+            static_cast<double>(std::count_if(phase, phase + frame.n, [](std::int16_t v) { return v < 0; })) /
+            pixels;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * frame.n * s_mainPassBytes));
 }
 

@@ -80,16 +80,6 @@ bool binnable(std::uint32_t code)
            code == Core::FOURCC_I8CP || code == Core::FOURCC_D8IQ;
 }
 
-void flipSignBits(float* values, std::size_t count, std::size_t stride)
-{
-    for (std::size_t k = 0; k < count; ++k) {
-        std::uint32_t bits = 0;
-        std::memcpy(&bits, &values[k * stride], sizeof bits);
-        bits ^= 0x80000000U;
-        std::memcpy(&values[k * stride], &bits, sizeof bits);
-    }
-}
-
 void logError(const std::string& text)
 {
     Utils::ScopedLogger logger;
@@ -445,33 +435,28 @@ void DepthNodeDataProcessor::outputPasses(const Regions& regions, Result& result
     const auto sizeOf = [pixels](Map map) {
         return static_cast<std::int32_t>(pixels) * mapBytesPerPixel[map];
     };
-    const bool leftHanded = m_coordinateSystemType == COORDINATE_SYSTEM_TYPE_LEFT_HANDED;
+    OutputMaps outputs;
+    outputs.planes = regions.fpPlanar;
+    outputs.leftHanded = m_coordinateSystemType == COORDINATE_SYSTEM_TYPE_LEFT_HANDED;
     if (maps.doVerticesFP) {
-        m_processor->interleaveFPVertices(regions.fpPlanar, regions.fpVertices);
-        if (leftHanded)
-            flipSignBits(&regions.fpVertices->y, pixels, 3);
+        outputs.fpVertices = regions.fpVertices;
         result.sizes[Map::fpVertices] = sizeOf(Map::fpVertices);
     }
     if (maps.doUVMap) {
-        m_processor->computeUVMap(regions.fpPlanar, regions.uv, &m_cameraParameters);
+        outputs.uv = regions.uv;
+        outputs.camera = &m_cameraParameters;
         result.sizes[Map::uvMap] = sizeOf(Map::uvMap);
     }
     if (maps.doVerticesPlanar) {
-        m_processor->convertVerticesToMillimetres(regions.fpPlanar, regions.planar);
-        if (leftHanded) {
-            std::int16_t* y = regions.planar + pixels;
-            for (std::size_t k = 0; k < pixels; ++k)
-                y[k] = static_cast<std::int16_t>(-y[k]);
-        }
+        outputs.millimetres = regions.planar;
         result.sizes[Map::planarVertices] = sizeOf(Map::planarVertices);
         result.sizes[Map::depthMap] = sizeOf(Map::depthMap);
+        if (maps.doVertices) {
+            outputs.vertices = regions.vertices;
+            result.sizes[Map::vertices] = sizeOf(Map::vertices);
+        }
     }
-    if (maps.doVertices && maps.doVerticesPlanar) {
-        m_processor->interleaveVertices(regions.planar, regions.vertices);
-        result.sizes[Map::vertices] = sizeOf(Map::vertices);
-    }
-    if (leftHanded)
-        flipSignBits(regions.fpPlanar + pixels, pixels, 1);
+    m_processor->writeOutputMaps(outputs);
     result.sizes[Map::fpPlanarVertices] = sizeOf(Map::fpPlanarVertices);
     result.sizes[Map::fpDepthMap] = sizeOf(Map::fpDepthMap);
 }

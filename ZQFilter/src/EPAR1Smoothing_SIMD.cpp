@@ -67,7 +67,7 @@ private:
 // Quotients of four 32-bit lanes truncated towards zero. In double precision the quotient of two 32-bit
 // integers never crosses an integer by rounding, so this equals integer division; single precision
 // does not (it turned the invalid value 32001 into 32000 for some thresholds).
-__m128i divideTruncating(__m128i numerator, __m128i denominator)
+[[gnu::always_inline]] inline __m128i divideTruncating(__m128i numerator, __m128i denominator)
 {
     const __m128d low = _mm_div_pd(_mm_cvtepi32_pd(numerator), _mm_cvtepi32_pd(denominator));
     const __m128d high = _mm_div_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(numerator, 0x0E)),
@@ -76,8 +76,9 @@ __m128i divideTruncating(__m128i numerator, __m128i denominator)
 }
 
 // ((backwardDelta + 1) × forward + (forwardDelta + 1) × backward) / (forwardDelta + backwardDelta + 2)
-// in 32-bit lanes, saturated to 16 bits.
-__m128i combine(__m128i forward, __m128i forwardDelta, __m128i backward, __m128i backwardDelta)
+// in 32-bit lanes, saturated to 16 bits. Inlined, so that its constants stay in registers across the loop.
+[[gnu::always_inline]] inline __m128i combine(__m128i forward, __m128i forwardDelta, __m128i backward,
+                                              __m128i backwardDelta)
 {
     const __m128i ones = _mm_set1_epi16(1);
     const __m128i two = _mm_set1_epi32(2);
@@ -98,8 +99,9 @@ __m128i combine(__m128i forward, __m128i forwardDelta, __m128i backward, __m128i
 // One recursion step of eight pixels of a column from their neighbours' state (above going down, below
 // going up); a pixel whose neighbour's input or its own is invalid restarts from itself with change g.
 template <typename RecursionKind>
-void recurseStep(__m128i v, __m128i neighbour, __m128i neighbourValue, __m128i neighbourDelta, __m128i g,
-                 const RecursionKind& values, const RecursionKind& deltas, __m128i& value, __m128i& delta)
+[[gnu::always_inline]] inline void recurseStep(__m128i v, __m128i neighbour, __m128i neighbourValue,
+                                               __m128i neighbourDelta, __m128i g, const RecursionKind& values,
+                                               const RecursionKind& deltas, __m128i& value, __m128i& delta)
 {
     const __m128i valid = _mm_and_si128(_mm_cmplt_epi16(v, g), _mm_cmplt_epi16(neighbour, g));
     const __m128i change = absolute16(_mm_sub_epi16(v, neighbourValue));

@@ -38,12 +38,17 @@ IO::VideoDeviceProxy& KV1xxDepthNode::proxy() const
 
 void KV1xxDepthNode::initializeNode(Core::NodeEvent* event, Core::DescriptorStore* store,
                                     DepthProcessorData* data, std::unique_ptr<IO::RegisterMap> registerMap,
-                                    const LayoutMaker& makeLayout)
+                                    const LayoutMaker& makeLayout,
+                                    const std::array<uint32_t, 4>& commandRegisters)
 {
     DepthNodeInterface::initialize(event, store, data);
-    m_chip = std::make_unique<IO::OV0570Impl>(std::move(registerMap),
-                                              IO::OV0570Impl::CommandRegisters{33, 30, 29, 0x182845});
+    m_chip = std::make_unique<IO::OV0570Impl>(
+            std::move(registerMap),
+            IO::OV0570Impl::CommandRegisters{commandRegisters[0], commandRegisters[1], commandRegisters[2],
+                                             commandRegisters[3]});
     m_chip->initialize(getAVDeviceProxy());
+    if (!makeLayout)
+        return;
     m_eeprom = std::make_unique<OV0570EEPROM>(m_chip.get());
 
     IO::VideoDeviceProxy& device = proxy();
@@ -55,6 +60,13 @@ void KV1xxDepthNode::initializeNode(Core::NodeEvent* event, Core::DescriptorStor
         kv_throw(failure);
     }
     device.close();
+}
+
+KV1xxROMLayout& KV1xxDepthNode::layout() const
+{
+    if (!m_romLayout)
+        throw InvalidOperationPluginException("depth node: no KV1xx ROM layout");
+    return *m_romLayout;
 }
 
 void KV1xxDepthNode::readFirmwareVersionsOnce()
@@ -89,7 +101,7 @@ void KV1xxDepthNode::reloadLayout(bool closeAfter)
 {
     IO::VideoDeviceProxy& device = proxy();
     device.open();
-    m_romLayout->loadLayout();
+    layout().loadLayout();
     if (closeAfter)
         device.close();
 }
@@ -112,7 +124,7 @@ int32_t KV1xxDepthNode::getDVPFrameMode()
 
 int16_t KV1xxDepthNode::getPhaseDelay(ConfigurationPtr configuration)
 {
-    return m_romLayout->getPhaseDelay(configuration);
+    return layout().getPhaseDelay(configuration);
 }
 
 Core::DepthNodeInterface::ConfigurationPtr KV1xxDepthNode::getDefaultConfiguration()
@@ -131,17 +143,17 @@ std::vector<Core::DepthNodeInterface::ConfigurationPtr> KV1xxDepthNode::getConfi
 
 ImageRegistrationCalibration KV1xxDepthNode::getImageRegistrationCalibration()
 {
-    return m_romLayout->getImageRegistrationCalibration();
+    return layout().getImageRegistrationCalibration();
 }
 
 TemperatureCalibration KV1xxDepthNode::getTemperatureCalibration(ConfigurationPtr) const
 {
-    return m_romLayout->getTemperatureCalibration();
+    return layout().getTemperatureCalibration();
 }
 
 TemperatureCompensation KV1xxDepthNode::getTemperatureCompensation(ConfigurationPtr configuration)
 {
-    TemperatureCompensation compensation = m_romLayout->getTemperatureCompensation();
+    TemperatureCompensation compensation = layout().getTemperatureCompensation();
     const auto* depth = dynamic_cast<const DepthConfiguration*>(configuration.get());
     if (!depth)
         throw ArgumentPluginException("getTemperatureCompensation needs a depth configuration");
@@ -151,12 +163,12 @@ TemperatureCompensation KV1xxDepthNode::getTemperatureCompensation(Configuration
 
 std::string KV1xxDepthNode::getSerialNumber() const
 {
-    return m_romLayout->getSerialNumber();
+    return layout().getSerialNumber();
 }
 
 ROM::AccelerometerData KV1xxDepthNode::getAccelerometerCalibration() const
 {
-    const ROM::AccelerometerData calibration = m_romLayout->getAccelerometerCalibration();
+    const ROM::AccelerometerData calibration = layout().getAccelerometerCalibration();
     return {calibration.getX(), -calibration.getY(), calibration.getZ()};
 }
 

@@ -7,6 +7,7 @@
 #include "plugins/common/KV1xxROMLayout.h"
 #include "plugins/common/KV1xxSensorReadings.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -52,13 +53,16 @@ protected:
 
     explicit KV1xxDepthNode(GUID guid);
 
-    // The base initialize, then a chip object over registerMap bound to the proxy, then the layout made by
-    // makeLayout with the device open; a failure closes the device and is thrown again (kv_throw).
+    // The base initialize, then a chip object over registerMap with commandRegisters bound to the proxy, then
+    // the layout made by makeLayout with the device open; a failure closes the device and is thrown again
+    // (kv_throw). Without makeLayout the node keeps no KV1xx layout and the device stays closed.
     void initializeNode(Core::NodeEvent* event, Core::DescriptorStore* store, DepthProcessorData* data,
-                        std::unique_ptr<IO::RegisterMap> registerMap, const LayoutMaker& makeLayout);
+                        std::unique_ptr<IO::RegisterMap> registerMap, const LayoutMaker& makeLayout,
+                        const std::array<uint32_t, 4>& commandRegisters = {33, 30, 29, 0x182845});
     IO::VideoDeviceProxy& proxy() const;
     IO::OV0570Impl& chip() const { return *m_chip; }
-    KV1xxROMLayout& layout() const { return *m_romLayout; }
+    // InvalidOperationPluginException for a node that keeps no KV1xx layout.
+    KV1xxROMLayout& layout() const;
     // The bridge's and the controller's versions, read on the first call only.
     void readFirmwareVersionsOnce();
     // The three accelerometer operations (registers 56, 57, 58) when a capability bit asks for them.

@@ -34,9 +34,10 @@ SensorValueArray KV1xxSensorReadings::temperatures() const
     return m_temperatures;
 }
 
-void KV1xxSensorReadings::updateTemperature(IO::OV0570Impl& chip, uint32_t sensorId)
+void KV1xxSensorReadings::updateTemperature(IO::OV0570Impl& chip, uint32_t sensorId,
+                                            TemperatureRegisterOf registerOf)
 {
-    const std::optional<uint32_t> reg = Formulas::temperatureRegister(sensorId);
+    const std::optional<uint32_t> reg = (registerOf ? registerOf : Formulas::temperatureRegister)(sensorId);
     if (!reg)
         return;
     uint16_t value = 0;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace Kestravion::IO {
@@ -30,8 +31,13 @@ public:
     void setSensors(const SensorValueArray& sensors);
     std::vector<uint32_t> sensorIds() const;
     SensorValueArray temperatures() const;
-    // Reads sensor 10 to 13 from its TOF controller register into the readings; other ids read nothing.
-    void updateTemperature(IO::OV0570Impl& chip, uint32_t sensorId);
+    // The TOF controller register that holds a sensor's byte, none for a sensor without one.
+    using TemperatureRegisterOf = std::optional<uint32_t> (*)(uint32_t sensorId);
+
+    // Reads sensor 10 to 13 from its TOF controller register (the family's 53 and 54 unless registerOf
+    // says otherwise) into the readings; other ids read nothing.
+    void updateTemperature(IO::OV0570Impl& chip, uint32_t sensorId,
+                           TemperatureRegisterOf registerOf = nullptr);
 
     ROM::AccelerometerData acceleration() const;
     // A digital accelerometer's three registers (56, 57, 58) read at once and published.

@@ -132,8 +132,7 @@ private:
     {
         std::int16_t* m = maps.current;
         std::int16_t* temp = p._smoothingTemp.get();
-        for (std::size_t i = 0; i < n; ++i)
-            temp[i] = m[i] == s_removed ? s_removed : static_cast<std::int16_t>(m[i] >> 2);
+        k.shiftValues(m, temp, static_cast<int>(n), -2, s_removed);
         if (!ensureSmoothingMaps())
             return;
         const EparSmootherFilterArgs& args = p._processorData.eparSmootherFilterArgs;
@@ -162,8 +161,7 @@ private:
         ZQFilter_FlipImage(temp, width(), height(), a);
         pass(vector, a, height(), width(), a, c);
         ZQFilter_FlipImage(c, height(), width(), temp);
-        for (std::size_t i = 0; i < n; ++i)
-            m[i] = temp[i] == s_removed ? s_removed : low16(temp[i] * 4);
+        k.shiftValues(temp, m, static_cast<int>(n), 2, s_removed);
     }
 
     // The smoother's three state maps, made once for each frame size. A failed allocation skips the smoother

@@ -389,81 +389,265 @@ void computeDepthMap(const std::int16_t* phase, std::int16_t* depth, const float
     }
 }
 
+// Millimetre words of eight pixels: an invalid pixel (negative Z code) becomes (0, 0, 32000 - code).
+struct MillimetreWords
+{
+    __m128i x, y, z;
+};
+
+[[gnu::always_inline]] inline MillimetreWords toMillimetres8(Floats8 x, Floats8 y, Floats8 zMetres)
+{
+    const Floats8 thousand = splat8(1000.0F);
+    const __m128i xWords = truncateToWords(thousand * x);
+    const __m128i yWords = truncateToWords(thousand * y);
+    const __m128i z = truncateToWords(thousand * zMetres);
+    const __m128i r = truncateToWords(zMetres);
+    const __m128i invalid = _mm_cmplt_epi16(z, _mm_setzero_si128());
+    return {_mm_andnot_si128(invalid, xWords), _mm_andnot_si128(invalid, yWords),
+            select16(invalid, _mm_sub_epi16(_mm_set1_epi16(32000), r), z)};
+}
+
 void convertVerticesToMillimetres(const float* planes, std::int16_t* out, int pixelCount)
 {
     const std::ptrdiff_t n = pixelCount;
-    const Floats8 thousand = splat8(1000.0F);
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i codeBase = _mm_set1_epi16(32000);
     for (std::ptrdiff_t i = 0; i < n; i += 8) {
-        const Floats8 zMetres = load8(planes + 2 * n + i);
-        const __m128i x = truncateToWords(thousand * load8(planes + i));
-        const __m128i y = truncateToWords(thousand * load8(planes + n + i));
-        const __m128i z = truncateToWords(thousand * zMetres);
-        const __m128i r = truncateToWords(zMetres);
-        const __m128i invalid = _mm_cmplt_epi16(z, zero);
-        storeWords(out + i, _mm_andnot_si128(invalid, x));
-        storeWords(out + n + i, _mm_andnot_si128(invalid, y));
-        storeWords(out + 2 * n + i, select16(invalid, _mm_sub_epi16(codeBase, r), z));
+        const MillimetreWords m =
+                toMillimetres8(load8(planes + i), load8(planes + n + i), load8(planes + 2 * n + i));
+        storeWords(out + i, m.x);
+        storeWords(out + n + i, m.y);
+        storeWords(out + 2 * n + i, m.z);
     }
+}
+
+// The byte order that puts word lanes of one plane at their places among the records of three words: vector
+// k of the records (words 8k ... 8k + 7) takes from plane `plane` the words whose record field is that plane.
+struct RecordOrder
+{
+    alignas(16) std::int8_t bytes[16];
+};
+
+constexpr RecordOrder recordOrder(int vector, int plane)
+{
+    RecordOrder order{};
+    for (int lane = 0; lane < 8; ++lane) {
+        const int word = 8 * vector + lane;
+        const bool ours = word % 3 == plane;
+        order.bytes[2 * lane] = static_cast<std::int8_t>(ours ? 2 * (word / 3) : -128);
+        order.bytes[2 * lane + 1] = static_cast<std::int8_t>(ours ? 2 * (word / 3) + 1 : -128);
+    }
+    return order;
+}
+
+constexpr RecordOrder s_recordOrders[3][3] = {
+        {recordOrder(0, 0), recordOrder(0, 1), recordOrder(0, 2)},
+        {recordOrder(1, 0), recordOrder(1, 1), recordOrder(1, 2)},
+        {recordOrder(2, 0), recordOrder(2, 1), recordOrder(2, 2)},
+};
+
+// Eight (x, y, z) word records, 48 bytes from out. Below SSSE3 each record goes out as one 8-byte store
+// whose fourth word the next record overwrites; the last record of a map is written by its three words, so
+// nothing lands past the map.
+[[gnu::always_inline]] inline void storeWordRecords(std::int16_t* out, __m128i x, __m128i y, __m128i z,
+                                                    bool lastOfMap)
+{
+    if constexpr (s_hasSsse3) {
+        for (int k = 0; k < 3; ++k) {
+            const auto order = [k](int plane) {
+                return _mm_load_si128(reinterpret_cast<const __m128i*>(s_recordOrders[k][plane].bytes));
+            };
+            const __m128i words =
+                    _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(x, order(0)), _mm_shuffle_epi8(y, order(1))),
+                                 _mm_shuffle_epi8(z, order(2)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * k), words);
+        }
+    } else {
+        const __m128i xyLow = _mm_unpacklo_epi16(x, y);
+        const __m128i xyHigh = _mm_unpackhi_epi16(x, y);
+        const __m128i zLow = _mm_unpacklo_epi16(z, z);
+        const __m128i zHigh = _mm_unpackhi_epi16(z, z);
+        const __m128i records[4] = {_mm_unpacklo_epi32(xyLow, zLow), _mm_unpackhi_epi32(xyLow, zLow),
+                                    _mm_unpacklo_epi32(xyHigh, zHigh), _mm_unpackhi_epi32(xyHigh, zHigh)};
+        for (int k = 0; k < 4; ++k) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 6 * k), records[k]);
+            if (k < 3 || !lastOfMap)
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 6 * k + 3),
+                                 _mm_unpackhi_epi64(records[k], records[k]));
+        }
+        if (lastOfMap) {
+            const __m128i last = _mm_unpackhi_epi64(records[3], records[3]);
+            _mm_storeu_si32(out + 21, last);
+            out[23] = static_cast<std::int16_t>(_mm_extract_epi16(last, 2));
+        }
+    }
+}
+
+// Four (x, y, z) float records, 48 bytes from out.
+[[gnu::always_inline]] inline void storeFloatRecords(float* out, __m128 x, __m128 y, __m128 z)
+{
+    const __m128 xy01 = _mm_unpacklo_ps(x, y);
+    const __m128 xy23 = _mm_unpackhi_ps(x, y);
+    const __m128 zx01 = _mm_shuffle_ps(z, x, _MM_SHUFFLE(1, 1, 0, 0));
+    const __m128 yz1 = _mm_shuffle_ps(y, z, _MM_SHUFFLE(1, 1, 1, 1));
+    const __m128 zx23 = _mm_shuffle_ps(z, x, _MM_SHUFFLE(3, 3, 2, 2));
+    const __m128 yz3 = _mm_shuffle_ps(y, z, _MM_SHUFFLE(3, 3, 3, 3));
+    _mm_storeu_ps(out, _mm_shuffle_ps(xy01, zx01, _MM_SHUFFLE(2, 0, 1, 0)));
+    _mm_storeu_ps(out + 4, _mm_shuffle_ps(yz1, xy23, _MM_SHUFFLE(1, 0, 2, 0)));
+    _mm_storeu_ps(out + 8, _mm_shuffle_ps(zx23, yz3, _MM_SHUFFLE(2, 0, 2, 0)));
+}
+
+// Eight float records from eight-lane planes.
+[[gnu::always_inline]] inline void storeFloatRecords8(float* out, Floats8 x, Floats8 y, Floats8 z)
+{
+#if KESTRAVION_SIMD_LEVEL >= 4
+    storeFloatRecords(out, _mm256_castps256_ps128(x.v), _mm256_castps256_ps128(y.v),
+                      _mm256_castps256_ps128(z.v));
+    storeFloatRecords(out + 12, _mm256_extractf128_ps(x.v, 1), _mm256_extractf128_ps(y.v, 1),
+                      _mm256_extractf128_ps(z.v, 1));
+#else
+    storeFloatRecords(out, x.low, y.low, z.low);
+    storeFloatRecords(out + 12, x.high, y.high, z.high);
+#endif
+}
+
+// a with the sign bits of signs flipped.
+inline Floats8 flipSigns(Floats8 a, Floats8 signs)
+{
+#if KESTRAVION_SIMD_LEVEL >= 4
+    return {_mm256_xor_ps(a.v, signs.v)};
+#else
+    return {_mm_xor_ps(a.low, signs.low), _mm_xor_ps(a.high, signs.high)};
+#endif
 }
 
 void interleaveVertices(const std::int16_t* planes, std::int16_t* out, int pixelCount)
 {
     const std::ptrdiff_t n = pixelCount;
-    for (std::ptrdiff_t i = 0; i < n; ++i) {
-        out[3 * i] = planes[i];
-        out[3 * i + 1] = planes[n + i];
-        out[3 * i + 2] = planes[2 * n + i];
-    }
+    for (std::ptrdiff_t i = 0; i < n; i += 8)
+        storeWordRecords(out + 3 * i, loadWords(planes + i), loadWords(planes + n + i),
+                         loadWords(planes + 2 * n + i), i + 8 == n);
 }
 
 void interleaveFPVertices(const float* planes, float* out, int pixelCount)
 {
     const std::ptrdiff_t n = pixelCount;
-    for (std::ptrdiff_t i = 0; i < n; ++i) {
-        out[3 * i] = planes[i];
-        out[3 * i + 1] = planes[n + i];
-        out[3 * i + 2] = planes[2 * n + i];
-    }
+    for (std::ptrdiff_t i = 0; i < n; i += 4)
+        storeFloatRecords(out + 3 * i, _mm_load_ps(planes + i), _mm_load_ps(planes + n + i),
+                          _mm_load_ps(planes + 2 * n + i));
 }
 
-void computeUVMap(const float* zPlane, const float* colorRayPlanes, float* out, int pixelCount,
-                  const ColorProjection& c)
+// The colour camera's projection, splatted once for a walk.
+struct ColorProjection8
 {
-    const std::ptrdiff_t n = pixelCount;
+    Floats8 t1, t2, t3, k1, k2, k3, p1, p2, fx, fy, cx, cy, a, b;
+};
+
+inline ColorProjection8 splatProjection(const ColorProjection& c)
+{
+    return {splat8(c.t1), splat8(c.t2), splat8(c.t3), splat8(c.k1), splat8(c.k2), splat8(c.k3), splat8(c.p1),
+            splat8(c.p2), splat8(c.fx), splat8(c.fy), splat8(c.cx), splat8(c.cy), splat8(c.a),  splat8(c.b)};
+}
+
+// The UV records of eight pixels of vertex depth z, streamed to out; colorRays points at the pixels' entries
+// of the first colour ray plane, the planes n entries apart.
+[[gnu::always_inline]] inline void projectToColor8(const ColorProjection8& c, const float* colorRays,
+                                                   std::ptrdiff_t n, Floats8 z, float* out)
+{
     const Floats8 zero = splat8(0.0F);
     const Floats8 one = splat8(1.0F);
     const Floats8 two = splat8(2.0F);
     const Floats8 invalidValue = splat8(-3.4028235e38F);
-    const Floats8 t1 = splat8(c.t1), t2 = splat8(c.t2), t3 = splat8(c.t3);
-    const Floats8 k1 = splat8(c.k1), k2 = splat8(c.k2), k3 = splat8(c.k3);
-    const Floats8 p1 = splat8(c.p1), p2 = splat8(c.p2);
-    const Floats8 fx = splat8(c.fx), fy = splat8(c.fy), cx = splat8(c.cx), cy = splat8(c.cy);
-    const Floats8 a = splat8(c.a), b = splat8(c.b);
-    for (std::ptrdiff_t i = 0; i < n; i += 8) {
-        const Floats8 z = load8(zPlane + i);
-        const Floats8 xc = t1 + load8(colorRayPlanes + i) * z;
-        const Floats8 yc = t2 + load8(colorRayPlanes + n + i) * z;
-        const Floats8 zc = t3 + load8(colorRayPlanes + 2 * n + i) * z;
-        // An exactly rounded division, never the hardware's reciprocal estimate: the same bits on every
-        // processor.
-        const Floats8 q = one / zc;
-        const Floats8 x = xc * q;
-        const Floats8 y = yc * q;
-        const Floats8 r2 = x * x + y * y;
-        const Floats8 radial = ((k3 * r2 + k2) * r2 + k1) * r2 + one;
-        const Floats8 s = two * x * y;
-        const Floats8 xd = x * radial + p1 * s + p2 * (two * x * x + r2);
-        const Floats8 yd = y * radial + p2 * s + p1 * (two * y * y + r2);
-        const Floats8 u = (fx * xd + cx) * a;
-        const Floats8 v = (fy * yd + cy) * b;
-        // A u or v that is not a number is no position in the colour image either.
-        const Floats8 invalid = lessThan(z, zero) | lessThan(u, zero) | lessThan(v, zero) |
-                                greaterOrEqual(u, one) | greaterOrEqual(v, one) | unordered(u, v);
-        streamPairs(out + 2 * i, select8(invalid, invalidValue, u), select8(invalid, invalidValue, v));
+    const Floats8 xc = c.t1 + load8(colorRays) * z;
+    const Floats8 yc = c.t2 + load8(colorRays + n) * z;
+    const Floats8 zc = c.t3 + load8(colorRays + 2 * n) * z;
+    // An exactly rounded division, never the hardware's reciprocal estimate: the same bits on every
+    // processor.
+    const Floats8 q = one / zc;
+    const Floats8 x = xc * q;
+    const Floats8 y = yc * q;
+    const Floats8 r2 = x * x + y * y;
+    const Floats8 radial = ((c.k3 * r2 + c.k2) * r2 + c.k1) * r2 + one;
+    const Floats8 s = two * x * y;
+    const Floats8 xd = x * radial + c.p1 * s + c.p2 * (two * x * x + r2);
+    const Floats8 yd = y * radial + c.p2 * s + c.p1 * (two * y * y + r2);
+    const Floats8 u = (c.fx * xd + c.cx) * c.a;
+    const Floats8 v = (c.fy * yd + c.cy) * c.b;
+    // A u or v that is not a number is no position in the colour image either.
+    const Floats8 invalid = lessThan(z, zero) | lessThan(u, zero) | lessThan(v, zero) |
+                            greaterOrEqual(u, one) | greaterOrEqual(v, one) | unordered(u, v);
+    streamPairs(out, select8(invalid, invalidValue, u), select8(invalid, invalidValue, v));
+}
+
+void computeUVMap(const float* zPlane, const float* colorRayPlanes, float* out, int pixelCount,
+                  const ColorProjection& projection)
+{
+    const std::ptrdiff_t n = pixelCount;
+    const ColorProjection8 c = splatProjection(projection);
+    for (std::ptrdiff_t i = 0; i < n; i += 8)
+        projectToColor8(c, colorRayPlanes + i, n, load8(zPlane + i), out + 2 * i);
+    _mm_sfence();
+}
+
+// Every output map of a frame in one walk (see OutputWalk). The walk goes in chunks that stay in the first
+// level cache, and runs a tight loop over each chunk for each kind of map, so that each loop keeps its
+// constants in registers: the planes come from memory once.
+void writeOutputMaps(const OutputWalk& walk)
+{
+    constexpr std::ptrdiff_t chunk = 512;
+    const std::ptrdiff_t n = walk.pixelCount;
+    const ColorProjection8 c = splatProjection(walk.projection);
+    float* const planes = walk.planes;
+    float* const fpVertices = walk.fpVertices;
+    float* const uv = walk.uv && walk.colorRayPlanes ? walk.uv : nullptr;
+    const float* const colorRays = walk.colorRayPlanes;
+    std::int16_t* const millimetres = walk.millimetres;
+    std::int16_t* const vertices = walk.vertices;
+    const bool leftHanded = walk.leftHanded;
+    // The sign bit of Y, flipped where asked.
+    const Floats8 flip = splat8(leftHanded ? -0.0F : 0.0F);
+    const __m128i wordFlip = _mm_set1_epi16(static_cast<short>(leftHanded ? -1 : 0));
+    for (std::ptrdiff_t start = 0; start < n; start += chunk) {
+        const std::ptrdiff_t end = start + chunk < n ? start + chunk : n;
+        if (fpVertices)
+            for (std::ptrdiff_t i = start; i < end; i += 8)
+                storeFloatRecords8(fpVertices + 3 * i, load8(planes + i),
+                                   flipSigns(load8(planes + n + i), flip), load8(planes + 2 * n + i));
+        if (uv)
+            for (std::ptrdiff_t i = start; i < end; i += 8)
+                projectToColor8(c, colorRays + i, n, load8(planes + 2 * n + i), uv + 2 * i);
+        if (millimetres || vertices) {
+            for (std::ptrdiff_t i = start; i < end; i += 8) {
+                MillimetreWords m =
+                        toMillimetres8(load8(planes + i), load8(planes + n + i), load8(planes + 2 * n + i));
+                // -y as 16-bit lanes: (y ^ -1) - (-1).
+                m.y = _mm_sub_epi16(_mm_xor_si128(m.y, wordFlip), wordFlip);
+                if (millimetres) {
+                    storeWords(millimetres + i, m.x);
+                    storeWords(millimetres + n + i, m.y);
+                    storeWords(millimetres + 2 * n + i, m.z);
+                }
+                if (vertices)
+                    storeWordRecords(vertices + 3 * i, m.x, m.y, m.z, i + 8 == n);
+            }
+        }
+        if (leftHanded)
+            for (std::ptrdiff_t i = start; i < end; i += 8)
+                store8(planes + n + i, flipSigns(load8(planes + n + i), flip));
     }
     _mm_sfence();
+}
+
+// Eight 16-bit lanes times eight 16-bit lanes as eight full 32-bit products, low and high halves.
+inline void multiplyWide(__m128i a, __m128i b, __m128i& low, __m128i& high)
+{
+    const __m128i productLow = _mm_mullo_epi16(a, b);
+    const __m128i productHigh = _mm_mulhi_epi16(a, b);
+    low = _mm_unpacklo_epi16(productLow, productHigh);
+    high = _mm_unpackhi_epi16(productLow, productHigh);
+}
+
+inline __m128i loadWordsUnaligned(const void* p)
+{
+    return _mm_loadu_si128(static_cast<const __m128i*>(p));
 }
 
 void smoothPhaseMap(const PhaseSmoothing& smoothing, std::int16_t* phase)
@@ -476,43 +660,64 @@ void smoothPhaseMap(const PhaseSmoothing& smoothing, std::int16_t* phase)
     std::int16_t* weights = smoothing.weights;
     std::int32_t* products = smoothing.products;
     const std::ptrdiff_t entries = n + 3 * w + 16;
-    for (std::ptrdiff_t e = 0; e < entries; ++e) {
-        weights[e] = 0;
-        products[e] = 0;
-    }
-    // Pixel p is entry p + 2w + 8: the rows -2 and -1 read as zeros.
+    // Pixel p is entry p + 2w + 8: the rows -2 and -1 read as zeros. The weights below write every entry of
+    // the rows 1 ... h - 2, so only the entries around them are cleared.
     const std::ptrdiff_t bias = 2 * w + 8;
+    const auto clear = [&](std::ptrdiff_t from, std::ptrdiff_t to) {
+        for (std::ptrdiff_t e = from; e < to; ++e) {
+            weights[e] = 0;
+            products[e] = 0;
+        }
+    };
+    const std::ptrdiff_t firstWritten = h >= 3 ? w + bias : entries;
+    clear(0, firstWritten);
+    clear(n - w + bias > firstWritten ? n - w + bias : firstWritten, entries);
     const Floats8 scale1024 = splat8(1024.0F);
     const Floats8 eighth = splat8(0.125F);
     const __m128i factor = _mm_set1_epi16(static_cast<short>(s));
+    // c >= threshold as c > threshold - 1: threshold is at most 32768.
+    const __m128i belowThreshold = _mm_set1_epi16(static_cast<short>(threshold - 1));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lastIndex = _mm_set1_epi16(1024);
+    const __m128i invalidIndex = _mm_set1_epi16(1025);
     // The rows 1 ... h - 2 in blocks of 8 (w is a multiple of 8): the index of each pixel's weight.
     for (std::ptrdiff_t p = w; p < n - w; p += 8) {
         const __m128i centre = loadWords(phase + p);
-        const __m128i dx = _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(phase + p - 1)),
-                                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(phase + p + 1)));
-        const __m128i dy = _mm_sub_epi16(loadWords(phase + p - w), loadWords(phase + p + w));
+        const __m128i left = loadWordsUnaligned(phase + p - 1);
+        const __m128i right = loadWordsUnaligned(phase + p + 1);
+        const __m128i up = loadWords(phase + p - w);
+        const __m128i down = loadWords(phase + p + w);
+        const __m128i dx = _mm_sub_epi16(left, right);
+        const __m128i dy = _mm_sub_epi16(up, down);
         // dx * dx + dy * dy per pixel in 32 bits, wrapping at 2^31 as the multiply-add does.
         const __m128i squaresLow = _mm_madd_epi16(_mm_unpacklo_epi16(dx, dy), _mm_unpacklo_epi16(dx, dy));
         const __m128i squaresHigh = _mm_madd_epi16(_mm_unpackhi_epi16(dx, dy), _mm_unpackhi_epi16(dx, dy));
         const Floats8 spread = fromInt32(_mm_srai_epi32(squaresLow, 9), _mm_srai_epi32(squaresHigh, 9));
-        // centre * s in 32 bits from the 16-bit halves of the products.
-        const __m128i productLow = _mm_mullo_epi16(centre, factor);
-        const __m128i productHigh = _mm_mulhi_epi16(centre, factor);
-        const Floats8 span = fromInt32(_mm_srai_epi32(_mm_unpacklo_epi16(productLow, productHigh), 15),
-                                       _mm_srai_epi32(_mm_unpackhi_epi16(productLow, productHigh), 15));
-        alignas(16) std::int16_t ratio[8];
-        storeWords(ratio, truncateToWords(spread * scale1024 / (eighth * span * span + spread)));
-        for (std::ptrdiff_t lane = 0; lane < 8; ++lane) {
-            const std::ptrdiff_t q = p + lane;
-            const std::int32_t c = phase[q];
-            int index = 1025;
-            if (c >= threshold && phase[q - 1] >= 0 && phase[q + 1] >= 0 && phase[q - w] >= 0 &&
-                phase[q + w] >= 0)
-                index = ratio[lane] < 0 ? 0 : (ratio[lane] > 1024 ? 1024 : ratio[lane]);
-            const std::int16_t weight = smoothing.acosTable[index];
-            weights[q + bias] = weight;
-            products[q + bias] = weight * c;
-        }
+        __m128i productLow, productHigh;
+        multiplyWide(centre, factor, productLow, productHigh);
+        const Floats8 span = fromInt32(_mm_srai_epi32(productLow, 15), _mm_srai_epi32(productHigh, 15));
+        const __m128i ratio = truncateToWords(spread * scale1024 / (eighth * span * span + spread));
+        const __m128i anyNegative =
+                _mm_cmplt_epi16(_mm_or_si128(_mm_or_si128(left, right), _mm_or_si128(up, down)), zero);
+        const __m128i usable = _mm_andnot_si128(anyNegative, _mm_cmpgt_epi16(centre, belowThreshold));
+        const __m128i index =
+                select16(usable, _mm_max_epi16(_mm_min_epi16(ratio, lastIndex), zero), invalidIndex);
+        // The table look-up, lane by lane, in registers (a vector load of lanes just stored singly would
+        // wait for the stores).
+        const std::int16_t* table = smoothing.acosTable;
+        __m128i weight = _mm_cvtsi32_si128(table[_mm_extract_epi16(index, 0)]);
+        weight = _mm_insert_epi16(weight, table[_mm_extract_epi16(index, 1)], 1);
+        weight = _mm_insert_epi16(weight, table[_mm_extract_epi16(index, 2)], 2);
+        weight = _mm_insert_epi16(weight, table[_mm_extract_epi16(index, 3)], 3);
+        weight = _mm_insert_epi16(weight, table[_mm_extract_epi16(index, 4)], 4);
+        weight = _mm_insert_epi16(weight, table[_mm_extract_epi16(index, 5)], 5);
+        weight = _mm_insert_epi16(weight, table[_mm_extract_epi16(index, 6)], 6);
+        weight = _mm_insert_epi16(weight, table[_mm_extract_epi16(index, 7)], 7);
+        __m128i weightedLow, weightedHigh;
+        multiplyWide(weight, centre, weightedLow, weightedHigh);
+        storeWords(weights + p + bias, weight);
+        storeWords(products + p + bias, weightedLow);
+        storeWords(products + p + bias + 4, weightedHigh);
     }
     for (std::ptrdiff_t r = 0; r <= n; r += w) {
         weights[r - 1 + bias] = 0;
@@ -520,38 +725,49 @@ void smoothPhaseMap(const PhaseSmoothing& smoothing, std::int16_t* phase)
         weights[r + bias] = 0;
         products[r + bias] = 0;
     }
-    // Running 3 x 3 sums down each block of 8 columns: the column sums of the block and its two neighbour
-    // columns over rows y - 1 ... y + 1, one row added and one dropped per step. Sums wrap as the 16-bit and
-    // 32-bit lanes do.
+    // Running 3 x 3 sums down each block of 8 columns: each row's sum over its three neighbouring columns,
+    // one row added and one dropped per step. The sums wrap as 16-bit and 32-bit lanes, so the order in
+    // which rows and columns are added does not change them.
+    struct RowSums
+    {
+        __m128i weights;
+        __m128i productsLow;
+        __m128i productsHigh;
+    };
+    const auto rowSums = [&](std::ptrdiff_t entry) {
+        const std::int16_t* wp = weights + entry;
+        const std::int32_t* pp = products + entry;
+        return RowSums{_mm_add_epi16(_mm_add_epi16(loadWordsUnaligned(wp - 1), loadWords(wp)),
+                                     loadWordsUnaligned(wp + 1)),
+                       _mm_add_epi32(_mm_add_epi32(loadWordsUnaligned(pp - 1), loadWords(pp)),
+                                     loadWordsUnaligned(pp + 1)),
+                       _mm_add_epi32(_mm_add_epi32(loadWordsUnaligned(pp + 3), loadWords(pp + 4)),
+                                     loadWordsUnaligned(pp + 5))};
+    };
     for (std::ptrdiff_t x0 = 0; x0 < w; x0 += 8) {
-        std::uint16_t columnWeights[10] = {};
-        std::uint32_t columnProducts[10] = {};
-        auto addRow = [&](std::ptrdiff_t row, int sign) {
-            const std::ptrdiff_t base = row * w + x0 - 1 + bias;
-            for (int j = 0; j < 10; ++j) {
-                const auto weight = static_cast<std::uint16_t>(weights[base + j]);
-                const auto product = static_cast<std::uint32_t>(products[base + j]);
-                columnWeights[j] = static_cast<std::uint16_t>(sign > 0 ? columnWeights[j] + weight
-                                                                       : columnWeights[j] - weight);
-                columnProducts[j] = sign > 0 ? columnProducts[j] + product : columnProducts[j] - product;
-            }
-        };
-        addRow(-1, 1);
-        addRow(0, 1);
+        // The row sums of rows y - 2, y - 1 and y, kept so that each row is summed once.
+        RowSums older = rowSums(-2 * w + x0 + bias);
+        RowSums above = rowSums(-w + x0 + bias);
+        RowSums own = rowSums(x0 + bias);
+        RowSums sum{_mm_add_epi16(above.weights, own.weights),
+                    _mm_add_epi32(above.productsLow, own.productsLow),
+                    _mm_add_epi32(above.productsHigh, own.productsHigh)};
         for (std::ptrdiff_t y = 0; y < h; ++y) {
-            addRow(y + 1, 1);
-            if (y >= 1)
-                addRow(y - 2, -1);
-            for (int j = 0; j < 8 && x0 + j < w; ++j) {
-                const std::ptrdiff_t p = y * w + x0 + j;
-                const auto sumOfWeights = static_cast<std::int16_t>(static_cast<std::uint16_t>(
-                        columnWeights[j] + columnWeights[j + 1] + columnWeights[j + 2]));
-                const auto productSum = static_cast<std::int32_t>(columnProducts[j] + columnProducts[j + 1] +
-                                                                  columnProducts[j + 2]);
-                if (phase[p] < 0 || sumOfWeights == 0)
-                    continue;
-                phase[p] = truncateToWord(static_cast<float>(productSum) / static_cast<float>(sumOfWeights));
-            }
+            const RowSums added = rowSums((y + 1) * w + x0 + bias);
+            sum.weights = _mm_sub_epi16(_mm_add_epi16(sum.weights, added.weights), older.weights);
+            sum.productsLow =
+                    _mm_sub_epi32(_mm_add_epi32(sum.productsLow, added.productsLow), older.productsLow);
+            sum.productsHigh =
+                    _mm_sub_epi32(_mm_add_epi32(sum.productsHigh, added.productsHigh), older.productsHigh);
+            older = above;
+            above = own;
+            own = added;
+            std::int16_t* out = phase + y * w + x0;
+            const __m128i old = loadWords(out);
+            const __m128i keep = _mm_or_si128(_mm_cmplt_epi16(old, zero), _mm_cmpeq_epi16(sum.weights, zero));
+            const __m128i mean =
+                    truncateToWords(fromInt32(sum.productsLow, sum.productsHigh) / fromWords(sum.weights));
+            storeWords(out, select16(keep, old, mean));
         }
     }
 }
@@ -573,6 +789,7 @@ const DepthKernels kernels = {
         interleaveFPVertices,
         computeUVMap,
         smoothPhaseMap,
+        writeOutputMaps,
         decodeRawFrame,
 };
 

@@ -60,6 +60,22 @@ struct ColorProjection
     float a, b;
 };
 
+// One walk over the float vertex planes that writes every output map a frame asks for; a null map is not
+// asked for. leftHanded changes the sign of Y in every map written and, after the walk, in the planes.
+// vertices are interleaved from the millimetre values (flipped where asked), which need not be kept.
+struct OutputWalk
+{
+    int pixelCount;
+    bool leftHanded;
+    float* planes;
+    float* fpVertices;           // FPVertex records
+    float* uv;                   // UV records, with colorRayPlanes and projection
+    const float* colorRayPlanes; // null: no UV map
+    ColorProjection projection;
+    std::int16_t* millimetres; // int16 planes
+    std::int16_t* vertices;    // Vertex records
+};
+
 // The phase smoothing pass's state: the acos weights and the two work buffers of at least
 // pixelCount + 3 * width + 16 entries each.
 struct PhaseSmoothing
@@ -94,6 +110,7 @@ struct DepthKernels
     void (*computeUVMap)(const float* zPlane, const float* colorRayPlanes, float* out, int pixelCount,
                          const ColorProjection& projection);
     void (*smoothPhaseMap)(const PhaseSmoothing& smoothing, std::int16_t* phase);
+    void (*writeOutputMaps)(const OutputWalk& walk);
     // The decoding stage of the main pass: confidence, phase (interim codes for the formats that go on to
     // the filter stage, final codes for the others), the mask planes, and vertices for the formats whose
     // path ends here when vertexPlanes is given.

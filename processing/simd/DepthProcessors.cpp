@@ -175,30 +175,56 @@ void DepthProcessor<Level>::interleaveFPVertices(const float* planes, FPVertex* 
     Level::kernels().interleaveFPVertices(planes, &out->x, _pixelCount);
 }
 
+namespace {
+
+// The colour camera's projection as the UV kernels take it.
+ColorProjection colorProjectionOf(const StereoCameraParameters& parameters)
+{
+    const IntrinsicParameters& color = parameters.colorIntrinsics;
+    const ExtrinsicParameters& extrinsics = parameters.extrinsics;
+    return {extrinsics.t1,
+            extrinsics.t2,
+            extrinsics.t3,
+            color.fx,
+            color.fy,
+            color.cx,
+            color.cy,
+            color.k1,
+            color.k2,
+            color.k3,
+            color.p1,
+            color.p2,
+            1.0F / static_cast<float>(color.width),
+            1.0F / static_cast<float>(color.height)};
+}
+
+} // namespace
+
 template <typename Level>
 void DepthProcessor<Level>::computeUVMap(const float* planes, UV* out,
                                          const StereoCameraParameters* parameters)
 {
     if (!_colorRayPlanes)
         return;
-    const IntrinsicParameters& color = parameters->colorIntrinsics;
-    const ExtrinsicParameters& extrinsics = parameters->extrinsics;
-    const ColorProjection projection{extrinsics.t1,
-                                     extrinsics.t2,
-                                     extrinsics.t3,
-                                     color.fx,
-                                     color.fy,
-                                     color.cx,
-                                     color.cy,
-                                     color.k1,
-                                     color.k2,
-                                     color.k3,
-                                     color.p1,
-                                     color.p2,
-                                     1.0F / static_cast<float>(color.width),
-                                     1.0F / static_cast<float>(color.height)};
     const std::size_t n = static_cast<std::size_t>(_pixelCount);
-    Level::kernels().computeUVMap(planes + 2 * n, _colorRayPlanes.get(), &out->u, _pixelCount, projection);
+    Level::kernels().computeUVMap(planes + 2 * n, _colorRayPlanes.get(), &out->u, _pixelCount,
+                                  colorProjectionOf(*parameters));
+}
+
+template <typename Level>
+void DepthProcessor<Level>::writeOutputMaps(const OutputMaps& maps)
+{
+    const bool uv = maps.uv && _colorRayPlanes;
+    const OutputWalk walk{_pixelCount,
+                          maps.leftHanded,
+                          maps.planes,
+                          maps.fpVertices ? &maps.fpVertices->x : nullptr,
+                          uv ? &maps.uv->u : nullptr,
+                          uv ? _colorRayPlanes.get() : nullptr,
+                          uv ? colorProjectionOf(*maps.camera) : ColorProjection{},
+                          maps.millimetres,
+                          maps.millimetres && maps.vertices ? &maps.vertices->x : nullptr};
+    Level::kernels().writeOutputMaps(walk);
 }
 
 template <typename Level>

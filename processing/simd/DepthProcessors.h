@@ -48,6 +48,8 @@ public:
     void computeUVMap(const float* planes, UV* out, const StereoCameraParameters* parameters) override
             KESTRAVION_REQUIRES(_lock);
     void smoothPhaseMap(std::int16_t* phase) override KESTRAVION_REQUIRES(_lock);
+    // One walk over the planes (see Processor).
+    void writeOutputMaps(const OutputMaps& maps) override KESTRAVION_REQUIRES(_lock);
     void extractMetadataBits(const std::int16_t* raw, std::uint8_t* out, int wordOffset,
                              unsigned count) override KESTRAVION_REQUIRES(_lock);
     void decodePhaseConfidenceFrame(const FramePass& pass, const std::uint16_t* raw, std::int16_t* confidence,

@@ -243,6 +243,23 @@ void filterPixelDensity(const std::int16_t* source, std::int16_t* destination, i
     }
 }
 
+// ---- The edge-preserving smoother's scaling ----
+
+// Each value shifted left by shift bits (16-bit) or, for a negative shift, right arithmetically by -shift
+// bits, the removed code kept; pixelCount a multiple of 8.
+void shiftValues(const std::int16_t* source, std::int16_t* destination, int pixelCount, int shift,
+                 std::int16_t removed)
+{
+    const __m128i code = _mm_set1_epi16(removed);
+    const __m128i left = _mm_cvtsi32_si128(shift > 0 ? shift : 0);
+    const __m128i right = _mm_cvtsi32_si128(shift < 0 ? -shift : 0);
+    for (std::ptrdiff_t i = 0; i < pixelCount; i += 8) {
+        const __m128i v = loadAnyWords(source + i);
+        const __m128i shifted = _mm_sra_epi16(_mm_sll_epi16(v, left), right);
+        storeAnyWords(destination + i, select16(_mm_cmpeq_epi16(v, code), code, shifted));
+    }
+}
+
 // ---- Output stage ----
 
 void applyOutputCodes(const OutputCodes& codes, std::int16_t* phase, float* vertexPlanes)
@@ -356,7 +373,8 @@ void mirrorRows(std::int16_t* confidence, std::int16_t* phase, float* vertexPlan
 } // namespace
 
 const FilterKernels filterKernels = {
-        removeFlyingPixels, removeFlyingPixelBlocks, filterPixelDensity, applyOutputCodes, mirrorRows,
+        removeFlyingPixels, removeFlyingPixelBlocks, filterPixelDensity,
+        shiftValues,        applyOutputCodes,        mirrorRows,
 };
 
 } // namespace Kestravion::Calc::KESTRAVION_SIMD_NAMESPACE

@@ -32,6 +32,11 @@ struct FilterKernels
     void (*filterPixelDensity)(const std::int16_t* source, std::int16_t* destination, int width, int height,
                                std::uint32_t maxBadNeighbors, std::int16_t invalidFrom,
                                std::int16_t replacement);
+    // Each value shifted left by shift bits (16-bit), or right arithmetically by -shift bits, the removed
+    // code kept: the edge-preserving smoother's input and output. Pipeline maps, which may be one and the
+    // same.
+    void (*shiftValues)(const std::int16_t* source, std::int16_t* destination, int pixelCount, int shift,
+                        std::int16_t removed);
     // Interim codes and masks to final codes in place; vertex planes by the vertex rule when not null.
     void (*applyOutputCodes)(const OutputCodes& codes, std::int16_t* phase, float* vertexPlanes);
     // Every row of both maps reversed; X planes reversed and negated, Y and Z reversed, when not null.

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <string>
@@ -17,6 +18,16 @@
 namespace Kestravion::Calc {
 
 namespace {
+
+void flipSignBits(float* values, std::size_t count, std::size_t stride)
+{
+    for (std::size_t k = 0; k < count; ++k) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &values[k * stride], sizeof bits);
+        bits ^= 0x80000000U;
+        std::memcpy(&values[k * stride], &bits, sizeof bits);
+    }
+}
 
 // The passes walk whole blocks of 8 pixels a row and 16 a map, and several places read the sizes as
 // signed 16-bit values.
@@ -76,9 +87,10 @@ void Processor::configure(const ProcessorSettings& settings)
     refuseFrameSize(data.width, data.height);
     Utils::Threading::RecursiveAutoLock guard(_lock);
     const int pixelCount = data.width * data.height;
-    if (pixelCount != _pixelCount) {
-        // Tables of the old size must not outlive it: the passes that need them write nothing until the
-        // camera parameters arrive for the new size.
+    if (data.width != _processorData.width || data.height != _processorData.height ||
+        pixelCount != _pixelCount) {
+        // Tables of the old size must not outlive it, nor those of another shape of the same pixel count:
+        // the passes that need them write nothing until the camera parameters arrive for the new size.
         _rayPlanes.reset();
         _colorRayPlanes.reset();
         _smoothingBuffer.reset();
@@ -130,9 +142,37 @@ void Processor::setCameraParameters(const StereoCameraParameters& parameters)
     }
 }
 
+void Processor::writeOutputMaps(const OutputMaps& maps)
+{
+    const auto n = static_cast<std::size_t>(_pixelCount);
+    if (maps.fpVertices) {
+        interleaveFPVertices(maps.planes, maps.fpVertices);
+        if (maps.leftHanded)
+            flipSignBits(&maps.fpVertices->y, n, 3);
+    }
+    if (maps.uv)
+        computeUVMap(maps.planes, maps.uv, maps.camera);
+    if (maps.millimetres) {
+        convertVerticesToMillimetres(maps.planes, maps.millimetres);
+        if (maps.leftHanded) {
+            std::int16_t* y = maps.millimetres + n;
+            for (std::size_t k = 0; k < n; ++k)
+                y[k] = static_cast<std::int16_t>(-y[k]);
+        }
+        if (maps.vertices)
+            interleaveVertices(maps.millimetres, maps.vertices);
+    }
+    if (maps.leftHanded)
+        flipSignBits(maps.planes + n, n, 1);
+}
+
 void Processor::computeRayPlanes(const StereoCameraParameters& parameters)
 {
     Utils::Threading::RecursiveAutoLock guard(_lock);
+    // The tables of the camera in use serve until its parameters or the frame size change: building them
+    // takes a good part of a second at VGA, during which the stream would stall.
+    if (_rayPlanes && _colorRayPlanes && parameters == _rayParameters)
+        return;
     const std::size_t n = entries(_pixelCount);
     _rayPlanes.reset();
     _colorRayPlanes.reset();
@@ -142,6 +182,7 @@ void Processor::computeRayPlanes(const StereoCameraParameters& parameters)
     float* colorRays = _colorRayPlanes.get();
     compute_undistorted_ray_tables(rays, rays + n, rays + 2 * n, colorRays, colorRays + n, colorRays + 2 * n,
                                    _processorData.width, _processorData.height, parameters);
+    _rayParameters = parameters;
 }
 
 void Processor::selectFrequency(float mhz)

@@ -9,6 +9,7 @@
 #include "processing/calibration/CyclicErrorCorrectionTable.h"
 #include "processing/calibration/TemperatureDriftCompensation.h"
 #include "processing/simd/FramePass.h"
+#include "processing/simd/OutputMaps.h"
 #include "processing/simd/ProcessorSettings.h"
 
 #include <Kestravion/Values.h>
@@ -102,6 +103,7 @@ public:
     // (the edge-preserving smoother before Shampoo, the confidence-tap filter before the tap filter).
     void configure(const ProcessorSettings& settings);
     void setCameraParameters(const StereoCameraParameters& parameters);
+    // Builds the ray tables of the parameters, unless they are those of the tables in use at this size.
     void computeRayPlanes(const StereoCameraParameters& parameters);
     void loadSystemCalibration();
     void loadGradientCalibration();
@@ -144,6 +146,10 @@ public:
     virtual void computeUVMap(const float* planes, UV* out, const StereoCameraParameters* parameters)
             KESTRAVION_REQUIRES(_lock) = 0;
     virtual void smoothPhaseMap(std::int16_t* phase) KESTRAVION_REQUIRES(_lock) = 0;
+    // Every output map of a frame; the level classes write them in one walk over the planes. This form runs
+    // the single passes one after another (interleaveFPVertices, computeUVMap, convertVerticesToMillimetres,
+    // interleaveVertices) with the flips between them, and is what the walk must equal bit for bit.
+    virtual void writeOutputMaps(const OutputMaps& maps) KESTRAVION_REQUIRES(_lock);
     virtual void extractMetadataBits(const std::int16_t* raw, std::uint8_t* out, int wordOffset,
                                      unsigned count) KESTRAVION_REQUIRES(_lock) = 0;
     virtual void decodePhaseConfidenceFrame(const FramePass& pass, const std::uint16_t* raw,
@@ -201,6 +207,9 @@ private:
     LaserTemperatureState _laserTemperature KESTRAVION_GUARDED_BY(_lock);
     AlignedBuffer<float> _rayPlanes KESTRAVION_GUARDED_BY(_lock);
     AlignedBuffer<float> _colorRayPlanes KESTRAVION_GUARDED_BY(_lock);
+    // The camera parameters the ray tables were built from, for the frame size of the settings; the tables
+    // are dropped whenever the size changes.
+    StereoCameraParameters _rayParameters KESTRAVION_GUARDED_BY(_lock);
     AlignedBuffer<std::int16_t> _gradientTable1 KESTRAVION_GUARDED_BY(_lock);
     AlignedBuffer<std::int16_t> _gradientTable2 KESTRAVION_GUARDED_BY(_lock);
     AlignedBuffer<std::int16_t> _gradientTable3 KESTRAVION_GUARDED_BY(_lock);

@@ -7,7 +7,8 @@
 
 namespace Kestravion::CameraModel {
 struct KV1xxCameraDescription;
-}
+struct KV17Xv3CameraDescription;
+} // namespace Kestravion::CameraModel
 
 // Plain constant data: the rig builds its testbed from it, the preloaded library answers the video nodes'
 // calls from it, and the same tables are compiled into both. Nothing here allocates.
@@ -147,6 +148,8 @@ struct VideoFunction
     uint32_t readyDelayMs = 150;
     // What a KV1xx camera holds, for BridgeKind::OV0570.
     const CameraModel::KV1xxCameraDescription* kv1xx = nullptr;
+    // What a KV17Xv3 camera holds, for BridgeKind::OV0570 (in place of kv1xx).
+    const CameraModel::KV17Xv3CameraDescription* kv17xv3 = nullptr;
 };
 
 // The mixer elements of a sound card's control plug-in (sound/MixerControlPlugin.cpp).

@@ -43,6 +43,7 @@ struct ControlArea::Layout
         std::atomic<int32_t> failedOpens;
         std::atomic<int32_t> singleBufferGrants;
         std::atomic<uint32_t> frameFault;
+        std::atomic<uint32_t> extensionUnitTransfers;
         IoctlFault ioctlFaults[maxFaults];
         StallEntry stalls[maxFaults];
     };
@@ -277,6 +278,16 @@ void ControlArea::setFrameFault(std::size_t function, FrameFault fault)
 FrameFault ControlArea::frameFault(std::size_t function) const
 {
     return static_cast<FrameFault>(m_layout->functions[function % maxFunctions].frameFault.load());
+}
+
+void ControlArea::countExtensionUnitTransfer(std::size_t function) const
+{
+    m_layout->functions[function % maxFunctions].extensionUnitTransfers.fetch_add(1);
+}
+
+uint32_t ControlArea::extensionUnitTransfers(std::size_t function) const
+{
+    return m_layout->functions[function % maxFunctions].extensionUnitTransfers.load();
 }
 
 void ControlArea::stallControl(std::size_t function, TransferKind kind, unsigned int unit,

@@ -123,6 +123,10 @@ public:
     int takeIoctlFailure(std::size_t function, unsigned long request) const;
     void setFrameFault(std::size_t function, FrameFault fault);
     FrameFault frameFault(std::size_t function) const;
+    // The extension-unit transfers the function's node has served (UVCIOC_CTRL_QUERY and the legacy calls),
+    // for benchmarks that weigh a procedure by its control traffic.
+    void countExtensionUnitTransfer(std::size_t function) const;
+    uint32_t extensionUnitTransfers(std::size_t function) const;
     // The next transfer of that kind to (unit, selector) stalls with error (BridgeModel::failNext).
     void stallControl(std::size_t function, TransferKind kind, unsigned int unit, unsigned int selector,
                       int error);

@@ -1,5 +1,6 @@
-// The emulated KV1xx cameras behind their OV0570 bridge: the KV170v2 and the KV160 alone on the bus, and
-// KV170v2 variants whose CTRL device misbehaves.
+// The emulated KV1xx cameras behind their OV0570 bridge: the KV170v2, the KV160 and the KV17Xv3 alone on the
+// bus, and KV170v2 variants whose CTRL device misbehaves.
+#include "camera-model/KV17Xv3CameraModel.h"
 #include "camera-model/KV1xxCameraModel.h"
 #include "emulation/CameraDescription.h"
 
@@ -17,6 +18,7 @@ using CameraModel::KV1xxCtrlBehaviour;
 constexpr uint16_t vendorId = 0x7E5D;
 constexpr uint16_t kv170v2Product = 0x0170;
 constexpr uint16_t kv160Product = 0x0160;
+constexpr uint16_t kv17xv3Product = 0x017A;
 
 // The DVP sizes, the raw FourCC's 4 bytes a pixel carried as YUYV: QVGA for the KV170v2, OVVGA (636 x 480
 // at the 30 frames a second its frame format fixes) for the KV160.
@@ -38,6 +40,10 @@ constexpr std::array<UsbDevice, 1> kv170v2Devices{{
 }};
 constexpr std::array<UsbDevice, 1> kv160Devices{{
         {"1-3", -1, vendorId, kv160Product, "2006", "KV160001", "Kestravion", "KV160", 1, 6, 0xEF},
+}};
+
+constexpr std::array<UsbDevice, 1> kv17xv3Devices{{
+        {"1-3", -1, vendorId, kv17xv3Product, "3000", "KV17X3001", "Kestravion", "KV17Xv3", 1, 6, 0xEF},
 }};
 
 constexpr KV1xxCameraDescription kv170v2Model{.serial = "KV17V2001", .productionId = "P170-2100-A"};
@@ -73,6 +79,26 @@ constexpr VideoFunction depthFunction(std::string_view card, uint32_t rawFourCC,
             &model};
 }
 
+constexpr CameraModel::KV17Xv3CameraDescription kv17xv3Model{.serial = "KV17X3001",
+                                                             .productionId = "P17X-3000-A"};
+constexpr std::array<VideoFunction, 1> kv17xv3Video{{{"/dev/video0",
+                                                      "video0",
+                                                      0,
+                                                      0,
+                                                      0,
+                                                      "KV17Xv3",
+                                                      "usb-0000:00:14.0-3",
+                                                      depthFormats,
+                                                      {},
+                                                      fourCC('M', '8', 'I', 'Q'),
+                                                      BridgeKind::OV0570,
+                                                      {},
+                                                      0,
+                                                      kv17xv3Model.controllerFirmwareVersion,
+                                                      150,
+                                                      nullptr,
+                                                      &kv17xv3Model}}};
+
 constexpr std::array<VideoFunction, 1> kv170v2Video{
         {depthFunction("KV170v2", fourCC('M', '8', 'I', 'Q'), kv170v2Model)}};
 constexpr std::array<VideoFunction, 1> kv160Video{
@@ -86,13 +112,14 @@ constexpr std::array<VideoFunction, 1> criticalVideo{
 constexpr std::array<VideoFunction, 1> invalidVideo{
         {depthFunction("KV170v2", fourCC('M', '8', 'I', 'Q'), invalidModel)}};
 
-constexpr std::array<CameraDescription, 6> cameras{{
+constexpr std::array<CameraDescription, 7> cameras{{
         {"kv170v2", kv170v2Devices, interfaces, kv170v2Video, {}},
         {"kv160", kv160Devices, interfaces, kv160Video, {}},
         {"kv170v2-ctrl-stuck", kv170v2Devices, interfaces, stuckVideo, {}},
         {"kv170v2-ctrl-off", kv170v2Devices, interfaces, offVideo, {}},
         {"kv170v2-ctrl-critical", kv170v2Devices, interfaces, criticalVideo, {}},
         {"kv170v2-ctrl-invalid", kv170v2Devices, interfaces, invalidVideo, {}},
+        {"kv17xv3", kv17xv3Devices, interfaces, kv17xv3Video, {}},
 }};
 
 } // namespace ov0570

@@ -134,28 +134,30 @@ void KV170v2DepthImpl::applyIlluminationStrobes(CameraMode mode)
               m_highIllumination && mode == DepthNodeEnumerationValues::CAMERA_MODE_LONG_RANGE);
 }
 
-void KV170v2DepthImpl::configureFPGA(ConfigurationPtr configuration)
+void KV170v2DepthImpl::configureWithRetries(const std::function<void()>& body)
 {
     if (getDepthProcessorData()->disableAutoConfiguration)
         return;
+    retry(s_configureAttempts, "configuring FPGA", body, [this](const PluginException& failure) {
+        stopStreaming(0);
+        kv_throw(failure);
+    });
+}
+
+void KV170v2DepthImpl::configureFPGA(ConfigurationPtr configuration)
+{
     Core::DescriptorStore* store = getDescriptorStore();
-    retry(
-            s_configureAttempts, "configuring FPGA",
-            [&] {
-                chip().processCommands(store->getPreCommonSettings());
-                chip().processCommands(store->getSpecificSettings());
-                const DepthConfiguration* depth = asDepthConfiguration(configuration);
-                setStrobe(s_strobeSaturation, depth && depth->getSaturation());
-                setEnableVideoSync(configuration, false);
-                if (depth)
-                    applyIlluminationStrobes(depth->getCameraMode());
-                chip().processCommands(store->getPostCommonSettings());
-                readFirmwareVersions();
-            },
-            [this](const PluginException& failure) {
-                stopStreaming(0);
-                kv_throw(failure);
-            });
+    configureWithRetries([&] {
+        chip().processCommands(store->getPreCommonSettings());
+        chip().processCommands(store->getSpecificSettings());
+        const DepthConfiguration* depth = asDepthConfiguration(configuration);
+        setStrobe(s_strobeSaturation, depth && depth->getSaturation());
+        setEnableVideoSync(configuration, false);
+        if (depth)
+            applyIlluminationStrobes(depth->getCameraMode());
+        chip().processCommands(store->getPostCommonSettings());
+        readFirmwareVersions();
+    });
 }
 
 void KV170v2DepthImpl::readFirmwareVersions()
@@ -171,7 +173,8 @@ void KV170v2DepthImpl::setIlluminationLevel(CameraMode mode, int32_t level)
     applyIlluminationStrobes(mode);
 }
 
-void KV170v2DepthImpl::setEnableVideoSync(ConfigurationPtr configuration, bool enable)
+void KV170v2DepthImpl::changeVideoSync(ConfigurationPtr configuration, bool enable,
+                                       const std::function<void(bool fastRate)>& write)
 {
     const int framerate = configuration ? configuration->getFramerate() : 0;
     const bool wanted = enable && isFastRate(framerate);
@@ -183,17 +186,17 @@ void KV170v2DepthImpl::setEnableVideoSync(ConfigurationPtr configuration, bool e
     }
     // The controller needs the previous frame to end before its sync input changes.
     Utils::Threading::ThreadBase::sleep(50);
-    if (enable) {
-        setStrobe(s_strobeVideoSync, true);
-        setStrobe(s_strobeVideoSyncFast, wanted);
-        m_videoSyncEnabled = true;
-        m_videoSyncFrameRate = framerate;
-    } else {
-        setStrobe(s_strobeVideoSync, false);
-        setStrobe(s_strobeVideoSyncFast, false);
-        m_videoSyncEnabled = false;
-        m_videoSyncFrameRate = 0;
-    }
+    write(wanted);
+    m_videoSyncEnabled = enable;
+    m_videoSyncFrameRate = enable ? framerate : 0;
+}
+
+void KV170v2DepthImpl::setEnableVideoSync(ConfigurationPtr configuration, bool enable)
+{
+    changeVideoSync(configuration, enable, [this, enable](bool fastRate) {
+        setStrobe(s_strobeVideoSync, enable);
+        setStrobe(s_strobeVideoSyncFast, fastRate);
+    });
 }
 
 bool KV170v2DepthImpl::getEnableVideoSync() const

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -61,6 +62,19 @@ public:
     bool isFpgaPowered() const { return m_fpgaPowered; }
     bool isStreamingStarted() const { return m_streamingStarted; }
 
+protected:
+    // Runs body up to ten times, unless the depth processor data switch auto-configuration off; the tenth
+    // failure runs the stop sequence and is thrown.
+    void configureWithRetries(const std::function<void()>& body);
+    // The video-sync decision: when enable or the fast-rate state (50 or 60 fps) changes, a 50 ms pause,
+    // write with the wanted fast-rate state, then the new state kept; otherwise only the frame rate kept.
+    void changeVideoSync(ConfigurationPtr configuration, bool enable,
+                         const std::function<void(bool fastRate)>& write);
+
+    // Node state the KV17Xv3 node's own illumination and auto-exposure steps read and write.
+    std::atomic<bool> m_streamingStarted{false};
+    std::atomic<bool> m_highIllumination{true};
+
 private:
     bool hasPowerControl() const;
     uint8_t readCtrl();
@@ -79,8 +93,6 @@ private:
 
     bool m_videoSyncEnabled = false;
     int32_t m_videoSyncFrameRate = 0;
-    std::atomic<bool> m_streamingStarted{false};
-    std::atomic<bool> m_highIllumination{true};
     std::atomic<bool> m_fpgaPowered{false};
 };
 

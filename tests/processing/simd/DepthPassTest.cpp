@@ -1,6 +1,7 @@
 // The examples of the raw-frame helpers, the projection and output passes, phase smoothing and laser
 // selection, run on every depth processor class this machine can execute.
 #include "DepthProcessorTesting.h"
+#include "GuardedMap.h"
 
 #include <gtest/gtest.h>
 
@@ -283,7 +284,7 @@ TEST_P(DepthPassTest, ProjectsPhasesToVerticesAndDepth)
     EXPECT_EQ(depth[6], 0);
 }
 
-TEST_P(DepthPassTest, ConvertsVerticesToMillimetresWithCodes)
+TEST_P(DepthPassTest, ConvertsVerticesToMillimetresWithCodesAndInterleavesWithinTheRecords)
 {
     struct Case
     {
@@ -311,11 +312,16 @@ TEST_P(DepthPassTest, ConvertsVerticesToMillimetresWithCodes)
         planes[2 * s_pixels + i] = c.z;
     }
     auto millimetres = alignedMap<std::int16_t>(3 * s_pixels);
-    auto vertices = alignedMap<Vertex>(s_pixels);
-    auto fpVertices = alignedMap<FPVertex>(s_pixels);
+    // The records end where the map ends: the vector stores write nothing past the last one.
+    GuardedMap<Vertex> vertexMap(s_pixels);
+    GuardedMap<FPVertex> fpVertexMap(s_pixels);
+    const Vertex* vertices = vertexMap.get();
+    const FPVertex* fpVertices = fpVertexMap.get();
     p.convertVerticesToMillimetres(planes.get(), millimetres.get());
-    p.interleaveVertices(millimetres.get(), vertices.get());
-    p.interleaveFPVertices(planes.get(), fpVertices.get());
+    p.interleaveVertices(millimetres.get(), vertexMap.get());
+    p.interleaveFPVertices(planes.get(), fpVertexMap.get());
+    EXPECT_TRUE(vertexMap.guardsIntact());
+    EXPECT_TRUE(fpVertexMap.guardsIntact());
     for (int i = 0; i < s_pixels; ++i) {
         const Case& c = cases[i % std::size(cases)];
         SCOPED_TRACE(c.name);

@@ -43,7 +43,7 @@ inline std::vector<ProcessorLevel> availableLevels()
         levels.push_back({"SSSE3Processor", 1, &makeProcessor<Calc::SSSE3Processor>});
     if (features[3])
         levels.push_back({"SSE4_1Processor", 2, &makeProcessor<Calc::SSE4_1Processor>});
-    if (features[3])
+    if (features[4])
         levels.push_back({"SSE4_2Processor", 3, &makeProcessor<Calc::SSE4_2Processor>});
     if (features[5] && features[3])
         levels.push_back({"AVXProcessor", 4, &makeProcessor<Calc::AVXProcessor>});

@@ -1,6 +1,8 @@
 // Every depth processor class gives the same bytes for every pass on the same random input, at three frame
-// sizes, with every invalid code present; phase smoothing also matches a plain evaluation of its formulas.
+// sizes, with every invalid code present; phase smoothing also matches a plain evaluation of its formulas,
+// and the one walk of the output maps the single passes run one after another.
 #include "DepthProcessorTesting.h"
+#include "GuardedMap.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +73,76 @@ struct RandomInput
     Calc::AlignedBuffer<float> floats;
 };
 
+// Which maps a frame asks for together, and in which coordinate system.
+struct OutputChoice
+{
+    const char* name;
+    bool fpVertices, uv, millimetres, vertices, leftHanded;
+};
+
+const OutputChoice s_outputChoices[] = {
+        {"every map", true, true, true, true, false},
+        {"every map left-handed", true, true, true, true, true},
+        {"float records left-handed", true, false, false, false, true},
+        {"millimetre planes only", false, false, true, false, false},
+        {"vertices without their planes", false, true, false, true, true},
+        {"planes alone left-handed", false, false, false, false, true},
+};
+
+// The maps of one walk, and the same maps from the single passes one after another (the base class's
+// form) on copies of the same planes: the walk must write the same bytes, and nothing past its maps.
+void keepOutputWalk(PassOutputs& outputs, Processor& p, const StereoCameraParameters& camera,
+                    const float* source, std::size_t n, const OutputChoice& choice, const std::string& name)
+        KESTRAVION_REQUIRES(p.lock())
+{
+    struct Maps
+    {
+        explicit Maps(const float* source, std::size_t n)
+            : planes(alignedMap<float>(3 * n))
+            , fpVertices(n)
+            , uv(n)
+            , millimetres(3 * n)
+            , vertices(n)
+        {
+            std::memcpy(planes.get(), source, 12 * n);
+        }
+
+        Calc::OutputMaps request(const OutputChoice& choice, const StereoCameraParameters& camera)
+        {
+            return {planes.get(),
+                    choice.fpVertices ? fpVertices.get() : nullptr,
+                    choice.uv ? uv.get() : nullptr,
+                    &camera,
+                    choice.millimetres ? millimetres.get() : nullptr,
+                    choice.vertices ? vertices.get() : nullptr,
+                    choice.leftHanded};
+        }
+
+        Calc::AlignedBuffer<float> planes;
+        GuardedMap<FPVertex> fpVertices;
+        GuardedMap<UV> uv;
+        GuardedMap<std::int16_t> millimetres;
+        GuardedMap<Vertex> vertices;
+    };
+    Maps walked(source, n);
+    Maps single(source, n);
+    p.writeOutputMaps(walked.request(choice, camera));
+    p.Processor::writeOutputMaps(single.request(choice, camera));
+    SCOPED_TRACE(name);
+    EXPECT_EQ(std::memcmp(walked.planes.get(), single.planes.get(), 12 * n), 0);
+    EXPECT_EQ(std::memcmp(walked.fpVertices.get(), single.fpVertices.get(), 12 * n), 0);
+    EXPECT_EQ(std::memcmp(walked.uv.get(), single.uv.get(), 8 * n), 0);
+    EXPECT_EQ(std::memcmp(walked.millimetres.get(), single.millimetres.get(), 6 * n), 0);
+    EXPECT_EQ(std::memcmp(walked.vertices.get(), single.vertices.get(), 6 * n), 0);
+    EXPECT_TRUE(walked.fpVertices.guardsIntact() && walked.uv.guardsIntact() &&
+                walked.millimetres.guardsIntact() && walked.vertices.guardsIntact());
+    keep(outputs, "walk planes " + name, walked.planes.get(), 3 * n);
+    keep(outputs, "walk float vertices " + name, walked.fpVertices.get(), n);
+    keep(outputs, "walk UV " + name, walked.uv.get(), n);
+    keep(outputs, "walk millimetres " + name, walked.millimetres.get(), 3 * n);
+    keep(outputs, "walk vertices " + name, walked.vertices.get(), n);
+}
+
 PassOutputs runEveryPass(Processor& p, const RandomInput& in, int width, int height)
         KESTRAVION_REQUIRES(p.lock())
 {
@@ -137,6 +209,11 @@ PassOutputs runEveryPass(Processor& p, const RandomInput& in, int width, int hei
         p.computeUVMap(source, uv.get(), &camera);
         keep(outputs, std::string("UV ") + name, uv.get(), n);
     }
+
+    for (const auto& [name, source] :
+         {std::pair{"from phases", planes.get()}, std::pair{"random", in.floats.get()}})
+        for (const OutputChoice& choice : s_outputChoices)
+            keepOutputWalk(outputs, p, camera, source, n, choice, std::string(choice.name) + " " + name);
 
     auto smoothed = alignedMap<std::int16_t>(n);
     std::memcpy(smoothed.get(), in.phase.get(), n * 2);

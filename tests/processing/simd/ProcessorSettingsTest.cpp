@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <vector>
 
 namespace Kestravion::Test {
 namespace {
@@ -141,6 +142,57 @@ TEST(ProcessorConfiguration, PassesWaitForCameraParametersOfTheNewSize)
     processor.computeDepthMap(phase.get(), depth.get());
     processor.smoothPhaseMap(phase.get());
     EXPECT_EQ(depth[100], 5) << "the 32-pixel rays must not be read for 128 pixels";
+}
+
+// Both ray tables of a processor, as values.
+std::vector<float> raysOf(Processor& p, int pixels) KESTRAVION_REQUIRES(p.lock())
+{
+    const float* rays = Internals::rayPlanes(p);
+    const float* colorRays = Internals::colorRayPlanes(p);
+    std::vector<float> all(rays, rays + 3 * pixels);
+    all.insert(all.end(), colorRays, colorRays + 3 * pixels);
+    return all;
+}
+
+std::vector<float> freshRays(int width, int height, const StereoCameraParameters& camera)
+{
+    Calc::SSEProcessor fresh(0);
+    fresh.configure(depthSettings(width, height));
+    fresh.setCameraParameters(camera);
+    RecursiveAutoLock guard(fresh.lock());
+    return raysOf(fresh, width * height);
+}
+
+// A configuration change of the same size with the same camera keeps the ray tables (building them stalls
+// the stream); new parameters or another shape of the same pixel count never leave stale rays in use.
+TEST(ProcessorConfiguration, RayTablesFollowTheCameraAndTheShape)
+{
+    Calc::SSEProcessor processor(0);
+    RecursiveAutoLock guard(processor.lock());
+    const StereoCameraParameters camera = cameraFor(32, 16);
+    processor.configure(depthSettings(32, 16));
+    processor.setCameraParameters(camera);
+    // A mark in the tables shows whether they were built again.
+    Internals::rayPlanes(processor)[7] = 1234.5F;
+
+    DepthProcessorData other = depthSettings(32, 16);
+    other.fourCC = {Core::FOURCC_I8IQ, false, 4};
+    other.confidenceThreshold = 321;
+    processor.configure(other);
+    processor.setCameraParameters(camera);
+    EXPECT_EQ(Internals::rayPlanes(processor)[7], 1234.5F) << "the same camera's tables are reused";
+
+    StereoCameraParameters moved = camera;
+    moved.depthIntrinsics.fx *= 1.5F;
+    moved.extrinsics.r11 = 0.5F;
+    processor.setCameraParameters(moved);
+    EXPECT_EQ(raysOf(processor, 512), freshRays(32, 16, moved));
+
+    // 16 x 32 has the pixel count of 32 x 16 but not its rays.
+    processor.configure(depthSettings(16, 32));
+    EXPECT_FALSE(processor.hasRayTables());
+    processor.setCameraParameters(moved);
+    EXPECT_EQ(raysOf(processor, 512), freshRays(16, 32, moved));
 }
 
 TEST(ProcessorConfiguration, PassesBeforeAnyConfigurationWriteNothing)

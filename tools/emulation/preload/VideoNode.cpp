@@ -2,6 +2,7 @@
 #include "emulation/preload/VideoNode.h"
 
 #include "camera-model/KV150CameraModel.h"
+#include "camera-model/KV17Xv3CameraModel.h"
 #include "camera-model/KV1xxCameraModel.h"
 #include "emulation/FrameRingFile.h"
 #include "emulation/preload/RealCalls.h"
@@ -97,6 +98,8 @@ std::unique_ptr<CameraModel::BridgeModel> makeBridge(const VideoFunction& functi
         return camera;
     }
     case BridgeKind::OV0570:
+        if (function.kv17xv3)
+            return std::make_unique<CameraModel::KV17Xv3CameraModel>(*function.kv17xv3);
         if (function.kv1xx)
             return std::make_unique<CameraModel::KV1xxCameraModel>(*function.kv1xx);
         break;
@@ -268,9 +271,11 @@ int VideoFile::ioctl(unsigned long request, void* argument, bool nonBlocking)
     case VIDIOC_TRY_EXT_CTRLS:
         return extendedControls(request, argument);
     case UVCIOC_CTRL_QUERY:
+        m_function.control().countExtensionUnitTransfer(m_function.index());
         return extensionUnitQuery(argument);
     case legacyGet:
     case legacySet:
+        m_function.control().countExtensionUnitTransfer(m_function.index());
         return legacyExtensionUnit(request, argument);
     default:
         return ENOTTY;

@@ -8,6 +8,7 @@
 #include "plugins/descriptor-store/DescriptorBuilders.h"
 #include "plugins/descriptor-store/plugins/test-rows/cdk-boards.h"
 #include "plugins/descriptor-store/plugins/test-rows/every-kind.h"
+#include "plugins/descriptor-store/plugins/test-rows/kv17xv3-depth.h"
 #include "plugins/descriptor-store/plugins/test-rows/kv1xx-depth.h"
 
 namespace Kestravion::Test {
@@ -28,6 +29,9 @@ const Kestravion::Plugin::NodeRow testRows[] = {
         &TestRows::KV1xxDepth::kv170v2PerAxis,
         &TestRows::KV1xxDepth::kv160PerAxis,
         &TestRows::KV1xxDepth::kv160Digital,
+        // The KV17Xv3 depth node's.
+        &TestRows::KV17Xv3Depth::full,
+        &TestRows::KV17Xv3Depth::plain,
 };
 
 const Core::DeviceDescriptor::Fields testDevices[] = {

@@ -1,0 +1,66 @@
+// A KV17Xv3 camera behind its OV0570 bridge: temperatures in TOF controller registers 4 and 5, two
+// illumination drivers behind the indirect register port (205, 206), and the tagged ROM region at the top of
+// the EEPROM beside the word-reversed serial number.
+#pragma once
+
+#include "camera-model/OV0570BridgeModel.h"
+#include "camera-model/RegisterFile.h"
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace Kestravion::CameraModel {
+
+// What an emulated KV17Xv3 camera holds: plain constant data, so camera descriptions can keep it. The tagged
+// ROM carries the identity, the image registration (QVGA depth, VGA colour, a 25 mm baseline), both
+// overheating copies, and the calibrations of sections 10 (temperature algorithm 4 over six sensors) and 11
+// (algorithm 2 over two); any other section uid has none.
+struct KV17Xv3CameraDescription
+{
+    std::string_view serial{};
+    std::string_view productionId{};
+    uint16_t prvNumber = 3000;
+    // TOF controller register 0, which the FPGA sync polls.
+    uint16_t controllerFirmwareVersion = 0x0300;
+    // Registers 4 (sensors 10 and 11) and 5 (12 and 13): one signed byte each.
+    uint16_t temperatures[2] = {0x1F1E, 0x2120};
+};
+
+// Device table: the USB back end (index 0), CTRL at address 0x0001 (index 1), the TOF controller at 0x21
+// (index 2) and the RGB sensor (index 3). USB back-end register 0x182845 reads with GPIO3 set.
+//
+// The driver port: a write of a × 4 + 1 to register 205 stores register 206's value as register a of the
+// drivers that register 204 selects (0x0004 driver 0, 0x0008 driver 1; with neither bit, both, as the
+// configuration lists address them).
+//
+// Threads: as BridgeModel; the driver files are guarded by the model's mutex.
+class KV17Xv3CameraModel : public OV0570BridgeModel
+{
+public:
+    static constexpr std::size_t usbIndex = 0;
+    static constexpr std::size_t ctrlIndex = 1;
+    static constexpr std::size_t tofIndex = 2;
+    static constexpr uint32_t serialAddress = 0x0300;
+    static constexpr uint32_t romStart = 0xF000;
+    static constexpr uint32_t romSize = 0x0FFF;
+    static constexpr uint32_t romChunk = 100;
+
+    explicit KV17Xv3CameraModel(const KV17Xv3CameraDescription& description);
+    ~KV17Xv3CameraModel() override;
+
+    // The EEPROM image the description gives (64 KiB).
+    static std::vector<uint8_t> eepromImage(const KV17Xv3CameraDescription& description);
+
+    // The host's writes to illumination driver 0 or 1, oldest first.
+    std::vector<RegisterFile::Write> driverWrites(std::size_t driver) const;
+
+protected:
+    void receive(unsigned int unit, unsigned int selector, std::span<const uint8_t> bytes) override;
+
+private:
+    std::array<RegisterFile, 2> m_drivers;
+};
+
+} // namespace Kestravion::CameraModel
