@@ -30,7 +30,7 @@ uint16_t i2cTarget(const I2CRegister& target, const char* verb)
     return static_cast<uint16_t>(address & 0xFFFF);
 }
 
-bool msbFirst(uint16_t target, std::initializer_list<uint16_t> targets)
+bool msbFirst(uint16_t target, const std::vector<uint16_t>& targets)
 {
     return std::find(targets.begin(), targets.end(), target) != targets.end();
 }
@@ -86,7 +86,7 @@ uint16_t checkedGpioPin(long long pin)
 }
 
 void setI2CRegister(FX2RegisterAccess& fx2, const I2CRegister& target, uint32_t value,
-                    std::initializer_list<uint16_t> msbFirstTargets)
+                    const std::vector<uint16_t>& msbFirstTargets)
 {
     const uint16_t address = i2cTarget(target, "write");
     const unsigned int count = target.valueLength;
@@ -100,7 +100,7 @@ void setI2CRegister(FX2RegisterAccess& fx2, const I2CRegister& target, uint32_t 
 }
 
 void getI2CRegister(FX2RegisterAccess& fx2, const I2CRegister& target, uint8_t* destination,
-                    std::initializer_list<uint16_t> msbFirstTargets)
+                    const std::vector<uint16_t>& msbFirstTargets)
 {
     const uint16_t address = i2cTarget(target, "read");
     const unsigned int count = target.valueLength;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
+#include <vector>
 
 namespace Kestravion::IO {
 class RegisterMap;
@@ -40,9 +40,9 @@ struct I2CRegister
 // The value's valueLength low bytes. Lengths are checked before anything is sent: IOPluginException "cannot
 // write i2c register with an address length of %" (1 or 2) and "... with value length of %" (1 to 4).
 void setI2CRegister(FX2RegisterAccess& fx2, const I2CRegister& target, uint32_t value,
-                    std::initializer_list<uint16_t> msbFirstTargets);
+                    const std::vector<uint16_t>& msbFirstTargets);
 // valueLength bytes into destination, least significant first; the same checks with "read".
 void getI2CRegister(FX2RegisterAccess& fx2, const I2CRegister& target, uint8_t* destination,
-                    std::initializer_list<uint16_t> msbFirstTargets);
+                    const std::vector<uint16_t>& msbFirstTargets);
 
 } // namespace Kestravion::Plugin

@@ -17,6 +17,7 @@
 #include "rom/SystemInfo.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace Kestravion::Plugin {
 namespace {
@@ -34,6 +35,17 @@ std::vector<ROM::IntrinsicsData> intrinsicsOf(const std::vector<CameraIntrinsics
     for (const CameraIntrinsics& entry : entries)
         intrinsics.emplace_back(type, entry);
     return intrinsics;
+}
+
+// The descriptor's value, or nothing when the descriptor does not define it.
+template <typename Query>
+auto described(Query query) -> std::optional<decltype(query())>
+{
+    try {
+        return query();
+    } catch (const NotSupportedPluginException&) {
+        return std::nullopt;
+    }
 }
 
 // The parameter record of the id in the command (the last one seen wins), after checking every entry.
@@ -86,21 +98,19 @@ std::unique_ptr<ROM::Object> createFX2DefaultROMObject(const Core::DescriptorSto
     case ROM::ContainerSectionType::SystemInfo:
         return std::make_unique<ROM::SystemInfo>();
     case ROM::ContainerSectionType::SystemCalibration: {
+        // What the descriptor does not define keeps the empty lists and the identity of a new calibration.
         auto calibration = std::make_unique<ROM::SystemCalibration>();
         if (systemCalibration == DefaultSystemCalibration::Complete) {
-            calibration->setColorIntrinsics(
-                    intrinsicsOf(store.getDefaultColorIntrinsicsArray(), ROM::IntrinsicsData::COLOR));
+            if (const auto colour = described([&] { return store.getDefaultColorIntrinsicsArray(); }))
+                calibration->setColorIntrinsics(intrinsicsOf(*colour, ROM::IntrinsicsData::COLOR));
             calibration->setColorIntrinsicsSource(ROM::OBJECT_SOURCE_IMPLEMENTATION);
         }
-        calibration->setDepthIntrinsics(
-                intrinsicsOf(store.getDefaultDepthIntrinsicsArray(), ROM::IntrinsicsData::DEPTH));
+        if (const auto depth = described([&] { return store.getDefaultDepthIntrinsicsArray(); }))
+            calibration->setDepthIntrinsics(intrinsicsOf(*depth, ROM::IntrinsicsData::DEPTH));
         calibration->setDepthIntrinsicsSource(ROM::OBJECT_SOURCE_IMPLEMENTATION);
         if (systemCalibration == DefaultSystemCalibration::Complete) {
-            // A descriptor without extrinsics leaves the identity of a new calibration.
-            try {
-                calibration->setExtrinsics(ROM::ExtrinsicsData(store.getDefaultExtrinsics()));
-            } catch (const NotSupportedPluginException&) {
-            }
+            if (const auto extrinsics = described([&] { return store.getDefaultExtrinsics(); }))
+                calibration->setExtrinsics(ROM::ExtrinsicsData(*extrinsics));
             calibration->setExtrinsicsSource(ROM::OBJECT_SOURCE_IMPLEMENTATION);
         }
         return calibration;

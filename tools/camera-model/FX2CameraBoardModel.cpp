@@ -62,11 +62,13 @@ int FX2CameraBoardModel::vendorIn(uint8_t request, uint16_t value, uint16_t inde
         std::memcpy(data, version, sent);
         return sent;
     }
+    // Newer firmware still answers the legacy request, without the status byte.
     case 0xA4:
+        return readRegister(value, index, data, length, false);
     case 0xB4:
-        if ((request == 0xB4) != withStatus)
+        if (!withStatus)
             return -1;
-        return readRegister(value, index, data, length, withStatus);
+        return readRegister(value, index, data, length, true);
     case 0xA1: {
         if (length < 1)
             return -1;
@@ -99,8 +101,9 @@ int FX2CameraBoardModel::vendorOut(uint8_t request, uint16_t value, uint16_t ind
 {
     switch (request) {
     case 0xA4:
+        return writeRegister(value, index, data, length);
     case 0xB4:
-        if ((request == 0xB4) != (m_firmwareVersion >= firstStatusFirmware))
+        if (m_firmwareVersion < firstStatusFirmware)
             return -1;
         return writeRegister(value, index, data, length);
     case 0xA1:

@@ -14,8 +14,8 @@ namespace Kestravion::CameraModel {
 
 // Vendor requests (0xC0 in, 0x40 out):
 //   0xE0 in     the firmware version, 2 bytes;
-//   0xA4 in/out a register of target wValue at wIndex (firmware below 10); 0xB4 the same from version 10,
-//               its reads led by a status byte (1 valid, 0 on demand: answerNotValid);
+//   0xA4 in/out a register of target wValue at wIndex (every version); 0xB4 the same from version 10, its
+//               reads led by a status byte (1 valid, 0 on demand: answerNotValid);
 //   0xA1 in     pin wValue's level, 1 byte; 0xA1 out pin wValue := wIndex; 0xA2 out pin control, recorded;
 //   0xBB in     the upload start: (wValue << 16 | wIndex) x 256 + 0xAA, 4 bytes; pin 7 then reads 0 until
 //               the announced size (bytes, or words with countsWords) has arrived on endpoint 0x02. Each

@@ -5,6 +5,7 @@
 #include "camera-model/FX2CameraBoardModel.h"
 #include "device-io/VideoDeviceProxy.h"
 #include "device-io/chips/support/ModelBackend.h"
+#include "foundation/SmartPtr.h"
 #include "plugins/common/FX2RegisterAccess.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Kestravion::Test {
 
@@ -53,6 +56,53 @@ protected:
 
 private:
     std::unique_ptr<IO::VideoDeviceProxy> m_proxy;
+};
+
+// A node of class Node over a Camera (KV290BoardModel, MolbrinBoardModel) behind the model back end: what a
+// node suite looks at on the board, and the tear-down that disposes the node and detaches the board.
+template <typename Camera, typename Node>
+class FX2NodeTest : public testing::Test
+{
+protected:
+    void attach(std::shared_ptr<Camera> model)
+    {
+        camera = std::move(model);
+        ModelBackend::attachBoard(
+                std::shared_ptr<CameraModel::FX2CameraBoardModel>(camera, &camera->board()));
+    }
+
+    void TearDown() override
+    {
+        if (node)
+            node->dispose();
+        ModelBackend::detachBoard();
+    }
+
+    std::unique_lock<std::mutex> holdBoard() { return std::unique_lock(ModelBackend::boardMutex()); }
+
+    // Forgets what the board saw so far.
+    void clearBoard()
+    {
+        const auto hold = holdBoard();
+        camera->controller().clearWrites();
+        camera->board().clearTransfers();
+    }
+
+    // The controller registers written, in order, since the last clearBoard.
+    std::vector<CameraModel::RegisterFile::Write> controllerWrites()
+    {
+        const auto hold = holdBoard();
+        return camera->controller().writes();
+    }
+
+    std::vector<CameraModel::FX2CameraBoardModel::Transfer> transfers()
+    {
+        const auto hold = holdBoard();
+        return camera->board().transfers();
+    }
+
+    std::shared_ptr<Camera> camera;
+    Utils::SmartPtr<Node> node;
 };
 
 // The message of the plug-in failure of kind Failure that call raises, or "no failure".

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -22,8 +21,8 @@ using Plugin::I2CRegister;
 using Transfer = CameraModel::FX2CameraBoardModel::Transfer;
 
 // The targets each node sends most significant byte first.
-constexpr std::initializer_list<uint16_t> kv290Order{0x21};
-constexpr std::initializer_list<uint16_t> molbrinOrder{0x21, 0x27};
+const std::vector<uint16_t> kv290Order{0x21};
+const std::vector<uint16_t> molbrinOrder{0x21, 0x27};
 
 class FX2CommandSteps : public FX2BoardTest<MolbrinBoardModel>
 {
@@ -53,7 +52,7 @@ TEST_F(FX2CommandSteps, I2CWritesOrderTheirBytesByTarget)
 {
     struct Case
     {
-        std::initializer_list<uint16_t> order;
+        std::vector<uint16_t> order;
         I2CRegister target;
         uint32_t value;
         uint16_t wValue;

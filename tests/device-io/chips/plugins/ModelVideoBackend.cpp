@@ -88,6 +88,11 @@ public:
                     request->length());
     }
 
+    void setOutputFormat(IO::setOutputFormatRequest* request) override
+    {
+        ModelBackend::noteOutputFormat(request->format());
+    }
+
 private:
     static std::shared_ptr<CameraModel::FX2CameraBoardModel> attachedBoard()
     {

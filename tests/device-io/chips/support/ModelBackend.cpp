@@ -16,6 +16,7 @@ struct Attachment
     std::shared_ptr<CameraModel::FX2CameraBoardModel> board;
     // Held while a back end transfers to the board.
     std::mutex boardMutex;
+    std::vector<IO::setOutputFormatRequest::OutputFormat> outputFormats;
 };
 
 Attachment& attachment()
@@ -58,6 +59,21 @@ void ModelBackend::attachBoard(std::shared_ptr<CameraModel::FX2CameraBoardModel>
     Attachment& current = attachment();
     const std::lock_guard lock(current.mutex);
     current.board = std::move(board);
+    current.outputFormats.clear();
+}
+
+void ModelBackend::noteOutputFormat(IO::setOutputFormatRequest::OutputFormat format)
+{
+    Attachment& current = attachment();
+    const std::lock_guard lock(current.mutex);
+    current.outputFormats.push_back(format);
+}
+
+std::vector<IO::setOutputFormatRequest::OutputFormat> ModelBackend::outputFormats()
+{
+    Attachment& current = attachment();
+    const std::lock_guard lock(current.mutex);
+    return current.outputFormats;
 }
 
 void ModelBackend::detachBoard()

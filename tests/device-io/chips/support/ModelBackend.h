@@ -5,16 +5,18 @@
 #include "camera-model/BridgeModel.h"
 #include "camera-model/ExtensionUnitDriver.h"
 #include "camera-model/FX2CameraBoardModel.h"
+#include "device-io/StreamingRequests.h"
 #include "plugin-framework/GUID.h"
 #include "plugin-framework/ImplTypeRegistry.h"
 
 #include <memory>
 #include <mutex>
+#include <vector>
 
 // The test plug-in "ModelVideoBackend" (kind 5, modelVideoBackendGUID) answers the extension-unit slots send,
 // recv and len from the bridge model a test attached, as the V4L2 back end answers them from the UVC driver,
-// and the vendor control and bulk slots from the FX2 board attached (attachBoard); its other slots do
-// nothing. A sandboxed chip suite names it in its PLUGINS, links
+// the vendor control and bulk slots from the FX2 board attached (attachBoard), and notes the output formats
+// it is handed; its other slots do nothing. A sandboxed chip suite names it in its PLUGINS, links
 // KestravionChipTestSupport, attaches a model and reaches it through a real IO::VideoDeviceProxy, so requests
 // travel the whole road: proxy, I/O request thread, back end, model.
 //
@@ -51,6 +53,9 @@ public:
     static void detachBoard();
     static std::shared_ptr<CameraModel::FX2CameraBoardModel> board();
     static std::mutex& boardMutex();
+    // The output formats the back ends were handed since the board was attached, oldest first.
+    static void noteOutputFormat(IO::setOutputFormatRequest::OutputFormat format);
+    static std::vector<IO::setOutputFormatRequest::OutputFormat> outputFormats();
 };
 
 } // namespace Kestravion::Test
