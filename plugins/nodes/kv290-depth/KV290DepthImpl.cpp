@@ -117,10 +117,7 @@ void KV290DepthImpl::openDevice()
 
 void KV290DepthImpl::dispose()
 {
-    {
-        const Utils::Threading::AutoLock lock(m_listLock);
-        m_configurations.clear();
-    }
+    replaceConfigurations({});
     detachDevice();
 }
 
@@ -132,25 +129,31 @@ void KV290DepthImpl::getVersions(int& controllerVersion, int& backendVersion)
 
 // --- Configurations --------------------------------------------------------------------------------------
 
-std::vector<KV290DepthImpl::ConfigurationPtr> KV290DepthImpl::configurationSnapshot() const
+std::shared_ptr<const KV290DepthImpl::ConfigurationList> KV290DepthImpl::configurationSnapshot() const
 {
     const Utils::Threading::AutoLock lock(m_listLock);
+    if (!m_configurations)
+        return std::make_shared<const ConfigurationList>();
     return m_configurations;
+}
+
+void KV290DepthImpl::replaceConfigurations(ConfigurationList configurations)
+{
+    auto list = std::make_shared<const ConfigurationList>(std::move(configurations));
+    const Utils::Threading::AutoLock lock(m_listLock);
+    m_configurations = std::move(list);
 }
 
 std::vector<KV290DepthImpl::ConfigurationPtr> KV290DepthImpl::getConfigurations()
 {
     const Utils::Threading::AutoLock lock(m_mutex);
     buildConfigurations();
-    return configurationSnapshot();
+    return *configurationSnapshot();
 }
 
 void KV290DepthImpl::buildConfigurations()
 {
-    {
-        const Utils::Threading::AutoLock lock(m_listLock);
-        m_configurations.clear();
-    }
+    replaceConfigurations({});
     if (!m_romLayout)
         throw InvalidOperationPluginException("no device: the node is not initialized");
     const ROM::SystemInfo info = m_romLayout->getSystemInfo();
@@ -171,14 +174,14 @@ void KV290DepthImpl::buildConfigurations()
         Utils::writeLog(Utils::ZQ_LOG_INFO, configurationLine(*depth));
         kept.push_back(configuration);
     }
-    const Utils::Threading::AutoLock lock(m_listLock);
-    m_configurations = std::move(kept);
+    replaceConfigurations(std::move(kept));
 }
 
 KV290DepthImpl::ConfigurationPtr KV290DepthImpl::getDefaultConfiguration()
 {
     const Utils::Threading::AutoLock lock(m_mutex);
-    for (const ConfigurationPtr& configuration : configurationSnapshot()) {
+    const std::shared_ptr<const ConfigurationList> listed = configurationSnapshot();
+    for (const ConfigurationPtr& configuration : *listed) {
         if (std::find(std::begin(defaultSectionUIDs), std::end(defaultSectionUIDs),
                       configuration->getSectionUID()) != std::end(defaultSectionUIDs))
             return configuration;
@@ -196,16 +199,18 @@ KV290DepthImpl::ConfigurationPtr KV290DepthImpl::getOnTheFlyConfiguration(uint8_
     // Decision 15: the index comes from the frame; a frame rate of 0 would be a division by 0.
     if (index >= uids.size() || framerate <= 0)
         return {};
-    for (const ConfigurationPtr& listed : configurationSnapshot()) {
+    const std::shared_ptr<const ConfigurationList> snapshot = configurationSnapshot();
+    for (const ConfigurationPtr& listed : *snapshot) {
         if (listed->getSectionUID() != uids[index])
             continue;
-        auto* depth = dynamic_cast<DepthConfiguration*>(listed.get());
+        const auto* depth = dynamic_cast<const DepthConfiguration*>(listed.get());
         if (!depth)
             return {};
-        ConfigurationPtr clone(depth->clone(), listed.owner());
-        clone->setFramerate(framerate);
-        if (auto* cloned = dynamic_cast<DepthConfiguration*>(clone.get()))
-            cloned->setFrameAccumulationCount(listed->getFramerate() / framerate);
+        Utils::SmartPtr<DepthConfiguration> clone(depth->clone(), listed.owner());
+        // The base's setter leaves the name alone: the count's setter below names the clone once, with both
+        // values in place.
+        clone->DepthBaseConfiguration::setFramerate(framerate);
+        clone->setFrameAccumulationCount(listed->getFramerate() / framerate);
         return clone;
     }
     return {};
@@ -232,14 +237,15 @@ void KV290DepthImpl::setEnableLowLatency(bool enable)
 int32_t KV290DepthImpl::getMaximumRawBytesPerPixel()
 {
     int32_t largest = 0;
-    for (const ConfigurationPtr& configuration : configurationSnapshot())
+    const std::shared_ptr<const ConfigurationList> listed = configurationSnapshot();
+    for (const ConfigurationPtr& configuration : *listed)
         largest = std::max<int32_t>(largest, configuration->getFourCC().bytesPerPixel);
     return largest;
 }
 
 int32_t KV290DepthImpl::getDVPFrameMode()
 {
-    return largestFrameFormat(configurationSnapshot());
+    return largestFrameFormat(*configurationSnapshot());
 }
 
 int32_t KV290DepthImpl::getModeFrameCount(ConfigurationPtr)

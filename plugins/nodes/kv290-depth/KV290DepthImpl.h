@@ -105,7 +105,10 @@ private:
     void stopDevice() KESTRAVION_REQUIRES(m_mutex);
     void executeUVCCommand(const IO::UVCCommandRequest& command) KESTRAVION_REQUIRES(m_mutex);
     void storeSensorValue(unsigned short sensorId, float value) KESTRAVION_EXCLUDES(m_sensorLock);
-    std::vector<ConfigurationPtr> configurationSnapshot() const KESTRAVION_EXCLUDES(m_listLock);
+    using ConfigurationList = std::vector<ConfigurationPtr>;
+    // The list as it stands: a counted, immutable snapshot, never null.
+    std::shared_ptr<const ConfigurationList> configurationSnapshot() const KESTRAVION_EXCLUDES(m_listLock);
+    void replaceConfigurations(ConfigurationList configurations) KESTRAVION_EXCLUDES(m_listLock);
 
     int m_vendorId = 0;
     int m_productId = 0;
@@ -113,7 +116,8 @@ private:
     int m_interfaceNumber = 0;
     std::string m_serialNumber;
     mutable Utils::Threading::Mutex m_listLock;
-    std::vector<ConfigurationPtr> m_configurations KESTRAVION_GUARDED_BY(m_listLock);
+    // Replaced whole, never changed in place, so a reader keeps the list it took.
+    std::shared_ptr<const ConfigurationList> m_configurations KESTRAVION_GUARDED_BY(m_listLock);
     ConfigurationPtr m_currentConfiguration;
     std::atomic<bool> m_lowLatency{true};
     std::atomic<bool> m_streaming{false};
