@@ -4,6 +4,9 @@
 #include "foundation/ZQLogger.h"
 #include "plugin-framework/DepthProcessorData.h"
 #include "plugin-framework/FwUploadRequest.h"
+#include "plugin-framework/getGPIORequest.h"
+#include "plugin-framework/getI2CRegisterRequest.h"
+#include "plugin-framework/setGPIORequest.h"
 #include "plugin-framework/setI2CRegisterRequest.h"
 #include "plugins/common/FX2CommandSteps.h"
 #include "plugins/common/FX2FirmwareUpload.h"
@@ -104,6 +107,24 @@ bool FX2DepthNode::executeSharedRecord(const IO::xuRequest& request)
         setI2CRegister(m_fx2,
                        {write.slaveAddress, write.registerAddress, write.addressLength, write.valueLength},
                        write.value, m_traits.msbFirstTargets);
+        return true;
+    }
+    case IO::XU_REQUEST_GET_I2C_REGISTER: {
+        const auto& read = static_cast<const IO::getI2CRegisterRequest&>(request);
+        getI2CRegister(m_fx2, {read.slaveAddress, read.registerAddress, read.addressLength, read.valueLength},
+                       read.destination, m_traits.msbFirstTargets);
+        return true;
+    }
+    case IO::XU_REQUEST_SET_GPIO: {
+        const auto& pin = static_cast<const IO::setGPIORequest&>(request);
+        m_fx2.setGpio(checkedGpioPin(pin.pin), pin.level);
+        return true;
+    }
+    case IO::XU_REQUEST_GET_GPIO: {
+        const auto& pin = static_cast<const IO::getGPIORequest&>(request);
+        const bool high = m_fx2.getGpio(checkedGpioPin(pin.pin));
+        if (pin.level)
+            *pin.level = high;
         return true;
     }
     case IO::XU_REQUEST_FIRMWARE_UPLOAD:

@@ -3,6 +3,9 @@
 // upload, low latency, auto-configuration switched off, command records, sensors and dispose.
 #include "KV290NodeFixture.h"
 #include "plugin-framework/PluginException.h"
+#include "plugin-framework/getGPIORequest.h"
+#include "plugin-framework/getI2CRegisterRequest.h"
+#include "plugin-framework/setGPIORequest.h"
 #include "plugin-framework/setSystemStateRequest.h"
 
 #include <gtest/gtest.h>
@@ -283,6 +286,26 @@ TEST_F(KV290Node, WithAutoConfigurationDisabledOnlyStreamingIsSwitched)
 TEST_F(KV290Node, CommandRecordsReachTheirDevices)
 {
     start();
+    for (const unsigned int pin : {0u, 4u, 12u}) {
+        try {
+            node->process(Utils::makeCounted<IO::setGPIORequest>(pin, 1));
+            ADD_FAILURE() << pin;
+        } catch (const Plugin::ArgumentPluginException& failure) {
+            EXPECT_EQ(failure.message(), "unsupported GPIO pin " + std::to_string(pin));
+        }
+    }
+    node->process(Utils::makeCounted<IO::setGPIORequest>(11, 1));
+    bool level = false;
+    node->process(Utils::makeCounted<IO::getGPIORequest>(11, &level));
+    EXPECT_TRUE(level);
+    {
+        const auto hold = holdBoard();
+        camera->controller().set(16, 0x1234);
+    }
+    uint8_t bytes[2] = {};
+    node->process(Utils::makeCounted<IO::getI2CRegisterRequest>(0x21, 16, bytes, 1, 2));
+    EXPECT_EQ(bytes[0], 0x34);
+    EXPECT_EQ(bytes[1], 0x12);
     for (const auto type : {2, 26, 36, 41})
         EXPECT_THROW(node->process(Utils::makeCounted<IO::UVCCommandRequest>(static_cast<IO::UVCPrefix>(type),
                                                                              0, 0)),

@@ -15,6 +15,9 @@
 #include "plugin-framework/NodeEvent.h"
 #include "plugin-framework/PluginException.h"
 #include "plugin-framework/UVCCommandRequest.h"
+#include "plugin-framework/getGPIORequest.h"
+#include "plugin-framework/getI2CRegisterRequest.h"
+#include "plugin-framework/setGPIORequest.h"
 #include "plugin-framework/setI2CRegisterRequest.h"
 #include "plugin-framework/setSystemCalibrationRequest.h"
 #include "plugin-framework/setSystemStateRequest.h"
@@ -25,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -150,10 +154,33 @@ TEST_F(MolbrinNode, TheRegisterWindowAndTheBoardDeviceTakeTheirByteOrders)
     node->process(uvc(IO::UVC_PREFIX_LASER_DRIVER_REGISTER, 0x85, 0x1234));
     EXPECT_EQ(controllerWrites(), (std::vector<Write>{{201, 0x34}, {200, 0}, {200, 0x15}, {200, 0}}));
     node->process(Utils::makeCounted<IO::setI2CRegisterRequest>(0x27, 9, 0xABCDEF, 1, 3));
+    {
+        const auto hold = holdBoard();
+        camera->controller().set(30, 0x1234);
+        camera->device27().set(31, 0xABCD);
+    }
+    // Both big-endian devices land least significant byte first.
+    for (const uint16_t device : {0x21, 0x27}) {
+        uint8_t bytes[2] = {};
+        node->process(
+                Utils::makeCounted<IO::getI2CRegisterRequest>(device, device == 0x21 ? 30 : 31, bytes, 1, 2));
+        EXPECT_EQ(bytes[0], device == 0x21 ? 0x34 : 0xCD);
+        EXPECT_EQ(bytes[1], device == 0x21 ? 0x12 : 0xAB);
+    }
+    EXPECT_THROW(node->process(Utils::makeCounted<IO::setGPIORequest>(4, 1)),
+                 Plugin::ArgumentPluginException);
+    node->process(Utils::makeCounted<IO::setGPIORequest>(2, 1));
+    bool level = false;
+    node->process(Utils::makeCounted<IO::getGPIORequest>(2, &level));
+    EXPECT_TRUE(level);
     const auto hold = holdBoard();
     EXPECT_EQ(camera->window().value(5), 0x34u);
     EXPECT_EQ(camera->device27().value(9), 0xABCDEFu);
-    EXPECT_EQ(camera->board().transfers().back().data, (std::vector<uint8_t>{0xAB, 0xCD, 0xEF}));
+    const auto written =
+            std::find_if(camera->board().transfers().begin(), camera->board().transfers().end(),
+                         [](const Transfer& transfer) { return transfer.value == 0x27 && !transfer.in; });
+    ASSERT_NE(written, camera->board().transfers().end());
+    EXPECT_EQ(written->data, (std::vector<uint8_t>{0xAB, 0xCD, 0xEF}));
 }
 
 TEST_F(MolbrinNode, PrefixesWithoutMeaningSendNothingAndOtherRecordsAreRefused)
