@@ -1,4 +1,4 @@
-// The shared part of the FX2 depth nodes.
+// What the FX2 depth nodes share.
 #include "plugins/common/FX2DepthNode.h"
 #include "device-io/VideoDeviceProxy.h"
 #include "foundation/ZQLogger.h"

@@ -41,7 +41,7 @@ public:
 
     // Takes the node mutex, holds a counted reference to the record while it runs and executes it.
     void process(Utils::SmartPtr<IO::xuRequest> command) override;
-    // Through the EEPROM (target 0x151): reads in pieces of the FX2's longest read, writes one byte per
+    // Through the EEPROM (target 0x151): reads in portions of the FX2's longest read, writes one byte per
     // request followed by 5 ms.
     void readROM(uint32_t address, uint8_t* buffer, uint32_t length) override;
     void writeROM(uint32_t address, const uint8_t* data, uint32_t length) override;

@@ -73,9 +73,9 @@ const IO::setParameterRequest* parameterOf(const IO::setSystemStateRequest& stat
 
 void readFX2ROM(FX2RegisterAccess& fx2, uint32_t address, uint8_t* buffer, uint32_t length)
 {
-    const auto piece = static_cast<uint32_t>(fx2.getMaxReadLength());
+    const auto portion = static_cast<uint32_t>(fx2.getMaxReadLength());
     for (uint32_t done = 0; done < length;) {
-        const uint32_t count = std::min(piece, length - done);
+        const uint32_t count = std::min(portion, length - done);
         fx2.readRegisterLogged(eepromTarget, static_cast<uint16_t>(address + done), buffer + done,
                                static_cast<int>(count));
         done += count;

@@ -30,8 +30,8 @@ namespace Kestravion::Plugin {
 
 class FX2RegisterAccess;
 
-// Reads from the EEPROM (target 0x151) in pieces of fx2.getMaxReadLength() at consecutive addresses; a
-// failing piece ends the read.
+// Reads from the EEPROM (target 0x151) in portions of fx2.getMaxReadLength() at consecutive addresses; a
+// failing portion ends the read.
 void readFX2ROM(FX2RegisterAccess& fx2, uint32_t address, uint8_t* buffer, uint32_t length);
 // One byte per request, each followed by 5 ms; the first failure ends the write.
 void writeFX2ROM(FX2RegisterAccess& fx2, uint32_t address, const uint8_t* data, uint32_t length);

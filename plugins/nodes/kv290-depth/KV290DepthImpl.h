@@ -25,8 +25,8 @@ class ROMLayout;
 
 inline constexpr GUID kv290DepthGUID = findImplTypeRegistryEntry("KV290_IMPL").guid;
 
-// Threads and locks (FX2DepthNode.h for the shared part). The node mutex (plain) is held for the whole of
-// initialize (after the base's), process, getConfigurations, getDefaultConfiguration, startStreaming and
+// Threads and locks (FX2DepthNode.h for what both nodes share). The node mutex (plain) is held for the whole
+// of initialize (after the base's), process, getConfigurations, getDefaultConfiguration, startStreaming and
 // stopStreaming, which never call one another under it. The "Streamer" thread calls readTemperature and
 // readAccelerometer without it: the sensor values and the accelerometer state have a leaf lock of their own,
 // and the controller runs its sensor channel under its own (KV290Controller.h). The "NsrEventGenerator"

@@ -266,7 +266,7 @@ void MolbrinImpl::writeIndirectRegister(unsigned int address, uint8_t value)
 void MolbrinImpl::writeSystemCalibration(const IO::setSystemCalibrationRequest& request)
 {
     // Every size is checked before anything is written.
-    // A part the request carries is the user's; the layout stores only parts of a source of their own.
+    // What the request carries is the user's; the layout stores only records of a source of their own.
     const auto sourceOf = [](uint32_t present) {
         return present != 0 ? ROM::OBJECT_SOURCE_USER : ROM::OBJECT_SOURCE_IMPLEMENTATION;
     };

@@ -27,7 +27,7 @@ class ROMLayout;
 
 inline constexpr GUID molbrinDepthGUID = findImplTypeRegistryEntry("MOLBRIN_DEPTH_IMPL").guid;
 
-// Threads and locks (FX2DepthNode.h for the shared part, the FX2 channel, ROM access and what dispose
+// Threads and locks (FX2DepthNode.h for what both nodes share, the FX2 channel, ROM access and what dispose
 // leaves). The node mutex (plain) is held for the whole of initialize (after the base's), startStreaming,
 // stopStreaming, process and getVersionInfo, which never call one another under it (a failed start undoes
 // itself under the held lock). The versions and the modulation frequency are atomics, read by any thread;

@@ -1,5 +1,6 @@
-// Tests of the node steps both FX2 depth nodes take: ROM pieces by firmware, one-byte ROM writes, the ROM
-// object defaults from a descriptor, the system-state command and its parameters, range and DVP frame mode.
+// Tests of the node steps both FX2 depth nodes take: ROM read portions by firmware, one-byte ROM writes, the
+// ROM object defaults from a descriptor, the system-state command and its parameters, range and DVP frame
+// mode.
 #include "plugins/common/FX2NodeSteps.h"
 #include "camera-model/MolbrinBoardModel.h"
 #include "plugin-framework/DepthConfiguration.h"
@@ -34,7 +35,7 @@ protected:
     {}
 };
 
-TEST_P(FX2ROMAccess, ReadsGoInPiecesOfTheLongestReadAtConsecutiveAddresses)
+TEST_P(FX2ROMAccess, ReadsGoInPortionsOfTheLongestReadAtConsecutiveAddresses)
 {
     {
         const auto hold = holdBoard();
@@ -45,17 +46,17 @@ TEST_P(FX2ROMAccess, ReadsGoInPiecesOfTheLongestReadAtConsecutiveAddresses)
     Plugin::readFX2ROM(fx2, 0x3000, read.data(), 130);
     for (uint32_t i = 0; i < 130; ++i)
         ASSERT_EQ(read[i], i);
-    const std::vector<uint16_t> pieces =
+    const std::vector<uint16_t> portions =
             GetParam() >= 10 ? std::vector<uint16_t>{63, 63, 4} : std::vector<uint16_t>{64, 64, 2};
     const std::vector<Transfer> sent = transfers();
-    ASSERT_EQ(sent.size(), pieces.size());
+    ASSERT_EQ(sent.size(), portions.size());
     uint16_t address = 0x3000;
     for (std::size_t i = 0; i < sent.size(); ++i) {
         EXPECT_EQ(sent[i].value, 0x151);
         EXPECT_EQ(sent[i].index, address);
         const std::size_t status = GetParam() >= 10 ? 1 : 0;
-        EXPECT_EQ(sent[i].data.size(), pieces[i] + status);
-        address = static_cast<uint16_t>(address + pieces[i]);
+        EXPECT_EQ(sent[i].data.size(), portions[i] + status);
+        address = static_cast<uint16_t>(address + portions[i]);
     }
 }
 

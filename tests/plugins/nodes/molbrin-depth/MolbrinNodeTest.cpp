@@ -246,7 +246,7 @@ TEST_F(MolbrinNode, TheFrequencySelectorChoosesTheRangesFrequency)
     node->setConfiguration(molbrinConfiguration(0x0101, false, {}));
     EXPECT_NEAR(node->getRange(), 3.122838F, 1e-6F);
     node->setFrequencySelector(2);
-    EXPECT_NEAR(node->getRange(), 3.122838F, 1e-6F) << "without dealiasing the selector plays no part";
+    EXPECT_NEAR(node->getRange(), 3.122838F, 1e-6F) << "without dealiasing the selector is not read";
 
     node->setConfiguration(molbrinConfiguration(0x0102, true, {}));
     EXPECT_NEAR(node->getRange(), 149896224.0F / 16000000.0F, 1e-5F);
