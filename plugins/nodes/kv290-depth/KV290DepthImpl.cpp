@@ -34,6 +34,7 @@ constexpr uint32_t romEnd = 0xC000;
 // The FX2 development boards' ROM ends after 4 KiB.
 constexpr uint32_t developmentRomEnd = 0x4000;
 constexpr uint32_t romChunk = 10;
+constexpr unsigned long long serialNumberElement = 4;
 constexpr int lowLatencyFramerateLimit = 30;
 // Strobe 8: bit 0x200 of controller register 7, set when low latency is off.
 constexpr int lowLatencyOffStrobe = 8;
@@ -107,7 +108,15 @@ void KV290DepthImpl::openDevice()
 {
     device().open();
     readFX2FirmwareVersion();
-    readSerialNumber(*this, m_fx2FirmwareVersion, m_serialNumber);
+    std::optional<Core::ROMElement> serialElement;
+    try {
+        serialElement = store().getROMElement(serialNumberElement);
+    } catch (const NotSupportedPluginException&) {
+    }
+    readSerialNumber(
+            serialElement,
+            [this](uint32_t address, uint8_t* buffer, uint32_t length) { readROM(address, buffer, length); },
+            m_fx2FirmwareVersion, m_serialNumber);
     // A new layout each time: initialize may run again after dispose.
     m_romLayout = std::make_unique<ROMLayout>();
     const uint32_t end = developmentBoard(m_vendorId, m_productId) ? developmentRomEnd : romEnd;

@@ -279,6 +279,20 @@ TEST_F(MolbrinNode, AFailingCommandStopsTheReplayRunsTheStopListAndLeavesTheLock
     EXPECT_EQ(controllerWrites().back(), (Write{17, 0}));
 }
 
+TEST_F(MolbrinNode, WithAutoConfigurationDisabledNoListRunsAndAStopWithoutAStartStillRunsTheStopList)
+{
+    start();
+    clearBoard();
+    node->stopStreaming(0);
+    EXPECT_EQ(controllerWrites(), (std::vector<Write>{{17, 0}})) << "the node keeps no streaming flag";
+    data.disableAutoConfiguration = true;
+    clearBoard();
+    node->startStreaming(node->getDefaultConfiguration());
+    node->stopStreaming(0);
+    EXPECT_TRUE(transfers().empty());
+    EXPECT_FALSE(node->getVersionInfo().controllerVersionValid);
+}
+
 TEST_F(MolbrinNode, ConfigurationsCarryOneSystemStateEach)
 {
     start();
