@@ -8,6 +8,7 @@
 #include "plugins/descriptor-store/DescriptorBuilders.h"
 #include "plugins/descriptor-store/plugins/test-rows/cdk-boards.h"
 #include "plugins/descriptor-store/plugins/test-rows/every-kind.h"
+#include "plugins/descriptor-store/plugins/test-rows/fx2-depth.h"
 #include "plugins/descriptor-store/plugins/test-rows/kv17xv3-depth.h"
 #include "plugins/descriptor-store/plugins/test-rows/kv1xx-depth.h"
 
@@ -32,6 +33,10 @@ const Kestravion::Plugin::NodeRow testRows[] = {
         // The KV17Xv3 depth node's.
         &TestRows::KV17Xv3Depth::full,
         &TestRows::KV17Xv3Depth::plain,
+        // The FX2 depth nodes'.
+        &TestRows::FX2Depth::kv290,
+        &TestRows::FX2Depth::kv290a,
+        &TestRows::FX2Depth::board,
 };
 
 const Core::DeviceDescriptor::Fields testDevices[] = {

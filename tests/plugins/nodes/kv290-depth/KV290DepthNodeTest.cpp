@@ -233,8 +233,8 @@ TEST_F(KV290Node, WithoutLowLatencyStrobeEightIsSetAndFastRatesAreRefusedUnsent)
 TEST_F(KV290Node, AFailingCommandStopsTheDeviceAndReportsItsMessage)
 {
     start();
-    const ConfigurationPtr failing =
-            kv290Configuration(0x0505, 15, {0x0505}, {controllerWrite(25, 1), uvc(IO::UVC_PREFIX_DAC, 1, 1)});
+    const ConfigurationPtr failing = kv290Configuration(
+            0x0505, 15, {0x0505}, {controllerWrite(25, 1), uvcCommand(IO::UVC_PREFIX_DAC, 1, 1)});
     clearBoard();
     try {
         node->startStreaming(failing);
@@ -249,17 +249,17 @@ TEST_F(KV290Node, AFailingCommandStopsTheDeviceAndReportsItsMessage)
 TEST_F(KV290Node, AStopListFailureStillClearsTheStreamingFlagAndTheSensorCache)
 {
     start();
-    descriptor->stopCommonSettings.emplace({uvc(IO::UVC_PREFIX_BRIDGE_REGISTER, 1, 1)});
+    descriptor->stopCommonSettings.emplace({uvcCommand(IO::UVC_PREFIX_BRIDGE_REGISTER, 1, 1)});
     store.setNodeDescriptor(descriptor.get());
     node->startStreaming(
-            kv290Configuration(0x0505, 15, {0x0505}, {uvc(IO::UVC_PREFIX_SENSOR_FIELD, 287, 5)}));
+            kv290Configuration(0x0505, 15, {0x0505}, {uvcCommand(IO::UVC_PREFIX_SENSOR_FIELD, 287, 5)}));
     EXPECT_NO_THROW(node->stopStreaming(0));
     EXPECT_NO_THROW(node->setEnableLowLatency(false)) << "the flag is cleared";
     {
         const auto hold = holdBoard();
         camera->sensor().set(154, 0x0F00);
     }
-    node->process(uvc(IO::UVC_PREFIX_SENSOR_FIELD, 286, 3));
+    node->process(uvcCommand(IO::UVC_PREFIX_SENSOR_FIELD, 286, 3));
     const auto hold = holdBoard();
     EXPECT_EQ(camera->sensor().value(154), 0x0F03u) << "the register is read again, not taken from the cache";
 }
@@ -311,7 +311,7 @@ TEST_F(KV290Node, CommandRecordsReachTheirDevices)
                                                                              0, 0)),
                      Plugin::NotSupportedPluginException);
     node->startStreaming(kv290Configuration(0x0505, 15, {0x0505}, {}));
-    node->process(uvc(IO::UVC_PREFIX_RESET_FPGA, 0, 0));
+    node->process(uvcCommand(IO::UVC_PREFIX_RESET_FPGA, 0, 0));
     EXPECT_NO_THROW(node->setEnableLowLatency(false)) << "the reset ends streaming";
 }
 

@@ -37,14 +37,14 @@ using Write = CameraModel::RegisterFile::Write;
 
 inline constexpr const char* kv290Image = "kv285_3_2_build58_EP4CE15M8.pse";
 
-inline Command uvc(IO::UVCPrefix prefix, unsigned int address, unsigned int value)
+inline Command uvcCommand(IO::UVCPrefix prefix, unsigned int address, unsigned int value)
 {
     return Utils::makeCounted<IO::UVCCommandRequest>(prefix, address, value);
 }
 
 inline Command controllerWrite(unsigned int address, unsigned int value)
 {
-    return uvc(IO::UVC_PREFIX_CONTROLLER_REGISTER, address, value);
+    return uvcCommand(IO::UVC_PREFIX_CONTROLLER_REGISTER, address, value);
 }
 
 inline ConfigurationPtr kv290Configuration(uint16_t sectionUID, int framerate, std::vector<uint16_t> uids,

@@ -37,7 +37,7 @@ TEST_F(KV290NodeThreads, PeriodicReadsMeetCommandsAndTheirSetUp)
         }
     });
     for (unsigned int round = 0; round < 100; ++round) {
-        node->process(uvc(IO::UVC_PREFIX_SENSOR_FIELD, 286, round & 0xF));
+        node->process(uvcCommand(IO::UVC_PREFIX_SENSOR_FIELD, 286, round & 0xF));
         Core::DepthNodeInterface::PeriodicOperationList operations;
         node->configurePeriodicOperations(operations);
     }

@@ -45,7 +45,7 @@ using Transfer = CameraModel::FX2CameraBoardModel::Transfer;
 
 constexpr const char* molbrinImage = "molb_0_11_3_0_0_2_build8_5CGXFC7C7F23.fpp";
 
-Command uvc(IO::UVCPrefix prefix, unsigned int address, unsigned int value)
+Command uvcCommand(IO::UVCPrefix prefix, unsigned int address, unsigned int value)
 {
     return Utils::makeCounted<IO::UVCCommandRequest>(prefix, address, value);
 }
@@ -83,14 +83,15 @@ protected:
         fields.node.productId = 0x0002;
         fields.node.avDeviceImplGUID = modelVideoBackendGUID;
         descriptor = std::make_unique<Core::DepthNodeDescriptor>(fields);
-        const std::vector<Command> own{uvc(IO::UVC_PREFIX_GPIO, 3, 0), uvc(IO::UVC_PREFIX_GPIO, 3, 1),
+        const std::vector<Command> own{uvcCommand(IO::UVC_PREFIX_GPIO, 3, 0),
+                                       uvcCommand(IO::UVC_PREFIX_GPIO, 3, 1),
                                        Utils::makeCounted<IO::FwUploadRequest>(molbrinImage),
-                                       uvc(IO::UVC_PREFIX_CONTROLLER_REGISTER, 16, 0x0102)};
+                                       uvcCommand(IO::UVC_PREFIX_CONTROLLER_REGISTER, 16, 0x0102)};
         defaultConfiguration = molbrinConfiguration(0x0101, false, own);
         descriptor->configurations.emplace({defaultConfiguration, molbrinConfiguration(0x0102, true, own)});
         descriptor->defaultConfigurations.emplace().push_back(
                 {Core::PROFILE_STREAMING, defaultConfiguration});
-        descriptor->stopCommonSettings.emplace({uvc(IO::UVC_PREFIX_CONTROLLER_REGISTER, 17, 0)});
+        descriptor->stopCommonSettings.emplace({uvcCommand(IO::UVC_PREFIX_CONTROLLER_REGISTER, 17, 0)});
         CameraIntrinsics intrinsics;
         intrinsics.frameFormat = FRAME_FORMAT_QVGA;
         intrinsics.parameters.width = 320;
@@ -151,7 +152,7 @@ TEST_F(MolbrinNode, TheRegisterWindowAndTheBoardDeviceTakeTheirByteOrders)
 {
     start();
     clearBoard();
-    node->process(uvc(IO::UVC_PREFIX_LASER_DRIVER_REGISTER, 0x85, 0x1234));
+    node->process(uvcCommand(IO::UVC_PREFIX_LASER_DRIVER_REGISTER, 0x85, 0x1234));
     EXPECT_EQ(controllerWrites(), (std::vector<Write>{{201, 0x34}, {200, 0}, {200, 0x15}, {200, 0}}));
     node->process(Utils::makeCounted<IO::setI2CRegisterRequest>(0x27, 9, 0xABCDEF, 1, 3));
     {
@@ -188,7 +189,7 @@ TEST_F(MolbrinNode, PrefixesWithoutMeaningSendNothingAndOtherRecordsAreRefused)
     start();
     clearBoard();
     for (const int prefix : {0, 2, 3, 7, 11, 13})
-        node->process(uvc(static_cast<IO::UVCPrefix>(prefix), 1, 1));
+        node->process(uvcCommand(static_cast<IO::UVCPrefix>(prefix), 1, 1));
     EXPECT_TRUE(transfers().empty());
     EXPECT_THROW(node->process(Utils::makeCounted<IO::sleepRequest>(1)), Plugin::NotSupportedPluginException);
     EXPECT_THROW(node->process(Utils::makeCounted<IO::setSystemStateRequest>()),
@@ -263,8 +264,8 @@ TEST_F(MolbrinNode, AFailingCommandStopsTheReplayRunsTheStopListAndLeavesTheLock
     start();
     descriptor->configurations.emplace({molbrinConfiguration(
             0x0101, false,
-            {uvc(IO::UVC_PREFIX_CONTROLLER_REGISTER, 18, 1), Utils::makeCounted<IO::sleepRequest>(1),
-             uvc(IO::UVC_PREFIX_CONTROLLER_REGISTER, 19, 1)})});
+            {uvcCommand(IO::UVC_PREFIX_CONTROLLER_REGISTER, 18, 1), Utils::makeCounted<IO::sleepRequest>(1),
+             uvcCommand(IO::UVC_PREFIX_CONTROLLER_REGISTER, 19, 1)})});
     store.setNodeDescriptor(descriptor.get());
     store.selectNodeSpecificSettings((*descriptor->configurations)[0]);
     clearBoard();
