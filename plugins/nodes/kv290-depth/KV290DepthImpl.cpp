@@ -20,6 +20,7 @@
 #include "plugins/common/FX2FirmwareUpload.h"
 #include "plugins/common/FX2NodeSteps.h"
 #include "plugins/common/FX2SerialNumber.h"
+#include "plugins/common/KV290SharedOperations.h"
 #include "plugins/common/ROMLayout.h"
 #include "plugins/nodes/kv290-depth/KV290TemperatureModel.h"
 
@@ -38,8 +39,6 @@ constexpr unsigned long long serialNumberElement = 4;
 constexpr int lowLatencyFramerateLimit = 30;
 // Strobe 8: bit 0x200 of controller register 7, set when low latency is off.
 constexpr int lowLatencyOffStrobe = 8;
-constexpr long long temperaturePeriod = 3000000;
-constexpr long long accelerometerPeriod = 16666;
 constexpr uint64_t accelerometerCapability = 0x2;
 constexpr unsigned int accelerometerScaleRegister = 48;
 constexpr float defaultAccelerometerScale = 60.0F;
@@ -228,12 +227,8 @@ KV290DepthImpl::ConfigurationPtr KV290DepthImpl::getOnTheFlyConfiguration(uint8_
 void KV290DepthImpl::setConfiguration(ConfigurationPtr configuration)
 {
     m_currentConfiguration = configuration;
-    const auto* depth = dynamic_cast<const DepthConfiguration*>(configuration.get());
-    if (!depth)
-        return;
-    const double megahertz =
-            depth->getDealiasing() ? depth->getModulationFrequency2() : depth->getModulationFrequency1();
-    m_modulationFrequency = static_cast<float>(megahertz * 1000000.0);
+    if (const std::optional<float> frequency = kv290ModulationFrequency(configuration.get()))
+        m_modulationFrequency = *frequency;
 }
 
 void KV290DepthImpl::setEnableLowLatency(bool enable)
@@ -402,14 +397,7 @@ void KV290DepthImpl::configurePeriodicOperations(PeriodicOperationList& operatio
         const Utils::Threading::AutoLock lock(m_sensorLock);
         m_sensorValues = sensors;
     }
-    for (const auto& [id, value] : sensors)
-        operations.push_back(makeSmartPtr<Core::PeriodicOperation>(
-                new Core::TemperaturePeriodicOperation(id, temperaturePeriod, true, true)));
-    if (store().getDepthCapabilities() & accelerometerCapability) {
-        for (const unsigned int axis : {45u, 46u, 47u})
-            operations.push_back(makeSmartPtr<Core::PeriodicOperation>(
-                    new Core::AccelerometerPeriodicOperation(axis, accelerometerPeriod, true)));
-    }
+    appendKV290PeriodicOperations(*this, sensors, store().getDepthCapabilities(), operations);
 }
 
 SensorValueArray KV290DepthImpl::readTemperature(Core::TemperaturePeriodicOperation* operation)
