@@ -168,6 +168,17 @@ function(kestravion_test_executable program)
     endif()
 endfunction()
 
+# The generated FPGA images (tools/camera-model/FpgaImages.h): deterministic bytes under the names the
+# descriptors' upload commands give, made by a small program of the camera model.
+set(KESTRAVION_TEST_FIRMWARE "${CMAKE_BINARY_DIR}/test-firmware")
+
+# Builds the generated images before target when dir is where they go.
+function(kestravion_firmware_dependency target dir)
+    if(dir STREQUAL KESTRAVION_TEST_FIRMWARE)
+        add_dependencies(${target} kestravion_test_firmware)
+    endif()
+endfunction()
+
 # kestravion_add_test(<name> LABELS <label>... SOURCES <file>... [LIBRARIES <lib>...]
 #                     [SANDBOX [PLUGINS <plug-in target>...]] [EMULATED [CAMERA <name>]]
 #                     [SHARDS <count> | ISOLATED]
@@ -187,12 +198,14 @@ endfunction()
 # (none for an empty list): plug-in tests see only their own. EMULATED runs each process under the camera rig
 # (tools/emulation/rig/CameraRig.cpp; inside the sandbox with SANDBOX): the default emulated camera's udev
 # testbed (CAMERA names another of tools/emulation/Cameras.cpp), the preloaded kernel emulation and the rig's
-# control area and socket in its environment. TIMEOUT
+# control area and socket in its environment. FIRMWARE <dir> (with SANDBOX) mounts dir as the installation's
+# firmware/ directory, the FPGA images the camera nodes upload (KESTRAVION_TEST_FIRMWARE holds generated
+# ones, made before the suite runs). TIMEOUT
 # bounds a case when ISOLATED, a shard otherwise. DEFINITIONS and INCLUDE_DIRECTORIES are the program's
 # compile definitions and include directories (shared with the other suites of the program, so names that do
 # not clash), DEPENDS targets built before it (programs the suite starts).
 function(kestravion_add_test name)
-    cmake_parse_arguments(ARG "SANDBOX;ISOLATED;EMULATED" "TIMEOUT;SHARDS;PROGRAM;CAMERA"
+    cmake_parse_arguments(ARG "SANDBOX;ISOLATED;EMULATED" "TIMEOUT;SHARDS;PROGRAM;CAMERA;FIRMWARE"
                           "LABELS;SOURCES;LIBRARIES;PLUGINS;DEFINITIONS;INCLUDE_DIRECTORIES;DEPENDS" ${ARGN})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
@@ -249,10 +262,14 @@ function(kestravion_add_test name)
                 add_dependencies(${program} ${ARG_PLUGINS})
             endif()
         endif()
+        if(ARG_FIRMWARE)
+            list(APPEND launcher --firmware "${ARG_FIRMWARE}")
+            kestravion_firmware_dependency(${program} "${ARG_FIRMWARE}")
+        endif()
         add_dependencies(${program} kestravion_stage kestravion_sandbox)
         list(APPEND launcher --)
-    elseif(ARG_PLUGINS)
-        message(FATAL_ERROR "kestravion_add_test(${name}): PLUGINS needs SANDBOX")
+    elseif(ARG_PLUGINS OR ARG_FIRMWARE)
+        message(FATAL_ERROR "kestravion_add_test(${name}): PLUGINS and FIRMWARE need SANDBOX")
     else()
         set(launcher "")
     endif()
@@ -321,14 +338,17 @@ endfunction()
 
 # kestravion_add_sandboxed_benchmark(<name> SOURCES <file>... [LIBRARIES <lib>...]
 #                                    [PLUGIN <plug-in target> PLUGIN_DEFINITION <macro>]
-#                                    [PLUGINS <existing plug-in target>...] [EMULATED [CAMERA <name>]])
+#                                    [PLUGINS <existing plug-in target>...] [EMULATED [CAMERA <name>]]
+#                                    [FIRMWARE <dir>])
 # A benchmark program that runs itself in the test sandbox (bench/support/SandboxedBenchmark.h), where the
 # plug-in manager finds only the benchmark's plug-ins, loaded as a real installation loads them: <plug-in
 # target>, a test plug-in built from the same sources with <macro> defined, and the PLUGINS already built.
 # EMULATED runs it under the camera rig there too (CAMERA names its camera), as kestravion_add_test does;
-# such a benchmark may have no plug-ins.
+# such a benchmark may have no plug-ins. FIRMWARE mounts dir as the installation's firmware/ directory, as
+# kestravion_add_test does.
 function(kestravion_add_sandboxed_benchmark name)
-    cmake_parse_arguments(ARG "EMULATED" "PLUGIN;PLUGIN_DEFINITION;CAMERA" "SOURCES;LIBRARIES;PLUGINS" ${ARGN})
+    cmake_parse_arguments(ARG "EMULATED" "PLUGIN;PLUGIN_DEFINITION;CAMERA;FIRMWARE" "SOURCES;LIBRARIES;PLUGINS"
+                          ${ARGN})
     if(NOT ARG_EMULATED AND NOT ARG_PLUGINS AND (NOT ARG_PLUGIN OR NOT ARG_PLUGIN_DEFINITION))
         message(FATAL_ERROR "kestravion_add_sandboxed_benchmark(${name}): needs PLUGIN and PLUGIN_DEFINITION, or PLUGINS")
     endif()
@@ -361,7 +381,13 @@ function(kestravion_add_sandboxed_benchmark name)
             target_compile_definitions(${name} PRIVATE KESTRAVION_BENCHMARK_CAMERA="${ARG_CAMERA}")
         endif()
     endif()
+    if(ARG_FIRMWARE)
+        target_compile_definitions(${name} PRIVATE KESTRAVION_BENCHMARK_FIRMWARE="${ARG_FIRMWARE}")
+    endif()
     if(NOT KESTRAVION_CHECK_BENCHMARKS)
+        if(ARG_FIRMWARE)
+            kestravion_firmware_dependency(${name} "${ARG_FIRMWARE}")
+        endif()
         add_dependencies(${name} ${plugins} kestravion_stage kestravion_sandbox)
         if(ARG_EMULATED)
             add_dependencies(${name} camera-rig)

@@ -1,8 +1,10 @@
 // The configuration of a depth stream with its camera mode and processing settings.
 #include "plugin-framework/DepthConfiguration.h"
 
-#include "foundation/Format.h"
 #include "foundation/MakeCounted.h"
+
+#include <string>
+#include <utility>
 
 namespace Kestravion {
 
@@ -85,9 +87,21 @@ DepthConfiguration* DepthConfiguration::clone() const
 
 void DepthConfiguration::updateConfigName()
 {
-    setName(Utils::Format("DEFF%FR%CM%S%D%A%") % static_cast<int>(getFrameFormat()) % getFramerate() %
-            static_cast<int>(m_cameraMode) % static_cast<int>(m_saturation) % static_cast<int>(m_dealiasing) %
-            m_frameAccumulationCount);
+    // Built by hand rather than by Utils::Format: a depth node renames a clone for every frame that reports
+    // its configuration.
+    std::string name = "DEFF";
+    name += std::to_string(static_cast<int>(getFrameFormat()));
+    name += "FR";
+    name += std::to_string(getFramerate());
+    name += "CM";
+    name += std::to_string(static_cast<int>(m_cameraMode));
+    name += "S";
+    name += std::to_string(static_cast<int>(m_saturation));
+    name += "D";
+    name += std::to_string(static_cast<int>(m_dealiasing));
+    name += "A";
+    name += std::to_string(m_frameAccumulationCount);
+    setName(std::move(name));
 }
 
 } // namespace Kestravion

@@ -17,7 +17,7 @@ namespace Kestravion::Tools {
 // that is given too. Returns only when it cannot, with 1, after naming the failure on standard error.
 inline int runInSandbox(char** argv, const char* name, const char* sandbox, const char* stage,
                         const char* plugins, const char* marker, const char* rig = nullptr,
-                        const char* camera = nullptr)
+                        const char* camera = nullptr, const char* firmware = nullptr)
 {
     char self[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
@@ -28,8 +28,13 @@ inline int runInSandbox(char** argv, const char* name, const char* sandbox, cons
     self[length] = '\0';
     setenv(marker, "1", 1);
     std::vector<char*> arguments{const_cast<char*>(sandbox), const_cast<char*>("--stage"),
-                                 const_cast<char*>(stage),   const_cast<char*>("--plugins"),
-                                 const_cast<char*>(plugins), const_cast<char*>("--")};
+                                 const_cast<char*>(stage), const_cast<char*>("--plugins"),
+                                 const_cast<char*>(plugins)};
+    if (firmware) {
+        arguments.push_back(const_cast<char*>("--firmware"));
+        arguments.push_back(const_cast<char*>(firmware));
+    }
+    arguments.push_back(const_cast<char*>("--"));
     if (rig) {
         arguments.push_back(const_cast<char*>(rig));
         if (camera) {

@@ -5,9 +5,10 @@
 //
 // With --plugins, the installation's bin/Plugins/ is replaced by a private directory holding exactly the
 // plug-in libraries listed in FILE (one path a line, each linked in under its own file name), so that each
-// test suite scans only the plug-ins it declares.
+// test suite scans only the plug-ins it declares. With --firmware, DIR is mounted read-only as the
+// installation's firmware/ directory, where the FPGA camera nodes look up the images they upload.
 //
-//   sandbox [--stage DIR [--plugins FILE]] [--] COMMAND [ARGUMENT...]
+//   sandbox [--stage DIR [--plugins FILE] [--firmware DIR]] [--] COMMAND [ARGUMENT...]
 //
 // CTest starts one sandbox for every test case, so this is a small program rather than a script: it makes
 // the namespaces and mounts with direct system calls and starts nothing else.
@@ -35,7 +36,9 @@ constexpr const char* installRoot = "/opt/quillomatic/KestravionSDK";
 
 [[noreturn]] void usage(const char* self)
 {
-    std::fprintf(stderr, "usage: %s [--stage DIR [--plugins FILE]] [--] COMMAND [ARGUMENT...]\n", self);
+    std::fprintf(stderr,
+                 "usage: %s [--stage DIR [--plugins FILE] [--firmware DIR]] [--] COMMAND [ARGUMENT...]\n",
+                 self);
     std::exit(2);
 }
 
@@ -195,8 +198,20 @@ void mountPlugins(const std::string& list)
     std::fclose(file);
 }
 
+void mountFirmware(const std::string& firmware)
+{
+    if (!isDirectory(firmware))
+        fail("no firmware directory at " + firmware);
+    const std::string firmwareDirectory = std::string(installRoot) + "/firmware";
+    // A stage without the directory gets an empty one to mount on.
+    mkdirAll(firmwareDirectory);
+    mountOrFail(firmware.c_str(), firmwareDirectory.c_str(), nullptr, MS_BIND, nullptr);
+    mountOrFail("none", firmwareDirectory.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr);
+}
+
 // Inside the namespaces, as their first process: nothing done here is seen outside.
-[[noreturn]] void runInside(const std::string& stage, const std::string& plugins, char** command)
+[[noreturn]] void runInside(const std::string& stage, const std::string& plugins, const std::string& firmware,
+                            char** command)
 {
     mountOrFail("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
     mountOrFail("proc", "/proc", "proc", MS_NOSUID | MS_NOEXEC | MS_NODEV, nullptr);
@@ -206,6 +221,8 @@ void mountPlugins(const std::string& list)
         mountStage(stage, command[0]);
     if (!plugins.empty())
         mountPlugins(plugins);
+    if (!firmware.empty())
+        mountFirmware(firmware);
     execvp(command[0], command);
     std::fprintf(stderr, "sandbox: cannot run %s: %s\n", command[0], std::strerror(errno));
     std::exit(127);
@@ -229,13 +246,15 @@ int main(int argc, char** argv)
 {
     std::string stage;
     std::string plugins;
+    std::string firmware;
     int next = 1;
     for (; next < argc; ++next) {
         const std::string argument = argv[next];
-        if (argument == "--stage" || argument == "--plugins") {
+        if (argument == "--stage" || argument == "--plugins" || argument == "--firmware") {
             if (next + 1 >= argc)
                 usage(argv[0]);
-            (argument == "--stage" ? stage : plugins) = resolved(argv[++next], argument.c_str() + 2);
+            std::string& value = argument == "--stage" ? stage : argument == "--plugins" ? plugins : firmware;
+            value = resolved(argv[++next], argument.c_str() + 2);
         } else if (argument == "--") {
             ++next;
             break;
@@ -245,7 +264,7 @@ int main(int argc, char** argv)
             break;
         }
     }
-    if (next >= argc || (!plugins.empty() && stage.empty()))
+    if (next >= argc || ((!plugins.empty() || !firmware.empty()) && stage.empty()))
         usage(argv[0]);
 
     const uid_t uid = getuid();
@@ -269,7 +288,7 @@ int main(int argc, char** argv)
         // death signal alone ties the command to it.
         if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0)
             failErrno("cannot tie the command to the sandbox");
-        runInside(stage, plugins, argv + next);
+        runInside(stage, plugins, firmware, argv + next);
     }
     for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
         std::signal(signal, endChild);

@@ -12,7 +12,8 @@
 // (KESTRAVION_BENCHMARK_NAME), its plug-in list (KESTRAVION_BENCHMARK_PLUGINS) and the environment variable
 // that tells the program it already runs inside the sandbox (KESTRAVION_BENCHMARK_SANDBOXED); an emulated
 // benchmark's camera rig (KESTRAVION_BENCHMARK_RIG), which the sandbox starts the program under, and the
-// camera it emulates when not the default (KESTRAVION_BENCHMARK_CAMERA).
+// camera it emulates when not the default (KESTRAVION_BENCHMARK_CAMERA); the directory mounted as the
+// installation's firmware/ (KESTRAVION_BENCHMARK_FIRMWARE).
 namespace Kestravion::Bench {
 
 // Runs this program again inside the sandbox, with the benchmark's plug-ins as the only ones installed.
@@ -29,8 +30,14 @@ inline int runInSandbox(char** argv)
 #else
     const char* camera = nullptr;
 #endif
+#ifdef KESTRAVION_BENCHMARK_FIRMWARE
+    const char* firmware = KESTRAVION_BENCHMARK_FIRMWARE;
+#else
+    const char* firmware = nullptr;
+#endif
     return Tools::runInSandbox(argv, KESTRAVION_BENCHMARK_NAME, KESTRAVION_SANDBOX, KESTRAVION_STAGE,
-                               KESTRAVION_BENCHMARK_PLUGINS, KESTRAVION_BENCHMARK_SANDBOXED, rig, camera);
+                               KESTRAVION_BENCHMARK_PLUGINS, KESTRAVION_BENCHMARK_SANDBOXED, rig, camera,
+                               firmware);
 }
 
 // Outside the sandbox, runs the program again inside it; inside, runs the benchmarks the command line

@@ -2,6 +2,7 @@
 // commands may name.
 #pragma once
 
+#include "device-io/chips/Register.h"
 #include "device-io/chips/RegisterMap.h"
 #include "foundation/EnumCast.h"
 
@@ -67,7 +68,7 @@ public:
     ~MOLBRIN_register_map() override;
 };
 
-// Used by libKV290Depth.
+// Used by libKV290Depth. Its Commands are the sensor's field ids 0 to 432 (QVGADRegisterTable.h).
 class QVGAD_register_map : public RegisterMap
 {
 public:
@@ -78,6 +79,11 @@ public:
 
     QVGAD_register_map();
     ~QVGAD_register_map() override;
+
+    // The field of that id, its name "REG_" and the sensor's name in upper case (a name that begins with
+    // "reg_" only upper case). An id outside the table gives an empty name, address 0, value 0, bit 0 and
+    // mask 1.
+    static Register get_register(Commands command);
 };
 
 // Used by no plug-in.

@@ -1,5 +1,6 @@
 // The model test video back end: extension-unit controls answered by the attached bridge model.
 #include "device-io/chips/support/ModelBackend.h"
+#include "foundation/Format.h"
 #include "foundation/StringUtils.h"
 #include "plugin-framework/PluginException.h"
 #include "plugin-framework/PluginExport.h"
@@ -9,6 +10,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace Kestravion::Test {
 namespace {
@@ -55,7 +57,58 @@ public:
         *request->lengthOut() = length;
     }
 
+    void read(IO::readControlTransferRequest* request) override
+    {
+        const auto board = attachedBoard();
+        const std::lock_guard lock(ModelBackend::boardMutex());
+        checkControl(board->control(0xC0, request->request(), request->value(), request->index(),
+                                    request->buffer(), request->length()));
+    }
+
+    void write(IO::writeControlTransferRequest* request) override
+    {
+        const auto board = attachedBoard();
+        const std::lock_guard lock(ModelBackend::boardMutex());
+        // The board reads only the bytes the request holds; a pin request has none.
+        std::vector<uint8_t> data(request->data(), request->data() + request->length());
+        checkControl(board->control(0x40, request->request(), request->value(), request->index(), data.data(),
+                                    request->length()));
+    }
+
+    void write(IO::writeBulkTransferRequest* request) override
+    {
+        const auto board = attachedBoard();
+        const std::lock_guard lock(ModelBackend::boardMutex());
+        const int sent = board->bulkOut(request->endpoint(), request->data(), request->length());
+        if (sent < 0)
+            throw Kestravion::Plugin::IOPluginException("Failed to perform bulk transfer: LIBUSB_ERROR_PIPE");
+        if (sent != request->length())
+            throw Kestravion::Plugin::IOPluginException(
+                    Utils::Format("Failed to perform bulk transfer: % transferred - % expected") % sent %
+                    request->length());
+    }
+
+    void setOutputFormat(IO::setOutputFormatRequest* request) override
+    {
+        ModelBackend::noteOutputFormat(request->format());
+    }
+
 private:
+    static std::shared_ptr<CameraModel::FX2CameraBoardModel> attachedBoard()
+    {
+        auto board = ModelBackend::board();
+        if (!board)
+            throw Kestravion::Plugin::IOPluginException("couldn't perform I/O: no camera board attached");
+        return board;
+    }
+
+    static void checkControl(int result)
+    {
+        if (result < 0)
+            throw Kestravion::Plugin::IOPluginException(
+                    "Failed to perform control transfer: LIBUSB_ERROR_PIPE");
+    }
+
     static std::shared_ptr<BridgeModel> attached()
     {
         std::shared_ptr<BridgeModel> model = ModelBackend::model();

@@ -13,6 +13,10 @@ struct Attachment
     // Guarded by mutex.
     std::shared_ptr<CameraModel::BridgeModel> model;
     ModelTransport transport;
+    std::shared_ptr<CameraModel::FX2CameraBoardModel> board;
+    // Held while a back end transfers to the board.
+    std::mutex boardMutex;
+    std::vector<IO::setOutputFormatRequest::OutputFormat> outputFormats;
 };
 
 Attachment& attachment()
@@ -48,6 +52,45 @@ ModelTransport ModelBackend::transport()
     Attachment& current = attachment();
     const std::lock_guard lock(current.mutex);
     return current.transport;
+}
+
+void ModelBackend::attachBoard(std::shared_ptr<CameraModel::FX2CameraBoardModel> board)
+{
+    Attachment& current = attachment();
+    const std::lock_guard lock(current.mutex);
+    current.board = std::move(board);
+    current.outputFormats.clear();
+}
+
+void ModelBackend::noteOutputFormat(IO::setOutputFormatRequest::OutputFormat format)
+{
+    Attachment& current = attachment();
+    const std::lock_guard lock(current.mutex);
+    current.outputFormats.push_back(format);
+}
+
+std::vector<IO::setOutputFormatRequest::OutputFormat> ModelBackend::outputFormats()
+{
+    Attachment& current = attachment();
+    const std::lock_guard lock(current.mutex);
+    return current.outputFormats;
+}
+
+void ModelBackend::detachBoard()
+{
+    attachBoard(nullptr);
+}
+
+std::shared_ptr<CameraModel::FX2CameraBoardModel> ModelBackend::board()
+{
+    Attachment& current = attachment();
+    const std::lock_guard lock(current.mutex);
+    return current.board;
+}
+
+std::mutex& ModelBackend::boardMutex()
+{
+    return attachment().boardMutex;
 }
 
 } // namespace Kestravion::Test

@@ -4,14 +4,19 @@
 
 #include "camera-model/BridgeModel.h"
 #include "camera-model/ExtensionUnitDriver.h"
+#include "camera-model/FX2CameraBoardModel.h"
+#include "device-io/StreamingRequests.h"
 #include "plugin-framework/GUID.h"
 #include "plugin-framework/ImplTypeRegistry.h"
 
 #include <memory>
+#include <mutex>
+#include <vector>
 
 // The test plug-in "ModelVideoBackend" (kind 5, modelVideoBackendGUID) answers the extension-unit slots send,
-// recv and len from the bridge model a test attached, as the V4L2 back end answers them from the UVC driver;
-// its other slots do nothing. A sandboxed chip suite names it in its PLUGINS, links
+// recv and len from the bridge model a test attached, as the V4L2 back end answers them from the UVC driver,
+// the vendor control and bulk slots from the FX2 board attached (attachBoard), and notes the output formats
+// it is handed; its other slots do nothing. A sandboxed chip suite names it in its PLUGINS, links
 // KestravionChipTestSupport, attaches a model and reaches it through a real IO::VideoDeviceProxy, so requests
 // travel the whole road: proxy, I/O request thread, back end, model.
 //
@@ -38,6 +43,19 @@ public:
 
     static std::shared_ptr<CameraModel::BridgeModel> model();
     static ModelTransport transport();
+
+    // The FX2 board of an FPGA camera behind the vendor control transfers and bulk writes, as libFx2Backend
+    // reaches it over USB: a stall fails with the back end's "Failed to perform control transfer:
+    // LIBUSB_ERROR_PIPE", a short bulk write with "Failed to perform bulk transfer: % transferred - %
+    // expected", no board with "couldn't perform I/O: no camera board attached". The back ends use the board
+    // under boardMutex(), which a test takes to look at the board while another thread may transfer.
+    static void attachBoard(std::shared_ptr<CameraModel::FX2CameraBoardModel> board);
+    static void detachBoard();
+    static std::shared_ptr<CameraModel::FX2CameraBoardModel> board();
+    static std::mutex& boardMutex();
+    // The output formats the back ends were handed since the board was attached, oldest first.
+    static void noteOutputFormat(IO::setOutputFormatRequest::OutputFormat format);
+    static std::vector<IO::setOutputFormatRequest::OutputFormat> outputFormats();
 };
 
 } // namespace Kestravion::Test

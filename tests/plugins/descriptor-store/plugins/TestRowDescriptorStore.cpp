@@ -9,6 +9,7 @@
 #include "plugins/descriptor-store/plugins/test-rows/cdk-boards.h"
 #include "plugins/descriptor-store/plugins/test-rows/cdk-node.h"
 #include "plugins/descriptor-store/plugins/test-rows/every-kind.h"
+#include "plugins/descriptor-store/plugins/test-rows/fx2-depth.h"
 #include "plugins/descriptor-store/plugins/test-rows/kv17xv3-depth.h"
 #include "plugins/descriptor-store/plugins/test-rows/kv1xx-depth.h"
 
@@ -35,6 +36,10 @@ const Kestravion::Plugin::NodeRow testRows[] = {
         &TestRows::KV17Xv3Depth::plain,
         // The CDK node's, keyed as the board answers.
         &TestRows::CdkNode::board,
+        // The FX2 depth nodes'.
+        &TestRows::FX2Depth::kv290,
+        &TestRows::FX2Depth::kv290a,
+        &TestRows::FX2Depth::board,
 };
 
 const Core::DeviceDescriptor::Fields testDevices[] = {

@@ -1,0 +1,39 @@
+// The operations the KV290 depth nodes share.
+#include "plugins/common/KV290SharedOperations.h"
+#include "plugin-framework/DepthConfiguration.h"
+#include "plugins/common/FX2NodeSteps.h"
+
+namespace Kestravion::Plugin {
+namespace {
+
+constexpr long long temperaturePeriod = 3000000;
+constexpr long long accelerometerPeriod = 16666;
+constexpr uint64_t accelerometerCapability = 0x2;
+constexpr unsigned int accelerometerRegisters[] = {45, 46, 47};
+
+} // namespace
+
+std::optional<float> kv290ModulationFrequency(const DepthBaseConfiguration* configuration)
+{
+    const auto* depth = dynamic_cast<const DepthConfiguration*>(configuration);
+    if (!depth)
+        return std::nullopt;
+    return hertzOf(depth->getDealiasing() ? depth->getModulationFrequency2()
+                                          : depth->getModulationFrequency1());
+}
+
+void appendKV290PeriodicOperations(const Core::Plugin& plugin, const SensorValueArray& sensors,
+                                   uint64_t depthCapabilities,
+                                   Core::DepthNodeInterface::PeriodicOperationList& operations)
+{
+    for (const auto& [id, value] : sensors)
+        operations.push_back(plugin.makeSmartPtr<Core::PeriodicOperation>(
+                new Core::TemperaturePeriodicOperation(id, temperaturePeriod, true, true)));
+    if (!(depthCapabilities & accelerometerCapability))
+        return;
+    for (const unsigned int axis : accelerometerRegisters)
+        operations.push_back(plugin.makeSmartPtr<Core::PeriodicOperation>(
+                new Core::AccelerometerPeriodicOperation(axis, accelerometerPeriod, true)));
+}
+
+} // namespace Kestravion::Plugin
