@@ -599,15 +599,29 @@ void streamAndReplug(Context& context, pid_t owner, Recorder& recorder, const Op
     long long fewestSamples = -1;
     for (int cycle = 1; cycle <= options.cycles; ++cycle) {
         const std::string step = "cycle" + std::to_string(cycle);
+        // Where a cycle spends its time: the camera's going, its coming back and its nodes streaming again.
+        const auto unplugged = std::chrono::steady_clock::now();
         require(rigCommand("unplug") == "ok", step + ": the rig did not unplug the camera");
         require(within(10s, [&] { return context.getDevices().empty() && recorder.devicesRemoved() > 0; }),
                 step + ": the camera did not go");
         recorder.closeStep(step + ".unplugged");
+        const auto plugged = std::chrono::steady_clock::now();
         require(rigCommand("plug") == "ok", step + ": the rig did not plug the camera");
         require(within(10s, [&] { return nodeKinds(context) == kinds; }), step + ": the camera did not come");
+        const auto came = std::chrono::steady_clock::now();
         nodes = startNodes(context, recorder, options);
         require(within(10s, [&] { return recorder.everyNodeDelivered(samplesAfterPlug); }),
                 step + ": no samples");
+        const auto streaming = std::chrono::steady_clock::now();
+        recorder.update([&](StreamReport& report) {
+            const auto milliseconds = [](auto duration) {
+                return static_cast<long long>(
+                        std::chrono::duration_cast<std::chrono::milliseconds>(duration).count());
+            };
+            report.set(step + ".goneMs", milliseconds(plugged - unplugged));
+            report.set(step + ".cameMs", milliseconds(came - plugged));
+            report.set(step + ".streamingMs", milliseconds(streaming - came));
+        });
         const long long samples = recorder.depthSamples();
         fewestSamples = fewestSamples < 0 ? samples : std::min(fewestSamples, samples);
         recorder.closeStep(step);
