@@ -1,8 +1,8 @@
 // A KV17Xv3 camera behind its OV0570 bridge: temperatures, the illumination driver port and the tagged ROM.
 #include "camera-model/KV17Xv3CameraModel.h"
 
+#include "camera-model/CameraLog.h"
 #include "camera-model/KV1xxCameraModel.h"
-
 #include "camera-model/KV1xxEEPROMImage.h"
 #include "emulation/TaggedRomImage.h"
 
@@ -102,10 +102,14 @@ void KV17Xv3CameraModel::receive(unsigned int unit, unsigned int selector, std::
     OV0570BridgeModel::receive(unit, selector, bytes);
     const bool registerWrite =
             selector == registerSelector && bytes.size() == registerFrameSize && (bytes[0] & 0x80) == 0;
-    if (!registerWrite || (bytes[0] & 0x0F) != tofIndex ||
-        (bytes[1] | bytes[2] << 8) != driverCommandRegister)
+    if (!registerWrite || (bytes[0] & 0x0F) != tofIndex)
         return;
+    const uint32_t written = bytes[1] | bytes[2] << 8;
     const auto lock = guard();
+    appendCameraLog("write " + std::to_string(written) + " " +
+                    std::to_string(registerValue(tofIndex, written)));
+    if (written != driverCommandRegister)
+        return;
     const uint32_t command = registerValue(tofIndex, driverCommandRegister);
     if ((command & 1) == 0)
         return;

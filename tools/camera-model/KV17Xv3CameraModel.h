@@ -35,6 +35,9 @@ struct KV17Xv3CameraDescription
 // drivers that register 204 selects (0x0004 driver 0, 0x0008 driver 1; with neither bit, both, as the
 // configuration lists address them).
 //
+// Every TOF controller register write goes to the camera's log as "write <register> <value>"
+// (camera-model/CameraLog.h).
+//
 // Threads: as BridgeModel; the driver files are guarded by the model's mutex.
 class KV17Xv3CameraModel : public OV0570BridgeModel
 {

@@ -28,6 +28,12 @@ constexpr std::array<PixelFormat, 1> depthFormats{{
         {V4L2_PIX_FMT_YUYV, "YUYV 4:2:2", false, 4, FrameContent::RawDepth, depthSizes},
 }};
 constexpr std::array<FrameInterval, 1> kv160Intervals{{{1, 30}}};
+// The KV17Xv3's configurations run at 30 and 60 frames a second.
+constexpr std::array<FrameInterval, 2> kv17xv3Intervals{{{1, 60}, {1, 30}}};
+constexpr std::array<FrameSize, 1> kv17xv3Sizes{{{320, 240, kv17xv3Intervals}}};
+constexpr std::array<PixelFormat, 1> kv17xv3Formats{{
+        {V4L2_PIX_FMT_YUYV, "YUYV 4:2:2", false, 4, FrameContent::RawDepth, kv17xv3Sizes},
+}};
 constexpr std::array<FrameSize, 1> kv160Sizes{{{636, 480, kv160Intervals}}};
 constexpr std::array<PixelFormat, 1> kv160Formats{{
         {V4L2_PIX_FMT_YUYV, "YUYV 4:2:2", false, 4, FrameContent::RawDepth, kv160Sizes},
@@ -88,7 +94,7 @@ constexpr std::array<VideoFunction, 1> kv17xv3Video{{{"/dev/video0",
                                                       0,
                                                       "KV17Xv3",
                                                       "usb-0000:00:14.0-3",
-                                                      depthFormats,
+                                                      kv17xv3Formats,
                                                       {},
                                                       fourCC('M', '8', 'I', 'Q'),
                                                       BridgeKind::OV0570,

@@ -1,6 +1,7 @@
 // The emulated UVC video node: formats, frame rates, buffers, streaming, controls and extension units.
 #include "emulation/preload/VideoNode.h"
 
+#include "camera-model/CameraLog.h"
 #include "camera-model/KV150CameraModel.h"
 #include "camera-model/KV170V1CameraModel.h"
 #include "camera-model/KV17Xv3CameraModel.h"
@@ -712,9 +713,12 @@ int VideoFile::stream(unsigned long request, void* argument)
             m_streaming = true;
             m_started = Clock::now();
             m_nextFrame = 0;
+            CameraModel::appendCameraLog("streamon " + std::string(m_function.function().devicePath));
         }
         return 0;
     }
+    if (m_streaming)
+        CameraModel::appendCameraLog("streamoff " + std::string(m_function.function().devicePath));
     if (m_queue) {
         for (auto& buffer : m_queue->buffers)
             buffer.queued = buffer.done = false;
