@@ -42,6 +42,10 @@ constexpr auto programLimit = 150s;
 const std::vector<CameraCase> cases{
         {"kv170v2", CameraMode::Standalone, "depth", "ID_7E5D_0170_LONG", 60, 1200, 2, 3},
         {"kv170v2", CameraMode::Client, "depth", "ID_7E5D_0170_LONG", 60, 1200, 2, 3},
+        // "I8IQ" frames of 636 x 480, those of the close-mode configuration (the camera measures them with
+        // its close-mode phase); one sensor, read when a stream starts and every 30 s: once in the first
+        // stream and once after each replug.
+        {"kv160", CameraMode::Standalone, "depth", "ID_7E5D_0160_CLOSE", 30, 1200, 2, 11},
 };
 
 std::vector<CameraCase> casesOfTheRigsCamera()
