@@ -90,6 +90,15 @@ const std::vector<CameraCase> cases = [] {
          .ledWrites = "241 80,242 13398,243 18,241 336,242 52719,243 171,241 592,242 25923,243 0",
          .imuMetadata = true},
         standaloneOnly);
+    // "I8IQ" frames of 636 x 480, those of the close-mode configuration (the camera measures them with its
+    // close-mode phase); one sensor, read when a stream starts and every 30 s: once in the first stream and
+    // once after each replug.
+    add({.camera = "kv160",
+         .nodes = "depth",
+         .configuration = "ID_7E5D_0160_CLOSE",
+         .framesPerSecond = 30,
+         .temperatureReads = 11},
+        standaloneOnly);
     return all;
 }();
 

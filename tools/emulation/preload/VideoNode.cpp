@@ -6,6 +6,7 @@
 #include "camera-model/KV170V1CameraModel.h"
 #include "camera-model/KV17Xv3CameraModel.h"
 #include "camera-model/KV1xxCameraModel.h"
+#include "camera-model/OV0570BridgeModel.h"
 #include "emulation/FrameRingFile.h"
 #include "emulation/preload/RealCalls.h"
 #include "emulation/preload/UserMemory.h"
@@ -111,7 +112,7 @@ std::unique_ptr<CameraModel::BridgeModel> makeBridge(const VideoFunction& functi
             return std::make_unique<CameraModel::KV17Xv3CameraModel>(*function.kv17xv3);
         if (function.kv1xx)
             return std::make_unique<CameraModel::KV1xxCameraModel>(*function.kv1xx);
-        break;
+        return std::make_unique<CameraModel::OV0570BridgeModel>();
     case BridgeKind::None:
         break;
     }
