@@ -2,6 +2,8 @@
 // types, and what a hand-edited store reads.
 #include "app/Preferences.h"
 
+#include "support/ScratchDirectory.h"
+
 #include <QSettings>
 
 #include <gtest/gtest.h>
@@ -18,15 +20,10 @@ class PreferencesTest : public testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        // The store is made on first use, so the configuration folder must be chosen before that; it stays
-        // for the process, beside the program's other scratch files.
-        static const std::string folder = [] {
-            const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe").parent_path() /
-                                               "../test-scratch" /
-                                               ("viewer-preferences." + std::to_string(getpid()));
-            std::filesystem::create_directories(path);
-            return std::filesystem::weakly_canonical(path).string();
-        }();
+        // The store is made on first use, so the configuration folder is chosen before that; it stays for the
+        // process (the store is made after it, so it goes first at exit and its last write lands inside).
+        static const ScratchDirectory scratch;
+        static const std::string folder = std::filesystem::weakly_canonical(scratch.path()).string();
         setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
         ASSERT_EQ(Preferences::fileName().toStdString(), folder + "/Quillomatic/KestravionViewer.conf");
     }
