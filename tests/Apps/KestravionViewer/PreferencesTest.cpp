@@ -1,8 +1,8 @@
 // The viewer's preferences: every default in a fresh store, values written and read back with their stored
 // types, and what a hand-edited store reads.
-#include "app/Preferences.h"
+#include "ViewerTestSupport.h"
 
-#include "support/ScratchDirectory.h"
+#include "app/Preferences.h"
 
 #include <QSettings>
 
@@ -20,11 +20,7 @@ class PreferencesTest : public testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        // The store is made on first use, so the configuration folder is chosen before that; it stays for the
-        // process (the store is made after it, so it goes first at exit and its last write lands inside).
-        static const ScratchDirectory scratch;
-        static const std::string folder = std::filesystem::weakly_canonical(scratch.path()).string();
-        setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+        const std::string& folder = useScratchSettings();
         ASSERT_EQ(Preferences::fileName().toStdString(), folder + "/Quillomatic/KestravionViewer.conf");
     }
     void SetUp() override { Preferences::remove(""); }

@@ -1,6 +1,10 @@
 // Helpers of the viewer's tests: a Qt application for widget cases, other programs' output, files.
 #pragma once
 
+#include "app/Preferences.h"
+
+#include "support/ScratchDirectory.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -25,6 +29,21 @@ inline QApplication& viewerTestApplication()
         return std::make_unique<QApplication>(argc, argv);
     }();
     return *application;
+}
+
+// Points the viewer's settings store at a scratch folder for the whole process; call before any case reads a
+// preference (the store is made on first use and keeps its folder). Returns the folder. The store is made
+// after the folder, so it goes first at exit and its last write lands inside before the folder is removed.
+inline const std::string& useScratchSettings()
+{
+    static const ScratchDirectory scratch;
+    static const std::string folder = [] {
+        std::string path = std::filesystem::weakly_canonical(scratch.path()).string();
+        setenv("XDG_CONFIG_HOME", path.c_str(), 1);
+        Preferences::fileName();
+        return path;
+    }();
+    return folder;
 }
 
 struct CommandResult

@@ -1,6 +1,12 @@
 // Small helpers shared across the viewer.
 #include "render/ViewerUtilities.h"
 
+#include "app/NodeData.h"
+
+#include <Kestravion/AudioNode.h>
+#include <Kestravion/ColorNode.h>
+#include <Kestravion/DepthNode.h>
+
 #include <QPalette>
 #include <QWidget>
 
@@ -40,6 +46,17 @@ QString floatDepthFlagName(float value)
             return FlagNames[i];
     }
     return unknown(QString::number(value));
+}
+
+QString getNodeKindName(const NodeData* node)
+{
+    if (node->node.is<Kestravion::AudioNode>())
+        return "audio";
+    if (node->node.is<Kestravion::ColorNode>())
+        return "color";
+    if (node->node.is<Kestravion::DepthNode>())
+        return "depth";
+    return "";
 }
 
 QString powerLineFrequencyName(int frequency)

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+class NodeData;
 class QWidget;
 
 // The display names of the reserved values the depth processing writes instead of a measurement:
@@ -13,6 +14,9 @@ class QWidget;
 QString phaseFlagName(std::uint16_t value);
 QString depthFlagName(std::uint16_t value);
 QString floatDepthFlagName(float value);
+
+// "audio", "color" or "depth" by the node's kind; empty for any other node.
+QString getNodeKindName(const NodeData* node);
 
 // "Disabled", "50Hz", "60Hz" for a Kestravion::PowerLineFrequency value; "Bad value" otherwise.
 QString powerLineFrequencyName(int frequency);
