@@ -5,5 +5,6 @@
 
 void initViewerResources()
 {
+    Q_INIT_RESOURCE(images);
     Q_INIT_RESOURCE(palettes);
 }
