@@ -26,6 +26,8 @@ inline QApplication& viewerTestApplication()
     static char* argv[] = {name, nullptr};
     static std::unique_ptr<QApplication> application = [] {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        // No desktop theme: its native file and colour dialogs would not be Qt widgets the tests can answer.
+        setenv("QT_QPA_PLATFORMTHEME", "", 1);
         return std::make_unique<QApplication>(argc, argv);
     }();
     return *application;
