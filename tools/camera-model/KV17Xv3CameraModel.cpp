@@ -23,6 +23,10 @@ constexpr uint32_t driverDataRegister = 206;
 constexpr uint32_t selectDriver0 = 0x0004;
 constexpr uint32_t selectDriver1 = 0x0008;
 
+// The depth camera's intrinsics: QVGA, no distortion.
+constexpr float depthFocalLength = 224.0F;
+constexpr float depthCentre[2] = {160.0F, 120.0F};
+
 std::vector<Emulation::TaggedRomSection> romSections(const KV17Xv3CameraDescription& description)
 {
     const std::vector<uint8_t> guid{0x7e, 0x57, 0xd5, 0x17, 0, 3, 0x40, 0, 0x80, 0, 0, 0, 0, 0, 0x17, 0xa3};
@@ -43,7 +47,8 @@ std::vector<Emulation::TaggedRomSection> romSections(const KV17Xv3CameraDescript
                      .bytes()},
             {2, 2, 1,
              TaggedRomPayload()
-                     .intrinsics(false, 320, 240, intrinsics(224.0F, 160.0F, 120.0F))
+                     .intrinsics(false, 320, 240,
+                                 intrinsics(depthFocalLength, depthCentre[0], depthCentre[1]))
                      .intrinsics(true, 640, 480, intrinsics(590.0F, 320.0F, 240.0F))
                      .extrinsics({1, 0, 0, 0, 1, 0, 0, 0, 1, 25.0F, 0, 0})
                      .accelerometer(0.01F, -0.02F, 0.03F)
@@ -53,13 +58,13 @@ std::vector<Emulation::TaggedRomSection> romSections(const KV17Xv3CameraDescript
             {10, 3, 1,
              TaggedRomPayload()
                      .temperatureCalibration({30, 31, 32, 33, 34, 35})
-                     .phaseOffset(1, 120)
+                     .phaseOffset(1, description.sectionPhaseOffsets[0])
                      .temperatureCompensation(4, {0.1F, 0.2F, 0.3F, 0.4F, 0.5F, 0.6F})
                      .bytes()},
             {11, 3, 1,
              TaggedRomPayload()
                      .temperatureCalibration({30, 31})
-                     .phaseOffset(1, 140)
+                     .phaseOffset(1, description.sectionPhaseOffsets[1])
                      .temperatureCompensation(2, {0.5F, 0.25F})
                      .bytes()},
     };
@@ -89,6 +94,16 @@ std::vector<uint8_t> KV17Xv3CameraModel::eepromImage(const KV17Xv3CameraDescript
             Emulation::TaggedRomImage::write({romStart, romSize, romChunk, false}, romSections(description));
     std::copy(rom.begin(), rom.end(), bytes.begin() + romStart);
     return bytes;
+}
+
+void KV17Xv3CameraModel::measureScene(const KV17Xv3CameraDescription& description, Test::DepthScene& scene)
+{
+    scene.frequency1 = description.modulationMHz;
+    scene.phaseOffset1 = description.sectionPhaseOffsets[0];
+    scene.focalLengthX = depthFocalLength;
+    scene.focalLengthY = depthFocalLength;
+    scene.principalPointX = depthCentre[0];
+    scene.principalPointY = depthCentre[1];
 }
 
 std::vector<RegisterFile::Write> KV17Xv3CameraModel::driverWrites(std::size_t driver) const

@@ -46,14 +46,13 @@ constexpr long long toneHz = 1000;
 constexpr long long toneAmplitude = 8000;
 
 // The emulated scene (tools/emulation/rig/FrameRings.cpp) is a plane 1.2 m away with ±4 mm of noise; the
-// patch the program reads lies beside its box. Only the KV1xx cameras behind the OV0570 bridge render it at
-// their modulation and phase delay, so the other cameras' nodes see a flat plane elsewhere (the KV150 and the
-// KV17Xv3 at about 1.55 m). The KV170v2 sends "M8IQ" frames, those of its long-range
-// configuration, and reads its temperatures every 3 s. The default camera, the KV150, sends its DVP mode 9
-// frames at 60 fps beside VGA YUY2 colour and its microphones. The KV17Xv3 sends M8IQ frames with their
-// metadata at 30 fps in two configurations that differ in five controller registers, and writes each IMU
-// LED's colour through registers 241-243 (its test rows' LED table). A new camera is a row here and a suite
-// in CMakeLists.txt.
+// patch the program reads lies beside its box. Each camera renders it at its modulation, through its lens and
+// with its ROM's phase delay, so every node sees the plane at its distance. The KV170v2 sends "M8IQ" frames,
+// those of its long-range configuration, and reads its temperatures every 3 s. The default camera, the KV150,
+// sends its DVP mode 9 frames at 60 fps beside VGA YUY2 colour and its microphones. The KV17Xv3 sends M8IQ
+// frames with their metadata at 30 fps in two configurations that differ in five controller registers, and
+// writes each IMU LED's colour through registers 241-243 (its test rows' LED table). A new camera is a row
+// here and a suite in CMakeLists.txt.
 constexpr CameraMode bothModes[] = {CameraMode::Standalone, CameraMode::Client};
 constexpr CameraMode standaloneOnly[] = {CameraMode::Standalone};
 
@@ -75,7 +74,6 @@ const std::vector<CameraCase> cases = [] {
          .nodes = "audio,color,depth",
          .model = 3,
          .streams = "depth,color,audio",
-         .planeMillimetres = -1,
          .cycles = 20,
          .suspend = true},
         bothModes);
@@ -83,7 +81,6 @@ const std::vector<CameraCase> cases = [] {
          .nodes = "depth",
          .configuration = "ID_7E5D_017A_BASE",
          .framesPerSecond = 30,
-         .planeMillimetres = -1,
          .cycles = 0,
          .switchTo = "ID_7E5D_017A_FIVE",
          .ledColors = "123456,ABCDEF,654321",
