@@ -1,6 +1,8 @@
 // The operations the KV290 depth nodes share.
 #include "plugins/common/KV290SharedOperations.h"
+#include "foundation/Format.h"
 #include "plugin-framework/DepthConfiguration.h"
+#include "plugin-framework/PluginException.h"
 #include "plugins/common/FX2NodeSteps.h"
 
 namespace Kestravion::Plugin {
@@ -10,6 +12,7 @@ constexpr long long temperaturePeriod = 3000000;
 constexpr long long accelerometerPeriod = 16666;
 constexpr uint64_t accelerometerCapability = 0x2;
 constexpr unsigned int accelerometerRegisters[] = {45, 46, 47};
+constexpr int lowLatencyFramerateLimit = 30;
 
 } // namespace
 
@@ -20,6 +23,13 @@ std::optional<float> kv290ModulationFrequency(const DepthBaseConfiguration* conf
         return std::nullopt;
     return hertzOf(depth->getDealiasing() ? depth->getModulationFrequency2()
                                           : depth->getModulationFrequency1());
+}
+
+void checkKV290LowLatency(bool lowLatency, int framerate)
+{
+    if (!lowLatency && framerate > lowLatencyFramerateLimit)
+        throw StreamingPluginException(Utils::Format("Cannot % low latency with framerate %") % "disable" %
+                                       framerate);
 }
 
 void appendKV290PeriodicOperations(const Core::Plugin& plugin, const SensorValueArray& sensors,

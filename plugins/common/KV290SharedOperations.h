@@ -13,6 +13,10 @@ namespace Kestravion::Plugin {
 // first without; none for a configuration that is not a depth configuration.
 std::optional<float> kv290ModulationFrequency(const DepthBaseConfiguration* configuration);
 
+// Without low latency the boards stream at most 30 fps: StreamingPluginException "Cannot % low latency with
+// framerate %" ("disable", the rate) above it.
+void checkKV290LowLatency(bool lowLatency, int framerate);
+
 // One temperature operation per sensor (every 3 s, synchronised to frames) and, when the descriptor's
 // capabilities have bit 0x2, the accelerometer's registers 45, 46 and 47; each held with plugin's library.
 void appendKV290PeriodicOperations(const Core::Plugin& plugin, const SensorValueArray& sensors,

@@ -42,10 +42,8 @@ constexpr unsigned long long serialNumberElement = 4;
 constexpr uint64_t powerSwitchFlag = 0x20000;
 constexpr uint64_t accelerometerCapability = 0x2;
 constexpr const char* builtInImage = "kv285_2_0_build41_EP4CE15M8.pse";
-constexpr int lowLatencyFramerateLimit = 30;
 constexpr float builtConfigurationsFrequency = 48000000.0F;
 constexpr unsigned int controllerVersionRegister = 16;
-constexpr unsigned int laserTemperatureRegister = 19;
 constexpr unsigned int lowLatencyRegister = 7;
 constexpr uint16_t lowLatencyOffBit = 0x200;
 constexpr unsigned int streamEnableRegister = 6;
@@ -58,9 +56,6 @@ constexpr int handshakeAttempts = 100;
 constexpr unsigned int lastClearedRegister = 49;
 constexpr unsigned int resetPllField = 11;
 constexpr unsigned int softResetField = 1;
-constexpr unsigned int temperatureField = 151;
-constexpr unsigned int accelerometerScaleRegister = 48;
-constexpr unsigned int defaultAccelerometerScale = 60;
 constexpr unsigned int qvgadSensor = 0;
 constexpr unsigned int laserSensor = 10;
 constexpr uint16_t resetPin = 1;
@@ -452,11 +447,8 @@ float KV290DepthLegacyImpl::getRange()
 void KV290DepthLegacyImpl::startStreaming(ConfigurationPtr configuration)
 {
     const Utils::Threading::AutoLock lock(m_mutex);
-    const int framerate = configuration ? configuration->getFramerate() : 0;
     // Refused before the upload: the image would be sent for a start that cannot succeed.
-    if (!m_lowLatency && framerate > lowLatencyFramerateLimit)
-        throw StreamingPluginException(Utils::Format("Cannot % low latency with framerate %") % "disable" %
-                                       framerate);
+    checkKV290LowLatency(m_lowLatency, configuration ? configuration->getFramerate() : 0);
     try {
         prepareDevice(configuration);
     } catch (const PluginException& failure) {
@@ -659,22 +651,18 @@ void KV290DepthLegacyImpl::storeSensorValue(unsigned int sensorId, float value)
 void KV290DepthLegacyImpl::updateTemperatureSensor(unsigned int sensorId)
 {
     sensorId &= 0xFFFF;
+    if (sensorId != qvgadSensor && sensorId != laserSensor)
+        return;
     try {
+        float value = 0.0F;
         if (sensorId == qvgadSensor) {
-            float value = 0.0F;
-            {
-                const Utils::Threading::AutoLock lock(m_mutex);
-                const IO::Register field = qvgadField(temperatureField);
-                const uint32_t raw = field.extract(m_controller.readQvgadRegister(field.address));
-                const unsigned int width = field.msb - field.lsb + 1u;
-                const uint32_t sign = 1u << (width - 1);
-                value = static_cast<float>(static_cast<int32_t>(raw ^ sign) - static_cast<int32_t>(sign));
-            }
-            storeSensorValue(sensorId, value);
-        } else if (sensorId == laserSensor) {
-            const uint16_t raw = m_controller.readRegister(laserTemperatureRegister);
-            storeSensorValue(sensorId, static_cast<float>(static_cast<int8_t>(raw & 0xFF)));
+            // One sensor read is a sequence on the port that the node's own sequences must not interleave.
+            const Utils::Threading::AutoLock lock(m_mutex);
+            value = m_controller.readSensorTemperature();
+        } else {
+            value = m_controller.readLaserTemperature(false);
         }
+        storeSensorValue(sensorId, value);
     } catch (const PluginException& failure) {
         Utils::writeLog(Utils::ZQ_LOG_WARNING,
                         sensorId == qvgadSensor ? "unable to read QVGAD temperature sensor: %"
@@ -687,39 +675,10 @@ ROM::AccelerometerData
 KV290DepthLegacyImpl::readAccelerometer(Core::AccelerometerPeriodicOperation* operation)
 {
     const Core::DescriptorStore* descriptors = getDescriptorStore();
-    if (!operation || !descriptors || !(descriptors->getDepthCapabilities() & accelerometerCapability)) {
-        const Utils::Threading::AutoLock lock(m_sensorLock);
-        return m_accelerometerReading;
-    }
-    const unsigned int axis = operation->getRegAddress();
-    std::optional<float> reading;
-    try {
-        const auto raw = static_cast<int16_t>(m_controller.readRegister(axis));
-        unsigned int scale = defaultAccelerometerScale;
-        descriptors->getValue(accelerometerScaleRegister, scale);
-        // A scale of 0 would divide by zero: it counts as absent.
-        if (scale == 0)
-            scale = defaultAccelerometerScale;
-        const DepthProcessorData* data = getDepthProcessorData();
-        const ROM::AccelerometerData offsets =
-                data ? data->accelerometerCalibration : ROM::AccelerometerData(0.0F, 0.0F, 0.0F);
-        const float offset = axis == 46 ? offsets.getX() : axis == 45 ? offsets.getY() : offsets.getZ();
-        reading = static_cast<float>(raw) / static_cast<float>(scale) * -0.047F - offset;
-    } catch (const PluginException& failure) {
-        Utils::writeLog(Utils::ZQ_LOG_WARNING, "unable to read accelerometer: %", failure.message());
-    }
-    const Utils::Threading::AutoLock lock(m_sensorLock);
-    if (reading && axis >= 45 && axis <= 47) {
-        const ROM::AccelerometerData& pending = m_pendingAccelerometerReading;
-        m_pendingAccelerometerReading = ROM::AccelerometerData(axis == 46 ? *reading : pending.getX(),
-                                                               axis == 45 ? *reading : pending.getY(),
-                                                               axis == 47 ? *reading : pending.getZ());
-    }
-    if (++m_accelerometerReadCount == 3) {
-        m_accelerometerReading = m_pendingAccelerometerReading;
-        m_accelerometerReadCount = 0;
-    }
-    return m_accelerometerReading;
+    if (!operation || !descriptors || !(descriptors->getDepthCapabilities() & accelerometerCapability))
+        return m_accelerometer.published();
+    return m_accelerometer.read(*descriptors, getDepthProcessorData(), operation->getRegAddress(),
+                                [this](unsigned int address) { return m_controller.readRegister(address); });
 }
 
 ROM::AccelerometerData KV290DepthLegacyImpl::getAccelerometerCalibration() const

@@ -8,6 +8,7 @@
 #include "foundation/ThreadSafety.h"
 #include "plugin-framework/ImplTypeRegistry.h"
 #include "plugins/common/FX2DepthNode.h"
+#include "plugins/common/KV290Accelerometer.h"
 #include "plugins/common/ROMLayoutInterface.h"
 #include "plugins/nodes/kv290-depth/KV290Controller.h"
 
@@ -139,10 +140,7 @@ private:
     std::unique_ptr<ROMLayoutInterface> m_romLayout;
     mutable Utils::Threading::Mutex m_sensorLock;
     SensorValueArray m_sensorValues KESTRAVION_GUARDED_BY(m_sensorLock);
-    ROM::AccelerometerData m_accelerometerReading KESTRAVION_GUARDED_BY(m_sensorLock){0.0F, 0.0F, 0.0F};
-    ROM::AccelerometerData m_pendingAccelerometerReading KESTRAVION_GUARDED_BY(m_sensorLock){0.0F, 0.0F,
-                                                                                             0.0F};
-    int m_accelerometerReadCount KESTRAVION_GUARDED_BY(m_sensorLock) = 0;
+    KV290Accelerometer m_accelerometer;
     KV290Controller m_controller{m_fx2};
 };
 

@@ -14,6 +14,7 @@
 #include "plugin-framework/DescriptorStore.h"
 #include "plugin-framework/FourCC.h"
 #include "plugin-framework/NodeEvent.h"
+#include "plugin-framework/UVCCommandRequest.h"
 #include "plugin-framework/setI2CRegisterRequest.h"
 #include "plugins/common/FX2BoardFixture.h"
 #include "plugins/nodes/kv290-legacy/KV290DepthLegacyImpl.h"
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,6 +82,8 @@ struct LegacySetUp
     std::optional<std::array<uint16_t, 4>> legacyROM{};
     bool versionElement = true;
     std::vector<Emulation::TaggedRomSection> romSections{};
+    // The value a descriptor command list writes to the accelerometer's scale register 48; none writes it.
+    std::optional<unsigned int> accelerometerScale{};
 };
 
 // The ROM region of the FX2 development ids: 0x3000 to 0x4000, header at the end.
@@ -121,6 +125,9 @@ protected:
         fields.romElements = elements;
         fields.sensorNames = setUp.sensors;
         descriptor = std::make_unique<Core::DepthNodeDescriptor>(fields);
+        if (setUp.accelerometerScale)
+            descriptor->preCommonSettings.emplace({Command(Utils::makeCounted<IO::UVCCommandRequest>(
+                    IO::UVC_PREFIX_CONTROLLER_REGISTER, 48u, *setUp.accelerometerScale))});
         store.setNodeDescriptor(descriptor.get());
         store.setProfile(Core::PROFILE_STREAMING);
 

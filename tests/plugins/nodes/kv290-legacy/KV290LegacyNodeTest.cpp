@@ -9,12 +9,14 @@
 #include "plugin-framework/getI2CRegisterRequest.h"
 #include "plugin-framework/setGPIORequest.h"
 #include "plugins/nodes/kv290-legacy/KV290RomLayout.h"
+#include "rom/PeriodicOperation.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -164,6 +166,41 @@ TEST_F(KV290LegacyNode, SerialNumberRecords)
         if (c.warning) {
             EXPECT_EQ(countWarnings(c.warning), 1u);
         }
+        node->dispose();
+        node = {};
+        ModelBackend::detachBoard();
+    }
+}
+
+TEST(KV290LegacySerialNumber, AnElementTooSmallForTheHeaderIsNotRead)
+{
+    WarningLog log{WarningLog::ExceptionLines::Skipped};
+    for (const uint32_t size : {0u, 1u}) {
+        int reads = 0;
+        std::string serial = "kept";
+        Plugin::readSerialNumber(
+                Core::ROMElement{0x133, size}, [&](uint32_t, uint8_t*, uint32_t) { ++reads; }, 10, serial);
+        EXPECT_EQ(reads, 0);
+        EXPECT_EQ(serial, "kept");
+    }
+    EXPECT_EQ(log.warnings(),
+              std::vector<std::string>(2, "Failed to get Serial Number: invalid record length"));
+}
+
+TEST_F(KV290LegacyNode, AnAccelerometerScaleOf0CountsAsAbsent)
+{
+    struct Case
+    {
+        std::optional<unsigned int> scale;
+        float x;
+    };
+    for (const Case& c : {Case{30u, 0.94F}, Case{0u, 0.47F}, Case{std::nullopt, 0.47F}}) {
+        start({.capabilities = 0x2, .accelerometerScale = c.scale});
+        camera->controller().set(46, static_cast<uint16_t>(-600));
+        Core::AccelerometerPeriodicOperation x(46, 500000, true);
+        node->readAccelerometer(&x);
+        EXPECT_EQ(node->readAccelerometer(&x).getX(), 0.0F) << "published on the third read only";
+        EXPECT_NEAR(node->readAccelerometer(&x).getX(), c.x, 1e-5F);
         node->dispose();
         node = {};
         ModelBackend::detachBoard();
