@@ -9,7 +9,6 @@ namespace Kestravion::Plugin {
 namespace {
 
 constexpr long long temperaturePeriod = 3000000;
-constexpr long long accelerometerPeriod = 16666;
 constexpr uint64_t accelerometerCapability = 0x2;
 constexpr unsigned int accelerometerRegisters[] = {45, 46, 47};
 constexpr int lowLatencyFramerateLimit = 30;
@@ -34,7 +33,8 @@ void checkKV290LowLatency(bool lowLatency, int framerate)
 
 void appendKV290PeriodicOperations(const Core::Plugin& plugin, const SensorValueArray& sensors,
                                    uint64_t depthCapabilities,
-                                   Core::DepthNodeInterface::PeriodicOperationList& operations)
+                                   Core::DepthNodeInterface::PeriodicOperationList& operations,
+                                   long long accelerometerPeriod)
 {
     for (const auto& [id, value] : sensors)
         operations.push_back(plugin.makeSmartPtr<Core::PeriodicOperation>(

@@ -56,6 +56,8 @@ constexpr int handshakeAttempts = 100;
 constexpr unsigned int lastClearedRegister = 49;
 constexpr unsigned int resetPllField = 11;
 constexpr unsigned int softResetField = 1;
+constexpr unsigned int accelerometerScaleRegister = 48;
+constexpr unsigned int defaultAccelerometerScale = 60;
 constexpr unsigned int qvgadSensor = 0;
 constexpr unsigned int laserSensor = 10;
 constexpr uint16_t resetPin = 1;
@@ -631,7 +633,13 @@ void KV290DepthLegacyImpl::configurePeriodicOperations(PeriodicOperationList& op
         const Utils::Threading::AutoLock lock(m_sensorLock);
         m_sensorValues = sensors;
     }
-    appendKV290PeriodicOperations(*this, sensors, store().getDepthCapabilities(), operations);
+    // The older boards read one axis every second frame of the descriptor's accelerometer rate: N / 120 s,
+    // N written to register 48 (60 without it, or for 0).
+    unsigned int scale = 0;
+    if (!store().getValue(accelerometerScaleRegister, scale) || scale == 0)
+        scale = defaultAccelerometerScale;
+    const auto period = 2 * static_cast<long long>(static_cast<float>(scale) * 1000000.0F / 120.0F);
+    appendKV290PeriodicOperations(*this, sensors, store().getDepthCapabilities(), operations, period);
 }
 
 SensorValueArray KV290DepthLegacyImpl::readTemperature(Core::TemperaturePeriodicOperation* operation)
