@@ -371,6 +371,15 @@ void KV290DepthLegacyImpl::stopDevice()
         resetTOFController();
     } catch (const IOPluginException& failure) {
         Utils::writeLog(Utils::ZQ_LOG_ERROR, "Failed to stop device: %", failure.message());
+        // The node's toggles go back to 0 below; without the FPGA reset the board's would not, and the next
+        // command repeating its port's toggle would be ignored by the board.
+        try {
+            writeGPIO(resetPin, 0);
+            writeGPIO(resetPin, 1);
+        } catch (const PluginException& ignored) {
+            Utils::writeLog(Utils::ZQ_LOG_WARNING, "Failed to reset the TOF controller: %",
+                            ignored.message());
+        }
     }
 }
 

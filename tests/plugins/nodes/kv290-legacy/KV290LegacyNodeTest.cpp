@@ -526,6 +526,26 @@ TEST_F(KV290LegacyNode, AHandMadeConfigurationStartsAndStops)
     EXPECT_EQ(camera->repeatedToggles(), 0);
 }
 
+TEST_F(KV290LegacyNode, AStopThatFailsMidwayStillResetsCacheTogglesAndStreaming)
+{
+    start();
+    const ConfigurationPtr configuration = legacyConfiguration(0x101, 30, {i2cWrite(0x42, 2000 + 160, 7, 1)});
+    node->startStreaming(configuration);
+    // The stop's first sensor read finds four answers "not valid": an I/O failure in the middle of the stop.
+    camera->board().answerNotValid(4);
+    node->stopStreaming(0);
+    EXPECT_EQ(camera->board().pin(2), 0) << "the power goes off all the same";
+    node->setEnableLowLatency(true);
+    const int reads = camera->sensorReads();
+    const int repeats = camera->repeatedToggles();
+    node->process(i2cWrite(0x42, 2000 + 160, 1, 1));
+    EXPECT_EQ(camera->sensorReads(), reads + 1) << "register 94 is no longer cached";
+    EXPECT_EQ((camera->sensor().value(94) >> 9) & 3, 1u);
+    EXPECT_EQ(camera->repeatedToggles(), repeats) << "the toggles start again from 0 on both sides";
+    node->process(i2cWrite(0x42, 94, 0x1234, 3));
+    EXPECT_EQ(camera->sensor().value(94), 0x1234u) << "a whole-register write, not retried, arrives";
+}
+
 TEST_F(KV290LegacyNode, LowLatencyOffAbove30FpsIsRefusedBeforeAnyTransfer)
 {
     start();
