@@ -26,6 +26,11 @@ void readSerialNumber(std::optional<Core::ROMElement> element, const ROMReader& 
         Utils::writeLog(Utils::ZQ_LOG_WARNING, "Failed to get Serial Number");
         return;
     }
+    // An element too small for the header holds no record; reading the header would leave it.
+    if (element->size < recordHeaderBytes) {
+        Utils::writeLog(Utils::ZQ_LOG_WARNING, "Failed to get Serial Number: invalid record length");
+        return;
+    }
     uint8_t length = 0;
     uint8_t type = 0;
     readROM(element->address, &length, 1);

@@ -18,8 +18,8 @@ using ROMReader = std::function<void(uint32_t address, uint8_t* buffer, uint32_t
 // serialNumber. It only warns, leaving serialNumber as it was, when it cannot: "Cannot read serial number -
 // FX2 FW version is lower than %" (9) for firmware below 9, "Failed to get Serial Number" without the
 // element, "Failed to get Serial Number: invalid record type" for a type other than 3, and "Failed to get
-// Serial Number: invalid record length" for a length below 2 or beyond the element. An odd length drops its
-// incomplete last unit. Nothing is read outside the element.
+// Serial Number: invalid record length" for a length below 2 or beyond the element, or an element too small
+// for the header. An odd length drops its incomplete last unit. Nothing is read outside the element.
 //
 // Threads: the node's initialize, under its mutex.
 void readSerialNumber(std::optional<Core::ROMElement> element, const ROMReader& readROM,

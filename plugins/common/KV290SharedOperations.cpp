@@ -1,15 +1,17 @@
 // The operations the KV290 depth nodes share.
 #include "plugins/common/KV290SharedOperations.h"
+#include "foundation/Format.h"
 #include "plugin-framework/DepthConfiguration.h"
+#include "plugin-framework/PluginException.h"
 #include "plugins/common/FX2NodeSteps.h"
 
 namespace Kestravion::Plugin {
 namespace {
 
 constexpr long long temperaturePeriod = 3000000;
-constexpr long long accelerometerPeriod = 16666;
 constexpr uint64_t accelerometerCapability = 0x2;
 constexpr unsigned int accelerometerRegisters[] = {45, 46, 47};
+constexpr int lowLatencyFramerateLimit = 30;
 
 } // namespace
 
@@ -22,9 +24,17 @@ std::optional<float> kv290ModulationFrequency(const DepthBaseConfiguration* conf
                                           : depth->getModulationFrequency1());
 }
 
+void checkKV290LowLatency(bool lowLatency, int framerate)
+{
+    if (!lowLatency && framerate > lowLatencyFramerateLimit)
+        throw StreamingPluginException(Utils::Format("Cannot % low latency with framerate %") % "disable" %
+                                       framerate);
+}
+
 void appendKV290PeriodicOperations(const Core::Plugin& plugin, const SensorValueArray& sensors,
                                    uint64_t depthCapabilities,
-                                   Core::DepthNodeInterface::PeriodicOperationList& operations)
+                                   Core::DepthNodeInterface::PeriodicOperationList& operations,
+                                   long long accelerometerPeriod)
 {
     for (const auto& [id, value] : sensors)
         operations.push_back(plugin.makeSmartPtr<Core::PeriodicOperation>(

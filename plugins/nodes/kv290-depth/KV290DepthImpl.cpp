@@ -36,12 +36,9 @@ constexpr uint32_t romEnd = 0xC000;
 constexpr uint32_t developmentRomEnd = 0x4000;
 constexpr uint32_t romChunk = 10;
 constexpr unsigned long long serialNumberElement = 4;
-constexpr int lowLatencyFramerateLimit = 30;
 // Strobe 8: bit 0x200 of controller register 7, set when low latency is off.
 constexpr int lowLatencyOffStrobe = 8;
 constexpr uint64_t accelerometerCapability = 0x2;
-constexpr unsigned int accelerometerScaleRegister = 48;
-constexpr float defaultAccelerometerScale = 60.0F;
 constexpr uint16_t qvgadSensor = 0;
 constexpr uint16_t laserSensorDegrees = 10;
 constexpr uint16_t laserSensorSixteenths = 274;
@@ -267,10 +264,7 @@ float KV290DepthImpl::getRange()
 void KV290DepthImpl::startStreaming(ConfigurationPtr configuration)
 {
     const Utils::Threading::AutoLock lock(m_mutex);
-    const int framerate = configuration ? configuration->getFramerate() : 0;
-    if (!m_lowLatency && framerate > lowLatencyFramerateLimit)
-        throw StreamingPluginException(Utils::Format("Cannot % low latency with framerate %") % "disable" %
-                                       framerate);
+    checkKV290LowLatency(m_lowLatency, configuration ? configuration->getFramerate() : 0);
     try {
         applyConfiguration(configuration);
         readControllerVersion();
@@ -436,40 +430,10 @@ void KV290DepthImpl::readSensorTemperature(unsigned short sensorId)
 ROM::AccelerometerData KV290DepthImpl::readAccelerometer(Core::AccelerometerPeriodicOperation* operation)
 {
     const Core::DescriptorStore* descriptors = getDescriptorStore();
-    if (!operation || !descriptors || !(descriptors->getDepthCapabilities() & accelerometerCapability)) {
-        const Utils::Threading::AutoLock lock(m_sensorLock);
-        return m_accelerometerData;
-    }
-    const unsigned int axis = operation->getRegAddress();
-    std::optional<float> reading;
-    try {
-        const auto raw = static_cast<int16_t>(m_controller.readRegister(axis));
-        unsigned int scale = 0;
-        const float divisor = descriptors->getValue(accelerometerScaleRegister, scale)
-                                      ? static_cast<float>(scale)
-                                      : defaultAccelerometerScale;
-        const DepthProcessorData* data = getDepthProcessorData();
-        const ROM::AccelerometerData calibration =
-                data ? data->accelerometerCalibration : ROM::AccelerometerData(0.0F, 0.0F, 0.0F);
-        const float offset = axis == 46   ? calibration.getX()
-                             : axis == 45 ? calibration.getY()
-                                          : calibration.getZ();
-        reading = static_cast<float>(raw) / divisor * -0.047F - offset;
-    } catch (const PluginException& failure) {
-        Utils::writeLog(Utils::ZQ_LOG_WARNING, "unable to read accelerometer: %", failure.message());
-    }
-    const Utils::Threading::AutoLock lock(m_sensorLock);
-    if (reading) {
-        const float x = axis == 46 ? *reading : m_accelerometerSample.getX();
-        const float y = axis == 45 ? *reading : m_accelerometerSample.getY();
-        const float z = axis == 47 ? *reading : m_accelerometerSample.getZ();
-        m_accelerometerSample = ROM::AccelerometerData(x, y, z);
-    }
-    if (++m_accelerometerReadCount == 3) {
-        m_accelerometerData = m_accelerometerSample;
-        m_accelerometerReadCount = 0;
-    }
-    return m_accelerometerData;
+    if (!operation || !descriptors || !(descriptors->getDepthCapabilities() & accelerometerCapability))
+        return m_accelerometer.published();
+    return m_accelerometer.read(*descriptors, getDepthProcessorData(), operation->getRegAddress(),
+                                [this](unsigned int address) { return m_controller.readRegister(address); });
 }
 
 ROM::AccelerometerData KV290DepthImpl::getAccelerometerCalibration() const

@@ -7,6 +7,7 @@
 #include "foundation/ThreadSafety.h"
 #include "plugin-framework/ImplTypeRegistry.h"
 #include "plugins/common/FX2DepthNode.h"
+#include "plugins/common/KV290Accelerometer.h"
 #include "plugins/nodes/kv290-depth/KV290Controller.h"
 
 #include <atomic>
@@ -28,7 +29,7 @@ inline constexpr GUID kv290DepthGUID = findImplTypeRegistryEntry("KV290_IMPL").g
 // Threads and locks (FX2DepthNode.h for what both nodes share). The node mutex (plain) is held for the whole
 // of initialize (after the base's), process, getConfigurations, getDefaultConfiguration, startStreaming and
 // stopStreaming, which never call one another under it. The "Streamer" thread calls readTemperature and
-// readAccelerometer without it: the sensor values and the accelerometer state have a leaf lock of their own,
+// readAccelerometer without it: the sensor values and the accelerometer state have leaf locks of their own,
 // and the controller runs its sensor channel under its own (KV290Controller.h). The "NsrEventGenerator"
 // thread calls getOnTheFlyConfiguration, which copies the configuration list under the list's leaf lock. Lock
 // order: node mutex, then a leaf lock; a leaf lock is never held across a device request.
@@ -126,9 +127,7 @@ private:
     std::unique_ptr<ROMLayout> m_romLayout;
     mutable Utils::Threading::Mutex m_sensorLock;
     SensorValueArray m_sensorValues KESTRAVION_GUARDED_BY(m_sensorLock);
-    ROM::AccelerometerData m_accelerometerData KESTRAVION_GUARDED_BY(m_sensorLock){0.0F, 0.0F, 0.0F};
-    ROM::AccelerometerData m_accelerometerSample KESTRAVION_GUARDED_BY(m_sensorLock){0.0F, 0.0F, 0.0F};
-    int m_accelerometerReadCount KESTRAVION_GUARDED_BY(m_sensorLock) = 0;
+    KV290Accelerometer m_accelerometer;
     std::atomic<float> m_modulationFrequency{0.0F};
     KV290Controller m_controller{m_fx2};
 };
