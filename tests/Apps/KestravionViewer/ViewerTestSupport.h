@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/Preferences.h"
+#include "app/ViewerApplication.h"
 
 #include "support/ScratchDirectory.h"
 
@@ -18,7 +19,8 @@
 
 namespace Kestravion::Test {
 
-// The process's QApplication, made on first use; offscreen unless the environment names a platform.
+// The process's application (the viewer's own), made on first use; offscreen unless the environment names
+// a platform.
 inline QApplication& viewerTestApplication()
 {
     static int argc = 1;
@@ -28,7 +30,7 @@ inline QApplication& viewerTestApplication()
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         // No desktop theme: its native file and colour dialogs would not be Qt widgets the tests can answer.
         setenv("QT_QPA_PLATFORMTHEME", "", 1);
-        return std::make_unique<QApplication>(argc, argv);
+        return std::make_unique<ViewerApplication>(argc, argv);
     }();
     return *application;
 }
