@@ -12,51 +12,13 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <vector>
 
 namespace Kestravion::Test {
 namespace {
-
-// Polls for the active modal widget and hands it to handle until handle says it has dealt with it; the
-// poll deletes itself then.
-QPointer<QTimer> answerModal(std::function<bool(QWidget*)> handle)
-{
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, handle] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !handle(modal))
-            return;
-        poll->stop();
-        poll->deleteLater();
-    });
-    poll->start(10);
-    return poll;
-}
-
-struct SeenBox
-{
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QString title;
-    QString text;
-};
-
-// Closes the next message box with the given title, noting what it showed.
-QPointer<QTimer> closeBox(const QString& title, SeenBox& seen)
-{
-    return answerModal([title, &seen](QWidget* modal) {
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        if (!box || box->windowTitle() != title)
-            return false;
-        seen = {box->icon(), box->windowTitle(), box->text()};
-        box->done(QMessageBox::Ok);
-        return true;
-    });
-}
 
 // A panel that records the pages the queue hands it.
 class RecordingPanel : public QScrollArea
