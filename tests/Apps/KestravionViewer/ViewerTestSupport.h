@@ -2,10 +2,14 @@
 #pragma once
 
 #include "app/Preferences.h"
+#include "app/ViewerApplication.h"
 
 #include "support/ScratchDirectory.h"
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -13,12 +17,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
 namespace Kestravion::Test {
 
-// The process's QApplication, made on first use; offscreen unless the environment names a platform.
+// The process's application (the viewer's own), made on first use; offscreen unless the environment names
+// a platform.
 inline QApplication& viewerTestApplication()
 {
     static int argc = 1;
@@ -28,7 +34,7 @@ inline QApplication& viewerTestApplication()
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         // No desktop theme: its native file and colour dialogs would not be Qt widgets the tests can answer.
         setenv("QT_QPA_PLATFORMTHEME", "", 1);
-        return std::make_unique<QApplication>(argc, argv);
+        return std::make_unique<ViewerApplication>(argc, argv);
     }();
     return *application;
 }
@@ -46,6 +52,42 @@ inline const std::string& useScratchSettings()
         return path;
     }();
     return folder;
+}
+
+// Polls for the active modal widget and hands it to handle until handle says it has dealt with it; the
+// poll deletes itself then.
+inline QPointer<QTimer> answerModal(std::function<bool(QWidget*)> handle)
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, handle] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !handle(modal))
+            return;
+        poll->stop();
+        poll->deleteLater();
+    });
+    poll->start(10);
+    return poll;
+}
+
+struct SeenBox
+{
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString title;
+    QString text;
+};
+
+// Closes the next message box with the given title, noting what it showed.
+inline QPointer<QTimer> closeBox(const QString& title, SeenBox& seen)
+{
+    return answerModal([title, &seen](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box || box->windowTitle() != title)
+            return false;
+        seen = {box->icon(), box->windowTitle(), box->text()};
+        box->done(QMessageBox::Ok);
+        return true;
+    });
 }
 
 struct CommandResult

@@ -1,0 +1,38 @@
+// The viewer's start-up up to the context holder.
+#include "app/ViewerStartUp.h"
+
+#include "app/KVMessageBox.h"
+#include "app/KestravionSession.h"
+#include "app/ViewerOptions.h"
+
+#include "foundation/EnvironmentVariable.h"
+
+#include <Kestravion/Exception.h>
+
+std::optional<int> startViewerSession(int argc, const char* const* argv)
+{
+    const int environmentPort =
+            Kestravion::Utils::EnvironmentVariable("KESTRAVION_SERVER_PORT_NUMBER").getIntValue(0);
+    const ViewerOptions options = parseViewerOptions(environmentPort, argc, argv);
+    if (options.showUsage) {
+        KVMessageBox(QMessageBox::Information, "Usage", viewerUsageText(), QMessageBox::Ok).exec();
+        return 0;
+    }
+    KestravionSession::setStandalone(options.standalone);
+    KestravionSession::setDisableDepth(options.disableDepth);
+    KestravionSession::setDisableColor(options.disableColor);
+    KestravionSession::setDisableAudio(options.disableAudio);
+    KestravionSession::setShowHidden(options.showHidden);
+    KestravionSession::setDisablePopups(options.disablePopups);
+    KestravionSession::setPort(options.port);
+    try {
+        KestravionSession::instance();
+    } catch (const Kestravion::Exception& exception) {
+        QString message = QString::fromStdString(exception.getMessage());
+        if (!message.isEmpty())
+            message[0] = message[0].toUpper();
+        KVMessageBox(QMessageBox::Critical, "Error", message, QMessageBox::Ok).exec();
+        return 1;
+    }
+    return std::nullopt;
+}
