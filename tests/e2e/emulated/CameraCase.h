@@ -41,6 +41,12 @@ struct CameraCase
     // Reads of the temperature registers the camera's periodic operations make in a stream of
     // streamSeconds at the least: its temperature operation's period bounds them.
     long long temperatureReads;
+    // The FPGA image every start uploads (camera-model/FpgaImages.h), and whether its size is announced in
+    // 16-bit words; none for a camera without one.
+    const char* fpgaImage = nullptr;
+    bool announcesWords = false;
+    // Whether the depth node reads an accelerometer, whose samples then move.
+    bool accelerometer = true;
 
     friend std::ostream& operator<<(std::ostream& out, const CameraCase& c)
     {

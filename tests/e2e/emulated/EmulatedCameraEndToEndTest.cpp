@@ -3,16 +3,21 @@
 // library starts, and unplugs and replugs the camera mid-stream; the suite judges its report and the
 // temperature reads the camera logged. A camera's suite runs under the rig with that camera (CMakeLists.txt),
 // one process, sandbox and server per case.
+#include "camera-model/FX2CameraBoardModel.h"
+#include "camera-model/FpgaImages.h"
 #include "camera-model/KV1xxCameraModel.h"
 #include "e2e/emulated/CameraCase.h"
 #include "e2e/emulated/StreamReport.h"
+#include "emulation/CameraDescription.h"
 #include "support/ScratchDirectory.h"
 #include "tools/emulation/support/EmulatedCamera.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cinttypes>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -37,11 +42,20 @@ constexpr auto programLimit = 150s;
 
 // The emulated scene (tools/emulation/rig/FrameRings.cpp) is a plane 1.2 m away with ±4 mm of noise; the
 // patch the program reads lies beside its box. The KV170v2 sends "M8IQ" frames, those of its long-range
-// configuration, and reads its temperatures every 3 s. A new camera is a row here and a suite in
-// CMakeLists.txt.
+// configuration, and reads its temperatures every 3 s. The FPGA boards send I8IQ frames at 30 a second and
+// upload their image at every start; the KV290 reads its laser temperature every 3 s, the Molbrin board none,
+// and neither row has an accelerometer. A new camera is a row here and a suite in CMakeLists.txt.
 const std::vector<CameraCase> cases{
         {"kv170v2", CameraMode::Standalone, "depth", "ID_7E5D_0170_LONG", 60, 1200, 2, 3},
         {"kv170v2", CameraMode::Client, "depth", "ID_7E5D_0170_LONG", 60, 1200, 2, 3},
+        {"kv290", CameraMode::Standalone, "depth", "ID_7E5D_0290_LONG", 30, 1200, 2, 3,
+         "kv285_3_2_build58_EP4CE15M8.pse", false, false},
+        {"kv290", CameraMode::Client, "depth", "ID_7E5D_0290_LONG", 30, 1200, 2, 3,
+         "kv285_3_2_build58_EP4CE15M8.pse", false, false},
+        {"molbrin", CameraMode::Standalone, "depth", "ID_7E5D_0C0D_DEFAULT", 30, 1200, 2, 0,
+         "molb_0_11_3_0_0_2_build8_5CGXFC7C7F23.fpp", true, false},
+        {"molbrin", CameraMode::Client, "depth", "ID_7E5D_0C0D_DEFAULT", 30, 1200, 2, 0,
+         "molb_0_11_3_0_0_2_build8_5CGXFC7C7F23.fpp", true, false},
 };
 
 std::vector<CameraCase> casesOfTheRigsCamera()
@@ -55,14 +69,25 @@ std::vector<CameraCase> casesOfTheRigsCamera()
     return found;
 }
 
-// The temperature registers' values as the camera logged their reads.
-std::vector<std::string> temperatureReads(const std::string& path)
+// The lines of a log the camera wrote: its temperature registers' reads, its board's uploads.
+std::vector<std::string> loggedLines(const std::string& path)
 {
     std::vector<std::string> reads;
     std::ifstream in(path);
     for (std::string line; std::getline(in, line);)
         reads.push_back(line);
     return reads;
+}
+
+// The line an upload of image as start number start logs.
+std::string uploadLine(int start, const CameraModel::FpgaImage& image, bool words)
+{
+    const uint64_t hash = CameraModel::FX2CameraBoardModel::hash(CameraModel::fpgaImageBytes(image));
+    // Words announce the whole words; the odd last byte goes all the same.
+    const std::size_t announced = words ? image.size / 2 : image.size;
+    char text[96];
+    std::snprintf(text, sizeof text, "%d %zu %zu %016" PRIx64, start, announced, image.size, hash);
+    return text;
 }
 
 class EmulatedCameraEndToEnd : public testing::TestWithParam<CameraCase>
@@ -81,6 +106,7 @@ protected:
         const pid_t pid = ::fork();
         if (pid == 0) {
             ::setenv(CameraModel::KV1xxCameraModel::sensorLogVariable, sensorLog.c_str(), 1);
+            ::setenv(Emulation::fpgaUploadLogVariable, uploadLog.c_str(), 1);
             const char* arguments[] = {program.c_str(), modeName(GetParam().mode), reportPath.c_str(),
                                        seconds.c_str(), cycleCount.c_str(),        GetParam().configuration,
                                        nullptr};
@@ -104,6 +130,7 @@ protected:
     ScratchDirectory scratch;
     const std::string reportPath = scratch.file("report");
     const std::string sensorLog = scratch.file("sensor-reads");
+    const std::string uploadLog = scratch.file("uploads");
     StreamReport report;
 };
 
@@ -121,10 +148,10 @@ TEST_P(EmulatedCameraEndToEnd, StreamsThePlaneAndSurvivesTenReplugs)
     EXPECT_EQ(report.count("stream.samplesWithMap"), samples);
     for (const char* key : {"stream.planeMinimum", "stream.planeMedian", "stream.planeMaximum"})
         EXPECT_NEAR(report.count(key), c.planeMillimetres, c.planeToleranceMillimetres) << key;
-    EXPECT_GE(report.count("stream.accelerations"), 2) << report.all();
+    EXPECT_GE(report.count("stream.accelerations"), c.accelerometer ? 2 : 1) << report.all();
 
     // The temperatures the periodic operations read move with the camera's.
-    const std::vector<std::string> reads = temperatureReads(sensorLog);
+    const std::vector<std::string> reads = loggedLines(sensorLog);
     EXPECT_GE(static_cast<long long>(reads.size()), c.temperatureReads);
     if (c.temperatureReads > 1) {
         EXPECT_GT(std::set<std::string>(reads.begin(), reads.end()).size(), 1U);
@@ -136,6 +163,16 @@ TEST_P(EmulatedCameraEndToEnd, StreamsThePlaneAndSurvivesTenReplugs)
     EXPECT_EQ(report.text("resourcesBefore").find("-1"), std::string::npos) << "the camera's owner was gone";
     EXPECT_EQ(report.text("resourcesAfter"), report.text("resourcesBefore"));
     EXPECT_EQ(report.count("ended"), 1);
+
+    // Each start, the first and one after every replug, uploaded the image once and whole.
+    if (c.fpgaImage) {
+        const CameraModel::FpgaImage* image = CameraModel::findFpgaImage(c.fpgaImage);
+        ASSERT_NE(image, nullptr) << c.fpgaImage;
+        std::vector<std::string> expected;
+        for (int start = 1; start <= cycles + 1; ++start)
+            expected.push_back(uploadLine(start, *image, c.announcesWords));
+        EXPECT_EQ(loggedLines(uploadLog), expected) << "starts announced bytes hash";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(RigsCamera, EmulatedCameraEndToEnd, testing::ValuesIn(casesOfTheRigsCamera()),

@@ -18,6 +18,7 @@
 #include <Kestravion/DepthSampleData.h>
 #include <Kestravion/Device.h>
 #include <Kestravion/EventHandler.h>
+#include <Kestravion/Exception.h>
 
 #include "e2e/emulated/CameraCase.h"
 #include "e2e/emulated/ProcessResources.h"
@@ -233,7 +234,13 @@ DepthNode startDepthNode(Context& context, Recorder& recorder, const std::string
         context.releaseControl(node);
     }
     node.setEnableDepthMap(true);
-    node.setEnableAccelerometer(true);
+    // A camera without an accelerometer refuses it, said in the report; its samples then carry none.
+    try {
+        node.setEnableAccelerometer(true);
+    } catch (const NotSupportedException& refusal) {
+        const std::string why = refusal.what();
+        recorder.update([&](StreamReport& report) { report.set("accelerometer", why); });
+    }
     node.newSampleReceived2Event().connect(
             new MethodHandler<DepthNode, DepthNode::NewSampleReceived2Data, Recorder>(&recorder,
                                                                                       &Recorder::sample));

@@ -59,6 +59,25 @@ Test::FrameRing renderRing(const VideoFunction& function, const PixelFormat& for
     throw std::runtime_error("unknown frame content");
 }
 
+// The board's frames: the scene at its modulation through the lens of its rows.
+Test::FrameRing renderBoardRing(const FpgaBoard& board)
+{
+    return Test::FrameRing(
+            [&](int index, long long) {
+                Test::DepthScene scene = sceneOf(board.width, board.height);
+                scene.noiseSeed = static_cast<uint32_t>(index);
+                scene.frequency1 = board.modulationMHz;
+                scene.focalLengthX = board.focalLength;
+                scene.focalLengthY = board.focalLength;
+                scene.principalPointX = board.principalPointX;
+                scene.principalPointY = board.principalPointY;
+                return Test::rawDepthFrame(static_cast<Core::FourCCs>(board.rawFourCC),
+                                           static_cast<int>(board.width), static_cast<int>(board.height),
+                                           scene);
+            },
+            depthRingFrames);
+}
+
 void writeRing(const Test::FrameRing& ring, const std::string& path)
 {
     FrameRingHeader header;
@@ -91,6 +110,9 @@ void renderFrameRings(const CameraDescription& camera, const std::string& folder
                 writeRing(renderRing(function, format, size),
                           frameRingPath(folder, index, format.pixelFormat, size.width, size.height));
     }
+    for (std::size_t index = 0; index < camera.devices.size(); ++index)
+        if (camera.devices[index].fpgaBoard)
+            writeRing(renderBoardRing(*camera.devices[index].fpgaBoard), usbFrameRingPath(folder, index));
 }
 
 } // namespace Kestravion::Emulation
