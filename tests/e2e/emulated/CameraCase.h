@@ -47,6 +47,9 @@ struct CameraCase
     bool announcesWords = false;
     // Whether the depth node reads an accelerometer, whose samples then move.
     bool accelerometer = true;
+    // The camera shows a bare plane: every sample's floating-point Z lies within 2 mm of it on at least 95 %
+    // of the pixels.
+    bool barePlane = false;
 
     friend std::ostream& operator<<(std::ostream& out, const CameraCase& c)
     {

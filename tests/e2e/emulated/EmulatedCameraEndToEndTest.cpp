@@ -42,20 +42,21 @@ constexpr auto programLimit = 150s;
 
 // The emulated scene (tools/emulation/rig/FrameRings.cpp) is a plane 1.2 m away with ±4 mm of noise; the
 // patch the program reads lies beside its box. The KV170v2 sends "M8IQ" frames, those of its long-range
-// configuration, and reads its temperatures every 3 s. The FPGA boards send I8IQ frames at 30 a second and
-// upload their image at every start; the KV290 reads its laser temperature every 3 s, the Molbrin board none,
-// and neither row has an accelerometer. A new camera is a row here and a suite in CMakeLists.txt.
+// configuration, and reads its temperatures every 3 s. The FPGA boards show a bare plane 1.2 m away in I8IQ
+// frames at 30 a second and upload their image at every start; the KV290 reads its laser temperature every 3
+// s, the Molbrin board none, and neither row has an accelerometer. A new camera is a row here and a suite in
+// CMakeLists.txt.
 const std::vector<CameraCase> cases{
         {"kv170v2", CameraMode::Standalone, "depth", "ID_7E5D_0170_LONG", 60, 1200, 2, 3},
         {"kv170v2", CameraMode::Client, "depth", "ID_7E5D_0170_LONG", 60, 1200, 2, 3},
         {"kv290", CameraMode::Standalone, "depth", "ID_7E5D_0290_LONG", 30, 1200, 2, 3,
-         "kv285_3_2_build58_EP4CE15M8.pse", false, false},
+         "kv285_3_2_build58_EP4CE15M8.pse", false, false, true},
         {"kv290", CameraMode::Client, "depth", "ID_7E5D_0290_LONG", 30, 1200, 2, 3,
-         "kv285_3_2_build58_EP4CE15M8.pse", false, false},
+         "kv285_3_2_build58_EP4CE15M8.pse", false, false, true},
         {"molbrin", CameraMode::Standalone, "depth", "ID_7E5D_0C0D_DEFAULT", 30, 1200, 2, 0,
-         "molb_0_11_3_0_0_2_build8_5CGXFC7C7F23.fpp", true, false},
+         "molb_0_11_3_0_0_2_build8_5CGXFC7C7F23.fpp", true, false, true},
         {"molbrin", CameraMode::Client, "depth", "ID_7E5D_0C0D_DEFAULT", 30, 1200, 2, 0,
-         "molb_0_11_3_0_0_2_build8_5CGXFC7C7F23.fpp", true, false},
+         "molb_0_11_3_0_0_2_build8_5CGXFC7C7F23.fpp", true, false, true},
 };
 
 std::vector<CameraCase> casesOfTheRigsCamera()
@@ -103,13 +104,14 @@ protected:
                         .string();
         const std::string seconds = std::to_string(streamSeconds);
         const std::string cycleCount = std::to_string(cycles);
+        const std::string plane = std::to_string(GetParam().barePlane ? GetParam().planeMillimetres : 0);
         const pid_t pid = ::fork();
         if (pid == 0) {
             ::setenv(CameraModel::KV1xxCameraModel::sensorLogVariable, sensorLog.c_str(), 1);
             ::setenv(Emulation::fpgaUploadLogVariable, uploadLog.c_str(), 1);
-            const char* arguments[] = {program.c_str(), modeName(GetParam().mode), reportPath.c_str(),
-                                       seconds.c_str(), cycleCount.c_str(),        GetParam().configuration,
-                                       nullptr};
+            const char* arguments[] = {
+                    program.c_str(),    modeName(GetParam().mode), reportPath.c_str(), seconds.c_str(),
+                    cycleCount.c_str(), GetParam().configuration,  plane.c_str(),      nullptr};
             ::execv(arguments[0], const_cast<char* const*>(arguments));
             ::_exit(127);
         }
@@ -149,6 +151,9 @@ TEST_P(EmulatedCameraEndToEnd, StreamsThePlaneAndSurvivesTenReplugs)
     for (const char* key : {"stream.planeMinimum", "stream.planeMedian", "stream.planeMaximum"})
         EXPECT_NEAR(report.count(key), c.planeMillimetres, c.planeToleranceMillimetres) << key;
     EXPECT_GE(report.count("stream.accelerations"), c.accelerometer ? 2 : 1) << report.all();
+    if (c.barePlane) {
+        EXPECT_GE(report.count("stream.fewestPixelsOnPlanePerMille"), 950) << report.all();
+    }
 
     // The temperatures the periodic operations read move with the camera's.
     const std::vector<std::string> reads = loggedLines(sensorLog);

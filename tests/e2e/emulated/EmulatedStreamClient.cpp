@@ -5,9 +5,11 @@
 // before and after the cycles. Everything it sees goes to its report (StreamReport.h), rewritten at every
 // step so a suite reads how far it came.
 //
-//   emulated_stream_client standalone|client REPORT-FILE STREAM-SECONDS CYCLES [CONFIGURATION]
+//   emulated_stream_client standalone|client REPORT-FILE STREAM-SECONDS CYCLES [CONFIGURATION [PLANE-MM]]
 //
-// CONFIGURATION names the depth configuration to stream (the camera's default when none is named).
+// CONFIGURATION names the depth configuration to stream (the camera's default when none is named). PLANE-MM
+// (above 0) turns the floating-point depth map on as well and counts, in every sample, the pixels whose Z
+// lies within 2 mm of a bare plane that far away.
 //
 // Status 0 when every step ran (the suite judges the report), 1 for a usage error, 3 when a step failed (the
 // report's "failure" says which).
@@ -29,6 +31,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -53,13 +56,16 @@ constexpr int planePatchHalfWidth = 4;
 // Samples a plugged-in camera must deliver before the next unplug.
 constexpr long long samplesAfterPlug = 5;
 constexpr int controlTimeoutMs = 5000;
+constexpr float planeToleranceMetres = 0.002F;
 
 // The report and the samples' counts; the sample handler runs on the loop thread, the steps on the main one.
 class Recorder
 {
 public:
-    explicit Recorder(std::string path)
+    // planeMetres: the bare plane's distance, 0 for none.
+    Recorder(std::string path, float planeMetres)
         : m_path(std::move(path))
+        , m_planeMetres(planeMetres)
     {}
 
     template <typename Change>
@@ -82,6 +88,8 @@ public:
         }
     }
 
+    bool measuresPlane() const { return m_planeMetres > 0.0F; }
+
     long long samples()
     {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -102,12 +110,15 @@ public:
             m_report.set(step + ".planeMedian", m_planeDepths[m_planeDepths.size() / 2]);
             m_report.set(step + ".planeMaximum", m_planeDepths.back());
         }
+        if (m_fewestOnPlane >= 0)
+            m_report.set(step + ".fewestPixelsOnPlanePerMille", m_fewestOnPlane);
         m_report.write(m_path);
         m_samples = 0;
         m_samplesWithMap = 0;
         m_failedSamples = 0;
         m_planeDepths.clear();
         m_accelerations.clear();
+        m_fewestOnPlane = -1;
     }
 
 private:
@@ -124,6 +135,21 @@ private:
             m_planeDepths.push_back(planeDepth(depth, lens));
         }
         m_accelerations.insert({acceleration.x, acceleration.y, acceleration.z});
+        if (m_planeMetres > 0.0F) {
+            const Pointer<float> z = sample.getDepthMapFloatingPoint();
+            const long long onPlane = pixelsOnPlane(z, z.size());
+            const long long perMille = z.size() > 0 ? onPlane * 1000 / static_cast<long long>(z.size()) : 0;
+            m_fewestOnPlane = m_fewestOnPlane < 0 ? perMille : std::min(m_fewestOnPlane, perMille);
+        }
+    }
+
+    long long pixelsOnPlane(const float* z, std::size_t count) const
+    {
+        long long onPlane = 0;
+        for (std::size_t i = 0; z && i < count; ++i)
+            if (z[i] > 0.0F && std::fabs(z[i] - m_planeMetres) <= planeToleranceMetres)
+                ++onPlane;
+        return onPlane;
     }
 
     // The median depth of the plane's patch in the sample, in millimetres.
@@ -142,6 +168,9 @@ private:
     std::mutex m_lock;
     StreamReport m_report;
     const std::string m_path;
+    const float m_planeMetres;
+    // Of the samples of the step, the fewest pixels within the tolerance of the plane; -1 for none.
+    long long m_fewestOnPlane = -1;
     long long m_samples = 0;
     long long m_samplesWithMap = 0;
     long long m_failedSamples = 0;
@@ -234,6 +263,8 @@ DepthNode startDepthNode(Context& context, Recorder& recorder, const std::string
         context.releaseControl(node);
     }
     node.setEnableDepthMap(true);
+    if (recorder.measuresPlane())
+        node.setEnableDepthMapFloatingPoint(true);
     // A camera without an accelerometer refuses it, said in the report; its samples then carry none.
     try {
         node.setEnableAccelerometer(true);
@@ -299,9 +330,9 @@ void streamAndReplug(Context& context, pid_t owner, Recorder& recorder, int seco
 }
 
 int run(CameraMode mode, const std::string& reportPath, int seconds, int cycles,
-        const std::string& configuration)
+        const std::string& configuration, float planeMetres)
 {
-    Recorder recorder(reportPath);
+    Recorder recorder(reportPath, planeMetres);
     const auto fail = [&](const std::exception& failure) {
         const std::string what = failure.what();
         recorder.update(
@@ -335,13 +366,15 @@ int run(CameraMode mode, const std::string& reportPath, int seconds, int cycles,
 int main(int argc, char** argv)
 {
     using Kestravion::Test::CameraMode;
-    const std::string mode = argc == 5 || argc == 6 ? argv[1] : "";
+    const std::string mode = argc >= 5 && argc <= 7 ? argv[1] : "";
     if (mode != "standalone" && mode != "client") {
-        std::fprintf(stderr,
-                     "usage: %s standalone|client REPORT-FILE STREAM-SECONDS CYCLES [CONFIGURATION]\n",
-                     argv[0]);
+        std::fprintf(
+                stderr,
+                "usage: %s standalone|client REPORT-FILE STREAM-SECONDS CYCLES [CONFIGURATION [PLANE-MM]]\n",
+                argv[0]);
         return 1;
     }
     return Kestravion::Test::run(mode == "standalone" ? CameraMode::Standalone : CameraMode::Client, argv[2],
-                                 std::atoi(argv[3]), std::atoi(argv[4]), argc == 6 ? argv[5] : "");
+                                 std::atoi(argv[3]), std::atoi(argv[4]), argc >= 6 ? argv[5] : "",
+                                 argc == 7 ? static_cast<float>(std::atof(argv[6])) / 1000.0F : 0.0F);
 }

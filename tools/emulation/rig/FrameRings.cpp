@@ -15,12 +15,19 @@
 namespace Kestravion::Emulation {
 namespace {
 
-// A sloped floor with a box in front of it, 1.2 m away, with a little noise.
-Test::DepthScene sceneOf(uint32_t width, uint32_t height)
+// A plane 1.2 m away.
+Test::DepthScene barePlane()
 {
     Test::DepthScene scene;
     scene.distance = 1.2;
     scene.amplitude = 1200;
+    return scene;
+}
+
+// A sloped floor with a box in front of it, 1.2 m away, with a little noise.
+Test::DepthScene sceneOf(uint32_t width, uint32_t height)
+{
+    Test::DepthScene scene = barePlane();
     scene.slopePerColumn = 0.002;
     scene.stepHeight = -0.3;
     scene.width = static_cast<int>(width);
@@ -59,13 +66,13 @@ Test::FrameRing renderRing(const VideoFunction& function, const PixelFormat& for
     throw std::runtime_error("unknown frame content");
 }
 
-// The board's frames: the scene at its modulation through the lens of its rows.
+// The board's frames: the bare plane of the scene, without its relief and noise, so that every pixel's Z
+// can be held to it, at the board's modulation through the lens of its rows.
 Test::FrameRing renderBoardRing(const FpgaBoard& board)
 {
     return Test::FrameRing(
-            [&](int index, long long) {
-                Test::DepthScene scene = sceneOf(board.width, board.height);
-                scene.noiseSeed = static_cast<uint32_t>(index);
+            [&](int, long long) {
+                Test::DepthScene scene = barePlane();
                 scene.frequency1 = board.modulationMHz;
                 scene.focalLengthX = board.focalLength;
                 scene.focalLengthY = board.focalLength;
@@ -75,7 +82,7 @@ Test::FrameRing renderBoardRing(const FpgaBoard& board)
                                            static_cast<int>(board.width), static_cast<int>(board.height),
                                            scene);
             },
-            depthRingFrames);
+            1);
 }
 
 void writeRing(const Test::FrameRing& ring, const std::string& path)
