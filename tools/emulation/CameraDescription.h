@@ -29,15 +29,24 @@ struct FpgaBoard
     // The FX2 firmware's and the FPGA controller's versions.
     uint16_t firmwareVersion = 10;
     uint16_t controllerVersion = 0;
-    // Core::FourCCs code, size and rate of the frames, the modulation (MHz) and the lens in pixels.
+    // The lens, sensor and illumination types of the KV290's ROM (rom/SystemInfoTypes.h).
+    uint16_t lensType = 1;
+    uint16_t sensorType = 1;
+    uint16_t illuminationType = 3;
+    // Core::FourCCs code, size and rate of the frames, the modulation (MHz), the lens in pixels and its
+    // radial distortion.
     uint32_t rawFourCC = 0;
     uint32_t width = 0;
     uint32_t height = 0;
     uint32_t framesPerSecond = 30;
     float modulationMHz = 20.0F;
-    float focalLength = 0.0F;
+    float focalLengthX = 0.0F;
+    float focalLengthY = 0.0F;
     float principalPointX = 0.0F;
     float principalPointY = 0.0F;
+    float k1 = 0.0F;
+    float k2 = 0.0F;
+    float k3 = 0.0F;
 };
 
 // The variable naming the file an emulated FPGA board logs each image to once it has arrived whole

@@ -16,29 +16,50 @@ constexpr uint16_t molbrinProduct = 0x0C0D;
 // The rows' revision 500, as bcdDevice's digits.
 constexpr uint16_t rowRelease = 0x0500;
 
-// Both rows stream QVGA I8IQ frames at 30 a second through the lens of their depth intrinsics (224 pixels,
-// the centre at 160, 120), on FX2 firmware 10.
-constexpr FpgaBoard qvgaBoard(FpgaBoard::Controller controller, uint16_t controllerVersion,
-                              float modulationMHz)
+// The test rows stream QVGA I8IQ frames at 30 a second through the lens of their depth intrinsics (224
+// pixels, the centre at 160, 120), on FX2 firmware 10.
+constexpr FpgaBoard rowBoard(FpgaBoard::Controller controller, uint16_t controllerVersion,
+                             float modulationMHz)
 {
-    return {controller,
-            10,
-            controllerVersion,
-            fourCC('I', '8', 'I', 'Q'),
-            320,
-            240,
-            30,
-            modulationMHz,
-            224.0F,
-            160.0F,
-            120.0F};
+    return {.controller = controller,
+            .controllerVersion = controllerVersion,
+            .rawFourCC = fourCC('I', '8', 'I', 'Q'),
+            .width = 320,
+            .height = 240,
+            .modulationMHz = modulationMHz,
+            .focalLengthX = 224.0F,
+            .focalLengthY = 224.0F,
+            .principalPointX = 160.0F,
+            .principalPointY = 120.0F};
 }
 
 // The KV290's configuration modulates at 20 MHz, the board's at 48 MHz.
-constexpr FpgaBoard kv290Board = qvgaBoard(FpgaBoard::Controller::KV290, 0x1302, 20.0F);
-constexpr FpgaBoard molbrinBoard = qvgaBoard(FpgaBoard::Controller::Molbrin, 0x0B03, 48.0F);
+constexpr FpgaBoard kv290Board = rowBoard(FpgaBoard::Controller::KV290, 0x1302, 20.0F);
+constexpr FpgaBoard molbrinBoard = rowBoard(FpgaBoard::Controller::Molbrin, 0x0B03, 48.0F);
+
+// The product row's "ID_0B90_0102_FPS30_QVGA_SHORTRANGE": I8CP frames at 48 MHz, 30 a second, through its
+// QVGA lens; its ROM carries the types of the product's configurations (all 0).
+constexpr FpgaBoard productBoard{.controllerVersion = 0x1302,
+                                 .lensType = 0,
+                                 .sensorType = 0,
+                                 .illuminationType = 0,
+                                 .rawFourCC = fourCC('I', '8', 'C', 'P'),
+                                 .width = 320,
+                                 .height = 240,
+                                 .modulationMHz = 48.0F,
+                                 .focalLengthX = 224.502F,
+                                 .focalLengthY = 230.494F,
+                                 .principalPointX = 160.0F,
+                                 .principalPointY = 120.0F,
+                                 .k1 = -0.170103F,
+                                 .k2 = 0.144064F,
+                                 .k3 = -0.0476994F};
 
 constexpr auto kv290Descriptors = CameraModel::fx2BoardDescriptorsWith(rowVendor, kv290Product, rowRelease);
+constexpr uint16_t productVendor = 0x6D1A;
+constexpr uint16_t productProduct = 0x0B90;
+constexpr auto productDescriptors =
+        CameraModel::fx2BoardDescriptorsWith(productVendor, productProduct, 0x0005);
 constexpr auto molbrinDescriptors =
         CameraModel::fx2BoardDescriptorsWith(rowVendor, molbrinProduct, rowRelease);
 
@@ -53,15 +74,21 @@ constexpr std::array<UsbDevice, 1> molbrinDevices{{
          0xFF, molbrinDescriptors, &molbrinBoard},
 }};
 
+constexpr std::array<UsbDevice, 1> productDevices{{
+        {"1-2", -1, productVendor, productProduct, "0005", "KV290P0001", "Kestravion", "KV290", 1, 5, 0xFF,
+         productDescriptors, &productBoard},
+}};
+
 constexpr CameraDescription kv290{"kv290", kv290Devices, fpgaBoardInterfaces, {}, {}};
 constexpr CameraDescription molbrin{"molbrin", molbrinDevices, fpgaBoardInterfaces, {}, {}};
+constexpr CameraDescription product{"kv290-product", productDevices, fpgaBoardInterfaces, {}, {}};
 
 } // namespace fpga
 } // namespace
 
 const CameraDescription* findFpgaBoardCamera(std::string_view name)
 {
-    for (const CameraDescription* camera : {&fpga::kv290, &fpga::molbrin})
+    for (const CameraDescription* camera : {&fpga::kv290, &fpga::molbrin, &fpga::product})
         if (name == camera->name)
             return camera;
     return nullptr;

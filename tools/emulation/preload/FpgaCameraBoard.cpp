@@ -50,10 +50,13 @@ FpgaCameraBoard::FpgaCameraBoard(const FpgaBoard& board, const UsbDevice& device
 void FpgaCameraBoard::setUpKV290(const UsbDevice& device)
 {
     m_kv290->writeSerialNumber(std::string(device.serial));
-    const std::vector<uint8_t> region = TaggedRomImage::write(
-            kv290Region,
-            {{1, 1, 1,
-              TaggedRomPayload().typeNumber(0x04, 1).typeNumber(0x05, 1).typeNumber(0x06, 3).bytes()}});
+    const std::vector<uint8_t> region =
+            TaggedRomImage::write(kv290Region, {{1, 1, 1,
+                                                 TaggedRomPayload()
+                                                         .typeNumber(0x04, m_board.lensType)
+                                                         .typeNumber(0x05, m_board.sensorType)
+                                                         .typeNumber(0x06, m_board.illuminationType)
+                                                         .bytes()}});
     std::copy(region.begin(), region.end(), m_kv290->board().eeprom().begin() + kv290Region.base);
     m_kv290->controller().onRead(laserTemperatureRegister, [this](uint32_t) { return laserTemperature(); });
 }

@@ -16,7 +16,7 @@
 namespace Kestravion::Emulation {
 
 // The KV290's EEPROM holds the serial number of its USB device at element 4 and a ROM region whose system
-// information carries the lens, sensor and illumination types the rows' kept configurations name (1, 1, 3);
+// information carries the board's lens, sensor and illumination types;
 // its laser temperature (controller register 19) climbs a degree every two seconds through eight degrees and
 // starts again, each read logged to KV1xxCameraModel::sensorLogVariable's file as "19 value". Every image
 // that has arrived whole is logged to fpgaUploadLogVariable's file as "starts announced bytes hash": the

@@ -74,10 +74,13 @@ Test::FrameRing renderBoardRing(const FpgaBoard& board)
             [&](int, long long) {
                 Test::DepthScene scene = barePlane();
                 scene.frequency1 = board.modulationMHz;
-                scene.focalLengthX = board.focalLength;
-                scene.focalLengthY = board.focalLength;
+                scene.focalLengthX = board.focalLengthX;
+                scene.focalLengthY = board.focalLengthY;
                 scene.principalPointX = board.principalPointX;
                 scene.principalPointY = board.principalPointY;
+                scene.k1 = board.k1;
+                scene.k2 = board.k2;
+                scene.k3 = board.k3;
                 return Test::rawDepthFrame(static_cast<Core::FourCCs>(board.rawFourCC),
                                            static_cast<int>(board.width), static_cast<int>(board.height),
                                            scene);
