@@ -247,9 +247,10 @@ const CameraDescription* findVC0258Camera(std::string_view name);
 // stack, "cdk-board-qvga-a" and "cdk-board-foreign" (a controller board neither interpreter accepts); the
 // device's serial string names the stack ("CDK-QVGA-D", "CDK-QVGA-A", "CDK-FOREIGN"). None for another name.
 const CameraDescription* findCdkBoardCamera(std::string_view name);
-// The FPGA camera boards on the test rows' ids (0x7E5D, bcdDevice "0500") alone on the bus: "kv290" (a KV290,
-// product 0x0290, controller 0x1302) and "molbrin" (the Molbrin board, product 0x0C0D); none for another
-// name.
+// The FPGA camera boards alone on the bus: on the test rows' ids (0x7E5D, bcdDevice "0500") "kv290" (a KV290,
+// product 0x0290, controller 0x1302) and "molbrin" (the Molbrin board, product 0x0C0D); on the product rows'
+// "kv290-product" (the KV290 USB camera 0x6D1A:0x0B90, revision 5) and "molbrin-product" (the CDK board with
+// the Molbrin sensor, 0x6D1A:0x0002, revision 0). None for another name.
 const CameraDescription* findFpgaBoardCamera(std::string_view name);
 // The camera of that name ("kv150", or "kv150-mixed-formats": its colour node offers mixed formats, its
 // depth node QVGA M8IQ frames; "fx2-board"; the cameras of findKV1xxCamera, findVC0258Camera,

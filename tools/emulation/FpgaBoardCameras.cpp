@@ -37,29 +37,37 @@ constexpr FpgaBoard rowBoard(FpgaBoard::Controller controller, uint16_t controll
 constexpr FpgaBoard kv290Board = rowBoard(FpgaBoard::Controller::KV290, 0x1302, 20.0F);
 constexpr FpgaBoard molbrinBoard = rowBoard(FpgaBoard::Controller::Molbrin, 0x0B03, 48.0F);
 
-// The product row's "ID_0B90_0102_FPS30_QVGA_SHORTRANGE": I8CP frames at 48 MHz, 30 a second, through its
-// QVGA lens; its ROM carries the types of the product's configurations (all 0).
-constexpr FpgaBoard productBoard{.controllerVersion = 0x1302,
-                                 .lensType = 0,
-                                 .sensorType = 0,
-                                 .illuminationType = 0,
-                                 .rawFourCC = fourCC('I', '8', 'C', 'P'),
-                                 .width = 320,
-                                 .height = 240,
-                                 .modulationMHz = 48.0F,
-                                 .focalLengthX = 224.502F,
-                                 .focalLengthY = 230.494F,
-                                 .principalPointX = 160.0F,
-                                 .principalPointY = 120.0F,
-                                 .k1 = -0.170103F,
-                                 .k2 = 0.144064F,
-                                 .k3 = -0.0476994F};
+// The product rows' QVGA configurations at 48 MHz, 30 frames a second, through the products' QVGA lens with
+// its distortion; the KV290's ROM carries the types of the product's configurations (all 0).
+constexpr FpgaBoard productBoard(FpgaBoard::Controller controller, uint16_t controllerVersion,
+                                 uint32_t rawFourCC)
+{
+    FpgaBoard board = rowBoard(controller, controllerVersion, 48.0F);
+    board.lensType = board.sensorType = board.illuminationType = 0;
+    board.rawFourCC = rawFourCC;
+    board.focalLengthX = 224.502F;
+    board.focalLengthY = 230.494F;
+    board.k1 = -0.170103F;
+    board.k2 = 0.144064F;
+    board.k3 = -0.0476994F;
+    return board;
+}
+
+// The KV290 USB camera's "ID_0B90_0102_FPS30_QVGA_SHORTRANGE" sends I8CP frames, the CDK board's
+// "ID_0002_0101_DEFAULT" I8IQ frames.
+constexpr FpgaBoard kv290ProductBoard =
+        productBoard(FpgaBoard::Controller::KV290, 0x1302, fourCC('I', '8', 'C', 'P'));
+constexpr FpgaBoard molbrinProductBoard =
+        productBoard(FpgaBoard::Controller::Molbrin, 0x0B03, fourCC('I', '8', 'I', 'Q'));
 
 constexpr auto kv290Descriptors = CameraModel::fx2BoardDescriptorsWith(rowVendor, kv290Product, rowRelease);
 constexpr uint16_t productVendor = 0x6D1A;
-constexpr uint16_t productProduct = 0x0B90;
-constexpr auto productDescriptors =
-        CameraModel::fx2BoardDescriptorsWith(productVendor, productProduct, 0x0005);
+constexpr uint16_t kv290ProductId = 0x0B90;
+constexpr uint16_t cdkBoardProductId = 0x0002;
+constexpr auto kv290ProductDescriptors =
+        CameraModel::fx2BoardDescriptorsWith(productVendor, kv290ProductId, 0x0005);
+constexpr auto cdkBoardDescriptors =
+        CameraModel::fx2BoardDescriptorsWith(productVendor, cdkBoardProductId, 0);
 constexpr auto molbrinDescriptors =
         CameraModel::fx2BoardDescriptorsWith(rowVendor, molbrinProduct, rowRelease);
 
@@ -75,20 +83,27 @@ constexpr std::array<UsbDevice, 1> molbrinDevices{{
 }};
 
 constexpr std::array<UsbDevice, 1> productDevices{{
-        {"1-2", -1, productVendor, productProduct, "0005", "KV290P0001", "Kestravion", "KV290", 1, 5, 0xFF,
-         productDescriptors, &productBoard},
+        {"1-2", -1, productVendor, kv290ProductId, "0005", "KV290P0001", "Kestravion", "KV290", 1, 5, 0xFF,
+         kv290ProductDescriptors, &kv290ProductBoard},
+}};
+constexpr std::array<UsbDevice, 1> cdkBoardDevices{{
+        {"1-2", -1, productVendor, cdkBoardProductId, "0000", "MOLBP00001", "Kestravion", "CDK Board", 1, 5,
+         0xFF, cdkBoardDescriptors, &molbrinProductBoard},
 }};
 
 constexpr CameraDescription kv290{"kv290", kv290Devices, fpgaBoardInterfaces, {}, {}};
 constexpr CameraDescription molbrin{"molbrin", molbrinDevices, fpgaBoardInterfaces, {}, {}};
-constexpr CameraDescription product{"kv290-product", productDevices, fpgaBoardInterfaces, {}, {}};
+constexpr CameraDescription kv290ProductCamera{"kv290-product", productDevices, fpgaBoardInterfaces, {}, {}};
+constexpr CameraDescription molbrinProductCamera{
+        "molbrin-product", cdkBoardDevices, fpgaBoardInterfaces, {}, {}};
 
 } // namespace fpga
 } // namespace
 
 const CameraDescription* findFpgaBoardCamera(std::string_view name)
 {
-    for (const CameraDescription* camera : {&fpga::kv290, &fpga::molbrin, &fpga::product})
+    for (const CameraDescription* camera :
+         {&fpga::kv290, &fpga::molbrin, &fpga::kv290ProductCamera, &fpga::molbrinProductCamera})
         if (name == camera->name)
             return camera;
     return nullptr;

@@ -43,8 +43,9 @@ constexpr auto programLimit = 150s;
 // The emulated scene (tools/emulation/rig/FrameRings.cpp) is a plane 1.2 m away with ±4 mm of noise; the
 // patch the program reads lies beside its box. The KV170v2 sends "M8IQ" frames, those of its long-range
 // configuration, and reads its temperatures every 3 s. The FPGA boards show the bare plane, uploading their
-// image at every start: the KV290 and Molbrin test rows in I8IQ frames at 30 a second, the KV290 USB camera's
-// product row in the I8CP frames of its 30-frame QVGA configuration, through a lens with distortion. The
+// image at every start: the KV290 and Molbrin test rows in I8IQ frames at 30 a second, the product rows of
+// the KV290 USB camera and the Molbrin CDK board in the I8CP and I8IQ frames of 30-frame QVGA configurations,
+// through a lens with distortion. The
 // KV290s read their laser temperature every 3 s, the Molbrin board none, and no row has an accelerometer. A
 // new camera is a row here and a suite in CMakeLists.txt.
 const std::vector<CameraCase> cases{
@@ -62,6 +63,10 @@ const std::vector<CameraCase> cases{
          3, "kv285_2_0_build41_EP4CE15M8.pse", false, false, true},
         {"kv290-product", CameraMode::Client, "depth", "ID_0B90_0102_FPS30_QVGA_SHORTRANGE", 30, 1200, 2, 3,
          "kv285_2_0_build41_EP4CE15M8.pse", false, false, true},
+        {"molbrin-product", CameraMode::Standalone, "depth", "ID_0002_0101_DEFAULT", 30, 1200, 2, 0,
+         "molb_0_11_3_0_0_2_build8_5CGXFC7C7F23.fpp", true, false, true},
+        {"molbrin-product", CameraMode::Client, "depth", "ID_0002_0101_DEFAULT", 30, 1200, 2, 0,
+         "molb_0_11_3_0_0_2_build8_5CGXFC7C7F23.fpp", true, false, true},
 };
 
 std::vector<CameraCase> casesOfTheRigsCamera()
