@@ -1,6 +1,7 @@
-// Speed of each depth processor pass on each instruction-set level at QVGA and VGA, each next to a memcpy of
-// the bytes it reads and writes; the main pass with the raw path's output passes, filters off and on; and the
-// time of a configuration change (configure and camera parameters) at VGA, which a stream stalls for.
+// Speed of each depth processor pass on each instruction-set level at QVGA, VGA and OVVGA (636 x 480), each
+// next to a memcpy of the bytes it reads and writes; the main pass with the raw path's output passes, filters
+// off and on; and the time of a configuration change (configure and camera parameters) at VGA, which a stream
+// stalls for.
 #include "processing/simd/DepthProcessors.h"
 
 #include <benchmark/benchmark.h>
@@ -243,7 +244,8 @@ void runConfigurationChange(benchmark::State& state, bool newIntrinsics)
 }
 
 [[maybe_unused]] const bool s_registered = [] {
-    const std::pair<const char*, std::pair<int, int>> sizes[] = {{"QVGA", {320, 240}}, {"VGA", {640, 480}}};
+    const std::pair<const char*, std::pair<int, int>> sizes[] = {
+            {"QVGA", {320, 240}}, {"VGA", {640, 480}}, {"OVVGA", {636, 480}}};
     for (const auto& [sizeName, size] : sizes) {
         for (const Pass& pass : s_passes) {
             const std::size_t bytes = static_cast<std::size_t>(size.first) * size.second * pass.bytesPerPixel;
@@ -476,7 +478,8 @@ void runMainPass(benchmark::State& state, const Level& level, const MainPassForm
 }
 
 [[maybe_unused]] const bool s_mainPassRegistered = [] {
-    const std::pair<const char*, std::pair<int, int>> sizes[] = {{"QVGA", {320, 240}}, {"VGA", {640, 480}}};
+    const std::pair<const char*, std::pair<int, int>> sizes[] = {
+            {"QVGA", {320, 240}}, {"VGA", {640, 480}}, {"OVVGA", {636, 480}}};
     for (const auto& [sizeName, size] : sizes) {
         benchmark::RegisterBenchmark((std::string("mainPass/") + sizeName + "/memcpy").c_str(), runCopy,
                                      static_cast<std::size_t>(size.first) * size.second * s_mainPassBytes);

@@ -1,6 +1,7 @@
 // Fuzz target: arbitrary raw words and settings (format, interleaving, size, threshold, offset, depth
 // maximum, scales, laser-geometry record, filters, mirroring) through the main pass of all five depth
-// processor classes. Every class must write the same bytes, and nothing outside the maps it is given.
+// processor classes, and the phase smoothing after it. Every class must write the same bytes, and nothing
+// outside the maps it is given.
 #include "processing/simd/DepthProcessors.h"
 #include "processing/simd/GuardedMap.h"
 #include "processing/simd/ProcessorInternals.h"
@@ -26,10 +27,11 @@ constexpr Core::FourCCs s_formats[] = {Core::FOURCC_PIQ,  Core::FOURCC_I8IQ, Cor
 struct Settings
 {
     std::uint8_t format;
-    std::uint8_t flags; // 0 interleaved, 1 laser correction, 2 vertices, 3 mirroring, 4 filters on, 5 binning
+    // 0 interleaved, 1 laser correction, 2 vertices, 3 mirroring, 4 filters on, 5 binning, 6 phase smoothing
+    std::uint8_t flags;
     std::uint8_t filters; // one bit a filter, in the filter stage's order
-    std::uint8_t width;   // in blocks of 8 pixels, 1 ... 8
-    std::uint8_t height;  // 1 ... 8 rows, one more where the pixel count needs it
+    std::uint8_t width;   // in blocks of 4 pixels, 1 ... 16
+    std::uint8_t height;  // 1 ... 8 rows, more where the pixel count needs them
     std::int32_t confidenceThreshold;
     std::int16_t phaseOffset;
     std::uint16_t maxRawDepthValue;
@@ -43,10 +45,10 @@ struct Frame
     Frame(const Settings& s, const std::uint8_t* words, std::size_t size)
         : code(s_formats[s.format % std::size(s_formats)])
         , interleaved(s.flags & 0x1)
-        , width(8 * (1 + s.width % 8))
+        , width(4 * (1 + s.width % 16))
         , height(1 + s.height % 8)
     {
-        if (width * height % 16 != 0)
+        while (width * height % 16 != 0)
             ++height;
         n = width * height;
         // Each stream holds exactly what the format reads, so that an over-read is caught by the sanitizer.
@@ -125,6 +127,8 @@ void runClass(const Settings& s, const Frame& frame, Output& out)
                               reinterpret_cast<const std::uint16_t*>(frame.second.get()),
                               out.confidence.get(), out.phase.get(),
                               s.flags & 0x4 ? out.vertices.get() : nullptr);
+    if (s.flags & 0x40)
+        processor.smoothPhaseMap(out.phase.get());
 }
 
 bool sameBytes(const Output& a, const Output& b)

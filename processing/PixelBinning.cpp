@@ -57,7 +57,7 @@ PixelBinning::PixelBinning(DataProcessor& owner)
 
 bool PixelBinning::fits(const BinningArgs& args, int width, int rows)
 {
-    if (width <= 0 || rows <= 0 || width % 8 != 0)
+    if (width <= 0 || rows <= 0 || width % 4 != 0)
         return false;
     if (args.mode == fixedMode)
         return rows % 2 == 0;

@@ -26,7 +26,8 @@ public:
     explicit PixelBinning(DataProcessor& owner);
 
     // Whether the walks of mode (1 or 2) can take an image of width samples and rows rows: the width a
-    // multiple of 8 and of every block size, the rows a multiple of every block size.
+    // multiple of 4 (as the depth processor takes it) and of every block size, the rows a multiple of every
+    // block size.
     static bool fits(const BinningArgs& args, int width, int rows);
     // Scratch for streams of samples words each; false, with no scratch, when it cannot be had. Nothing is
     // allocated when the size has not changed.

@@ -23,6 +23,8 @@ packages=(
     libasound2-dev alsa-utils
     # The benchmark program tried as a user would: in a terminal, its YAML read back by another reader
     tmux python3-yaml
+    # The viewer: Qt 5 widgets, OpenGL and XML, and the X server, authority and input driver its tests run under
+    qtbase5-dev libqt5opengl5-dev libgl-dev xvfb xauth xdotool python3-numpy
 )
 
 missing=()

@@ -650,7 +650,35 @@ inline __m128i loadWordsUnaligned(const void* p)
     return _mm_loadu_si128(static_cast<const __m128i*>(p));
 }
 
-void smoothPhaseMap(const PhaseSmoothing& smoothing, std::int16_t* phase)
+// Eight words at a row offset of the phase map or the weights. The rows of a width that is a multiple of 8
+// start on 16-byte boundaries; with any other width (a multiple of 4) every other row starts 8 bytes past
+// one, and the accesses must not assume the boundary.
+template <bool alignedRows>
+inline __m128i loadRowWords(const void* p)
+{
+    if constexpr (alignedRows)
+        return loadWords(p);
+    else
+        return loadWordsUnaligned(p);
+}
+
+template <bool alignedRows>
+inline void storeRowWords(void* p, __m128i words)
+{
+    if constexpr (alignedRows)
+        storeWords(p, words);
+    else
+        _mm_storeu_si128(static_cast<__m128i*>(p), words);
+}
+
+// Which columns a step of the running sums writes: a block of 8, or the last 4 of a row whose width is not
+// a multiple of 8.
+template <bool lastHalf>
+struct ColumnBlock
+{};
+
+template <bool alignedRows>
+void smoothPhaseMapRows(const PhaseSmoothing& smoothing, std::int16_t* phase)
 {
     const std::ptrdiff_t w = smoothing.width;
     const std::ptrdiff_t h = smoothing.height;
@@ -661,7 +689,8 @@ void smoothPhaseMap(const PhaseSmoothing& smoothing, std::int16_t* phase)
     std::int32_t* products = smoothing.products;
     const std::ptrdiff_t entries = n + 3 * w + 16;
     // Pixel p is entry p + 2w + 8: the rows -2 and -1 read as zeros. The weights below write every entry of
-    // the rows 1 ... h - 2, so only the entries around them are cleared.
+    // the rows 1 ... h - 2, so only the entries around them are cleared. The bias is a multiple of 4, so
+    // the 32-bit products of a block stay on 16-byte boundaries at every width.
     const std::ptrdiff_t bias = 2 * w + 8;
     const auto clear = [&](std::ptrdiff_t from, std::ptrdiff_t to) {
         for (std::ptrdiff_t e = from; e < to; ++e) {
@@ -680,13 +709,14 @@ void smoothPhaseMap(const PhaseSmoothing& smoothing, std::int16_t* phase)
     const __m128i zero = _mm_setzero_si128();
     const __m128i lastIndex = _mm_set1_epi16(1024);
     const __m128i invalidIndex = _mm_set1_epi16(1025);
-    // The rows 1 ... h - 2 in blocks of 8 (w is a multiple of 8): the index of each pixel's weight.
+    // The rows 1 ... h - 2 in blocks of 8: their w (h - 2) pixels are a multiple of 8, since a width that is
+    // not a multiple of 8 comes with a height that is a multiple of 4. The index of each pixel's weight.
     for (std::ptrdiff_t p = w; p < n - w; p += 8) {
-        const __m128i centre = loadWords(phase + p);
+        const __m128i centre = loadRowWords<alignedRows>(phase + p);
         const __m128i left = loadWordsUnaligned(phase + p - 1);
         const __m128i right = loadWordsUnaligned(phase + p + 1);
-        const __m128i up = loadWords(phase + p - w);
-        const __m128i down = loadWords(phase + p + w);
+        const __m128i up = loadRowWords<alignedRows>(phase + p - w);
+        const __m128i down = loadRowWords<alignedRows>(phase + p + w);
         const __m128i dx = _mm_sub_epi16(left, right);
         const __m128i dy = _mm_sub_epi16(up, down);
         // dx * dx + dy * dy per pixel in 32 bits, wrapping at 2^31 as the multiply-add does.
@@ -715,7 +745,7 @@ void smoothPhaseMap(const PhaseSmoothing& smoothing, std::int16_t* phase)
         weight = _mm_insert_epi16(weight, table[_mm_extract_epi16(index, 7)], 7);
         __m128i weightedLow, weightedHigh;
         multiplyWide(weight, centre, weightedLow, weightedHigh);
-        storeWords(weights + p + bias, weight);
+        storeRowWords<alignedRows>(weights + p + bias, weight);
         storeWords(products + p + bias, weightedLow);
         storeWords(products + p + bias + 4, weightedHigh);
     }
@@ -737,14 +767,17 @@ void smoothPhaseMap(const PhaseSmoothing& smoothing, std::int16_t* phase)
     const auto rowSums = [&](std::ptrdiff_t entry) {
         const std::int16_t* wp = weights + entry;
         const std::int32_t* pp = products + entry;
-        return RowSums{_mm_add_epi16(_mm_add_epi16(loadWordsUnaligned(wp - 1), loadWords(wp)),
+        return RowSums{_mm_add_epi16(_mm_add_epi16(loadWordsUnaligned(wp - 1), loadRowWords<alignedRows>(wp)),
                                      loadWordsUnaligned(wp + 1)),
                        _mm_add_epi32(_mm_add_epi32(loadWordsUnaligned(pp - 1), loadWords(pp)),
                                      loadWordsUnaligned(pp + 1)),
                        _mm_add_epi32(_mm_add_epi32(loadWordsUnaligned(pp + 3), loadWords(pp + 4)),
                                      loadWordsUnaligned(pp + 5))};
     };
-    for (std::ptrdiff_t x0 = 0; x0 < w; x0 += 8) {
+    // The last 4 columns of a row that is not a multiple of 8 wide sum 8 lanes as any block does (the upper
+    // 4 fall on the next row's first columns, entries that exist up to the last row) and read and write
+    // their own 4 pixels only.
+    const auto walkColumns = [&]<bool lastHalf>(std::ptrdiff_t x0, ColumnBlock<lastHalf>) {
         // The row sums of rows y - 2, y - 1 and y, kept so that each row is summed once.
         RowSums older = rowSums(-2 * w + x0 + bias);
         RowSums above = rowSums(-w + x0 + bias);
@@ -763,13 +796,33 @@ void smoothPhaseMap(const PhaseSmoothing& smoothing, std::int16_t* phase)
             above = own;
             own = added;
             std::int16_t* out = phase + y * w + x0;
-            const __m128i old = loadWords(out);
+            __m128i old;
+            if constexpr (lastHalf)
+                old = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(out));
+            else
+                old = loadRowWords<alignedRows>(out);
             const __m128i keep = _mm_or_si128(_mm_cmplt_epi16(old, zero), _mm_cmpeq_epi16(sum.weights, zero));
             const __m128i mean =
                     truncateToWords(fromInt32(sum.productsLow, sum.productsHigh) / fromWords(sum.weights));
-            storeWords(out, select16(keep, old, mean));
+            if constexpr (lastHalf)
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out), select16(keep, old, mean));
+            else
+                storeRowWords<alignedRows>(out, select16(keep, old, mean));
         }
-    }
+    };
+    std::ptrdiff_t x0 = 0;
+    for (; x0 + 8 <= w; x0 += 8)
+        walkColumns(x0, ColumnBlock<false>{});
+    if (x0 < w)
+        walkColumns(x0, ColumnBlock<true>{});
+}
+
+void smoothPhaseMap(const PhaseSmoothing& smoothing, std::int16_t* phase)
+{
+    if (smoothing.width % 8 == 0)
+        smoothPhaseMapRows<true>(smoothing, phase);
+    else
+        smoothPhaseMapRows<false>(smoothing, phase);
 }
 
 #include "processing/simd/DepthDecodeSource.h"

@@ -320,15 +320,23 @@ void mirrorRowScalar(T* row, std::ptrdiff_t w, bool negate)
     }
 }
 
-// Blocks of 8 words from both ends meet in the middle; a width that is a multiple of 8 has no centre
-// column, so a middle block (an odd count of blocks) is simply reversed in place.
+// Blocks of 8 words from both ends meet in the middle. Both blocks are loaded before either is stored, so
+// blocks that overlap (a middle block reversed in place, or two sharing 4 words when the width is 12 past a
+// multiple of 16) write every shared word with the same value. A width 4 past a multiple of 16 leaves 4
+// middle words, reversed on their own.
 void mirrorWordRow(std::int16_t* row, std::ptrdiff_t w)
 {
-    for (std::ptrdiff_t left = 0, right = w - 8; left <= right; left += 8, right -= 8) {
+    std::ptrdiff_t left = 0;
+    std::ptrdiff_t right = w - 8;
+    for (; left <= right; left += 8, right -= 8) {
         const __m128i a = loadAnyWords(row + left);
         const __m128i b = loadAnyWords(row + right);
         storeAnyWords(row + left, reverseWords(b));
         storeAnyWords(row + right, reverseWords(a));
+    }
+    if (right + 8 - left == 4) {
+        auto* middle = reinterpret_cast<__m128i*>(row + left);
+        _mm_storel_epi64(middle, _mm_shufflelo_epi16(_mm_loadl_epi64(middle), _MM_SHUFFLE(0, 1, 2, 3)));
     }
 }
 
@@ -349,8 +357,8 @@ void mirrorRows(std::int16_t* confidence, std::int16_t* phase, float* vertexPlan
         return;
     const std::ptrdiff_t w = width;
     const std::ptrdiff_t n = w * height;
-    // The vector rows need whole blocks; any other width takes the plain loop.
-    const bool blocks = w % 8 == 0;
+    // The vector rows need whole blocks of 4; any other width takes the plain loop.
+    const bool blocks = w % 4 == 0;
     for (std::ptrdiff_t row = 0; row < n; row += w) {
         for (std::int16_t* map : {confidence, phase}) {
             if (blocks)

@@ -21,7 +21,7 @@ struct OutputCodes
 
 // Kernels of one level. The helpers take maps of any size and alignment and read and write nothing outside
 // them, whatever the size; the output stage and the mirroring take pipeline maps (32-byte aligned, a pixel
-// count that is a multiple of 16 and a width that is a multiple of 8).
+// count that is a multiple of 16 and a width that is a multiple of 4).
 struct FilterKernels
 {
     void (*removeFlyingPixels)(const std::int16_t* source, std::int16_t* destination, int width, int height,

@@ -29,8 +29,8 @@ void flipSignBits(float* values, std::size_t count, std::size_t stride)
     }
 }
 
-// The passes walk whole blocks of 8 pixels a row and 16 a map, and several places read the sizes as
-// signed 16-bit values.
+// The passes walk whole blocks of 16 pixels a map and of 8 or 4 a row (636 x 480 frames have rows of 79.5
+// blocks of 8), and several places read the sizes as signed 16-bit values.
 constexpr int s_maximumSide = 32767;
 
 void refuseFrameSize(int width, int height)
@@ -40,8 +40,8 @@ void refuseFrameSize(int width, int height)
         reason = "width and height must be positive";
     else if (width > s_maximumSide || height > s_maximumSide)
         reason = "width and height must not exceed 32767";
-    else if (width % 8 != 0)
-        reason = "the width must be a multiple of 8";
+    else if (width % 4 != 0)
+        reason = "the width must be a multiple of 4";
     else if ((static_cast<long long>(width) * height) % 16 != 0)
         reason = "the pixel count must be a multiple of 16";
     else

@@ -96,7 +96,7 @@ public:
     Utils::Threading::RecursiveMutex& lock() KESTRAVION_RETURN_CAPABILITY(_lock) { return _lock; }
 
     // Settings and tables. configure refuses, with ConfigurationException and nothing changed, a size that
-    // is not positive, exceeds 32767 in width or height, a width not a multiple of 8 or a pixel count not a
+    // is not positive, exceeds 32767 in width or height, a width not a multiple of 4 or a pixel count not a
     // multiple of 16. configure and setCameraParameters throw std::bad_alloc when a buffer cannot be had;
     // the processor then holds no frame-sized buffer and a pixel count of 0 (the passes write nothing)
     // until the next successful configure. Of two filters that cannot run together the settings keep one

@@ -242,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
                 RefusedCase{"frequencyNegative", [](DepthProcessorData& d) { d.mf1_mhz = -80.0F; }},
                 RefusedCase{"frequencyNaN", [](DepthProcessorData& d) { d.mf1_mhz = std::nanf(""); }},
                 RefusedCase{"frequencyInfinite", [](DepthProcessorData& d) { d.mf2_mhz = INFINITY; }},
-                RefusedCase{"widthNotMultipleOf8", [](DepthProcessorData& d) { d.width = 36; }}),
+                RefusedCase{"widthNotMultipleOf4", [](DepthProcessorData& d) { d.width = 34; }}),
         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DepthProcessing, WithoutDepthProcessorConfigurationFailsAndFramesAreNotReady)

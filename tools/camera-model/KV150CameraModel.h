@@ -2,6 +2,7 @@
 #pragma once
 
 #include "camera-model/VC0345BridgeModel.h"
+#include "camera-model/frames/DepthScene.h"
 
 #include <chrono>
 #include <cstdint>
@@ -57,6 +58,13 @@ public:
     static constexpr uint8_t controllerFirmwareVersionRegister = 51;
     static constexpr uint16_t readyValue = 0xAAAA;
     static constexpr unsigned int controllerSelector = 16;
+    // Where the KV150's depth descriptor maps its image registration and its phase word.
+    static constexpr uint16_t registrationAddress = 0x0F00;
+    static constexpr uint16_t phaseWordAddress = 0x0FFE;
+
+    // count bytes of the camera's memory at an address: what was written there, or fewer (none) where
+    // nothing was.
+    using MemoryReader = std::function<std::vector<uint8_t>(uint16_t address, std::size_t count)>;
 
     explicit KV150CameraModel(std::chrono::milliseconds readyDelay = std::chrono::milliseconds(150),
                               TimeSource now = Clock::now);
@@ -79,6 +87,15 @@ public:
     void fillCalibration(std::string_view serial, std::string_view productionId, uint16_t phaseWord,
                          KV150Registration registration);
     static std::vector<uint8_t> registrationRecord(KV150Registration registration);
+
+    // The scene as a camera of that memory measures it in frames of rawFourCC, in close mode (the mode of
+    // its default configuration): at 30 MHz, the modulation of controller register 2 written 0; every phase
+    // plus the close-mode delay its phase word holds, which the node takes away again; through the lens of
+    // the depth camera block of a calibrated image registration (the plane perpendicular to the optical
+    // axis). The sensor's image is the one that lens centres (2 cx x 2 cy: QQVGA); a DVP frame of "PIQ\0"
+    // words, two bytes a DVP pixel, carries that image's I plane and then its Q plane, and the scene's width
+    // and height become the image's. Frames of another layout keep their size.
+    static void measureScene(const MemoryReader& memory, uint32_t rawFourCC, Test::DepthScene& scene);
 
 private:
     // A written level takes effect once the read-back delay has passed since its write: brings the line

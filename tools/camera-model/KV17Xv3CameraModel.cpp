@@ -1,8 +1,8 @@
 // A KV17Xv3 camera behind its OV0570 bridge: temperatures, the illumination driver port and the tagged ROM.
 #include "camera-model/KV17Xv3CameraModel.h"
 
+#include "camera-model/CameraLog.h"
 #include "camera-model/KV1xxCameraModel.h"
-
 #include "camera-model/KV1xxEEPROMImage.h"
 #include "emulation/TaggedRomImage.h"
 
@@ -22,6 +22,10 @@ constexpr uint32_t driverCommandRegister = 205;
 constexpr uint32_t driverDataRegister = 206;
 constexpr uint32_t selectDriver0 = 0x0004;
 constexpr uint32_t selectDriver1 = 0x0008;
+
+// The depth camera's intrinsics: QVGA, no distortion.
+constexpr float depthFocalLength = 224.0F;
+constexpr float depthCentre[2] = {160.0F, 120.0F};
 
 std::vector<Emulation::TaggedRomSection> romSections(const KV17Xv3CameraDescription& description)
 {
@@ -43,7 +47,8 @@ std::vector<Emulation::TaggedRomSection> romSections(const KV17Xv3CameraDescript
                      .bytes()},
             {2, 2, 1,
              TaggedRomPayload()
-                     .intrinsics(false, 320, 240, intrinsics(224.0F, 160.0F, 120.0F))
+                     .intrinsics(false, 320, 240,
+                                 intrinsics(depthFocalLength, depthCentre[0], depthCentre[1]))
                      .intrinsics(true, 640, 480, intrinsics(590.0F, 320.0F, 240.0F))
                      .extrinsics({1, 0, 0, 0, 1, 0, 0, 0, 1, 25.0F, 0, 0})
                      .accelerometer(0.01F, -0.02F, 0.03F)
@@ -53,13 +58,13 @@ std::vector<Emulation::TaggedRomSection> romSections(const KV17Xv3CameraDescript
             {10, 3, 1,
              TaggedRomPayload()
                      .temperatureCalibration({30, 31, 32, 33, 34, 35})
-                     .phaseOffset(1, 120)
+                     .phaseOffset(1, description.sectionPhaseOffsets[0])
                      .temperatureCompensation(4, {0.1F, 0.2F, 0.3F, 0.4F, 0.5F, 0.6F})
                      .bytes()},
             {11, 3, 1,
              TaggedRomPayload()
                      .temperatureCalibration({30, 31})
-                     .phaseOffset(1, 140)
+                     .phaseOffset(1, description.sectionPhaseOffsets[1])
                      .temperatureCompensation(2, {0.5F, 0.25F})
                      .bytes()},
     };
@@ -91,6 +96,16 @@ std::vector<uint8_t> KV17Xv3CameraModel::eepromImage(const KV17Xv3CameraDescript
     return bytes;
 }
 
+void KV17Xv3CameraModel::measureScene(const KV17Xv3CameraDescription& description, Test::DepthScene& scene)
+{
+    scene.frequency1 = description.modulationMHz;
+    scene.phaseOffset1 = description.sectionPhaseOffsets[0];
+    scene.focalLengthX = depthFocalLength;
+    scene.focalLengthY = depthFocalLength;
+    scene.principalPointX = depthCentre[0];
+    scene.principalPointY = depthCentre[1];
+}
+
 std::vector<RegisterFile::Write> KV17Xv3CameraModel::driverWrites(std::size_t driver) const
 {
     const auto lock = guard();
@@ -102,10 +117,14 @@ void KV17Xv3CameraModel::receive(unsigned int unit, unsigned int selector, std::
     OV0570BridgeModel::receive(unit, selector, bytes);
     const bool registerWrite =
             selector == registerSelector && bytes.size() == registerFrameSize && (bytes[0] & 0x80) == 0;
-    if (!registerWrite || (bytes[0] & 0x0F) != tofIndex ||
-        (bytes[1] | bytes[2] << 8) != driverCommandRegister)
+    if (!registerWrite || (bytes[0] & 0x0F) != tofIndex)
         return;
+    const uint32_t written = bytes[1] | bytes[2] << 8;
     const auto lock = guard();
+    appendCameraLog("write " + std::to_string(written) + " " +
+                    std::to_string(registerValue(tofIndex, written)));
+    if (written != driverCommandRegister)
+        return;
     const uint32_t command = registerValue(tofIndex, driverCommandRegister);
     if ((command & 1) == 0)
         return;

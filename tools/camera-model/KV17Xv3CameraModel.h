@@ -5,6 +5,7 @@
 
 #include "camera-model/OV0570BridgeModel.h"
 #include "camera-model/RegisterFile.h"
+#include "camera-model/frames/DepthScene.h"
 
 #include <array>
 #include <cstdint>
@@ -26,6 +27,11 @@ struct KV17Xv3CameraDescription
     uint16_t controllerFirmwareVersion = 0x0300;
     // Registers 4 (sensors 10 and 11) and 5 (12 and 13): one signed byte each.
     uint16_t temperatures[2] = {0x1F1E, 0x2120};
+    // The phase offsets of sections 10 and 11, in units of 1/32768 of a turn.
+    int16_t sectionPhaseOffsets[2] = {120, 140};
+    // MHz: the modulation of the family's test rows, whose register 74 (0x0A0A) gives the node's range of
+    // 2.498 m.
+    float modulationMHz = 60.0F;
 };
 
 // Device table: the USB back end (index 0), CTRL at address 0x0001 (index 1), the TOF controller at 0x21
@@ -34,6 +40,9 @@ struct KV17Xv3CameraDescription
 // The driver port: a write of a × 4 + 1 to register 205 stores register 206's value as register a of the
 // drivers that register 204 selects (0x0004 driver 0, 0x0008 driver 1; with neither bit, both, as the
 // configuration lists address them).
+//
+// Every TOF controller register write goes to the camera's log as "write <register> <value>"
+// (camera-model/CameraLog.h).
 //
 // Threads: as BridgeModel; the driver files are guarded by the model's mutex.
 class KV17Xv3CameraModel : public OV0570BridgeModel
@@ -52,6 +61,11 @@ public:
 
     // The EEPROM image the description gives (64 KiB).
     static std::vector<uint8_t> eepromImage(const KV17Xv3CameraDescription& description);
+
+    // The scene as the camera measures it with the settings section 10 calibrates (its rows' default
+    // configuration): at its modulation, through the lens of its image registration (the plane perpendicular
+    // to the optical axis), every phase plus the section's phase offset, which its node takes away again.
+    static void measureScene(const KV17Xv3CameraDescription& description, Test::DepthScene& scene);
 
     // The host's writes to illumination driver 0 or 1, oldest first.
     std::vector<RegisterFile::Write> driverWrites(std::size_t driver) const;

@@ -1,5 +1,5 @@
 // The emulated KV1xx cameras behind their OV0570 bridge: the KV170v2, the KV160 and the KV17Xv3 alone on the
-// bus, and KV170v2 variants whose CTRL device misbehaves.
+// bus, KV170v2 variants whose CTRL device misbehaves, and the plain bridge with no camera behind it.
 #include "camera-model/KV17Xv3CameraModel.h"
 #include "camera-model/KV1xxCameraModel.h"
 #include "emulation/CameraDescription.h"
@@ -28,6 +28,12 @@ constexpr std::array<PixelFormat, 1> depthFormats{{
         {V4L2_PIX_FMT_YUYV, "YUYV 4:2:2", false, 4, FrameContent::RawDepth, depthSizes},
 }};
 constexpr std::array<FrameInterval, 1> kv160Intervals{{{1, 30}}};
+// The KV17Xv3's configurations run at 30 and 60 frames a second.
+constexpr std::array<FrameInterval, 2> kv17xv3Intervals{{{1, 60}, {1, 30}}};
+constexpr std::array<FrameSize, 1> kv17xv3Sizes{{{320, 240, kv17xv3Intervals}}};
+constexpr std::array<PixelFormat, 1> kv17xv3Formats{{
+        {V4L2_PIX_FMT_YUYV, "YUYV 4:2:2", false, 4, FrameContent::RawDepth, kv17xv3Sizes},
+}};
 constexpr std::array<FrameSize, 1> kv160Sizes{{{636, 480, kv160Intervals}}};
 constexpr std::array<PixelFormat, 1> kv160Formats{{
         {V4L2_PIX_FMT_YUYV, "YUYV 4:2:2", false, 4, FrameContent::RawDepth, kv160Sizes},
@@ -88,7 +94,7 @@ constexpr std::array<VideoFunction, 1> kv17xv3Video{{{"/dev/video0",
                                                       0,
                                                       "KV17Xv3",
                                                       "usb-0000:00:14.0-3",
-                                                      depthFormats,
+                                                      kv17xv3Formats,
                                                       {},
                                                       fourCC('M', '8', 'I', 'Q'),
                                                       BridgeKind::OV0570,
@@ -111,8 +117,19 @@ constexpr std::array<VideoFunction, 1> criticalVideo{
         {depthFunction("KV170v2", fourCC('M', '8', 'I', 'Q'), criticalModel)}};
 constexpr std::array<VideoFunction, 1> invalidVideo{
         {depthFunction("KV170v2", fourCC('M', '8', 'I', 'Q'), invalidModel)}};
+// The bridge model in its default state, for the chip suites' operations through the real back end; on the
+// KV170v2's USB device, since no node plug-in runs in those suites.
+constexpr std::array<VideoFunction, 1> plainBridgeVideo{{{.devicePath = "/dev/video0",
+                                                          .sysName = "video0",
+                                                          .card = "OV0570",
+                                                          .busInfo = "usb-0000:00:14.0-3",
+                                                          .formats = depthFormats,
+                                                          .controls = {},
+                                                          .rawFourCC = fourCC('M', '8', 'I', 'Q'),
+                                                          .bridge = BridgeKind::OV0570,
+                                                          .memories = {}}}};
 
-constexpr std::array<CameraDescription, 7> cameras{{
+constexpr std::array<CameraDescription, 8> cameras{{
         {"kv170v2", kv170v2Devices, interfaces, kv170v2Video, {}},
         {"kv160", kv160Devices, interfaces, kv160Video, {}},
         {"kv170v2-ctrl-stuck", kv170v2Devices, interfaces, stuckVideo, {}},
@@ -120,6 +137,7 @@ constexpr std::array<CameraDescription, 7> cameras{{
         {"kv170v2-ctrl-critical", kv170v2Devices, interfaces, criticalVideo, {}},
         {"kv170v2-ctrl-invalid", kv170v2Devices, interfaces, invalidVideo, {}},
         {"kv17xv3", kv17xv3Devices, interfaces, kv17xv3Video, {}},
+        {"ov0570", kv170v2Devices, interfaces, plainBridgeVideo, {}},
 }};
 
 } // namespace ov0570

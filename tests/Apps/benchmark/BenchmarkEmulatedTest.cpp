@@ -209,7 +209,11 @@ TEST_P(BenchmarkEmulated, RecordsTheDepthMapsAndTheCalibrationOfTheCamera)
                "valid = [(d, m) for d, m in zip(depth, metres) if 0 < d < 32001 and m > 0]\n"
                "assert len(valid) > pixels * 0.9, len(valid)\n"
                "assert all(abs(d - m * 1000) <= 1 for d, m in valid)\n"
-               "assert 1000 <= statistics.median(d for d, m in valid) <= 2000\n"
+               // The emulated plane 1.2 m away, in the patch above the box the scene puts in the middle
+               // third (tests/e2e/emulated reads the same patch).
+               "patch = [depth[r * width + c] for r in range(height // 4, height // 3)\n"
+               "         for c in range(width // 2 - 4, width // 2 + 5)]\n"
+               "assert abs(statistics.median(patch) - 1200) <= 2, statistics.median(patch)\n"
                "document = yaml.safe_load(open(yaml_path))\n"
                "entry = document[0]\n"
                "assert entry['Type'] == 'KV150', entry\n"

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -79,6 +80,17 @@ inline constexpr IO::OV0570Impl::CommandRegisters testCommandRegisters{0x3E, 0x5
 class OV0570ChipTest : public BridgeModelTest<OV0570BridgeModel>
 {
 protected:
+#ifdef KESTRAVION_CHIP_TESTS_ON_EMULATED_CAMERA
+    // The cases whose driver lets any size through have no emulated road (support/BridgeModelTest.h).
+    void SetUp() override
+    {
+        const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        if (name == "LengthOfZeroMakesASixtyFourByteRead" ||
+            name == "FailedLengthQueryMakesASixtyFourByteRead")
+            GTEST_SKIP() << "the emulated driver checks sizes, as the kernel's does";
+    }
+#endif
+
     ~OV0570ChipTest() override
     {
         if (m_chip)
@@ -95,9 +107,15 @@ protected:
                                                          testCommandRegisters);
         m_chip->initialize(proxy());
     }
-    void start() { start(std::make_shared<OV0570BridgeModel>()); }
+    void start()
+    {
+        start(std::make_shared<OV0570BridgeModel>());
+    }
 
-    IO::OV0570Impl& chip() { return *m_chip; }
+    IO::OV0570Impl& chip()
+    {
+        return *m_chip;
+    }
     // Reads the control information and forgets its frames.
     void readControlInformation()
     {

@@ -1,5 +1,5 @@
-// One case of the emulated-camera end-to-end suites: which camera of the rig, which nodes it must show, in
-// which mode the program reaches it, and what its depth samples must see.
+// One case of the emulated-camera end-to-end suites: which camera of the rig, which nodes it must show and
+// stream, in which mode the program reaches it, what its samples must see and which steps it takes.
 #pragma once
 
 #include <ostream>
@@ -26,30 +26,50 @@ struct CameraCase
 {
     // The rig's camera (tools/emulation/Cameras.cpp): the suite of the case runs under it.
     const char* camera;
-    CameraMode mode;
+    CameraMode mode = CameraMode::Standalone;
     // The kinds of the camera's nodes, sorted and comma-separated ("audio,color,depth").
     const char* nodes;
+    // The device's model as the public enumeration numbers it; -1 when the case does not look.
+    int model = -1;
+    // The nodes the program registers: "depth", or "depth,color,audio" for the colour picture and the
+    // microphones' tone as well.
+    const char* streams = "depth";
     // The depth configuration streamed, the one whose raw format the emulated camera sends; empty for the
     // node's default.
-    const char* configuration;
+    const char* configuration = "";
     // The rate the camera sends that configuration at.
-    long long framesPerSecond;
+    long long framesPerSecond = 60;
     // Millimetres of the emulated plane, and the tolerance of the depth plane tests for the camera's raw
     // format plus a millimetre of the scene's noise left in the median the program reads.
-    long long planeMillimetres;
-    long long planeToleranceMillimetres;
+    long long planeMillimetres = 1200;
+    long long planeToleranceMillimetres = 2;
+    // Whether the depth samples carry the camera's accelerometer (it moves with the emulated camera's).
+    bool accelerometer = false;
     // Reads of the temperature registers the camera's periodic operations make in a stream of
     // streamSeconds at the least: its temperature operation's period bounds them.
-    long long temperatureReads;
+    long long temperatureReads = 0;
+    // Unplug-replug cycles after the stream.
+    int cycles = 10;
+    // A suspend and resume of the machine through the power file after the stream.
+    bool suspend = false;
+    // The depth configuration switched to while streaming, without a restart; empty for none.
+    const char* switchTo = "";
+    // IMU LED colours set while streaming (hexadecimal, comma-separated), and the controller register
+    // writes they must make, "<register> <value>" comma-separated, in their order; empty for none.
+    const char* ledColors = "";
+    const char* ledWrites = "";
+    // Depth samples whose metadata carries a valid IMU report: all of them, or the case does not look.
+    bool imuMetadata = false;
     // The FPGA image every start uploads (camera-model/FpgaImages.h), and whether its size is announced in
     // 16-bit words; none for a camera without one.
     const char* fpgaImage = nullptr;
     bool announcesWords = false;
-    // Whether the depth node reads an accelerometer, whose samples then move.
-    bool accelerometer = true;
     // The camera shows a bare plane: every sample's floating-point Z lies within 2 mm of it on at least 95 %
     // of the pixels.
     bool barePlane = false;
+    // Whether the capture times lie on the frame grid with every skipped frame counted: the driver stamps
+    // them; a back end that stamps a frame when it reads it (the FX2's) leaves them off it.
+    bool framesOnGrid = true;
 
     friend std::ostream& operator<<(std::ostream& out, const CameraCase& c)
     {

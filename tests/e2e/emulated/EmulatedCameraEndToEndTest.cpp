@@ -1,8 +1,10 @@
 // Emulated cameras end to end through the public API: for each case of the rig's camera, the stream program
-// (EmulatedStreamClient.cpp) streams its depth node for streamSeconds, standalone or through the server the
-// library starts, and unplugs and replugs the camera mid-stream; the suite judges its report and the
-// temperature reads the camera logged. A camera's suite runs under the rig with that camera (CMakeLists.txt),
-// one process, sandbox and server per case.
+// (EmulatedStreamClient.cpp) streams the camera's nodes for streamSeconds, standalone or through the server
+// the library starts, takes the case's steps (a suspend and resume, a configuration switch, the IMU LEDs) and
+// unplugs and replugs the camera mid-stream; the suite judges its report, the temperature reads the camera
+// logged and the camera's log of streams and register writes. A camera's suite runs under the rig with that
+// camera (CMakeLists.txt), one process, sandbox and server per case.
+#include "camera-model/CameraLog.h"
 #include "camera-model/FX2CameraBoardModel.h"
 #include "camera-model/FpgaImages.h"
 #include "camera-model/KV1xxCameraModel.h"
@@ -14,16 +16,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cinttypes>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <span>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <sys/wait.h>
@@ -34,40 +41,101 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The Done-when of the depth nodes: ten seconds of samples, then ten unplug-replug cycles.
+// Ten seconds of samples, then the case's unplug-replug cycles.
 constexpr int streamSeconds = 10;
-constexpr int cycles = 10;
 // Far above what the program needs (the stream, and each cycle within a second or two).
-constexpr auto programLimit = 150s;
+constexpr auto programLimit = 180s;
+constexpr long long colorFramesPerSecond = 30;
+// The emulated sound card's tone (tools/emulation/CameraDescription.h).
+constexpr long long toneHz = 1000;
+constexpr long long toneAmplitude = 8000;
 
 // The emulated scene (tools/emulation/rig/FrameRings.cpp) is a plane 1.2 m away with ±4 mm of noise; the
-// patch the program reads lies beside its box. The KV170v2 sends "M8IQ" frames, those of its long-range
-// configuration, and reads its temperatures every 3 s. The FPGA boards show the bare plane, uploading their
-// image at every start: the KV290 and Molbrin test rows in I8IQ frames at 30 a second, the product rows of
-// the KV290 USB camera and the Molbrin CDK board in the I8CP and I8IQ frames of 30-frame QVGA configurations,
-// through a lens with distortion. The
-// KV290s read their laser temperature every 3 s, the Molbrin board none, and no row has an accelerometer. A
-// new camera is a row here and a suite in CMakeLists.txt.
-const std::vector<CameraCase> cases{
-        {"kv170v2", CameraMode::Standalone, "depth", "ID_7E5D_0170_LONG", 60, 1200, 2, 3},
-        {"kv170v2", CameraMode::Client, "depth", "ID_7E5D_0170_LONG", 60, 1200, 2, 3},
-        {"kv290", CameraMode::Standalone, "depth", "ID_7E5D_0290_LONG", 30, 1200, 2, 3,
-         "kv285_3_2_build58_EP4CE15M8.pse", false, false, true},
-        {"kv290", CameraMode::Client, "depth", "ID_7E5D_0290_LONG", 30, 1200, 2, 3,
-         "kv285_3_2_build58_EP4CE15M8.pse", false, false, true},
-        {"molbrin", CameraMode::Standalone, "depth", "ID_7E5D_0C0D_DEFAULT", 30, 1200, 2, 0,
-         "molb_0_11_3_0_0_2_build8_5CGXFC7C7F23.fpp", true, false, true},
-        {"molbrin", CameraMode::Client, "depth", "ID_7E5D_0C0D_DEFAULT", 30, 1200, 2, 0,
-         "molb_0_11_3_0_0_2_build8_5CGXFC7C7F23.fpp", true, false, true},
-        {"kv290-product", CameraMode::Standalone, "depth", "ID_0B90_0102_FPS30_QVGA_SHORTRANGE", 30, 1200, 2,
-         3, "kv285_2_0_build41_EP4CE15M8.pse", false, false, true},
-        {"kv290-product", CameraMode::Client, "depth", "ID_0B90_0102_FPS30_QVGA_SHORTRANGE", 30, 1200, 2, 3,
-         "kv285_2_0_build41_EP4CE15M8.pse", false, false, true},
-        {"molbrin-product", CameraMode::Standalone, "depth", "ID_0002_0101_DEFAULT", 30, 1200, 2, 0,
-         "molb_0_11_3_0_0_2_build8_5CGXFC7C7F23.fpp", true, false, true},
-        {"molbrin-product", CameraMode::Client, "depth", "ID_0002_0101_DEFAULT", 30, 1200, 2, 0,
-         "molb_0_11_3_0_0_2_build8_5CGXFC7C7F23.fpp", true, false, true},
-};
+// patch the program reads lies beside its box. Each camera renders it at its modulation, through its lens and
+// with its ROM's phase delay, so every node sees the plane at its distance. The KV170v2 sends "M8IQ" frames,
+// those of its long-range configuration, and reads its temperatures every 3 s. The default camera, the KV150,
+// sends its DVP mode 9 frames at 60 fps beside VGA YUY2 colour and its microphones. The KV17Xv3 sends M8IQ
+// frames with their metadata at 30 fps in two configurations that differ in five controller registers, and
+// writes each IMU LED's colour through registers 241-243 (its test rows' LED table). The FPGA boards show the
+// bare plane, uploading their image at every start: the KV290 and Molbrin test rows in I8IQ frames at 30 a
+// second, the product rows of the KV290 USB camera and the Molbrin CDK board in the I8CP and I8IQ frames of
+// 30-frame QVGA configurations, through a lens with distortion. The KV290s read their laser temperature every
+// 3 s, the Molbrin board none, and none of them has an accelerometer. A new camera is a row here and a suite
+// in CMakeLists.txt.
+constexpr CameraMode bothModes[] = {CameraMode::Standalone, CameraMode::Client};
+constexpr CameraMode standaloneOnly[] = {CameraMode::Standalone};
+
+const std::vector<CameraCase> cases = [] {
+    std::vector<CameraCase> all;
+    const auto add = [&](CameraCase c, std::span<const CameraMode> modes) {
+        for (const CameraMode mode : modes) {
+            c.mode = mode;
+            all.push_back(c);
+        }
+    };
+    add({.camera = "kv170v2",
+         .nodes = "depth",
+         .configuration = "ID_7E5D_0170_LONG",
+         .accelerometer = true,
+         .temperatureReads = 3},
+        bothModes);
+    add({.camera = "kv150",
+         .nodes = "audio,color,depth",
+         .model = 3,
+         .streams = "depth,color,audio",
+         .cycles = 20,
+         .suspend = true},
+        bothModes);
+    add({.camera = "kv17xv3",
+         .nodes = "depth",
+         .configuration = "ID_7E5D_017A_BASE",
+         .framesPerSecond = 30,
+         .cycles = 0,
+         .switchTo = "ID_7E5D_017A_FIVE",
+         .ledColors = "123456,ABCDEF,654321",
+         .ledWrites = "241 80,242 13398,243 18,241 336,242 52719,243 171,241 592,242 25923,243 0",
+         .imuMetadata = true},
+        standaloneOnly);
+    // "I8IQ" frames of 636 x 480, those of the close-mode configuration (the camera measures them with its
+    // close-mode phase); one sensor, read when a stream starts and every 30 s: once in the first stream and
+    // once after each replug.
+    add({.camera = "kv160",
+         .nodes = "depth",
+         .configuration = "ID_7E5D_0160_CLOSE",
+         .framesPerSecond = 30,
+         .temperatureReads = 11},
+        standaloneOnly);
+    // The FPGA boards, alike but for their configuration, their image and how it is announced.
+    struct FpgaBoard
+    {
+        const char* camera;
+        const char* configuration;
+        const char* image;
+        bool announcesWords;
+        long long temperatureReads;
+    };
+    for (const FpgaBoard& board : {
+                 FpgaBoard{"kv290", "ID_7E5D_0290_LONG", "kv285_3_2_build58_EP4CE15M8.pse", false, 3},
+                 FpgaBoard{"molbrin", "ID_7E5D_0C0D_DEFAULT", "molb_0_11_3_0_0_2_build8_5CGXFC7C7F23.fpp",
+                           true, 0},
+                 FpgaBoard{"kv290-product", "ID_0B90_0102_FPS30_QVGA_SHORTRANGE",
+                           "kv285_2_0_build41_EP4CE15M8.pse", false, 3},
+                 FpgaBoard{"molbrin-product", "ID_0002_0101_DEFAULT",
+                           "molb_0_11_3_0_0_2_build8_5CGXFC7C7F23.fpp", true, 0},
+         }) {
+        add({.camera = board.camera,
+             .nodes = "depth",
+             .configuration = board.configuration,
+             .framesPerSecond = 30,
+             .temperatureReads = board.temperatureReads,
+             .fpgaImage = board.image,
+             .announcesWords = board.announcesWords,
+             .barePlane = true,
+             .framesOnGrid = false},
+            bothModes);
+    }
+    return all;
+}();
 
 std::vector<CameraCase> casesOfTheRigsCamera()
 {
@@ -80,8 +148,9 @@ std::vector<CameraCase> casesOfTheRigsCamera()
     return found;
 }
 
-// The lines of a log the camera wrote: its temperature registers' reads, its board's uploads.
-std::vector<std::string> loggedLines(const std::string& path)
+// The lines of a log the camera wrote (its temperature reads, its streams and register writes, or its
+// board's uploads).
+std::vector<std::string> logLines(const std::string& path)
 {
     std::vector<std::string> reads;
     std::ifstream in(path);
@@ -101,32 +170,68 @@ std::string uploadLine(int start, const CameraModel::FpgaImage& image, bool word
     return text;
 }
 
+std::vector<std::string> split(const std::string& text)
+{
+    std::vector<std::string> parts;
+    std::istringstream in(text);
+    for (std::string part; std::getline(in, part, ',');)
+        parts.push_back(part);
+    return parts;
+}
+
+long long countOf(const std::vector<std::string>& lines, const std::string& prefix)
+{
+    return std::count_if(lines.begin(), lines.end(),
+                         [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
+}
+
 class EmulatedCameraEndToEnd : public testing::TestWithParam<CameraCase>
 {
 protected:
     void SetUp() override { ASSERT_EQ(rigCommand("plug"), "ok") << "not under the camera rig"; }
 
-    // Runs the program to its end (killed after programLimit) and reads its report; its exit status.
+    // The case's cycles, or as many as KESTRAVION_E2E_CYCLES asks (the soak, tools/soak-emulated-replug.sh).
+    static int cyclesOf(const CameraCase& c)
+    {
+        const char* soak = std::getenv("KESTRAVION_E2E_CYCLES");
+        return soak && c.cycles > 0 ? std::atoi(soak) : c.cycles;
+    }
+
+    // Runs the program to its end (killed after its limit) and reads its report; its exit status.
     int runProgram()
     {
+        const CameraCase& c = GetParam();
         const std::string program =
                 (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "emulated_stream_client")
                         .string();
-        const std::string seconds = std::to_string(streamSeconds);
-        const std::string cycleCount = std::to_string(cycles);
-        const std::string plane = std::to_string(GetParam().barePlane ? GetParam().planeMillimetres : 0);
+        std::vector<std::string> options{"seconds=" + std::to_string(streamSeconds),
+                                         "cycles=" + std::to_string(cyclesOf(c)),
+                                         "fps=" + std::to_string(c.framesPerSecond),
+                                         "streams=" + std::string(c.streams),
+                                         "suspend=" + std::string(c.suspend ? "1" : "0"),
+                                         "accelerometer=" + std::string(c.accelerometer ? "1" : "0")};
+        if (c.barePlane)
+            options.push_back("plane=" + std::to_string(c.planeMillimetres));
+        for (const auto& [key, value] :
+             {std::pair{"configuration", c.configuration}, {"switch", c.switchTo}, {"leds", c.ledColors}}) {
+            if (*value)
+                options.push_back(std::string(key) + "=" + value);
+        }
+        std::vector<const char*> arguments{program.c_str(), modeName(c.mode), reportPath.c_str()};
+        for (const std::string& option : options)
+            arguments.push_back(option.c_str());
+        arguments.push_back(nullptr);
         const pid_t pid = ::fork();
         if (pid == 0) {
             ::setenv(CameraModel::KV1xxCameraModel::sensorLogVariable, sensorLog.c_str(), 1);
+            ::setenv(CameraModel::cameraLogVariable, cameraLog.c_str(), 1);
             ::setenv(Emulation::fpgaUploadLogVariable, uploadLog.c_str(), 1);
-            const char* arguments[] = {
-                    program.c_str(),    modeName(GetParam().mode), reportPath.c_str(), seconds.c_str(),
-                    cycleCount.c_str(), GetParam().configuration,  plane.c_str(),      nullptr};
-            ::execv(arguments[0], const_cast<char* const*>(arguments));
+            ::execv(arguments[0], const_cast<char* const*>(arguments.data()));
             ::_exit(127);
         }
+        const auto limit = programLimit + std::chrono::seconds(5 * cyclesOf(c));
         int status = -1;
-        const auto deadline = std::chrono::steady_clock::now() + programLimit;
+        const auto deadline = std::chrono::steady_clock::now() + limit;
         while (::waitpid(pid, &status, WNOHANG) == 0) {
             if (std::chrono::steady_clock::now() > deadline) {
                 ::kill(pid, SIGKILL);
@@ -139,45 +244,139 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
+    // A switch between configurations of one rate is made in place: the samples name the new
+    // configuration, and the camera never stopped its stream until the program's end; the IMU LED colours
+    // set through the public property reach the controller's LED registers and read back.
+    void expectSwitchInPlaceAndLeds()
+    {
+        const CameraCase& c = GetParam();
+        const std::vector<std::string> log = logLines(cameraLog);
+        EXPECT_EQ(countOf(log, "streamon "), 1) << report.all();
+        EXPECT_EQ(countOf(log, "streamoff "), 1);
+        if (*c.switchTo) {
+            EXPECT_EQ(report.text("stream.configurations"), c.configuration);
+            EXPECT_EQ(report.text("switched.lastConfiguration"), c.switchTo);
+            EXPECT_EQ(report.text("leds.configurations"), c.switchTo);
+        }
+        if (*c.ledColors) {
+            std::vector<std::string> ledWrites;
+            for (const std::string& line : log) {
+                for (const char* led : {"write 241 ", "write 242 ", "write 243 "}) {
+                    if (line.rfind(led, 0) == 0)
+                        ledWrites.push_back(line.substr(std::string("write ").size()));
+                }
+            }
+            const std::vector<std::string> expected = split(c.ledWrites);
+            ASSERT_GE(ledWrites.size(), expected.size());
+            EXPECT_EQ(std::vector<std::string>(ledWrites.end() - static_cast<std::ptrdiff_t>(expected.size()),
+                                               ledWrites.end()),
+                      expected);
+        }
+    }
+
     ScratchDirectory scratch;
     const std::string reportPath = scratch.file("report");
     const std::string sensorLog = scratch.file("sensor-reads");
+    const std::string cameraLog = scratch.file("camera-log");
     const std::string uploadLog = scratch.file("uploads");
     StreamReport report;
 };
 
-TEST_P(EmulatedCameraEndToEnd, StreamsThePlaneAndSurvivesTenReplugs)
+// The first stream: every depth sample with its map, the plane at its distance, capture times on the frame
+// grid with every skipped frame counted as dropped where the driver stamps them; the colour picture and the
+// tone as the camera sends them; on a bare plane, the floating-point Z. Under the sanitizers a context may
+// drop samples, never half of them.
+TEST_P(EmulatedCameraEndToEnd, StreamsEveryNodeThenSurvivesItsReplugs)
 {
     const CameraCase& c = GetParam();
     ASSERT_EQ(runProgram(), 0) << report.all();
     EXPECT_EQ(report.text("nodes"), c.nodes);
+    if (c.model >= 0) {
+        EXPECT_EQ(report.count("model"), c.model);
+    }
 
-    // The stream: every sample with its map, the plane at its distance, the acceleration moving. Under the
-    // sanitizers a context may drop samples, never half of them.
+    const long long nodeCount = static_cast<long long>(split(c.nodes).size());
     const long long samples = report.count("stream.samples");
     EXPECT_GE(samples, streamSeconds * c.framesPerSecond / 2) << report.all();
     EXPECT_EQ(report.count("stream.failedSamples"), 0) << report.text("lastSampleFailure");
     EXPECT_EQ(report.count("stream.samplesWithMap"), samples);
-    for (const char* key : {"stream.planeMinimum", "stream.planeMedian", "stream.planeMaximum"})
-        EXPECT_NEAR(report.count(key), c.planeMillimetres, c.planeToleranceMillimetres) << key;
-    EXPECT_GE(report.count("stream.accelerations"), c.accelerometer ? 2 : 1) << report.all();
+    if (c.framesOnGrid) {
+        EXPECT_EQ(report.count("stream.offGrid"), 0) << report.all();
+        // Starting a node pauses the camera's other nodes (the device server does), and the frames of that
+        // pause are no drops: one gap without a dropped count at the start of a stream with several nodes.
+        EXPECT_LE(report.count("stream.unaccounted"), nodeCount > 1 ? 1 : 0) << report.all();
+    }
+    // Every map shows one flat plane (within the scene's noise left in the medians), at its distance where
+    // the case knows it.
+    EXPECT_LE(report.count("stream.planeMaximum") - report.count("stream.planeMinimum"),
+              2 * c.planeToleranceMillimetres + 1)
+            << report.all();
+    if (c.planeMillimetres >= 0) {
+        for (const char* key : {"stream.planeMinimum", "stream.planeMedian", "stream.planeMaximum"})
+            EXPECT_NEAR(report.count(key), c.planeMillimetres, c.planeToleranceMillimetres) << key;
+    }
+    if (c.accelerometer) {
+        EXPECT_GE(report.count("stream.accelerations"), 2) << report.all();
+    }
+    if (c.imuMetadata) {
+        EXPECT_EQ(report.count("stream.imuValid"), samples);
+    }
     if (c.barePlane) {
         EXPECT_GE(report.count("stream.fewestPixelsOnPlanePerMille"), 950) << report.all();
     }
+    if (std::string(c.streams).find("color") != std::string::npos) {
+        const long long colorSamples = report.count("stream.color.samples");
+        EXPECT_GE(colorSamples, streamSeconds * colorFramesPerSecond / 2) << report.all();
+        EXPECT_EQ(report.count("stream.color.matching"), colorSamples);
+        EXPECT_EQ(report.count("stream.color.offGrid"), 0);
+        EXPECT_EQ(report.count("stream.color.unaccounted"), 0);
+    }
+    if (std::string(c.streams).find("audio") != std::string::npos) {
+        EXPECT_GE(report.count("stream.audio.samples"), streamSeconds) << report.all();
+        EXPECT_EQ(report.count("stream.audio.otherConfiguration"), 0);
+        EXPECT_NEAR(report.count("stream.audio.toneHz"), toneHz, 5) << report.all();
+        EXPECT_NEAR(report.count("stream.audio.peak"), toneAmplitude, 2) << report.all();
+    }
 
     // The temperatures the periodic operations read move with the camera's.
-    const std::vector<std::string> reads = loggedLines(sensorLog);
+    const std::vector<std::string> reads = logLines(sensorLog);
     EXPECT_GE(static_cast<long long>(reads.size()), c.temperatureReads);
     if (c.temperatureReads > 1) {
         EXPECT_GT(std::set<std::string>(reads.begin(), reads.end()).size(), 1U);
     }
 
-    // Every replug streams again, and the camera's owner holds what it held before the first.
-    EXPECT_EQ(report.count("cycles"), cycles);
-    EXPECT_GE(report.count("fewestSamplesAfterPlug"), 5);
+    // Suspended, the camera sends nothing; resumed, every node streams again (the program waited for that).
+    if (c.suspend) {
+        EXPECT_EQ(report.count("suspended.samples"), 0) << report.all();
+        EXPECT_GE(report.count("resumed.samples"), 5);
+        EXPECT_EQ(report.count("resumed.offGrid"), 0);
+        EXPECT_LE(report.count("resumed.unaccounted"), nodeCount > 1 ? 1 : 0) << report.all();
+    }
+
+    // Every replug removes each node and then the device, brings them back and streams again, and the
+    // camera's owner holds what it held before the first.
+    const int cycles = cyclesOf(c);
+    EXPECT_EQ(report.count("cycles"), cycles > 0 ? cycles : -1);
+    for (int cycle = 1; cycle <= cycles; ++cycle) {
+        const std::string unplugged = "cycle" + std::to_string(cycle) + ".unplugged.";
+        EXPECT_EQ(report.count(unplugged + "nodesRemoved"), nodeCount) << cycle;
+        EXPECT_EQ(report.count(unplugged + "nodesRemovedLate"), 0) << cycle;
+        EXPECT_EQ(report.count(unplugged + "devicesRemoved"), 1) << cycle;
+        const std::string plugged = "cycle" + std::to_string(cycle) + ".";
+        EXPECT_EQ(report.count(plugged + "devicesAdded"), 1) << cycle;
+        if (c.framesOnGrid) {
+            EXPECT_EQ(report.count(plugged + "offGrid"), 0) << cycle;
+            EXPECT_LE(report.count(plugged + "unaccounted"), nodeCount > 1 ? 1 : 0) << cycle;
+        }
+    }
+    if (cycles > 0) {
+        EXPECT_GE(report.count("fewestSamplesAfterPlug"), 5);
+    }
     EXPECT_EQ(report.text("resourcesBefore").find("-1"), std::string::npos) << "the camera's owner was gone";
     EXPECT_EQ(report.text("resourcesAfter"), report.text("resourcesBefore"));
     EXPECT_EQ(report.count("ended"), 1);
+    if (*c.switchTo || *c.ledColors)
+        expectSwitchInPlaceAndLeds();
 
     // Each start, the first and one after every replug, uploaded the image once and whole.
     if (c.fpgaImage) {
@@ -186,7 +385,7 @@ TEST_P(EmulatedCameraEndToEnd, StreamsThePlaneAndSurvivesTenReplugs)
         std::vector<std::string> expected;
         for (int start = 1; start <= cycles + 1; ++start)
             expected.push_back(uploadLine(start, *image, c.announcesWords));
-        EXPECT_EQ(loggedLines(uploadLog), expected) << "starts announced bytes hash";
+        EXPECT_EQ(logLines(uploadLog), expected) << "starts announced bytes hash";
     }
 }
 

@@ -1,14 +1,20 @@
 // The program of the emulated-camera end-to-end suites: through the public API, in standalone mode or as a
 // client of the server the library starts, it lists the rig's camera, streams its depth node with the depth
-// map and the accelerometer on, then unplugs and replugs the camera through the rig mid-stream, streaming
-// again after each plug, and compares what the process that owns the camera holds (itself, or the server)
-// before and after the cycles. Everything it sees goes to its report (StreamReport.h), rewritten at every
-// step so a suite reads how far it came.
+// map (and the accelerometer, its colour and audio nodes when asked), then unplugs and replugs the camera
+// through the rig mid-stream, streaming again after each plug, and compares what the process that owns the
+// camera holds (itself, or the server) before and after the cycles. On request it also suspends and
+// resumes the machine through the rig, switches the depth configuration while streaming and sets the IMU
+// LEDs' colours. Everything it sees goes to its report (StreamReport.h), rewritten at every step so a suite
+// reads how far it came.
 //
-//   emulated_stream_client standalone|client REPORT-FILE STREAM-SECONDS CYCLES [CONFIGURATION [PLANE-MM]]
+//   emulated_stream_client standalone|client REPORT-FILE [KEY=VALUE...]
 //
-// CONFIGURATION names the depth configuration to stream (the camera's default when none is named). PLANE-MM
-// (above 0) turns the floating-point depth map on as well and counts, in every sample, the pixels whose Z
+// seconds=N (10) and cycles=N (10): the first stream and the unplug-replug cycles; configuration=NAME: the
+// depth configuration streamed (the camera's default when none is named); fps=N (60): the depth rate the
+// camera sends; streams=depth[,color][,audio]: the nodes registered; accelerometer=1: the depth samples'
+// acceleration on; suspend=1: a suspend and resume after the first stream; switch=NAME: the depth
+// configuration switched to while streaming; leds=C,C,...: IMU LED colours (hexadecimal) set while streaming;
+// plane=MM (above 0): the floating-point depth map on as well, counting in every sample the pixels whose Z
 // lies within 2 mm of a bare plane that far away.
 //
 // Status 0 when every step ran (the suite judges the report), 1 for a usage error, 3 when a step failed (the
@@ -16,12 +22,13 @@
 #include <Kestravion/AudioNode.h>
 #include <Kestravion/ColorNode.h>
 #include <Kestravion/Context.h>
+#include <Kestravion/DepthIMUData.h>
 #include <Kestravion/DepthNode.h>
 #include <Kestravion/DepthSampleData.h>
 #include <Kestravion/Device.h>
 #include <Kestravion/EventHandler.h>
-#include <Kestravion/Exception.h>
 
+#include "camera-model/frames/ColorFrames.h"
 #include "e2e/emulated/CameraCase.h"
 #include "e2e/emulated/ProcessResources.h"
 #include "e2e/emulated/StreamReport.h"
@@ -32,11 +39,15 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <map>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -49,23 +60,119 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Where the plane's depth is read: the middle column and its neighbours, over rows above the box the
-// emulated scene puts in the middle third; their median averages the noise of single pixels out.
-constexpr int planePatchFirstRow = 60;
+// Where the plane's depth is read: the middle column and its neighbours, over the rows of the second quarter
+// above the box the emulated scene puts in the middle third; their median averages the noise of single
+// pixels out.
 constexpr int planePatchHalfWidth = 4;
-// Samples a plugged-in camera must deliver before the next unplug.
+// Samples a plugged-in (or resumed, or switched) camera must deliver before the next step.
 constexpr long long samplesAfterPlug = 5;
 constexpr int controlTimeoutMs = 5000;
+// The colour stream asked for, and the emulated picture it must carry unchanged (tools/emulation); the audio
+// rate, and the input level at which the node passes the emulated tone on unscaled.
+constexpr int colorWidth = 640;
+constexpr int colorHeight = 480;
+constexpr int colorFramesPerSecond = 30;
+constexpr int audioSampleRate = 44100;
+constexpr float unityInputLevel = 0.1F;
+// How far a capture time may lie off its frame grid: the stamps are whole microseconds.
+constexpr double gridToleranceUs = 2.0;
 constexpr float planeToleranceMetres = 0.002F;
 
-// The report and the samples' counts; the sample handler runs on the loop thread, the steps on the main one.
+struct Options
+{
+    int seconds = 10;
+    int cycles = 10;
+    std::string configuration;
+    int framesPerSecond = 60;
+    bool color = false;
+    bool audio = false;
+    bool accelerometer = false;
+    bool suspend = false;
+    std::string switchTo;
+    std::vector<unsigned int> ledColors;
+    // The bare plane's distance, 0 for none.
+    float planeMetres = 0.0F;
+};
+
+// The capture times of one node's samples against its frame grid: a step between two samples is a whole
+// number of frame periods, and the frames it skips are the sample's dropped count.
+class FrameClock
+{
+public:
+    void sample(unsigned long long timeOfCapture, int dropped, double framesPerSecond)
+    {
+        ++m_samples;
+        if (m_hasLast) {
+            const double periodUs = 1e6 / framesPerSecond;
+            const double step = static_cast<double>(timeOfCapture) - static_cast<double>(m_last);
+            const long long periods = std::llround(step / periodUs);
+            if (periods < 1 || std::abs(step - static_cast<double>(periods) * periodUs) > gridToleranceUs)
+                ++m_offGrid;
+            else if (periods - 1 != dropped && m_unaccounted++ == 0)
+                m_firstUnaccounted = std::to_string(m_samples) + ": " + std::to_string(periods) +
+                                     " periods, " + std::to_string(dropped) + " dropped";
+            m_dropped += dropped;
+        }
+        m_last = timeOfCapture;
+        m_hasLast = true;
+    }
+
+    void write(StreamReport& report, const std::string& prefix) const
+    {
+        report.set(prefix + ".samples", m_samples);
+        report.set(prefix + ".offGrid", m_offGrid);
+        report.set(prefix + ".unaccounted", m_unaccounted);
+        report.set(prefix + ".firstUnaccounted", m_firstUnaccounted);
+        report.set(prefix + ".dropped", m_dropped);
+    }
+
+    long long samples() const { return m_samples; }
+
+private:
+    unsigned long long m_last = 0;
+    bool m_hasLast = false;
+    long long m_samples = 0;
+    long long m_offGrid = 0;
+    long long m_unaccounted = 0;
+    std::string m_firstUnaccounted;
+    long long m_dropped = 0;
+};
+
+// The counts of one step: everything the handlers saw between two closeStep calls.
+struct StepCounts
+{
+    FrameClock depth;
+    long long samplesWithMap = 0;
+    long long failedSamples = 0;
+    long long imuValid = 0;
+    std::vector<long long> planeDepths;
+    std::set<std::tuple<float, float, float>> accelerations;
+    std::map<std::string, long long> configurations;
+    std::string lastConfiguration;
+    FrameClock color;
+    long long colorMatching = 0;
+    long long audioSamples = 0;
+    long long audioFrames = 0;
+    long long audioRisingCrossings = 0;
+    long long audioPeak = 0;
+    long long audioOtherConfiguration = 0;
+    long long nodesRemoved = 0;
+    long long devicesRemoved = 0;
+    long long devicesAdded = 0;
+    // NodeRemoved events that came after their device's DeviceRemoved.
+    long long nodesRemovedLate = 0;
+    // Of the samples of the step, the fewest pixels within the tolerance of the plane; -1 for none.
+    long long fewestOnPlane = -1;
+};
+
+// The report and the samples' counts; the handlers run on the loop thread, the steps on the main one.
 class Recorder
 {
 public:
-    // planeMetres: the bare plane's distance, 0 for none.
-    Recorder(std::string path, float planeMetres)
+    Recorder(std::string path, const Options& options)
         : m_path(std::move(path))
-        , m_planeMetres(planeMetres)
+        , m_options(options)
+        , m_picture(yuy2Frame(ColorBars(colorWidth, colorHeight)))
     {}
 
     template <typename Change>
@@ -77,79 +184,198 @@ public:
     }
 
     // A sample of a camera that is being unplugged can fail its reads: counted, as a program would.
-    void sample(DepthNode, DepthNode::NewSampleReceived2Data data)
+    void depthSample(DepthNode, DepthNode::NewSampleReceived2Data data)
     {
-        try {
-            record(data.sampleData);
-        } catch (const std::exception& failure) {
-            std::lock_guard<std::mutex> lock(m_lock);
-            ++m_failedSamples;
-            m_report.set("lastSampleFailure", failure.what());
-        }
+        guarded([&] { recordDepth(data.sampleData); });
+    }
+    void colorSample(ColorNode, ColorNode::NewSampleReceived2Data data)
+    {
+        guarded([&] { recordColor(data.sampleData); });
+    }
+    void audioSample(AudioNode, AudioNode::NewSampleReceived2Data data)
+    {
+        guarded([&] { recordAudio(data.sampleData); });
     }
 
-    bool measuresPlane() const { return m_planeMetres > 0.0F; }
-
-    long long samples()
+    void nodeRemoved(Device, Node)
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        return m_samples;
+        ++m_counts.nodesRemoved;
+        if (m_counts.devicesRemoved > 0)
+            ++m_counts.nodesRemovedLate;
+    }
+    void deviceRemoved(Context, Device)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        ++m_counts.devicesRemoved;
+    }
+    void deviceAdded(Context, Device)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        ++m_counts.devicesAdded;
+    }
+
+    // Whether every registered node delivered at least count samples in this step.
+    bool everyNodeDelivered(long long count)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_counts.depth.samples() >= count && (!m_options.color || m_counts.color.samples() >= count) &&
+               (!m_options.audio || m_counts.audioSamples >= count);
+    }
+    long long depthSamples()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_counts.depth.samples();
+    }
+    long long depthSamplesOf(const std::string& configuration)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        const auto found = m_counts.configurations.find(configuration);
+        return found == m_counts.configurations.end() ? 0 : found->second;
+    }
+    long long devicesRemoved()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_counts.devicesRemoved;
     }
 
     // Writes the counts under the step's name, and starts counting again.
     void closeStep(const std::string& step)
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        m_report.set(step + ".samples", m_samples);
-        m_report.set(step + ".samplesWithMap", m_samplesWithMap);
-        m_report.set(step + ".failedSamples", m_failedSamples);
-        m_report.set(step + ".accelerations", static_cast<long long>(m_accelerations.size()));
-        if (!m_planeDepths.empty()) {
-            std::sort(m_planeDepths.begin(), m_planeDepths.end());
-            m_report.set(step + ".planeMinimum", m_planeDepths.front());
-            m_report.set(step + ".planeMedian", m_planeDepths[m_planeDepths.size() / 2]);
-            m_report.set(step + ".planeMaximum", m_planeDepths.back());
+        StepCounts& c = m_counts;
+        c.depth.write(m_report, step);
+        m_report.set(step + ".samplesWithMap", c.samplesWithMap);
+        m_report.set(step + ".failedSamples", c.failedSamples);
+        m_report.set(step + ".imuValid", c.imuValid);
+        m_report.set(step + ".accelerations", static_cast<long long>(c.accelerations.size()));
+        if (!c.planeDepths.empty()) {
+            std::sort(c.planeDepths.begin(), c.planeDepths.end());
+            m_report.set(step + ".planeMinimum", c.planeDepths.front());
+            m_report.set(step + ".planeMedian", c.planeDepths[c.planeDepths.size() / 2]);
+            m_report.set(step + ".planeMaximum", c.planeDepths.back());
         }
-        if (m_fewestOnPlane >= 0)
-            m_report.set(step + ".fewestPixelsOnPlanePerMille", m_fewestOnPlane);
+        if (c.fewestOnPlane >= 0)
+            m_report.set(step + ".fewestPixelsOnPlanePerMille", c.fewestOnPlane);
+        std::string names;
+        for (const auto& [name, samples] : c.configurations)
+            names += (names.empty() ? "" : ",") + name;
+        m_report.set(step + ".configurations", names);
+        m_report.set(step + ".lastConfiguration", c.lastConfiguration);
+        if (m_options.color) {
+            c.color.write(m_report, step + ".color");
+            m_report.set(step + ".color.matching", c.colorMatching);
+        }
+        if (m_options.audio) {
+            m_report.set(step + ".audio.samples", c.audioSamples);
+            m_report.set(step + ".audio.otherConfiguration", c.audioOtherConfiguration);
+            m_report.set(step + ".audio.peak", c.audioPeak);
+            // The tone's frequency from its rising zero crossings, in hertz.
+            m_report.set(step + ".audio.toneHz",
+                         c.audioFrames > 0 ? c.audioRisingCrossings * audioSampleRate / c.audioFrames : -1);
+        }
+        m_report.set(step + ".nodesRemoved", c.nodesRemoved);
+        m_report.set(step + ".nodesRemovedLate", c.nodesRemovedLate);
+        m_report.set(step + ".devicesRemoved", c.devicesRemoved);
+        m_report.set(step + ".devicesAdded", c.devicesAdded);
         m_report.write(m_path);
-        m_samples = 0;
-        m_samplesWithMap = 0;
-        m_failedSamples = 0;
-        m_planeDepths.clear();
-        m_accelerations.clear();
-        m_fewestOnPlane = -1;
+        c = StepCounts();
     }
 
 private:
-    void record(Depth::SampleData& sample)
+    template <typename Record>
+    void guarded(Record record)
+    {
+        try {
+            record();
+        } catch (const std::exception& failure) {
+            std::lock_guard<std::mutex> lock(m_lock);
+            ++m_counts.failedSamples;
+            m_report.set("lastSampleFailure", failure.what());
+        }
+    }
+
+    void recordDepth(Depth::SampleData& sample)
     {
         const Pointer<short> map = sample.getDepthMap();
         const IntrinsicParameters lens = sample.getStereoCameraParameters().depthIntrinsics;
         const Depth::Acceleration acceleration = sample.getAcceleration();
+        const std::string configuration = sample.getCaptureConfigurationName();
+        const bool imuValid = sample.getImuData().isValid();
+        const unsigned long long timeOfCapture = sample.getTimeOfCapture();
+        const int dropped = sample.getDroppedSampleCount();
+        const long long onPlane = m_options.planeMetres > 0.0F ? perMilleOnPlane(sample) : -1;
         std::lock_guard<std::mutex> lock(m_lock);
-        ++m_samples;
+        StepCounts& c = m_counts;
+        if (onPlane >= 0)
+            c.fewestOnPlane = c.fewestOnPlane < 0 ? onPlane : std::min(c.fewestOnPlane, onPlane);
+        c.depth.sample(timeOfCapture, dropped, m_options.framesPerSecond);
         const short* depth = map;
         if (depth && lens.width > 0 && lens.height > 0 && map.size() == lens.width * lens.height) {
-            ++m_samplesWithMap;
-            m_planeDepths.push_back(planeDepth(depth, lens));
+            ++c.samplesWithMap;
+            c.planeDepths.push_back(planeDepth(depth, lens));
         }
-        m_accelerations.insert({acceleration.x, acceleration.y, acceleration.z});
-        if (m_planeMetres > 0.0F) {
-            const Pointer<float> z = sample.getDepthMapFloatingPoint();
-            const long long onPlane = pixelsOnPlane(z, z.size());
-            const long long perMille = z.size() > 0 ? onPlane * 1000 / static_cast<long long>(z.size()) : 0;
-            m_fewestOnPlane = m_fewestOnPlane < 0 ? perMille : std::min(m_fewestOnPlane, perMille);
-        }
+        c.accelerations.insert({acceleration.x, acceleration.y, acceleration.z});
+        ++c.configurations[configuration];
+        c.lastConfiguration = configuration;
+        c.imuValid += imuValid ? 1 : 0;
     }
 
-    long long pixelsOnPlane(const float* z, std::size_t count) const
+    // Per mille of the floating-point map's pixels whose Z lies within the tolerance of the bare plane.
+    long long perMilleOnPlane(Depth::SampleData& sample) const
     {
+        const Pointer<float> z = sample.getDepthMapFloatingPoint();
+        const float* values = z;
+        if (!values || z.size() <= 0)
+            return 0;
         long long onPlane = 0;
-        for (std::size_t i = 0; z && i < count; ++i)
-            if (z[i] > 0.0F && std::fabs(z[i] - m_planeMetres) <= planeToleranceMetres)
+        for (int i = 0; i < z.size(); ++i) {
+            if (values[i] > 0.0F && std::fabs(values[i] - m_options.planeMetres) <= planeToleranceMetres)
                 ++onPlane;
-        return onPlane;
+        }
+        return onPlane * 1000 / z.size();
+    }
+
+    void recordColor(Color::SampleData& sample)
+    {
+        const Pointer<unsigned char> map = sample.getColorMap();
+        const unsigned long long timeOfCapture = sample.getTimeOfCapture();
+        const int dropped = sample.getDroppedSampleCount();
+        const unsigned char* bytes = map;
+        const bool matching = bytes && map.size() == static_cast<int>(m_picture.size()) &&
+                              std::memcmp(bytes, m_picture.data(), m_picture.size()) == 0;
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_counts.color.sample(timeOfCapture, dropped, colorFramesPerSecond);
+        m_counts.colorMatching += matching ? 1 : 0;
+    }
+
+    void recordAudio(Audio::SampleData& sample)
+    {
+        const Pointer<unsigned char> data = sample.getAudioData();
+        const Audio::Configuration configuration = sample.getCaptureConfiguration();
+        const unsigned char* bytes = data;
+        std::lock_guard<std::mutex> lock(m_lock);
+        StepCounts& c = m_counts;
+        ++c.audioSamples;
+        if (configuration.sampleRate != audioSampleRate || configuration.bitsPerSample != 16 ||
+            configuration.channels < 1) {
+            ++c.audioOtherConfiguration;
+            return;
+        }
+        if (!bytes || data.size() <= 0)
+            return;
+        // The first channel of the interleaved 16-bit little-endian frames.
+        const int frameBytes = 2 * configuration.channels;
+        const int frames = data.size() / frameBytes;
+        for (int frame = 0; frame < frames; ++frame) {
+            const auto value =
+                    static_cast<int16_t>(bytes[frame * frameBytes] | bytes[frame * frameBytes + 1] << 8);
+            c.audioPeak = std::max<long long>(c.audioPeak, std::abs(value));
+            if (m_audioLast < 0 && value >= 0)
+                ++c.audioRisingCrossings;
+            m_audioLast = value;
+        }
+        c.audioFrames += frames;
     }
 
     // The median depth of the plane's patch in the sample, in millimetres.
@@ -157,10 +383,12 @@ private:
     {
         std::vector<short> patch;
         const int column = lens.width / 2;
-        for (int row = planePatchFirstRow; row < lens.height / 3; ++row) {
+        for (int row = lens.height / 4; row < lens.height / 3; ++row) {
             for (int offset = -planePatchHalfWidth; offset <= planePatchHalfWidth; ++offset)
                 patch.push_back(depth[row * lens.width + column + offset]);
         }
+        if (patch.empty())
+            return -1;
         std::nth_element(patch.begin(), patch.begin() + patch.size() / 2, patch.end());
         return patch[patch.size() / 2];
     }
@@ -168,14 +396,10 @@ private:
     std::mutex m_lock;
     StreamReport m_report;
     const std::string m_path;
-    const float m_planeMetres;
-    // Of the samples of the step, the fewest pixels within the tolerance of the plane; -1 for none.
-    long long m_fewestOnPlane = -1;
-    long long m_samples = 0;
-    long long m_samplesWithMap = 0;
-    long long m_failedSamples = 0;
-    std::vector<long long> m_planeDepths;
-    std::set<std::tuple<float, float, float>> m_accelerations;
+    const Options m_options;
+    const std::vector<uint8_t> m_picture;
+    StepCounts m_counts;
+    int16_t m_audioLast = 0;
 };
 
 // The context's loop on a thread of its own, quit and joined when the program is done with the context.
@@ -225,8 +449,8 @@ std::string kindOf(const Node& node)
     return "unsupported";
 }
 
-// The camera's nodes as kinds, in the order of kindNames, once every node it will have has come (the node
-// list grows as its node servers start); empty when no camera is there.
+// The camera's nodes as kinds, sorted, once every node it will have has come (the node list grows as its
+// node servers start); empty unless exactly one camera is there.
 std::string nodeKinds(Context& context)
 {
     const std::vector<Device> devices = context.getDevices();
@@ -242,43 +466,23 @@ std::string nodeKinds(Context& context)
     return text;
 }
 
-DepthNode depthNodeOf(Context& context)
+template <typename Kind>
+Kind nodeOf(Device& device, const std::string& kind)
 {
-    for (Device& device : context.getDevices()) {
-        for (const Node& node : device.getNodes()) {
-            if (node.is<DepthNode>())
-                return node.as<DepthNode>();
-        }
+    for (const Node& node : device.getNodes()) {
+        if (node.is<Kind>())
+            return node.as<Kind>();
     }
-    throw std::runtime_error("the camera has no depth node");
+    throw std::runtime_error("the camera has no " + kind + " node");
 }
 
-// Registers the camera's depth node with its maps and the accelerometer on, and starts it.
-DepthNode startDepthNode(Context& context, Recorder& recorder, const std::string& configuration)
+// The camera's nodes as this program registered them.
+struct CameraNodes
 {
-    DepthNode node = depthNodeOf(context);
-    if (!configuration.empty()) {
-        context.requestControl(node, controlTimeoutMs);
-        node.setConfigurationByName(configuration.c_str());
-        context.releaseControl(node);
-    }
-    node.setEnableDepthMap(true);
-    if (recorder.measuresPlane())
-        node.setEnableDepthMapFloatingPoint(true);
-    // A camera without an accelerometer refuses it, said in the report; its samples then carry none.
-    try {
-        node.setEnableAccelerometer(true);
-    } catch (const NotSupportedException& refusal) {
-        const std::string why = refusal.what();
-        recorder.update([&](StreamReport& report) { report.set("accelerometer", why); });
-    }
-    node.newSampleReceived2Event().connect(
-            new MethodHandler<DepthNode, DepthNode::NewSampleReceived2Data, Recorder>(&recorder,
-                                                                                      &Recorder::sample));
-    context.registerNode(node);
-    context.startNodes();
-    return node;
-}
+    DepthNode depth;
+    ColorNode color;
+    AudioNode audio;
+};
 
 void require(bool holds, const std::string& step)
 {
@@ -286,9 +490,116 @@ void require(bool holds, const std::string& step)
         throw std::runtime_error(step);
 }
 
+// Sets a node's configuration under its control.
+template <typename Kind, typename Set>
+void withControl(Context& context, Kind& node, Set set)
+{
+    context.requestControl(node, controlTimeoutMs);
+    try {
+        set();
+    } catch (...) {
+        context.releaseControl(node);
+        throw;
+    }
+    context.releaseControl(node);
+}
+
+// Registers the camera's nodes (the depth node with its maps and the accelerometer on, the colour node at
+// VGA YUY2 30 fps with its map, the audio node at 44.1 kHz and unity level), connects their samples and its
+// NodeRemoved, and starts them.
+CameraNodes startNodes(Context& context, Recorder& recorder, const Options& options)
+{
+    const std::vector<Device> devices = context.getDevices();
+    if (devices.size() != 1)
+        throw std::runtime_error("not one camera");
+    Device device = devices[0];
+    device.nodeRemovedEvent().connect(
+            new Device::NodeRemovedEvent::MethodHandler<Recorder>(&recorder, &Recorder::nodeRemoved));
+    CameraNodes nodes;
+    nodes.depth = nodeOf<DepthNode>(device, "depth");
+    if (!options.configuration.empty())
+        withControl(context, nodes.depth,
+                    [&] { nodes.depth.setConfigurationByName(options.configuration.c_str()); });
+    nodes.depth.setEnableDepthMap(true);
+    if (options.planeMetres > 0.0F)
+        nodes.depth.setEnableDepthMapFloatingPoint(true);
+    if (options.accelerometer)
+        nodes.depth.setEnableAccelerometer(true);
+    nodes.depth.newSampleReceived2Event().connect(
+            new MethodHandler<DepthNode, DepthNode::NewSampleReceived2Data, Recorder>(
+                    &recorder, &Recorder::depthSample));
+    context.registerNode(nodes.depth);
+    if (options.color) {
+        nodes.color = nodeOf<ColorNode>(device, "color");
+        const ColorNode::Configuration wanted(FRAME_FORMAT_VGA, colorFramesPerSecond,
+                                              nodes.color.getConfiguration().powerLineFrequency,
+                                              COMPRESSION_TYPE_YUY2);
+        withControl(context, nodes.color, [&] { nodes.color.setConfiguration(wanted); });
+        nodes.color.setEnableColorMap(true);
+        nodes.color.newSampleReceived2Event().connect(
+                new MethodHandler<ColorNode, ColorNode::NewSampleReceived2Data, Recorder>(
+                        &recorder, &Recorder::colorSample));
+        context.registerNode(nodes.color);
+    }
+    if (options.audio) {
+        nodes.audio = nodeOf<AudioNode>(device, "audio");
+        const std::vector<AudioNode::Configuration> offered = nodes.audio.getConfigurations();
+        const auto wanted =
+                std::find_if(offered.begin(), offered.end(), [](const AudioNode::Configuration& c) {
+                    return c.sampleRate == audioSampleRate && c.bitsPerSample == 16;
+                });
+        require(wanted != offered.end(), "the audio node offers no 16-bit configuration at 44.1 kHz");
+        withControl(context, nodes.audio, [&] {
+            nodes.audio.setConfiguration(*wanted);
+            nodes.audio.setInputMixerLevel(unityInputLevel);
+        });
+        nodes.audio.newSampleReceived2Event().connect(
+                new MethodHandler<AudioNode, AudioNode::NewSampleReceived2Data, Recorder>(
+                        &recorder, &Recorder::audioSample));
+        context.registerNode(nodes.audio);
+    }
+    context.startNodes();
+    return nodes;
+}
+
+// The machine suspends while the camera streams and resumes: the frames stop and every node streams again.
+void suspendAndResume(Recorder& recorder)
+{
+    require(rigCommand("suspend") == "ok", "the rig did not suspend");
+    std::this_thread::sleep_for(1s);
+    recorder.closeStep("suspending");
+    std::this_thread::sleep_for(1s);
+    recorder.closeStep("suspended");
+    require(rigCommand("resume") == "ok", "the rig did not resume");
+    require(within(10s, [&] { return recorder.everyNodeDelivered(samplesAfterPlug); }),
+            "no samples after resume");
+    recorder.closeStep("resumed");
+}
+
+// The depth configuration switched while the nodes stream, then the IMU LEDs set.
+void switchAndSetLeds(Context& context, Recorder& recorder, CameraNodes& nodes, const Options& options)
+{
+    if (!options.switchTo.empty()) {
+        withControl(context, nodes.depth,
+                    [&] { nodes.depth.setConfigurationByName(options.switchTo.c_str()); });
+        require(within(10s, [&] { return recorder.depthSamplesOf(options.switchTo) >= samplesAfterPlug; }),
+                "no samples of " + options.switchTo);
+        recorder.closeStep("switched");
+    }
+    if (!options.ledColors.empty()) {
+        withControl(context, nodes.depth, [&] { nodes.depth.setImuLedsColor(options.ledColors); });
+        std::string colors;
+        for (const unsigned int color : nodes.depth.getImuLedsColor())
+            colors += (colors.empty() ? "" : ",") + std::to_string(color);
+        recorder.update([&](StreamReport& report) { report.set("ledColors", colors); });
+        require(within(10s, [&] { return recorder.depthSamples() >= samplesAfterPlug; }),
+                "no samples after the LEDs");
+        recorder.closeStep("leds");
+    }
+}
+
 // The steps on a context whose loop runs; throws where one fails.
-void streamAndReplug(Context& context, pid_t owner, Recorder& recorder, int seconds, int cycles,
-                     const std::string& configuration)
+void streamAndReplug(Context& context, pid_t owner, Recorder& recorder, const Options& options)
 {
     std::string kinds;
     within(10s, [&] { return !(kinds = nodeKinds(context)).empty(); });
@@ -297,42 +608,71 @@ void streamAndReplug(Context& context, pid_t owner, Recorder& recorder, int seco
     kinds = nodeKinds(context);
     recorder.update([&](StreamReport& report) { report.set("nodes", kinds); });
     require(!kinds.empty(), "no camera came");
+    recorder.update([&](StreamReport& report) {
+        report.set("model", static_cast<long long>(Device(context.getDevices()[0]).getModel()));
+    });
 
-    DepthNode node = startDepthNode(context, recorder, configuration);
-    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    context.deviceRemovedEvent().connect(
+            new Context::DeviceRemovedEvent::MethodHandler<Recorder>(&recorder, &Recorder::deviceRemoved));
+    context.deviceAddedEvent().connect(
+            new Context::DeviceAddedEvent::MethodHandler<Recorder>(&recorder, &Recorder::deviceAdded));
+    CameraNodes nodes = startNodes(context, recorder, options);
+    std::this_thread::sleep_for(std::chrono::seconds(options.seconds));
     recorder.closeStep("stream");
+    if (options.suspend)
+        suspendAndResume(recorder);
+    switchAndSetLeds(context, recorder, nodes, options);
     const ProcessResources before = ProcessResources::of(owner);
     recorder.update([&](StreamReport& report) { report.set("resourcesBefore", before.text()); });
 
     long long fewestSamples = -1;
-    for (int cycle = 1; cycle <= cycles; ++cycle) {
+    for (int cycle = 1; cycle <= options.cycles; ++cycle) {
         const std::string step = "cycle" + std::to_string(cycle);
+        // Where a cycle spends its time: the camera's going, its coming back and its nodes streaming again.
+        const auto unplugged = std::chrono::steady_clock::now();
         require(rigCommand("unplug") == "ok", step + ": the rig did not unplug the camera");
-        require(within(10s, [&] { return context.getDevices().empty(); }), step + ": the camera did not go");
+        require(within(10s, [&] { return context.getDevices().empty() && recorder.devicesRemoved() > 0; }),
+                step + ": the camera did not go");
         recorder.closeStep(step + ".unplugged");
+        const auto plugged = std::chrono::steady_clock::now();
         require(rigCommand("plug") == "ok", step + ": the rig did not plug the camera");
         require(within(10s, [&] { return nodeKinds(context) == kinds; }), step + ": the camera did not come");
-        node = startDepthNode(context, recorder, configuration);
-        require(within(10s, [&] { return recorder.samples() >= samplesAfterPlug; }), step + ": no samples");
-        const long long samples = recorder.samples();
+        const auto came = std::chrono::steady_clock::now();
+        nodes = startNodes(context, recorder, options);
+        require(within(10s, [&] { return recorder.everyNodeDelivered(samplesAfterPlug); }),
+                step + ": no samples");
+        const auto streaming = std::chrono::steady_clock::now();
+        recorder.update([&](StreamReport& report) {
+            const auto milliseconds = [](auto duration) {
+                return static_cast<long long>(
+                        std::chrono::duration_cast<std::chrono::milliseconds>(duration).count());
+            };
+            report.set(step + ".goneMs", milliseconds(plugged - unplugged));
+            report.set(step + ".cameMs", milliseconds(came - plugged));
+            report.set(step + ".streamingMs", milliseconds(streaming - came));
+        });
+        const long long samples = recorder.depthSamples();
         fewestSamples = fewestSamples < 0 ? samples : std::min(fewestSamples, samples);
         recorder.closeStep(step);
         recorder.update([&](StreamReport& report) { report.set("cycles", cycle); });
     }
     recorder.update([&](StreamReport& report) { report.set("fewestSamplesAfterPlug", fewestSamples); });
 
-    // Threads and descriptors of the last node's start settle within moments.
+    // Threads and descriptors of the last nodes' start settle within moments.
     ProcessResources after;
     within(5s, [&] { return (after = ProcessResources::of(owner)) == before; });
     recorder.update([&](StreamReport& report) { report.set("resourcesAfter", after.text()); });
     context.stopNodes();
-    context.unregisterNode(node);
+    context.unregisterNode(nodes.depth);
+    if (options.color)
+        context.unregisterNode(nodes.color);
+    if (options.audio)
+        context.unregisterNode(nodes.audio);
 }
 
-int run(CameraMode mode, const std::string& reportPath, int seconds, int cycles,
-        const std::string& configuration, float planeMetres)
+int run(CameraMode mode, const std::string& reportPath, const Options& options)
 {
-    Recorder recorder(reportPath, planeMetres);
+    Recorder recorder(reportPath, options);
     const auto fail = [&](const std::exception& failure) {
         const std::string what = failure.what();
         recorder.update(
@@ -346,7 +686,7 @@ int run(CameraMode mode, const std::string& reportPath, int seconds, int cycles,
             // The process the cameras live in: this one, or the server the library started.
             const pid_t owner = mode == CameraMode::Standalone ? ::getpid() : processRunning(serverProgram);
             require(owner > 0, "no server runs");
-            streamAndReplug(context, owner, recorder, seconds, cycles, configuration);
+            streamAndReplug(context, owner, recorder, options);
         } catch (const std::exception& failure) {
             // Reported before the context goes, and its nodes stopped first.
             const int status = fail(failure);
@@ -360,21 +700,61 @@ int run(CameraMode mode, const std::string& reportPath, int seconds, int cycles,
     }
 }
 
+// False for an unknown key or a value that does not parse.
+bool parseOption(const std::string& argument, Options& options)
+{
+    const auto equals = argument.find('=');
+    if (equals == std::string::npos)
+        return false;
+    const std::string key = argument.substr(0, equals);
+    const std::string value = argument.substr(equals + 1);
+    try {
+        if (key == "seconds")
+            options.seconds = std::stoi(value);
+        else if (key == "cycles")
+            options.cycles = std::stoi(value);
+        else if (key == "fps")
+            options.framesPerSecond = std::stoi(value);
+        else if (key == "configuration")
+            options.configuration = value;
+        else if (key == "switch")
+            options.switchTo = value;
+        else if (key == "suspend")
+            options.suspend = value == "1";
+        else if (key == "accelerometer")
+            options.accelerometer = value == "1";
+        else if (key == "plane")
+            options.planeMetres = static_cast<float>(std::stoi(value)) / 1000.0F;
+        else if (key == "streams") {
+            options.color = value.find("color") != std::string::npos;
+            options.audio = value.find("audio") != std::string::npos;
+        } else if (key == "leds") {
+            std::istringstream colors(value);
+            for (std::string color; std::getline(colors, color, ',');)
+                options.ledColors.push_back(static_cast<unsigned int>(std::stoul(color, nullptr, 16)));
+        } else
+            return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+    return options.framesPerSecond > 0;
+}
+
 } // namespace
 } // namespace Kestravion::Test
 
 int main(int argc, char** argv)
 {
     using Kestravion::Test::CameraMode;
-    const std::string mode = argc >= 5 && argc <= 7 ? argv[1] : "";
-    if (mode != "standalone" && mode != "client") {
-        std::fprintf(
-                stderr,
-                "usage: %s standalone|client REPORT-FILE STREAM-SECONDS CYCLES [CONFIGURATION [PLANE-MM]]\n",
-                argv[0]);
+    const std::string mode = argc >= 3 ? argv[1] : "";
+    Kestravion::Test::Options options;
+    bool valid = mode == "standalone" || mode == "client";
+    for (int i = 3; valid && i < argc; ++i)
+        valid = Kestravion::Test::parseOption(argv[i], options);
+    if (!valid) {
+        std::fprintf(stderr, "usage: %s standalone|client REPORT-FILE [KEY=VALUE...]\n", argv[0]);
         return 1;
     }
     return Kestravion::Test::run(mode == "standalone" ? CameraMode::Standalone : CameraMode::Client, argv[2],
-                                 std::atoi(argv[3]), std::atoi(argv[4]), argc >= 6 ? argv[5] : "",
-                                 argc == 7 ? static_cast<float>(std::atof(argv[6])) / 1000.0F : 0.0F);
+                                 options);
 }

@@ -1,5 +1,6 @@
-// Every depth processor class gives the same bytes for every pass on the same random input, at three frame
-// sizes, with every invalid code present; phase smoothing also matches a plain evaluation of its formulas,
+// Every depth processor class gives the same bytes for every pass on the same random input, at frame sizes
+// whose rows are whole blocks of 8 pixels and at some whose rows end in half a block, with every invalid
+// code present; phase smoothing also matches a plain evaluation of its formulas,
 // and the one walk of the output maps the single passes run one after another.
 #include "DepthProcessorTesting.h"
 #include "GuardedMap.h"
@@ -307,7 +308,8 @@ TEST_P(LevelEqualityTest, EveryLevelWritesTheSameBytes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LevelEqualityTest,
-                         ::testing::Values(FrameSize{160, 120}, FrameSize{320, 240}, FrameSize{640, 480}),
+                         ::testing::Values(FrameSize{160, 120}, FrameSize{320, 240}, FrameSize{640, 480},
+                                           FrameSize{636, 480}, FrameSize{324, 240}, FrameSize{12, 4}),
                          [](const auto& info) {
                              return std::to_string(info.param.width) + "x" +
                                     std::to_string(info.param.height);

@@ -1,7 +1,7 @@
-// Runs one frame through every pass of the depth processor that the factory picks on this processor, with
-// every filter, mirroring and laser geometry on, and prints its class: run under an emulator of an older
-// processor, it shows that the factory picks the level the processor has and that the level's code uses no
-// instruction beyond it (an illegal one ends the program with SIGILL).
+// Runs one frame of each of two widths through every pass of the depth processor that the factory picks on
+// this processor, with every filter, mirroring and laser geometry on, and prints its class: run under an
+// emulator of an older processor, it shows that the factory picks the level the processor has and that the
+// level's code uses no instruction beyond it (an illegal one ends the program with SIGILL).
 #include "DepthProcessorTesting.h"
 
 #include <cstdio>
@@ -10,18 +10,12 @@
 
 using namespace Kestravion;
 
-// Usage: depth_level_smoke <expected class>
-int main(int argc, char** argv)
+namespace {
+
+// Every pass on one frame of the given size.
+void runEveryPass(Calc::Processor& p, int width, int height)
 {
-    const std::unique_ptr<Calc::Processor> processor = Calc::createProcessor(0);
-    if (!processor) {
-        std::puts("no processor");
-        return 1;
-    }
-    constexpr int width = 32;
-    constexpr int height = 8;
-    constexpr std::size_t n = width * height;
-    Calc::Processor& p = *processor;
+    const auto n = static_cast<std::size_t>(width * height);
     // Every kernel of the filter stage: the two settings differ where filters exclude each other, and in
     // the flying-pixel walks of single pixels and of binned blocks.
     DepthProcessorData settings[2] = {Test::depthSettings(width, height), Test::depthSettings(width, height)};
@@ -84,6 +78,23 @@ int main(int argc, char** argv)
     p.interleaveVertices(millimetres.get(), vertices.get());
     p.interleaveFPVertices(planes.get(), fpVertices.get());
     p.computeUVMap(planes.get(), uv.get(), &camera);
+}
+
+} // namespace
+
+// Usage: depth_level_smoke <expected class>
+int main(int argc, char** argv)
+{
+    const std::unique_ptr<Calc::Processor> processor = Calc::createProcessor(0);
+    if (!processor) {
+        std::puts("no processor");
+        return 1;
+    }
+    Calc::Processor& p = *processor;
+    // Rows of whole blocks of 8 pixels, and rows that end in half a block.
+    runEveryPass(p, 32, 8);
+    runEveryPass(p, 28, 8);
+    Utils::Threading::RecursiveAutoLock guard(p.lock());
     p.selectLaser(2);
     const char* chosen = Test::classOf(p).first;
     std::printf("%s\n", chosen);

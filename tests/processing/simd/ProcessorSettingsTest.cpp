@@ -105,9 +105,10 @@ TEST(ProcessorConfiguration, RefusesSizesThePassesCannotTake)
         bool accepted;
     };
     const Case cases[] = {
-            {16, 1, true},      {160, 120, true},  {640, 480, true}, {0, 16, false}, {16, 0, false},
-            {-8, -2, false},    {12, 4, false},    {8, 1, false},    {8, 3, false},  {32768, 16, false},
-            {16, 32768, false}, {65536, 1, false}, {32760, 2, true},
+            {16, 1, true},      {160, 120, true},  {640, 480, true}, {636, 480, true}, {324, 240, true},
+            {12, 4, true},      {4, 4, true},      {0, 16, false},   {16, 0, false},   {-8, -2, false},
+            {6, 8, false},      {12, 2, false},    {8, 1, false},    {8, 3, false},    {32768, 16, false},
+            {16, 32768, false}, {65536, 1, false}, {32760, 2, true}, {32764, 4, true},
     };
     Calc::SSEProcessor processor(0);
     processor.configure(depthSettings(16, 2));

@@ -1,6 +1,7 @@
 // The KV150's FPGA through the bridge's frames: its reset line, its ready handshake on a clock the test
 // steps, and the controller reads of a register whose value a hook gives.
 #include "camera-model/KV150CameraModel.h"
+#include "plugins/common/VCBridgeROMLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -227,6 +228,54 @@ TEST(KV150CameraModelTest, TheHighByteOfAControllerReadBelongsToTheValueItsLowBy
     EXPECT_EQ(camera.controllerByte(KV150CameraModel::readyRegister, true), 0xAA);
     EXPECT_EQ(camera.controllerByte(KV150CameraModel::readyRegister, false), 0xAA);
     EXPECT_EQ(camera.controllerByte(KV150CameraModel::controllerFirmwareVersionRegister, true), 0x01);
+}
+
+// What a camera of a phase word and image registration measures: the delay its node reads back from the
+// word, and the lens and image of a calibrated registration, whose I and Q planes a DVP frame of "PIQ\0"
+// words carries.
+TEST(KV150CameraModelTest, MeasuresTheSceneWithTheDelayAndLensItsMemoryHolds)
+{
+    constexpr uint32_t piq = 'P' | 'I' << 8 | 'Q' << 16;
+    constexpr uint32_t m8iq = 'M' | '8' << 8 | 'I' << 16 | static_cast<uint32_t>('Q') << 24;
+    struct Case
+    {
+        uint16_t word;
+        KV150Registration registration;
+        uint32_t fourCC;
+        int width;
+        double focalLength;
+    };
+    const Case cases[] = {
+            {0x2000, KV150Registration::Valid, piq, 160, 166.0},
+            {0x0000, KV150Registration::Valid, piq, 160, 166.0},
+            {0xD100, KV150Registration::Valid, m8iq, 320, 166.0},
+            {0xFFFF, KV150Registration::Invalid, piq, 160, 166.0},
+            {0x8000, KV150Registration::Erased, piq, 320, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.word << " " << static_cast<int>(c.registration));
+        const KV150CameraModel::MemoryReader memory = [&c](uint16_t address, std::size_t count) {
+            if (address == KV150CameraModel::phaseWordAddress && count == 2)
+                return std::vector<uint8_t>{static_cast<uint8_t>(c.word), static_cast<uint8_t>(c.word >> 8)};
+            if (address == KV150CameraModel::registrationAddress)
+                return KV150CameraModel::registrationRecord(c.registration);
+            return std::vector<uint8_t>{};
+        };
+        Kestravion::Test::DepthScene scene;
+        scene.width = 320;
+        scene.height = 120;
+        KV150CameraModel::measureScene(memory, c.fourCC, scene);
+        EXPECT_FLOAT_EQ(scene.frequency1, 30.0F);
+        EXPECT_EQ(scene.phaseOffset1, Plugin::VCBridgeROMLayout::phaseWordDelays(c.word).first);
+        EXPECT_EQ(scene.focalLengthX, c.focalLength);
+        EXPECT_EQ(scene.width, c.width);
+        EXPECT_EQ(scene.height, 120);
+        if (c.focalLength > 0.0) {
+            EXPECT_FLOAT_EQ(static_cast<float>(scene.principalPointY), 60.0F);
+            EXPECT_FLOAT_EQ(static_cast<float>(scene.k1), -0.43F);
+            EXPECT_FLOAT_EQ(static_cast<float>(scene.k3), 0.22F);
+        }
+    }
 }
 
 } // namespace

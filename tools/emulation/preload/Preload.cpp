@@ -562,6 +562,24 @@ kestravionEmulationTakeBridgeFrames(const char* path, std::vector<Kestravion::Ca
     return true;
 }
 
+// Not a kernel call: for suites that run a bridge model's tests against the emulated bridge. Puts model
+// behind the video node at path in place of its bridge, from the next transfer on, for as long as the process
+// runs or until the next call; false, with nothing changed, for a path that is no emulated node with a bridge
+// or a null model.
+KESTRAVION_EXPORT bool
+kestravionEmulationReplaceBridgeModel(const char* path,
+                                      const std::shared_ptr<Kestravion::CameraModel::BridgeModel>* model)
+{
+    FunctionState* function = described(path);
+    if (!function || !model || !*model)
+        return false;
+    const std::lock_guard lock(function->mutex);
+    if (!function->bridge)
+        return false;
+    function->bridge = *model;
+    return true;
+}
+
 KESTRAVION_EXPORT int uname(utsname* names) noexcept
 {
     const int result = real().uname(names);

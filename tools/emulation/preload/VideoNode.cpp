@@ -1,10 +1,12 @@
 // The emulated UVC video node: formats, frame rates, buffers, streaming, controls and extension units.
 #include "emulation/preload/VideoNode.h"
 
+#include "camera-model/CameraLog.h"
 #include "camera-model/KV150CameraModel.h"
 #include "camera-model/KV170V1CameraModel.h"
 #include "camera-model/KV17Xv3CameraModel.h"
 #include "camera-model/KV1xxCameraModel.h"
+#include "camera-model/OV0570BridgeModel.h"
 #include "emulation/FrameRingFile.h"
 #include "emulation/preload/RealCalls.h"
 #include "emulation/preload/UserMemory.h"
@@ -110,7 +112,7 @@ std::unique_ptr<CameraModel::BridgeModel> makeBridge(const VideoFunction& functi
             return std::make_unique<CameraModel::KV17Xv3CameraModel>(*function.kv17xv3);
         if (function.kv1xx)
             return std::make_unique<CameraModel::KV1xxCameraModel>(*function.kv1xx);
-        break;
+        return std::make_unique<CameraModel::OV0570BridgeModel>();
     case BridgeKind::None:
         break;
     }
@@ -717,9 +719,12 @@ int VideoFile::stream(unsigned long request, void* argument)
             m_streaming = true;
             m_started = Clock::now();
             m_nextFrame = 0;
+            CameraModel::appendCameraLog("streamon " + std::string(m_function.function().devicePath));
         }
         return 0;
     }
+    if (m_streaming)
+        CameraModel::appendCameraLog("streamoff " + std::string(m_function.function().devicePath));
     if (m_queue) {
         for (auto& buffer : m_queue->buffers)
             buffer.queued = buffer.done = false;

@@ -89,7 +89,7 @@ public:
     uint32_t height = 0;
     FrameInterval interval{};
     std::map<uint32_t, int32_t> controls;
-    std::unique_ptr<CameraModel::BridgeModel> bridge;
+    std::shared_ptr<CameraModel::BridgeModel> bridge;
     const VideoFile* queueOwner = nullptr;
 
     // The ring of the current format and size, mapped on first use; none when the rig rendered none.

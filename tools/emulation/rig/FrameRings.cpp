@@ -1,6 +1,8 @@
 // Rendering the emulated cameras' frames into ring files.
 #include "emulation/rig/FrameRings.h"
 
+#include "camera-model/KV150CameraModel.h"
+#include "camera-model/KV17Xv3CameraModel.h"
 #include "camera-model/KV1xxCameraModel.h"
 #include "camera-model/frames/ColorFrames.h"
 #include "camera-model/frames/FrameRing.h"
@@ -36,6 +38,15 @@ Test::DepthScene sceneOf(uint32_t width, uint32_t height)
     return scene;
 }
 
+// The bytes of a function's memories written at an address, at most count of them.
+std::vector<uint8_t> memoryAt(const VideoFunction& function, uint16_t address, std::size_t count)
+{
+    for (const MemoryItem& item : function.memories)
+        if (item.address == address)
+            return {item.bytes.begin(), item.bytes.begin() + std::min(count, item.bytes.size())};
+    return {};
+}
+
 Test::FrameRing renderRing(const VideoFunction& function, const PixelFormat& format, const FrameSize& size)
 {
     switch (format.content) {
@@ -47,9 +58,23 @@ Test::FrameRing renderRing(const VideoFunction& function, const PixelFormat& for
                     if (function.kv1xx)
                         CameraModel::KV1xxCameraModel::measureScene(*function.kv1xx, function.rawFourCC,
                                                                     scene);
-                    return Test::rawDepthFrame(static_cast<Core::FourCCs>(function.rawFourCC),
-                                               static_cast<int>(size.width), static_cast<int>(size.height),
-                                               scene);
+                    if (function.kv17xv3)
+                        CameraModel::KV17Xv3CameraModel::measureScene(*function.kv17xv3, scene);
+                    if (function.bridge == BridgeKind::KV150)
+                        CameraModel::KV150CameraModel::measureScene(
+                                [&](uint16_t address, std::size_t count) {
+                                    return memoryAt(function, address, count);
+                                },
+                                function.rawFourCC, scene);
+                    // The camera's image may fill only the start of the frame its driver declares.
+                    const auto code = static_cast<Core::FourCCs>(function.rawFourCC);
+                    std::vector<uint8_t> frame = Test::rawDepthFrame(code, scene.width, scene.height, scene);
+                    const std::size_t frameBytes = Test::rawDepthFrameSize(code, static_cast<int>(size.width),
+                                                                           static_cast<int>(size.height));
+                    if (frame.size() > frameBytes)
+                        throw std::runtime_error("the camera's depth image does not fit its frames");
+                    frame.resize(frameBytes, 0);
+                    return frame;
                 },
                 depthRingFrames);
     case FrameContent::Yuyv: {

@@ -16,6 +16,13 @@
 #include <utility>
 #include <vector>
 
+#ifdef KESTRAVION_CHIP_TESTS_ON_EMULATED_CAMERA
+#include "plugin-framework/NodeEvent.h"
+#include "tools/emulation/support/EmulatedCamera.h"
+
+#include <dlfcn.h>
+#endif
+
 namespace Kestravion::Test {
 
 using CameraModel::XUFrame;
@@ -36,6 +43,23 @@ inline Utils::SmartPtr<IO::xuRequest> uvcCommand(IO::UVCPrefix prefix, unsigned 
     return Utils::makeCounted<IO::UVCCommandRequest>(prefix, address, value);
 }
 
+#ifdef KESTRAVION_CHIP_TESTS_ON_EMULATED_CAMERA
+// The second road of the same cases: the real V4L2 back end on the emulated camera's video node, whose
+// bridge the preloaded emulation replaces with the test's model (tools/emulation/preload/Preload.cpp). The
+// emulated driver checks sizes as the kernel's does: a case that needs a driver letting any size through
+// cannot run there. Each case runs in a process of its own, under a rig of its own.
+inline constexpr const char* emulatedBridgeNode = "/dev/video0";
+inline constexpr GUID v4l2BackendGUID = findImplTypeRegistryEntry("V4L2VIDEO_IMPL").guid;
+
+inline bool replaceEmulatedBridge(const std::shared_ptr<CameraModel::BridgeModel>& model)
+{
+    using Replace = bool (*)(const char*, const std::shared_ptr<CameraModel::BridgeModel>*);
+    const auto replace =
+            reinterpret_cast<Replace>(dlsym(RTLD_DEFAULT, "kestravionEmulationReplaceBridgeModel"));
+    return replace && replace(emulatedBridgeNode, &model);
+}
+#endif
+
 // A Model attached to the model test back end and a video device proxy that runs its requests on the I/O
 // request thread, so every frame takes the road a camera's frames take. The test calls attach first, binds
 // its chip object to proxy() and disposes it before the fixture ends (a derived fixture's destructor runs
@@ -46,8 +70,12 @@ class BridgeModelTest : public testing::Test
 protected:
     ~BridgeModelTest() override
     {
-        if (m_proxy)
+        if (m_proxy) {
+#ifdef KESTRAVION_CHIP_TESTS_ON_EMULATED_CAMERA
+            m_proxy->close();
+#endif
             m_proxy->dispose();
+        }
         ModelBackend::detach();
     }
 
@@ -55,14 +83,36 @@ protected:
     void attach(std::shared_ptr<Model> model = std::make_shared<Model>(), ModelTransport transport = {})
     {
         m_model = std::move(model);
+#ifdef KESTRAVION_CHIP_TESTS_ON_EMULATED_CAMERA
+        ASSERT_TRUE(transport.checkSizes) << "the emulated driver checks sizes";
+        ASSERT_EQ(rigCommand("release " + (transport.kernelRelease.empty() ? "-" : transport.kernelRelease)),
+                  "ok");
+        ASSERT_TRUE(replaceEmulatedBridge(m_model)) << "not under the emulation with an OV0570 camera";
+        m_proxy = std::make_unique<IO::VideoDeviceProxy>(v4l2BackendGUID, true);
+        Core::NodeEvent event(nullptr);
+        event.devicePath = emulatedBridgeNode;
+        m_proxy->initialize(&event, nullptr);
+        m_proxy->open();
+        // Opening the node transfers nothing through the extension unit, so the model's log starts empty.
+#else
         ModelBackend::attach(m_model, transport);
         m_proxy = std::make_unique<IO::VideoDeviceProxy>(modelVideoBackendGUID, true);
+#endif
     }
 
-    Model& model() { return *m_model; }
-    IO::VideoDeviceProxy* proxy() { return m_proxy.get(); }
+    Model& model()
+    {
+        return *m_model;
+    }
+    IO::VideoDeviceProxy* proxy()
+    {
+        return m_proxy.get();
+    }
     // The frames the model saw since the last call.
-    Frames frames() { return m_model->takeFrames(); }
+    Frames frames()
+    {
+        return m_model->takeFrames();
+    }
 
 private:
     std::shared_ptr<Model> m_model;

@@ -1,0 +1,52 @@
+// Per-pixel mean and sample standard deviation of a depth node's region of interest over its last frames.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+class NodeData;
+
+// The ring of up to 100 frames of up to 640 x 480 values is allocated once, so nothing is allocated while
+// streaming. The frame count N is view2d/sdNumFrames, read at every advance and held to 1-100 (a
+// hand-edited store may hold anything).
+// Threads: fed on the library's event thread and reset on the main thread, both under the session's palette
+// lock; the accumulator has no lock of its own.
+class StandardDeviation
+{
+public:
+    static constexpr int MaxFrames = 100;
+    static constexpr int MaxValues = 640 * 480;
+
+    // The node's region of interest sets the number of values of each frame.
+    explicit StandardDeviation(const NodeData* node);
+    virtual ~StandardDeviation() = default;
+    StandardDeviation(const StandardDeviation&) = delete;
+    StandardDeviation& operator=(const StandardDeviation&) = delete;
+
+    // Values per frame: the region's size, 0 without one, never above MaxValues.
+    int valueCount() const;
+    // The slot the caller writes the next frame into, valueCount() values row after row.
+    float* writeFrame() { return m_frames[static_cast<std::size_t>(m_writeIndex)].get(); }
+
+    void resetRoi();
+    void advance();
+    void computeMean();
+    void compute();
+
+    const float* getSigmaImage() const { return m_sigma.get(); }
+    const float* getMean() const { return m_mean.get(); }
+    float getAverage() const { return m_average; }
+    int getCount() const { return m_count; }
+
+    // view2d/sdNumFrames held to 1-100.
+    static int frameLimit();
+
+private:
+    std::vector<std::unique_ptr<float[]>> m_frames;
+    std::unique_ptr<float[]> m_sigma;
+    std::unique_ptr<float[]> m_mean;
+    float m_average = 0.0f;
+    int m_count = 0;
+    int m_writeIndex = 0;
+    const NodeData* m_node;
+};

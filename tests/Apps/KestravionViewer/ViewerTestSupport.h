@@ -1,0 +1,87 @@
+// Helpers of the viewer's tests: a Qt application for widget cases, other programs' output, files.
+#pragma once
+
+#include "app/Preferences.h"
+
+#include "support/ScratchDirectory.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace Kestravion::Test {
+
+// The process's QApplication, made on first use; offscreen unless the environment names a platform.
+inline QApplication& viewerTestApplication()
+{
+    static int argc = 1;
+    static char name[] = "viewer-tests";
+    static char* argv[] = {name, nullptr};
+    static std::unique_ptr<QApplication> application = [] {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        // No desktop theme: its native file and colour dialogs would not be Qt widgets the tests can answer.
+        setenv("QT_QPA_PLATFORMTHEME", "", 1);
+        return std::make_unique<QApplication>(argc, argv);
+    }();
+    return *application;
+}
+
+// Points the viewer's settings store at a scratch folder for the whole process; call before any case reads a
+// preference (the store is made on first use and keeps its folder). Returns the folder. The store is made
+// after the folder, so it goes first at exit and its last write lands inside before the folder is removed.
+inline const std::string& useScratchSettings()
+{
+    static const ScratchDirectory scratch;
+    static const std::string folder = [] {
+        std::string path = std::filesystem::weakly_canonical(scratch.path()).string();
+        setenv("XDG_CONFIG_HOME", path.c_str(), 1);
+        Preferences::fileName();
+        return path;
+    }();
+    return folder;
+}
+
+struct CommandResult
+{
+    int status = -1;
+    std::string output; // standard output and standard error
+};
+
+inline CommandResult runCommand(const std::string& command)
+{
+    CommandResult result;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return result;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        result.output.append(buffer, n);
+    const int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+// A file the build copies beside this folder's test programs (tests/Apps/KestravionViewer in the build).
+inline std::string viewerTestFile(const char* name)
+{
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "../tests/Apps/KestravionViewer" /
+            name)
+            .lexically_normal()
+            .string();
+}
+
+inline void writeFile(const std::string& path, const void* data, std::size_t size)
+{
+    std::ofstream file(path, std::ios::binary);
+    file.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    ASSERT_TRUE(file.good()) << path;
+}
+
+} // namespace Kestravion::Test
