@@ -101,4 +101,19 @@ inline constexpr std::array<uint8_t, 18 + fx2BoardConfigurationBytes> fx2BoardDe
         9, 4, 0, 0, 3, 0xFF, 0x00, 0x00, 0, 7, 5, FX2BoardModel::silentEndpoint, 2, 0x00, 0x02, 0, 7, 5,
         FX2BoardModel::imageEndpoint, 2, 0x00, 0x02, 0, 7, 5, FX2BoardModel::frameEndpoint, 2, 0x00, 0x02, 0};
 
+// The same descriptors under other ids and another bcdDevice: a board that carries the FX2 in another
+// product.
+constexpr std::array<uint8_t, fx2BoardDescriptors.size()>
+fx2BoardDescriptorsWith(uint16_t vendor, uint16_t product, uint16_t release)
+{
+    auto descriptors = fx2BoardDescriptors;
+    descriptors[8] = fx2LowByte(vendor);
+    descriptors[9] = fx2HighByte(vendor);
+    descriptors[10] = fx2LowByte(product);
+    descriptors[11] = fx2HighByte(product);
+    descriptors[12] = fx2LowByte(release);
+    descriptors[13] = fx2HighByte(release);
+    return descriptors;
+}
+
 } // namespace Kestravion::CameraModel

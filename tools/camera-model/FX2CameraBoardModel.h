@@ -79,6 +79,8 @@ public:
     uint32_t announcedSize() const { return m_announced; }
     uint64_t imageBytes() const { return m_imageBytes; }
     uint64_t imageHash() const { return m_imageHash; }
+    // The last upload's announced size has arrived, as pin 7 acknowledges it.
+    bool imageWhole() const { return m_uploadStarts > 0 && m_awaited == 0; }
     // FNV-1a of bytes, as the board hashes what arrives.
     static uint64_t hash(const std::vector<uint8_t>& bytes);
 

@@ -15,6 +15,44 @@ struct KV170V1CameraDescription;
 // calls from it, and the same tables are compiled into both. Nothing here allocates.
 namespace Kestravion::Emulation {
 
+// The FPGA camera board behind an FX2 (camera-model/KV290BoardModel.h, MolbrinBoardModel.h) and the raw
+// depth frames it sends on the FX2's frame endpoint: the emulated scene at the board's modulation, seen
+// through the lens of the rows' depth intrinsics.
+struct FpgaBoard
+{
+    enum class Controller
+    {
+        KV290,
+        Molbrin,
+    };
+    Controller controller = Controller::KV290;
+    // The FX2 firmware's and the FPGA controller's versions.
+    uint16_t firmwareVersion = 10;
+    uint16_t controllerVersion = 0;
+    // The lens, sensor and illumination types of the KV290's ROM (rom/SystemInfoTypes.h).
+    uint16_t lensType = 1;
+    uint16_t sensorType = 1;
+    uint16_t illuminationType = 3;
+    // Core::FourCCs code, size and rate of the frames, the modulation (MHz), the lens in pixels and its
+    // radial distortion.
+    uint32_t rawFourCC = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t framesPerSecond = 30;
+    float modulationMHz = 20.0F;
+    float focalLengthX = 0.0F;
+    float focalLengthY = 0.0F;
+    float principalPointX = 0.0F;
+    float principalPointY = 0.0F;
+    float k1 = 0.0F;
+    float k2 = 0.0F;
+    float k3 = 0.0F;
+};
+
+// The variable naming the file an emulated FPGA board logs each image to once it has arrived whole
+// (preload/FpgaCameraBoard.h).
+inline constexpr const char* fpgaUploadLogVariable = "KESTRAVION_EMULATION_UPLOAD_LOG";
+
 // A USB device of the topology (a hub, a camera's own device). bcdDevice is the attribute as sysfs writes
 // it, four hexadecimal digits ("0709").
 struct UsbDevice
@@ -36,6 +74,8 @@ struct UsbDevice
     // The binary descriptors attribute; a device that has one gets a usbdevfs node the preloaded library
     // answers (preload/UsbNode.h), for libusb.
     std::span<const uint8_t> descriptors{};
+    // The FPGA board the node answers from, for a device with descriptors; none for the FX2 board model.
+    const FpgaBoard* fpgaBoard = nullptr;
 };
 
 // One interface of a USB device.
@@ -207,9 +247,14 @@ const CameraDescription* findVC0258Camera(std::string_view name);
 // stack, "cdk-board-qvga-a" and "cdk-board-foreign" (a controller board neither interpreter accepts); the
 // device's serial string names the stack ("CDK-QVGA-D", "CDK-QVGA-A", "CDK-FOREIGN"). None for another name.
 const CameraDescription* findCdkBoardCamera(std::string_view name);
+// The FPGA camera boards alone on the bus: on the test rows' ids (0x7E5D, bcdDevice "0500") "kv290" (a KV290,
+// product 0x0290, controller 0x1302) and "molbrin" (the Molbrin board, product 0x0C0D); on the product rows'
+// "kv290-product" (the KV290 USB camera 0x6D1A:0x0B90, revision 5) and "molbrin-product" (the CDK board with
+// the Molbrin sensor, 0x6D1A:0x0002, revision 0). None for another name.
+const CameraDescription* findFpgaBoardCamera(std::string_view name);
 // The camera of that name ("kv150", or "kv150-mixed-formats": its colour node offers mixed formats, its
-// depth node QVGA M8IQ frames; "fx2-board"; the KV1xx cameras of findKV1xxCamera and findVC0258Camera), or
-// none.
+// depth node QVGA M8IQ frames; "fx2-board"; the cameras of findKV1xxCamera, findVC0258Camera,
+// findCdkBoardCamera and findFpgaBoardCamera), or none.
 const CameraDescription* findCamera(std::string_view name);
 
 // The function whose device node is path, or none.

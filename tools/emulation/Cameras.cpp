@@ -241,6 +241,8 @@ const CameraDescription* findCamera(std::string_view name)
         return camera;
     if (const CameraDescription* board = findCdkBoardCamera(name))
         return board;
+    if (const CameraDescription* board = findFpgaBoardCamera(name))
+        return board;
     return findKV1xxCamera(name);
 }
 

@@ -30,4 +30,10 @@ inline std::string frameRingPath(const std::string& folder, std::size_t function
            std::to_string(width) + "x" + std::to_string(height);
 }
 
+// The ring of the FPGA board that is device index of the camera, sent on its FX2's frame endpoint.
+inline std::string usbFrameRingPath(const std::string& folder, std::size_t device)
+{
+    return folder + "/ring-usb-" + std::to_string(device);
+}
+
 } // namespace Kestravion::Emulation

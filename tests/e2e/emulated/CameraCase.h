@@ -60,6 +60,16 @@ struct CameraCase
     const char* ledWrites = "";
     // Depth samples whose metadata carries a valid IMU report: all of them, or the case does not look.
     bool imuMetadata = false;
+    // The FPGA image every start uploads (camera-model/FpgaImages.h), and whether its size is announced in
+    // 16-bit words; none for a camera without one.
+    const char* fpgaImage = nullptr;
+    bool announcesWords = false;
+    // The camera shows a bare plane: every sample's floating-point Z lies within 2 mm of it on at least 95 %
+    // of the pixels.
+    bool barePlane = false;
+    // Whether the capture times lie on the frame grid with every skipped frame counted: the driver stamps
+    // them; a back end that stamps a frame when it reads it (the FX2's) leaves them off it.
+    bool framesOnGrid = true;
 
     friend std::ostream& operator<<(std::ostream& out, const CameraCase& c)
     {

@@ -5,9 +5,12 @@
 // logged and the camera's log of streams and register writes. A camera's suite runs under the rig with that
 // camera (CMakeLists.txt), one process, sandbox and server per case.
 #include "camera-model/CameraLog.h"
+#include "camera-model/FX2CameraBoardModel.h"
+#include "camera-model/FpgaImages.h"
 #include "camera-model/KV1xxCameraModel.h"
 #include "e2e/emulated/CameraCase.h"
 #include "e2e/emulated/StreamReport.h"
+#include "emulation/CameraDescription.h"
 #include "support/ScratchDirectory.h"
 #include "tools/emulation/support/EmulatedCamera.h"
 
@@ -15,8 +18,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cinttypes>
 #include <csignal>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -51,8 +56,12 @@ constexpr long long toneAmplitude = 8000;
 // those of its long-range configuration, and reads its temperatures every 3 s. The default camera, the KV150,
 // sends its DVP mode 9 frames at 60 fps beside VGA YUY2 colour and its microphones. The KV17Xv3 sends M8IQ
 // frames with their metadata at 30 fps in two configurations that differ in five controller registers, and
-// writes each IMU LED's colour through registers 241-243 (its test rows' LED table). A new camera is a row
-// here and a suite in CMakeLists.txt.
+// writes each IMU LED's colour through registers 241-243 (its test rows' LED table). The FPGA boards show the
+// bare plane, uploading their image at every start: the KV290 and Molbrin test rows in I8IQ frames at 30 a
+// second, the product rows of the KV290 USB camera and the Molbrin CDK board in the I8CP and I8IQ frames of
+// 30-frame QVGA configurations, through a lens with distortion. The KV290s read their laser temperature every
+// 3 s, the Molbrin board none, and none of them has an accelerometer. A new camera is a row here and a suite
+// in CMakeLists.txt.
 constexpr CameraMode bothModes[] = {CameraMode::Standalone, CameraMode::Client};
 constexpr CameraMode standaloneOnly[] = {CameraMode::Standalone};
 
@@ -96,6 +105,35 @@ const std::vector<CameraCase> cases = [] {
          .framesPerSecond = 30,
          .temperatureReads = 11},
         standaloneOnly);
+    // The FPGA boards, alike but for their configuration, their image and how it is announced.
+    struct FpgaBoard
+    {
+        const char* camera;
+        const char* configuration;
+        const char* image;
+        bool announcesWords;
+        long long temperatureReads;
+    };
+    for (const FpgaBoard& board : {
+                 FpgaBoard{"kv290", "ID_7E5D_0290_LONG", "kv285_3_2_build58_EP4CE15M8.pse", false, 3},
+                 FpgaBoard{"molbrin", "ID_7E5D_0C0D_DEFAULT", "molb_0_11_3_0_0_2_build8_5CGXFC7C7F23.fpp",
+                           true, 0},
+                 FpgaBoard{"kv290-product", "ID_0B90_0102_FPS30_QVGA_SHORTRANGE",
+                           "kv285_2_0_build41_EP4CE15M8.pse", false, 3},
+                 FpgaBoard{"molbrin-product", "ID_0002_0101_DEFAULT",
+                           "molb_0_11_3_0_0_2_build8_5CGXFC7C7F23.fpp", true, 0},
+         }) {
+        add({.camera = board.camera,
+             .nodes = "depth",
+             .configuration = board.configuration,
+             .framesPerSecond = 30,
+             .temperatureReads = board.temperatureReads,
+             .fpgaImage = board.image,
+             .announcesWords = board.announcesWords,
+             .barePlane = true,
+             .framesOnGrid = false},
+            bothModes);
+    }
     return all;
 }();
 
@@ -110,7 +148,8 @@ std::vector<CameraCase> casesOfTheRigsCamera()
     return found;
 }
 
-// The lines of a log the camera wrote (its temperature reads, or its streams and register writes).
+// The lines of a log the camera wrote (its temperature reads, its streams and register writes, or its
+// board's uploads).
 std::vector<std::string> logLines(const std::string& path)
 {
     std::vector<std::string> reads;
@@ -118,6 +157,17 @@ std::vector<std::string> logLines(const std::string& path)
     for (std::string line; std::getline(in, line);)
         reads.push_back(line);
     return reads;
+}
+
+// The line an upload of image as start number start logs.
+std::string uploadLine(int start, const CameraModel::FpgaImage& image, bool words)
+{
+    const uint64_t hash = CameraModel::FX2CameraBoardModel::hash(CameraModel::fpgaImageBytes(image));
+    // Words announce the whole words; the odd last byte goes all the same.
+    const std::size_t announced = words ? image.size / 2 : image.size;
+    char text[96];
+    std::snprintf(text, sizeof text, "%d %zu %zu %016" PRIx64, start, announced, image.size, hash);
+    return text;
 }
 
 std::vector<std::string> split(const std::string& text)
@@ -160,6 +210,8 @@ protected:
                                          "streams=" + std::string(c.streams),
                                          "suspend=" + std::string(c.suspend ? "1" : "0"),
                                          "accelerometer=" + std::string(c.accelerometer ? "1" : "0")};
+        if (c.barePlane)
+            options.push_back("plane=" + std::to_string(c.planeMillimetres));
         for (const auto& [key, value] :
              {std::pair{"configuration", c.configuration}, {"switch", c.switchTo}, {"leds", c.ledColors}}) {
             if (*value)
@@ -173,6 +225,7 @@ protected:
         if (pid == 0) {
             ::setenv(CameraModel::KV1xxCameraModel::sensorLogVariable, sensorLog.c_str(), 1);
             ::setenv(CameraModel::cameraLogVariable, cameraLog.c_str(), 1);
+            ::setenv(Emulation::fpgaUploadLogVariable, uploadLog.c_str(), 1);
             ::execv(arguments[0], const_cast<char* const*>(arguments.data()));
             ::_exit(127);
         }
@@ -225,12 +278,14 @@ protected:
     const std::string reportPath = scratch.file("report");
     const std::string sensorLog = scratch.file("sensor-reads");
     const std::string cameraLog = scratch.file("camera-log");
+    const std::string uploadLog = scratch.file("uploads");
     StreamReport report;
 };
 
 // The first stream: every depth sample with its map, the plane at its distance, capture times on the frame
-// grid with every skipped frame counted as dropped; the colour picture and the tone as the camera sends them.
-// Under the sanitizers a context may drop samples, never half of them.
+// grid with every skipped frame counted as dropped where the driver stamps them; the colour picture and the
+// tone as the camera sends them; on a bare plane, the floating-point Z. Under the sanitizers a context may
+// drop samples, never half of them.
 TEST_P(EmulatedCameraEndToEnd, StreamsEveryNodeThenSurvivesItsReplugs)
 {
     const CameraCase& c = GetParam();
@@ -245,10 +300,12 @@ TEST_P(EmulatedCameraEndToEnd, StreamsEveryNodeThenSurvivesItsReplugs)
     EXPECT_GE(samples, streamSeconds * c.framesPerSecond / 2) << report.all();
     EXPECT_EQ(report.count("stream.failedSamples"), 0) << report.text("lastSampleFailure");
     EXPECT_EQ(report.count("stream.samplesWithMap"), samples);
-    EXPECT_EQ(report.count("stream.offGrid"), 0) << report.all();
-    // Starting a node pauses the camera's other nodes (the device server does), and the frames of that pause
-    // are no drops: one gap without a dropped count at the start of a stream with several nodes.
-    EXPECT_LE(report.count("stream.unaccounted"), nodeCount > 1 ? 1 : 0) << report.all();
+    if (c.framesOnGrid) {
+        EXPECT_EQ(report.count("stream.offGrid"), 0) << report.all();
+        // Starting a node pauses the camera's other nodes (the device server does), and the frames of that
+        // pause are no drops: one gap without a dropped count at the start of a stream with several nodes.
+        EXPECT_LE(report.count("stream.unaccounted"), nodeCount > 1 ? 1 : 0) << report.all();
+    }
     // Every map shows one flat plane (within the scene's noise left in the medians), at its distance where
     // the case knows it.
     EXPECT_LE(report.count("stream.planeMaximum") - report.count("stream.planeMinimum"),
@@ -263,6 +320,9 @@ TEST_P(EmulatedCameraEndToEnd, StreamsEveryNodeThenSurvivesItsReplugs)
     }
     if (c.imuMetadata) {
         EXPECT_EQ(report.count("stream.imuValid"), samples);
+    }
+    if (c.barePlane) {
+        EXPECT_GE(report.count("stream.fewestPixelsOnPlanePerMille"), 950) << report.all();
     }
     if (std::string(c.streams).find("color") != std::string::npos) {
         const long long colorSamples = report.count("stream.color.samples");
@@ -304,8 +364,10 @@ TEST_P(EmulatedCameraEndToEnd, StreamsEveryNodeThenSurvivesItsReplugs)
         EXPECT_EQ(report.count(unplugged + "devicesRemoved"), 1) << cycle;
         const std::string plugged = "cycle" + std::to_string(cycle) + ".";
         EXPECT_EQ(report.count(plugged + "devicesAdded"), 1) << cycle;
-        EXPECT_EQ(report.count(plugged + "offGrid"), 0) << cycle;
-        EXPECT_LE(report.count(plugged + "unaccounted"), nodeCount > 1 ? 1 : 0) << cycle;
+        if (c.framesOnGrid) {
+            EXPECT_EQ(report.count(plugged + "offGrid"), 0) << cycle;
+            EXPECT_LE(report.count(plugged + "unaccounted"), nodeCount > 1 ? 1 : 0) << cycle;
+        }
     }
     if (cycles > 0) {
         EXPECT_GE(report.count("fewestSamplesAfterPlug"), 5);
@@ -315,6 +377,16 @@ TEST_P(EmulatedCameraEndToEnd, StreamsEveryNodeThenSurvivesItsReplugs)
     EXPECT_EQ(report.count("ended"), 1);
     if (*c.switchTo || *c.ledColors)
         expectSwitchInPlaceAndLeds();
+
+    // Each start, the first and one after every replug, uploaded the image once and whole.
+    if (c.fpgaImage) {
+        const CameraModel::FpgaImage* image = CameraModel::findFpgaImage(c.fpgaImage);
+        ASSERT_NE(image, nullptr) << c.fpgaImage;
+        std::vector<std::string> expected;
+        for (int start = 1; start <= cycles + 1; ++start)
+            expected.push_back(uploadLine(start, *image, c.announcesWords));
+        EXPECT_EQ(logLines(uploadLog), expected) << "starts announced bytes hash";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(RigsCamera, EmulatedCameraEndToEnd, testing::ValuesIn(casesOfTheRigsCamera()),

@@ -13,7 +13,9 @@
 // depth configuration streamed (the camera's default when none is named); fps=N (60): the depth rate the
 // camera sends; streams=depth[,color][,audio]: the nodes registered; accelerometer=1: the depth samples'
 // acceleration on; suspend=1: a suspend and resume after the first stream; switch=NAME: the depth
-// configuration switched to while streaming; leds=C,C,...: IMU LED colours (hexadecimal) set while streaming.
+// configuration switched to while streaming; leds=C,C,...: IMU LED colours (hexadecimal) set while streaming;
+// plane=MM (above 0): the floating-point depth map on as well, counting in every sample the pixels whose Z
+// lies within 2 mm of a bare plane that far away.
 //
 // Status 0 when every step ran (the suite judges the report), 1 for a usage error, 3 when a step failed (the
 // report's "failure" says which).
@@ -74,6 +76,7 @@ constexpr int audioSampleRate = 44100;
 constexpr float unityInputLevel = 0.1F;
 // How far a capture time may lie off its frame grid: the stamps are whole microseconds.
 constexpr double gridToleranceUs = 2.0;
+constexpr float planeToleranceMetres = 0.002F;
 
 struct Options
 {
@@ -87,6 +90,8 @@ struct Options
     bool suspend = false;
     std::string switchTo;
     std::vector<unsigned int> ledColors;
+    // The bare plane's distance, 0 for none.
+    float planeMetres = 0.0F;
 };
 
 // The capture times of one node's samples against its frame grid: a step between two samples is a whole
@@ -156,6 +161,8 @@ struct StepCounts
     long long devicesAdded = 0;
     // NodeRemoved events that came after their device's DeviceRemoved.
     long long nodesRemovedLate = 0;
+    // Of the samples of the step, the fewest pixels within the tolerance of the plane; -1 for none.
+    long long fewestOnPlane = -1;
 };
 
 // The report and the samples' counts; the handlers run on the loop thread, the steps on the main one.
@@ -248,6 +255,8 @@ public:
             m_report.set(step + ".planeMedian", c.planeDepths[c.planeDepths.size() / 2]);
             m_report.set(step + ".planeMaximum", c.planeDepths.back());
         }
+        if (c.fewestOnPlane >= 0)
+            m_report.set(step + ".fewestPixelsOnPlanePerMille", c.fewestOnPlane);
         std::string names;
         for (const auto& [name, samples] : c.configurations)
             names += (names.empty() ? "" : ",") + name;
@@ -295,8 +304,11 @@ private:
         const bool imuValid = sample.getImuData().isValid();
         const unsigned long long timeOfCapture = sample.getTimeOfCapture();
         const int dropped = sample.getDroppedSampleCount();
+        const long long onPlane = m_options.planeMetres > 0.0F ? perMilleOnPlane(sample) : -1;
         std::lock_guard<std::mutex> lock(m_lock);
         StepCounts& c = m_counts;
+        if (onPlane >= 0)
+            c.fewestOnPlane = c.fewestOnPlane < 0 ? onPlane : std::min(c.fewestOnPlane, onPlane);
         c.depth.sample(timeOfCapture, dropped, m_options.framesPerSecond);
         const short* depth = map;
         if (depth && lens.width > 0 && lens.height > 0 && map.size() == lens.width * lens.height) {
@@ -307,6 +319,21 @@ private:
         ++c.configurations[configuration];
         c.lastConfiguration = configuration;
         c.imuValid += imuValid ? 1 : 0;
+    }
+
+    // Per mille of the floating-point map's pixels whose Z lies within the tolerance of the bare plane.
+    long long perMilleOnPlane(Depth::SampleData& sample) const
+    {
+        const Pointer<float> z = sample.getDepthMapFloatingPoint();
+        const float* values = z;
+        if (!values || z.size() <= 0)
+            return 0;
+        long long onPlane = 0;
+        for (int i = 0; i < z.size(); ++i) {
+            if (values[i] > 0.0F && std::fabs(values[i] - m_options.planeMetres) <= planeToleranceMetres)
+                ++onPlane;
+        }
+        return onPlane * 1000 / z.size();
     }
 
     void recordColor(Color::SampleData& sample)
@@ -494,6 +521,8 @@ CameraNodes startNodes(Context& context, Recorder& recorder, const Options& opti
         withControl(context, nodes.depth,
                     [&] { nodes.depth.setConfigurationByName(options.configuration.c_str()); });
     nodes.depth.setEnableDepthMap(true);
+    if (options.planeMetres > 0.0F)
+        nodes.depth.setEnableDepthMapFloatingPoint(true);
     if (options.accelerometer)
         nodes.depth.setEnableAccelerometer(true);
     nodes.depth.newSampleReceived2Event().connect(
@@ -694,6 +723,8 @@ bool parseOption(const std::string& argument, Options& options)
             options.suspend = value == "1";
         else if (key == "accelerometer")
             options.accelerometer = value == "1";
+        else if (key == "plane")
+            options.planeMetres = static_cast<float>(std::stoi(value)) / 1000.0F;
         else if (key == "streams") {
             options.color = value.find("color") != std::string::npos;
             options.audio = value.find("audio") != std::string::npos;

@@ -1,11 +1,13 @@
 // The emulated usbdevfs node: URB submit, reap and discard, synchronous control and bulk transfers,
 // interface claims and driver queries, answered from the FX2 board model or, for a CDK board, the CDK board
-// model.
+// model, or, for an FPGA camera board, its model with the rig's frames.
 #include "emulation/preload/UsbNode.h"
 
 #include "camera-model/CdkBoardStacks.h"
 #include "camera-model/FX2BoardModel.h"
 #include "emulation/CameraDescription.h"
+#include "emulation/FrameRingFile.h"
+#include "emulation/preload/FpgaCameraBoard.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -30,38 +32,54 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Board = CameraModel::FX2BoardModel;
 
-constexpr auto framePeriod = std::chrono::microseconds(1000000 / Board::framesPerSecond);
 // A synchronous transfer without a time-out of its own waits at most this long for an answer never given.
 constexpr auto longestSyncWait = std::chrono::seconds(5);
 constexpr uint32_t capabilities = USBDEVFS_CAP_ZERO_PACKET | USBDEVFS_CAP_NO_PACKET_SIZE_LIM;
 // The kernel's USB_SPEED_HIGH.
 constexpr int highSpeed = 3;
 
-// The board behind a device: the FX2 board model, or the CDK board model for a CDK board's ids.
+// The board behind a device: the FX2 board model, the CDK board model for a CDK board's ids, or an FPGA
+// camera board for a device that describes one.
 class BoardModel
 {
 public:
     void useCdkBoard(CameraModel::CdkStack stack) { m_cdk = CameraModel::makeCdkBoard(stack); }
+    void useFpgaBoard(const FpgaBoard& board, const UsbDevice& device, std::string ringPath)
+    {
+        m_fpga = std::make_unique<FpgaCameraBoard>(board, device, std::move(ringPath));
+    }
 
     int control(uint8_t requestType, uint8_t request, uint16_t value, uint16_t index, uint8_t* data,
                 uint16_t length)
     {
+        if (m_fpga)
+            return m_fpga->control(requestType, request, value, index, data, length);
         return m_cdk ? m_cdk->control(requestType, request, value, index, data, length)
                      : m_fx2.control(requestType, request, value, index, data, length);
     }
     int bulkOut(uint8_t endpoint, const uint8_t* data, int length)
     {
+        if (m_fpga)
+            return m_fpga->bulkOut(endpoint, data, length);
         return m_cdk ? m_cdk->bulkOut(endpoint, data, length) : m_fx2.bulkOut(endpoint, data, length);
     }
     int bulkIn(uint8_t endpoint, uint8_t* data, int length, uint64_t completedMicros = 0)
     {
+        if (m_fpga)
+            return m_fpga->bulkIn(endpoint, data, length);
         return m_cdk ? m_cdk->bulkIn(endpoint, data, length, completedMicros)
                      : m_fx2.bulkIn(endpoint, data, length, completedMicros);
+    }
+    // Bulk IN frames of the frame endpoint come this far apart.
+    std::chrono::microseconds framePeriod() const
+    {
+        return m_fpga ? m_fpga->framePeriod() : std::chrono::microseconds(1000000 / Board::framesPerSecond);
     }
 
 private:
     Board m_fx2;
     std::unique_ptr<CameraModel::CdkBoardModel> m_cdk;
+    std::unique_ptr<FpgaCameraBoard> m_fpga;
 };
 
 // A device as every open file of it sees it: the board and who claims interface 0.
@@ -222,9 +240,14 @@ private:
                 else
                     urb->actual_length = taken;
             } else if (urb->endpoint == Board::frameEndpoint) {
+                std::chrono::microseconds period{};
+                {
+                    const std::lock_guard lock(m_board.mutex);
+                    period = m_board.model.framePeriod();
+                }
                 const std::lock_guard lock(m_mutex);
                 pending.due = std::max(now, m_nextFrame);
-                m_nextFrame = pending.due + framePeriod;
+                m_nextFrame = pending.due + period;
             } else {
                 pending.never = true;
             }
@@ -354,8 +377,8 @@ std::map<int, std::shared_ptr<UsbFile>>& files()
 }
 
 // Boards by device index: the device keeps its state across opens, as hardware does. A CDK board's serial
-// string names its stack.
-BoardState& boardOf(std::size_t index, const UsbDevice& device)
+// string names its stack; an FPGA board's frames come from the ring beside the control area.
+BoardState& boardOf(const ControlArea& control, std::size_t index, const UsbDevice& device)
 {
     static std::map<std::size_t, std::unique_ptr<BoardState>> boards;
     auto& board = boards[index];
@@ -366,6 +389,11 @@ BoardState& boardOf(std::size_t index, const UsbDevice& device)
             board->model.useCdkBoard(device.serial == "CDK-QVGA-A"    ? CameraModel::CdkStack::QVGA_A
                                      : device.serial == "CDK-FOREIGN" ? CameraModel::CdkStack::FOREIGN
                                                                       : CameraModel::CdkStack::QVGA_D);
+        if (device.fpgaBoard) {
+            const std::string& area = control.path();
+            board->model.useFpgaBoard(*device.fpgaBoard, device,
+                                      usbFrameRingPath(area.substr(0, area.find_last_of('/')), index));
+        }
     }
     return *board;
 }
@@ -395,7 +423,7 @@ int openUsbNode(const ControlArea& control, const char* path, int flags, bool& h
         if (fd < 0)
             return -1;
         const std::lock_guard lock(registryMutex);
-        files()[fd] = std::make_shared<BoardFile>(control, boardOf(i, device));
+        files()[fd] = std::make_shared<BoardFile>(control, boardOf(control, i, device));
         return fd;
     }
     return -1;

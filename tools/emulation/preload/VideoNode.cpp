@@ -135,6 +135,37 @@ MappedRing::~MappedRing()
         real().munmap(const_cast<uint8_t*>(base), size);
 }
 
+std::unique_ptr<MappedRing> mapFrameRing(const std::string& path)
+{
+    const int fd = real().open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat status
+    {};
+    void* memory = MAP_FAILED;
+    if (real().fstat(fd, &status) == 0 && status.st_size >= static_cast<off_t>(FrameRingHeader::headerBytes))
+        memory = real().mmap(nullptr, static_cast<std::size_t>(status.st_size), PROT_READ, MAP_SHARED, fd, 0);
+    real().close(fd);
+    if (memory == MAP_FAILED)
+        return nullptr;
+    auto ring = std::make_unique<MappedRing>();
+    ring->base = static_cast<const uint8_t*>(memory);
+    ring->size = static_cast<std::size_t>(status.st_size);
+    const auto* header = static_cast<const FrameRingHeader*>(memory);
+    // The file is the rig's, but it is still checked before any frame is copied out of it.
+    const uint64_t needed = FrameRingHeader::headerBytes + uint64_t{header->frameCount} * header->slotBytes;
+    if (header->magic != FrameRingHeader::expectedMagic || header->frameCount == 0 ||
+        header->frameCount > FrameRingHeader::maxFrames || needed > ring->size)
+        return nullptr;
+    for (uint32_t i = 0; i < header->frameCount; ++i)
+        if (header->frameBytes[i] > header->slotBytes)
+            return nullptr;
+    ring->frameCount = header->frameCount;
+    ring->slotBytes = header->slotBytes;
+    ring->frameBytes = header->frameBytes;
+    return ring;
+}
+
 std::optional<std::string> kernelRelease(const ControlArea& control)
 {
     std::optional<std::string> release = control.release();
@@ -175,33 +206,7 @@ const MappedRing* FunctionState::ring()
     auto& entry = m_rings[path];
     if (entry)
         return entry.get();
-    const int fd = real().open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return nullptr;
-    struct stat status
-    {};
-    void* memory = MAP_FAILED;
-    if (real().fstat(fd, &status) == 0 && status.st_size >= static_cast<off_t>(FrameRingHeader::headerBytes))
-        memory = real().mmap(nullptr, static_cast<std::size_t>(status.st_size), PROT_READ, MAP_SHARED, fd, 0);
-    real().close(fd);
-    if (memory == MAP_FAILED)
-        return nullptr;
-    auto ring = std::make_unique<MappedRing>();
-    ring->base = static_cast<const uint8_t*>(memory);
-    ring->size = static_cast<std::size_t>(status.st_size);
-    const auto* header = static_cast<const FrameRingHeader*>(memory);
-    // The file is the rig's, but it is still checked before any frame is copied out of it.
-    const uint64_t needed = FrameRingHeader::headerBytes + uint64_t{header->frameCount} * header->slotBytes;
-    if (header->magic != FrameRingHeader::expectedMagic || header->frameCount == 0 ||
-        header->frameCount > FrameRingHeader::maxFrames || needed > ring->size)
-        return nullptr;
-    for (uint32_t i = 0; i < header->frameCount; ++i)
-        if (header->frameBytes[i] > header->slotBytes)
-            return nullptr;
-    ring->frameCount = header->frameCount;
-    ring->slotBytes = header->slotBytes;
-    ring->frameBytes = header->frameBytes;
-    entry = std::move(ring);
+    entry = mapFrameRing(path);
     return entry.get();
 }
 

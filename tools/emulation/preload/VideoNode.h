@@ -61,6 +61,10 @@ struct MappedRing
     const uint32_t* frameBytes = nullptr;
 };
 
+// The ring file at path, mapped once its header and slots are checked against its size; none for a file
+// that is missing or does not hold what its header says.
+std::unique_ptr<MappedRing> mapFrameRing(const std::string& path);
+
 // One video function as this process sees the device: its format, frame rate, controls and camera model
 // (they outlive the open files, as a device keeps them), and which file owns the buffers.
 //

@@ -17,12 +17,19 @@
 namespace Kestravion::Emulation {
 namespace {
 
-// A sloped floor with a box in front of it, 1.2 m away, with a little noise.
-Test::DepthScene sceneOf(uint32_t width, uint32_t height)
+// A plane 1.2 m away.
+Test::DepthScene barePlane()
 {
     Test::DepthScene scene;
     scene.distance = 1.2;
     scene.amplitude = 1200;
+    return scene;
+}
+
+// A sloped floor with a box in front of it, 1.2 m away, with a little noise.
+Test::DepthScene sceneOf(uint32_t width, uint32_t height)
+{
+    Test::DepthScene scene = barePlane();
     scene.slopePerColumn = 0.002;
     scene.stepHeight = -0.3;
     scene.width = static_cast<int>(width);
@@ -84,6 +91,28 @@ Test::FrameRing renderRing(const VideoFunction& function, const PixelFormat& for
     throw std::runtime_error("unknown frame content");
 }
 
+// The board's frames: the bare plane of the scene, without its relief and noise, so that every pixel's Z
+// can be held to it, at the board's modulation through the lens of its rows.
+Test::FrameRing renderBoardRing(const FpgaBoard& board)
+{
+    return Test::FrameRing(
+            [&](int, long long) {
+                Test::DepthScene scene = barePlane();
+                scene.frequency1 = board.modulationMHz;
+                scene.focalLengthX = board.focalLengthX;
+                scene.focalLengthY = board.focalLengthY;
+                scene.principalPointX = board.principalPointX;
+                scene.principalPointY = board.principalPointY;
+                scene.k1 = board.k1;
+                scene.k2 = board.k2;
+                scene.k3 = board.k3;
+                return Test::rawDepthFrame(static_cast<Core::FourCCs>(board.rawFourCC),
+                                           static_cast<int>(board.width), static_cast<int>(board.height),
+                                           scene);
+            },
+            1);
+}
+
 void writeRing(const Test::FrameRing& ring, const std::string& path)
 {
     FrameRingHeader header;
@@ -116,6 +145,9 @@ void renderFrameRings(const CameraDescription& camera, const std::string& folder
                 writeRing(renderRing(function, format, size),
                           frameRingPath(folder, index, format.pixelFormat, size.width, size.height));
     }
+    for (std::size_t index = 0; index < camera.devices.size(); ++index)
+        if (camera.devices[index].fpgaBoard)
+            writeRing(renderBoardRing(*camera.devices[index].fpgaBoard), usbFrameRingPath(folder, index));
 }
 
 } // namespace Kestravion::Emulation

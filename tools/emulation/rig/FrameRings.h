@@ -11,8 +11,8 @@ namespace Kestravion::Emulation {
 inline constexpr int depthRingFrames = 8;
 inline constexpr int colorRingFrames = 2;
 
-// Writes the rings of every video function of camera into folder (emulation/FrameRingFile.h). Throws
-// std::runtime_error.
+// Writes the rings of every video function and FPGA board of camera into folder (emulation/FrameRingFile.h).
+// Throws std::runtime_error.
 void renderFrameRings(const CameraDescription& camera, const std::string& folder);
 
 } // namespace Kestravion::Emulation

@@ -1,0 +1,112 @@
+// The emulated FPGA camera boards behind their FX2: a KV290 and the Molbrin board, each alone on the bus
+// under the FX2 depth nodes' test rows (tests/plugins/descriptor-store/plugins/test-rows/fx2-depth.h), whose
+// usbdevfs node the preloaded library answers from the board's model with frames of the emulated scene.
+#include "camera-model/FX2BoardModel.h"
+#include "emulation/CameraDescription.h"
+
+#include <array>
+
+namespace Kestravion::Emulation {
+namespace {
+namespace fpga {
+
+constexpr uint16_t rowVendor = 0x7E5D;
+constexpr uint16_t kv290Product = 0x0290;
+constexpr uint16_t molbrinProduct = 0x0C0D;
+// The rows' revision 500, as bcdDevice's digits.
+constexpr uint16_t rowRelease = 0x0500;
+
+// The test rows stream QVGA I8IQ frames at 30 a second through the lens of their depth intrinsics (224
+// pixels, the centre at 160, 120), on FX2 firmware 10.
+constexpr FpgaBoard rowBoard(FpgaBoard::Controller controller, uint16_t controllerVersion,
+                             float modulationMHz)
+{
+    return {.controller = controller,
+            .controllerVersion = controllerVersion,
+            .rawFourCC = fourCC('I', '8', 'I', 'Q'),
+            .width = 320,
+            .height = 240,
+            .modulationMHz = modulationMHz,
+            .focalLengthX = 224.0F,
+            .focalLengthY = 224.0F,
+            .principalPointX = 160.0F,
+            .principalPointY = 120.0F};
+}
+
+// The KV290's configuration modulates at 20 MHz, the board's at 48 MHz.
+constexpr FpgaBoard kv290Board = rowBoard(FpgaBoard::Controller::KV290, 0x1302, 20.0F);
+constexpr FpgaBoard molbrinBoard = rowBoard(FpgaBoard::Controller::Molbrin, 0x0B03, 48.0F);
+
+// The product rows' QVGA configurations at 48 MHz, 30 frames a second, through the products' QVGA lens with
+// its distortion; the KV290's ROM carries the types of the product's configurations (all 0).
+constexpr FpgaBoard productBoard(FpgaBoard::Controller controller, uint16_t controllerVersion,
+                                 uint32_t rawFourCC)
+{
+    FpgaBoard board = rowBoard(controller, controllerVersion, 48.0F);
+    board.lensType = board.sensorType = board.illuminationType = 0;
+    board.rawFourCC = rawFourCC;
+    board.focalLengthX = 224.502F;
+    board.focalLengthY = 230.494F;
+    board.k1 = -0.170103F;
+    board.k2 = 0.144064F;
+    board.k3 = -0.0476994F;
+    return board;
+}
+
+// The KV290 USB camera's "ID_0B90_0102_FPS30_QVGA_SHORTRANGE" sends I8CP frames, the CDK board's
+// "ID_0002_0101_DEFAULT" I8IQ frames.
+constexpr FpgaBoard kv290ProductBoard =
+        productBoard(FpgaBoard::Controller::KV290, 0x1302, fourCC('I', '8', 'C', 'P'));
+constexpr FpgaBoard molbrinProductBoard =
+        productBoard(FpgaBoard::Controller::Molbrin, 0x0B03, fourCC('I', '8', 'I', 'Q'));
+
+constexpr auto kv290Descriptors = CameraModel::fx2BoardDescriptorsWith(rowVendor, kv290Product, rowRelease);
+constexpr uint16_t productVendor = 0x6D1A;
+constexpr uint16_t kv290ProductId = 0x0B90;
+constexpr uint16_t cdkBoardProductId = 0x0002;
+constexpr auto kv290ProductDescriptors =
+        CameraModel::fx2BoardDescriptorsWith(productVendor, kv290ProductId, 0x0005);
+constexpr auto cdkBoardDescriptors =
+        CameraModel::fx2BoardDescriptorsWith(productVendor, cdkBoardProductId, 0);
+constexpr auto molbrinDescriptors =
+        CameraModel::fx2BoardDescriptorsWith(rowVendor, molbrinProduct, rowRelease);
+
+constexpr std::array<UsbInterface, 1> fpgaBoardInterfaces{{{0, 0, 0xFF, 0x00}}};
+
+constexpr std::array<UsbDevice, 1> kv290Devices{{
+        {"1-2", -1, rowVendor, kv290Product, "0500", "KV290E0001", "Kestravion", "KV290", 1, 5, 0xFF,
+         kv290Descriptors, &kv290Board},
+}};
+constexpr std::array<UsbDevice, 1> molbrinDevices{{
+        {"1-2", -1, rowVendor, molbrinProduct, "0500", "MOLB000001", "Kestravion", "Molbrin Board", 1, 5,
+         0xFF, molbrinDescriptors, &molbrinBoard},
+}};
+
+constexpr std::array<UsbDevice, 1> productDevices{{
+        {"1-2", -1, productVendor, kv290ProductId, "0005", "KV290P0001", "Kestravion", "KV290", 1, 5, 0xFF,
+         kv290ProductDescriptors, &kv290ProductBoard},
+}};
+constexpr std::array<UsbDevice, 1> cdkBoardDevices{{
+        {"1-2", -1, productVendor, cdkBoardProductId, "0000", "MOLBP00001", "Kestravion", "CDK Board", 1, 5,
+         0xFF, cdkBoardDescriptors, &molbrinProductBoard},
+}};
+
+constexpr CameraDescription kv290{"kv290", kv290Devices, fpgaBoardInterfaces, {}, {}};
+constexpr CameraDescription molbrin{"molbrin", molbrinDevices, fpgaBoardInterfaces, {}, {}};
+constexpr CameraDescription kv290ProductCamera{"kv290-product", productDevices, fpgaBoardInterfaces, {}, {}};
+constexpr CameraDescription molbrinProductCamera{
+        "molbrin-product", cdkBoardDevices, fpgaBoardInterfaces, {}, {}};
+
+} // namespace fpga
+} // namespace
+
+const CameraDescription* findFpgaBoardCamera(std::string_view name)
+{
+    for (const CameraDescription* camera :
+         {&fpga::kv290, &fpga::molbrin, &fpga::kv290ProductCamera, &fpga::molbrinProductCamera})
+        if (name == camera->name)
+            return camera;
+    return nullptr;
+}
+
+} // namespace Kestravion::Emulation

@@ -1,0 +1,59 @@
+// The emulated FPGA camera board behind an FX2 (a KV290 or the Molbrin board): its model's vendor requests
+// and image upload, and raw depth frames of the scene the rig rendered for it on the FX2's frame endpoint.
+#pragma once
+
+#include "camera-model/FX2CameraBoardModel.h"
+#include "camera-model/KV290BoardModel.h"
+#include "camera-model/MolbrinBoardModel.h"
+#include "emulation/CameraDescription.h"
+#include "emulation/preload/VideoNode.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Kestravion::Emulation {
+
+// The KV290's EEPROM holds the serial number of its USB device at element 4 and a ROM region whose system
+// information carries the board's lens, sensor and illumination types;
+// its laser temperature (controller register 19) climbs a degree every two seconds through eight degrees and
+// starts again, each read logged to KV1xxCameraModel::sensorLogVariable's file as "19 value". Every image
+// that has arrived whole is logged to fpgaUploadLogVariable's file as "starts announced bytes hash": the
+// upload starts so far, the size announced (bytes, or words on the Molbrin board), the bytes that came and
+// their FNV-1a hash in hexadecimal.
+//
+// Threads: none of its own; the usbdevfs node's board mutex guards it.
+class FpgaCameraBoard
+{
+public:
+    // ringPath: the frames the rig rendered for the board (FrameRingFile.h).
+    FpgaCameraBoard(const FpgaBoard& board, const UsbDevice& device, std::string ringPath);
+
+    // The contracts of FX2BoardModel's: bytes answered or taken, -1 for a stall.
+    int control(uint8_t requestType, uint8_t request, uint16_t value, uint16_t index, uint8_t* data,
+                uint16_t length);
+    int bulkOut(uint8_t endpoint, const uint8_t* data, int length);
+    // The next frame of the ring, repeated or cut to the transfer's length; -1 for an endpoint that never
+    // sends or a ring the rig did not leave.
+    int bulkIn(uint8_t endpoint, uint8_t* data, int length);
+
+    std::chrono::microseconds framePeriod() const;
+
+private:
+    CameraModel::FX2CameraBoardModel& model();
+    void setUpKV290(const UsbDevice& device);
+    uint32_t laserTemperature();
+    void logUploadWhenWhole();
+
+    const FpgaBoard& m_board;
+    std::unique_ptr<CameraModel::KV290BoardModel> m_kv290;
+    std::unique_ptr<CameraModel::MolbrinBoardModel> m_molbrin;
+    const std::string m_ringPath;
+    std::unique_ptr<MappedRing> m_ring;
+    uint32_t m_frame = 0;
+    int m_loggedStart = 0;
+    const std::chrono::steady_clock::time_point m_pluggedAt = std::chrono::steady_clock::now();
+};
+
+} // namespace Kestravion::Emulation
