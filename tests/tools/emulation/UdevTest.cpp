@@ -4,12 +4,18 @@
 
 #include <gmock/gmock.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <future>
 #include <libudev.h>
 #include <map>
 #include <poll.h>
 #include <set>
 #include <sys/inotify.h>
+#include <unistd.h>
+#include <vector>
 
 namespace Kestravion::Test {
 namespace {
@@ -170,6 +176,35 @@ TEST_F(UdevTest, UnplugAndPlugReachAMonitor)
     for (const char* node : {"add /dev/bus/usb/001/003", "add /dev/video0", "add /dev/snd/pcmC1D0c"})
         EXPECT_EQ(added.count(node), 1u) << node;
     EXPECT_EQ(enumerate(context.get()).size(), 4u);
+}
+
+// A device manager opens each node the moment udev announces it: the node must open then, not only once the
+// rig has answered the plug (which it does after its last announcement).
+TEST_F(UdevTest, EachVideoNodeOpensWhenItsAddArrives)
+{
+    const UdevPtr<udev> context(udev_new());
+    const UdevPtr<udev_monitor> monitor(udev_monitor_new_from_netlink(context.get(), "udev"));
+    udev_monitor_filter_add_match_subsystem_devtype(monitor.get(), "video4linux", nullptr);
+    ASSERT_EQ(udev_monitor_enable_receiving(monitor.get()), 0);
+    ASSERT_EQ(rigCommand("unplug"), "ok");
+    ASSERT_EQ(receive(monitor.get(), 2).size(), 2u);
+
+    std::future<std::string> plugged = std::async(std::launch::async, [] { return rigCommand("plug"); });
+    std::vector<std::string> opened;
+    pollfd entry{udev_monitor_get_fd(monitor.get()), POLLIN, 0};
+    while (opened.size() < 2 && poll(&entry, 1, 10000) == 1) {
+        const UdevPtr<udev_device> device(udev_monitor_receive_device(monitor.get()));
+        const char* node = device ? udev_device_get_devnode(device.get()) : nullptr;
+        if (!node || std::string(udev_device_get_action(device.get())) != "add")
+            continue;
+        const int fd = open(node, O_RDWR | O_CLOEXEC);
+        EXPECT_GE(fd, 0) << node << ": " << std::strerror(errno);
+        if (fd >= 0)
+            close(fd);
+        opened.push_back(node);
+    }
+    EXPECT_EQ(plugged.get(), "ok");
+    EXPECT_THAT(opened, testing::UnorderedElementsAre("/dev/video0", "/dev/video1"));
 }
 
 TEST_F(UdevTest, SuspendAndResumeEachModifyThePowerStateFileOnce)

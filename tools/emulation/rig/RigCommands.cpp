@@ -52,10 +52,11 @@ std::string runRigCommand(const std::string& line, ControlArea& control, Testbed
     try {
         if (command == "plug" || command == "unplug") {
             expectWords(words, 1);
-            // Processes see the node go before udev tells them, and come back only once it is there again.
+            // As with a kernel: a node opens once it exists and fails once it is gone, each before udev
+            // tells of it. A process that opens a node the moment its "add" arrives must find it there.
             if (command == "plug") {
-                testbed.plug();
                 control.setPlugged(true);
+                testbed.plug();
             } else {
                 control.setPlugged(false);
                 testbed.unplug();
