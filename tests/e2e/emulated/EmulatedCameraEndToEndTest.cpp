@@ -349,7 +349,9 @@ TEST_P(EmulatedCameraEndToEnd, StreamsEveryNodeThenSurvivesItsReplugs)
     if (c.suspend) {
         EXPECT_EQ(report.count("suspended.samples"), 0) << report.all();
         EXPECT_GE(report.count("resumed.samples"), 5);
-        EXPECT_EQ(report.count("resumed.offGrid"), 0);
+        // Frames still due on the camera's schedule from before the suspension may arrive ahead of the stream
+        // the node starts again on resume, whose schedule begins afresh: one step off the grid at most.
+        EXPECT_LE(report.count("resumed.offGrid"), 1) << report.all();
         EXPECT_LE(report.count("resumed.unaccounted"), nodeCount > 1 ? 1 : 0) << report.all();
     }
 
