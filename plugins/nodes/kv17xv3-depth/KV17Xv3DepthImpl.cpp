@@ -83,7 +83,7 @@ const std::vector<TemperatureSensor>* sensorsOf(int algorithm)
 }
 
 // Whether the calibration's algorithm and its value count agree.
-bool specificationValid(const ROM::Configuration& calibration)
+bool algorithmMatchesValues(const ROM::Configuration& calibration)
 {
     const int algorithm = calibration.m_temperatureCompensation1.algorithm;
     const std::size_t values = calibration.m_temperatureCalibration1.values.size();
@@ -588,8 +588,8 @@ TemperatureCalibration KV17Xv3DepthImpl::getTemperatureCalibration(Configuration
 {
     const ROM::Configuration calibration = configuration->getCalibration();
     TemperatureCalibration result;
-    if (!specificationValid(calibration)) {
-        writeLog(ZQ_LOG_WARNING, "calibration specification mismatch");
+    if (!algorithmMatchesValues(calibration)) {
+        writeLog(ZQ_LOG_WARNING, "calibration algorithm and values mismatch");
         return result;
     }
     const std::vector<TemperatureSensor>* sensors =
@@ -614,8 +614,8 @@ TemperatureCompensation KV17Xv3DepthImpl::getTemperatureCompensation(Configurati
     const std::vector<TemperatureSensor>* sensors = sensorsOf(algorithm);
     TemperatureCompensation::TemperatureCompensationData data;
     // Fewer coefficients than sensors would have the compensation read past them: no compensation either.
-    if (!specificationValid(calibration) || (sensors && coefficients.size() < sensors->size())) {
-        writeLog(ZQ_LOG_WARNING, "compensation specification mismatch... no compensation applied");
+    if (!algorithmMatchesValues(calibration) || (sensors && coefficients.size() < sensors->size())) {
+        writeLog(ZQ_LOG_WARNING, "compensation algorithm and values mismatch... no compensation applied");
     } else if (algorithm == ROM::TEMP_ONE_FACTOR || algorithm == ROM::TEMP_N_FACTORS) {
         data.algorithm = static_cast<ROM::TemperatureAlgorithmID>(algorithm);
     } else if (sensors) {
