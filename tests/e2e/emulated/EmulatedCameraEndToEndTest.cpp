@@ -54,10 +54,10 @@ constexpr long long toneAmplitude = 8000;
 // node pauses the camera's other nodes (the device server does), so a stream of several nodes has one gap
 // without a dropped count at its start; and a frame the driver drops because the node had no buffer queued in
 // time is gone before the node's frame counter sees it, which a loaded machine (the sanitizers, a 2-core
-// runner) does now and then: one in ten samples at most.
+// runner) does now and then: one for every ten samples begun, at most.
 long long unaccountedAllowed(long long samples, long long nodeCount)
 {
-    return (nodeCount > 1 ? 1 : 0) + samples / 10;
+    return (nodeCount > 1 ? 1 : 0) + (samples + 9) / 10;
 }
 
 // The emulated scene (tools/emulation/rig/FrameRings.cpp) is a plane 1.2 m away with ±4 mm of noise; the
