@@ -1,0 +1,21 @@
+// What the main window asks of the context holder beyond the device tree's needs: the tree view and the
+// streaming state.
+#pragma once
+
+#include "panels/DeviceTreeSession.h"
+
+class DeviceTreeView;
+
+// The window owns this interface; the session bridge implements it for the process, tests with a session of
+// their own. Main thread only.
+class MainWindowSession : public DeviceTreeSession
+{
+public:
+    // The view through which the context holder reaches the tree model.
+    virtual void setDeviceTreeView(DeviceTreeView* view) = 0;
+    // Puts the holder into the Frozen state, whatever the state was.
+    virtual void pauseStreaming() = 0;
+    virtual bool isFrozen() = 0;
+    // The info panel asks about unapplied configuration changes of the page it shows.
+    virtual void promptApplyChanges() = 0;
+};

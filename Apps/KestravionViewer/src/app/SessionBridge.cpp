@@ -1,0 +1,114 @@
+// The process's link between the main window and tree and the context holder.
+#include "app/SessionBridge.h"
+
+#include "app/DeviceData.h"
+#include "app/KestravionSession.h"
+#include "app/NodeData.h"
+
+#include <algorithm>
+
+SessionBridge& SessionBridge::instance()
+{
+    static SessionBridge bridge;
+    return bridge;
+}
+
+void SessionBridge::saveWorkspaceItems()
+{}
+
+unsigned int SessionBridge::getDeviceCount()
+{
+    return static_cast<unsigned int>(m_devices.size());
+}
+
+DeviceData* SessionBridge::getDevice(int row)
+{
+    return m_devices[static_cast<std::size_t>(row)];
+}
+
+void SessionBridge::appendDevice(DeviceData* device)
+{
+    device->listIndex = static_cast<int>(m_devices.size());
+    m_devices.push_back(device);
+}
+
+void SessionBridge::appendNode(NodeData* node)
+{
+    node->deviceData->nodes.push_back(node);
+}
+
+void SessionBridge::removeDevice(DeviceData* device)
+{
+    const auto found = std::find(m_devices.begin(), m_devices.end(), device);
+    if (found == m_devices.end())
+        return;
+    for (auto later = m_devices.erase(found); later != m_devices.end(); ++later)
+        --(*later)->listIndex;
+    device->unref();
+}
+
+void SessionBridge::removeNode(NodeData* node)
+{
+    DeviceData* device = node->deviceData;
+    if (device) {
+        auto& nodes = device->nodes;
+        const auto found = std::find(nodes.begin(), nodes.end(), node);
+        if (found != nodes.end())
+            for (auto later = nodes.erase(found); later != nodes.end(); ++later)
+                --(*later)->listIndex;
+    }
+    node->deviceData = nullptr;
+    node->unref();
+}
+
+void SessionBridge::registerNode(NodeData*, bool)
+{}
+
+void SessionBridge::requestNodeControl(NodeData*, bool)
+{}
+
+void SessionBridge::registerDevice(DeviceData*, bool)
+{}
+
+void SessionBridge::requestDeviceControl(DeviceData*, bool)
+{}
+
+void SessionBridge::updateNodeBufferWindows(NodeData*)
+{}
+
+void SessionBridge::setSelectedItem(DeviceNodeBufferData* item)
+{
+    m_selectedItem = item;
+}
+
+KestravionViewer* SessionBridge::getMainWindow()
+{
+    return KestravionSession::exists() ? KestravionSession::instance()->getMainWindow() : nullptr;
+}
+
+void SessionBridge::showNothing()
+{}
+
+void SessionBridge::showNode(NodeData*)
+{}
+
+void SessionBridge::showDevice(DeviceData*)
+{}
+
+void SessionBridge::setDeviceTreeView(DeviceTreeView* view)
+{
+    m_treeView = view;
+}
+
+void SessionBridge::pauseStreaming()
+{
+    m_frozen = true;
+}
+
+bool SessionBridge::isFrozen()
+{
+    return m_frozen;
+}
+
+void SessionBridge::promptApplyChanges()
+{}

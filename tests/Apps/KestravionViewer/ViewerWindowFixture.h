@@ -1,0 +1,119 @@
+// A main window on a session of the test's own: the bridge's lists with the requests and pages noted, and
+// devices, nodes and buffers made on unset library handles.
+#pragma once
+
+#include "ViewerTestSupport.h"
+
+#include "app/BufferData.h"
+#include "app/DeviceData.h"
+#include "app/KestravionViewer.h"
+#include "app/NodeData.h"
+#include "app/SessionBridge.h"
+#include "app/ViewerResources.h"
+#include "panels/DeviceTreeModel.h"
+#include "panels/DeviceTreeView.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Kestravion::Test {
+
+// Notes each request and page the tree asks for, as "registerNode 1" or "showDevice".
+class RecordingSession : public SessionBridge
+{
+public:
+    void registerNode(NodeData*, bool doRegister) override { note("registerNode", doRegister); }
+    void requestNodeControl(NodeData*, bool request) override { note("requestNodeControl", request); }
+    void registerDevice(DeviceData*, bool doRegister) override { note("registerDevice", doRegister); }
+    void requestDeviceControl(DeviceData*, bool request) override { note("requestDeviceControl", request); }
+    void updateNodeBufferWindows(NodeData*) override { calls.push_back("updateNodeBufferWindows"); }
+    void setSelectedItem(DeviceNodeBufferData* item) override
+    {
+        SessionBridge::setSelectedItem(item);
+        selectedItem = item;
+    }
+    KestravionViewer* getMainWindow() override { return window; }
+    void showNothing() override { calls.push_back("showNothing"); }
+    void showNode(NodeData*) override { calls.push_back("showNode"); }
+    void showDevice(DeviceData*) override { calls.push_back("showDevice"); }
+    void promptApplyChanges() override { calls.push_back("promptApplyChanges"); }
+
+    std::vector<std::string> calls;
+    DeviceNodeBufferData* selectedItem = nullptr;
+    KestravionViewer* window = nullptr;
+
+private:
+    void note(const char* name, bool value) { calls.push_back(std::string(name) + (value ? " 1" : " 0")); }
+};
+
+class ViewerWindowTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        viewerTestApplication();
+        useScratchSettings();
+        initViewerResources();
+        window = std::make_unique<KestravionViewer>(session);
+        session.window = window.get();
+        model = static_cast<DeviceTreeModel*>(tree()->model());
+    }
+    void TearDown() override
+    {
+        // The session's lists hold the items' first references.
+        while (session.getDeviceCount() > 0) {
+            DeviceData* device = session.getDevice(0);
+            while (!device->nodes.empty())
+                model->removeItem(0, device->modelIndex);
+            model->removeItem(0, QModelIndex());
+        }
+        window.reset();
+    }
+
+    DeviceTreeView* tree() const { return window->form().treeView; }
+
+    // A device row at the end of the tree.
+    DeviceData* addDevice()
+    {
+        auto* device =
+                RefCounted::create<DeviceData>(Kestravion::Device(), std::vector<Kestravion::PropertyBase>());
+        EXPECT_TRUE(model->insertItem(static_cast<int>(session.getDeviceCount()), device, QModelIndex()));
+        return device;
+    }
+    // A node row at the end of the device's rows, with buffers of the given types.
+    NodeData* addNode(DeviceData* device, std::vector<BufferType> types)
+    {
+        auto* node = RefCounted::create<NodeData>(Kestravion::Node(), device,
+                                                  std::vector<Kestravion::PropertyBase>());
+        for (BufferType type : types)
+            node->addBuffer(RefCounted::create<BufferData>(node, type));
+        node->listIndex = static_cast<int>(device->nodes.size());
+        EXPECT_TRUE(model->insertItem(node->listIndex, node, device->modelIndex));
+        return node;
+    }
+    // The item's index as the model makes it now.
+    QModelIndex indexOf(DeviceNodeBufferData* item) const
+    {
+        if (item->kind == DeviceNodeBufferData::DeviceKind)
+            return model->index(item->listIndex, 0);
+        if (item->kind == DeviceNodeBufferData::NodeKind)
+            return model->index(item->listIndex, 0, indexOf(static_cast<NodeData*>(item)->deviceData));
+        NodeData* node = static_cast<BufferData*>(item)->nodeData;
+        const auto row = std::find(node->buffers.begin(), node->buffers.end(), item) - node->buffers.begin();
+        return model->index(static_cast<int>(row), 0, indexOf(node));
+    }
+    void select(DeviceNodeBufferData* item)
+    {
+        tree()->selectionModel()->select(indexOf(item), QItemSelectionModel::ClearAndSelect);
+    }
+
+    RecordingSession session;
+    std::unique_ptr<KestravionViewer> window;
+    DeviceTreeModel* model = nullptr;
+};
+
+} // namespace Kestravion::Test
