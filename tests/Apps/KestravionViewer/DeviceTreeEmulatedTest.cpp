@@ -1,0 +1,129 @@
+// The device tree on the emulated KV150 in standalone mode: the device row's model and serial, the three
+// node kinds with their actions, and the depth node's context menu of configuration names (disabled while
+// uncontrolled, the current one checked; a refused choice warns, an accepted one reaches the camera).
+#include "ViewerWindowFixture.h"
+
+#include <Kestravion/Context.h>
+#include <Kestravion/DepthNode.h>
+#include <Kestravion/Device.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace Kestravion::Test {
+namespace {
+
+class DeviceTreeEmulatedTest : public ViewerWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        ViewerWindowTest::SetUp();
+        context = Context::createStandalone();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !context.getDevices().empty(); }, 20000));
+        Kestravion::Device camera = context.getDevices().front();
+        device = RefCounted::create<DeviceData>(camera, std::vector<Kestravion::PropertyBase>());
+        ASSERT_TRUE(model->insertItem(0, device, QModelIndex()));
+        for (const Kestravion::Node& handle : camera.getNodes()) {
+            auto* node =
+                    RefCounted::create<NodeData>(handle, device, std::vector<Kestravion::PropertyBase>());
+            node->listIndex = static_cast<int>(device->nodes.size());
+            ASSERT_TRUE(model->insertItem(node->listIndex, node, indexOf(device)));
+            if (handle.is<DepthNode>())
+                depth = node;
+        }
+        ASSERT_NE(depth, nullptr);
+    }
+    void TearDown() override
+    {
+        ViewerWindowTest::TearDown();
+        context = Context();
+    }
+
+    // The menu's configuration entries, after the register and control actions and the separator.
+    QMenu* configurationMenu(QMenu& menu)
+    {
+        for (QAction* action : menu.actions())
+            if (action->menu() && action->menu()->title() == "Set Configuration by Name...")
+                return action->menu();
+        return nullptr;
+    }
+
+    Context context;
+    DeviceData* device = nullptr;
+    NodeData* depth = nullptr;
+};
+
+TEST_F(DeviceTreeEmulatedTest, RowsNameTheCameraAndItsNodeKinds)
+{
+    const std::string serial = device->device.getSerialNumber();
+    EXPECT_EQ(model->data(indexOf(device), Qt::DisplayRole).toString().toStdString(),
+              "KV150 (" + serial + ")");
+    QStringList kinds;
+    for (NodeData* node : device->nodes)
+        kinds << model->data(indexOf(node), Qt::DisplayRole).toString();
+    kinds.sort();
+    EXPECT_EQ(kinds, QStringList({"Audio Node", "Color Node", "Depth Node"}));
+
+    const KestravionViewerForm& form = window->form();
+    for (NodeData* node : device->nodes) {
+        select(node);
+        const bool isDepth = node == depth;
+        EXPECT_TRUE(form.actionRegisterNode->isVisible());
+        EXPECT_TRUE(form.actionControlNode->isVisible());
+        EXPECT_EQ(form.actionExportYAML->isVisible(), isDepth);
+    }
+}
+
+TEST_F(DeviceTreeEmulatedTest, DepthMenuOffersTheConfigurationNamesAndSetsTheChosenOne)
+{
+    DepthNode node = depth->node.as<DepthNode>();
+    const std::vector<std::string> names = node.getConfigurationList();
+    const std::string current = node.getConfigurationName();
+    ASSERT_GE(names.size(), 2u);
+    select(depth);
+    {
+        const std::unique_ptr<QMenu> menu = tree()->createContextMenu();
+        ASSERT_NE(menu, nullptr);
+        QMenu* configurations = configurationMenu(*menu);
+        ASSERT_NE(configurations, nullptr);
+        EXPECT_FALSE(configurations->isEnabled());
+        ASSERT_EQ(configurations->actions().size(), static_cast<int>(names.size()));
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const QAction* action = configurations->actions()[static_cast<int>(i)];
+            EXPECT_EQ(action->text().toStdString(), names[i]);
+            EXPECT_FALSE(action->isEnabled());
+            EXPECT_EQ(action->isChecked(), names[i] == current) << names[i];
+        }
+        EXPECT_EQ(menu->actions().last(), window->form().actionExportYAML);
+    }
+    const std::string other = names.front() == current ? names[1] : names.front();
+    const auto choose = [&] {
+        const std::unique_ptr<QMenu> menu = tree()->createContextMenu();
+        QMenu* configurations = configurationMenu(*menu);
+        EXPECT_TRUE(configurations->isEnabled());
+        for (QAction* action : configurations->actions())
+            if (action->text().toStdString() == other)
+                action->trigger();
+    };
+
+    // Marked controlled while the context holds no control: the camera refuses and the user is told.
+    depth->controlled = true;
+    SeenBox seen;
+    closeBox("Warning", seen);
+    choose();
+    EXPECT_TRUE(seen.text.startsWith(QString::fromStdString("Error setting configuration '" + other + "': ")))
+            << seen.text.toStdString();
+    EXPECT_EQ(node.getConfigurationName(), current);
+
+    context.requestControl(depth->node, 5000);
+    choose();
+    EXPECT_EQ(node.getConfigurationName(), other);
+    context.releaseControl(depth->node);
+}
+
+} // namespace
+} // namespace Kestravion::Test
