@@ -1,8 +1,13 @@
-// The device tree on the emulated KV150 in standalone mode: the device row's model and serial, the three
-// node kinds with their actions, and the depth node's context menu of configuration names (disabled while
+// The device tree on the emulated KV150 in standalone mode, filled as the library announces the camera: the
+// device row's model and serial, the three node kinds with their buffers and actions, the kinds switched off
+// on the command line, and the depth node's context menu of configuration names (disabled while
 // uncontrolled, the current one checked; a refused choice warns, an accepted one reaches the camera).
 #include "ViewerWindowFixture.h"
 
+#include "app/DepthNodeData.h"
+#include "app/KestravionSession.h"
+
+#include <Kestravion/ColorNode.h>
 #include <Kestravion/Context.h>
 #include <Kestravion/DepthNode.h>
 #include <Kestravion/Device.h>
@@ -24,23 +29,23 @@ protected:
         ViewerWindowTest::SetUp();
         context = Context::createStandalone();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !context.getDevices().empty(); }, 20000));
-        Kestravion::Device camera = context.getDevices().front();
-        device = RefCounted::create<DeviceData>(camera, std::vector<Kestravion::PropertyBase>());
-        ASSERT_TRUE(model->insertItem(0, device, QModelIndex()));
+        camera = context.getDevices().front();
+        QObject::connect(window.get(), &KestravionViewer::nodeAdded,
+                         [this](NodeData* node) { added.push_back(node); });
+        window->onDeviceConnected(camera);
+        ASSERT_EQ(session.getDeviceCount(), 1u);
+        device = session.getDevice(0);
         for (const Kestravion::Node& handle : camera.getNodes()) {
-            auto* node =
-                    RefCounted::create<NodeData>(handle, device, std::vector<Kestravion::PropertyBase>());
-            node->listIndex = static_cast<int>(device->nodes.size());
-            ASSERT_TRUE(model->insertItem(node->listIndex, node, indexOf(device)));
-            if (handle.is<DepthNode>())
-                depth = node;
+            window->onNodeConnected(camera, handle);
+            if (handle.is<DepthNode>() && !added.empty() && added.back()->node == handle)
+                depth = added.back();
         }
-        ASSERT_NE(depth, nullptr);
     }
     void TearDown() override
     {
         ViewerWindowTest::TearDown();
         context = Context();
+        KestravionSession::setDisableDepth(false);
     }
 
     // The menu's configuration entries, after the register and control actions and the separator.
@@ -53,9 +58,48 @@ protected:
     }
 
     Context context;
+    Kestravion::Device camera;
+    std::vector<NodeData*> added;
     DeviceData* device = nullptr;
     NodeData* depth = nullptr;
 };
+
+TEST_F(DeviceTreeEmulatedTest, ArrivalMakesTheNodeKindsItemsAndBuffers)
+{
+    ASSERT_NE(depth, nullptr);
+    ASSERT_EQ(added.size(), 3u);
+    EXPECT_EQ(device->nodes, added);
+    for (std::size_t i = 0; i < added.size(); ++i) {
+        EXPECT_EQ(added[i]->listIndex, static_cast<int>(i));
+        EXPECT_EQ(model->index(static_cast<int>(i), 0, indexOf(device)).internalPointer(), added[i]);
+    }
+    QStringList depthRows;
+    for (int row = 0; row < model->rowCount(indexOf(depth)); ++row)
+        depthRows << model->index(row, 0, indexOf(depth)).data().toString();
+    EXPECT_EQ(depthRows, QStringList({"Phase", "Confidence", "Depth", "Depth Floating Point", "Vertices",
+                                      "Vertices Floating Point", "UV", "Depth Sigma", "Confidence Sigma"}));
+    auto* depthItem = static_cast<DepthNodeData*>(depth);
+    EXPECT_FALSE(depthItem->configurations->empty());
+    ASSERT_NE(depthItem->currentConfiguration, nullptr);
+    EXPECT_FLOAT_EQ(depthItem->range, depth->node.as<DepthNode>().getRange());
+    for (NodeData* node : added) {
+        if (node == depth)
+            continue;
+        ASSERT_EQ(node->buffers.size(), 1u);
+        EXPECT_EQ(node->buffers[0]->getTypeName(), node->node.is<ColorNode>() ? "Color" : "Audio");
+    }
+    EXPECT_TRUE(tree()->isExpanded(indexOf(device)));
+    EXPECT_TRUE(tree()->isExpanded(indexOf(depth)));
+
+    // Switched off on the command line: no item, the other kinds stay; a camera without a row: none.
+    KestravionSession::setDisableDepth(true);
+    window->onNodeConnected(camera, depth->node);
+    EXPECT_EQ(added.size(), 3u);
+    KestravionSession::setDisableDepth(false);
+    window->onNodeConnected(Kestravion::Device(), depth->node);
+    EXPECT_EQ(added.size(), 3u);
+    EXPECT_EQ(device->nodes.size(), 3u);
+}
 
 TEST_F(DeviceTreeEmulatedTest, RowsNameTheCameraAndItsNodeKinds)
 {
@@ -80,6 +124,7 @@ TEST_F(DeviceTreeEmulatedTest, RowsNameTheCameraAndItsNodeKinds)
 
 TEST_F(DeviceTreeEmulatedTest, DepthMenuOffersTheConfigurationNamesAndSetsTheChosenOne)
 {
+    ASSERT_NE(depth, nullptr);
     DepthNode node = depth->node.as<DepthNode>();
     const std::vector<std::string> names = node.getConfigurationList();
     const std::string current = node.getConfigurationName();

@@ -46,6 +46,7 @@ KestravionViewer::KestravionViewer(MainWindowSession& session)
     m_form.treeView->setModel(m_treeModel.get());
     m_form.treeView->setSession(&m_session);
     m_form.treeView->setDragEnabled(true);
+    m_arrival = std::make_unique<DeviceArrival>(m_session, *m_treeModel, *m_form.treeView);
 
     m_form.actionStartNodes->setShortcut(Qt::Key_F5);
     m_form.actionPauseNodes->setShortcut(Qt::Key_F6);
@@ -154,6 +155,17 @@ void KestravionViewer::showStreamingState(StreamingState state)
     m_statusIconLabel->setPixmap(*pixmaps[state]);
     m_statusIconLabel->setToolTip(tooltips[state]);
     m_shownState = state;
+}
+
+void KestravionViewer::onNodeConnected(Kestravion::Device device, Kestravion::Node node)
+{
+    if (NodeData* item = m_arrival->onNodeConnected(device, node))
+        emit nodeAdded(item);
+}
+
+void KestravionViewer::onDeviceConnected(Kestravion::Device device)
+{
+    m_arrival->addDevice(device);
 }
 
 void KestravionViewer::onSetStatusMessage(QString message, int timeout)

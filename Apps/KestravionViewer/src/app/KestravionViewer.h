@@ -2,6 +2,7 @@
 // geometry kept across runs.
 #pragma once
 
+#include "app/DeviceArrival.h"
 #include "app/KestravionViewerForm.h"
 #include "app/NodeData.h"
 
@@ -68,6 +69,10 @@ signals:
     void setStatusMessage(QString message, int timeout);
 
 public slots:
+    // The library's announcements: the items and tree rows of a camera and of its nodes; a node item that
+    // was made is handed on through nodeAdded.
+    void onNodeConnected(Kestravion::Device device, Kestravion::Node node);
+    void onDeviceConnected(Kestravion::Device device);
     void onSetStatusMessage(QString message, int timeout);
     // The streaming state the working thread reports: the status icon follows a state actually reached.
     void onStreamingStarted(bool started);
@@ -109,6 +114,7 @@ private:
     bool m_recording = false;
     StreamingState m_shownState = Stopped;
     std::unique_ptr<DeviceTreeModel> m_treeModel;
+    std::unique_ptr<DeviceArrival> m_arrival;
     QTimer* m_rateTimer = nullptr;
     QElapsedTimer m_rateClock;
     // The geometry the window had before it was last maximised.
