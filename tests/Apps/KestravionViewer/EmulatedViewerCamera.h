@@ -1,4 +1,4 @@
-// The emulated KV150 as the viewer's items, for the export suites: the session in standalone
+// The emulated KV150 as the viewer's items, for the export and recording suites: the session in standalone
 // mode, the camera's device, depth and colour items with buffers whose slots the cases fill themselves.
 #pragma once
 
