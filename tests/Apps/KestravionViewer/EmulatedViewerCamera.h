@@ -20,12 +20,16 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace Kestravion::Test {
 
 // The suite's cases share one session and one set of items, made before its first case and released after
-// its last (the session's standalone context holds the cameras for the whole process).
+// its last. The session is a client of the server when the suite's name starts with "Client/" (a
+// parameterized suite's instantiation), standalone otherwise; gtest runs the plain suites before the
+// parameterized ones, so no standalone session follows the server, which keeps the cameras a while after its
+// last client.
 class EmulatedViewerTest : public testing::Test
 {
 public:
@@ -44,7 +48,8 @@ public:
     {
         viewerTestApplication();
         useScratchSettings();
-        KestravionSession::setStandalone(true);
+        const testing::TestSuite* suite = testing::UnitTest::GetInstance()->current_test_suite();
+        KestravionSession::setStandalone(!(suite && std::string(suite->name()).starts_with("Client/")));
         Context context = KestravionSession::instance()->getContext();
         // The camera's node list grows as its node servers start.
         const bool arrived = QTest::qWaitFor(

@@ -1,6 +1,6 @@
-// The frame and calibration exports on the emulated KV150, through their save dialogs: the frozen depth and
-// colour frames read back by Python's csv, the calibration document against the benchmark's, cancelled
-// dialogs, files that cannot be created or written.
+// The frame and calibration exports on the emulated KV150 in both modes, through their save dialogs: the
+// frozen depth and colour frames read back by Python's csv, the calibration document against the
+// benchmark's, cancelled dialogs, files that cannot be created or written.
 #include "EmulatedViewerCamera.h"
 
 #include "app/FrameExport.h"
@@ -81,7 +81,8 @@ QString floatText(float value)
     return QString::asprintf("%.9e", static_cast<double>(value));
 }
 
-class FrameExportTest : public EmulatedViewerTest
+// In both modes: the instantiation's name chooses the session's (EmulatedViewerTest).
+class FrameExportTest : public EmulatedViewerTest, public testing::WithParamInterface<int>
 {
 protected:
     static constexpr int Width = 5;
@@ -129,7 +130,7 @@ protected:
     ScratchDirectory m_scratch;
 };
 
-TEST_F(FrameExportTest, FrozenDepthFrameHoldsTheEnabledMapsOfTheFrontSlots)
+TEST_P(FrameExportTest, FrozenDepthFrameHoldsTheEnabledMapsOfTheFrontSlots)
 {
     DepthNode node = depth()->node.as<DepthNode>();
     node.setEnableConfidenceMap(true);
@@ -193,7 +194,7 @@ TEST_F(FrameExportTest, FrozenDepthFrameHoldsTheEnabledMapsOfTheFrontSlots)
     EXPECT_EQ(check, "ok");
 }
 
-TEST_F(FrameExportTest, FrozenColourFrameIsWrittenRedGreenBlue)
+TEST_P(FrameExportTest, FrozenColourFrameIsWrittenRedGreenBlue)
 {
     color()->node.as<ColorNode>().setEnableColorMap(true);
     KestravionSession::instance()->setTimeReference(2000000);
@@ -228,7 +229,7 @@ TEST_F(FrameExportTest, FrozenColourFrameIsWrittenRedGreenBlue)
     EXPECT_EQ(check, "ok");
 }
 
-TEST_F(FrameExportTest, CalibrationEqualsTheBenchmarksDocument)
+TEST_P(FrameExportTest, CalibrationEqualsTheBenchmarksDocument)
 {
     if (std::system("/usr/bin/python3 -c 'import yaml' >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "PyYAML is not installed (tools/setup.sh installs it)";
@@ -250,7 +251,7 @@ TEST_F(FrameExportTest, CalibrationEqualsTheBenchmarksDocument)
     EXPECT_EQ(pythonCheck("yaml", scratchFile("viewer.yaml"), scratchFile("benchmark.yaml")), "ok");
 }
 
-TEST_F(FrameExportTest, CancelledDialogsWriteNothing)
+TEST_P(FrameExportTest, CancelledDialogsWriteNothing)
 {
     const QStringList before = QDir::current().entryList(QDir::Files);
     for (bool calibration : {false, true}) {
@@ -266,7 +267,7 @@ TEST_F(FrameExportTest, CancelledDialogsWriteNothing)
     EXPECT_TRUE(QDir(QString::fromStdString(m_scratch.path())).isEmpty());
 }
 
-TEST_F(FrameExportTest, FilesThatCannotBeCreatedOrWrittenAreReported)
+TEST_P(FrameExportTest, FilesThatCannotBeCreatedOrWrittenAreReported)
 {
     // Nothing can be created in /proc, not even by root.
     for (bool calibration : {false, true}) {
@@ -291,7 +292,7 @@ TEST_F(FrameExportTest, FilesThatCannotBeCreatedOrWrittenAreReported)
     EXPECT_EQ(box.text, "Could not write file /dev/full");
 }
 
-TEST_F(FrameExportTest, SlotsClaimingMoreThanTheyHoldAreWrittenOnlyAsFarAsTheyHold)
+TEST_P(FrameExportTest, SlotsClaimingMoreThanTheyHoldAreWrittenOnlyAsFarAsTheyHold)
 {
     DepthNode node = depth()->node.as<DepthNode>();
     node.setEnableConfidenceMap(false);
@@ -333,7 +334,7 @@ TEST_F(FrameExportTest, SlotsClaimingMoreThanTheyHoldAreWrittenOnlyAsFarAsTheyHo
     EXPECT_TRUE(readFile(scratchFile("depth.csv")).starts_with("Time of capture;-0.500000\n"));
 }
 
-TEST_F(FrameExportTest, CalibrationTheLibraryCannotGiveIsReportedAndNotWritten)
+TEST_P(FrameExportTest, CalibrationTheLibraryCannotGiveIsReportedAndNotWritten)
 {
     // The node answers, its camera's handle does not.
     DeviceData* gone = RefCounted::create<DeviceData>(Device(), std::vector<PropertyBase>());
@@ -349,6 +350,9 @@ TEST_F(FrameExportTest, CalibrationTheLibraryCannotGiveIsReportedAndNotWritten)
     node->unref();
     gone->unref();
 }
+
+INSTANTIATE_TEST_SUITE_P(Standalone, FrameExportTest, testing::Values(0));
+INSTANTIATE_TEST_SUITE_P(Client, FrameExportTest, testing::Values(0));
 
 } // namespace
 } // namespace Kestravion::Test
