@@ -112,11 +112,11 @@ void writeBufferLines(std::FILE* file, const BufferData& buffer, const BufferDat
         height = static_cast<int>(
                 std::min<std::size_t>(static_cast<std::size_t>(height), slot.size / rowBytes));
     const unsigned char* values = slot.data;
-    const int rowValues = width * layout->valueCount;
+    const std::size_t rowValues = static_cast<std::size_t>(width) * layout->valueCount;
     for (int row = 0; row < height; ++row) {
         if (row == 0)
             std::fputs(typeName.constData(), file);
-        for (int i = 0; i < rowValues; ++i, values += valueSize) {
+        for (std::size_t i = 0; i < rowValues; ++i, values += valueSize) {
             if (layout->isFloat) {
                 float value;
                 std::memcpy(&value, values, sizeof value);
