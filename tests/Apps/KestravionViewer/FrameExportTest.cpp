@@ -1,7 +1,7 @@
 // The frame and calibration exports on the emulated KV150 in both modes, through their save dialogs: the
 // frozen depth and colour frames read back by Python's csv, the calibration document against the
 // benchmark's, cancelled dialogs, files that cannot be created or written.
-#include "EmulatedViewerCamera.h"
+#include "EmulatedViewerTest.h"
 
 #include "app/FrameExport.h"
 
