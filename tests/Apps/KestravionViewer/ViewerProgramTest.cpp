@@ -147,12 +147,17 @@ TEST_F(ViewerProgramTest, TrailingPortOptionShowsTheUsageAndEndsWithZero)
 {
     PortListener defaultPort(6809);
     ASSERT_TRUE(defaultPort.listening());
-    // The box is answered as a person would: Return on the window titled "Usage".
-    const CommandResult result = runCommand("xvfb-run -a -s '-screen 0 1024x768x24' sh -c '" + viewerProgram +
-                                            " --port 7000 -p & viewer=$!; "
-                                            "timeout 30 xdotool search --sync --onlyvisible --name "
-                                            "\"^Usage$\" windowfocus --sync key Return; "
-                                            "wait $viewer; echo status=$?'");
+    // The box is answered as a person would: Return on the window titled "Usage". The program gets no
+    // session bus and no GL integration: neither is needed for a message box, and both leave allocations
+    // behind in system libraries (one in a driver unloaded before the leak check, so no suppression matches).
+    const CommandResult result =
+            runCommand("xvfb-run -a -s '-screen 0 1024x768x24' sh -c 'DBUS_SESSION_BUS_ADDRESS=disabled: "
+                       "QT_XCB_GL_INTEGRATION=none " +
+                       viewerProgram +
+                       " --port 7000 -p & viewer=$!; "
+                       "timeout 30 xdotool search --sync --onlyvisible --name "
+                       "\"^Usage$\" windowfocus --sync key Return; "
+                       "wait $viewer; echo status=$?'");
     EXPECT_NE(result.output.find("status=0\n"), std::string::npos) << result.output;
     EXPECT_FALSE(defaultPort.accepted(0));
 }
