@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace Kestravion::CameraModel {
@@ -23,7 +25,7 @@ namespace Kestravion::CameraModel {
 // Targets: 0x151 is the 64 KiB EEPROM, one byte per address; every other target is a register file of
 // its own whose values travel most significant byte first for bigEndianTarget (the FPGA controller 0x21
 // and the board device 0x27) and least significant first otherwise. A request of the wrong direction or an
-// unknown code stalls (-1).
+// unknown code stalls (-1); one the board was told never to answer returns -2, as a board that hangs.
 //
 // Threads: none of its own; the back end or emulated kernel that owns it guards it.
 class FX2CameraBoardModel
@@ -43,6 +45,8 @@ public:
     static constexpr uint16_t eepromTarget = 0x151;
     static constexpr uint8_t imageEndpoint = 0x02;
     static constexpr uint16_t acknowledgePin = 7;
+    // What control returns for a request the board never answers.
+    static constexpr int unanswered = -2;
 
     explicit FX2CameraBoardModel(uint16_t firmwareVersion);
     FX2CameraBoardModel(const FX2CameraBoardModel&) = delete;
@@ -65,6 +69,26 @@ public:
     void refuseVersionRequest(bool refuse) { m_refuseVersion = refuse; }
     // Pin 7 never acknowledges an image.
     void refuseAcknowledge(bool refuse) { m_refuseAcknowledge = refuse; }
+    // Vendor requests of this code, wValue and wIndex are never answered (-2); none answers them again.
+    struct RequestKey
+    {
+        uint8_t request = 0;
+        uint16_t value = 0;
+        uint16_t index = 0;
+    };
+    void neverAnswer(std::optional<RequestKey> key) { m_unanswered = key; }
+    // The upload start echoes a size one larger than announced.
+    void echoWrongSize(bool wrong) { m_echoWrongSize = wrong; }
+    // Bulk writes take half their bytes.
+    void shortBulkWrite(bool shortWrite) { m_shortBulkWrite = shortWrite; }
+    // EEPROM reads that reach address or beyond stall.
+    void stallEEPROMFrom(std::optional<uint16_t> address) { m_eepromStall = address; }
+    // The device cannot be opened (another program holds it); the test back end answers its open with that.
+    void refuseOpen(bool refuse) { m_refuseOpen = refuse; }
+    bool refusesOpen() const { return m_refuseOpen; }
+    // The serial number record of the camera ROM at address: its length, type 3 and the characters as
+    // 16-bit units.
+    void writeSerialRecord(uint16_t address, const std::string& serial);
 
     RegisterFile& device(uint16_t target) { return m_devices[target]; }
     static bool bigEndianTarget(uint16_t target) { return target == 0x21 || target == 0x27; }
@@ -95,6 +119,11 @@ private:
     bool m_refuseAcknowledge = false;
     bool m_refuseVersion = false;
     bool m_countsWords = false;
+    std::optional<RequestKey> m_unanswered;
+    bool m_echoWrongSize = false;
+    bool m_shortBulkWrite = false;
+    std::optional<uint16_t> m_eepromStall;
+    bool m_refuseOpen = false;
     std::map<uint16_t, RegisterFile> m_devices;
     std::array<uint8_t, 0x10000> m_eeprom{};
     std::map<uint16_t, uint8_t> m_pins;

@@ -421,11 +421,12 @@ TEST(KV290LegacyFields, TheSharedRowsUnderTheirIdsAndSensorNames)
 TEST_F(KV290LegacyNode, FieldWritesReadTheirRegisterOnceAfterAStop)
 {
     start();
+    const uint32_t powerUp = camera->sensor().value(94);
     node->process(i2cWrite(0x42, 2000 + 160, 7, 1));
     node->process(i2cWrite(0x42, 2000 + 159, 1, 1));
     EXPECT_EQ(camera->sensorReads(), 1) << "the second field of register 94 comes from the cache";
     EXPECT_EQ((camera->sensor().value(94) >> 9) & 3, 3u);
-    EXPECT_EQ(camera->sensor().value(94) & 0x1FF, (qvgadPowerUpValues()[94] & 0xFF) | 0x100)
+    EXPECT_EQ(camera->sensor().value(94) & 0x1FF, (powerUp & 0xFF) | 0x100)
             << "ge2_sp_en set, the other fields as they were";
     node->stopStreaming(0);
     node->process(i2cWrite(0x42, 2000 + 160, 0, 1));
