@@ -25,7 +25,8 @@ namespace Kestravion::CameraModel {
 // Targets: 0x151 is the 64 KiB EEPROM, one byte per address; every other target is a register file of
 // its own whose values travel most significant byte first for bigEndianTarget (the FPGA controller 0x21
 // and the board device 0x27) and least significant first otherwise. A request of the wrong direction or an
-// unknown code stalls (-1); one the board was told never to answer returns -2, as a board that hangs.
+// unknown code stalls (-1); one the board was told never to answer returns -2, as a board that hangs, and
+// one it was told to refuse -3.
 //
 // Threads: none of its own; the back end or emulated kernel that owns it guards it.
 class FX2CameraBoardModel
@@ -47,6 +48,8 @@ public:
     static constexpr uint16_t acknowledgePin = 7;
     // What control returns for a request the board never answers.
     static constexpr int unanswered = -2;
+    // What control returns for a request refused before it reaches the bus.
+    static constexpr int refused = -3;
 
     explicit FX2CameraBoardModel(uint16_t firmwareVersion);
     FX2CameraBoardModel(const FX2CameraBoardModel&) = delete;
@@ -77,6 +80,9 @@ public:
         uint16_t index = 0;
     };
     void neverAnswer(std::optional<RequestKey> key) { m_unanswered = key; }
+    // Vendor requests of this code, wValue and wIndex are refused before they reach the bus (-3), as by a
+    // back end whose USB context is gone; none sends them again.
+    void refuseRequest(std::optional<RequestKey> key) { m_refused = key; }
     // The upload start echoes a size one larger than announced.
     void echoWrongSize(bool wrong) { m_echoWrongSize = wrong; }
     // Bulk writes take half their bytes.
@@ -120,6 +126,7 @@ private:
     bool m_refuseVersion = false;
     bool m_countsWords = false;
     std::optional<RequestKey> m_unanswered;
+    std::optional<RequestKey> m_refused;
     bool m_echoWrongSize = false;
     bool m_shortBulkWrite = false;
     std::optional<uint16_t> m_eepromStall;

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -104,12 +106,30 @@ TEST_F(KV290LegacyNode, AFailingStepPowersOffAndClosesAndIsAnInitializationFailu
         std::function<void(KV290LegacyBoardModel&)> fault;
         std::string message;
     };
+    // By step: 1 the open, 3 the serial number, 4 the ROM layout, 5 the upload, 6 the controller version
+    // (an I/O failure there only leaves the version invalid: another kind fails).
     const std::vector<Case> cases{
+            {"the device cannot be opened",
+             [](KV290LegacyBoardModel& board) { board.board().refuseOpen(true); },
+             "failed to open device; LIBUSB_ERROR_ACCESS"},
             {"serial number read never valid",
              [](KV290LegacyBoardModel& board) { board.board().answerNotValid(1000); },
              "Failed to perform control transfer"},
+            {"ROM region unreadable",
+             [](KV290LegacyBoardModel& board) { board.board().stallEEPROMFrom(0x3000); },
+             "Failed to perform control transfer: LIBUSB_ERROR_PIPE"},
+            {"upload start echoes another size",
+             [](KV290LegacyBoardModel& board) { board.board().echoWrongSize(true); },
+             "start of firmware upload failed - received 0x80001aa - expected 0x80000aa"},
+            {"short bulk write", [](KV290LegacyBoardModel& board) { board.board().shortBulkWrite(true); },
+             "Failed to perform bulk transfer: 262144 transferred - 524288 expected"},
             {"no acknowledge", [](KV290LegacyBoardModel& board) { board.board().refuseAcknowledge(true); },
              "failed to upload firmware (reason: no ACK received)"},
+            {"controller version refused",
+             [](KV290LegacyBoardModel& board) {
+                 board.board().refuseRequest({{0xB4, 0x21, 16}});
+             },
+             "the back end is not initialised"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -124,6 +144,25 @@ TEST_F(KV290LegacyNode, AFailingStepPowersOffAndClosesAndIsAnInitializationFailu
         node = {};
         ModelBackend::detachBoard();
     }
+}
+
+TEST_F(KV290LegacyNode, AnAcknowledgeNeverAnsweredIsPolledThreeTimesAgainstTheProxysTimeOutInRealTime)
+{
+    start({}, false);
+    camera->board().neverAnswer({{0xA1, 7, 0}});
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_EQ(failureOf<InitializationPluginException>([&] { node->initialize(&event, &store, &data); }),
+              "failed to upload firmware (reason: timeout)")
+            << "processRequest: I/O timeout: % counts as a time-out";
+    EXPECT_GE(std::chrono::steady_clock::now() - began, std::chrono::seconds(6)) << "three waits of 2000 ms";
+    const std::vector<Transfer> all = transfers();
+    EXPECT_EQ(std::count_if(all.begin(), all.end(),
+                            [](const Transfer& transfer) {
+                                return transfer.in && transfer.request == 0xA1 && transfer.value == 7;
+                            }),
+              3);
+    ASSERT_FALSE(all.empty());
+    EXPECT_TRUE(isPinWrite(all.back(), 2, 0)) << "the board is off after the failure";
 }
 
 TEST_F(KV290LegacyNode, AnUnansweredVersionRequestKeepsTheLegacyRequests)
