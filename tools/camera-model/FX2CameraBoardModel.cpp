@@ -39,13 +39,11 @@ int FX2CameraBoardModel::control(uint8_t requestType, uint8_t request, uint16_t 
     if ((requestType & 0x60) != 0x40)
         return -1;
     const bool in = (requestType & 0x80) != 0;
-    const auto matches = [&](const std::optional<RequestKey>& key) {
-        return key && key->request == request && key->value == value && key->index == index;
-    };
-    const int result = matches(m_refused)      ? refused
-                       : matches(m_unanswered) ? unanswered
-                       : in                    ? vendorIn(request, value, index, data, length)
-                                               : vendorOut(request, value, index, data, length);
+    const bool fails = m_failedRequest && m_failedRequest->request == request &&
+                       m_failedRequest->value == value && m_failedRequest->index == index;
+    const int result = fails ? static_cast<int>(m_requestFailure)
+                       : in  ? vendorIn(request, value, index, data, length)
+                             : vendorOut(request, value, index, data, length);
     Transfer transfer{in, request, value, index, {}};
     if (result > 0)
         transfer.data.assign(data, data + result);

@@ -25,8 +25,7 @@ namespace Kestravion::CameraModel {
 // Targets: 0x151 is the 64 KiB EEPROM, one byte per address; every other target is a register file of
 // its own whose values travel most significant byte first for bigEndianTarget (the FPGA controller 0x21
 // and the board device 0x27) and least significant first otherwise. A request of the wrong direction or an
-// unknown code stalls (-1); one the board was told never to answer returns -2, as a board that hangs, and
-// one it was told to refuse -3.
+// unknown code stalls (-1); one the board was told to fail returns its Failure.
 //
 // Threads: none of its own; the back end or emulated kernel that owns it guards it.
 class FX2CameraBoardModel
@@ -46,16 +45,13 @@ public:
     static constexpr uint16_t eepromTarget = 0x151;
     static constexpr uint8_t imageEndpoint = 0x02;
     static constexpr uint16_t acknowledgePin = 7;
-    // What control returns for a request the board never answers.
-    static constexpr int unanswered = -2;
-    // What control returns for a request refused before it reaches the bus.
-    static constexpr int refused = -3;
 
     explicit FX2CameraBoardModel(uint16_t firmwareVersion);
     FX2CameraBoardModel(const FX2CameraBoardModel&) = delete;
     FX2CameraBoardModel& operator=(const FX2CameraBoardModel&) = delete;
 
-    // The bytes answered or taken, or -1 for a stall (the contract of FX2BoardModel::control).
+    // The bytes answered or taken, or -1 for a stall (the contract of FX2BoardModel::control); a request told
+    // to fail returns its Failure.
     int control(uint8_t requestType, uint8_t request, uint16_t value, uint16_t index, uint8_t* data,
                 uint16_t length);
     int bulkOut(uint8_t endpoint, const uint8_t* data, int length);
@@ -72,17 +68,32 @@ public:
     void refuseVersionRequest(bool refuse) { m_refuseVersion = refuse; }
     // Pin 7 never acknowledges an image.
     void refuseAcknowledge(bool refuse) { m_refuseAcknowledge = refuse; }
-    // Vendor requests of this code, wValue and wIndex are never answered (-2); none answers them again.
+    // One vendor request: its code, wValue and wIndex.
     struct RequestKey
     {
         uint8_t request = 0;
         uint16_t value = 0;
         uint16_t index = 0;
     };
-    void neverAnswer(std::optional<RequestKey> key) { m_unanswered = key; }
-    // Vendor requests of this code, wValue and wIndex are refused before they reach the bus (-3), as by a
-    // back end whose USB context is gone; none sends them again.
-    void refuseRequest(std::optional<RequestKey> key) { m_refused = key; }
+    // How the board fails a request it was told to fail.
+    enum class Failure : int
+    {
+        // A stall (-1).
+        Stall = -1,
+        // No answer ever (-2), as a board that hangs.
+        Never = -2,
+        // Refused before it reaches the bus (-3), as by a back end whose USB context is gone.
+        Refused = -3,
+    };
+    // What control returns for a request the board never answers, and for one refused before the bus.
+    static constexpr int unanswered = static_cast<int>(Failure::Never);
+    static constexpr int refused = static_cast<int>(Failure::Refused);
+    // Every request of key fails so from now on; none answers all again.
+    void failRequest(std::optional<RequestKey> key, Failure failure = Failure::Stall)
+    {
+        m_failedRequest = key;
+        m_requestFailure = failure;
+    }
     // The upload start echoes a size one larger than announced.
     void echoWrongSize(bool wrong) { m_echoWrongSize = wrong; }
     // Bulk writes take half their bytes.
@@ -125,8 +136,8 @@ private:
     bool m_refuseAcknowledge = false;
     bool m_refuseVersion = false;
     bool m_countsWords = false;
-    std::optional<RequestKey> m_unanswered;
-    std::optional<RequestKey> m_refused;
+    std::optional<RequestKey> m_failedRequest;
+    Failure m_requestFailure = Failure::Stall;
     bool m_echoWrongSize = false;
     bool m_shortBulkWrite = false;
     std::optional<uint16_t> m_eepromStall;

@@ -26,6 +26,7 @@ namespace Kestravion::Test {
 namespace {
 
 using KV290LegacyNode = KV290LegacyNodeTest;
+using Failure = CameraModel::FX2CameraBoardModel::Failure;
 using Plugin::ArgumentPluginException;
 using Plugin::InitializationPluginException;
 using Plugin::InvalidOperationPluginException;
@@ -127,7 +128,7 @@ TEST_F(KV290LegacyNode, AFailingStepPowersOffAndClosesAndIsAnInitializationFailu
              "failed to upload firmware (reason: no ACK received)"},
             {"controller version refused",
              [](KV290LegacyBoardModel& board) {
-                 board.board().refuseRequest({{0xB4, 0x21, 16}});
+                 board.board().failRequest({{0xB4, 0x21, 16}}, Failure::Refused);
              },
              "the back end is not initialised"},
     };
@@ -149,7 +150,7 @@ TEST_F(KV290LegacyNode, AFailingStepPowersOffAndClosesAndIsAnInitializationFailu
 TEST_F(KV290LegacyNode, AnAcknowledgeNeverAnsweredIsPolledThreeTimesAgainstTheProxysTimeOutInRealTime)
 {
     start({}, false);
-    camera->board().neverAnswer({{0xA1, 7, 0}});
+    camera->board().failRequest({{0xA1, 7, 0}}, Failure::Never);
     const auto began = std::chrono::steady_clock::now();
     EXPECT_EQ(failureOf<InitializationPluginException>([&] { node->initialize(&event, &store, &data); }),
               "failed to upload firmware (reason: timeout)")
@@ -163,6 +164,21 @@ TEST_F(KV290LegacyNode, AnAcknowledgeNeverAnsweredIsPolledThreeTimesAgainstThePr
               3);
     ASSERT_FALSE(all.empty());
     EXPECT_TRUE(isPinWrite(all.back(), 2, 0)) << "the board is off after the failure";
+}
+
+TEST_F(KV290LegacyNode, AControllerVersionThatCannotBeReadStaysUnknownAndTheSequenceGoesOn)
+{
+    start({}, false);
+    camera->board().failRequest({{0xB4, 0x21, 16}});
+    node->initialize(&event, &store, &data);
+    int controller = -1;
+    int backend = 0;
+    node->getVersions(controller, backend);
+    EXPECT_EQ(controller, 0);
+    EXPECT_EQ(backend, 10);
+    const std::vector<Transfer> all = transfers();
+    ASSERT_FALSE(all.empty());
+    EXPECT_TRUE(isPinWrite(all.back(), 2, 0)) << "step 9 all the same";
 }
 
 TEST_F(KV290LegacyNode, AnUnansweredVersionRequestKeepsTheLegacyRequests)
