@@ -1,6 +1,6 @@
 // Test rows of the legacy KV290 node: the older KV290 boards' product rows (USB 0x04B4:0x1003, revisions 2
 // and 4) at revisions no product row uses, 902 and 904, keeping the real ids the node reads its ROM end from
-// (decision 62) and the products' depth flags (0xB0DC0, 0xB0FC0), firmware names, ROM elements and lists.
+// and the products' depth flags (0xB0DC0, 0xB0FC0), firmware names, ROM elements and lists.
 #pragma once
 
 #include "plugins/descriptor-store/DescriptorRows.h"
