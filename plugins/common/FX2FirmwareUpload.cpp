@@ -32,9 +32,10 @@ void uploadFirmwareFile(FX2RegisterAccess& fx2, const std::string& directory, co
     uploadFirmware(fx2, image, unit);
 }
 
-void uploadFirmware(FX2RegisterAccess& fx2, std::span<const uint8_t> image, FirmwareSizeUnit unit)
+void uploadFirmware(FX2RegisterAccess& fx2, std::span<const uint8_t> image, FirmwareSizeUnit unit,
+                    const char* startFailure)
 {
-    fx2.sendFirmwareImage(image, unit);
+    fx2.sendFirmwareImage(image, unit, startFailure);
     std::string reason;
     for (int attempt = 0; attempt < acknowledgeAttempts; ++attempt) {
         try {

@@ -24,6 +24,8 @@ void uploadFirmwareFile(FX2RegisterAccess& fx2, const std::string& directory, co
 // at once ("no ACK received"), a time-out (TimeoutPluginException, or an IOPluginException whose text holds
 // "timeout") tries again, any other I/O failure stops ("I/O error"), any other plug-in failure too ("unknown
 // error"). Without success ConfigurationPluginException "failed to upload firmware (reason: %)".
-void uploadFirmware(FX2RegisterAccess& fx2, std::span<const uint8_t> image, FirmwareSizeUnit unit);
+// startFailure: the text of a wrong upload start reply (FX2RegisterAccess::sendFirmwareImage).
+void uploadFirmware(FX2RegisterAccess& fx2, std::span<const uint8_t> image, FirmwareSizeUnit unit,
+                    const char* startFailure = FX2RegisterAccess::uploadStartFailure);
 
 } // namespace Kestravion::Plugin

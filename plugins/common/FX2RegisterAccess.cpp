@@ -114,7 +114,8 @@ void FX2RegisterAccess::setPinControl(uint16_t pin, uint8_t bit)
     proxy().write(pinControlRequest, pin, bit, nullptr, 0);
 }
 
-void FX2RegisterAccess::sendFirmwareImage(std::span<const uint8_t> image, FirmwareSizeUnit unit)
+void FX2RegisterAccess::sendFirmwareImage(std::span<const uint8_t> image, FirmwareSizeUnit unit,
+                                          const char* startFailure)
 {
     IO::VideoDeviceProxy& device = proxy();
     // One bulk transfer carries the whole image; its length travels as an int.
@@ -131,9 +132,7 @@ void FX2RegisterAccess::sendFirmwareImage(std::span<const uint8_t> image, Firmwa
                                   static_cast<uint32_t>(reply[2]) << 16 |
                                   static_cast<uint32_t>(reply[3]) << 24;
         if (received != expected)
-            throw InitializationPluginException(
-                    Utils::Format("start of fw upload failed - received 0x%{:x} - expected 0x%{:x}") %
-                    received % expected);
+            throw InitializationPluginException(Utils::Format(startFailure) % received % expected);
         device.write(imageEndpoint, image.data(), static_cast<int>(length));
     } catch (const InitializationPluginException&) {
         throw;

@@ -64,10 +64,15 @@ public:
 
     // The upload start (request 0xBB, whose reply must be the announced size x 256 + 0xAA modulo 2^32) and
     // the whole image in one bulk transfer to endpoint 0x02. A wrong reply is InitializationPluginException
-    // "start of fw upload failed - received 0x%{:x} - expected 0x%{:x}" and sends no image; a failure of
-    // either request becomes an InitializationPluginException with its message. An image of 2^32 bytes or
-    // more is ArgumentPluginException, sent nowhere.
-    void sendFirmwareImage(std::span<const uint8_t> image, FirmwareSizeUnit unit);
+    // with startFailure, the reply and the expected value in its placeholders, and sends no image; a failure
+    // of either request becomes an InitializationPluginException with its message. An image of 2^32 bytes
+    // or more is ArgumentPluginException, sent nowhere.
+    void sendFirmwareImage(std::span<const uint8_t> image, FirmwareSizeUnit unit,
+                           const char* startFailure = uploadStartFailure);
+
+    // The text of a wrong upload start reply, unless a node names its own.
+    static constexpr const char* uploadStartFailure =
+            "start of fw upload failed - received 0x%{:x} - expected 0x%{:x}";
 
 private:
     IO::VideoDeviceProxy& proxy() const;

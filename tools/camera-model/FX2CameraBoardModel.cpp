@@ -39,8 +39,11 @@ int FX2CameraBoardModel::control(uint8_t requestType, uint8_t request, uint16_t 
     if ((requestType & 0x60) != 0x40)
         return -1;
     const bool in = (requestType & 0x80) != 0;
-    const int result = in ? vendorIn(request, value, index, data, length)
-                          : vendorOut(request, value, index, data, length);
+    const bool fails = m_failedRequest && m_failedRequest->request == request &&
+                       m_failedRequest->value == value && m_failedRequest->index == index;
+    const int result = fails ? static_cast<int>(m_requestFailure)
+                       : in  ? vendorIn(request, value, index, data, length)
+                             : vendorOut(request, value, index, data, length);
     Transfer transfer{in, request, value, index, {}};
     if (result > 0)
         transfer.data.assign(data, data + result);
@@ -86,7 +89,7 @@ int FX2CameraBoardModel::vendorIn(uint8_t request, uint16_t value, uint16_t inde
         m_awaited = m_countsWords ? 2ull * m_announced : m_announced;
         m_imageBytes = 0;
         m_imageHash = fnvOffset;
-        const uint32_t reply = m_announced * 256u + 0xAAu;
+        const uint32_t reply = (m_announced + (m_echoWrongSize ? 1u : 0u)) * 256u + 0xAAu;
         for (int i = 0; i < 4; ++i)
             data[i] = static_cast<uint8_t>(reply >> (8 * i));
         return 4;
@@ -135,6 +138,8 @@ int FX2CameraBoardModel::readRegister(uint16_t target, uint16_t address, uint8_t
     const uint16_t count = length - offset;
     uint8_t* bytes = data + offset;
     if (target == eepromTarget) {
+        if (m_eepromStall && count > 0 && uint32_t{address} + count > *m_eepromStall)
+            return -1;
         for (uint16_t i = 0; i < count; ++i)
             bytes[i] = m_eeprom[static_cast<uint16_t>(address + i)];
         return length;
@@ -168,6 +173,8 @@ int FX2CameraBoardModel::bulkOut(uint8_t endpoint, const uint8_t* data, int leng
 {
     if (endpoint != imageEndpoint || length < 0)
         return -1;
+    if (m_shortBulkWrite)
+        length /= 2;
     for (int i = 0; i < length; ++i) {
         m_imageHash ^= data[i];
         m_imageHash *= fnvPrime;
@@ -176,6 +183,17 @@ int FX2CameraBoardModel::bulkOut(uint8_t endpoint, const uint8_t* data, int leng
     const uint64_t taken = std::min<uint64_t>(m_awaited, static_cast<uint64_t>(length));
     m_awaited -= taken;
     return length;
+}
+
+void FX2CameraBoardModel::writeSerialRecord(uint16_t address, const std::string& serial)
+{
+    const std::size_t count = std::min<std::size_t>(serial.size(), 126);
+    m_eeprom[address] = static_cast<uint8_t>(2 + 2 * count);
+    m_eeprom[static_cast<uint16_t>(address + 1)] = 3;
+    for (std::size_t i = 0; i < count; ++i) {
+        m_eeprom[static_cast<uint16_t>(address + 2 + 2 * i)] = static_cast<uint8_t>(serial[i]);
+        m_eeprom[static_cast<uint16_t>(address + 3 + 2 * i)] = 0;
+    }
 }
 
 } // namespace Kestravion::CameraModel

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace Kestravion::CameraModel {
@@ -23,7 +25,7 @@ namespace Kestravion::CameraModel {
 // Targets: 0x151 is the 64 KiB EEPROM, one byte per address; every other target is a register file of
 // its own whose values travel most significant byte first for bigEndianTarget (the FPGA controller 0x21
 // and the board device 0x27) and least significant first otherwise. A request of the wrong direction or an
-// unknown code stalls (-1).
+// unknown code stalls (-1); one the board was told to fail returns its Failure.
 //
 // Threads: none of its own; the back end or emulated kernel that owns it guards it.
 class FX2CameraBoardModel
@@ -48,7 +50,8 @@ public:
     FX2CameraBoardModel(const FX2CameraBoardModel&) = delete;
     FX2CameraBoardModel& operator=(const FX2CameraBoardModel&) = delete;
 
-    // The bytes answered or taken, or -1 for a stall (the contract of FX2BoardModel::control).
+    // The bytes answered or taken, or -1 for a stall (the contract of FX2BoardModel::control); a request told
+    // to fail returns its Failure.
     int control(uint8_t requestType, uint8_t request, uint16_t value, uint16_t index, uint8_t* data,
                 uint16_t length);
     int bulkOut(uint8_t endpoint, const uint8_t* data, int length);
@@ -65,6 +68,44 @@ public:
     void refuseVersionRequest(bool refuse) { m_refuseVersion = refuse; }
     // Pin 7 never acknowledges an image.
     void refuseAcknowledge(bool refuse) { m_refuseAcknowledge = refuse; }
+    // One vendor request: its code, wValue and wIndex.
+    struct RequestKey
+    {
+        uint8_t request = 0;
+        uint16_t value = 0;
+        uint16_t index = 0;
+    };
+    // How the board fails a request it was told to fail.
+    enum class Failure : int
+    {
+        // A stall (-1).
+        Stall = -1,
+        // No answer ever (-2), as a board that hangs.
+        Never = -2,
+        // Refused before it reaches the bus (-3), as by a back end whose USB context is gone.
+        Refused = -3,
+    };
+    // What control returns for a request the board never answers, and for one refused before the bus.
+    static constexpr int unanswered = static_cast<int>(Failure::Never);
+    static constexpr int refused = static_cast<int>(Failure::Refused);
+    // Every request of key fails so from now on; none answers all again.
+    void failRequest(std::optional<RequestKey> key, Failure failure = Failure::Stall)
+    {
+        m_failedRequest = key;
+        m_requestFailure = failure;
+    }
+    // The upload start echoes a size one larger than announced.
+    void echoWrongSize(bool wrong) { m_echoWrongSize = wrong; }
+    // Bulk writes take half their bytes.
+    void shortBulkWrite(bool shortWrite) { m_shortBulkWrite = shortWrite; }
+    // EEPROM reads that reach address or beyond stall.
+    void stallEEPROMFrom(std::optional<uint16_t> address) { m_eepromStall = address; }
+    // The device cannot be opened (another program holds it); the test back end answers its open with that.
+    void refuseOpen(bool refuse) { m_refuseOpen = refuse; }
+    bool refusesOpen() const { return m_refuseOpen; }
+    // The serial number record of the camera ROM at address: its length, type 3 and the characters as
+    // 16-bit units.
+    void writeSerialRecord(uint16_t address, const std::string& serial);
 
     RegisterFile& device(uint16_t target) { return m_devices[target]; }
     static bool bigEndianTarget(uint16_t target) { return target == 0x21 || target == 0x27; }
@@ -95,6 +136,12 @@ private:
     bool m_refuseAcknowledge = false;
     bool m_refuseVersion = false;
     bool m_countsWords = false;
+    std::optional<RequestKey> m_failedRequest;
+    Failure m_requestFailure = Failure::Stall;
+    bool m_echoWrongSize = false;
+    bool m_shortBulkWrite = false;
+    std::optional<uint16_t> m_eepromStall;
+    bool m_refuseOpen = false;
     std::map<uint16_t, RegisterFile> m_devices;
     std::array<uint8_t, 0x10000> m_eeprom{};
     std::map<uint16_t, uint8_t> m_pins;

@@ -1,8 +1,6 @@
 // The KV290 camera's FPGA controller behind the FX2: its indirect sensor and laser-driver channels.
 #include "camera-model/KV290BoardModel.h"
 
-#include <algorithm>
-
 namespace Kestravion::CameraModel {
 namespace {
 
@@ -97,14 +95,7 @@ void KV290BoardModel::laserCommand(uint32_t address, uint32_t toggle)
 
 void KV290BoardModel::writeSerialNumber(const std::string& serial)
 {
-    auto& eeprom = m_board.eeprom();
-    const std::size_t count = std::min<std::size_t>(serial.size(), 126);
-    eeprom[serialRecordAddress] = static_cast<uint8_t>(2 + 2 * count);
-    eeprom[serialRecordAddress + 1] = 3;
-    for (std::size_t i = 0; i < count; ++i) {
-        eeprom[serialRecordAddress + 2 + 2 * i] = static_cast<uint8_t>(serial[i]);
-        eeprom[serialRecordAddress + 3 + 2 * i] = 0;
-    }
+    m_board.writeSerialRecord(serialRecordAddress, serial);
 }
 
 } // namespace Kestravion::CameraModel

@@ -1,6 +1,8 @@
 // The older KV290 board's TOF controller ports, upload pins and EEPROM records.
 #include "camera-model/KV290LegacyBoardModel.h"
 
+#include "device-io/chips/QVGADRegisterTable.h"
+
 namespace Kestravion::CameraModel {
 namespace {
 
@@ -16,12 +18,18 @@ constexpr uint32_t auxiliaryPort = 43;
 constexpr uint32_t auxiliaryLatch = 44;
 constexpr uint32_t handshakeRegister = 7;
 constexpr uint16_t fpgaResetPin = 1;
+constexpr uint16_t streamPin = 9;
+constexpr uint32_t streamEnableRegister = 6;
 
 } // namespace
 
 KV290LegacyBoardModel::KV290LegacyBoardModel(uint16_t firmwareVersion, uint16_t controllerVersion)
     : m_board(firmwareVersion)
 {
+    for (const IO::QVGADFieldRow& row : IO::qvgadFieldTable) {
+        const uint32_t mask = (1u << (row.msb - row.lsb + 1)) - 1;
+        m_sensor.set(row.address, m_sensor.value(row.address) | (row.value & mask) << row.lsb);
+    }
     controller().set(controllerVersionRegister, controllerVersion);
     controller().onWrite(sensorPort, [this](uint32_t command) { sensorCommand(command); });
     controller().onWrite(auxiliaryPort, [this](uint32_t command) { auxiliaryCommand(command); });
@@ -85,14 +93,19 @@ void KV290LegacyBoardModel::auxiliaryCommand(uint32_t command)
     controller().set(auxiliaryLatch, m_auxiliary.read(address) & 0xFF);
 }
 
+bool KV290LegacyBoardModel::sendsFrames()
+{
+    return m_board.pin(streamPin) == 1 && (controller().value(streamEnableRegister) & 1) != 0;
+}
+
 void KV290LegacyBoardModel::writeLegacyROM(uint16_t version, uint16_t phaseWord, uint8_t sensorByte,
-                                           uint8_t lensByte)
+                                           uint8_t lensByte, uint32_t versionAddress)
 {
     auto& eeprom = m_board.eeprom();
-    eeprom[versionElementAddress] = 0x55;
-    eeprom[versionElementAddress + 1] = 0xAA;
-    eeprom[versionElementAddress + 2] = static_cast<uint8_t>(version & 0xFF);
-    eeprom[versionElementAddress + 3] = static_cast<uint8_t>(version >> 8);
+    eeprom[versionAddress] = 0x55;
+    eeprom[versionAddress + 1] = 0xAA;
+    eeprom[versionAddress + 2] = static_cast<uint8_t>(version & 0xFF);
+    eeprom[versionAddress + 3] = static_cast<uint8_t>(version >> 8);
     const uint32_t phase = version == 0 ? 0xFFFE : phaseElementAddress;
     eeprom[phase] = static_cast<uint8_t>(phaseWord & 0xFF);
     eeprom[phase + 1] = static_cast<uint8_t>(phaseWord >> 8);

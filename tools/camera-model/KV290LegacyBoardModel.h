@@ -17,6 +17,8 @@ namespace Kestravion::CameraModel {
 // command whose toggle differs from the last one's; a repeat is ignored and counted (writing 0, the clear of
 // registers 0-49, is no command). The reset pulse on pin 1 (low, then high) sets both toggles to 0. The
 // auxiliary device's register 7 reads non-zero once written 1. Sensor register 87 holds the die temperature.
+// The sensor's registers power up at the QVGA-D table's defaults; the board sends frames only while pin 9 is
+// high and controller register 6 has bit 0.
 //
 // Threads: none of its own; whoever owns the board guards it.
 class KV290LegacyBoardModel
@@ -31,7 +33,7 @@ public:
     RegisterFile& sensor() { return m_sensor; }
     RegisterFile& auxiliary() { return m_auxiliary; }
 
-    // The sensor's power-up values, by register address.
+    // The sensor's values, by register address, in place of the table's defaults.
     void presetSensor(const std::map<uint32_t, uint32_t>& values);
     // The sensor's status never reports ready.
     void sensorNeverReady(bool never) { m_sensorNeverReady = never; }
@@ -41,11 +43,16 @@ public:
     int repeatedToggles() const { return m_repeatedToggles; }
     // Sensor or auxiliary read commands seen.
     int sensorReads() const { return m_sensorReads; }
-    // The legacy ROM's version record at element 11 (0x55 0xAA, version), phase word at 0 (versioned) or at
-    // 0xFFFE, and the six hardware bytes at element 10.
-    void writeLegacyROM(uint16_t version, uint16_t phaseWord, uint8_t sensorByte, uint8_t lensByte);
+    // The legacy ROM's version record at element 11 (0x55 0xAA, version; at versionAddress), phase word at 0
+    // (versioned) or at 0xFFFE, and the six hardware bytes at element 10.
+    void writeLegacyROM(uint16_t version, uint16_t phaseWord, uint8_t sensorByte, uint8_t lensByte,
+                        uint32_t versionAddress = versionElementAddress);
+    // Whether the board sends frames now: pin 9 high and the stream enable bit 0 of register 6.
+    bool sendsFrames();
 
     static constexpr uint32_t versionElementAddress = 0xF400;
+    // Where the product descriptors of the older boards place element 11.
+    static constexpr uint32_t productVersionElementAddress = 0xFFFC;
     static constexpr uint32_t phaseElementAddress = 0xF000;
     static constexpr uint32_t hardwareElementAddress = 0xF800;
 

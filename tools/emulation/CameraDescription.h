@@ -15,15 +15,17 @@ struct KV170V1CameraDescription;
 // calls from it, and the same tables are compiled into both. Nothing here allocates.
 namespace Kestravion::Emulation {
 
-// The FPGA camera board behind an FX2 (camera-model/KV290BoardModel.h, MolbrinBoardModel.h) and the raw
-// depth frames it sends on the FX2's frame endpoint: the emulated scene at the board's modulation, seen
-// through the lens of the rows' depth intrinsics.
+// The FPGA camera board behind an FX2 (camera-model/KV290BoardModel.h, MolbrinBoardModel.h,
+// KV290LegacyBoardModel.h) and the raw depth frames it sends on the FX2's frame endpoint: the emulated scene
+// at the board's modulation, seen through the lens of the rows' depth intrinsics.
 struct FpgaBoard
 {
     enum class Controller
     {
         KV290,
         Molbrin,
+        // The older KV290 boards of the legacy node: TOF controller with the QVGA-D and auxiliary ports.
+        KV290Legacy,
     };
     Controller controller = Controller::KV290;
     // The FX2 firmware's and the FPGA controller's versions.
@@ -52,6 +54,11 @@ struct FpgaBoard
 // The variable naming the file an emulated FPGA board logs each image to once it has arrived whole
 // (preload/FpgaCameraBoard.h).
 inline constexpr const char* fpgaUploadLogVariable = "KESTRAVION_EMULATION_UPLOAD_LOG";
+// The variable naming the file an emulated FPGA board logs its vendor requests to as they come, one line
+// each: "in" or "out", the request, wValue and wIndex in hexadecimal and the bytes taken or answered
+// ("out a1 0002 0000 -", "in b4 0021 0010 010102"; "-" for none, "never" for a request left unanswered), and
+// a line "frames" when its first frame goes out after it held them back (preload/FpgaCameraBoard.h).
+inline constexpr const char* fpgaTransferLogVariable = "KESTRAVION_EMULATION_TRANSFER_LOG";
 
 // A USB device of the topology (a hub, a camera's own device). bcdDevice is the attribute as sysfs writes
 // it, four hexadecimal digits ("0709").
@@ -250,7 +257,9 @@ const CameraDescription* findCdkBoardCamera(std::string_view name);
 // The FPGA camera boards alone on the bus: on the test rows' ids (0x7E5D, bcdDevice "0500") "kv290" (a KV290,
 // product 0x0290, controller 0x1302) and "molbrin" (the Molbrin board, product 0x0C0D); on the product rows'
 // "kv290-product" (the KV290 USB camera 0x6D1A:0x0B90, revision 5) and "molbrin-product" (the CDK board with
-// the Molbrin sensor, 0x6D1A:0x0002, revision 0). None for another name.
+// the Molbrin sensor, 0x6D1A:0x0002, revision 0); the older KV290 boards of the legacy node on the real ids
+// 0x04B4:0x1003 at the test rows' revisions, "kv290-legacy-r2" (revision 902, revision 2's depth flags) and
+// "kv290-legacy-r4" (revision 904, revision 4's flags and firmware name). None for another name.
 const CameraDescription* findFpgaBoardCamera(std::string_view name);
 // The camera of that name ("kv150", or "kv150-mixed-formats": its colour node offers mixed formats, its
 // depth node QVGA M8IQ frames; "fx2-board"; the cameras of findKV1xxCamera, findVC0258Camera,

@@ -1,6 +1,7 @@
 // The emulated FPGA camera boards behind their FX2: a KV290 and the Molbrin board, each alone on the bus
-// under the FX2 depth nodes' test rows (tests/plugins/descriptor-store/plugins/test-rows/fx2-depth.h), whose
-// usbdevfs node the preloaded library answers from the board's model with frames of the emulated scene.
+// under the FX2 depth nodes' test rows (tests/plugins/descriptor-store/plugins/test-rows/fx2-depth.h), and
+// the older KV290 boards under the legacy node's (test-rows/kv290-legacy.h), whose usbdevfs node the
+// preloaded library answers from the board's model with frames of the emulated scene.
 #include "camera-model/FX2BoardModel.h"
 #include "emulation/CameraDescription.h"
 
@@ -73,6 +74,37 @@ constexpr auto molbrinDescriptors =
 
 constexpr std::array<UsbInterface, 1> fpgaBoardInterfaces{{{0, 0, 0xFF, 0x00}}};
 
+// The older KV290 boards keep their real ids, which the legacy node reads its ROM end from; the test rows sit
+// at revisions 902 and 904, beside the product rows' 2 and 4 whose depth flags and firmware names they carry.
+// The boards send QVGA I8IQ frames (307,200 bytes) at 60 a second for the hand-made configurations of the
+// suites, on FX2 firmware 10, through the lens of the legacy layout's fallback intrinsics.
+constexpr uint16_t legacyVendor = 0x04B4;
+constexpr uint16_t legacyProduct = 0x1003;
+constexpr FpgaBoard legacyBoard{.controller = FpgaBoard::Controller::KV290Legacy,
+                                .controllerVersion = 0x0102,
+                                .rawFourCC = fourCC('I', '8', 'I', 'Q'),
+                                .width = 320,
+                                .height = 240,
+                                .framesPerSecond = 60,
+                                .modulationMHz = 48.0F,
+                                .focalLengthX = 224.502F,
+                                .focalLengthY = 230.494F,
+                                .principalPointX = 160.0F,
+                                .principalPointY = 120.0F,
+                                .k1 = -0.170103F,
+                                .k2 = 0.144064F,
+                                .k3 = -0.0476994F};
+constexpr auto legacy2Descriptors = CameraModel::fx2BoardDescriptorsWith(legacyVendor, legacyProduct, 0x0902);
+constexpr auto legacy4Descriptors = CameraModel::fx2BoardDescriptorsWith(legacyVendor, legacyProduct, 0x0904);
+constexpr std::array<UsbDevice, 1> legacy2Devices{{
+        {"1-2", -1, legacyVendor, legacyProduct, "0902", "KV290L0902", "Kestravion", "KV290", 1, 5, 0xFF,
+         legacy2Descriptors, &legacyBoard},
+}};
+constexpr std::array<UsbDevice, 1> legacy4Devices{{
+        {"1-2", -1, legacyVendor, legacyProduct, "0904", "KV290L0904", "Kestravion", "KV290", 1, 5, 0xFF,
+         legacy4Descriptors, &legacyBoard},
+}};
+
 constexpr std::array<UsbDevice, 1> kv290Devices{{
         {"1-2", -1, rowVendor, kv290Product, "0500", "KV290E0001", "Kestravion", "KV290", 1, 5, 0xFF,
          kv290Descriptors, &kv290Board},
@@ -96,6 +128,8 @@ constexpr CameraDescription molbrin{"molbrin", molbrinDevices, fpgaBoardInterfac
 constexpr CameraDescription kv290ProductCamera{"kv290-product", productDevices, fpgaBoardInterfaces, {}, {}};
 constexpr CameraDescription molbrinProductCamera{
         "molbrin-product", cdkBoardDevices, fpgaBoardInterfaces, {}, {}};
+constexpr CameraDescription legacy2Camera{"kv290-legacy-r2", legacy2Devices, fpgaBoardInterfaces, {}, {}};
+constexpr CameraDescription legacy4Camera{"kv290-legacy-r4", legacy4Devices, fpgaBoardInterfaces, {}, {}};
 
 } // namespace fpga
 } // namespace
@@ -103,7 +137,8 @@ constexpr CameraDescription molbrinProductCamera{
 const CameraDescription* findFpgaBoardCamera(std::string_view name)
 {
     for (const CameraDescription* camera :
-         {&fpga::kv290, &fpga::molbrin, &fpga::kv290ProductCamera, &fpga::molbrinProductCamera})
+         {&fpga::kv290, &fpga::molbrin, &fpga::kv290ProductCamera, &fpga::molbrinProductCamera,
+          &fpga::legacy2Camera, &fpga::legacy4Camera})
         if (name == camera->name)
             return camera;
     return nullptr;

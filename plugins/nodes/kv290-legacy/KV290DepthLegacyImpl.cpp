@@ -42,6 +42,8 @@ constexpr unsigned long long serialNumberElement = 4;
 constexpr uint64_t powerSwitchFlag = 0x20000;
 constexpr uint64_t accelerometerCapability = 0x2;
 constexpr const char* builtInImage = "kv285_2_0_build41_EP4CE15M8.pse";
+constexpr const char* uploadStartFailure =
+        "start of firmware upload failed - received 0x%{:x} - expected 0x%{:x}";
 constexpr float builtConfigurationsFrequency = 48000000.0F;
 constexpr unsigned int controllerVersionRegister = 16;
 constexpr unsigned int lowLatencyRegister = 7;
@@ -277,7 +279,7 @@ void KV290DepthLegacyImpl::prepareDevice(const ConfigurationPtr& configuration)
         const std::vector<uint8_t> image = readFirmwareImage(path);
         m_fx2.setGpio(uploadPin, 0);
         m_fx2.setGpio(uploadPin, 1);
-        uploadFirmware(m_fx2, image, FirmwareSizeUnit::Bytes);
+        uploadFirmware(m_fx2, image, FirmwareSizeUnit::Bytes, uploadStartFailure);
     } catch (const PluginException& failure) {
         try {
             setPower(false);

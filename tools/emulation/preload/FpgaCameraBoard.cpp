@@ -1,4 +1,5 @@
-// The emulated FPGA camera board: the KV290 or Molbrin model with its EEPROM, laser temperature and frames.
+// The emulated FPGA camera board: the KV290, older KV290 or Molbrin model with its EEPROM, laser temperature
+// and frames.
 #include "emulation/preload/FpgaCameraBoard.h"
 
 #include "camera-model/FX2BoardModel.h"
@@ -24,6 +25,11 @@ constexpr uint32_t temperatureSteps = 8;
 constexpr auto temperatureStep = std::chrono::seconds(2);
 // The KV290's ROM region: 0x3000 to 0xC000 in chunks of 10 bytes, its header at the end.
 constexpr TaggedRomRegion kv290Region{0x3000, 0x9000, 10, false};
+// The older boards' serial number record (element 4) and legacy ROM: layout version 2, phase word 0, the
+// hardware bytes that mark lens and sensor.
+constexpr uint16_t legacySerialAddress = 0x133;
+constexpr uint16_t legacyLayoutVersion = 2;
+constexpr uint8_t legacyTypeMark = 1;
 
 void appendLine(const char* variable, const std::string& line)
 {
@@ -38,6 +44,12 @@ FpgaCameraBoard::FpgaCameraBoard(const FpgaBoard& board, const UsbDevice& device
     : m_board(board)
     , m_ringPath(std::move(ringPath))
 {
+    if (board.controller == FpgaBoard::Controller::KV290Legacy) {
+        m_legacy = std::make_unique<CameraModel::KV290LegacyBoardModel>(board.firmwareVersion,
+                                                                        board.controllerVersion);
+        setUpLegacy(device);
+        return;
+    }
     if (board.controller == FpgaBoard::Controller::Molbrin) {
         m_molbrin = std::make_unique<CameraModel::MolbrinBoardModel>(board.firmwareVersion,
                                                                      board.controllerVersion);
@@ -61,6 +73,14 @@ void FpgaCameraBoard::setUpKV290(const UsbDevice& device)
     m_kv290->controller().onRead(laserTemperatureRegister, [this](uint32_t) { return laserTemperature(); });
 }
 
+void FpgaCameraBoard::setUpLegacy(const UsbDevice& device)
+{
+    m_legacy->board().writeSerialRecord(legacySerialAddress, std::string(device.serial));
+    m_legacy->writeLegacyROM(legacyLayoutVersion, 0, legacyTypeMark, legacyTypeMark,
+                             CameraModel::KV290LegacyBoardModel::productVersionElementAddress);
+    m_legacy->controller().onRead(laserTemperatureRegister, [this](uint32_t) { return laserTemperature(); });
+}
+
 uint32_t FpgaCameraBoard::laserTemperature()
 {
     const auto steps = (std::chrono::steady_clock::now() - m_pluggedAt) / temperatureStep;
@@ -72,6 +92,8 @@ uint32_t FpgaCameraBoard::laserTemperature()
 
 FX2CameraBoardModel& FpgaCameraBoard::model()
 {
+    if (m_legacy)
+        return m_legacy->board();
     return m_kv290 ? m_kv290->board() : m_molbrin->board();
 }
 
@@ -81,7 +103,31 @@ int FpgaCameraBoard::control(uint8_t requestType, uint8_t request, uint16_t valu
     const int result = model().control(requestType, request, value, index, data, length);
     // The model keeps every transfer for the suites that look at them; a stream would grow that without end.
     model().clearTransfers();
+    logTransfer(requestType, request, value, index, data, length, result);
     return result;
+}
+
+void FpgaCameraBoard::logTransfer(uint8_t requestType, uint8_t request, uint16_t value, uint16_t index,
+                                  const uint8_t* data, uint16_t length, int result)
+{
+    if (!std::getenv(fpgaTransferLogVariable))
+        return;
+    const bool in = (requestType & 0x80) != 0;
+    char head[32];
+    std::snprintf(head, sizeof head, "%s %02x %04x %04x ", in ? "in" : "out", request, value, index);
+    std::string line = head;
+    // What went out is the request's data; what came in, the bytes answered.
+    const int bytes = in ? result : (result < 0 ? 0 : length);
+    if (result == CameraModel::FX2CameraBoardModel::unanswered)
+        line += "never";
+    else if (bytes <= 0)
+        line += "-";
+    for (int i = 0; i < bytes; ++i) {
+        char byte[3];
+        std::snprintf(byte, sizeof byte, "%02x", data[i]);
+        line += byte;
+    }
+    appendLine(fpgaTransferLogVariable, line);
 }
 
 int FpgaCameraBoard::bulkOut(uint8_t endpoint, const uint8_t* data, int length)
@@ -108,6 +154,15 @@ int FpgaCameraBoard::bulkIn(uint8_t endpoint, uint8_t* data, int length)
 {
     if (endpoint != CameraModel::FX2BoardModel::frameEndpoint || length <= 0)
         return -1;
+    if (m_legacy) {
+        if (!m_legacy->sendsFrames()) {
+            m_sending = false;
+            return 0;
+        }
+        if (!m_sending)
+            appendLine(fpgaTransferLogVariable, "frames");
+        m_sending = true;
+    }
     if (!m_ring)
         m_ring = mapFrameRing(m_ringPath);
     if (!m_ring)

@@ -1,9 +1,11 @@
-// The emulated FPGA camera board behind an FX2 (a KV290 or the Molbrin board): its model's vendor requests
-// and image upload, and raw depth frames of the scene the rig rendered for it on the FX2's frame endpoint.
+// The emulated FPGA camera board behind an FX2 (a KV290, an older KV290 or the Molbrin board): its model's
+// vendor requests and image upload, and raw depth frames of the scene the rig rendered for it on the FX2's
+// frame endpoint.
 #pragma once
 
 #include "camera-model/FX2CameraBoardModel.h"
 #include "camera-model/KV290BoardModel.h"
+#include "camera-model/KV290LegacyBoardModel.h"
 #include "camera-model/MolbrinBoardModel.h"
 #include "emulation/CameraDescription.h"
 #include "emulation/preload/VideoNode.h"
@@ -21,7 +23,10 @@ namespace Kestravion::Emulation {
 // starts again, each read logged to KV1xxCameraModel::sensorLogVariable's file as "19 value". Every image
 // that has arrived whole is logged to fpgaUploadLogVariable's file as "starts announced bytes hash": the
 // upload starts so far, the size announced (bytes, or words on the Molbrin board), the bytes that came and
-// their FNV-1a hash in hexadecimal.
+// their FNV-1a hash in hexadecimal. The older KV290 board holds the same serial number record, the legacy
+// ROM records (version 2, lens and sensor bytes 1) where the product descriptors place them and the same
+// laser temperature; it sends no frame (empty transfers) until pin 9 is high and register 6 has bit 0.
+// Every vendor request is logged to fpgaTransferLogVariable's file when the variable is set.
 //
 // Threads: none of its own; the usbdevfs node's board mutex guards it.
 class FpgaCameraBoard
@@ -43,12 +48,18 @@ public:
 private:
     CameraModel::FX2CameraBoardModel& model();
     void setUpKV290(const UsbDevice& device);
+    void setUpLegacy(const UsbDevice& device);
+    void logTransfer(uint8_t requestType, uint8_t request, uint16_t value, uint16_t index,
+                     const uint8_t* data, uint16_t length, int result);
     uint32_t laserTemperature();
     void logUploadWhenWhole();
 
     const FpgaBoard& m_board;
     std::unique_ptr<CameraModel::KV290BoardModel> m_kv290;
     std::unique_ptr<CameraModel::MolbrinBoardModel> m_molbrin;
+    std::unique_ptr<CameraModel::KV290LegacyBoardModel> m_legacy;
+    // The older board has sent frames since it last held them back.
+    bool m_sending = false;
     const std::string m_ringPath;
     std::unique_ptr<MappedRing> m_ring;
     uint32_t m_frame = 0;

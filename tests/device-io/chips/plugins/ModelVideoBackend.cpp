@@ -7,7 +7,10 @@
 #include "support/IdleVideoBackend.h"
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
@@ -57,22 +60,49 @@ public:
         *request->lengthOut() = length;
     }
 
+    void open(IO::deviceRequest*) override
+    {
+        const auto board = ModelBackend::board();
+        const std::lock_guard lock(ModelBackend::boardMutex());
+        if (board && board->refusesOpen())
+            throw Kestravion::Plugin::StreamingPluginException("failed to open device; LIBUSB_ERROR_ACCESS");
+    }
+
+    // Raises the abort flag of the request waiting for an answer the board never gives.
+    bool cancelIO() override
+    {
+        {
+            const std::lock_guard lock(m_abortMutex);
+            m_abort = true;
+        }
+        m_aborted.notify_all();
+        return true;
+    }
+
     void read(IO::readControlTransferRequest* request) override
     {
         const auto board = attachedBoard();
-        const std::lock_guard lock(ModelBackend::boardMutex());
-        checkControl(board->control(0xC0, request->request(), request->value(), request->index(),
-                                    request->buffer(), request->length()));
+        int result = 0;
+        {
+            const std::lock_guard lock(ModelBackend::boardMutex());
+            result = board->control(0xC0, request->request(), request->value(), request->index(),
+                                    request->buffer(), request->length());
+        }
+        checkControl(*request, result);
     }
 
     void write(IO::writeControlTransferRequest* request) override
     {
         const auto board = attachedBoard();
-        const std::lock_guard lock(ModelBackend::boardMutex());
         // The board reads only the bytes the request holds; a pin request has none.
         std::vector<uint8_t> data(request->data(), request->data() + request->length());
-        checkControl(board->control(0x40, request->request(), request->value(), request->index(), data.data(),
-                                    request->length()));
+        int result = 0;
+        {
+            const std::lock_guard lock(ModelBackend::boardMutex());
+            result = board->control(0x40, request->request(), request->value(), request->index(), data.data(),
+                                    request->length());
+        }
+        checkControl(*request, result);
     }
 
     void write(IO::writeBulkTransferRequest* request) override
@@ -102,12 +132,47 @@ private:
         return board;
     }
 
-    static void checkControl(int result)
+    // A request the board never answers waits, as the USB stack's would, until the proxy cancels it after
+    // its time-out (the cancellation protocol of AVDeviceInterface.h), at most unansweredWait; the proxy
+    // reports it as the time-out, which a control transfer raises as an I/O failure.
+    void checkControl(IO::deviceRequest& request, int result)
     {
+        if (result == CameraModel::FX2CameraBoardModel::unanswered)
+            waitForAbort(request);
+        // As the FX2 back end answers once its USB context is gone.
+        if (result == CameraModel::FX2CameraBoardModel::refused)
+            throw Kestravion::Plugin::InvalidOperationPluginException("the back end is not initialised");
         if (result < 0)
             throw Kestravion::Plugin::IOPluginException(
                     "Failed to perform control transfer: LIBUSB_ERROR_PIPE");
     }
+
+    void waitForAbort(IO::deviceRequest& request)
+    {
+        {
+            const std::lock_guard lock(m_abortMutex);
+            m_abort = false;
+        }
+        {
+            const IO::deviceRequest::ScopedLock lock(request);
+            if (request.getCancelled())
+                throw Kestravion::Plugin::IOPluginException("I/O has been cancelled");
+            request.setIOPending(true);
+        }
+        {
+            std::unique_lock lock(m_abortMutex);
+            m_aborted.wait_for(lock, unansweredWait, [this] { return m_abort; });
+        }
+        const IO::deviceRequest::ScopedLock lock(request);
+        request.setIOPending(false);
+        throw Kestravion::Plugin::IOPluginException(
+                "Failed to perform control transfer: LIBUSB_ERROR_TIMEOUT");
+    }
+
+    static constexpr auto unansweredWait = std::chrono::seconds(5);
+    std::mutex m_abortMutex;
+    std::condition_variable m_aborted;
+    bool m_abort = false;
 
     static std::shared_ptr<BridgeModel> attached()
     {

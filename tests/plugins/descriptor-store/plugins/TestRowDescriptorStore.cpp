@@ -12,6 +12,7 @@
 #include "plugins/descriptor-store/plugins/test-rows/fx2-depth.h"
 #include "plugins/descriptor-store/plugins/test-rows/kv17xv3-depth.h"
 #include "plugins/descriptor-store/plugins/test-rows/kv1xx-depth.h"
+#include "plugins/descriptor-store/plugins/test-rows/kv290-legacy.h"
 
 namespace Kestravion::Test {
 namespace {
@@ -40,6 +41,9 @@ const Kestravion::Plugin::NodeRow testRows[] = {
         &TestRows::FX2Depth::kv290,
         &TestRows::FX2Depth::kv290a,
         &TestRows::FX2Depth::board,
+        // The legacy KV290 node's, on the older boards' real ids.
+        &TestRows::KV290Legacy::board2,
+        &TestRows::KV290Legacy::board4,
 };
 
 const Core::DeviceDescriptor::Fields testDevices[] = {

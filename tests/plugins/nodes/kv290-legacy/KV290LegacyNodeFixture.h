@@ -1,10 +1,9 @@
-// The legacy KV290 node's suites: the legacy board model behind the model test back end, its sensor at the
-// table's power-up values, a descriptor with the ROM elements of the older boards, and the node initialised
+// The legacy KV290 node's suites: the legacy board model behind the model test back end (its sensor at the
+// table's power-up values), a descriptor with the ROM elements of the older boards, and the node initialised
 // over them with the generated FPGA images as the installation's firmware.
 #pragma once
 
 #include "camera-model/KV290LegacyBoardModel.h"
-#include "device-io/chips/QVGADRegisterTable.h"
 #include "device-io/chips/support/ModelBackend.h"
 #include "emulation/TaggedRomImage.h"
 #include "foundation/MakeCounted.h"
@@ -23,7 +22,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,17 +36,6 @@ using Transfer = CameraModel::FX2CameraBoardModel::Transfer;
 
 inline constexpr uint32_t legacySerialAddress = 0x133;
 inline constexpr uint64_t powerSwitchFlag = 0x20000;
-
-// The sensor registers as the table's defaults make them.
-inline std::map<uint32_t, uint32_t> qvgadPowerUpValues()
-{
-    std::map<uint32_t, uint32_t> values;
-    for (const IO::QVGADFieldRow& row : IO::qvgadFieldTable) {
-        const uint32_t mask = (1u << (row.msb - row.lsb + 1)) - 1;
-        values[row.address] |= (row.value & mask) << row.lsb;
-    }
-    return values;
-}
 
 inline Command i2cWrite(unsigned int slave, unsigned int address, unsigned int value,
                         unsigned int valueLength)
@@ -96,7 +83,6 @@ protected:
     void start(LegacySetUp setUp = {}, bool initialise = true)
     {
         auto model = std::make_shared<KV290LegacyBoardModel>(setUp.firmware, setUp.controllerVersion);
-        model->presetSensor(qvgadPowerUpValues());
         std::copy(setUp.serialRecord.begin(), setUp.serialRecord.end(),
                   model->board().eeprom().begin() + legacySerialAddress);
         if (setUp.legacyROM) {

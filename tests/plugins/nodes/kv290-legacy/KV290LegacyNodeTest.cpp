@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -24,6 +26,7 @@ namespace Kestravion::Test {
 namespace {
 
 using KV290LegacyNode = KV290LegacyNodeTest;
+using Failure = CameraModel::FX2CameraBoardModel::Failure;
 using Plugin::ArgumentPluginException;
 using Plugin::InitializationPluginException;
 using Plugin::InvalidOperationPluginException;
@@ -104,12 +107,30 @@ TEST_F(KV290LegacyNode, AFailingStepPowersOffAndClosesAndIsAnInitializationFailu
         std::function<void(KV290LegacyBoardModel&)> fault;
         std::string message;
     };
+    // By step: 1 the open, 3 the serial number, 4 the ROM layout, 5 the upload, 6 the controller version
+    // (an I/O failure there only leaves the version invalid: another kind fails).
     const std::vector<Case> cases{
+            {"the device cannot be opened",
+             [](KV290LegacyBoardModel& board) { board.board().refuseOpen(true); },
+             "failed to open device; LIBUSB_ERROR_ACCESS"},
             {"serial number read never valid",
              [](KV290LegacyBoardModel& board) { board.board().answerNotValid(1000); },
              "Failed to perform control transfer"},
+            {"ROM region unreadable",
+             [](KV290LegacyBoardModel& board) { board.board().stallEEPROMFrom(0x3000); },
+             "Failed to perform control transfer: LIBUSB_ERROR_PIPE"},
+            {"upload start echoes another size",
+             [](KV290LegacyBoardModel& board) { board.board().echoWrongSize(true); },
+             "start of firmware upload failed - received 0x80001aa - expected 0x80000aa"},
+            {"short bulk write", [](KV290LegacyBoardModel& board) { board.board().shortBulkWrite(true); },
+             "Failed to perform bulk transfer: 262144 transferred - 524288 expected"},
             {"no acknowledge", [](KV290LegacyBoardModel& board) { board.board().refuseAcknowledge(true); },
              "failed to upload firmware (reason: no ACK received)"},
+            {"controller version refused",
+             [](KV290LegacyBoardModel& board) {
+                 board.board().failRequest({{0xB4, 0x21, 16}}, Failure::Refused);
+             },
+             "the back end is not initialised"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -124,6 +145,40 @@ TEST_F(KV290LegacyNode, AFailingStepPowersOffAndClosesAndIsAnInitializationFailu
         node = {};
         ModelBackend::detachBoard();
     }
+}
+
+TEST_F(KV290LegacyNode, AnAcknowledgeNeverAnsweredIsPolledThreeTimesAgainstTheProxysTimeOutInRealTime)
+{
+    start({}, false);
+    camera->board().failRequest({{0xA1, 7, 0}}, Failure::Never);
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_EQ(failureOf<InitializationPluginException>([&] { node->initialize(&event, &store, &data); }),
+              "failed to upload firmware (reason: timeout)")
+            << "processRequest: I/O timeout: % counts as a time-out";
+    EXPECT_GE(std::chrono::steady_clock::now() - began, std::chrono::seconds(6)) << "three waits of 2000 ms";
+    const std::vector<Transfer> all = transfers();
+    EXPECT_EQ(std::count_if(all.begin(), all.end(),
+                            [](const Transfer& transfer) {
+                                return transfer.in && transfer.request == 0xA1 && transfer.value == 7;
+                            }),
+              3);
+    ASSERT_FALSE(all.empty());
+    EXPECT_TRUE(isPinWrite(all.back(), 2, 0)) << "the board is off after the failure";
+}
+
+TEST_F(KV290LegacyNode, AControllerVersionThatCannotBeReadStaysUnknownAndTheSequenceGoesOn)
+{
+    start({}, false);
+    camera->board().failRequest({{0xB4, 0x21, 16}});
+    node->initialize(&event, &store, &data);
+    int controller = -1;
+    int backend = 0;
+    node->getVersions(controller, backend);
+    EXPECT_EQ(controller, 0);
+    EXPECT_EQ(backend, 10);
+    const std::vector<Transfer> all = transfers();
+    ASSERT_FALSE(all.empty());
+    EXPECT_TRUE(isPinWrite(all.back(), 2, 0)) << "step 9 all the same";
 }
 
 TEST_F(KV290LegacyNode, AnUnansweredVersionRequestKeepsTheLegacyRequests)
@@ -421,11 +476,12 @@ TEST(KV290LegacyFields, TheSharedRowsUnderTheirIdsAndSensorNames)
 TEST_F(KV290LegacyNode, FieldWritesReadTheirRegisterOnceAfterAStop)
 {
     start();
+    const uint32_t powerUp = camera->sensor().value(94);
     node->process(i2cWrite(0x42, 2000 + 160, 7, 1));
     node->process(i2cWrite(0x42, 2000 + 159, 1, 1));
     EXPECT_EQ(camera->sensorReads(), 1) << "the second field of register 94 comes from the cache";
     EXPECT_EQ((camera->sensor().value(94) >> 9) & 3, 3u);
-    EXPECT_EQ(camera->sensor().value(94) & 0x1FF, (qvgadPowerUpValues()[94] & 0xFF) | 0x100)
+    EXPECT_EQ(camera->sensor().value(94) & 0x1FF, (powerUp & 0xFF) | 0x100)
             << "ge2_sp_en set, the other fields as they were";
     node->stopStreaming(0);
     node->process(i2cWrite(0x42, 2000 + 160, 0, 1));
