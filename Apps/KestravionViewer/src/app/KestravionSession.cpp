@@ -9,6 +9,7 @@
 #include "app/DeviceData.h"
 #include "app/KestravionThread.h"
 #include "app/Popups.h"
+#include "app/ViewerSingleton.h"
 
 #include "foundation/ZQLogger.h"
 
@@ -24,8 +25,7 @@ using Kestravion::Utils::Threading::Mutex;
 using Kestravion::Utils::Threading::RecursiveAutoLock;
 
 namespace {
-Mutex sessionCreationMutex;
-std::unique_ptr<KestravionSession> sessionInstance KESTRAVION_GUARDED_BY(sessionCreationMutex);
+ViewerSingleton<KestravionSession> sessionInstance;
 
 Kestravion::Context createContext()
 {
@@ -71,22 +71,17 @@ KestravionSession::~KestravionSession()
 
 KestravionSession* KestravionSession::instance()
 {
-    AutoLock lock(sessionCreationMutex);
-    if (!sessionInstance)
-        sessionInstance = std::make_unique<KestravionSession>(Key{});
-    return sessionInstance.get();
+    return sessionInstance.get([] { return std::make_unique<KestravionSession>(Key{}); });
 }
 
 bool KestravionSession::exists()
 {
-    AutoLock lock(sessionCreationMutex);
-    return sessionInstance != nullptr;
+    return sessionInstance.exists();
 }
 
 void KestravionSession::destroyInstance()
 {
-    AutoLock lock(sessionCreationMutex);
-    sessionInstance.reset();
+    sessionInstance.destroy();
 }
 
 void KestravionSession::setPalette(const DepthPalette& palette)

@@ -7,6 +7,7 @@
 #include "app/ColorNodeData.h"
 #include "app/DepthNodeData.h"
 #include "app/KestravionSession.h"
+#include "app/ViewerSingleton.h"
 
 #include "foundation/Clock.h"
 #include "foundation/ZQLogger.h"
@@ -29,8 +30,7 @@ using Kestravion::Utils::Threading::Mutex;
 
 namespace {
 
-Mutex threadCreationMutex;
-std::unique_ptr<KestravionThread> threadInstance KESTRAVION_GUARDED_BY(threadCreationMutex);
+ViewerSingleton<KestravionThread> threadInstance;
 
 // The event API takes ownership of the handler it is given.
 template <typename Handler, typename Method>
@@ -196,16 +196,12 @@ KestravionThread::~KestravionThread()
 
 KestravionThread* KestravionThread::instance()
 {
-    AutoLock lock(threadCreationMutex);
-    if (!threadInstance)
-        threadInstance = std::make_unique<KestravionThread>(Key{});
-    return threadInstance.get();
+    return threadInstance.get([] { return std::make_unique<KestravionThread>(Key{}); });
 }
 
 void KestravionThread::destroyInstance()
 {
-    AutoLock lock(threadCreationMutex);
-    threadInstance.reset();
+    threadInstance.destroy();
 }
 
 void KestravionThread::connectDeviceEvents(Device& device, bool withProperties)
