@@ -3,6 +3,7 @@
 // and keeps its slots; a 10 x 5 region gives a 10 x 5 Depth Sigma slot; a region off the frame is clipped;
 // the colour texture is the YUYV conversion of the map; audio columns follow the block's length; a sample
 // of a node the session no longer lists is ignored.
+#include "DepthMapSwitches.h"
 #include "ViewerTestSupport.h"
 
 #include "app/AudioNodeData.h"
@@ -259,12 +260,7 @@ protected:
     {
         ASSERT_TRUE(checker.depth && checker.color && checker.audio);
         DepthNode depth = checker.depth->node.as<DepthNode>();
-        depth.setEnablePhaseMap(true);
-        depth.setEnableConfidenceMap(true);
-        depth.setEnableDepthMap(true);
-        depth.setEnableDepthMapFloatingPoint(true);
-        depth.setEnableVertices(true);
-        depth.setEnableVerticesFloatingPoint(true);
+        enableViewerDepthMaps(depth);
         checker.color->node.as<ColorNode>().setEnableColorMap(true);
         {
             Utils::Threading::AutoLock lock(session->paletteMutex());

@@ -378,6 +378,13 @@ void KestravionThread::onClientDisconnectedEvent(Context, Context::ClientDisconn
     emit setStatusMessage(text, 5000);
 }
 
+KestravionSession* KestravionThread::holder()
+{
+    if (!m_contextHolder)
+        m_contextHolder = KestravionSession::instance();
+    return m_contextHolder;
+}
+
 void KestravionThread::noteStoredSample(NodeData* node, unsigned long long timeOfCapture,
                                         unsigned long long timeOfArrival)
 {
@@ -390,7 +397,7 @@ void KestravionThread::noteStoredSample(NodeData* node, unsigned long long timeO
 
 void KestravionThread::onNewDepthSample(DepthNode node, DepthNode::NewSampleReceived2Data data)
 {
-    const NodeReference held(m_contextHolder->acquireNode(node));
+    const NodeReference held(holder()->acquireNode(node));
     if (!held.node || !held.node->node.is<DepthNode>())
         return;
     ++held.node->eventCount;
@@ -399,7 +406,7 @@ void KestravionThread::onNewDepthSample(DepthNode node, DepthNode::NewSampleRece
 
 void KestravionThread::onNewColorSample(ColorNode node, ColorNode::NewSampleReceived2Data data)
 {
-    const NodeReference held(m_contextHolder->acquireNode(node));
+    const NodeReference held(holder()->acquireNode(node));
     if (!held.node || !held.node->node.is<ColorNode>())
         return;
     ++held.node->eventCount;
@@ -408,7 +415,7 @@ void KestravionThread::onNewColorSample(ColorNode node, ColorNode::NewSampleRece
 
 void KestravionThread::onNewAudioSample(AudioNode node, AudioNode::NewSampleReceived2Data data)
 {
-    const NodeReference held(m_contextHolder->acquireNode(node));
+    const NodeReference held(holder()->acquireNode(node));
     if (!held.node || !held.node->node.is<AudioNode>())
         return;
     ++held.node->eventCount;

@@ -90,6 +90,8 @@ protected:
     void run() override;
 
 private:
+    // The session, taken by run, or by the first handler called on a thread that never ran (a benchmark's).
+    KestravionSession* holder();
     void connectDeviceEvents(Kestravion::Device& device, bool withProperties);
     void connectNodeEvents(Kestravion::Node& node);
     void runLoop(Kestravion::Context& context);
