@@ -224,6 +224,8 @@ protected:
         KestravionThread* thread = KestravionThread::instance();
         thread->on_aboutToQuitApplication();
         thread->wait();
+        if (removedDepth)
+            removedDepth->unref();
         KestravionThread::destroyInstance();
         KestravionSession::destroyInstance();
     }
@@ -289,6 +291,8 @@ protected:
     }
 
     static inline KestravionSession* session = nullptr;
+    // The item a case removed from the session, held until the loop has ended.
+    static inline NodeData* removedDepth = nullptr;
     static inline std::vector<std::pair<Device, Node>> arrived;
 };
 
@@ -396,6 +400,7 @@ TEST_F(SampleHandlersTest, SampleOfANodeNoLongerListedIsIgnored)
 {
     NodeData* depth = checker.depth;
     depth->ref();
+    removedDepth = depth;
     checker.replayUnknown = true;
     session->removeNode(depth);
     EXPECT_EQ(session->findNode(depth->node), nullptr);
@@ -403,7 +408,7 @@ TEST_F(SampleHandlersTest, SampleOfANodeNoLongerListedIsIgnored)
     ASSERT_TRUE(waitFor([] { return checker.replayed >= 3; }));
     EXPECT_EQ(depth->eventCount, events);
     EXPECT_EQ(depth->subscriberCount, 0);
-    // The test's handler keeps replaying into the removed item, which it holds to the end.
+    // The test's handler keeps replaying into the removed item, which the suite holds to the end.
 }
 
 } // namespace
