@@ -10,6 +10,7 @@
 #include "app/KestravionThread.h"
 #include "app/Popups.h"
 #include "app/ViewerSingleton.h"
+#include "app/WorkingThread.h"
 
 #include "foundation/ZQLogger.h"
 
@@ -516,8 +517,11 @@ void KestravionSession::applyConfiguration(NodeData* node, const Configuration& 
     if (apply) {
         item->node.template as<Handle>().setConfiguration(configuration);
         // Depth and colour exports wait for a sample of the new configuration; audio has none.
-        if (!std::is_same_v<Handle, Kestravion::AudioNode>)
+        if (!std::is_same_v<Handle, Kestravion::AudioNode>) {
             item->hasSamples = false;
+            if (WorkingThread* thread = m_workingThread)
+                thread->emitUpdateExportCurrentFrameAction();
+        }
     }
     for (BufferData* buffer : item->buffers) {
         buffer->slot(0).resizePending = true;

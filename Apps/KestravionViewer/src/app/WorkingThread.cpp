@@ -63,7 +63,6 @@ void WorkingThread::onSetDepthConfig(NodeData* nodeData, Kestravion::DepthNode::
     configurationJob(nodeData, "Depth", [&](KestravionSession* session) {
         session->setDepthConfiguration(nodeData, config, true);
     });
-    emitUpdateExportCurrentFrameAction();
 }
 
 void WorkingThread::onSetColorConfig(NodeData* nodeData, Kestravion::ColorNode::Configuration config)
@@ -71,7 +70,6 @@ void WorkingThread::onSetColorConfig(NodeData* nodeData, Kestravion::ColorNode::
     configurationJob(nodeData, "Color", [&](KestravionSession* session) {
         session->setColorConfiguration(nodeData, config, true);
     });
-    emitUpdateExportCurrentFrameAction();
 }
 
 void WorkingThread::onSetAudioConfig(NodeData* nodeData, Kestravion::AudioNode::Configuration config)
