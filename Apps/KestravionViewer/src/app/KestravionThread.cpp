@@ -72,21 +72,34 @@ long long now()
     return t;
 }
 
-// The sample's own stamps and counts, into the slot about to be filled.
-template <typename Sample>
-void stampSlot(BufferData::Slot& slot, Sample& sample, long long timeOfEvent)
+// The sample's own stamps and counts, read once a sample: in client mode each read is a request.
+struct SampleStamps
 {
-    slot.timeOfArrival = static_cast<std::int64_t>(sample.getTimeOfArrival());
-    slot.timeOfCapture = static_cast<std::int64_t>(sample.getTimeOfCapture());
+    unsigned long long arrival;
+    unsigned long long capture;
+    int dropped;
+    int totalDropped;
+};
+
+template <typename Sample>
+SampleStamps stampsOf(Sample& sample)
+{
+    return {sample.getTimeOfArrival(), sample.getTimeOfCapture(), sample.getDroppedSampleCount(),
+            sample.getCumulativeDroppedSampleCount()};
+}
+
+void stampSlot(BufferData::Slot& slot, const SampleStamps& stamps, long long timeOfEvent)
+{
+    slot.timeOfArrival = static_cast<std::int64_t>(stamps.arrival);
+    slot.timeOfCapture = static_cast<std::int64_t>(stamps.capture);
     slot.timeOfEvent = timeOfEvent;
-    slot.droppedSamples = sample.getDroppedSampleCount();
-    slot.totalDroppedSamples = sample.getCumulativeDroppedSampleCount();
+    slot.droppedSamples = stamps.dropped;
+    slot.totalDroppedSamples = stamps.totalDropped;
 }
 
 // The node's buffer of that type with its write slot flipped and stamped from the sample; null when the
 // node has none.
-template <typename Sample>
-BufferData* beginSlot(NodeData* node, BufferType type, Sample& sample)
+BufferData* beginSlot(NodeData* node, BufferType type, const SampleStamps& stamps)
 {
     BufferData* buffer = node->findBuffer(type);
     if (!buffer)
@@ -96,7 +109,7 @@ BufferData* beginSlot(NodeData* node, BufferType type, Sample& sample)
         AutoLock flip(buffer->mutex);
         buffer->flipWriteSlot();
     }
-    stampSlot(buffer->writingSlot(), sample, t);
+    stampSlot(buffer->writingSlot(), stamps, t);
     return buffer;
 }
 
@@ -443,7 +456,8 @@ void KestravionThread::storeDepthSample(DepthNodeData* node, Kestravion::Depth::
     std::int32_t width = 0;
     std::int32_t height = 0;
     Kestravion::FrameFormat_toResolution(configuration.frameFormat, &width, &height);
-    noteStoredSample(node, sample.getTimeOfCapture(), sample.getTimeOfArrival());
+    const SampleStamps stamps = stampsOf(sample);
+    noteStoredSample(node, stamps.capture, stamps.arrival);
     {
         AutoLock statistics(m_contextHolder->depthStatisticsMutex());
         for (BufferData* buffer : node->buffers) {
@@ -464,7 +478,7 @@ void KestravionThread::storeDepthSample(DepthNodeData* node, Kestravion::Depth::
             const NodeData::Roi& roi = node->roi;
             const int w = hasRegion ? roi.right - roi.left + 1 : width;
             const int h = hasRegion ? roi.bottom - roi.top + 1 : height;
-            stampSlot(slot, sample, t);
+            stampSlot(slot, stamps, t);
             slot.width = w;
             slot.height = h;
             MapBytes source;
@@ -566,7 +580,8 @@ void KestravionThread::storeColorSample(NodeData* node, Kestravion::Color::Sampl
 {
     if (m_contextHolder->getStreamingState() != KestravionSession::Streaming)
         return;
-    BufferData* buffer = beginSlot(node, BufferType::Color, sample);
+    const SampleStamps stamps = stampsOf(sample);
+    BufferData* buffer = beginSlot(node, BufferType::Color, stamps);
     if (!buffer)
         return;
     const auto configuration = sample.getCaptureConfiguration();
@@ -576,7 +591,7 @@ void KestravionThread::storeColorSample(NodeData* node, Kestravion::Color::Sampl
     BufferData::Slot& slot = buffer->writingSlot();
     slot.width = width;
     slot.height = height;
-    noteStoredSample(node, sample.getTimeOfCapture(), sample.getTimeOfArrival());
+    noteStoredSample(node, stamps.capture, stamps.arrival);
     const MapBytes map = mapBytes(sample.getColorMap());
     const bool mjpeg = configuration.compression == Kestravion::COMPRESSION_TYPE_MJPEG;
     // MJPEG arrives decoded at three bytes a pixel, YUY2 at two.
@@ -599,13 +614,14 @@ void KestravionThread::storeAudioSample(NodeData* node, Kestravion::Audio::Sampl
 {
     if (m_contextHolder->getStreamingState() != KestravionSession::Streaming)
         return;
-    BufferData* buffer = beginSlot(node, BufferType::Audio, sample);
+    const SampleStamps stamps = stampsOf(sample);
+    BufferData* buffer = beginSlot(node, BufferType::Audio, stamps);
     if (!buffer)
         return;
     BufferData::Slot& slot = buffer->writingSlot();
     const MapBytes audio = mapBytes(sample.getAudioData());
     const long long n = static_cast<long long>(audio.bytes);
-    noteStoredSample(node, sample.getTimeOfCapture(), sample.getTimeOfArrival());
+    noteStoredSample(node, stamps.capture, stamps.arrival);
     if (n > 0) {
         buffer->noData = !audio.data;
         // The sample's own configuration: the node's current one may be missing or being replaced.
