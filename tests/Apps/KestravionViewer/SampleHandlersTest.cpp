@@ -210,9 +210,17 @@ protected:
         KestravionSession::setStandalone(true);
         session = KestravionSession::instance();
         KestravionThread* thread = KestravionThread::instance();
+        QObject::connect(thread, &KestravionThread::deviceConnected,
+                         [](Device device) { announced.push_back("device " + device.getSerialNumber()); });
         QObject::connect(thread, &KestravionThread::nodeConnected, [](Device device, Node node) {
             arrived.push_back({device, node});
+            const char* kind = node.is<DepthNode>()   ? "depth"
+                               : node.is<ColorNode>() ? "color"
+                               : node.is<AudioNode>() ? "audio"
+                                                      : "other";
+            announced.push_back(std::string(kind) + " of " + device.getSerialNumber());
         });
+        QObject::connect(thread, &KestravionThread::quitQApplication, [] { ++quitRequests; });
         thread->start();
         ASSERT_TRUE(waitFor([] { return arrived.size() >= 3; })) << arrived.size() << " nodes";
         buildItems();
@@ -224,6 +232,9 @@ protected:
         KestravionThread* thread = KestravionThread::instance();
         thread->on_aboutToQuitApplication();
         thread->wait();
+        QCoreApplication::processEvents();
+        // A quit of the user's never asks the application to quit again.
+        EXPECT_EQ(quitRequests, 0);
         if (removedDepth)
             removedDepth->unref();
         KestravionThread::destroyInstance();
@@ -294,7 +305,20 @@ protected:
     // The item a case removed from the session, held until the loop has ended.
     static inline NodeData* removedDepth = nullptr;
     static inline std::vector<std::pair<Device, Node>> arrived;
+    static inline std::vector<std::string> announced;
+    static inline int quitRequests = 0;
 };
+
+TEST_F(SampleHandlersTest, ArrivalAnnouncesTheCameraThenItsThreeNodes)
+{
+    ASSERT_EQ(announced.size(), 4u);
+    const std::string serial = arrived.front().first.getSerialNumber();
+    EXPECT_EQ(announced.front(), "device " + serial);
+    std::vector<std::string> nodes(announced.begin() + 1, announced.end());
+    std::sort(nodes.begin(), nodes.end());
+    EXPECT_EQ(nodes,
+              (std::vector<std::string>{"audio of " + serial, "color of " + serial, "depth of " + serial}));
+}
 
 TEST_F(SampleHandlersTest, SlotsHoldTheMapsOfTheSample)
 {
