@@ -1,6 +1,6 @@
-// The viewer's depth sample handler per sample with nine buffers of the emulated KV150 (QQVGA) in a
-// standalone context, against a memcpy of the maps it copies from the same sample (goal: at most 3 times);
-// in the sandbox under the camera rig.
+// The viewer's depth sample handler per sample with nine buffers in a standalone context, against a memcpy of
+// the maps it copies from the same sample (goal: at most 3 times): built once for the emulated KV150 (QQVGA)
+// in the sandbox under the camera rig, once with KESTRAVION_VIEWER_BENCH_KIT for the camera kit's VGA frames.
 #include "app/BufferData.h"
 #include "app/DepthNodeData.h"
 #include "app/DeviceData.h"
@@ -12,10 +12,15 @@
 
 #include <Kestravion/EventHandler.h>
 
+#ifdef KESTRAVION_VIEWER_BENCH_KIT
+#include "tests/kit/CameraKit.h"
+#endif
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -47,10 +52,28 @@ struct SampleCatcher
     std::atomic<bool> caught = false;
 };
 
+#ifdef KESTRAVION_VIEWER_BENCH_KIT
+// The kit's depth node streams by itself at this rate, in the VGA configuration its camera offers.
+void chooseVga(Context& context, DepthNode& depth)
+{
+    for (const DepthNode::Configuration& configuration : depth.getConfigurations()) {
+        if (configuration.frameFormat != FRAME_FORMAT_VGA)
+            continue;
+        context.requestControl(depth, 5000);
+        depth.setConfiguration(configuration);
+        context.releaseControl(depth);
+        return;
+    }
+}
+#endif
+
 struct Session
 {
     Session()
     {
+#ifdef KESTRAVION_VIEWER_BENCH_KIT
+        setenv(Test::streamFramesPerSecondVariable, "30", 1);
+#endif
         KestravionSession::setStandalone(true);
         session = KestravionSession::instance();
         context = session->getContext();
@@ -65,6 +88,9 @@ struct Session
                 depth = node.as<DepthNode>();
         if (!depth.isSet())
             return;
+#ifdef KESTRAVION_VIEWER_BENCH_KIT
+        chooseVga(context, depth);
+#endif
         deviceItem = RefCounted::create<DeviceData>(device, std::vector<PropertyBase>{});
         session->appendDevice(deviceItem);
         node = RefCounted::create<DepthNodeData>(
