@@ -436,6 +436,14 @@ bool KestravionSession::isDisplayed(BufferData* buffer)
            m_displayedBuffers.end();
 }
 
+void KestravionSession::updateNodeBufferWindows(NodeData* node)
+{
+    RecursiveAutoLock lock(m_dataMutex);
+    for (BufferData* buffer : m_displayedBuffers)
+        if (buffer->nodeData == node)
+            buffer->noData = !node->registered;
+}
+
 void KestravionSession::acquireEnableProperty(const NodeData* node, const QString& name)
 {
     RecursiveAutoLock lock(m_dataMutex);

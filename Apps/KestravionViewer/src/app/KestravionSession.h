@@ -153,6 +153,9 @@ public:
     void addBuffer(BufferData* buffer);
     void removeBuffer(BufferData* buffer);
     bool isDisplayed(BufferData* buffer);
+    // Main thread: the node's displayed buffers show no data while it is not registered. (Their display
+    // widgets are told by the main window, which owns them.)
+    void updateNodeBufferWindows(NodeData* node);
 
     // Open windows that need each enabling property, counted per node so that one camera's windows never
     // keep another's maps on; release returns the new count (-1 for a name never acquired).
