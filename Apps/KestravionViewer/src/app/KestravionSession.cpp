@@ -1,12 +1,32 @@
-// The viewer's context holder: its life cycle, the start-up settings and the palette.
+// The viewer's context holder: its life cycle, the start-up settings, the palette, the item lists, the
+// sample-handler subscriptions, registration, control, configuration and the streaming state.
 #include "app/KestravionSession.h"
 
+#include "app/AudioNodeData.h"
+#include "app/BufferData.h"
+#include "app/ColorNodeData.h"
+#include "app/DepthNodeData.h"
+#include "app/DeviceData.h"
+#include "app/KestravionThread.h"
+#include "app/Popups.h"
+#include "app/ViewerSingleton.h"
+#include "app/WorkingThread.h"
+
+#include "foundation/ZQLogger.h"
+
+#include <Kestravion/EventHandler.h>
+#include <Kestravion/Exception.h>
+
+#include <algorithm>
+#include <type_traits>
+
+using Kestravion::Utils::writeLog;
 using Kestravion::Utils::Threading::AutoLock;
 using Kestravion::Utils::Threading::Mutex;
+using Kestravion::Utils::Threading::RecursiveAutoLock;
 
 namespace {
-Mutex sessionCreationMutex;
-std::unique_ptr<KestravionSession> sessionInstance KESTRAVION_GUARDED_BY(sessionCreationMutex);
+ViewerSingleton<KestravionSession> sessionInstance;
 
 Kestravion::Context createContext()
 {
@@ -38,26 +58,31 @@ KestravionSession::KestravionSession(Key)
     , m_palette(defaultPalette())
 {}
 
-KestravionSession::~KestravionSession() = default;
+KestravionSession::~KestravionSession()
+{
+    RecursiveAutoLock lock(m_dataMutex);
+    for (DeviceData* device : m_devices)
+        device->unref();
+    for (NodeData* node : m_nodes)
+        node->unref();
+    m_devices.clear();
+    m_nodes.clear();
+    m_displayedBuffers.clear();
+}
 
 KestravionSession* KestravionSession::instance()
 {
-    AutoLock lock(sessionCreationMutex);
-    if (!sessionInstance)
-        sessionInstance = std::make_unique<KestravionSession>(Key{});
-    return sessionInstance.get();
+    return sessionInstance.get([] { return std::make_unique<KestravionSession>(Key{}); });
 }
 
 bool KestravionSession::exists()
 {
-    AutoLock lock(sessionCreationMutex);
-    return sessionInstance != nullptr;
+    return sessionInstance.exists();
 }
 
 void KestravionSession::destroyInstance()
 {
-    AutoLock lock(sessionCreationMutex);
-    sessionInstance.reset();
+    sessionInstance.destroy();
 }
 
 void KestravionSession::setPalette(const DepthPalette& palette)
@@ -122,4 +147,434 @@ bool KestravionSession::isShowHidden()
 std::uint16_t KestravionSession::getPort()
 {
     return s_port;
+}
+
+namespace {
+
+// The event API takes ownership of the handler it is given.
+template <typename Handler>
+Handler* sampleHandler(typename Handler::Method method)
+{
+    return std::make_unique<Handler>(KestravionThread::instance(), method).release();
+}
+
+using DepthSampleHandler =
+        Kestravion::MethodHandler<Kestravion::DepthNode, Kestravion::DepthNode::NewSampleReceived2Data,
+                                  KestravionThread>;
+using ColorSampleHandler =
+        Kestravion::MethodHandler<Kestravion::ColorNode, Kestravion::ColorNode::NewSampleReceived2Data,
+                                  KestravionThread>;
+using AudioSampleHandler =
+        Kestravion::MethodHandler<Kestravion::AudioNode, Kestravion::AudioNode::NewSampleReceived2Data,
+                                  KestravionThread>;
+
+template <typename Item>
+void eraseItem(std::vector<Item*>& items, Item* item)
+{
+    items.erase(std::remove(items.begin(), items.end(), item), items.end());
+}
+
+QString libraryMessage(const Kestravion::Exception& exception)
+{
+    return QString::fromLatin1(exception.what());
+}
+
+} // namespace
+
+unsigned int KestravionSession::getDeviceCount()
+{
+    RecursiveAutoLock lock(m_dataMutex);
+    return static_cast<unsigned int>(m_devices.size());
+}
+
+unsigned int KestravionSession::getNodeCount()
+{
+    RecursiveAutoLock lock(m_dataMutex);
+    return static_cast<unsigned int>(m_nodes.size());
+}
+
+unsigned int KestravionSession::getBufferCount()
+{
+    RecursiveAutoLock lock(m_dataMutex);
+    return static_cast<unsigned int>(m_displayedBuffers.size());
+}
+
+DeviceData* KestravionSession::getDevice(int index)
+{
+    RecursiveAutoLock lock(m_dataMutex);
+    return m_devices.at(static_cast<std::size_t>(index));
+}
+
+NodeData* KestravionSession::getNode(int index)
+{
+    RecursiveAutoLock lock(m_dataMutex);
+    return m_nodes.at(static_cast<std::size_t>(index));
+}
+
+BufferData* KestravionSession::getBuffer(int index)
+{
+    RecursiveAutoLock lock(m_dataMutex);
+    return m_displayedBuffers.at(static_cast<std::size_t>(index));
+}
+
+int KestravionSession::getDeviceNodeCount(int index)
+{
+    RecursiveAutoLock lock(m_dataMutex);
+    return static_cast<int>(m_devices.at(static_cast<std::size_t>(index))->nodes.size());
+}
+
+int KestravionSession::getNodeCountOfDevice(const Kestravion::Device& device)
+{
+    RecursiveAutoLock lock(m_dataMutex);
+    DeviceData* found = findDevice(device);
+    return found ? static_cast<int>(found->nodes.size()) : 0;
+}
+
+int KestravionSession::getRegisteredNodeCount()
+{
+    RecursiveAutoLock lock(m_dataMutex);
+    return static_cast<int>(std::count_if(m_nodes.begin(), m_nodes.end(),
+                                          [](const NodeData* node) { return node->registered; }));
+}
+
+DeviceData* KestravionSession::findDevice(const Kestravion::Device& device)
+{
+    RecursiveAutoLock lock(m_dataMutex);
+    const auto found = std::find_if(m_devices.begin(), m_devices.end(),
+                                    [&](const DeviceData* item) { return item->device == device; });
+    return found == m_devices.end() ? nullptr : *found;
+}
+
+NodeData* KestravionSession::findNode(const Kestravion::Node& node)
+{
+    RecursiveAutoLock lock(m_dataMutex);
+    const auto found = std::find_if(m_nodes.begin(), m_nodes.end(),
+                                    [&](const NodeData* item) { return item->node == node; });
+    return found == m_nodes.end() ? nullptr : *found;
+}
+
+NodeData* KestravionSession::acquireNode(const Kestravion::Node& node)
+{
+    RecursiveAutoLock lock(m_dataMutex);
+    NodeData* found = findNode(node);
+    if (found)
+        found->ref();
+    return found;
+}
+
+NodeData* KestravionSession::findNodeOfDevice(NodeData* node, int kind)
+{
+    RecursiveAutoLock lock(m_dataMutex);
+    if (!node || !node->deviceData)
+        return nullptr;
+    for (NodeData* other : node->deviceData->nodes) {
+        const bool matches = (kind == 0 && other->node.is<Kestravion::ColorNode>()) ||
+                             (kind == 1 && other->node.is<Kestravion::AudioNode>()) ||
+                             (kind == 2 && other->node.is<Kestravion::DepthNode>());
+        if (matches)
+            return other;
+    }
+    return nullptr;
+}
+
+NodeData* KestravionSession::findColorNodeOfDevice(NodeData* node)
+{
+    return findNodeOfDevice(node, 0);
+}
+
+NodeData* KestravionSession::findAudioNodeOfDevice(NodeData* node)
+{
+    return findNodeOfDevice(node, 1);
+}
+
+NodeData* KestravionSession::findDepthNodeOfDevice(NodeData* node)
+{
+    return findNodeOfDevice(node, 2);
+}
+
+void KestravionSession::appendDevice(DeviceData* device)
+{
+    RecursiveAutoLock lock(m_dataMutex);
+    device->listIndex = static_cast<int>(m_devices.size());
+    m_devices.push_back(device);
+}
+
+void KestravionSession::appendNode(NodeData* node)
+{
+    RecursiveAutoLock lock(m_dataMutex);
+    m_nodes.push_back(node);
+    if (node->deviceData) {
+        node->listIndex = static_cast<int>(node->deviceData->nodes.size());
+        node->deviceData->nodes.push_back(node);
+    }
+}
+
+void KestravionSession::removeDevice(DeviceData* device)
+{
+    RecursiveAutoLock lock(m_dataMutex);
+    const auto found = std::find(m_devices.begin(), m_devices.end(), device);
+    if (found == m_devices.end())
+        return;
+    for (auto later = m_devices.erase(found); later != m_devices.end(); ++later)
+        --(*later)->listIndex;
+    device->unref();
+}
+
+void KestravionSession::removeNode(NodeData* node)
+{
+    RecursiveAutoLock lock(m_dataMutex);
+    node->properties.clear();
+    for (BufferData* buffer : node->buffers) {
+        if (isDisplayed(buffer))
+            removeBuffer(buffer);
+        buffer->modelIndex = QModelIndex();
+        buffer->nodeData = nullptr;
+    }
+    node->modelIndex = QModelIndex();
+    if (DeviceData* device = node->deviceData) {
+        const auto found = std::find(device->nodes.begin(), device->nodes.end(), node);
+        if (found != device->nodes.end())
+            for (auto later = device->nodes.erase(found); later != device->nodes.end(); ++later)
+                --(*later)->listIndex;
+        node->deviceData = nullptr;
+    }
+    const auto found = std::find(m_nodes.begin(), m_nodes.end(), node);
+    if (found != m_nodes.end()) {
+        m_nodes.erase(found);
+        node->unref();
+    }
+}
+
+namespace {
+
+// Connects (or disconnects) the handler of the node's kind to its second sample event.
+template <typename Handle, typename Handler>
+bool switchHandlerOf(const Kestravion::Node& node, bool connect, typename Handler::Method method)
+{
+    if (!node.is<Handle>())
+        return false;
+    auto& event = node.as<Handle>().newSampleReceived2Event();
+    if (connect)
+        event.connect(sampleHandler<Handler>(method));
+    else
+        event.disconnect(sampleHandler<Handler>(method));
+    return true;
+}
+
+} // namespace
+
+void KestravionSession::switchSampleHandler(NodeData* node, bool connect)
+{
+    if (switchHandlerOf<Kestravion::DepthNode, DepthSampleHandler>(node->node, connect,
+                                                                   &KestravionThread::onNewDepthSample))
+        return;
+    if (switchHandlerOf<Kestravion::ColorNode, ColorSampleHandler>(node->node, connect,
+                                                                   &KestravionThread::onNewColorSample))
+        return;
+    switchHandlerOf<Kestravion::AudioNode, AudioSampleHandler>(node->node, connect,
+                                                               &KestravionThread::onNewAudioSample);
+}
+
+void KestravionSession::subscribe(NodeData* node)
+{
+    if (node->subscriberCount == 0) {
+        try {
+            switchSampleHandler(node, true);
+        } catch (const Kestravion::Exception& exception) {
+            writeLog(Kestravion::Utils::ZQ_LOG_WARNING, "Could not connect the sample handler: %",
+                     exception.getMessage());
+        }
+    }
+    ++node->subscriberCount;
+}
+
+void KestravionSession::unsubscribe(NodeData* node)
+{
+    if (node->subscriberCount <= 0)
+        return;
+    if (--node->subscriberCount > 0)
+        return;
+    try {
+        switchSampleHandler(node, false);
+    } catch (const Kestravion::Exception& exception) {
+        writeLog(Kestravion::Utils::ZQ_LOG_WARNING, "Could not disconnect the sample handler: %",
+                 exception.getMessage());
+    }
+}
+
+void KestravionSession::addBuffer(BufferData* buffer)
+{
+    RecursiveAutoLock lock(m_dataMutex);
+    NodeData* node = buffer->nodeData;
+    if (!node || isDisplayed(buffer))
+        return;
+    subscribe(node);
+    if (buffer->type == BufferType::Uv)
+        if (NodeData* color = findColorNodeOfDevice(node))
+            subscribe(color);
+    m_displayedBuffers.push_back(buffer);
+}
+
+void KestravionSession::removeBuffer(BufferData* buffer)
+{
+    RecursiveAutoLock lock(m_dataMutex);
+    if (!isDisplayed(buffer))
+        return;
+    if (NodeData* node = buffer->nodeData) {
+        unsubscribe(node);
+        if (buffer->type == BufferType::Uv)
+            if (NodeData* color = findColorNodeOfDevice(node))
+                unsubscribe(color);
+    }
+    eraseItem(m_displayedBuffers, buffer);
+}
+
+bool KestravionSession::isDisplayed(BufferData* buffer)
+{
+    RecursiveAutoLock lock(m_dataMutex);
+    return std::find(m_displayedBuffers.begin(), m_displayedBuffers.end(), buffer) !=
+           m_displayedBuffers.end();
+}
+
+void KestravionSession::updateNodeBufferWindows(NodeData* node)
+{
+    RecursiveAutoLock lock(m_dataMutex);
+    for (BufferData* buffer : m_displayedBuffers)
+        if (buffer->nodeData == node)
+            buffer->noData = !node->registered;
+}
+
+void KestravionSession::acquireEnableProperty(const NodeData* node, const QString& name)
+{
+    RecursiveAutoLock lock(m_dataMutex);
+    ++m_enablePropertyUses[{node, name}];
+}
+
+int KestravionSession::releaseEnableProperty(const NodeData* node, const QString& name)
+{
+    RecursiveAutoLock lock(m_dataMutex);
+    return --m_enablePropertyUses[{node, name}];
+}
+
+void KestravionSession::registerNode(NodeData* node, bool doRegister)
+{
+    try {
+        if (doRegister)
+            m_context.registerNode(node->node);
+        else
+            m_context.unregisterNode(node->node);
+        node->registered = doRegister;
+        node->hasSamples = false;
+    } catch (const Kestravion::Exception& exception) {
+        showWarningPopup(QString("Could not %1 node : %2")
+                                 .arg(doRegister ? "register" : "unregister", libraryMessage(exception)));
+    }
+}
+
+void KestravionSession::registerDevice(DeviceData* device, bool doRegister)
+{
+    device->registered = doRegister;
+}
+
+void KestravionSession::requestNodeControl(NodeData* node, bool request)
+{
+    try {
+        if (request && !node->controlled) {
+            m_context.requestControl(node->node, 0);
+            node->controlled = true;
+        } else if (!request && node->controlled) {
+            m_context.releaseControl(node->node);
+            node->controlled = false;
+        }
+    } catch (const Kestravion::TimeoutException&) {
+        showWarningPopup("Another application has already\nclaimed control over this node.");
+    } catch (const Kestravion::Exception& exception) {
+        writeLog(Kestravion::Utils::ZQ_LOG_ERROR, "Could not % control: %", request ? "request" : "release",
+                 exception.getMessage());
+    }
+}
+
+void KestravionSession::requestDeviceControl(DeviceData* device, bool request)
+{
+    try {
+        if (request && !device->controlled) {
+            m_context.requestControl(device->device, 0);
+            device->controlled = true;
+        } else if (!request && device->controlled) {
+            m_context.releaseControl(device->device);
+            device->controlled = false;
+        }
+    } catch (const Kestravion::TimeoutException&) {
+        showWarningPopup("Another application has already\nclaimed control over this device.");
+        return;
+    } catch (const Kestravion::Exception& exception) {
+        writeLog(Kestravion::Utils::ZQ_LOG_ERROR, "Could not % control: %", request ? "request" : "release",
+                 exception.getMessage());
+        return;
+    }
+    RecursiveAutoLock lock(m_dataMutex);
+    for (NodeData* node : m_nodes)
+        if (node->deviceData == device)
+            node->controlled = device->controlled;
+}
+
+template <typename Data, typename Handle, typename Configuration>
+void KestravionSession::applyConfiguration(NodeData* node, const Configuration& configuration, bool apply)
+{
+    auto* item = static_cast<Data*>(node);
+    if (apply) {
+        item->node.template as<Handle>().setConfiguration(configuration);
+        // Depth and colour exports wait for a sample of the new configuration; audio has none.
+        if (!std::is_same_v<Handle, Kestravion::AudioNode>) {
+            item->hasSamples = false;
+            if (WorkingThread* thread = m_workingThread)
+                thread->emitUpdateExportCurrentFrameAction();
+        }
+    }
+    for (BufferData* buffer : item->buffers) {
+        buffer->slot(0).resizePending = true;
+        buffer->slot(1).resizePending = true;
+    }
+    item->currentConfiguration = std::make_unique<Configuration>(configuration);
+}
+
+void KestravionSession::setDepthConfiguration(NodeData* node,
+                                              const Kestravion::DepthNode::Configuration& configuration,
+                                              bool apply)
+{
+    applyConfiguration<DepthNodeData, Kestravion::DepthNode>(node, configuration, apply);
+}
+
+void KestravionSession::setColorConfiguration(NodeData* node,
+                                              const Kestravion::ColorNode::Configuration& configuration,
+                                              bool apply)
+{
+    applyConfiguration<ColorNodeData, Kestravion::ColorNode>(node, configuration, apply);
+}
+
+void KestravionSession::setAudioConfiguration(NodeData* node,
+                                              const Kestravion::AudioNode::Configuration& configuration,
+                                              bool apply)
+{
+    applyConfiguration<AudioNodeData, Kestravion::AudioNode>(node, configuration, apply);
+}
+
+void KestravionSession::startStreaming()
+{
+    AutoLock lock(m_stateMutex);
+    m_context.startNodes();
+    m_streamingState = Streaming;
+}
+
+void KestravionSession::stopStreaming()
+{
+    AutoLock lock(m_stateMutex);
+    m_context.stopNodes();
+    m_streamingState = Stopped;
+}
+
+void KestravionSession::pauseStreaming()
+{
+    AutoLock lock(m_stateMutex);
+    m_streamingState = Frozen;
 }

@@ -1,30 +1,66 @@
-// The viewer's context holder: the start-up settings, the library context and the current depth palette.
+// The viewer's context holder: the start-up settings, the library context, the item lists, the streaming
+// state, the current depth palette and the operations that change a node's state in the library.
 #pragma once
 
 #include "render/DepthPalette.h"
 
 #include "foundation/Mutex.h"
+#include "foundation/RecursiveMutex.h"
 #include "foundation/ThreadSafety.h"
 
+#include <Kestravion/AudioNode.h>
+#include <Kestravion/ColorNode.h>
 #include <Kestravion/Context.h>
+#include <Kestravion/DepthNode.h>
+#include <Kestravion/Device.h>
+#include <Kestravion/Node.h>
+
+#include <QString>
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <vector>
 
+class BufferData;
+class DeviceData;
+class DeviceNodeBufferData;
 class KestravionViewer;
+class NodeData;
 class WorkingThread;
 
 // One a process. Main sets the start-up settings before the holder exists and before any thread starts; any
 // thread may read them afterwards. instance, destroyInstance and the getters may be called from any thread;
-// main creates the holder before the threads start and destroys it after they end. The palette is changed
-// and read under the palette lock (lockedPalette).
+// main creates the holder before the threads start and destroys it after they end.
+//
+// Threads and locks:
+// - dataMutex (recursive) guards the three item lists and the enabling-property counts. The list changes
+//   (append, remove; main thread, from the tree model) take it as well as the readers, so the event
+//   thread's findNode and findDevice never see a list half changed. acquireNode additionally takes a
+//   reference, for a thread that uses the node after the lock is gone.
+// - stateMutex serialises the changes of the streaming state (held across the library's start and stop);
+//   the state itself is atomic, so the event thread reads it for every sample without waiting for a start.
+// - depthStatisticsMutex: the depth sample handler flips the write slots of a node's buffers under it, a
+//   display widget reads a buffer's displayed slot under it. paletteMutex: the depth sample handler
+//   converts under it, the display widgets' mouse handlers change a node's region under it. The holder
+//   itself takes neither. Order: depthStatisticsMutex, then a buffer's mutex; the palette lock is never
+//   held with a buffer's mutex.
+// - No lock is held across a library call except stateMutex; registration and control run on the main
+//   thread, the configuration and streaming operations on the working thread.
 class KestravionSession
 {
     struct Key
     {};
 
 public:
+    enum StreamingState
+    {
+        Stopped = 0,
+        Streaming = 1,
+        Frozen = 2,
+    };
+
     // Reached only through instance.
     explicit KestravionSession(Key);
     ~KestravionSession();
@@ -35,6 +71,7 @@ public:
     static KestravionSession* instance();
     // Whether the holder exists; does not build it.
     static bool exists();
+    // Drops the lists' references, then the palette and the context.
     static void destroyInstance();
 
     static void setStandalone(bool value);
@@ -60,6 +97,9 @@ public:
     KestravionViewer* getMainWindow() const { return m_mainWindow; }
     void setWorkingThread(WorkingThread* thread) { m_workingThread = thread; }
     WorkingThread* getWorkingThread() const { return m_workingThread; }
+    // Main thread only.
+    void setSelectedItem(DeviceNodeBufferData* item) { m_selectedItem = item; }
+    DeviceNodeBufferData* getSelectedItem() const { return m_selectedItem; }
 
     // Sample times are shown relative to this stamp.
     void setTimeReference(long long reference) { m_timeReference = reference; }
@@ -69,10 +109,80 @@ public:
     {
         return m_paletteMutex;
     }
+    Kestravion::Utils::Threading::Mutex& depthStatisticsMutex()
+            KESTRAVION_RETURN_CAPABILITY(m_depthStatisticsMutex)
+    {
+        return m_depthStatisticsMutex;
+    }
     // The current palette; the caller holds the palette lock while it uses it.
     DepthPalette& getPalette() KESTRAVION_REQUIRES(m_paletteMutex) { return *m_palette; }
     // Copies the palette into the current one, under the palette lock.
     void setPalette(const DepthPalette& palette) KESTRAVION_EXCLUDES(m_paletteMutex);
+
+    // The lists, each read under dataMutex; an index must lie below the matching count.
+    unsigned int getDeviceCount();
+    unsigned int getNodeCount();
+    unsigned int getBufferCount();
+    DeviceData* getDevice(int index);
+    NodeData* getNode(int index);
+    BufferData* getBuffer(int index);
+    int getDeviceNodeCount(int index);
+    int getNodeCountOfDevice(const Kestravion::Device& device);
+    int getRegisteredNodeCount();
+    // The first item with that handle, or null; any thread. The pointer stays valid on the main thread
+    // only, which alone removes items.
+    DeviceData* findDevice(const Kestravion::Device& device);
+    NodeData* findNode(const Kestravion::Node& node);
+    // As findNode, with one more reference on the item, which the caller gives back (unref); any thread.
+    NodeData* acquireNode(const Kestravion::Node& node);
+    // The first node of the given node's camera of that kind, or null.
+    NodeData* findColorNodeOfDevice(NodeData* node);
+    NodeData* findAudioNodeOfDevice(NodeData* node);
+    NodeData* findDepthNodeOfDevice(NodeData* node);
+
+    // Main thread, from the tree model's insertion and removal. The lists take over the item's initial
+    // reference; the removals drop it.
+    void appendDevice(DeviceData* device);
+    void appendNode(NodeData* node);
+    void removeDevice(DeviceData* device);
+    // Takes the node's displayed buffers off the screen and out of the lists, unlinks it from its device.
+    void removeNode(NodeData* node);
+
+    // Main thread: a buffer's window opens or closes. The node's sample handler is connected while any of
+    // its buffers is displayed (a UV buffer also keeps its camera's colour handler).
+    void addBuffer(BufferData* buffer);
+    void removeBuffer(BufferData* buffer);
+    bool isDisplayed(BufferData* buffer);
+    // Main thread: the node's displayed buffers show no data while it is not registered. (Their display
+    // widgets are told by the main window, which owns them.)
+    void updateNodeBufferWindows(NodeData* node);
+
+    // Open windows that need each enabling property, counted per node so that one camera's windows never
+    // keep another's maps on; release returns the new count (-1 for a name never acquired).
+    void acquireEnableProperty(const NodeData* node, const QString& name);
+    int releaseEnableProperty(const NodeData* node, const QString& name);
+
+    // Main thread. Failures become the warning pop-ups; the flags keep their values then.
+    void registerNode(NodeData* node, bool doRegister);
+    void registerDevice(DeviceData* device, bool doRegister);
+    void requestNodeControl(NodeData* node, bool request);
+    void requestDeviceControl(DeviceData* device, bool request);
+
+    // Working thread. With apply the node is given the configuration first (a refusal passes on and changes
+    // nothing); then the node's slots are marked for a resize and the configuration becomes its current one.
+    void setDepthConfiguration(NodeData* node, const Kestravion::DepthNode::Configuration& configuration,
+                               bool apply);
+    void setColorConfiguration(NodeData* node, const Kestravion::ColorNode::Configuration& configuration,
+                               bool apply);
+    void setAudioConfiguration(NodeData* node, const Kestravion::AudioNode::Configuration& configuration,
+                               bool apply);
+
+    // A failed start or stop passes the library's exception on and leaves the state as it was.
+    void startStreaming() KESTRAVION_EXCLUDES(m_stateMutex);
+    void stopStreaming() KESTRAVION_EXCLUDES(m_stateMutex);
+    void pauseStreaming() KESTRAVION_EXCLUDES(m_stateMutex);
+    int getStreamingState() const { return m_streamingState; }
+    bool isFrozen() const { return m_streamingState == Frozen; }
 
 private:
     static std::atomic<bool> s_standalone;
@@ -83,10 +193,27 @@ private:
     static std::atomic<bool> s_showHidden;
     static std::atomic<std::uint16_t> s_port;
 
+    void switchSampleHandler(NodeData* node, bool connect) KESTRAVION_REQUIRES(m_dataMutex);
+    void subscribe(NodeData* node) KESTRAVION_REQUIRES(m_dataMutex);
+    void unsubscribe(NodeData* node) KESTRAVION_REQUIRES(m_dataMutex);
+    NodeData* findNodeOfDevice(NodeData* node, int kind);
+    template <typename Data, typename Handle, typename Configuration>
+    void applyConfiguration(NodeData* node, const Configuration& configuration, bool apply);
+
+    Kestravion::Utils::Threading::RecursiveMutex m_dataMutex;
+    Kestravion::Utils::Threading::Mutex m_stateMutex;
+    Kestravion::Utils::Threading::Mutex m_depthStatisticsMutex;
     Kestravion::Utils::Threading::Mutex m_paletteMutex;
     Kestravion::Context m_context;
+    std::vector<DeviceData*> m_devices KESTRAVION_GUARDED_BY(m_dataMutex);
+    std::vector<NodeData*> m_nodes KESTRAVION_GUARDED_BY(m_dataMutex);
+    std::vector<BufferData*> m_displayedBuffers KESTRAVION_GUARDED_BY(m_dataMutex);
+    std::map<std::pair<const NodeData*, QString>, int>
+            m_enablePropertyUses KESTRAVION_GUARDED_BY(m_dataMutex);
     std::unique_ptr<DepthPalette> m_palette KESTRAVION_PT_GUARDED_BY(m_paletteMutex);
     std::atomic<KestravionViewer*> m_mainWindow{nullptr};
     std::atomic<WorkingThread*> m_workingThread{nullptr};
+    std::atomic<int> m_streamingState{Stopped};
     std::atomic<long long> m_timeReference{0};
+    DeviceNodeBufferData* m_selectedItem = nullptr;
 };

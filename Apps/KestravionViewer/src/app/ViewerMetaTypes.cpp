@@ -1,14 +1,5 @@
-// Registration of the library value types of the viewer's queued signals.
+// Registration of the library values of the viewer's queued signals.
 #include "app/ViewerMetaTypes.h"
-
-#include <Kestravion/AudioNode.h>
-#include <Kestravion/ColorNode.h>
-#include <Kestravion/DepthNode.h>
-#include <Kestravion/Device.h>
-#include <Kestravion/Node.h>
-#include <Kestravion/PropertyBase.h>
-
-#include <QMetaType>
 
 void registerViewerMetaTypes()
 {

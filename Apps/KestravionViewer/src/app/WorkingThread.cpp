@@ -1,0 +1,116 @@
+// The working thread's jobs.
+#include "app/WorkingThread.h"
+
+#include "app/KestravionSession.h"
+#include "app/NodeData.h"
+
+#include "app/ViewerSingleton.h"
+
+#include <Kestravion/Exception.h>
+
+#include <memory>
+
+namespace {
+ViewerSingleton<WorkingThread> workingThreadInstance;
+
+QString messageOf(const Kestravion::Exception& exception)
+{
+    return QString::fromLatin1(exception.what());
+}
+} // namespace
+
+WorkingThread::WorkingThread(Key)
+{}
+
+WorkingThread::~WorkingThread()
+{
+    quit();
+    wait();
+}
+
+WorkingThread* WorkingThread::instance()
+{
+    return workingThreadInstance.get([] { return std::make_unique<WorkingThread>(Key{}); });
+}
+
+void WorkingThread::destroyInstance()
+{
+    workingThreadInstance.destroy();
+}
+
+void WorkingThread::run()
+{
+    m_contextHolder = KestravionSession::instance();
+    exec();
+}
+
+template <typename Apply>
+void WorkingThread::configurationJob(NodeData* node, const char* kind, Apply apply)
+{
+    const QString prefix = QString("Could not set %1 Node configuration :   \n\n").arg(kind);
+    try {
+        apply(KestravionSession::instance());
+    } catch (const Kestravion::ArgumentException&) {
+        emit popup(2, prefix + "Invalid configuration");
+    } catch (const Kestravion::Exception& exception) {
+        emit popup(2, prefix + messageOf(exception));
+    }
+    emit jobDone(node);
+}
+
+void WorkingThread::onSetDepthConfig(NodeData* nodeData, Kestravion::DepthNode::Configuration config)
+{
+    configurationJob(nodeData, "Depth", [&](KestravionSession* session) {
+        session->setDepthConfiguration(nodeData, config, true);
+    });
+}
+
+void WorkingThread::onSetColorConfig(NodeData* nodeData, Kestravion::ColorNode::Configuration config)
+{
+    configurationJob(nodeData, "Color", [&](KestravionSession* session) {
+        session->setColorConfiguration(nodeData, config, true);
+    });
+}
+
+void WorkingThread::onSetAudioConfig(NodeData* nodeData, Kestravion::AudioNode::Configuration config)
+{
+    configurationJob(nodeData, "Audio", [&](KestravionSession* session) {
+        session->setAudioConfiguration(nodeData, config, true);
+    });
+}
+
+void WorkingThread::streamingJob(void (KestravionSession::*operation)(), void (WorkingThread::*result)(bool),
+                                 const char* failureText)
+{
+    QString failure;
+    try {
+        (KestravionSession::instance()->*operation)();
+    } catch (const Kestravion::Exception& exception) {
+        failure = messageOf(exception);
+    }
+    // The result goes first, so the main window knows the state before the pop-up holds this thread.
+    emit(this->*result)(failure.isNull());
+    if (!failure.isNull())
+        emit popup(2, QString(failureText).arg(failure));
+}
+
+void WorkingThread::onStartStreaming()
+{
+    streamingJob(&KestravionSession::startStreaming, &WorkingThread::streamingStarted,
+                 "Cannot start streaming : %1");
+}
+
+void WorkingThread::onStopStreaming()
+{
+    streamingJob(&KestravionSession::stopStreaming, &WorkingThread::streamingStopped,
+                 "Cannot stop streaming : %1");
+}
+
+void WorkingThread::onDeviceAdded(DeviceData*)
+{}
+
+void WorkingThread::onNodeAdded(NodeData* nodeData)
+{
+    // The node's saved settings are restored by the workspace; until then the job only completes.
+    emit jobDone(nodeData);
+}
