@@ -7,6 +7,8 @@
 #include "plugin-framework/setSystemStateRequest.h"
 #include "plugin-framework/sleepRequest.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -74,6 +76,36 @@ std::string i2cLine(const IO::setI2CRegisterRequest& write)
                    write.registerAddress, write.value, write.addressLength, write.valueLength);
 }
 
+// The map is unordered: its iteration order is the standard library's bucket order, no property of the
+// request. The entries are written in the order the configurations put them in (frame format, frame rate,
+// raw output mode, camera mode, dealiasing), any others after them by ascending parameter.
+constexpr std::array<ParameterType, 5> systemStateOrder{
+        PARAMETER_TYPE_NATIVE_FRAME_FORMAT, PARAMETER_TYPE_FRAME_RATE, PARAMETER_TYPE_RAW_OUTPUT_MODE,
+        PARAMETER_TYPE_CAMERA_MODE, PARAMETER_TYPE_DEALIASING_ON};
+
+std::string systemStateLine(const IO::setSystemStateRequest& state)
+{
+    std::vector<ParameterType> keys;
+    for (const ParameterType key : systemStateOrder) {
+        if (state.parameters.count(key))
+            keys.push_back(key);
+    }
+    std::vector<ParameterType> others;
+    for (const auto& entry : state.parameters) {
+        if (std::find(systemStateOrder.begin(), systemStateOrder.end(), entry.first) ==
+            systemStateOrder.end())
+            others.push_back(entry.first);
+    }
+    std::sort(others.begin(), others.end());
+    keys.insert(keys.end(), others.begin(), others.end());
+    std::string line = "sys";
+    for (const ParameterType key : keys) {
+        const auto& request = state.parameters.at(key);
+        line += " " + std::to_string(key) + "=" + (request ? parameterValue(*request) : "none");
+    }
+    return line;
+}
+
 } // namespace
 
 std::string ModeDumpWriter::floatText(float value)
@@ -87,13 +119,8 @@ std::string ModeDumpWriter::floatText(float value)
 std::string ModeDumpWriter::recordLine(const IO::xuRequest& record)
 {
     switch (record.type) {
-    case IO::XU_REQUEST_SET_SYSTEM_STATE: {
-        std::string line = "sys";
-        for (const auto& [parameter, request] :
-             static_cast<const IO::setSystemStateRequest&>(record).parameters)
-            line += " " + std::to_string(parameter) + "=" + (request ? parameterValue(*request) : "none");
-        return line;
-    }
+    case IO::XU_REQUEST_SET_SYSTEM_STATE:
+        return systemStateLine(static_cast<const IO::setSystemStateRequest&>(record));
     case IO::XU_REQUEST_SET_I2C_REGISTER:
         return i2cLine(static_cast<const IO::setI2CRegisterRequest&>(record));
     case IO::XU_REQUEST_SLEEP:
