@@ -1,49 +1,29 @@
 // Tests of the legacy KV290 mode dump: its output for the two expected boards, the record counts of four
 // boards, its refusals of a bad command line, and the writer's number and record forms.
-#include "foundation/MakeCounted.h"
 #include "plugin-framework/setI2CRegisterRequest.h"
 #include "plugin-framework/sleepRequest.h"
+#include "tools/emulation/support/EmulatedCamera.h"
 #include "tools/kv290-legacy-modes/ModeDumpWriter.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <map>
 #include <sstream>
-#include <stdexcept>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace Kestravion::Test {
 namespace {
 
-struct DumpRun
-{
-    int status;
-    std::string output;
-};
-
 // Runs the dump with arguments inside this test's sandbox (the model back end and the node's plug-in, the
-// generated FPGA images).
-DumpRun runDump(const std::string& arguments)
+// generated FPGA images); its standard error is left out.
+ProgramOutput runDump(const std::string& arguments)
 {
-    const std::string command = std::string("KESTRAVION_KV290_LEGACY_MODES_SANDBOXED=1 ") +
-                                KESTRAVION_KV290_LEGACY_MODES + " " + arguments + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        throw std::runtime_error("cannot run " + command);
-    std::string output;
-    std::array<char, 4096> buffer{};
-    std::size_t count = 0;
-    while ((count = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        output.append(buffer.data(), count);
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+    return runProgram(std::string("KESTRAVION_KV290_LEGACY_MODES_SANDBOXED=1 ") +
+                      KESTRAVION_KV290_LEGACY_MODES + " " + arguments + " 2>/dev/null");
 }
 
 std::string expectedFile(const std::string& name)
@@ -75,16 +55,16 @@ TEST(KV290LegacyModeDump, PrintsTheExpectedDumps)
 {
     for (const std::string name : {"standard-0x200", "runa-1-1-3"}) {
         SCOPED_TRACE(name);
-        const DumpRun run = runDump(boards.at(name));
+        const ProgramOutput run = runDump(boards.at(name));
         EXPECT_EQ(run.status, 0);
         const std::string expected = expectedFile(name + ".txt");
         ASSERT_FALSE(expected.empty());
         // Line by line first, so that a difference names its line.
-        const std::vector<std::string> got = lines(run.output);
+        const std::vector<std::string> got = lines(run.text);
         const std::vector<std::string> want = lines(expected);
         for (std::size_t i = 0; i < std::min(got.size(), want.size()); ++i)
             ASSERT_EQ(got[i], want[i]) << "line " << i + 1;
-        EXPECT_EQ(run.output, expected);
+        EXPECT_EQ(run.text, expected);
     }
 }
 
@@ -103,11 +83,11 @@ TEST(KV290LegacyModeDump, RecordCountsOfFourBoards)
     ASSERT_EQ(expected.size(), boards.size());
     for (const auto& [board, arguments] : boards) {
         SCOPED_TRACE(board);
-        const DumpRun run = runDump(arguments);
+        const ProgramOutput run = runDump(arguments);
         ASSERT_EQ(run.status, 0);
         std::map<std::string, std::string> seen;
         std::string mode;
-        for (const std::string& line : lines(run.output)) {
+        for (const std::string& line : lines(run.text)) {
             if (line.starts_with("mode "))
                 mode = line.substr(5, 6);
             else if (line.starts_with("  records "))
@@ -123,17 +103,17 @@ TEST(KV290LegacyModeDump, ABadCommandLineIsRefusedWithItsUsage)
          {"--lens", "--lens x", "--lens 0x10000", "--colour 1", "--eeprom flash", "--depth-flags -1",
           "--illumination 2", "--product 0x10000"}) {
         SCOPED_TRACE(arguments);
-        const DumpRun run = runDump(arguments);
+        const ProgramOutput run = runDump(arguments);
         EXPECT_EQ(run.status, 2);
-        EXPECT_TRUE(run.output.empty());
+        EXPECT_TRUE(run.text.empty());
     }
 }
 
 TEST(KV290LegacyModeDump, AnInvalidCombinationPrintsAnEmptyList)
 {
-    const DumpRun run = runDump("--lens 1");
+    const ProgramOutput run = runDump("--lens 1");
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.output, "configurations 0 default none applied none\n");
+    EXPECT_EQ(run.text, "configurations 0 default none applied none\n");
 }
 
 TEST(KV290LegacyModeDumpWriter, FloatsAndOtherRecords)
