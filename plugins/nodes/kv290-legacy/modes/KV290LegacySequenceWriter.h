@@ -6,6 +6,8 @@
 #include "plugins/common/ROMLayoutInterface.h"
 
 #include <cstdint>
+#include <initializer_list>
+#include <string>
 
 namespace Kestravion::Core {
 class DescriptorStore;

@@ -306,16 +306,33 @@ TEST_F(KV290LegacyGenerator, EveryRequestIsItsOwnObject)
     EXPECT_EQ(seen.size(), requests) << "no request is shared between modes, lists or builds";
 }
 
-TEST_F(KV290LegacyGenerator, AFailureKeepsTheModesBuiltBeforeIt)
+TEST_F(KV290LegacyGenerator, AFailureKeepsTheModesBuiltBeforeItAndTheMarkSetBefore)
 {
-    layout.failingUid = 0x102;
-    board({});
-    std::vector<ConfigurationPtr> list;
-    Plugin::KV290LegacyModeGenerator modes = generator();
-    EXPECT_THROW(modes.buildModeList(list), Plugin::IOPluginException);
-    EXPECT_EQ(idsOf(list), std::vector<uint16_t>({0x103, 0x104}));
-    EXPECT_TRUE(hasDefault);
-    EXPECT_EQ(defaultUid, 0x103) << "0x103 marked itself before 0x102 failed";
+    struct Case
+    {
+        uint16_t failing;
+        uint64_t depthFlags;
+        std::vector<uint16_t> kept;
+        uint16_t defaultUid;
+    };
+    const std::vector<Case> cases{
+            {0x102, 0, {0x103, 0x104}, 0x103},
+            {0x104, 0x200, {0x220, 0x221, 0x222, 0x223, 0x224}, 0x220},
+            {0x224, 0x200, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failing);
+        layout.failingUid = c.failing;
+        hasDefault = false;
+        defaultUid = 0;
+        board({.depthFlags = c.depthFlags});
+        std::vector<ConfigurationPtr> list;
+        Plugin::KV290LegacyModeGenerator modes = generator();
+        EXPECT_THROW(modes.buildModeList(list), Plugin::IOPluginException);
+        EXPECT_EQ(idsOf(list), c.kept);
+        EXPECT_EQ(hasDefault, c.defaultUid != 0);
+        EXPECT_EQ(defaultUid, c.defaultUid) << "the last mark set before the failure";
+    }
 }
 
 TEST_F(KV290LegacyGenerator, TheDefaultMarkKeepsItsValueAcrossBuilds)
