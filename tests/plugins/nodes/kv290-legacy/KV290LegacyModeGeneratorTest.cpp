@@ -137,6 +137,15 @@ TEST_F(KV290LegacyGenerator, EveryModesFieldsAndSystemState)
         EXPECT_EQ(depth.getCalibration().m_phaseOffset1.value,
                   depth.getSectionUID() == 0x222 ? 0x220 : depth.getSectionUID());
 
+        // The illumination writes close every list: the thirteen high-power ones on the RUNA boards.
+        const std::vector<Record> records = recordsOf(depth.getCommands());
+        const std::size_t illumination = row.illumination == LegacyModes::Illumination::HighPower ? 13 : 5;
+        EXPECT_EQ(std::count_if(records.begin(), records.end(),
+                                [](const Record& r) { return r.kind == "aux"; }),
+                  static_cast<std::ptrdiff_t>(illumination));
+        EXPECT_EQ(records.back(), (Record{"aux", 0x17 + (illumination == 13 ? 0x20u : 0u),
+                                          illumination == 13 ? 0xFFu : 0xE0u}));
+
         const auto& state = dynamic_cast<const IO::setSystemStateRequest&>(*depth.getCommands().front());
         ASSERT_EQ(state.parameters.size(), 5u);
         const auto intValue = [&](ParameterType key) {
@@ -278,6 +287,27 @@ TEST_F(KV290LegacyGenerator, CommandListsAreTheSequencesInOrder)
         c.sequence(sequences(), expected);
         EXPECT_EQ((*found)->getCommands().front()->type, IO::XU_REQUEST_SET_SYSTEM_STATE);
         EXPECT_EQ(recordsOf((*found)->getCommands(), 1), recordsOf(expected));
+    }
+}
+
+TEST_F(KV290LegacyGenerator, TheAutoModeWritesRegister7TwiceAndOnlyItHasTimingSets)
+{
+    for (const ConfigurationPtr& configuration : build({.depthFlags = 0x200})) {
+        SCOPED_TRACE(configuration->getName());
+        std::vector<uint32_t> register7;
+        bool timingSets = false;
+        for (const Record& record : recordsOf(configuration->getCommands())) {
+            if (record.kind == "ctl" && record.target == 7)
+                register7.push_back(record.value);
+            timingSets = timingSets || (record.kind == "ctl" && record.target >= 53 && record.target <= 86);
+        }
+        const bool automatic = configuration->getSectionUID() == 0x222;
+        EXPECT_EQ(timingSets, automatic);
+        if (automatic) {
+            EXPECT_EQ(register7, std::vector<uint32_t>({0x0860, 0x5C60}));
+        } else {
+            EXPECT_EQ(register7.size(), 1u);
+        }
     }
 }
 
