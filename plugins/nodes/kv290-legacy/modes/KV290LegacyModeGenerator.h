@@ -65,8 +65,6 @@ public:
     ConfigurationPtr buildModeFps5HqvgaLongRangeRunaIslLpDealiasRobust();
     ConfigurationPtr buildModeFps5HqvgaLongRangeRunaIslLpDealiasSensitive();
 
-    const KV290LegacySequenceWriter& sequences() const { return m_sequences; }
-
 private:
     using Builder = ConfigurationPtr (KV290LegacyModeGenerator::*)();
 
