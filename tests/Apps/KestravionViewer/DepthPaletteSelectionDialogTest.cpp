@@ -17,14 +17,12 @@
 namespace Kestravion::Test {
 namespace {
 
-class PaletteDialogInFolder : public testing::Test
+class PaletteDialogInFolder : public EmulatedCameraCase
 {
 protected:
-    static void SetUpTestSuite() { emulatedViewerCamera(); }
-    static void TearDownTestSuite() { KestravionSession::destroyInstance(); }
-
     void SetUp() override
     {
+        EmulatedCameraCase::SetUp();
         previous = std::filesystem::current_path();
         auto write = [this](const char* name, const std::string& text) {
             writeFile(folder.file(name), text.data(), text.size());

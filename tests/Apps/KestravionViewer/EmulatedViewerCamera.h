@@ -99,4 +99,27 @@ inline QString formRowText(QFormLayout* layout, const QString& label, QLabel** f
     return QString();
 }
 
+// The base of the cases on the camera: the holder and the camera for the suite (the holder goes with the
+// suite), pop-ups on, and the camera's device item for each case.
+class EmulatedCameraCase : public testing::Test
+{
+protected:
+    static void SetUpTestSuite() { s_camera = emulatedViewerCamera(); }
+    static void TearDownTestSuite()
+    {
+        s_camera = Device();
+        KestravionSession::destroyInstance();
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_camera.isSet()) << "no emulated camera with three nodes";
+        KestravionSession::setDisablePopups(false);
+        device = makeDeviceItem(s_camera);
+    }
+
+    static inline Device s_camera;
+    ItemHandle<DeviceData> device;
+};
+
 } // namespace Kestravion::Test

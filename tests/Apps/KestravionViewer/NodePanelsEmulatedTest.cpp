@@ -45,22 +45,15 @@ std::map<std::string, double> propertyValues(Interface object, const std::vector
     return values;
 }
 
-class NodePanelsEmulated : public testing::Test
+class NodePanelsEmulated : public EmulatedCameraCase
 {
 protected:
-    static void SetUpTestSuite() { s_camera = emulatedViewerCamera(); }
-    static void TearDownTestSuite()
-    {
-        s_camera = Device();
-        KestravionSession::destroyInstance();
-    }
-
     void SetUp() override
     {
-        ASSERT_TRUE(s_camera.isSet()) << "no emulated camera with three nodes";
-        KestravionSession::setDisablePopups(false);
+        EmulatedCameraCase::SetUp();
+        if (HasFatalFailure())
+            return;
         ViewerSeam::setExportActionsUpdater([this] { ++exportUpdates; });
-        device = makeDeviceItem(s_camera);
         // Every message box is answered and noted, so a box a case does not expect fails it instead of
         // waiting for ever.
         boxCloser = answerModal([this](QWidget* modal) {
@@ -90,8 +83,6 @@ protected:
         return makeNodeItem<DepthNodeData>(node, device.get(), node.getRange());
     }
 
-    static inline Device s_camera;
-    ItemHandle<DeviceData> device;
     int exportUpdates = 0;
     std::vector<SeenBox> boxes;
     QPointer<QTimer> boxCloser;
