@@ -27,13 +27,21 @@
 
 namespace Kestravion::Test {
 
-// The holder in standalone mode (made once for the process) and the camera; an unset device when no camera
-// with its three nodes came within ten seconds.
+// The client-mode program of these cases is built with KESTRAVION_VIEWER_CLIENT_MODE: its holder is a
+// client of the server the library starts, which then owns the camera.
+#ifdef KESTRAVION_VIEWER_CLIENT_MODE
+inline constexpr bool viewerCasesStandalone = false;
+#else
+inline constexpr bool viewerCasesStandalone = true;
+#endif
+
+// The holder in the program's mode and the camera; an unset device when no camera with its three nodes came
+// within ten seconds.
 inline Device emulatedViewerCamera()
 {
     viewerTestApplication();
     useScratchSettings();
-    KestravionSession::setStandalone(true);
+    KestravionSession::setStandalone(viewerCasesStandalone);
     Context context = KestravionSession::instance()->getContext();
     Device camera;
     static_cast<void>(QTest::qWaitFor(

@@ -3,8 +3,10 @@
 // apply question answered Yes and No, and changes passed on to the page of their kind only.
 #include "EmulatedViewerCamera.h"
 
+#include "app/KVComboBox.h"
 #include "app/KVMessageBox.h"
 #include "app/Popups.h"
+#include "app/SelectableLabel.h"
 #include "app/ViewerSeam.h"
 #include "panels/DepthNodeInfoWidget.h"
 #include "panels/DeviceInfoWidget.h"

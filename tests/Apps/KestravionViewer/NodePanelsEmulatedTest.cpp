@@ -7,13 +7,18 @@
 #include "app/KVComboBox.h"
 #include "app/KVDoubleSpinBox.h"
 #include "app/KVSpinBox.h"
+#include "app/SelectableLabel.h"
 #include "app/ViewerSeam.h"
 #include "panels/AudioNodeInfoWidget.h"
 #include "panels/ColorNodeInfoWidget.h"
 #include "panels/DepthNodeInfoWidget.h"
 #include "panels/DeviceInfoWidget.h"
+#include "render/ViewerUtilities.h"
+
+#include "foundation/ProcessUtils.h"
 
 #include <Kestravion/Enumerations.h>
+#include <Kestravion/Exception.h>
 #include <Kestravion/Property.h>
 
 #include <QCheckBox>
@@ -87,6 +92,12 @@ protected:
     std::vector<SeenBox> boxes;
     QPointer<QTimer> boxCloser;
 };
+
+TEST_F(NodePanelsEmulated, TheCameraIsOwnedByThisProcessOrByTheServerAsTheModeSays)
+{
+    std::string servers;
+    EXPECT_EQ(Utils::findSimilarProcess("KestravionServer", servers), !viewerCasesStandalone) << servers;
+}
 
 TEST_F(NodePanelsEmulated, DevicePageShowsTheCamerasIdentityAndNoOverheatingInBlack)
 {
