@@ -223,6 +223,33 @@ TEST_F(NodePanelsEmulated, ControlledDepthEditorsTakeTheRefusalsRangesAndEveryVa
     EXPECT_EQ(propertyValues(object, item->properties), before);
 }
 
+TEST_F(NodePanelsEmulated, CoordinateSystemBoxAndTheHiddenFanSwitchShowTheNodesValues)
+{
+    ItemHandle<DepthNodeData> item = depthItem();
+    const Interface object(item->node);
+    const int system =
+            static_cast<int>(Property<CoordinateSystemType>::getValue(object, "coordinateSystemType"));
+    item->coordinateSystem = -1;
+    for (const bool hidden : {false, true}) {
+        KestravionSession::setShowHidden(hidden);
+        DepthNodeInfoWidget page(item.get());
+        page.buildContents();
+        auto* box = qobject_cast<QComboBox*>(page.findEditor("coordinateSystemType"));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->itemText(0), "Left Handed");
+        EXPECT_EQ(box->itemText(1), "Right Handed");
+        EXPECT_EQ(box->currentData().toInt(), system);
+        EXPECT_EQ(item->coordinateSystem, system);
+        auto* fan = qobject_cast<QCheckBox*>(page.findEditor("_noFan"));
+        EXPECT_EQ(fan != nullptr, hidden);
+        if (fan) {
+            EXPECT_EQ(fan->isChecked(), Property<bool>::getValue(object, "_noFan"));
+        }
+    }
+    KestravionSession::setShowHidden(false);
+    EXPECT_EQ(exportUpdates, 0);
+}
+
 TEST_F(NodePanelsEmulated, UncontrolledDepthPageHasItsEditorsAndControlsDisabled)
 {
     ItemHandle<DepthNodeData> item = depthItem();

@@ -158,6 +158,9 @@ void NodeInfoWidget::addPropertyEditors()
 {
     m_formLayout->addRow(new QHLine);
     for (const Kestravion::PropertyBase& property : m_nodeData->properties) {
+        // Hidden properties ("_noFan") get an editor only where a page offers them under --showhidden.
+        if (property.name().starts_with('_'))
+            continue;
         if (QWidget* editor = createPropertyWidget(property))
             addEditorRow(editor, property);
     }
