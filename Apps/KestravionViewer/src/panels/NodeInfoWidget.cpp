@@ -10,7 +10,7 @@
 #include "app/QHLine.h"
 #include "app/SelectableLabel.h"
 #include "panels/PropertyEditors.h"
-#include "panels/PropertyRangeParsing.h"
+#include "panels/PropertyRangeProbe.h"
 #include "render/ViewerUtilities.h"
 
 #include "foundation/ZQLogger.h"
@@ -265,48 +265,19 @@ void NodeInfoWidget::probeRange(const std::string& name, T largest, T smallest, 
     using Kestravion::Property;
     const Kestravion::Interface object(m_nodeData->node);
     const char* propertyName = name.c_str();
-    const T value = Property<T>::getValue(object, propertyName);
-    bool moved = false;
-    try {
-        Property<T>::setValue(object, propertyName, largest);
-        moved = true;
-        Property<T>::setValue(object, propertyName, smallest);
-        Property<T>::setValue(object, propertyName, value);
-        moved = false;
-    } catch (const Kestravion::ArgumentException& exception) {
-        if (moved)
-            Property<T>::setValue(object, propertyName, value);
-        T parsedMinimum = minimum;
-        T parsedMaximum = maximum;
-        T parsedStep = step;
-        bool parsed = false;
-        if constexpr (std::is_same_v<T, int>)
-            parsed = parseIntRange(exception.getMessage(), parsedMinimum, parsedMaximum, parsedStep);
-        else
-            parsed = parseFloatRange(exception.getMessage(), parsedMinimum, parsedMaximum, parsedStep);
-        if (!parsed) {
-            showWarningPopup("Could not createPropertyWidget: error parsing ArgumentException, using default "
-                             "min/max/step");
-            return;
-        }
-        minimum = parsedMinimum;
-        maximum = parsedMaximum;
-        // A step of 0 (or below) accepts every value in between: the editor keeps its own.
-        if (parsedStep > T(0))
-            step = parsedStep;
-        return;
-    } catch (const Kestravion::Exception&) {
-        // The property must not keep a probe value whatever refused the next write.
-        if (moved)
-            Property<T>::setValue(object, propertyName, value);
-        throw;
-    }
-    minimum = wholeMinimum;
-    maximum = largest;
-    writeLog(ZQ_LOG_WARNING,
-             "Property<T>::setValue() on % did not throw an exception, could not find out the step value, "
-             "defaulting to %",
-             propertyName, numberText(step));
+    const RangeProbeResult result =
+            probePropertyRange<T>([&] { return Property<T>::getValue(object, propertyName); },
+                                  [&](T value) { Property<T>::setValue(object, propertyName, value); },
+                                  largest, smallest, wholeMinimum, minimum, maximum, step);
+    if (result == RangeProbeResult::RefusalUnreadable)
+        showWarningPopup("Could not createPropertyWidget: error parsing ArgumentException, using default "
+                         "min/max/step");
+    else if (result == RangeProbeResult::BothEndsAccepted)
+        writeLog(
+                ZQ_LOG_WARNING,
+                "Property<T>::setValue() on % did not throw an exception, could not find out the step value, "
+                "defaulting to %",
+                propertyName, numberText(step));
 }
 
 void NodeInfoWidget::probeIntRange(const std::string& name, int& minimum, int& maximum, int& step)
