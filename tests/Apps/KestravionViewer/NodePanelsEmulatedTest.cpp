@@ -25,6 +25,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <limits>
 #include <map>
 #include <utility>
 
@@ -48,6 +49,48 @@ std::map<std::string, double> propertyValues(Interface object, const std::vector
         }
     }
     return values;
+}
+
+// The minimum and maximum a refusal of the largest value names, read by the test itself; false when the
+// value is taken or the refusal names no range.
+template <typename T>
+bool refusedRange(const Interface& object, const std::string& name, double& minimum, double& maximum)
+{
+    try {
+        Property<T>::setValue(object, name.c_str(), std::numeric_limits<T>::max());
+    } catch (const ArgumentException& exception) {
+        const std::string message = exception.getMessage();
+        const std::size_t min = message.find("min: ");
+        const std::size_t max = message.find("max: ");
+        if (min == std::string::npos || max == std::string::npos)
+            return false;
+        minimum = std::stod(message.substr(min + 5));
+        maximum = std::stod(message.substr(max + 5));
+        return true;
+    }
+    return false;
+}
+
+// Checks every number editor of the page against the refusal of its property.
+void expectEditorsSpanTheirRefusals(const NodeInfoWidget& page, const NodeData& item)
+{
+    const Interface object(item.node);
+    for (const PropertyBase& property : item.properties) {
+        QWidget* editor = page.findEditor(QString::fromStdString(property.name()));
+        if (!editor || !editor->isEnabled())
+            continue;
+        double minimum = 0.0;
+        double maximum = 0.0;
+        if (auto* spin = qobject_cast<QSpinBox*>(editor)) {
+            ASSERT_TRUE(refusedRange<int>(object, property.name(), minimum, maximum)) << property.name();
+            EXPECT_EQ(spin->minimum(), static_cast<int>(minimum)) << property.name();
+            EXPECT_EQ(spin->maximum(), static_cast<int>(maximum)) << property.name();
+        } else if (auto* spin = qobject_cast<QDoubleSpinBox*>(editor)) {
+            ASSERT_TRUE(refusedRange<float>(object, property.name(), minimum, maximum)) << property.name();
+            EXPECT_NEAR(spin->minimum(), minimum, 1e-6) << property.name();
+            EXPECT_NEAR(spin->maximum(), maximum, 1e-6) << property.name();
+        }
+    }
 }
 
 class NodePanelsEmulated : public EmulatedCameraCase
@@ -195,6 +238,7 @@ TEST_F(NodePanelsEmulated, ControlledDepthEditorsTakeTheRefusalsRangesAndEveryVa
         EXPECT_EQ(illumination->maximum(), 100);
         EXPECT_EQ(confidence->minimum(), 0);
         EXPECT_EQ(confidence->maximum(), 32767);
+        expectEditorsSpanTheirRefusals(page, *item);
         EXPECT_TRUE(page.setButton()->isEnabled());
         EXPECT_TRUE(page.formatBox()->isEnabled());
         // Every value the page shows came from the camera: none was written back, however the editor
@@ -247,6 +291,32 @@ TEST_F(NodePanelsEmulated, CoordinateSystemBoxAndTheHiddenFanSwitchShowTheNodesV
         }
     }
     KestravionSession::setShowHidden(false);
+    EXPECT_EQ(exportUpdates, 0);
+}
+
+TEST_F(NodePanelsEmulated, ControlledColourAndAudioEditorsSpanTheirRefusalsAndEveryValueStays)
+{
+    ColorNode colour = nodeOfKind<ColorNode>(s_camera);
+    AudioNode audio = nodeOfKind<AudioNode>(s_camera);
+    ItemHandle<ColorNodeData> colourItem = makeNodeItem<ColorNodeData>(colour, device.get());
+    ItemHandle<AudioNodeData> audioItem = makeNodeItem<AudioNodeData>(audio, device.get());
+    for (NodeData* item : std::initializer_list<NodeData*>{colourItem.get(), audioItem.get()}) {
+        const Interface object(item->node);
+        context().requestControl(item->node, 5000);
+        item->controlled = true;
+        const std::map<std::string, double> before = propertyValues(object, item->properties);
+        {
+            std::unique_ptr<NodeInfoWidget> page;
+            if (item == colourItem.get())
+                page = std::make_unique<ColorNodeInfoWidget>(item);
+            else
+                page = std::make_unique<AudioNodeInfoWidget>(item);
+            page->buildContents();
+            expectEditorsSpanTheirRefusals(*page, *item);
+        }
+        context().releaseControl(item->node);
+        EXPECT_EQ(propertyValues(object, item->properties), before) << item->node.getType().name();
+    }
     EXPECT_EQ(exportUpdates, 0);
 }
 

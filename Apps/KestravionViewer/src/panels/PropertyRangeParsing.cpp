@@ -6,15 +6,13 @@
 
 namespace {
 
+// A number at the start of the field; what follows it (the library writes some floats as "1.0f") is ignored.
 template <typename T>
 bool readNumber(const std::string& text, T& value)
 {
     std::istringstream stream(text);
     stream >> value;
-    if (stream.fail())
-        return false;
-    stream >> std::ws;
-    return stream.eof();
+    return !stream.fail();
 }
 
 template <typename T>
