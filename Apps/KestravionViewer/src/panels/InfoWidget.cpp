@@ -25,7 +25,8 @@ InfoWidget::InfoWidget(QWidget* parent)
 
 void InfoWidget::showMessage(const QString& text)
 {
-    requestPage(new QLabel(QString("\n     %1").arg(text)));
+    // The panel owns every page from the start, so one still waiting goes with it.
+    requestPage(new QLabel(QString("\n     %1").arg(text), this));
 }
 
 void InfoWidget::showNothing()
