@@ -14,6 +14,7 @@
 #include <Kestravion/DepthNode.h>
 #include <Kestravion/Device.h>
 #include <Kestravion/Node.h>
+#include <Kestravion/EnumerationValues.h>
 
 #include <QString>
 
@@ -183,6 +184,33 @@ public:
     void pauseStreaming() KESTRAVION_EXCLUDES(m_stateMutex);
     int getStreamingState() const { return m_streamingState; }
     bool isFrozen() const { return m_streamingState == Frozen; }
+
+    // Typed property access by name on an item's library object (KestravionSessionProperties.cpp). Main
+    // thread only; no lock of the holder is taken. A setter returns whether the library took the value: on
+    // a refusal it shows "Could not set property %1: %2" as a warning pop-up; on success a node's hasSamples
+    // is cleared and the main window's export actions are brought up to date. A getter logs "Could not get
+    // property %: %" at WARNING on a failure and returns the type's zero value (an empty vector). Only the
+    // library's exceptions are caught.
+    bool setDeviceBoolProperty(DeviceData* device, const QString& name, bool value);
+    bool setDeviceIntProperty(DeviceData* device, const QString& name, int value);
+    bool setDeviceFloatProperty(DeviceData* device, const QString& name, float value);
+    bool getDeviceBoolProperty(DeviceData* device, const QString& name);
+    int getDeviceIntProperty(DeviceData* device, const QString& name);
+    float getDeviceFloatProperty(DeviceData* device, const QString& name);
+    bool setNodeBoolProperty(NodeData* node, const QString& name, bool value);
+    bool setNodeIntProperty(NodeData* node, const QString& name, int value);
+    bool setNodeFloatProperty(NodeData* node, const QString& name, float value);
+    bool setNodeExposureAutoProperty(NodeData* node, const QString& name, Kestravion::ExposureAuto value);
+    bool setNodeCoordinateSystemProperty(NodeData* node, const QString& name,
+                                         Kestravion::CoordinateSystemType value);
+    bool setNodeVectorUint32Property(NodeData* node, const QString& name,
+                                     const std::vector<unsigned int>& value);
+    bool getNodeBoolProperty(NodeData* node, const QString& name);
+    int getNodeIntProperty(NodeData* node, const QString& name);
+    float getNodeFloatProperty(NodeData* node, const QString& name);
+    Kestravion::ExposureAuto getNodeExposureAutoProperty(NodeData* node, const QString& name);
+    Kestravion::CoordinateSystemType getNodeCoordinateSystemProperty(NodeData* node, const QString& name);
+    std::vector<unsigned int> getNodeVectorUint32Property(NodeData* node, const QString& name);
 
 private:
     static std::atomic<bool> s_standalone;

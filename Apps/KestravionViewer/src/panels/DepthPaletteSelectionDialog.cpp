@@ -1,0 +1,90 @@
+// The depth palette selection dialog.
+#include "panels/DepthPaletteSelectionDialog.h"
+
+#include "app/KestravionSession.h"
+#include "panels/PaletteWidget.h"
+#include "render/DepthPalette.h"
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSpacerItem>
+#include <QVBoxLayout>
+
+DepthPaletteSelectionDialog::DepthPaletteSelectionDialog(QWidget* parent)
+    : QDialog(parent)
+{
+    loadPalettes();
+    buildWidgets();
+}
+
+DepthPaletteSelectionDialog::~DepthPaletteSelectionDialog() = default;
+
+void DepthPaletteSelectionDialog::loadPalettes()
+{
+    m_palettes.push_back(createGreyScalePalette(32768));
+    m_palettes.push_back(createInvertedGreyScalePalette(32768));
+    for (const char* builtIn : {":/palettes/closepalette.xml", ":/palettes/palette.xml"}) {
+        if (std::unique_ptr<DepthPalette> palette = loadXmlPalette(builtIn))
+            m_palettes.push_back(std::move(palette));
+    }
+    const QDir directory(".");
+    for (const QString& name : directory.entryList(QStringList{"*.xml"})) {
+        // The loader logs why it rejects a file; a rejected file is not offered.
+        if (std::unique_ptr<DepthPalette> palette = loadXmlPalette(QFile::encodeName(name).constData()))
+            m_palettes.push_back(std::move(palette));
+    }
+}
+
+void DepthPaletteSelectionDialog::buildWidgets()
+{
+    auto* okButton = new QPushButton("Ok");
+    auto* cancelButton = new QPushButton("Cancel");
+    connect(okButton, SIGNAL(clicked()), this, SLOT(on_okButtonClicked()));
+    connect(cancelButton, SIGNAL(clicked()), this, SLOT(on_cancelButtonClicked()));
+
+    auto* entries = new QWidget;
+    auto* entryLayout = new QVBoxLayout(entries);
+    KestravionSession* session = KestravionSession::instance();
+    {
+        Kestravion::Utils::Threading::AutoLock lock(session->paletteMutex());
+        const DepthPalette& current = session->getPalette();
+        for (const std::unique_ptr<DepthPalette>& palette : m_palettes) {
+            // One parent for every button, so at most one is checked.
+            auto* button = new QRadioButton(QString::fromStdString(palette->getName()), entries);
+            button->setChecked(*palette == current);
+            m_radioButtons.push_back(button);
+            entryLayout->addWidget(button);
+            entryLayout->addWidget(new PaletteWidget(palette.get(), entries));
+        }
+    }
+    auto* scrollArea = new QScrollArea;
+    scrollArea->setWidget(entries);
+    auto* leftLayout = new QVBoxLayout;
+    leftLayout->addWidget(scrollArea);
+
+    auto* rightLayout = new QVBoxLayout;
+    rightLayout->addWidget(okButton);
+    rightLayout->addWidget(cancelButton);
+    rightLayout->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
+
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(leftLayout);
+    layout->addLayout(rightLayout);
+}
+
+void DepthPaletteSelectionDialog::on_okButtonClicked()
+{
+    for (std::size_t index = 0; index < m_radioButtons.size(); ++index) {
+        if (m_radioButtons[index]->isChecked())
+            KestravionSession::instance()->setPalette(*m_palettes[index]);
+    }
+    close();
+}
+
+void DepthPaletteSelectionDialog::on_cancelButtonClicked()
+{
+    close();
+}
