@@ -202,8 +202,8 @@ endfunction()
 # firmware/ directory, the FPGA images the camera nodes upload (KESTRAVION_TEST_FIRMWARE holds generated
 # ones, made before the suite runs). XVFB runs each process on a display of its own (xvfb-run -a, innermost, so
 # inside the sandbox and the rig when those are given), on Qt's X11 platform with Mesa's software GL, in the C
-# locale, with XDG_CONFIG_HOME in a scratch folder of the process, so no settings store outside the build
-# tree is touched. TIMEOUT
+# locale, without a session bus, with XDG_CONFIG_HOME in a scratch folder of the process, so no settings store
+# or desktop session outside the build tree is touched. TIMEOUT
 # bounds a case when ISOLATED, a shard otherwise. DEFINITIONS and INCLUDE_DIRECTORIES are the program's
 # compile definitions and include directories (shared with the other suites of the program, so names that do
 # not clash), DEPENDS targets built before it (programs the suite starts).
@@ -285,7 +285,9 @@ function(kestravion_add_test name)
         add_dependencies(${program} camera-rig)
     endif()
     if(ARG_XVFB)
-        set(display env LC_ALL=C QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1)
+        # No session bus either: Qt's accessibility bridge would otherwise look for the desktop's.
+        set(display env LC_ALL=C QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1
+            DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent)
         set(server xvfb-run -a -s "-screen 0 1280x1024x24")
     endif()
     if(NOT ARG_ISOLATED)

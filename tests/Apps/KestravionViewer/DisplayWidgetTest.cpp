@@ -5,6 +5,7 @@
 #include "ViewerTestSupport.h"
 
 #include "app/BufferData.h"
+#include "app/ColorNodeData.h"
 #include "app/DepthNodeData.h"
 #include "app/DeviceData.h"
 #include "app/Preferences.h"
@@ -25,6 +26,8 @@
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
+
+#include <dlfcn.h>
 
 #include <cmath>
 #include <cstring>
@@ -114,6 +117,10 @@ class DisplayWidgetTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
+        // Mesa unloads its software driver when the application closes its display at exit, before the
+        // leak check runs; kept loaded, what the driver keeps to the end shows under its own name, which
+        // lsan.supp names.
+        dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_LAZY | RTLD_NODELETE);
         useScratchSettings();
         viewerTestApplication();
         initYuvTables();
@@ -269,6 +276,16 @@ TEST_F(DisplayWidgetTest, DepthViewShowsThePaletteImageMirroredAndGreyWithoutDat
     save("nodata", paint(*emptyView.displayWidget()), {{"kind", "grey"}});
     m_host.state = DisplayHost::Stopped;
     save("stopped", paint(*view.displayWidget()), {{"kind", "grey"}});
+    m_host.state = DisplayHost::Frozen;
+    // Unregistered, the view turns grey under a red line.
+    view.updateRegistration(m_node);
+    auto* line = view.findChild<QLabel*>("interactiveInfoLabel");
+    EXPECT_EQ(line->text().toStdString(), "Node not registered");
+    EXPECT_EQ(line->palette().color(QPalette::Active, QPalette::WindowText), QColor(0xFF0000));
+    save("unregistered", paint(*view.displayWidget()), {{"kind", "grey"}});
+    m_node->registered = true;
+    view.updateRegistration(m_node);
+    EXPECT_EQ(infoLine(view), "");
     check();
 }
 
@@ -560,6 +577,68 @@ TEST_F(CloudTest, ShiftClickPicksThePointUnderTheMouseAndIgnoresEmptySpace)
     EXPECT_NEAR(newEye.x, eye.x, 1e-4);
     EXPECT_NEAR(newEye.y, eye.y, 1e-4);
     EXPECT_NEAR(newEye.z, eye.z, 1e-4);
+}
+
+TEST_F(CloudTest, UvViewTakesItsColoursFromTheCamerasColourImage)
+{
+    constexpr int ColorWidth = 64;
+    constexpr int ColorHeight = 48;
+    constexpr unsigned int Unmapped = 0xff00ff;
+    Preferences::setNonMappedUvPixelsColor(Unmapped);
+    auto* colorNode = RefCounted::create<ColorNodeData>(
+            Kestravion::Node(), m_device, std::vector<Kestravion::PropertyBase>(), nullptr, nullptr);
+    m_device->nodes.push_back(colorNode);
+    BufferData* color = RefCounted::create<BufferData>(colorNode, BufferType::Color);
+    colorNode->addBuffer(color);
+    BufferData* uv = addBuffer(BufferType::Uv);
+
+    // Every colour pixel differs from its neighbours; the first row of points has no colour (u < 0).
+    std::vector<unsigned char> bgr(ColorWidth * ColorHeight * 3);
+    for (std::size_t i = 0; i < bgr.size(); ++i)
+        bgr[i] = static_cast<unsigned char>((i * 37 + i / (ColorWidth * 3) * 101) & 0xff);
+    std::vector<float> coordinates(CloudWidth * CloudHeight * 2);
+    for (int y = 0; y < CloudHeight; ++y) {
+        for (int x = 0; x < CloudWidth; ++x) {
+            coordinates[(y * CloudWidth + x) * 2] =
+                    y == 0 ? -0.5f : (static_cast<float>(x * 4) + 1.5f) / ColorWidth;
+            coordinates[(y * CloudWidth + x) * 2 + 1] = (static_cast<float>(y * 4) + 2.5f) / ColorHeight;
+        }
+    }
+    store(*color, ColorWidth, ColorHeight, bgr.data(), bgr.size(),
+          [&](Texture& texture) { texture.copyRgb(bgr.data()); });
+    store(*uv, CloudWidth, CloudHeight, coordinates.data(), coordinates.size() * 4, [](Texture&) {});
+    saveMap("cloud.bin", m_points.data(), m_points.size() * 4);
+    saveMap("uv.bin", coordinates.data(), coordinates.size() * 4);
+    saveMap("color.bgr", bgr.data(), bgr.size());
+
+    auto& view = open<BufferDisplayWidget>(uv);
+    ASSERT_TRUE(view.isThreeD());
+    // Motion rows belong to a depth node's views only.
+    auto& colorView = open<BufferDisplayWidget>(color);
+    EXPECT_TRUE(colorView.findChild<QLabel*>("accelerationLabel")->isHidden());
+    EXPECT_TRUE(colorView.findChild<QLabel*>("imuDataTitleLabel")->isHidden());
+    EXPECT_FALSE(view.findChild<QLabel*>("accelerationLabel")->isHidden());
+    EXPECT_FALSE(view.findChild<QLabel*>("imuDataTitleLabel")->isHidden());
+    view.setCameraView(0);
+    const CameraPose camera = view.getCamera();
+    const QJsonArray pose{camera.targetX,  camera.targetY, camera.targetZ,
+                          camera.distance, camera.pan,     camera.tilt};
+    save("uv", paint(*view.displayWidget()),
+         {{"kind", "uv"},
+          {"map", "cloud.bin"},
+          {"uv", "uv.bin"},
+          {"color", "color.bgr"},
+          {"colorWidth", ColorWidth},
+          {"colorHeight", ColorHeight},
+          {"unmapped", static_cast<int>(Unmapped)},
+          {"camera", pose}});
+
+    // Without a colour buffer on the camera every point shows as one without colour.
+    m_device->nodes.pop_back();
+    save("uvwithoutcolor", paint(*view.displayWidget()),
+         {{"kind", "uv"}, {"map", "cloud.bin"}, {"unmapped", static_cast<int>(Unmapped)}, {"camera", pose}});
+    colorNode->unref();
+    check();
 }
 
 TEST(DisplayMeshTest, CellsMeshOnlyWhereCornersAreCloseAndInFront)

@@ -181,10 +181,40 @@ def check_cloud(folder, case):
     return messages
 
 
+def check_uv(folder, case):
+    """Each point shows the colour pixel its UV pair names, or the unmapped colour outside the image."""
+    picture = load_picture(folder, case)
+    points = np.fromfile(os.path.join(folder, case["map"]), dtype="<f4").reshape(-1, 3)
+    unmapped = case["unmapped"]
+    unmapped_rgb = np.array([unmapped >> 16 & 0xFF, unmapped >> 8 & 0xFF, unmapped & 0xFF])
+    expected = np.tile(unmapped_rgb, (len(points), 1))
+    if "color" in case:
+        width, height = case["colorWidth"], case["colorHeight"]
+        bgr = np.fromfile(os.path.join(folder, case["color"]), dtype=np.uint8).reshape(height, width, 3)
+        uv = np.fromfile(os.path.join(folder, case["uv"]), dtype="<f4").reshape(-1, 2).astype(np.float64)
+        inside = (uv[:, 0] >= 0) & (uv[:, 0] < 1) & (uv[:, 1] >= 0) & (uv[:, 1] < 1)
+        columns = np.clip(np.floor(uv[:, 0] * width).astype(np.int64), 0, width - 1)
+        rows = np.clip(np.floor(uv[:, 1] * height).astype(np.int64), 0, height - 1)
+        texels = bgr[rows, columns][:, ::-1].astype(np.int64)
+        expected = np.where(inside[:, None], texels, expected)
+    x, y = project_cloud(points, case["camera"], case["viewWidth"], case["viewHeight"])
+    if len(x) != len(points):
+        return [f"{len(points) - len(x)} points behind the near plane"]
+    shown = picture[np.floor(y).astype(np.int64), np.floor(x).astype(np.int64)]
+    wrong = np.nonzero(~close(shown, expected))[0]
+    if not wrong.size:
+        return []
+    first = wrong[0]
+    return [f"{wrong.size} points in the wrong colour, first point {first}: {shown[first]} against "
+            f"{expected[first]}"]
+
+
 def check_case(folder, case, table):
     kind = case["kind"]
     if kind == "cloud":
         return check_cloud(folder, case)
+    if kind == "uv":
+        return check_uv(folder, case)
     picture = load_picture(folder, case)
     if kind == "grey":
         wrong = int(np.count_nonzero(~np.all(np.abs(picture - GREY) <= 1.5, axis=-1)))

@@ -49,8 +49,10 @@ void BufferDisplayFrame::updateRegistration(const NodeData* node)
         setInteractiveInfo(QString(), QColor(0, 0, 0, 255));
         return;
     }
-    setInteractiveInfo("Node not registered", QColor(0xFF0000));
+    // The grey picture first: its read-out would otherwise clear the line of a buffer not yet marked as
+    // having no data.
     resetTextures();
+    setInteractiveInfo("Node not registered", QColor(0xFF0000));
 }
 
 void BufferDisplayFrame::disable()

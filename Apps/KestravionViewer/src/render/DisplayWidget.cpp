@@ -133,6 +133,7 @@ int DisplayWidget::heightForWidth(int width) const
 {
     if (!m_buffer)
         return QGLWidget::heightForWidth(width);
+    AutoLock lock(m_buffer->mutex);
     const Texture& texture = m_buffer->displayedSlot().texture;
     return texture.imageWidth() > 0 ? width * texture.imageHeight() / texture.imageWidth() : width;
 }
