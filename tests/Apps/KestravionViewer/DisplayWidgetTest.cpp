@@ -502,11 +502,14 @@ TEST_F(CloudTest, VertexViewInTheFrontViewLightsTheProjectedPoints)
     ASSERT_TRUE(m_view->isThreeD());
     saveMap("cloud.bin", m_points.data(), m_points.size() * 4);
     const CameraPose camera = m_view->getCamera();
-    save("cloud", paint(widget()),
-         {{"kind", "cloud"},
-          {"map", "cloud.bin"},
-          {"camera", QJsonArray{camera.targetX, camera.targetY, camera.targetZ, camera.distance, camera.pan,
-                                camera.tilt}}});
+    const QJsonArray pose{camera.targetX,  camera.targetY, camera.targetZ,
+                          camera.distance, camera.pan,     camera.tilt};
+    save("cloud", paint(widget()), {{"kind", "cloud"}, {"map", "cloud.bin"}, {"camera", pose}});
+    // A right-handed node's cloud shows upside down; the mirror action flips it left to right.
+    m_node->coordinateSystem = 1;
+    m_host.mirrored = true;
+    save("flipped", paint(widget()),
+         {{"kind", "cloud"}, {"map", "cloud.bin"}, {"camera", pose}, {"mirrored", true}, {"ySign", -1}});
     check();
 }
 
