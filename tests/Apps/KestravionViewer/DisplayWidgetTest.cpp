@@ -401,6 +401,12 @@ TEST_F(DisplayWidgetTest, HoveringReadsTheDepthValueOrItsFlag)
     widget.updateInteractiveInfo();
     EXPECT_EQ(infoLine(view), "(30,40) 32000mm");
     m_host.mirrored = false;
+    // Stopped, the grey picture leaves the line as it was.
+    m_host.state = DisplayHost::Stopped;
+    sendMouse(&widget, QEvent::MouseMove, centreOf(widget, 3, 2), Qt::NoButton, Qt::NoButton);
+    paint(widget);
+    EXPECT_EQ(infoLine(view), "(30,40) 32000mm");
+    m_host.state = DisplayHost::Frozen;
     sendLeave(&widget);
     EXPECT_EQ(infoLine(view), "");
 }
