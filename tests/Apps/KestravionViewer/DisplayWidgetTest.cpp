@@ -4,6 +4,7 @@
 // Python checker computes each expected picture from the maps and the palette file.
 #include "ViewerTestSupport.h"
 
+#include "app/AudioNodeData.h"
 #include "app/BufferData.h"
 #include "app/ColorNodeData.h"
 #include "app/DepthNodeData.h"
@@ -411,6 +412,43 @@ TEST_F(DisplayWidgetTest, HoveringReadsTheDepthValueOrItsFlag)
     EXPECT_EQ(infoLine(view), "");
 }
 
+TEST_F(DisplayWidgetTest, AudioViewIsNeverMirroredAndShowsItsPlayCursor)
+{
+    auto* audioNode = RefCounted::create<AudioNodeData>(
+            Kestravion::Node(), m_device, std::vector<Kestravion::PropertyBase>(), nullptr, nullptr);
+    auto* audio = RefCounted::create<BufferData>(audioNode, BufferType::Audio);
+    audioNode->addBuffer(audio);
+    std::vector<std::int16_t> samples(2 * 2400);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] =
+                static_cast<std::int16_t>(std::lround(20000.0 * std::sin(static_cast<double>(i) * 0.01)));
+    BufferData::Slot& slot = audio->writingSlot();
+    slot.texture.setSize(1280, 256);
+    slot.texture.drawAudioWaveform(samples.data(), 2400, 400, true, false);
+    saveMap("audio.rgba", slot.texture.pixels(), 1280 * 256 * 4);
+    const int cursor = slot.texture.writeColumn();
+    {
+        AutoLock lock(audio->mutex);
+        audio->flipWriteSlot();
+    }
+    auto& view = open<BufferDisplayWidget>(audio);
+    m_host.mirrored = true;
+    save("audio", paint(*view.displayWidget()),
+         {{"kind", "texture"},
+          {"map", "audio.rgba"},
+          {"imageWidth", 1280},
+          {"imageHeight", 256},
+          {"cursor", cursor}});
+    // Presses and double clicks on it leave the node's region alone.
+    DisplayWidget& widget = *view.displayWidget();
+    drag(&widget, QPointF(10, 10), QPointF(100, 100));
+    sendMouse(&widget, QEvent::MouseButtonDblClick, QPointF(50, 50), Qt::LeftButton, Qt::LeftButton);
+    EXPECT_FALSE(audioNode->roi.isValid());
+    m_views.clear();
+    audioNode->unref();
+    check();
+}
+
 TEST_F(DisplayWidgetTest, DepthSigmaShowsNoRegionThenTheRegionAndAGrowingPopulation)
 {
     BufferData* depth = addBuffer(BufferType::DepthFloatingPoint);
@@ -456,6 +494,13 @@ TEST_F(DisplayWidgetTest, DepthSigmaShowsNoRegionThenTheRegionAndAGrowingPopulat
     EXPECT_NEAR(text("medStandardDeviationLabel").chopped(1).toFloat(), std::sqrt(1.0f / 12.0f), 1e-6);
     EXPECT_TRUE(text("medStandardDeviationLabel").endsWith("m"));
     EXPECT_FALSE(sigmaView.displayWidget()->isThreeD());
+
+    // The deviation view takes no presses: neither region nor population change.
+    DisplayWidget& sigmaWidget = *sigmaView.displayWidget();
+    drag(&sigmaWidget, QPointF(5, 5), QPointF(60, 60));
+    sendMouse(&sigmaWidget, QEvent::MouseButtonDblClick, QPointF(20, 20), Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(deviation.getCount(), 3);
+    EXPECT_EQ(m_node->roi.right, roi.right);
 
     // A press on any 2-D view of the node starts the population again.
     sigma->slot(0).resizePending = sigma->slot(1).resizePending = false;

@@ -211,6 +211,27 @@ def check_uv(folder, case):
             f"{expected[first]}"]
 
 
+def check_texture(folder, case, picture):
+    """A texture image shown as it is (never mirrored), with a white play cursor column."""
+    width, height = case["imageWidth"], case["imageHeight"]
+    words = np.fromfile(os.path.join(folder, case["map"]), dtype="<u4")[: width * height].reshape(height, width)
+    candidates = resample(rgb_of(words), case["viewWidth"], case["viewHeight"], False)
+    cursor = case["cursor"] * case["viewWidth"] // width
+    good = check_against(picture, candidates)
+    # The cursor's line lies on a pixel boundary: one of the two columns beside it is white.
+    white = [column for column in (cursor - 1, cursor) if 0 <= column < picture.shape[1]
+             and np.all(close(picture[:, column], np.array([255, 255, 255])))]
+    messages = []
+    if not white:
+        messages.append(f"no white cursor column at {cursor}")
+    else:
+        good[:, white[0]] = True
+    wrong = int(np.count_nonzero(~good))
+    if wrong:
+        messages.append(f"{wrong} pixels differ from the texture")
+    return messages
+
+
 def check_case(folder, case, table):
     kind = case["kind"]
     if kind == "cloud":
@@ -227,6 +248,8 @@ def check_case(folder, case, table):
         candidates = resample(image, case["viewWidth"], case["viewHeight"], case.get("mirrored", False))
         wrong = int(np.count_nonzero(~check_against(picture, candidates)))
         return [f"{wrong} pixels differ from the converted frame"] if wrong else []
+    if kind == "texture":
+        return check_texture(folder, case, picture)
     candidates = expected_palette_picture(folder, case, table)
     if "roi" in case:
         failures, outline = check_roi(picture, candidates, case)
