@@ -32,6 +32,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -596,6 +597,10 @@ TEST_F(CloudTest, DistanceNeverFallsBelowFiveCentimetres)
         QApplication::sendEvent(&widget(), &wheel);
     }
     EXPECT_FLOAT_EQ(m_view->getCamera().distance, 0.05f);
+    // A hand-edited front view ("abc" reads 0) keeps the same floor.
+    Preferences::setValue("cameraView/0/targetDistance", "abc");
+    m_view->setCameraView(0);
+    EXPECT_FLOAT_EQ(m_view->getCamera().distance, 0.05f);
 }
 
 TEST_F(CloudTest, ShiftClickPicksThePointUnderTheMouseAndIgnoresEmptySpace)
@@ -721,6 +726,34 @@ TEST(DisplayMeshTest, CellsMeshOnlyWhereCornersAreCloseAndInFront)
             triangles.push_back({a, b, c});
         });
         EXPECT_EQ(triangles, cell.triangles) << cell.name;
+    }
+}
+
+TEST(CameraPoseTest, PosesFromOutsideAreBroughtIntoRange)
+{
+    constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float Infinity = std::numeric_limits<float>::infinity();
+    const CameraPose fallback{1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f};
+    struct Case
+    {
+        CameraPose given;
+        CameraPose expected;
+    };
+    const Case cases[] = {
+            {{0.0f, 0.0f, 0.5f, 0.5f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.5f, 0.5f, 0.0f, 0.0f}},
+            {{NaN, 0.1f, Infinity, 0.0f, 725.0f, 200.0f}, {1.0f, 0.1f, 3.0f, 0.05f, 5.0f, 90.0f}},
+            {{0.0f, -Infinity, 0.0f, NaN, -30.0f, -1e30f}, {0.0f, 2.0f, 0.0f, 4.0f, 330.0f, -90.0f}},
+            {{0.0f, 0.0f, 0.0f, -3.0f, 1e30f, NaN},
+             {0.0f, 0.0f, 0.0f, 0.05f, std::fmod(1e30f, 360.0f), 6.0f}},
+    };
+    for (const Case& pose : cases) {
+        const CameraPose result = CameraPose::normalised(pose.given, fallback);
+        EXPECT_FLOAT_EQ(result.targetX, pose.expected.targetX);
+        EXPECT_FLOAT_EQ(result.targetY, pose.expected.targetY);
+        EXPECT_FLOAT_EQ(result.targetZ, pose.expected.targetZ);
+        EXPECT_FLOAT_EQ(result.distance, pose.expected.distance);
+        EXPECT_FLOAT_EQ(result.pan, pose.expected.pan);
+        EXPECT_FLOAT_EQ(result.tilt, pose.expected.tilt);
     }
 }
 

@@ -29,11 +29,11 @@ void CameraPose::orbit(int dx, int dy, int viewHeight)
         return;
     pan -= 90.0f * static_cast<float>(dx) / static_cast<float>(viewHeight);
     tilt -= 90.0f * static_cast<float>(dy) / static_cast<float>(viewHeight);
-    // A restored workspace may bring any value; fmod keeps a huge one from looping for ever.
-    pan = std::isfinite(pan) ? std::fmod(pan, 360.0f) : 0.0f;
+    // fmod rather than steps of 360, so that no value can keep the loop going.
+    pan = std::fmod(pan, 360.0f);
     if (pan < 0.0f)
         pan += 360.0f;
-    tilt = std::isfinite(tilt) ? std::clamp(tilt, -90.0f, 90.0f) : 0.0f;
+    tilt = std::clamp(tilt, -90.0f, 90.0f);
 }
 
 void CameraPose::dolly(float change)
@@ -55,4 +55,19 @@ void CameraPose::lookFrom(const Vector3& eye, const Vector3& point)
                   : 0.0f;
     if (v.x > 0.0f)
         pan = 360.0f - pan;
+}
+
+CameraPose CameraPose::normalised(const CameraPose& pose, const CameraPose& fallback)
+{
+    const auto pick = [](float value, float other) { return std::isfinite(value) ? value : other; };
+    CameraPose result;
+    result.targetX = pick(pose.targetX, fallback.targetX);
+    result.targetY = pick(pose.targetY, fallback.targetY);
+    result.targetZ = pick(pose.targetZ, fallback.targetZ);
+    result.distance = std::max(pick(pose.distance, fallback.distance), MinimumDistance);
+    result.pan = std::fmod(pick(pose.pan, fallback.pan), 360.0f);
+    if (result.pan < 0.0f)
+        result.pan += 360.0f;
+    result.tilt = std::clamp(pick(pose.tilt, fallback.tilt), -90.0f, 90.0f);
+    return result;
 }

@@ -56,4 +56,8 @@ struct CameraPose
     void dolly(float change);
     // Keeps the eye where it is and turns it towards the point.
     void lookFrom(const Vector3& eye, const Vector3& point);
+    // A pose from the settings store or a saved workspace (edited by hand, perhaps): a value that is not a
+    // number takes the fallback's, the angles are brought into range and the distance kept at the minimum or
+    // above.
+    static CameraPose normalised(const CameraPose& pose, const CameraPose& fallback);
 };

@@ -606,19 +606,21 @@ void DisplayWidget::setCameraView(int view)
 {
     if (!m_is3D || view < 0 || view >= Preferences::CameraViewCount)
         return;
-    m_camera.targetX = Preferences::getCameraTargetX(view);
-    m_camera.targetY = Preferences::getCameraTargetY(view);
-    m_camera.targetZ = Preferences::getCameraTargetZ(view);
-    m_camera.distance = Preferences::getCameraTargetDistance(view);
-    m_camera.pan = Preferences::getCameraPan(view);
-    m_camera.tilt = Preferences::getCameraTilt(view);
+    CameraPose pose;
+    pose.targetX = Preferences::getCameraTargetX(view);
+    pose.targetY = Preferences::getCameraTargetY(view);
+    pose.targetZ = Preferences::getCameraTargetZ(view);
+    pose.distance = Preferences::getCameraTargetDistance(view);
+    pose.pan = Preferences::getCameraPan(view);
+    pose.tilt = Preferences::getCameraTilt(view);
+    m_camera = CameraPose::normalised(pose, m_camera);
     m_upToDate = false;
     update();
 }
 
 void DisplayWidget::setCamera(const CameraPose& camera)
 {
-    m_camera = camera;
+    m_camera = CameraPose::normalised(camera, m_camera);
     m_upToDate = false;
     update();
 }
