@@ -557,6 +557,18 @@ TEST_F(CloudTest, VertexViewInTheFrontViewLightsTheProjectedPoints)
     const QJsonArray pose{camera.targetX,  camera.targetY, camera.targetZ,
                           camera.distance, camera.pan,     camera.tilt};
     save("cloud", paint(widget()), {{"kind", "cloud"}, {"map", "cloud.bin"}, {"camera", pose}});
+    // The same cloud in millimetres, as 16-bit triples, under the millimetre frustum.
+    std::vector<std::int16_t> millimetres(m_points.size());
+    for (std::size_t i = 0; i < m_points.size(); ++i)
+        millimetres[i] = static_cast<std::int16_t>(std::lround(m_points[i] * 1000.0f));
+    saveMap("vertices.bin", millimetres.data(), millimetres.size() * 2);
+    BufferData* vertices = addBuffer(BufferType::Vertices);
+    store(*vertices, CloudWidth, CloudHeight, millimetres.data(), millimetres.size() * 2, [](Texture&) {});
+    auto& millimetreView = open<BufferDisplayWidget>(vertices);
+    ASSERT_TRUE(millimetreView.isThreeD());
+    millimetreView.setCameraView(0);
+    save("vertices", paint(*millimetreView.displayWidget()),
+         {{"kind", "cloud"}, {"map", "vertices.bin"}, {"millimetres", true}, {"camera", pose}});
     // A right-handed node's cloud shows upside down; the mirror action flips it left to right.
     m_node->coordinateSystem = 1;
     m_host.mirrored = true;

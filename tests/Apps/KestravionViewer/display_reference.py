@@ -155,7 +155,11 @@ def project_cloud(points, camera, view_width, view_height):
 
 def check_cloud(folder, case):
     picture = load_picture(folder, case)
-    points = np.fromfile(os.path.join(folder, case["map"]), dtype="<f4").reshape(-1, 3)
+    if case.get("millimetres"):
+        # 16-bit triples in millimetres: the same picture as the metres they stand for.
+        points = np.fromfile(os.path.join(folder, case["map"]), dtype="<i2").reshape(-1, 3) / np.float32(1000)
+    else:
+        points = np.fromfile(os.path.join(folder, case["map"]), dtype="<f4").reshape(-1, 3)
     # The cloud is drawn scaled by (-1 when mirrored, -1 for a right-handed node, 1).
     points = points * np.array([-1 if case.get("mirrored") else 1, case.get("ySign", 1), 1], dtype=np.float32)
     x, y = project_cloud(points, case["camera"], case["viewWidth"], case["viewHeight"])
