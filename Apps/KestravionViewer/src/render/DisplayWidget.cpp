@@ -28,6 +28,7 @@ using Kestravion::Utils::Threading::AutoLock;
 
 namespace {
 
+// Whether the blank-separated list holds the word whole.
 bool hasWord(const char* list, const char* word)
 {
     if (!list)

@@ -86,6 +86,7 @@ private:
 
     bool takesRoi() const;
     bool isMirrored() const;
+    // Between widget pixels and those of the display slot's image; the caller holds the buffer's mutex.
     ImagePoint widgetToImage(int x, int y) const;
     ImagePoint imageToWidget(int x, int y) const;
     // Under the palette lock: the node's sigma slots are resized and its accumulators start again.
