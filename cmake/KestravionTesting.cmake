@@ -180,7 +180,7 @@ function(kestravion_firmware_dependency target dir)
 endfunction()
 
 # kestravion_add_test(<name> LABELS <label>... SOURCES <file>... [LIBRARIES <lib>...]
-#                     [SANDBOX [PLUGINS <plug-in target>...]] [EMULATED [CAMERA <name>]]
+#                     [SANDBOX [PLUGINS <plug-in target>...]] [EMULATED [CAMERA <name>]] [XVFB]
 #                     [SHARDS <count> | ISOLATED]
 #                     [TIMEOUT <seconds>] [PROGRAM <target>] [DEFINITIONS <definition>...]
 #                     [INCLUDE_DIRECTORIES <dir>...] [DEPENDS <target>...])
@@ -200,12 +200,15 @@ endfunction()
 # testbed (CAMERA names another of tools/emulation/Cameras.cpp), the preloaded kernel emulation and the rig's
 # control area and socket in its environment. FIRMWARE <dir> (with SANDBOX) mounts dir as the installation's
 # firmware/ directory, the FPGA images the camera nodes upload (KESTRAVION_TEST_FIRMWARE holds generated
-# ones, made before the suite runs). TIMEOUT
+# ones, made before the suite runs). XVFB runs each process on a display of its own (xvfb-run -a, innermost, so
+# inside the sandbox and the rig when those are given), on Qt's X11 platform with Mesa's software GL, in the C
+# locale, without a session bus, with XDG_CONFIG_HOME in a scratch folder of the process, so no settings store
+# or desktop session outside the build tree is touched. TIMEOUT
 # bounds a case when ISOLATED, a shard otherwise. DEFINITIONS and INCLUDE_DIRECTORIES are the program's
 # compile definitions and include directories (shared with the other suites of the program, so names that do
 # not clash), DEPENDS targets built before it (programs the suite starts).
 function(kestravion_add_test name)
-    cmake_parse_arguments(ARG "SANDBOX;ISOLATED;EMULATED" "TIMEOUT;SHARDS;PROGRAM;CAMERA;FIRMWARE"
+    cmake_parse_arguments(ARG "SANDBOX;ISOLATED;EMULATED;XVFB" "TIMEOUT;SHARDS;PROGRAM;CAMERA;FIRMWARE"
                           "LABELS;SOURCES;LIBRARIES;PLUGINS;DEFINITIONS;INCLUDE_DIRECTORIES;DEPENDS" ${ARGN})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
@@ -281,16 +284,30 @@ function(kestravion_add_test name)
         list(APPEND launcher --)
         add_dependencies(${program} camera-rig)
     endif()
+    if(ARG_XVFB)
+        # No session bus either: Qt's accessibility bridge would otherwise look for the desktop's.
+        set(display env LC_ALL=C QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1
+            DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent)
+        set(server xvfb-run -a -s "-screen 0 1280x1024x24")
+    endif()
     if(NOT ARG_ISOLATED)
         math(EXPR last "${ARG_SHARDS} - 1")
         foreach(index RANGE ${last})
-            add_test(NAME ${name}/${index} COMMAND ${launcher} $<TARGET_FILE:${program}>)
+            set(shell "")
+            if(ARG_XVFB)
+                string(REPLACE "/" "-" scratch "${name}-${index}")
+                set(shell ${display} "XDG_CONFIG_HOME=${KESTRAVION_TEST_SCRATCH}/${scratch}-config" ${server})
+            endif()
+            add_test(NAME ${name}/${index} COMMAND ${launcher} ${shell} $<TARGET_FILE:${program}>)
             set_tests_properties(${name}/${index} PROPERTIES
                 ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index};KESTRAVION_TEST_FILES=${files}"
                 LABELS "${ARG_LABELS}"
                 TIMEOUT ${ARG_TIMEOUT})
         endforeach()
         return()
+    endif()
+    if(ARG_XVFB)
+        list(APPEND launcher ${display} "XDG_CONFIG_HOME=${KESTRAVION_TEST_SCRATCH}/${name}-config" ${server})
     endif()
     if(launcher)
         # gtest_discover_tests runs the listing and every case through the launcher.
