@@ -158,6 +158,20 @@ private:
             return false;
         };
         const bool vector = pass(true, temp, width(), height(), a, temp);
+        // Where the library's vector form takes the transposed pass, the level's row pass gives its result
+        // without the two transposes, and scales it back straight into the map; the column pass is done with
+        // a and c, which hold the strips' forward results.
+        if (vector && k.smoothRowsEdgePreserving({temp,
+                                                  m,
+                                                  w,
+                                                  h,
+                                                  threshold,
+                                                  {numNew, numPrev, shift},
+                                                  {deltaNumNew, deltaNumPrev, deltaShift},
+                                                  s_removed,
+                                                  a,
+                                                  c}))
+            return;
         ZQFilter_FlipImage(temp, width(), height(), a);
         pass(vector, a, height(), width(), a, c);
         ZQFilter_FlipImage(c, height(), width(), temp);

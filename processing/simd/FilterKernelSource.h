@@ -12,6 +12,9 @@
 
 #include "processing/simd/FilterKernels.h"
 
+// Its copy of the filter library's smoother steps, compiled with this level's instructions.
+#include "ZQFilter/src/EPAR1VectorSteps.h"
+
 #include <immintrin.h>
 
 #include <cstddef>
@@ -260,6 +263,103 @@ void shiftValues(const std::int16_t* source, std::int16_t* destination, int pixe
     }
 }
 
+// ---- The edge-preserving smoother along the rows ----
+
+// One strip of eight rows: each vector holds one column of the strip, so the recursion along the rows runs
+// on eight rows at once. The forward results of the strip wait in the work space (two words a pixel); the
+// backward walk combines them and writes the strip back row by row, times 4.
+template <typename Recursion>
+void smoothStrip(const RowSmoothing& rows, const Recursion& values, const Recursion& deltas, int y)
+{
+    const std::ptrdiff_t w = rows.width;
+    const std::int16_t* source = rows.source + y * w;
+    std::int16_t* destination = rows.destination + y * w;
+    std::int16_t* forward = rows.forward;
+    std::int16_t* forwardDeltas = rows.forwardDeltas;
+    const __m128i g = _mm_set1_epi16(rows.threshold);
+    const __m128i removed = _mm_set1_epi16(rows.removed);
+    __m128i value = _mm_setzero_si128();
+    __m128i delta = g;
+    for (std::ptrdiff_t x = 0; x < w; x += 8) {
+        __m128i block[8];
+        for (int k = 0; k < 8; ++k)
+            block[k] = loadAnyWords(source + k * w + x);
+        EPAR1Vector::transpose8x8(block);
+        int first = 0;
+        if (x == 0) {
+            value = block[0];
+            delta = g;
+            storeAnyWords(forward, value);
+            storeAnyWords(forwardDeltas, delta);
+            first = 1;
+        }
+        for (int k = first; k < 8; ++k) {
+            const __m128i v = block[k];
+            // The library's pass has its input as its value state, so the neighbour it tests is the
+            // neighbour's forward result.
+            const __m128i valid = _mm_and_si128(_mm_cmplt_epi16(v, g), _mm_cmplt_epi16(value, g));
+            const __m128i change = magnitude16(_mm_sub_epi16(v, value));
+            delta = select16(valid, deltas(change, delta), g);
+            value = select16(valid, values(v, value), v);
+            storeAnyWords(forward + 8 * (x + k), value);
+            storeAnyWords(forwardDeltas + 8 * (x + k), delta);
+        }
+    }
+    // Going back, the input of the recursion is the forward result, again because input and value state are
+    // one map in the library's pass; the last column combines its forward result with itself.
+    __m128i backward = _mm_setzero_si128();
+    __m128i backwardDelta = g;
+    for (std::ptrdiff_t x = w - 8; x >= 0; x -= 8) {
+        __m128i block[8];
+        int last = 7;
+        if (x == w - 8) {
+            backward = loadAnyWords(forward + 8 * (w - 1));
+            backwardDelta = g;
+            block[7] = EPAR1Vector::combine(backward, loadAnyWords(forwardDeltas + 8 * (w - 1)), backward, g);
+            last = 6;
+        }
+        for (int k = last; k >= 0; --k) {
+            const __m128i f = loadAnyWords(forward + 8 * (x + k));
+            const __m128i fd = loadAnyWords(forwardDeltas + 8 * (x + k));
+            const __m128i valid = _mm_and_si128(_mm_cmplt_epi16(f, g), _mm_cmplt_epi16(backward, g));
+            const __m128i change = magnitude16(_mm_sub_epi16(f, backward));
+            backwardDelta = select16(valid, deltas(change, backwardDelta), g);
+            backward = select16(valid, values(f, backward), f);
+            block[k] = EPAR1Vector::combine(f, fd, backward, backwardDelta);
+        }
+        EPAR1Vector::transpose8x8(block);
+        for (int k = 0; k < 8; ++k) {
+            const __m128i t = block[k];
+            storeAnyWords(destination + k * w + x,
+                          select16(_mm_cmpeq_epi16(t, removed), removed, _mm_slli_epi16(t, 2)));
+        }
+    }
+}
+
+bool smoothRowsEdgePreserving(const RowSmoothing& rows)
+{
+    if (rows.width <= 0 || rows.height <= 0 || rows.width % 8 != 0 || rows.height % 8 != 0)
+        return false;
+    if (rows.threshold < 0) {
+        // The library passes such a map through unchanged.
+        shiftValues(rows.source, rows.destination, rows.width * rows.height, 2, rows.removed);
+        return true;
+    }
+    // The library's choice of recursion.
+    const Ar1Coefficients& v = rows.values;
+    const Ar1Coefficients& d = rows.deltas;
+    const bool fits16 = EPAR1Vector::fitsSixteenBits(rows.threshold, v.shift, d.shift);
+    for (int y = 0; y < rows.height; y += 8) {
+        if (fits16)
+            smoothStrip(rows, EPAR1Vector::WrappingRecursion(v.numNew, v.numPrev, v.shift),
+                        EPAR1Vector::WrappingRecursion(d.numNew, d.numPrev, d.shift), y);
+        else
+            smoothStrip(rows, EPAR1Vector::FullRangeRecursion(v.numNew, v.numPrev, v.shift),
+                        EPAR1Vector::FullRangeRecursion(d.numNew, d.numPrev, d.shift), y);
+    }
+    return true;
+}
+
 // ---- Output stage ----
 
 void applyOutputCodes(const OutputCodes& codes, std::int16_t* phase, float* vertexPlanes)
@@ -381,8 +481,8 @@ void mirrorRows(std::int16_t* confidence, std::int16_t* phase, float* vertexPlan
 } // namespace
 
 const FilterKernels filterKernels = {
-        removeFlyingPixels, removeFlyingPixelBlocks, filterPixelDensity,
-        shiftValues,        applyOutputCodes,        mirrorRows,
+        removeFlyingPixels,       removeFlyingPixelBlocks, filterPixelDensity, shiftValues,
+        smoothRowsEdgePreserving, applyOutputCodes,        mirrorRows,
 };
 
 } // namespace Kestravion::Calc::KESTRAVION_SIMD_NAMESPACE

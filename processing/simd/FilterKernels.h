@@ -19,6 +19,32 @@ struct OutputCodes
     float range;
 };
 
+// The coefficients of one first-order recursion, (numNew x + numPrev previous) >> shift.
+struct Ar1Coefficients
+{
+    std::int16_t numNew;
+    std::int16_t numPrev;
+    std::int16_t shift;
+};
+
+// The edge-preserving smoother's pass along the rows: what the filter library's vector column pass gives on
+// the transposed map with that map as its value state, transposed back and scaled by 4 (the removed code
+// kept), without either transpose. source and destination are pipeline maps (they may not overlap);
+// forward and forwardDeltas are work space of 8 x width words each.
+struct RowSmoothing
+{
+    const std::int16_t* source;
+    std::int16_t* destination;
+    int width;
+    int height;
+    std::int16_t threshold;
+    Ar1Coefficients values;
+    Ar1Coefficients deltas;
+    std::int16_t removed;
+    std::int16_t* forward;
+    std::int16_t* forwardDeltas;
+};
+
 // Kernels of one level. The helpers take maps of any size and alignment and read and write nothing outside
 // them, whatever the size; the output stage and the mirroring take pipeline maps (32-byte aligned, a pixel
 // count that is a multiple of 16 and a width that is a multiple of 4).
@@ -37,6 +63,8 @@ struct FilterKernels
     // same.
     void (*shiftValues)(const std::int16_t* source, std::int16_t* destination, int pixelCount, int shift,
                         std::int16_t removed);
+    // Returns false, writing nothing, unless width and height are multiples of 8.
+    bool (*smoothRowsEdgePreserving)(const RowSmoothing& rows);
     // Interim codes and masks to final codes in place; vertex planes by the vertex rule when not null.
     void (*applyOutputCodes)(const OutputCodes& codes, std::int16_t* phase, float* vertexPlanes);
     // Every row of both maps reversed; X planes reversed and negated, Y and Z reversed, when not null.

@@ -7,6 +7,9 @@
 
 #include "processing/simd/FilterKernels.h"
 
+#include "ZQFilter/EPAR1Smoothing.h"
+#include "ZQFilter/ImageGeometry.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -278,6 +281,84 @@ TEST_P(FilterHelpersTest, MirroringReversesRowsAndNegatesX)
     kernels().mirrorRows(three.data(), spare.data(), threePlanes.data(), 3, 1);
     EXPECT_EQ(three, (std::vector<std::int16_t>{3, 2, 1}));
     EXPECT_EQ(threePlanes[1], 0.75F);
+}
+
+// The smoother's row pass against what the filter stage did before it: transpose, the library's vector
+// column pass with the transposed map as its value state, transpose back and scale by 4. Thresholds for the
+// 16-bit and the 32-bit recursions and for the pass-through below 0; coefficients of the smoothing levels
+// and ones outside them; raw maps with every kind of value, and quarter-phase maps as the stage gives them.
+TEST_P(FilterHelpersTest, RowSmoothingEqualsTheLibraryPassOnTheTransposedMap)
+{
+    struct Coefficients
+    {
+        Calc::Ar1Coefficients values;
+        Calc::Ar1Coefficients deltas;
+    };
+    const Coefficients coefficients[] = {{{5, 3, 3}, {1, 3, 2}},      // alpha 0.3, beta 0.8
+                                         {{1, 0, 0}, {1, 1, 1}},      // no smoothing of the values
+                                         {{7, -3, 2}, {300, 9, 17}}}; // outside the levels
+    const std::pair<int, int> sizes[] = {{8, 8}, {64, 48}, {40, 16}};
+    for (const auto& [width, height] : sizes) {
+        const std::size_t n = static_cast<std::size_t>(width) * height;
+        for (bool quarter : {false, true}) {
+            std::vector<std::int16_t> source =
+                    randomMap(width, height, static_cast<unsigned>(width + height));
+            if (quarter)
+                for (std::int16_t& v : source)
+                    v = v == s_removed ? s_removed : static_cast<std::int16_t>(v >> 2);
+            for (const Coefficients& c : coefficients) {
+                for (std::int16_t threshold :
+                     {std::int16_t{32000}, std::int16_t{4000}, std::int16_t{700}, std::int16_t{-5}}) {
+                    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " threshold " +
+                                 std::to_string(threshold) + " shift " + std::to_string(c.values.shift) +
+                                 (quarter ? " quarter" : ""));
+                    auto in = Calc::allocateAligned<std::int16_t>(n);
+                    auto a = Calc::allocateAligned<std::int16_t>(n);
+                    auto b = Calc::allocateAligned<std::int16_t>(n);
+                    auto rows = Calc::allocateAligned<std::int16_t>(n);
+                    auto back = Calc::allocateAligned<std::int16_t>(n);
+                    std::copy(source.begin(), source.end(), in.get());
+                    ASSERT_EQ(ZQFilter_FlipImage(in.get(), width, height, a.get()), 0U);
+                    ASSERT_EQ(ZQFilter_EPAR1_VerticalSmoothing_SIMD(
+                                      a.get(), height, width, threshold, c.values.numNew, c.values.numPrev,
+                                      c.values.shift, c.deltas.numNew, c.deltas.numPrev, c.deltas.shift,
+                                      a.get(), b.get(), rows.get()),
+                              0U);
+                    ASSERT_EQ(ZQFilter_FlipImage(rows.get(), height, width, back.get()), 0U);
+                    std::vector<std::int16_t> expected(back.get(), back.get() + n);
+                    for (std::int16_t& v : expected)
+                        v = v == s_removed ? s_removed : static_cast<std::int16_t>(v * 4);
+
+                    GuardedMap<std::int16_t> out(n);
+                    std::vector<std::int16_t> forward(8 * static_cast<std::size_t>(width));
+                    std::vector<std::int16_t> forwardDeltas(forward.size());
+                    ASSERT_TRUE(kernels().smoothRowsEdgePreserving({source.data(), out.get(), width, height,
+                                                                    threshold, c.values, c.deltas, s_removed,
+                                                                    forward.data(), forwardDeltas.data()}));
+                    EXPECT_EQ(out.values(), expected);
+                    EXPECT_TRUE(out.guardsIntact());
+                }
+            }
+        }
+    }
+    // Sizes the library's vector pass would refuse are left to the stage's other path, untouched.
+    for (const auto& [width, height] : {std::pair{60, 48}, std::pair{64, 12}}) {
+        const std::vector<std::int16_t> source = randomMap(width, height, 7);
+        GuardedMap<std::int16_t> out(source.size());
+        const std::vector<std::int16_t> before = out.values();
+        std::vector<std::int16_t> forward(8 * static_cast<std::size_t>(width)), deltas(forward.size());
+        EXPECT_FALSE(kernels().smoothRowsEdgePreserving({source.data(),
+                                                         out.get(),
+                                                         width,
+                                                         height,
+                                                         32000,
+                                                         {5, 3, 3},
+                                                         {2, 6, 3},
+                                                         s_removed,
+                                                         forward.data(),
+                                                         deltas.data()}));
+        EXPECT_EQ(out.values(), before);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, FilterHelpersTest, ::testing::ValuesIn(availableLevels()),
