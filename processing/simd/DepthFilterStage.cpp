@@ -37,15 +37,6 @@ std::int16_t low16(std::int32_t value)
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(value)));
 }
 
-// The low 16 bits of a float truncated toward zero, as the conversion instruction gives them: a value
-// outside the 32-bit range (or not a number) gives 0x80000000, whose low bits are 0.
-std::int16_t truncatedLow16(float value)
-{
-    if (!(value > -2147483648.0F && value < 2147483648.0F))
-        return 0;
-    return low16(static_cast<std::int32_t>(value));
-}
-
 } // namespace
 
 // Made only by filterAndOutput, which holds the processor's lock: the constructor requires it, and the steps
@@ -210,27 +201,14 @@ private:
         std::int16_t* m = maps.current;
         // m x s is the distance in metres.
         const float s = 0x1p-15F * range;
-        float* sigmaX = p._shampooBuffer1.get();
-        float* sigmaY = p._shampooBuffer2.get();
-        float* data = p._shampooBuffer3.get();
-        float* weight = p._shampooBuffer4.get();
-        const float* result = p._shampooBuffer5.get();
-        auto valid = [](std::int16_t v) { return v <= 32000; };
-        const std::size_t rowStep = static_cast<std::size_t>(w);
-        for (std::size_t i = 0; i < n; ++i) {
-            data[i] = static_cast<float>(m[i]) * s;
-            weight[i] = args.lambda;
-            // Neighbours in pixel order: the last pixel of a row couples with the first of the next.
-            sigmaX[i] = i + 2 >= n || valid(m[i]) == valid(m[i + 1]) ? args.sigma : 0.0F;
-            sigmaY[i] = i + 1 + rowStep >= n || valid(m[i]) == valid(m[i + rowStep]) ? args.sigma : 0.0F;
-        }
+        // Neighbours in pixel order: the last pixel of a row couples with the first of the next.
+        k.fillShampooMaps({m, static_cast<int>(n), w, s, args.lambda, args.sigma, p._shampooBuffer3.get(),
+                           p._shampooBuffer4.get(), p._shampooBuffer1.get(), p._shampooBuffer2.get()});
         // A refused call leaves the result map of an earlier frame: the map then keeps its values.
         if (ZQFilter_Shampoo_Filter_Adaptive_Sigma_SIMD(p._shampooHandle, args.tau,
                                                         static_cast<std::uint32_t>(args.iter)) != 0)
             return;
-        const float toPhase = 1.0F / s;
-        for (std::size_t i = 0; i < n; ++i)
-            m[i] = truncatedLow16(result[i] * toPhase + 0.5F);
+        k.shampooResultToPhase(p._shampooBuffer5.get(), m, static_cast<int>(n), 1.0F / s);
     }
 
     // The temporal filters blend the frame with their previous output. Their handles read the maps they

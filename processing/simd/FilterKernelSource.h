@@ -360,6 +360,62 @@ bool smoothRowsEdgePreserving(const RowSmoothing& rows)
     return true;
 }
 
+// ---- Shampoo smoothing's maps ----
+
+// The scalar rule of one pixel, for the pixels near the end of the map that the vector steps leave.
+inline void fillShampooPixel(const ShampooMaps& s, std::ptrdiff_t i)
+{
+    const std::ptrdiff_t n = s.pixelCount;
+    const std::int16_t* m = s.phase;
+    const auto valid = [](std::int16_t v) { return v <= 32000; };
+    s.data[i] = static_cast<float>(m[i]) * s.scale;
+    s.weight[i] = s.lambda;
+    s.sigmaX[i] = i >= n - 2 || valid(m[i]) == valid(m[i + 1]) ? s.sigma : 0.0F;
+    s.sigmaY[i] = i >= n - 1 - s.width || valid(m[i]) == valid(m[i + s.width]) ? s.sigma : 0.0F;
+}
+
+void fillShampooMaps(const ShampooMaps& s)
+{
+    const std::ptrdiff_t n = s.pixelCount;
+    const std::ptrdiff_t w = s.width;
+    const std::int16_t* m = s.phase;
+    const Floats8 scale = splat8(s.scale);
+    const Floats8 lambda = splat8(s.lambda);
+    const Floats8 sigma = splat8(s.sigma);
+    const Floats8 zero = splat8(0.0F);
+    const __m128i validLimit = _mm_set1_epi16(32000);
+    const auto invalid = [validLimit](__m128i v) { return _mm_cmpgt_epi16(v, validLimit); };
+    // Eight pixels a step while both neighbours of every pixel of the step lie inside the map and before
+    // the last pixels, which take the edge rule.
+    std::ptrdiff_t i = 0;
+    for (; i + 8 <= n - 1 - w && i + 8 <= n - 2; i += 8) {
+        const __m128i v = loadAnyWords(m + i);
+        const __m128i bad = invalid(v);
+        const Floats8 changesRight = floatMask(_mm_xor_si128(bad, invalid(loadAnyWords(m + i + 1))));
+        const Floats8 changesBelow = floatMask(_mm_xor_si128(bad, invalid(loadAnyWords(m + i + w))));
+        store8(s.data + i, fromWords(v) * scale);
+        store8(s.weight + i, lambda);
+        store8(s.sigmaX + i, select8(changesRight, zero, sigma));
+        store8(s.sigmaY + i, select8(changesBelow, zero, sigma));
+    }
+    for (; i < n; ++i)
+        fillShampooPixel(s, i);
+}
+
+void shampooResultToPhase(const float* result, std::int16_t* phase, int pixelCount, float toPhase)
+{
+    const std::ptrdiff_t n = pixelCount;
+    const Floats8 factor = splat8(toPhase);
+    const Floats8 half = splat8(0.5F);
+    std::ptrdiff_t i = 0;
+    // The conversion gives 0x80000000 outside the 32-bit range and for not-a-number values, whose low 16
+    // bits are the 0 that truncateToWord gives there.
+    for (; i + 8 <= n; i += 8)
+        storeAnyWords(phase + i, truncateToWords(load8(result + i) * factor + half));
+    for (; i < n; ++i)
+        phase[i] = truncateToWord(result[i] * toPhase + 0.5F);
+}
+
 // ---- Output stage ----
 
 void applyOutputCodes(const OutputCodes& codes, std::int16_t* phase, float* vertexPlanes)
@@ -481,8 +537,9 @@ void mirrorRows(std::int16_t* confidence, std::int16_t* phase, float* vertexPlan
 } // namespace
 
 const FilterKernels filterKernels = {
-        removeFlyingPixels,       removeFlyingPixelBlocks, filterPixelDensity, shiftValues,
-        smoothRowsEdgePreserving, applyOutputCodes,        mirrorRows,
+        removeFlyingPixels,   removeFlyingPixelBlocks,  filterPixelDensity,
+        shiftValues,          smoothRowsEdgePreserving, fillShampooMaps,
+        shampooResultToPhase, applyOutputCodes,         mirrorRows,
 };
 
 } // namespace Kestravion::Calc::KESTRAVION_SIMD_NAMESPACE

@@ -13,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -358,6 +361,45 @@ TEST_P(FilterHelpersTest, RowSmoothingEqualsTheLibraryPassOnTheTransposedMap)
                                                          forward.data(),
                                                          deltas.data()}));
         EXPECT_EQ(out.values(), before);
+    }
+}
+
+// The Shampoo smoother's maps before and after its iterations against the model, on maps whose ends fall
+// inside or outside a step, with results beyond 16 bits, beyond 32 bits and not a number.
+TEST_P(FilterHelpersTest, ShampooMapsMatchTheModel)
+{
+    const std::pair<int, int> sizes[] = {{64, 48}, {13, 7}, {8, 2}, {1, 9}, {9, 1}, {3, 3}, {1, 1}};
+    for (const auto& [width, height] : sizes) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        const std::vector<std::int16_t> phase =
+                randomMap(width, height, static_cast<unsigned>(3 * width + height));
+        const std::size_t n = phase.size();
+        const float scale = 0x1p-15F * 5.0F;
+        auto level = [&] {
+            std::vector<Calc::AlignedBuffer<float>> maps;
+            for (int k = 0; k < 4; ++k)
+                maps.push_back(Calc::allocateAligned<float>(n));
+            return maps;
+        };
+        std::vector<Calc::AlignedBuffer<float>> out = level(), expected = level();
+        kernels().fillShampooMaps({phase.data(), static_cast<int>(n), width, scale, 100.0F, 15.0F,
+                                   out[0].get(), out[1].get(), out[2].get(), out[3].get()});
+        Model::fillShampooMaps(phase.data(), n, width, scale, 100.0F, 15.0F, expected[0].get(),
+                               expected[1].get(), expected[2].get(), expected[3].get());
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(std::memcmp(out[k].get(), expected[k].get(), n * sizeof(float)), 0) << "map " << k;
+
+        auto result = Calc::allocateAligned<float>(n);
+        const float specials[] = {1.0e6F, -1.0e6F, 3.0e9F, -3.0e9F, -2147483648.0F, std::nanf(""), -0.7F};
+        for (std::size_t i = 0; i < n; ++i)
+            result[i] = i % 5 == 4 ? specials[(i / 5) % std::size(specials)]
+                                   : static_cast<float>(phase[i]) * scale + 0.001F * static_cast<float>(i);
+        GuardedMap<std::int16_t> converted(n);
+        std::vector<std::int16_t> expectedPhase(n);
+        kernels().shampooResultToPhase(result.get(), converted.get(), static_cast<int>(n), 1.0F / scale);
+        Model::shampooResultToPhase(result.get(), expectedPhase.data(), n, 1.0F / scale);
+        EXPECT_EQ(converted.values(), expectedPhase);
+        EXPECT_TRUE(converted.guardsIntact());
     }
 }
 
