@@ -9,6 +9,7 @@
 #include "ZQFilter/ImageGeometry.h"
 #include "ZQFilter/ShampooFilter.h"
 #include "ZQFilter/TapFilter.h"
+#include "ZQFilter/src/TapFilterBinding.h"
 
 #include <cstddef>
 #include <cstring>
@@ -211,25 +212,14 @@ private:
         k.shampooResultToPhase(p._shampooBuffer5.get(), m, static_cast<int>(n), 1.0F / s);
     }
 
-    // The temporal filters blend the frame with their previous output. Their handles read the maps they
-    // were created with, so they are created over the processor's own maps, which live as long as the
-    // handles, and the frame's data is brought there: the phase data into _auxPhaseBuffer, and for the
-    // confidence-tap filter the frame's confidence into the holder's copy. No handle ever reads a map of an
-    // earlier frame.
-    std::int16_t* bindFrameToAux() KESTRAVION_REQUIRES(p._lock)
-    {
-        std::int16_t* aux = p._auxPhaseBuffer.get();
-        if (!maps.inAux) {
-            std::memcpy(aux, maps.current, n * sizeof(std::int16_t));
-            maps.swap();
-        }
-        return maps.other;
-    }
-
+    // The temporal filters blend the frame with their previous output, which their handles keep. Each call
+    // binds a handle to the frame's own maps (the data where it lies, and the frame's confidence) and the
+    // filter writes in place, reading each pixel before it writes it: no map is copied, and the data stays
+    // where it is. Afterwards the handle is bound to the processor's own map, which lives as long as the
+    // handle, so that it never keeps a pointer to the caller's maps past the call.
     void blendTap() KESTRAVION_REQUIRES(p._lock)
     {
-        // A threshold of 0 or less makes the filter write nothing, so the data stays where it is rather than
-        // the other map's leftovers becoming the frame.
+        // A threshold of 0 or less makes the filter write nothing: the frame passes unchanged.
         const std::int16_t maxDeltaDepth = low16(p._processorData.tapFilterArgs.maxDeltaDepth);
         if (maxDeltaDepth <= 0)
             return;
@@ -244,13 +234,12 @@ private:
         }
         if (!tap.handle)
             return;
-        // Read from _auxPhaseBuffer, written into the caller's map: the data then lies in the other map, as
-        // after any filter that cannot work in place.
-        std::int16_t* output = bindFrameToAux();
-        // The vector form refuses what the scalar one takes; neither may leave the output unwritten.
-        if (ZQFilter_TapFilter_SIMD(tap.handle, maxDeltaDepth, output) != 0)
-            ZQFilter_TapFilter_ALU(tap.handle, maxDeltaDepth, output);
-        maps.swap();
+        std::int16_t* m = maps.current;
+        Tap::bindMaps(tap.handle, m);
+        // The vector form refuses what the scalar one takes; neither may leave the map unwritten.
+        if (ZQFilter_TapFilter_SIMD(tap.handle, maxDeltaDepth, m) != 0)
+            ZQFilter_TapFilter_ALU(tap.handle, maxDeltaDepth, m);
+        Tap::bindMaps(tap.handle, p._auxPhaseBuffer.get());
     }
 
     void blendConfidenceTap() KESTRAVION_REQUIRES(p._lock)
@@ -260,19 +249,13 @@ private:
                                             low16(args.minIRDeltaDepthNoise),
                                             low16(args.maxIRDeltaDepthNoise)};
         ConfidenceTapFilterState& tap = *p._confidenceTapFilter;
+        std::int16_t* own = p._auxPhaseBuffer.get();
         if (!tap.handle || tap.width != w || tap.height != h ||
             std::memcmp(tap.parameters, parameters, sizeof parameters) != 0) {
             if (tap.handle)
                 ZQFilter_ConfidenceTapFilter_Release(tap.handle);
             tap.handle = nullptr;
-            tap.confidence.reset();
-            try {
-                tap.confidence = allocateAligned<std::int16_t>(n);
-            } catch (const std::bad_alloc&) {
-                return;
-            }
-            ZQFilter_ConfidenceTapFilter_Initialize(&tap.handle, p._auxPhaseBuffer.get(),
-                                                    tap.confidence.get(), width(), height(), parameters[0],
+            ZQFilter_ConfidenceTapFilter_Initialize(&tap.handle, own, own, width(), height(), parameters[0],
                                                     parameters[1], parameters[2], parameters[3]);
             tap.width = w;
             tap.height = h;
@@ -280,11 +263,11 @@ private:
         }
         if (!tap.handle)
             return;
-        std::memcpy(tap.confidence.get(), confidence, n * sizeof(std::int16_t));
-        std::int16_t* output = bindFrameToAux();
-        if (ZQFilter_ConfidenceTapFilter_SIMD(tap.handle, output) != 0)
-            ZQFilter_ConfidenceTapFilter_ALU(tap.handle, output);
-        maps.swap();
+        std::int16_t* m = maps.current;
+        Tap::bindMaps(tap.handle, m, confidence);
+        if (ZQFilter_ConfidenceTapFilter_SIMD(tap.handle, m) != 0)
+            ZQFilter_ConfidenceTapFilter_ALU(tap.handle, m);
+        Tap::bindMaps(tap.handle, own, own);
     }
 
     Processor& p;
