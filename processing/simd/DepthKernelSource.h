@@ -14,6 +14,7 @@
 
 #include <immintrin.h>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Kestravion::Calc::KESTRAVION_SIMD_NAMESPACE {
@@ -662,12 +663,16 @@ void writeOutputMapsWith(const OutputWalk& walk)
     _mm_sfence();
 }
 
-// The millimetre planes are not streamed: three streams of 16-byte pieces cost more than the line reads they
-// save.
+// Records are streamed only when they outgrow the caches, as a large memcpy does: at VGA that saved a tenth
+// of the walk, while at QVGA, whose records stay cached, streaming cost a third more. The millimetre planes
+// are never streamed: three streams of 16-byte pieces cost more than the line reads they save.
+constexpr std::size_t s_streamedRecordBytes = std::size_t{2} << 20;
+
 void writeOutputMaps(const OutputWalk& walk)
 {
     const auto aligned = [](const void* map) { return reinterpret_cast<std::uintptr_t>(map) % 16 == 0; };
-    if (aligned(walk.fpVertices) && aligned(walk.vertices))
+    const std::size_t recordBytes = static_cast<std::size_t>(walk.pixelCount) * (12 + 6);
+    if (recordBytes >= s_streamedRecordBytes && aligned(walk.fpVertices) && aligned(walk.vertices))
         writeOutputMapsWith<true>(walk);
     else
         writeOutputMapsWith<false>(walk);
