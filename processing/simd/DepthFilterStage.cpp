@@ -213,10 +213,25 @@ private:
     }
 
     // The temporal filters blend the frame with their previous output, which their handles keep. Each call
-    // binds a handle to the frame's own maps (the data where it lies, and the frame's confidence) and the
-    // filter writes in place, reading each pixel before it writes it: no map is copied, and the data stays
-    // where it is. Afterwards the handle is bound to the processor's own map, which lives as long as the
-    // handle, so that it never keeps a pointer to the caller's maps past the call.
+    // binds a handle to the frame's own maps (the data where it lies, and the frame's confidence), so no map
+    // is copied. The filter may write in place (it reads each pixel before it writes it) or into the other
+    // map; it takes the one from which the second flying-pixel filter, the only move after it, brings the
+    // data back to the caller's map, so that no copy is needed at the end. Afterwards the handle is bound
+    // to the processor's own map, which lives as long as the handle, so that it never keeps a pointer to the
+    // caller's maps past the call.
+    std::int16_t* temporalOutput() KESTRAVION_REQUIRES(p._lock)
+    {
+        const bool movesAfter = p._processorData.flyingPixelRemovalFilterArgs2.enabled;
+        return maps.inAux != movesAfter ? maps.other : maps.current;
+    }
+
+    // After a temporal filter wrote into output.
+    void settle(const std::int16_t* output)
+    {
+        if (output == maps.other)
+            maps.swap();
+    }
+
     void blendTap() KESTRAVION_REQUIRES(p._lock)
     {
         // A threshold of 0 or less makes the filter write nothing: the frame passes unchanged.
@@ -234,12 +249,13 @@ private:
         }
         if (!tap.handle)
             return;
-        std::int16_t* m = maps.current;
-        Tap::bindMaps(tap.handle, m);
-        // The vector form refuses what the scalar one takes; neither may leave the map unwritten.
-        if (ZQFilter_TapFilter_SIMD(tap.handle, maxDeltaDepth, m) != 0)
-            ZQFilter_TapFilter_ALU(tap.handle, maxDeltaDepth, m);
+        std::int16_t* output = temporalOutput();
+        Tap::bindMaps(tap.handle, maps.current);
+        // The vector form refuses what the scalar one takes; neither may leave the output unwritten.
+        if (ZQFilter_TapFilter_SIMD(tap.handle, maxDeltaDepth, output) != 0)
+            ZQFilter_TapFilter_ALU(tap.handle, maxDeltaDepth, output);
         Tap::bindMaps(tap.handle, p._auxPhaseBuffer.get());
+        settle(output);
     }
 
     void blendConfidenceTap() KESTRAVION_REQUIRES(p._lock)
@@ -263,11 +279,12 @@ private:
         }
         if (!tap.handle)
             return;
-        std::int16_t* m = maps.current;
-        Tap::bindMaps(tap.handle, m, confidence);
-        if (ZQFilter_ConfidenceTapFilter_SIMD(tap.handle, m) != 0)
-            ZQFilter_ConfidenceTapFilter_ALU(tap.handle, m);
+        std::int16_t* output = temporalOutput();
+        Tap::bindMaps(tap.handle, maps.current, confidence);
+        if (ZQFilter_ConfidenceTapFilter_SIMD(tap.handle, output) != 0)
+            ZQFilter_ConfidenceTapFilter_ALU(tap.handle, output);
         Tap::bindMaps(tap.handle, own, own);
+        settle(output);
     }
 
     Processor& p;
