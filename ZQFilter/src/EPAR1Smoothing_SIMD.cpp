@@ -3,12 +3,14 @@
 #include "ZQFilter/AlignedMemory.h"
 #include "ZQFilter/EPAR1Smoothing.h"
 
+#include "EPAR1VectorSteps.h"
 #include "SimdSupport.h"
 
 #include <cstddef>
 #include <cstring>
 
 using namespace Kestravion::Calc::Simd;
+using namespace Kestravion::Calc::EPAR1Vector;
 
 namespace {
 
@@ -18,83 +20,6 @@ struct Recursion
     std::int16_t numPrev;
     std::int16_t shift;
 };
-
-// (numNew × x + numPrev × previous) >> shift with 16-bit products and sums that wrap.
-class WrappingRecursion
-{
-public:
-    explicit WrappingRecursion(const Recursion& coefficients)
-        : m_numNew(_mm_set1_epi16(coefficients.numNew))
-        , m_numPrev(_mm_set1_epi16(coefficients.numPrev))
-        , m_shift(_mm_cvtsi32_si128(coefficients.shift))
-    {}
-
-    __m128i operator()(__m128i x, __m128i previous) const
-    {
-        return _mm_sra_epi16(
-                _mm_add_epi16(_mm_mullo_epi16(m_numNew, x), _mm_mullo_epi16(m_numPrev, previous)), m_shift);
-    }
-
-private:
-    __m128i m_numNew;
-    __m128i m_numPrev;
-    __m128i m_shift;
-};
-
-// (numNew × x + numPrev × previous) >> shift in 32-bit lanes, saturated to 16 bits.
-class FullRangeRecursion
-{
-public:
-    explicit FullRangeRecursion(const Recursion& coefficients)
-        : m_coefficients(
-                  _mm_set1_epi32(std::int32_t(std::uint32_t(std::uint16_t(coefficients.numPrev)) << 16 |
-                                              std::uint16_t(coefficients.numNew))))
-        , m_shift(_mm_cvtsi32_si128(coefficients.shift))
-    {}
-
-    __m128i operator()(__m128i x, __m128i previous) const
-    {
-        const __m128i low = _mm_madd_epi16(_mm_unpacklo_epi16(x, previous), m_coefficients);
-        const __m128i high = _mm_madd_epi16(_mm_unpackhi_epi16(x, previous), m_coefficients);
-        return _mm_packs_epi32(_mm_sra_epi32(low, m_shift), _mm_sra_epi32(high, m_shift));
-    }
-
-private:
-    __m128i m_coefficients;
-    __m128i m_shift;
-};
-
-// Quotients of four 32-bit lanes truncated towards zero. In double precision the quotient of two 32-bit
-// integers never crosses an integer by rounding, so this equals integer division; single precision
-// does not (it turned the invalid value 32001 into 32000 for some thresholds).
-[[gnu::always_inline]] inline __m128i divideTruncating(__m128i numerator, __m128i denominator)
-{
-    const __m128d low = _mm_div_pd(_mm_cvtepi32_pd(numerator), _mm_cvtepi32_pd(denominator));
-    const __m128d high = _mm_div_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(numerator, 0x0E)),
-                                    _mm_cvtepi32_pd(_mm_shuffle_epi32(denominator, 0x0E)));
-    return _mm_unpacklo_epi64(_mm_cvttpd_epi32(low), _mm_cvttpd_epi32(high));
-}
-
-// ((backwardDelta + 1) × forward + (forwardDelta + 1) × backward) / (forwardDelta + backwardDelta + 2)
-// in 32-bit lanes, saturated to 16 bits. Inlined, so that its constants stay in registers across the loop.
-[[gnu::always_inline]] inline __m128i combine(__m128i forward, __m128i forwardDelta, __m128i backward,
-                                              __m128i backwardDelta)
-{
-    const __m128i ones = _mm_set1_epi16(1);
-    const __m128i two = _mm_set1_epi32(2);
-    const __m128i deltasLow = _mm_unpacklo_epi16(backwardDelta, forwardDelta);
-    const __m128i deltasHigh = _mm_unpackhi_epi16(backwardDelta, forwardDelta);
-    const __m128i valuesLow = _mm_unpacklo_epi16(forward, backward);
-    const __m128i valuesHigh = _mm_unpackhi_epi16(forward, backward);
-    const __m128i numeratorLow =
-            _mm_add_epi32(_mm_madd_epi16(deltasLow, valuesLow), _mm_madd_epi16(valuesLow, ones));
-    const __m128i numeratorHigh =
-            _mm_add_epi32(_mm_madd_epi16(deltasHigh, valuesHigh), _mm_madd_epi16(valuesHigh, ones));
-    const __m128i denominatorLow = _mm_add_epi32(_mm_madd_epi16(deltasLow, ones), two);
-    const __m128i denominatorHigh = _mm_add_epi32(_mm_madd_epi16(deltasHigh, ones), two);
-    return _mm_packs_epi32(divideTruncating(numeratorLow, denominatorLow),
-                           divideTruncating(numeratorHigh, denominatorHigh));
-}
 
 // One recursion step of eight pixels of a column from their neighbours' state (above going down, below
 // going up); a pixel whose neighbour's input or its own is invalid restarts from itself with change g.
@@ -124,8 +49,8 @@ void smoothColumns(const std::int16_t* src, std::size_t width, std::size_t heigh
             std::memcpy(dst, src, width * height * sizeof *dst);
         return;
     }
-    const RecursionKind values(valueCoefficients);
-    const RecursionKind deltas(deltaCoefficients);
+    const RecursionKind values(valueCoefficients.numNew, valueCoefficients.numPrev, valueCoefficients.shift);
+    const RecursionKind deltas(deltaCoefficients.numNew, deltaCoefficients.numPrev, deltaCoefficients.shift);
     const __m128i g = _mm_set1_epi16(rangeThreshold);
     const std::size_t lastRow = width * (height - 1);
 
@@ -199,12 +124,9 @@ std::uint32_t ZQFilter_EPAR1_VerticalSmoothing_SIMD(const std::int16_t* src, std
     if (!ZQFilter_is_aligned(src, 16) || !ZQFilter_is_aligned(valueState, 16) ||
         !ZQFilter_is_aligned(deltaState, 16) || !ZQFilter_is_aligned(dst, 16) || width % 8 != 0)
         return 1;
-    // With values below the threshold no 16-bit recursion can then exceed 32767. A shift count outside
-    // 0 ... 15 guarantees nothing.
-    const auto limit = [](std::int16_t count) { return count < 0 || count > 15 ? 0 : 32767 >> count; };
-    const bool fits16 = rangeThreshold <= limit(shift) && rangeThreshold <= limit(deltaShift);
-    auto kernel = fits16 ? ZQFilter_EPAR1_VerticalSmoothing_SIMD_fast
-                         : ZQFilter_EPAR1_VerticalSmoothing_SIMD_full_range;
+    auto kernel = fitsSixteenBits(rangeThreshold, shift, deltaShift)
+                          ? ZQFilter_EPAR1_VerticalSmoothing_SIMD_fast
+                          : ZQFilter_EPAR1_VerticalSmoothing_SIMD_full_range;
     return kernel(src, width, height, rangeThreshold, numNew, numPrev, shift, deltaNumNew, deltaNumPrev,
                   deltaShift, valueState, deltaState, dst);
 }

@@ -2,6 +2,7 @@
 #include "ZQFilter/AlignedMemory.h"
 #include "ZQFilter/ImageGeometry.h"
 
+#include "EPAR1VectorSteps.h"
 #include "ImageGeometryScalar.h"
 #include "SimdSupport.h"
 
@@ -13,38 +14,12 @@ using namespace Kestravion::Calc::Simd;
 
 namespace {
 
-// Loads the 8 × 8 block whose first row starts at `block` and returns its columns. The rows are combined
-// as they are loaded, which keeps the whole block in registers.
+// Loads the 8 × 8 block whose first row starts at `block` and returns its columns, in registers.
 void transposeBlock(const std::int16_t* block, std::size_t width, __m128i (&columns)[8])
 {
-    const __m128i r0 = load(block), r1 = load(block + width);
-    const __m128i r2 = load(block + 2 * width), r3 = load(block + 3 * width);
-    const __m128i a0 = _mm_unpacklo_epi16(r0, r1);
-    const __m128i a1 = _mm_unpackhi_epi16(r0, r1);
-    const __m128i a2 = _mm_unpacklo_epi16(r2, r3);
-    const __m128i a3 = _mm_unpackhi_epi16(r2, r3);
-    const __m128i b0 = _mm_unpacklo_epi32(a0, a2);
-    const __m128i b1 = _mm_unpackhi_epi32(a0, a2);
-    const __m128i b2 = _mm_unpacklo_epi32(a1, a3);
-    const __m128i b3 = _mm_unpackhi_epi32(a1, a3);
-    const __m128i r4 = load(block + 4 * width), r5 = load(block + 5 * width);
-    const __m128i r6 = load(block + 6 * width), r7 = load(block + 7 * width);
-    const __m128i a4 = _mm_unpacklo_epi16(r4, r5);
-    const __m128i a5 = _mm_unpackhi_epi16(r4, r5);
-    const __m128i a6 = _mm_unpacklo_epi16(r6, r7);
-    const __m128i a7 = _mm_unpackhi_epi16(r6, r7);
-    const __m128i b4 = _mm_unpacklo_epi32(a4, a6);
-    const __m128i b5 = _mm_unpackhi_epi32(a4, a6);
-    const __m128i b6 = _mm_unpacklo_epi32(a5, a7);
-    const __m128i b7 = _mm_unpackhi_epi32(a5, a7);
-    columns[0] = _mm_unpacklo_epi64(b0, b4);
-    columns[1] = _mm_unpackhi_epi64(b0, b4);
-    columns[2] = _mm_unpacklo_epi64(b1, b5);
-    columns[3] = _mm_unpackhi_epi64(b1, b5);
-    columns[4] = _mm_unpacklo_epi64(b2, b6);
-    columns[5] = _mm_unpackhi_epi64(b2, b6);
-    columns[6] = _mm_unpacklo_epi64(b3, b7);
-    columns[7] = _mm_unpackhi_epi64(b3, b7);
+    for (std::size_t k = 0; k < 8; ++k)
+        columns[k] = load(block + k * width);
+    Kestravion::Calc::EPAR1Vector::transpose8x8(columns);
 }
 
 // Walks the map in strips of eight rows, from the top, and blocks of eight columns, from the left, and

@@ -1,5 +1,6 @@
 // Creation and release of the tap and confidence-tap handles, with the confidence-tap noise table.
 #include "TapFilterData.h"
+#include "TapFilterBinding.h"
 
 #include "ZQFilter/AlignedMemory.h"
 #include "ZQFilter/TapFilter.h"
@@ -110,4 +111,19 @@ void ZQFilter_ConfidenceTapFilter_Initialize(ZQFilter_ConfidenceTapFilter_Handle
 void ZQFilter_ConfidenceTapFilter_Release(ZQFilter_ConfidenceTapFilter_Handle handle)
 {
     std::unique_ptr<ConfidenceTapFilterData> released(handle);
+}
+
+void Kestravion::Calc::Tap::bindMaps(ZQFilter_TapFilter_Handle handle, const std::int16_t* input)
+{
+    if (handle)
+        handle->input = input;
+}
+
+void Kestravion::Calc::Tap::bindMaps(ZQFilter_ConfidenceTapFilter_Handle handle, const std::int16_t* input,
+                                     const std::int16_t* confidence)
+{
+    if (handle) {
+        handle->input = input;
+        handle->confidence = confidence;
+    }
 }

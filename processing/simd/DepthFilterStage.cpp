@@ -9,6 +9,7 @@
 #include "ZQFilter/ImageGeometry.h"
 #include "ZQFilter/ShampooFilter.h"
 #include "ZQFilter/TapFilter.h"
+#include "ZQFilter/src/TapFilterBinding.h"
 
 #include <cstddef>
 #include <cstring>
@@ -35,15 +36,6 @@ constexpr unsigned s_binnedBlock = 2;
 std::int16_t low16(std::int32_t value)
 {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(value)));
-}
-
-// The low 16 bits of a float truncated toward zero, as the conversion instruction gives them: a value
-// outside the 32-bit range (or not a number) gives 0x80000000, whose low bits are 0.
-std::int16_t truncatedLow16(float value)
-{
-    if (!(value > -2147483648.0F && value < 2147483648.0F))
-        return 0;
-    return low16(static_cast<std::int32_t>(value));
 }
 
 } // namespace
@@ -158,6 +150,20 @@ private:
             return false;
         };
         const bool vector = pass(true, temp, width(), height(), a, temp);
+        // Where the library's vector form takes the transposed pass, the level's row pass gives its result
+        // without the two transposes, and scales it back straight into the map; the column pass is done with
+        // a and c, which hold the strips' forward results.
+        if (vector && k.smoothRowsEdgePreserving({temp,
+                                                  m,
+                                                  w,
+                                                  h,
+                                                  threshold,
+                                                  {numNew, numPrev, shift},
+                                                  {deltaNumNew, deltaNumPrev, deltaShift},
+                                                  s_removed,
+                                                  a,
+                                                  c}))
+            return;
         ZQFilter_FlipImage(temp, width(), height(), a);
         pass(vector, a, height(), width(), a, c);
         ZQFilter_FlipImage(c, height(), width(), temp);
@@ -196,48 +202,39 @@ private:
         std::int16_t* m = maps.current;
         // m x s is the distance in metres.
         const float s = 0x1p-15F * range;
-        float* sigmaX = p._shampooBuffer1.get();
-        float* sigmaY = p._shampooBuffer2.get();
-        float* data = p._shampooBuffer3.get();
-        float* weight = p._shampooBuffer4.get();
-        const float* result = p._shampooBuffer5.get();
-        auto valid = [](std::int16_t v) { return v <= 32000; };
-        const std::size_t rowStep = static_cast<std::size_t>(w);
-        for (std::size_t i = 0; i < n; ++i) {
-            data[i] = static_cast<float>(m[i]) * s;
-            weight[i] = args.lambda;
-            // Neighbours in pixel order: the last pixel of a row couples with the first of the next.
-            sigmaX[i] = i + 2 >= n || valid(m[i]) == valid(m[i + 1]) ? args.sigma : 0.0F;
-            sigmaY[i] = i + 1 + rowStep >= n || valid(m[i]) == valid(m[i + rowStep]) ? args.sigma : 0.0F;
-        }
+        // Neighbours in pixel order: the last pixel of a row couples with the first of the next.
+        k.fillShampooMaps({m, static_cast<int>(n), w, s, args.lambda, args.sigma, p._shampooBuffer3.get(),
+                           p._shampooBuffer4.get(), p._shampooBuffer1.get(), p._shampooBuffer2.get()});
         // A refused call leaves the result map of an earlier frame: the map then keeps its values.
         if (ZQFilter_Shampoo_Filter_Adaptive_Sigma_SIMD(p._shampooHandle, args.tau,
                                                         static_cast<std::uint32_t>(args.iter)) != 0)
             return;
-        const float toPhase = 1.0F / s;
-        for (std::size_t i = 0; i < n; ++i)
-            m[i] = truncatedLow16(result[i] * toPhase + 0.5F);
+        k.shampooResultToPhase(p._shampooBuffer5.get(), m, static_cast<int>(n), 1.0F / s);
     }
 
-    // The temporal filters blend the frame with their previous output. Their handles read the maps they
-    // were created with, so they are created over the processor's own maps, which live as long as the
-    // handles, and the frame's data is brought there: the phase data into _auxPhaseBuffer, and for the
-    // confidence-tap filter the frame's confidence into the holder's copy. No handle ever reads a map of an
-    // earlier frame.
-    std::int16_t* bindFrameToAux() KESTRAVION_REQUIRES(p._lock)
+    // The temporal filters blend the frame with their previous output, which their handles keep. Each call
+    // binds a handle to the frame's own maps (the data where it lies, and the frame's confidence), so no map
+    // is copied. The filter may write in place (it reads each pixel before it writes it) or into the other
+    // map; it takes the one from which the second flying-pixel filter, the only move after it, brings the
+    // data back to the caller's map, so that no copy is needed at the end. Afterwards the handle is bound
+    // to the processor's own map, which lives as long as the handle, so that it never keeps a pointer to the
+    // caller's maps past the call.
+    std::int16_t* temporalOutput() KESTRAVION_REQUIRES(p._lock)
     {
-        std::int16_t* aux = p._auxPhaseBuffer.get();
-        if (!maps.inAux) {
-            std::memcpy(aux, maps.current, n * sizeof(std::int16_t));
+        const bool movesAfter = p._processorData.flyingPixelRemovalFilterArgs2.enabled;
+        return maps.inAux != movesAfter ? maps.other : maps.current;
+    }
+
+    // After a temporal filter wrote into output.
+    void settle(const std::int16_t* output)
+    {
+        if (output == maps.other)
             maps.swap();
-        }
-        return maps.other;
     }
 
     void blendTap() KESTRAVION_REQUIRES(p._lock)
     {
-        // A threshold of 0 or less makes the filter write nothing, so the data stays where it is rather than
-        // the other map's leftovers becoming the frame.
+        // A threshold of 0 or less makes the filter write nothing: the frame passes unchanged.
         const std::int16_t maxDeltaDepth = low16(p._processorData.tapFilterArgs.maxDeltaDepth);
         if (maxDeltaDepth <= 0)
             return;
@@ -252,13 +249,13 @@ private:
         }
         if (!tap.handle)
             return;
-        // Read from _auxPhaseBuffer, written into the caller's map: the data then lies in the other map, as
-        // after any filter that cannot work in place.
-        std::int16_t* output = bindFrameToAux();
+        std::int16_t* output = temporalOutput();
+        Tap::bindMaps(tap.handle, maps.current);
         // The vector form refuses what the scalar one takes; neither may leave the output unwritten.
         if (ZQFilter_TapFilter_SIMD(tap.handle, maxDeltaDepth, output) != 0)
             ZQFilter_TapFilter_ALU(tap.handle, maxDeltaDepth, output);
-        maps.swap();
+        Tap::bindMaps(tap.handle, p._auxPhaseBuffer.get());
+        settle(output);
     }
 
     void blendConfidenceTap() KESTRAVION_REQUIRES(p._lock)
@@ -268,19 +265,13 @@ private:
                                             low16(args.minIRDeltaDepthNoise),
                                             low16(args.maxIRDeltaDepthNoise)};
         ConfidenceTapFilterState& tap = *p._confidenceTapFilter;
+        std::int16_t* own = p._auxPhaseBuffer.get();
         if (!tap.handle || tap.width != w || tap.height != h ||
             std::memcmp(tap.parameters, parameters, sizeof parameters) != 0) {
             if (tap.handle)
                 ZQFilter_ConfidenceTapFilter_Release(tap.handle);
             tap.handle = nullptr;
-            tap.confidence.reset();
-            try {
-                tap.confidence = allocateAligned<std::int16_t>(n);
-            } catch (const std::bad_alloc&) {
-                return;
-            }
-            ZQFilter_ConfidenceTapFilter_Initialize(&tap.handle, p._auxPhaseBuffer.get(),
-                                                    tap.confidence.get(), width(), height(), parameters[0],
+            ZQFilter_ConfidenceTapFilter_Initialize(&tap.handle, own, own, width(), height(), parameters[0],
                                                     parameters[1], parameters[2], parameters[3]);
             tap.width = w;
             tap.height = h;
@@ -288,11 +279,12 @@ private:
         }
         if (!tap.handle)
             return;
-        std::memcpy(tap.confidence.get(), confidence, n * sizeof(std::int16_t));
-        std::int16_t* output = bindFrameToAux();
+        std::int16_t* output = temporalOutput();
+        Tap::bindMaps(tap.handle, maps.current, confidence);
         if (ZQFilter_ConfidenceTapFilter_SIMD(tap.handle, output) != 0)
             ZQFilter_ConfidenceTapFilter_ALU(tap.handle, output);
-        maps.swap();
+        Tap::bindMaps(tap.handle, own, own);
+        settle(output);
     }
 
     Processor& p;

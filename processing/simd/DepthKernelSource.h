@@ -14,6 +14,7 @@
 
 #include <immintrin.h>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Kestravion::Calc::KESTRAVION_SIMD_NAMESPACE {
@@ -444,9 +445,30 @@ constexpr RecordOrder s_recordOrders[3][3] = {
         {recordOrder(2, 0), recordOrder(2, 1), recordOrder(2, 2)},
 };
 
+// The records a walk writes go out with streaming stores when `stream` is set (the record map is 16-byte
+// aligned): whole cache lines that nothing reads back, whose old contents need not be fetched first.
+template <bool stream>
+inline void storeRecordFloats(float* p, __m128 values)
+{
+    if constexpr (stream)
+        _mm_stream_ps(p, values);
+    else
+        _mm_storeu_ps(p, values);
+}
+
+template <bool stream>
+inline void storeRecordWords(std::int16_t* p, __m128i words)
+{
+    if constexpr (stream)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(p), words);
+    else
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), words);
+}
+
 // Eight (x, y, z) word records, 48 bytes from out. Below SSSE3 each record goes out as one 8-byte store
-// whose fourth word the next record overwrites; the last record of a map is written by its three words, so
-// nothing lands past the map.
+// whose fourth word the next record overwrites (never streamed); the last record of a map is written by its
+// three words, so nothing lands past the map.
+template <bool stream = false>
 [[gnu::always_inline]] inline void storeWordRecords(std::int16_t* out, __m128i x, __m128i y, __m128i z,
                                                     bool lastOfMap)
 {
@@ -458,7 +480,7 @@ constexpr RecordOrder s_recordOrders[3][3] = {
             const __m128i words =
                     _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(x, order(0)), _mm_shuffle_epi8(y, order(1))),
                                  _mm_shuffle_epi8(z, order(2)));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * k), words);
+            storeRecordWords<stream>(out + 8 * k, words);
         }
     } else {
         const __m128i xyLow = _mm_unpacklo_epi16(x, y);
@@ -482,6 +504,7 @@ constexpr RecordOrder s_recordOrders[3][3] = {
 }
 
 // Four (x, y, z) float records, 48 bytes from out.
+template <bool stream = false>
 [[gnu::always_inline]] inline void storeFloatRecords(float* out, __m128 x, __m128 y, __m128 z)
 {
     const __m128 xy01 = _mm_unpacklo_ps(x, y);
@@ -490,22 +513,23 @@ constexpr RecordOrder s_recordOrders[3][3] = {
     const __m128 yz1 = _mm_shuffle_ps(y, z, _MM_SHUFFLE(1, 1, 1, 1));
     const __m128 zx23 = _mm_shuffle_ps(z, x, _MM_SHUFFLE(3, 3, 2, 2));
     const __m128 yz3 = _mm_shuffle_ps(y, z, _MM_SHUFFLE(3, 3, 3, 3));
-    _mm_storeu_ps(out, _mm_shuffle_ps(xy01, zx01, _MM_SHUFFLE(2, 0, 1, 0)));
-    _mm_storeu_ps(out + 4, _mm_shuffle_ps(yz1, xy23, _MM_SHUFFLE(1, 0, 2, 0)));
-    _mm_storeu_ps(out + 8, _mm_shuffle_ps(zx23, yz3, _MM_SHUFFLE(2, 0, 2, 0)));
+    storeRecordFloats<stream>(out, _mm_shuffle_ps(xy01, zx01, _MM_SHUFFLE(2, 0, 1, 0)));
+    storeRecordFloats<stream>(out + 4, _mm_shuffle_ps(yz1, xy23, _MM_SHUFFLE(1, 0, 2, 0)));
+    storeRecordFloats<stream>(out + 8, _mm_shuffle_ps(zx23, yz3, _MM_SHUFFLE(2, 0, 2, 0)));
 }
 
 // Eight float records from eight-lane planes.
+template <bool stream>
 [[gnu::always_inline]] inline void storeFloatRecords8(float* out, Floats8 x, Floats8 y, Floats8 z)
 {
 #if KESTRAVION_SIMD_LEVEL >= 4
-    storeFloatRecords(out, _mm256_castps256_ps128(x.v), _mm256_castps256_ps128(y.v),
-                      _mm256_castps256_ps128(z.v));
-    storeFloatRecords(out + 12, _mm256_extractf128_ps(x.v, 1), _mm256_extractf128_ps(y.v, 1),
-                      _mm256_extractf128_ps(z.v, 1));
+    storeFloatRecords<stream>(out, _mm256_castps256_ps128(x.v), _mm256_castps256_ps128(y.v),
+                              _mm256_castps256_ps128(z.v));
+    storeFloatRecords<stream>(out + 12, _mm256_extractf128_ps(x.v, 1), _mm256_extractf128_ps(y.v, 1),
+                              _mm256_extractf128_ps(z.v, 1));
 #else
-    storeFloatRecords(out, x.low, y.low, z.low);
-    storeFloatRecords(out + 12, x.high, y.high, z.high);
+    storeFloatRecords<stream>(out, x.low, y.low, z.low);
+    storeFloatRecords<stream>(out + 12, x.high, y.high, z.high);
 #endif
 }
 
@@ -589,8 +613,10 @@ void computeUVMap(const float* zPlane, const float* colorRayPlanes, float* out, 
 
 // Every output map of a frame in one walk (see OutputWalk). The walk goes in chunks that stay in the first
 // level cache, and runs a tight loop over each chunk for each kind of map, so that each loop keeps its
-// constants in registers: the planes come from memory once.
-void writeOutputMaps(const OutputWalk& walk)
+// constants in registers: the planes come from memory once. streamRecords: both record maps are 16-byte
+// aligned.
+template <bool streamRecords>
+void writeOutputMapsWith(const OutputWalk& walk)
 {
     constexpr std::ptrdiff_t chunk = 512;
     const std::ptrdiff_t n = walk.pixelCount;
@@ -609,8 +635,9 @@ void writeOutputMaps(const OutputWalk& walk)
         const std::ptrdiff_t end = start + chunk < n ? start + chunk : n;
         if (fpVertices)
             for (std::ptrdiff_t i = start; i < end; i += 8)
-                storeFloatRecords8(fpVertices + 3 * i, load8(planes + i),
-                                   flipSigns(load8(planes + n + i), flip), load8(planes + 2 * n + i));
+                storeFloatRecords8<streamRecords>(fpVertices + 3 * i, load8(planes + i),
+                                                  flipSigns(load8(planes + n + i), flip),
+                                                  load8(planes + 2 * n + i));
         if (uv)
             for (std::ptrdiff_t i = start; i < end; i += 8)
                 projectToColor8(c, colorRays + i, n, load8(planes + 2 * n + i), uv + 2 * i);
@@ -626,7 +653,7 @@ void writeOutputMaps(const OutputWalk& walk)
                     storeWords(millimetres + 2 * n + i, m.z);
                 }
                 if (vertices)
-                    storeWordRecords(vertices + 3 * i, m.x, m.y, m.z, i + 8 == n);
+                    storeWordRecords<streamRecords>(vertices + 3 * i, m.x, m.y, m.z, i + 8 == n);
             }
         }
         if (leftHanded)
@@ -634,6 +661,21 @@ void writeOutputMaps(const OutputWalk& walk)
                 store8(planes + n + i, flipSigns(load8(planes + n + i), flip));
     }
     _mm_sfence();
+}
+
+// Records are streamed only when they outgrow the caches, as a large memcpy does: at VGA that saved a tenth
+// of the walk, while at QVGA, whose records stay cached, streaming cost a third more. The millimetre planes
+// are never streamed: three streams of 16-byte pieces cost more than the line reads they save.
+constexpr std::size_t s_streamedRecordBytes = std::size_t{2} << 20;
+
+void writeOutputMaps(const OutputWalk& walk)
+{
+    const auto aligned = [](const void* map) { return reinterpret_cast<std::uintptr_t>(map) % 16 == 0; };
+    const std::size_t recordBytes = static_cast<std::size_t>(walk.pixelCount) * (12 + 6);
+    if (recordBytes >= s_streamedRecordBytes && aligned(walk.fpVertices) && aligned(walk.vertices))
+        writeOutputMapsWith<true>(walk);
+    else
+        writeOutputMapsWith<false>(walk);
 }
 
 // Eight 16-bit lanes times eight 16-bit lanes as eight full 32-bit products, low and high halves.

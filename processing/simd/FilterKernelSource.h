@@ -12,6 +12,9 @@
 
 #include "processing/simd/FilterKernels.h"
 
+// Its copy of the filter library's smoother steps, compiled with this level's instructions.
+#include "ZQFilter/src/EPAR1VectorSteps.h"
+
 #include <immintrin.h>
 
 #include <cstddef>
@@ -260,6 +263,159 @@ void shiftValues(const std::int16_t* source, std::int16_t* destination, int pixe
     }
 }
 
+// ---- The edge-preserving smoother along the rows ----
+
+// One strip of eight rows: each vector holds one column of the strip, so the recursion along the rows runs
+// on eight rows at once. The forward results of the strip wait in the work space (two words a pixel); the
+// backward walk combines them and writes the strip back row by row, times 4.
+template <typename Recursion>
+void smoothStrip(const RowSmoothing& rows, const Recursion& values, const Recursion& deltas, int y)
+{
+    const std::ptrdiff_t w = rows.width;
+    const std::int16_t* source = rows.source + y * w;
+    std::int16_t* destination = rows.destination + y * w;
+    std::int16_t* forward = rows.forward;
+    std::int16_t* forwardDeltas = rows.forwardDeltas;
+    const __m128i g = _mm_set1_epi16(rows.threshold);
+    const __m128i removed = _mm_set1_epi16(rows.removed);
+    __m128i value = _mm_setzero_si128();
+    __m128i delta = g;
+    for (std::ptrdiff_t x = 0; x < w; x += 8) {
+        __m128i block[8];
+        for (int k = 0; k < 8; ++k)
+            block[k] = loadAnyWords(source + k * w + x);
+        EPAR1Vector::transpose8x8(block);
+        int first = 0;
+        if (x == 0) {
+            value = block[0];
+            delta = g;
+            storeAnyWords(forward, value);
+            storeAnyWords(forwardDeltas, delta);
+            first = 1;
+        }
+        for (int k = first; k < 8; ++k) {
+            const __m128i v = block[k];
+            // The library's pass has its input as its value state, so the neighbour it tests is the
+            // neighbour's forward result.
+            const __m128i valid = _mm_and_si128(_mm_cmplt_epi16(v, g), _mm_cmplt_epi16(value, g));
+            const __m128i change = magnitude16(_mm_sub_epi16(v, value));
+            delta = select16(valid, deltas(change, delta), g);
+            value = select16(valid, values(v, value), v);
+            storeAnyWords(forward + 8 * (x + k), value);
+            storeAnyWords(forwardDeltas + 8 * (x + k), delta);
+        }
+    }
+    // Going back, the input of the recursion is the forward result, again because input and value state are
+    // one map in the library's pass; the last column combines its forward result with itself.
+    __m128i backward = _mm_setzero_si128();
+    __m128i backwardDelta = g;
+    for (std::ptrdiff_t x = w - 8; x >= 0; x -= 8) {
+        __m128i block[8];
+        int last = 7;
+        if (x == w - 8) {
+            backward = loadAnyWords(forward + 8 * (w - 1));
+            backwardDelta = g;
+            block[7] = EPAR1Vector::combine(backward, loadAnyWords(forwardDeltas + 8 * (w - 1)), backward, g);
+            last = 6;
+        }
+        for (int k = last; k >= 0; --k) {
+            const __m128i f = loadAnyWords(forward + 8 * (x + k));
+            const __m128i fd = loadAnyWords(forwardDeltas + 8 * (x + k));
+            const __m128i valid = _mm_and_si128(_mm_cmplt_epi16(f, g), _mm_cmplt_epi16(backward, g));
+            const __m128i change = magnitude16(_mm_sub_epi16(f, backward));
+            backwardDelta = select16(valid, deltas(change, backwardDelta), g);
+            backward = select16(valid, values(f, backward), f);
+            block[k] = EPAR1Vector::combine(f, fd, backward, backwardDelta);
+        }
+        EPAR1Vector::transpose8x8(block);
+        for (int k = 0; k < 8; ++k) {
+            const __m128i t = block[k];
+            storeAnyWords(destination + k * w + x,
+                          select16(_mm_cmpeq_epi16(t, removed), removed, _mm_slli_epi16(t, 2)));
+        }
+    }
+}
+
+bool smoothRowsEdgePreserving(const RowSmoothing& rows)
+{
+    if (rows.width <= 0 || rows.height <= 0 || rows.width % 8 != 0 || rows.height % 8 != 0)
+        return false;
+    if (rows.threshold < 0) {
+        // The library passes such a map through unchanged.
+        shiftValues(rows.source, rows.destination, rows.width * rows.height, 2, rows.removed);
+        return true;
+    }
+    // The library's choice of recursion.
+    const Ar1Coefficients& v = rows.values;
+    const Ar1Coefficients& d = rows.deltas;
+    const bool fits16 = EPAR1Vector::fitsSixteenBits(rows.threshold, v.shift, d.shift);
+    for (int y = 0; y < rows.height; y += 8) {
+        if (fits16)
+            smoothStrip(rows, EPAR1Vector::WrappingRecursion(v.numNew, v.numPrev, v.shift),
+                        EPAR1Vector::WrappingRecursion(d.numNew, d.numPrev, d.shift), y);
+        else
+            smoothStrip(rows, EPAR1Vector::FullRangeRecursion(v.numNew, v.numPrev, v.shift),
+                        EPAR1Vector::FullRangeRecursion(d.numNew, d.numPrev, d.shift), y);
+    }
+    return true;
+}
+
+// ---- Shampoo smoothing's maps ----
+
+// The scalar rule of one pixel, for the pixels near the end of the map that the vector steps leave.
+inline void fillShampooPixel(const ShampooMaps& s, std::ptrdiff_t i)
+{
+    const std::ptrdiff_t n = s.pixelCount;
+    const std::int16_t* m = s.phase;
+    const auto valid = [](std::int16_t v) { return v <= 32000; };
+    s.data[i] = static_cast<float>(m[i]) * s.scale;
+    s.weight[i] = s.lambda;
+    s.sigmaX[i] = i >= n - 2 || valid(m[i]) == valid(m[i + 1]) ? s.sigma : 0.0F;
+    s.sigmaY[i] = i >= n - 1 - s.width || valid(m[i]) == valid(m[i + s.width]) ? s.sigma : 0.0F;
+}
+
+void fillShampooMaps(const ShampooMaps& s)
+{
+    const std::ptrdiff_t n = s.pixelCount;
+    const std::ptrdiff_t w = s.width;
+    const std::int16_t* m = s.phase;
+    const Floats8 scale = splat8(s.scale);
+    const Floats8 lambda = splat8(s.lambda);
+    const Floats8 sigma = splat8(s.sigma);
+    const Floats8 zero = splat8(0.0F);
+    const __m128i validLimit = _mm_set1_epi16(32000);
+    const auto invalid = [validLimit](__m128i v) { return _mm_cmpgt_epi16(v, validLimit); };
+    // Eight pixels a step while both neighbours of every pixel of the step lie inside the map and before
+    // the last pixels, which take the edge rule.
+    std::ptrdiff_t i = 0;
+    for (; i + 8 <= n - 1 - w && i + 8 <= n - 2; i += 8) {
+        const __m128i v = loadAnyWords(m + i);
+        const __m128i bad = invalid(v);
+        const Floats8 changesRight = floatMask(_mm_xor_si128(bad, invalid(loadAnyWords(m + i + 1))));
+        const Floats8 changesBelow = floatMask(_mm_xor_si128(bad, invalid(loadAnyWords(m + i + w))));
+        store8(s.data + i, fromWords(v) * scale);
+        store8(s.weight + i, lambda);
+        store8(s.sigmaX + i, select8(changesRight, zero, sigma));
+        store8(s.sigmaY + i, select8(changesBelow, zero, sigma));
+    }
+    for (; i < n; ++i)
+        fillShampooPixel(s, i);
+}
+
+void shampooResultToPhase(const float* result, std::int16_t* phase, int pixelCount, float toPhase)
+{
+    const std::ptrdiff_t n = pixelCount;
+    const Floats8 factor = splat8(toPhase);
+    const Floats8 half = splat8(0.5F);
+    std::ptrdiff_t i = 0;
+    // The conversion gives 0x80000000 outside the 32-bit range and for not-a-number values, whose low 16
+    // bits are the 0 that truncateToWord gives there.
+    for (; i + 8 <= n; i += 8)
+        storeAnyWords(phase + i, truncateToWords(load8(result + i) * factor + half));
+    for (; i < n; ++i)
+        phase[i] = truncateToWord(result[i] * toPhase + 0.5F);
+}
+
 // ---- Output stage ----
 
 void applyOutputCodes(const OutputCodes& codes, std::int16_t* phase, float* vertexPlanes)
@@ -381,8 +537,9 @@ void mirrorRows(std::int16_t* confidence, std::int16_t* phase, float* vertexPlan
 } // namespace
 
 const FilterKernels filterKernels = {
-        removeFlyingPixels, removeFlyingPixelBlocks, filterPixelDensity,
-        shiftValues,        applyOutputCodes,        mirrorRows,
+        removeFlyingPixels,   removeFlyingPixelBlocks,  filterPixelDensity,
+        shiftValues,          smoothRowsEdgePreserving, fillShampooMaps,
+        shampooResultToPhase, applyOutputCodes,         mirrorRows,
 };
 
 } // namespace Kestravion::Calc::KESTRAVION_SIMD_NAMESPACE

@@ -19,6 +19,51 @@ struct OutputCodes
     float range;
 };
 
+// The coefficients of one first-order recursion, (numNew x + numPrev previous) >> shift.
+struct Ar1Coefficients
+{
+    std::int16_t numNew;
+    std::int16_t numPrev;
+    std::int16_t shift;
+};
+
+// The edge-preserving smoother's pass along the rows: what the filter library's vector column pass gives on
+// the transposed map with that map as its value state, transposed back and scaled by 4 (the removed code
+// kept), without either transpose. source and destination are pipeline maps (they may not overlap);
+// forward and forwardDeltas are work space of 8 x width words each.
+struct RowSmoothing
+{
+    const std::int16_t* source;
+    std::int16_t* destination;
+    int width;
+    int height;
+    std::int16_t threshold;
+    Ar1Coefficients values;
+    Ar1Coefficients deltas;
+    std::int16_t removed;
+    std::int16_t* forward;
+    std::int16_t* forwardDeltas;
+};
+
+// The Shampoo smoother's input maps (32-byte aligned) from the phase map (pixelCount values, width a row,
+// any alignment): data = phase x
+// scale, weight = lambda, and sigmaX and sigmaY = sigma, or 0 where the pixel and its next neighbour in pixel
+// order (sigmaX) or the pixel one row below (sigmaY) differ in validity (valid: at most 32000); the last two
+// pixels keep sigma in sigmaX, the last width + 1 in sigmaY.
+struct ShampooMaps
+{
+    const std::int16_t* phase;
+    int pixelCount;
+    int width;
+    float scale;
+    float lambda;
+    float sigma;
+    float* data;
+    float* weight;
+    float* sigmaX;
+    float* sigmaY;
+};
+
 // Kernels of one level. The helpers take maps of any size and alignment and read and write nothing outside
 // them, whatever the size; the output stage and the mirroring take pipeline maps (32-byte aligned, a pixel
 // count that is a multiple of 16 and a width that is a multiple of 4).
@@ -37,6 +82,12 @@ struct FilterKernels
     // same.
     void (*shiftValues)(const std::int16_t* source, std::int16_t* destination, int pixelCount, int shift,
                         std::int16_t removed);
+    // Returns false, writing nothing, unless width and height are multiples of 8.
+    bool (*smoothRowsEdgePreserving)(const RowSmoothing& rows);
+    void (*fillShampooMaps)(const ShampooMaps& maps);
+    // phase = the low 16 bits of result x toPhase + 0.5 truncated toward zero (0 outside the 32-bit range);
+    // result 32-byte aligned.
+    void (*shampooResultToPhase)(const float* result, std::int16_t* phase, int pixelCount, float toPhase);
     // Interim codes and masks to final codes in place; vertex planes by the vertex rule when not null.
     void (*applyOutputCodes)(const OutputCodes& codes, std::int16_t* phase, float* vertexPlanes);
     // Every row of both maps reversed; X planes reversed and negated, Y and Z reversed, when not null.

@@ -71,9 +71,6 @@ struct ConfidenceTapFilterState
     int width = 0;
     int height = 0;
     std::int16_t parameters[4] = {};
-    // The handle reads the confidence map it was created with; the frame's confidence, which lives in a
-    // different pool buffer each frame, is copied here before every call. Made with the handle.
-    AlignedBuffer<std::int16_t> confidence;
 };
 
 // Threads: the owner (the depth data processor) holds lock() across a whole frame, from its first pass to

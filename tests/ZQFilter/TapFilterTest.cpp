@@ -3,6 +3,7 @@
 #include "ZQFilter/TapFilter.h"
 
 #include "FilterTestMaps.h"
+#include "TapFilterBinding.h"
 #include "TapFilterData.h"
 
 #include <gtest/gtest.h>
@@ -285,6 +286,56 @@ TEST_P(TapTwinsTest, TwinsAgreeOverASequenceOfFrames)
                                             vectorConfidenceTap->previous + size.count()),
                   scalarOutput.values());
     }
+}
+
+// As the depth pipeline uses them: each frame arrives in a map of its own (two, taking turns), the handle is
+// bound to it and its confidence and writes in place. The outputs are those of handles created over one
+// pair of maps that each frame is copied into, with the history kept across the rebinding.
+TEST_P(TapTwinsTest, BoundHandlesReadTheirNewMapsAndKeepTheirHistory)
+{
+    const MapSize size = GetParam();
+    const std::size_t n = size.count();
+    const NoiseSettings noise{200, 3000, 120, 15};
+    for (bool vector : {false, true}) {
+        SCOPED_TRACE(vector ? "vector" : "scalar");
+        AlignedMap<std::int16_t> input(n), confidence(n), expected(n);
+        TapHandle copiedTap = tapHandle(input, size);
+        ConfidenceTapHandle copiedConfidenceTap = confidenceTapHandle(input, confidence, size, noise);
+        AlignedMap<std::int16_t> unused(n);
+        TapHandle boundTap = tapHandle(unused, size);
+        ConfidenceTapHandle boundConfidenceTap = confidenceTapHandle(unused, unused, size, noise);
+        AlignedMap<std::int16_t> frames[2] = {AlignedMap<std::int16_t>(n), AlignedMap<std::int16_t>(n)};
+        AlignedMap<std::int16_t> confidences[2] = {AlignedMap<std::int16_t>(n), AlignedMap<std::int16_t>(n)};
+        const std::vector<std::int16_t> scene = Kestravion::Test::randomDepthMap(n, 41);
+        for (std::uint32_t frame = 0; frame < 4; ++frame) {
+            std::vector<std::int16_t> values =
+                    Kestravion::Test::uniformValues<std::int16_t>(n, 70 + frame, -150, 150);
+            for (std::size_t i = 0; i < n; ++i)
+                values[i] = std::int16_t(scene[i] + values[i]);
+            const std::vector<std::int16_t> confidenceValues =
+                    Kestravion::Test::uniformValues<std::int16_t>(n, 80 + frame, -500, 32767);
+            AlignedMap<std::int16_t>& map = frames[frame % 2];
+            AlignedMap<std::int16_t>& confidenceMap = confidences[frame % 2];
+
+            input.assign(values);
+            tap(vector, copiedTap.get(), 100, expected.data());
+            map.assign(values);
+            Kestravion::Calc::Tap::bindMaps(boundTap.get(), map.data());
+            tap(vector, boundTap.get(), 100, map.data());
+            ASSERT_EQ(map.values(), expected.values()) << "tap, frame " << frame;
+
+            confidence.assign(confidenceValues);
+            confidenceTap(vector, copiedConfidenceTap.get(), expected.data());
+            map.assign(values);
+            confidenceMap.assign(confidenceValues);
+            Kestravion::Calc::Tap::bindMaps(boundConfidenceTap.get(), map.data(), confidenceMap.data());
+            confidenceTap(vector, boundConfidenceTap.get(), map.data());
+            ASSERT_EQ(map.values(), expected.values()) << "confidence tap, frame " << frame;
+        }
+    }
+    // A null handle is left alone.
+    Kestravion::Calc::Tap::bindMaps(static_cast<TapFilterData*>(nullptr), nullptr);
+    Kestravion::Calc::Tap::bindMaps(static_cast<ConfidenceTapFilterData*>(nullptr), nullptr, nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(SystemSizes, TapTwinsTest, testing::ValuesIn(Kestravion::Test::systemSizes),

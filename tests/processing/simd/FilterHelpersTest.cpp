@@ -7,9 +7,15 @@
 
 #include "processing/simd/FilterKernels.h"
 
+#include "ZQFilter/EPAR1Smoothing.h"
+#include "ZQFilter/ImageGeometry.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -278,6 +284,123 @@ TEST_P(FilterHelpersTest, MirroringReversesRowsAndNegatesX)
     kernels().mirrorRows(three.data(), spare.data(), threePlanes.data(), 3, 1);
     EXPECT_EQ(three, (std::vector<std::int16_t>{3, 2, 1}));
     EXPECT_EQ(threePlanes[1], 0.75F);
+}
+
+// The smoother's row pass against what the filter stage did before it: transpose, the library's vector
+// column pass with the transposed map as its value state, transpose back and scale by 4. Thresholds for the
+// 16-bit and the 32-bit recursions and for the pass-through below 0; coefficients of the smoothing levels
+// and ones outside them; raw maps with every kind of value, and quarter-phase maps as the stage gives them.
+TEST_P(FilterHelpersTest, RowSmoothingEqualsTheLibraryPassOnTheTransposedMap)
+{
+    struct Coefficients
+    {
+        Calc::Ar1Coefficients values;
+        Calc::Ar1Coefficients deltas;
+    };
+    const Coefficients coefficients[] = {{{5, 3, 3}, {1, 3, 2}},      // alpha 0.3, beta 0.8
+                                         {{1, 0, 0}, {1, 1, 1}},      // no smoothing of the values
+                                         {{7, -3, 2}, {300, 9, 17}}}; // outside the levels
+    const std::pair<int, int> sizes[] = {{8, 8}, {64, 48}, {40, 16}};
+    for (const auto& [width, height] : sizes) {
+        const std::size_t n = static_cast<std::size_t>(width) * height;
+        for (bool quarter : {false, true}) {
+            std::vector<std::int16_t> source =
+                    randomMap(width, height, static_cast<unsigned>(width + height));
+            if (quarter)
+                for (std::int16_t& v : source)
+                    v = v == s_removed ? s_removed : static_cast<std::int16_t>(v >> 2);
+            for (const Coefficients& c : coefficients) {
+                for (std::int16_t threshold :
+                     {std::int16_t{32000}, std::int16_t{4000}, std::int16_t{700}, std::int16_t{-5}}) {
+                    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " threshold " +
+                                 std::to_string(threshold) + " shift " + std::to_string(c.values.shift) +
+                                 (quarter ? " quarter" : ""));
+                    auto in = Calc::allocateAligned<std::int16_t>(n);
+                    auto a = Calc::allocateAligned<std::int16_t>(n);
+                    auto b = Calc::allocateAligned<std::int16_t>(n);
+                    auto rows = Calc::allocateAligned<std::int16_t>(n);
+                    auto back = Calc::allocateAligned<std::int16_t>(n);
+                    std::copy(source.begin(), source.end(), in.get());
+                    ASSERT_EQ(ZQFilter_FlipImage(in.get(), width, height, a.get()), 0U);
+                    ASSERT_EQ(ZQFilter_EPAR1_VerticalSmoothing_SIMD(
+                                      a.get(), height, width, threshold, c.values.numNew, c.values.numPrev,
+                                      c.values.shift, c.deltas.numNew, c.deltas.numPrev, c.deltas.shift,
+                                      a.get(), b.get(), rows.get()),
+                              0U);
+                    ASSERT_EQ(ZQFilter_FlipImage(rows.get(), height, width, back.get()), 0U);
+                    std::vector<std::int16_t> expected(back.get(), back.get() + n);
+                    for (std::int16_t& v : expected)
+                        v = v == s_removed ? s_removed : static_cast<std::int16_t>(v * 4);
+
+                    GuardedMap<std::int16_t> out(n);
+                    std::vector<std::int16_t> forward(8 * static_cast<std::size_t>(width));
+                    std::vector<std::int16_t> forwardDeltas(forward.size());
+                    ASSERT_TRUE(kernels().smoothRowsEdgePreserving({source.data(), out.get(), width, height,
+                                                                    threshold, c.values, c.deltas, s_removed,
+                                                                    forward.data(), forwardDeltas.data()}));
+                    EXPECT_EQ(out.values(), expected);
+                    EXPECT_TRUE(out.guardsIntact());
+                }
+            }
+        }
+    }
+    // Sizes the library's vector pass would refuse are left to the stage's other path, untouched.
+    for (const auto& [width, height] : {std::pair{60, 48}, std::pair{64, 12}}) {
+        const std::vector<std::int16_t> source = randomMap(width, height, 7);
+        GuardedMap<std::int16_t> out(source.size());
+        const std::vector<std::int16_t> before = out.values();
+        std::vector<std::int16_t> forward(8 * static_cast<std::size_t>(width)), deltas(forward.size());
+        EXPECT_FALSE(kernels().smoothRowsEdgePreserving({source.data(),
+                                                         out.get(),
+                                                         width,
+                                                         height,
+                                                         32000,
+                                                         {5, 3, 3},
+                                                         {2, 6, 3},
+                                                         s_removed,
+                                                         forward.data(),
+                                                         deltas.data()}));
+        EXPECT_EQ(out.values(), before);
+    }
+}
+
+// The Shampoo smoother's maps before and after its iterations against the model, on maps whose ends fall
+// inside or outside a step, with results beyond 16 bits, beyond 32 bits and not a number.
+TEST_P(FilterHelpersTest, ShampooMapsMatchTheModel)
+{
+    const std::pair<int, int> sizes[] = {{64, 48}, {13, 7}, {8, 2}, {1, 9}, {9, 1}, {3, 3}, {1, 1}};
+    for (const auto& [width, height] : sizes) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        const std::vector<std::int16_t> phase =
+                randomMap(width, height, static_cast<unsigned>(3 * width + height));
+        const std::size_t n = phase.size();
+        const float scale = 0x1p-15F * 5.0F;
+        auto level = [&] {
+            std::vector<Calc::AlignedBuffer<float>> maps;
+            for (int k = 0; k < 4; ++k)
+                maps.push_back(Calc::allocateAligned<float>(n));
+            return maps;
+        };
+        std::vector<Calc::AlignedBuffer<float>> out = level(), expected = level();
+        kernels().fillShampooMaps({phase.data(), static_cast<int>(n), width, scale, 100.0F, 15.0F,
+                                   out[0].get(), out[1].get(), out[2].get(), out[3].get()});
+        Model::fillShampooMaps(phase.data(), n, width, scale, 100.0F, 15.0F, expected[0].get(),
+                               expected[1].get(), expected[2].get(), expected[3].get());
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(std::memcmp(out[k].get(), expected[k].get(), n * sizeof(float)), 0) << "map " << k;
+
+        auto result = Calc::allocateAligned<float>(n);
+        const float specials[] = {1.0e6F, -1.0e6F, 3.0e9F, -3.0e9F, -2147483648.0F, std::nanf(""), -0.7F};
+        for (std::size_t i = 0; i < n; ++i)
+            result[i] = i % 5 == 4 ? specials[(i / 5) % std::size(specials)]
+                                   : static_cast<float>(phase[i]) * scale + 0.001F * static_cast<float>(i);
+        GuardedMap<std::int16_t> converted(n);
+        std::vector<std::int16_t> expectedPhase(n);
+        kernels().shampooResultToPhase(result.get(), converted.get(), static_cast<int>(n), 1.0F / scale);
+        Model::shampooResultToPhase(result.get(), expectedPhase.data(), n, 1.0F / scale);
+        EXPECT_EQ(converted.values(), expectedPhase);
+        EXPECT_TRUE(converted.guardsIntact());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, FilterHelpersTest, ::testing::ValuesIn(availableLevels()),

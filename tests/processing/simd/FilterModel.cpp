@@ -179,30 +179,45 @@ void smoothEdgePreserving(std::vector<std::int16_t>& m, int w, int h, const Epar
         m[i] = back[i] == s_removed ? s_removed : low16(back[i] * 4);
 }
 
+} // namespace
+
+void fillShampooMaps(const std::int16_t* m, std::size_t n, int w, float scale, float lambda, float sigma,
+                     float* data, float* weight, float* sigmaX, float* sigmaY)
+{
+    auto valid = [](std::int16_t v) { return v <= 32000; };
+    for (std::size_t i = 0; i < n; ++i) {
+        data[i] = static_cast<float>(m[i]) * scale;
+        weight[i] = lambda;
+        // i + 2 >= n and i + 1 + w >= n, so that no unsigned difference wraps on a map of one pixel.
+        sigmaX[i] = i + 2 >= n || valid(m[i]) == valid(m[i + 1]) ? sigma : 0.0F;
+        sigmaY[i] = i + 1 + static_cast<std::size_t>(w) >= n || valid(m[i]) == valid(m[i + w]) ? sigma : 0.0F;
+    }
+}
+
+void shampooResultToPhase(const float* result, std::int16_t* m, std::size_t n, float toPhase)
+{
+    for (std::size_t i = 0; i < n; ++i) {
+        const float value = result[i] * toPhase + 0.5F;
+        m[i] = value > -2147483648.0F && value < 2147483648.0F ? low16(static_cast<std::int32_t>(value)) : 0;
+    }
+}
+
+namespace {
+
 void smoothShampoo(std::vector<std::int16_t>& m, int w, int h, float range, const ShampooFilterArgs& args)
 {
     const std::size_t n = m.size();
     auto sigmaX = alignedMap<float>(n), sigmaY = alignedMap<float>(n), data = alignedMap<float>(n),
          weight = alignedMap<float>(n), result = alignedMap<float>(n);
     const float s = range / 32768.0F;
-    auto valid = [](std::int16_t v) { return v <= 32000; };
-    for (std::size_t i = 0; i < n; ++i) {
-        data[i] = static_cast<float>(m[i]) * s;
-        weight[i] = args.lambda;
-        sigmaX[i] = i >= n - 2 || valid(m[i]) == valid(m[i + 1]) ? args.sigma : 0.0F;
-        sigmaY[i] = i >= n - 1 - static_cast<std::size_t>(w) || valid(m[i]) == valid(m[i + w]) ? args.sigma
-                                                                                               : 0.0F;
-    }
+    fillShampooMaps(m.data(), n, w, s, args.lambda, args.sigma, data.get(), weight.get(), sigmaX.get(),
+                    sigmaY.get());
     ZQFilter_ShampooFillHoles2_Handle handle = nullptr;
     ZQFilter_ShampooFillHoles2_Initialize(&handle, w, h, nullptr, nullptr, sigmaX.get(), sigmaY.get(),
                                           data.get(), weight.get(), result.get());
     ZQFilter_Shampoo_Filter_Adaptive_Sigma_SIMD(handle, args.tau, static_cast<std::uint32_t>(args.iter));
     ZQFilter_ShampooFillHoles2_Release(handle);
-    const float toPhase = 1.0F / s;
-    for (std::size_t i = 0; i < n; ++i) {
-        const float value = result[i] * toPhase + 0.5F;
-        m[i] = value > -2147483648.0F && value < 2147483648.0F ? low16(static_cast<std::int32_t>(value)) : 0;
-    }
+    shampooResultToPhase(result.get(), m.data(), n, 1.0F / s);
 }
 
 // One pixel of either temporal filter: below the threshold the previous output moves towards the new value.

@@ -7,6 +7,7 @@
 #include "plugin-framework/DepthProcessorData.h"
 #include "processing/simd/Processor.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -19,6 +20,12 @@ void removeFlyingPixelBlocks(const std::int16_t* source, std::int16_t* destinati
                              std::int32_t delta, std::int16_t invalidValue, unsigned blockSize);
 void filterPixelDensity(const std::int16_t* source, std::int16_t* destination, int width, int height,
                         std::uint32_t maxBadNeighbors, std::int16_t invalidFrom, std::int16_t replacement);
+
+// The Shampoo smoother's input maps from a phase map of n values, width a row (the step before the library's
+// iterations), and the phase map from its result (the step after them).
+void fillShampooMaps(const std::int16_t* phase, std::size_t n, int width, float scale, float lambda,
+                     float sigma, float* data, float* weight, float* sigmaX, float* sigmaY);
+void shampooResultToPhase(const float* result, std::int16_t* phase, std::size_t n, float toPhase);
 
 // The decoded frame that the stages start from: confidence, phase with interim codes, and the four masks
 // (-1 or 0), each of width x height values.

@@ -74,11 +74,13 @@ struct RandomInput
     Calc::AlignedBuffer<float> floats;
 };
 
-// Which maps a frame asks for together, and in which coordinate system.
+// Which maps a frame asks for together, and in which coordinate system. offsetRecords: the two record maps
+// start one record past a 32-byte boundary, which the walk's streamed records cannot take.
 struct OutputChoice
 {
     const char* name;
     bool fpVertices, uv, millimetres, vertices, leftHanded;
+    bool offsetRecords = false;
 };
 
 const OutputChoice s_outputChoices[] = {
@@ -88,6 +90,7 @@ const OutputChoice s_outputChoices[] = {
         {"millimetre planes only", false, false, true, false, false},
         {"vertices without their planes", false, true, false, true, true},
         {"planes alone left-handed", false, false, false, false, true},
+        {"every map, records off their alignment", true, true, true, true, true, true},
 };
 
 // The maps of one walk, and the same maps from the single passes one after another (the base class's
@@ -98,50 +101,55 @@ void keepOutputWalk(PassOutputs& outputs, Processor& p, const StereoCameraParame
 {
     struct Maps
     {
-        explicit Maps(const float* source, std::size_t n)
+        explicit Maps(const float* source, std::size_t n, bool offsetRecords)
             : planes(alignedMap<float>(3 * n))
-            , fpVertices(n)
+            , offset(offsetRecords ? 1 : 0)
+            , fpVertices(n + offset)
             , uv(n)
             , millimetres(3 * n)
-            , vertices(n)
+            , vertices(n + offset)
         {
             std::memcpy(planes.get(), source, 12 * n);
         }
 
+        FPVertex* fpRecords() { return fpVertices.get() + offset; }
+        Vertex* records() { return vertices.get() + offset; }
+
         Calc::OutputMaps request(const OutputChoice& choice, const StereoCameraParameters& camera)
         {
             return {planes.get(),
-                    choice.fpVertices ? fpVertices.get() : nullptr,
+                    choice.fpVertices ? fpRecords() : nullptr,
                     choice.uv ? uv.get() : nullptr,
                     &camera,
                     choice.millimetres ? millimetres.get() : nullptr,
-                    choice.vertices ? vertices.get() : nullptr,
+                    choice.vertices ? records() : nullptr,
                     choice.leftHanded};
         }
 
         Calc::AlignedBuffer<float> planes;
+        std::size_t offset;
         GuardedMap<FPVertex> fpVertices;
         GuardedMap<UV> uv;
         GuardedMap<std::int16_t> millimetres;
         GuardedMap<Vertex> vertices;
     };
-    Maps walked(source, n);
-    Maps single(source, n);
+    Maps walked(source, n, choice.offsetRecords);
+    Maps single(source, n, choice.offsetRecords);
     p.writeOutputMaps(walked.request(choice, camera));
     p.Processor::writeOutputMaps(single.request(choice, camera));
     SCOPED_TRACE(name);
     EXPECT_EQ(std::memcmp(walked.planes.get(), single.planes.get(), 12 * n), 0);
-    EXPECT_EQ(std::memcmp(walked.fpVertices.get(), single.fpVertices.get(), 12 * n), 0);
+    EXPECT_EQ(std::memcmp(walked.fpRecords(), single.fpRecords(), 12 * n), 0);
     EXPECT_EQ(std::memcmp(walked.uv.get(), single.uv.get(), 8 * n), 0);
     EXPECT_EQ(std::memcmp(walked.millimetres.get(), single.millimetres.get(), 6 * n), 0);
-    EXPECT_EQ(std::memcmp(walked.vertices.get(), single.vertices.get(), 6 * n), 0);
+    EXPECT_EQ(std::memcmp(walked.records(), single.records(), 6 * n), 0);
     EXPECT_TRUE(walked.fpVertices.guardsIntact() && walked.uv.guardsIntact() &&
                 walked.millimetres.guardsIntact() && walked.vertices.guardsIntact());
     keep(outputs, "walk planes " + name, walked.planes.get(), 3 * n);
-    keep(outputs, "walk float vertices " + name, walked.fpVertices.get(), n);
+    keep(outputs, "walk float vertices " + name, walked.fpRecords(), n);
     keep(outputs, "walk UV " + name, walked.uv.get(), n);
     keep(outputs, "walk millimetres " + name, walked.millimetres.get(), 3 * n);
-    keep(outputs, "walk vertices " + name, walked.vertices.get(), n);
+    keep(outputs, "walk vertices " + name, walked.records(), n);
 }
 
 PassOutputs runEveryPass(Processor& p, const RandomInput& in, int width, int height)
