@@ -1,16 +1,22 @@
-// Buffer sub-windows on the emulated KV150 in standalone mode: the windows' titles name the camera, and the
-// enabling properties that opening and closing them switch reach the camera's depth node.
+// Buffer sub-windows on the emulated KV150 in standalone mode: the windows' titles name the camera, the
+// enabling properties that opening and closing them switch reach the camera's depth node, and the saved
+// workspace holds the camera, its node and the open window, leaving out what cannot be read.
 #include "ViewerWindowFixture.h"
 
 #include "app/BufferSubWindow.h"
+#include "app/BufferWindows.h"
 #include "app/MdiArea.h"
+#include "app/Preferences.h"
+#include "app/WorkspaceStore.h"
 
+#include <Kestravion/ColorNode.h>
 #include <Kestravion/Context.h>
 #include <Kestravion/DepthNode.h>
 #include <Kestravion/Device.h>
 #include <Kestravion/Interface.h>
 #include <Kestravion/Property.h>
 
+#include <QSettings>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -39,6 +45,8 @@ protected:
     }
     void TearDown() override
     {
+        Preferences::setAutoSaveWorkspace(false);
+        Preferences::remove("workspace");
         ViewerWindowTest::TearDown();
         context = Context();
     }
@@ -86,6 +94,77 @@ TEST_F(BufferWindowsEmulatedTest, WindowsSwitchTheNodesMapsWhileTheyAreOpen)
     EXPECT_FALSE(enabled("enableVertices"));
     EXPECT_TRUE(session.getDisplayedBuffers().empty());
     context.releaseControl(depth->node);
+}
+
+TEST_F(BufferWindowsEmulatedTest, WorkspaceHoldsTheCameraItsNodeAndOpenWindowsOnly)
+{
+    window->resize(1200, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    DeviceData* device = session.getDevice(0);
+    // A node entry whose property reads fail (the colour node's properties asked of the depth node) and a
+    // camera whose handle is unset cannot be saved: both are left out with their windows.
+    auto* unreadableNode =
+            RefCounted::create<NodeData>(depth->node, device, ColorNode::type().getProperties());
+    unreadableNode->addBuffer(RefCounted::create<BufferData>(unreadableNode, BufferType::Depth));
+    unreadableNode->listIndex = static_cast<int>(device->nodes.size());
+    ASSERT_TRUE(model->insertItem(unreadableNode->listIndex, unreadableNode, device->modelIndex));
+    NodeData* onUnreadableCamera = addNode(addDevice(), {BufferType::Depth});
+    BufferSubWindow* depthWindow = openByDoubleClick(BufferType::Depth);
+    ASSERT_NE(depthWindow, nullptr);
+    depthWindow->move(30, 40);
+    depthWindow->resize(400, 300);
+    // Writes to the unset handles would only warn.
+    session.writeToLibrary = false;
+    ASSERT_NE(openBufferWindow(window->form().mdiArea, unreadableNode->findBuffer(BufferType::Depth)),
+              nullptr);
+    ASSERT_NE(openBufferWindow(window->form().mdiArea, onUnreadableCamera->findBuffer(BufferType::Depth)),
+              nullptr);
+    depth->registered = true;
+    Preferences::setAutoSaveWorkspace(true);
+
+    window->close();
+
+    const auto value = [](const char* key) { return Preferences::value(QString("workspace/") + key); };
+    EXPECT_EQ(value("devices/size").toInt(), 1);
+    EXPECT_EQ(value("devices/0/serial").toString().toStdString(), camera.getSerialNumber());
+    EXPECT_EQ(value("nodes/size").toInt(), 1);
+    const QString type = QString::fromStdString(depth->node.getType().name());
+    EXPECT_EQ(value("nodes/0/type").toString(), type);
+    EXPECT_EQ(value("nodes/0/device").toInt(), 0);
+    EXPECT_TRUE(value("nodes/0/registered").toBool());
+    EXPECT_TRUE(value("nodes/0/properties/enableDepthMap").toBool());
+    const auto configuration = depth->node.as<DepthNode>().getConfiguration();
+    EXPECT_EQ(value("nodes/0/config/frameRate").toInt(), configuration.framerate);
+    EXPECT_EQ(value("nodes/0/config/mode").toInt(), static_cast<int>(configuration.mode));
+    EXPECT_FALSE(Preferences::contains("workspace/nodes/1/type"));
+    EXPECT_EQ(value("buffers/size").toInt(), 1);
+    EXPECT_EQ(value("buffers/0/type").toInt(), static_cast<int>(BufferType::Depth));
+    EXPECT_EQ(value("buffers/0/node").toInt(), 0);
+
+    // Read back as the node's restore does it: matched by type and serial only.
+    const QString serial = QString::fromStdString(camera.getSerialNumber());
+    EXPECT_EQ(WorkspaceStore::findNodeEntry(type, serial), 0);
+    EXPECT_EQ(WorkspaceStore::findNodeEntry(type, serial + "0"), -1);
+    EXPECT_EQ(WorkspaceStore::findNodeEntry("Kestravion.ColorNode", serial), -1);
+    const std::vector<WorkspaceStore::SavedBuffer> saved = WorkspaceStore::savedBuffersOfNode(0);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].type, BufferType::Depth);
+    EXPECT_EQ(saved[0].position, QPoint(30, 40));
+    EXPECT_EQ(saved[0].size, QSize(400, 300));
+    EXPECT_FALSE(saved[0].maximized);
+    EXPECT_EQ(saved[0].tilt, 0.0f);
+
+    // The store as another program reads it.
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, "Quillomatic", "KestravionViewer").sync();
+    const CommandResult read = runCommand("/usr/bin/python3 -c 'import configparser, sys; c = "
+                                          "configparser.ConfigParser(interpolation=None); "
+                                          "c.read(sys.argv[1]); w = c[\"workspace\"]; "
+                                          "print(w[\"devices\\\\size\"], w[\"devices\\\\0\\\\serial\"], "
+                                          "w[\"buffers\\\\0\\\\position\"])' '" +
+                                          Preferences::fileName().toStdString() + "'");
+    EXPECT_EQ(read.status, 0) << read.output;
+    EXPECT_EQ(read.output, "1 " + camera.getSerialNumber() + " @Point(30 40)\n");
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "app/Preferences.h"
 #include "app/PreferencesDialog.h"
 #include "app/SessionBridge.h"
+#include "app/WorkspaceStore.h"
 #include "panels/DeviceTreeModel.h"
 #include "panels/DeviceTreeView.h"
 #include "render/YuyvConversion.h"
@@ -241,7 +242,7 @@ void KestravionViewer::saveGeometryToWorkspace()
     Preferences::setValue("workspace/size", maximized ? m_normalSize : size());
     Preferences::setValue("workspace/isMaximized", maximized);
     // The devices, nodes and buffer windows are saved after the geometry, in list order.
-    SessionBridge::saveWorkspaceItems();
+    WorkspaceStore::saveItems(m_session);
 }
 
 void KestravionViewer::on_treeView_doubleClicked(const QModelIndex& index)

@@ -22,9 +22,6 @@ SessionBridge& SessionBridge::instance()
     return bridge;
 }
 
-void SessionBridge::saveWorkspaceItems()
-{}
-
 unsigned int SessionBridge::getDeviceCount()
 {
     return static_cast<unsigned int>(m_devices.size());

@@ -18,8 +18,6 @@ class SessionBridge : public MainWindowSession
 {
 public:
     static SessionBridge& instance();
-    // The device, node and buffer entries of the saved workspace, after the window's geometry.
-    static void saveWorkspaceItems();
 
     unsigned int getDeviceCount() override;
     DeviceData* getDevice(int row) override;
