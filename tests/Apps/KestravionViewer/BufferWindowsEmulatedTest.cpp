@@ -7,6 +7,8 @@
 #include "app/BufferWindows.h"
 #include "app/MdiArea.h"
 #include "app/Preferences.h"
+#include "app/WorkspaceNodeRestore.h"
+#include "app/WorkspaceRestoreSink.h"
 #include "app/WorkspaceStore.h"
 
 #include <Kestravion/ColorNode.h>
@@ -165,6 +167,88 @@ TEST_F(BufferWindowsEmulatedTest, WorkspaceHoldsTheCameraItsNodeAndOpenWindowsOn
                                           Preferences::fileName().toStdString() + "'");
     EXPECT_EQ(read.status, 0) << read.output;
     EXPECT_EQ(read.output, "1 " + camera.getSerialNumber() + " @Point(30 40)\n");
+}
+
+// Notes what a restore hands on, as "addBuffer Depth 30,40 400x300 0 0" or "jobDone"; sets configurations on
+// the node itself.
+class RecordingSink : public WorkspaceRestoreSink
+{
+public:
+    explicit RecordingSink(Context context)
+        : m_context(context)
+    {}
+    Context getContext() override { return m_context; }
+    void addBuffer(BufferData* buffer, QPoint position, QSize size, bool maximized, float, float, float,
+                   float, float, float tilt) override
+    {
+        calls.push_back(QString("addBuffer %1 %2,%3 %4x%5 %6 %7")
+                                .arg(buffer->getTypeName())
+                                .arg(position.x())
+                                .arg(position.y())
+                                .arg(size.width())
+                                .arg(size.height())
+                                .arg(maximized)
+                                .arg(tilt)
+                                .toStdString());
+    }
+    void popup(int level, const QString& text) override
+    {
+        calls.push_back("popup " + std::to_string(level) + " " + text.toStdString());
+    }
+    void registerNode(NodeData*) override { calls.push_back("registerNode"); }
+    void controlNode(NodeData*) override { calls.push_back("controlNode"); }
+    void jobDone(NodeData*) override { calls.push_back("jobDone"); }
+    void setDepthConfiguration(NodeData* node, const DepthNode::Configuration& value) override
+    {
+        calls.push_back("setDepthConfiguration");
+        node->node.as<DepthNode>().setConfiguration(value);
+    }
+    void setColorConfiguration(NodeData*, const ColorNode::Configuration&) override {}
+    void setAudioConfiguration(NodeData*, const AudioNode::Configuration&) override {}
+
+    std::vector<std::string> calls;
+
+private:
+    Context m_context;
+};
+
+TEST_F(BufferWindowsEmulatedTest, RestoreAppliesTheSavedNodeEntryOfItsCameraOnly)
+{
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const char* level = "confidenceThreshold";
+    Property<int>::setValue(Interface(depth->node), level, 500);
+    const DepthNode::Configuration configuration = depth->node.as<DepthNode>().getConfiguration();
+    BufferSubWindow* depthWindow =
+            openBufferWindow(window->form().mdiArea, depth->findBuffer(BufferType::Depth));
+    depthWindow->move(30, 40);
+    depthWindow->resize(400, 300);
+    depth->registered = true;
+    WorkspaceStore::saveItems(session);
+    Property<int>::setValue(Interface(depth->node), level, 200);
+    context.releaseControl(depth->node);
+
+    RecordingSink sink(context);
+    restoreNodeWorkspace(depth, sink);
+    EXPECT_EQ(sink.calls, std::vector<std::string>({"addBuffer Depth 30,40 400x300 0 0",
+                                                    "setDepthConfiguration", "registerNode", "jobDone"}));
+    EXPECT_EQ(Property<int>::getValue(Interface(depth->node), level), 500);
+    EXPECT_EQ(depth->node.as<DepthNode>().getConfiguration(), configuration);
+    // The job gave back the control it took.
+    context.requestControl(depth->node, 5000);
+    context.releaseControl(depth->node);
+
+    // Another camera's entry, or a node gone meanwhile: nothing but the end of the job.
+    Preferences::setValue("workspace/devices/0/serial", "another");
+    RecordingSink other(context);
+    restoreNodeWorkspace(depth, other);
+    EXPECT_EQ(other.calls, std::vector<std::string>({"jobDone"}));
+    Preferences::setValue("workspace/devices/0/serial", QString::fromStdString(camera.getSerialNumber()));
+    depth->disconnected = true;
+    RecordingSink gone(context);
+    restoreNodeWorkspace(depth, gone);
+    EXPECT_EQ(gone.calls, std::vector<std::string>({"jobDone"}));
+    depth->disconnected = false;
 }
 
 } // namespace

@@ -169,7 +169,9 @@ void KestravionViewer::removeSubWindow(QMdiSubWindow* window)
     if (auto* display = qobject_cast<BufferDisplayInterface*>(window->widget()))
         display->disable();
     m_form.mdiArea->setActiveSubWindow(window);
-    m_form.mdiArea->closeActiveSubWindow();
+    // Closed by name rather than as the active one: a window the area would not activate (hidden) must not
+    // leave another closed in its place.
+    window->close();
 }
 
 void KestravionViewer::onNodeConnected(Kestravion::Device device, Kestravion::Node node)
