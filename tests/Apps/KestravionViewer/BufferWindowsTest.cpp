@@ -14,6 +14,7 @@
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -279,6 +280,41 @@ TEST_F(BufferWindowsTest, LeavingNodeClosesItsWindowsWithoutWrites)
     // The other node's counts are its own: its window still switches its map off.
     close(other, BufferType::Depth);
     EXPECT_EQ(takeWrites(), std::vector<Write>({{other, "enableDepthMap", false}}));
+}
+
+// A real drag, which only a display server's platform carries out (offscreen drags end at once).
+TEST_F(BufferWindowsTest, DraggedBufferRowOpensItsWindowWhereItIsDropped)
+{
+    if (QGuiApplication::platformName() != "xcb")
+        GTEST_SKIP() << "drags need a display server";
+    NodeData* node = addNode(addDevice(), {BufferType::Phase, BufferType::Depth});
+    BufferData* depth = node->findBuffer(BufferType::Depth);
+    window->resize(1200, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    tree()->expandAll();
+    const QPoint start = tree()->visualRect(indexOf(depth)).center();
+    QWidget* target = area()->viewport();
+    const QPoint end = target->rect().center();
+    // Moves with the left button held, as the pointer sends them.
+    const auto move = [](QWidget* widget, QPoint position) {
+        QMouseEvent event(QEvent::MouseMove, position, widget->mapToGlobal(position), Qt::NoButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    };
+    // The drag runs its own event loop: the pointer's way to the area and the release come from inside it.
+    QTimer::singleShot(100, [&] {
+        for (int step = 1; step <= 4; ++step)
+            move(target, end - QPoint(40 - 10 * step, 0));
+        QMouseEvent release(QEvent::MouseButtonRelease, end, target->mapToGlobal(end), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &release);
+    });
+    QTest::mousePress(tree()->viewport(), Qt::LeftButton, {}, start);
+    for (int step = 1; step <= 3; ++step)
+        move(tree()->viewport(), start + QPoint(10 * step, 0));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return depth->subWindow != nullptr; }, 5000));
+    EXPECT_EQ(area()->subWindowList().size(), 1);
 }
 
 } // namespace
