@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QOpenGLContext>
 #include <QPointer>
 #include <QTimer>
 
@@ -31,6 +32,9 @@ inline QApplication& viewerTestApplication()
     static char name[] = "viewer-tests";
     static char* argv[] = {name, nullptr};
     static std::unique_ptr<QApplication> application = [] {
+        // Qt makes the GL context's per-thread slot on first use (a drag under a display server does) and
+        // frees it at exit; made before the application, it is freed after the application's windows.
+        QOpenGLContext::currentContext();
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         // No desktop theme: its native file and colour dialogs would not be Qt widgets the tests can answer.
         setenv("QT_QPA_PLATFORMTHEME", "", 1);

@@ -41,10 +41,26 @@ public:
     void showNode(NodeData*) override { calls.push_back("showNode"); }
     void showDevice(DeviceData*) override { calls.push_back("showDevice"); }
     void promptApplyChanges() override { calls.push_back("promptApplyChanges"); }
+    // Noted, and passed on to the library only when the case asks for it.
+    bool setNodeBoolProperty(NodeData* node, const QString& name, bool value) override
+    {
+        propertyWrites.push_back({node, name, value});
+        return !writeToLibrary || SessionBridge::setNodeBoolProperty(node, name, value);
+    }
+
+    struct PropertyWrite
+    {
+        NodeData* node;
+        QString name;
+        bool value;
+        bool operator==(const PropertyWrite&) const = default;
+    };
 
     std::vector<std::string> calls;
     DeviceNodeBufferData* selectedItem = nullptr;
     KestravionViewer* window = nullptr;
+    std::vector<PropertyWrite> propertyWrites;
+    bool writeToLibrary = false;
 
 private:
     void note(const char* name, bool value) { calls.push_back(std::string(name) + (value ? " 1" : " 0")); }

@@ -3,12 +3,16 @@
 
 #include "app/AboutDialog.h"
 #include "app/BufferData.h"
+#include "app/BufferDisplayWidgetFactory.h"
+#include "app/BufferWindows.h"
 #include "app/DeviceData.h"
 #include "app/KestravionSession.h"
 #include "app/MainWindowSession.h"
+#include "app/MdiArea.h"
 #include "app/Preferences.h"
 #include "app/PreferencesDialog.h"
 #include "app/SessionBridge.h"
+#include "app/WorkspaceStore.h"
 #include "panels/DeviceTreeModel.h"
 #include "panels/DeviceTreeView.h"
 #include "render/YuyvConversion.h"
@@ -19,6 +23,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -47,6 +52,8 @@ KestravionViewer::KestravionViewer(MainWindowSession& session)
     m_form.treeView->setSession(&m_session);
     m_form.treeView->setDragEnabled(true);
     m_arrival = std::make_unique<DeviceArrival>(m_session, *m_treeModel, *m_form.treeView);
+    m_form.mdiArea->setSession(&m_session);
+    m_form.mdiArea->setDeviceTreeView(m_form.treeView);
 
     m_form.actionStartNodes->setShortcut(Qt::Key_F5);
     m_form.actionPauseNodes->setShortcut(Qt::Key_F6);
@@ -157,6 +164,16 @@ void KestravionViewer::showStreamingState(StreamingState state)
     m_shownState = state;
 }
 
+void KestravionViewer::removeSubWindow(QMdiSubWindow* window)
+{
+    if (auto* display = qobject_cast<BufferDisplayInterface*>(window->widget()))
+        display->disable();
+    m_form.mdiArea->setActiveSubWindow(window);
+    // Closed by name rather than as the active one: a window the area would not activate (hidden) must not
+    // leave another closed in its place.
+    window->close();
+}
+
 void KestravionViewer::onNodeConnected(Kestravion::Device device, Kestravion::Node node)
 {
     if (NodeData* item = m_arrival->onNodeConnected(device, node))
@@ -227,7 +244,17 @@ void KestravionViewer::saveGeometryToWorkspace()
     Preferences::setValue("workspace/size", maximized ? m_normalSize : size());
     Preferences::setValue("workspace/isMaximized", maximized);
     // The devices, nodes and buffer windows are saved after the geometry, in list order.
-    SessionBridge::saveWorkspaceItems();
+    WorkspaceStore::saveItems(m_session);
+}
+
+void KestravionViewer::on_treeView_doubleClicked(const QModelIndex& index)
+{
+    auto* item = static_cast<DeviceNodeBufferData*>(index.internalPointer());
+    if (!item || item->kind != DeviceNodeBufferData::BufferKind)
+        return;
+    auto* buffer = static_cast<BufferData*>(item);
+    if (!buffer->subWindow)
+        openBufferWindow(m_form.mdiArea, buffer);
 }
 
 void KestravionViewer::on_actionQuit_triggered()

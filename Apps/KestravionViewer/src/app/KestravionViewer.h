@@ -17,6 +17,7 @@
 class DeviceTreeModel;
 class MainWindowSession;
 class QLabel;
+class QMdiSubWindow;
 class QTimer;
 
 // A process-wide singleton of the main thread: every member is touched there only, and worker threads reach
@@ -59,6 +60,10 @@ public:
     void showStreamingState(StreamingState state);
     StreamingState shownStreamingState() const { return m_shownState; }
 
+    // Stops the drawing of the window's display widget, then closes the window through the MDI area; the
+    // context holder calls it for the windows of a node that leaves, after detaching their buffers.
+    void removeSubWindow(QMdiSubWindow* window);
+
 signals:
     void nodeAdded(NodeData* nodeData);
     void startStreaming();
@@ -86,6 +91,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private slots:
+    // A buffer row without a sub-window opens one; any other row, or a buffer already shown, nothing.
+    void on_treeView_doubleClicked(const QModelIndex& index);
     void on_actionQuit_triggered();
     void on_actionStartNodes_triggered();
     void on_actionPauseNodes_triggered();

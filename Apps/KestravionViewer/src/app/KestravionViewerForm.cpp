@@ -1,13 +1,13 @@
 // The main window's form.
 #include "app/KestravionViewerForm.h"
 
+#include "app/MdiArea.h"
 #include "panels/DeviceTreeView.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QGridLayout>
 #include <QMainWindow>
-#include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
@@ -121,7 +121,7 @@ void KestravionViewerForm::setupUi(QMainWindow* window)
     treeView->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     treeView->setMinimumSize(230, 200);
 
-    mdiArea = new QMdiArea(splitter);
+    mdiArea = new MdiArea(splitter);
     mdiArea->setObjectName("mdiArea");
     QSizePolicy mdiPolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     mdiPolicy.setVerticalStretch(1);

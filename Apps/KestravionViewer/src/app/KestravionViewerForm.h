@@ -2,11 +2,12 @@
 // and the tool bar.
 #pragma once
 
+#include "app/MdiArea.h"
+
 class DeviceTreeView;
 class QAction;
 class QGridLayout;
 class QMainWindow;
-class QMdiArea;
 class QMenu;
 class QMenuBar;
 class QSplitter;
@@ -50,7 +51,7 @@ public:
     QGridLayout* gridLayout = nullptr;
     QSplitter* splitter = nullptr;
     DeviceTreeView* treeView = nullptr;
-    QMdiArea* mdiArea = nullptr;
+    MdiArea* mdiArea = nullptr;
     // The info panel's place; its pages come with the panel.
     QWidget* widgetInfo = nullptr;
     QMenuBar* menubar = nullptr;

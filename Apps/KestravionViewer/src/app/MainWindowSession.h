@@ -1,14 +1,14 @@
-// What the main window asks of the context holder beyond the device tree's needs: the tree view and the
-// streaming state.
+// What the main window asks of the context holder beyond the device tree's and the buffer windows' needs:
+// the tree view and the streaming state.
 #pragma once
 
-#include "panels/DeviceTreeSession.h"
+#include "app/BufferWindowSession.h"
 
 class DeviceTreeView;
 
 // The window owns this interface; the session bridge implements it for the process, tests with a session of
 // their own. Main thread only.
-class MainWindowSession : public DeviceTreeSession
+class MainWindowSession : public BufferWindowSession
 {
 public:
     // The view through which the context holder reaches the tree model.

@@ -4,6 +4,10 @@
 
 #include "app/MainWindowSession.h"
 
+#include <QString>
+
+#include <map>
+#include <utility>
 #include <vector>
 
 // Main thread only, like the window. Until the context holder keeps the item lists and runs the register,
@@ -14,8 +18,6 @@ class SessionBridge : public MainWindowSession
 {
 public:
     static SessionBridge& instance();
-    // The device, node and buffer entries of the saved workspace, after the window's geometry.
-    static void saveWorkspaceItems();
 
     unsigned int getDeviceCount() override;
     DeviceData* getDevice(int row) override;
@@ -36,6 +38,15 @@ public:
     void showNode(NodeData* node) override;
     void showDevice(DeviceData* device) override;
 
+    void addBuffer(BufferData* buffer) override;
+    void removeBuffer(BufferData* buffer) override;
+    void acquireEnableProperty(NodeData* node, const QString& name) override;
+    int releaseEnableProperty(NodeData* node, const QString& name) override;
+    bool setNodeBoolProperty(NodeData* node, const QString& name, bool value) override;
+    void notifyTreeDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight) override;
+    // The buffers that have a sub-window, in the order they opened.
+    const std::vector<BufferData*>& getDisplayedBuffers() const { return m_displayedBuffers; }
+
     void setDeviceTreeView(DeviceTreeView* view) override;
     void pauseStreaming() override;
     bool isFrozen() override;
@@ -43,6 +54,9 @@ public:
 
 private:
     std::vector<DeviceData*> m_devices;
+    std::vector<BufferData*> m_displayedBuffers;
+    // Enabling-property use counts by node and property name; a node's entries go with the node.
+    std::map<std::pair<NodeData*, QString>, int> m_enableUseCounts;
     DeviceNodeBufferData* m_selectedItem = nullptr;
     DeviceTreeView* m_treeView = nullptr;
     bool m_frozen = false;

@@ -1,0 +1,29 @@
+// The main window's multiple-document area: the buffer sub-windows, and the buffers dropped on it from the
+// device tree.
+#pragma once
+
+#include <QMdiArea>
+
+class BufferWindowSession;
+class QObject;
+
+// Main thread only. The main window gives the session and its tree view once, before any drop or window.
+class MdiArea : public QMdiArea
+{
+public:
+    explicit MdiArea(QWidget* parent = nullptr);
+
+    void setSession(BufferWindowSession* session) { m_session = session; }
+    BufferWindowSession& session() const { return *m_session; }
+    // Drops are taken only from this object, the drag source of the device tree's rows.
+    void setDeviceTreeView(const QObject* treeView) { m_treeView = treeView; }
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    // A buffer of the tree that has no window yet opens one; anything else dropped opens nothing.
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    BufferWindowSession* m_session = nullptr;
+    const QObject* m_treeView = nullptr;
+};
