@@ -19,6 +19,7 @@
 #include "plugin-framework/UVCCommandRequest.h"
 #include "plugins/nodes/kv290-depth/KV290DepthImpl.h"
 #include "plugins/nodes/molbrin-depth/MolbrinImpl.h"
+#include "support/FX2TransferReplay.h"
 #include "support/SandboxedBenchmark.h"
 
 #include <benchmark/benchmark.h>
@@ -96,20 +97,11 @@ struct NodeOnBoard
 void replay(IO::VideoDeviceProxy& proxy, const std::vector<Transfer>& transfers,
             const std::vector<uint8_t>& image, const ConfigurationPtr& streamed)
 {
-    std::vector<uint8_t> buffer;
-    for (const Transfer& transfer : transfers) {
-        if (transfer.in) {
-            buffer.resize(transfer.data.size());
-            proxy.read(transfer.request, transfer.value, transfer.index, buffer.data(),
-                       static_cast<uint16_t>(buffer.size()));
-        } else {
-            proxy.write(transfer.request, transfer.value, transfer.index, transfer.data.data(),
-                        static_cast<uint16_t>(transfer.data.size()));
-        }
+    Bench::replayVendorRequests(proxy, transfers, [&](const Transfer& transfer) {
         if (transfer.request == 0xBB)
             proxy.write(CameraModel::FX2CameraBoardModel::imageEndpoint, image.data(),
                         static_cast<int>(image.size()));
-    }
+    });
     proxy.enableStreaming(streamed);
 }
 

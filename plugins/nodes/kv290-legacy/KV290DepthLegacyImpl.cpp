@@ -24,6 +24,7 @@
 #include "plugins/common/KV290SharedOperations.h"
 #include "plugins/common/ROMLayout.h"
 #include "plugins/nodes/kv290-legacy/KV290RomLayout.h"
+#include "plugins/nodes/kv290-legacy/modes/KV290LegacyModeGenerator.h"
 #include "rom/Diagnostic.h"
 #include "rom/SystemCalibration.h"
 
@@ -223,9 +224,15 @@ void KV290DepthLegacyImpl::setupROMLayout()
 
 void KV290DepthLegacyImpl::buildConfigurations()
 {
-    // The mode list comes with the configuration generator; until then the node offers none.
+    const bool firstBuild = m_configurations.empty();
     m_configurations.clear();
     m_modulationFrequency = builtConfigurationsFrequency;
+    KV290LegacyModeGenerator generator({*this, *m_romLayout, m_registerMap, store(), m_productId},
+                                       {m_hasDefaultConfiguration, m_defaultSectionUid});
+    generator.buildModeList(m_configurations);
+    // Only the first build applies a mode: a rebuild keeps the configuration applied before.
+    if (firstBuild && !m_configurations.empty())
+        setConfiguration(m_configurations.front());
 }
 
 void KV290DepthLegacyImpl::dispose()

@@ -81,6 +81,8 @@ public:
     ROM::AccelerometerData getAccelerometerCalibration() const override;
     ConfigurationPtr getDefaultConfiguration() override;
     std::vector<ConfigurationPtr> getConfigurations() override;
+    // The configuration last given to setConfiguration (the lowest mode after the first build); any thread.
+    ConfigurationPtr getCurrentConfiguration() const { return currentConfiguration(); }
     ROM::SystemInfo getSystemInfo() const override;
 
     virtual void reservedA();
