@@ -15,6 +15,8 @@
 #include "tools/SandboxedProgram.h"
 #include "tools/kv290-legacy-modes/ModeDumpWriter.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

@@ -1,6 +1,6 @@
 // Tests of the legacy KV290 configuration generator without a device: the mode list of each board type, its
-// order, defaults and record counts, the configuration fields of every mode, the command lists the Parts'
-// examples give, names by product id, fresh request objects, and a failure that keeps the modes before it.
+// order, defaults and record counts, the configuration fields of every mode, the documented command
+// lists, the names by product id, fresh request objects, and a failure that keeps the modes before it.
 #include "KV290LegacyModesFixture.h"
 #include "plugin-framework/DepthConfiguration.h"
 #include "plugin-framework/setParameterRequest.h"
@@ -217,7 +217,7 @@ TEST_F(KV290LegacyGenerator, NamesCarryTheProductId)
     }
 }
 
-// The Parts' examples of whole lists: the system state, the frame set-up, the timing sets of 0x222, the
+// Whole lists of the node's description: the system state, the frame set-up, the timing sets of 0x222, the
 // sensor timing and the illumination, each made here by its own call.
 TEST_F(KV290LegacyGenerator, CommandListsAreTheSequencesInOrder)
 {
