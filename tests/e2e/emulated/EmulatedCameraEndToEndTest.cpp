@@ -1,9 +1,9 @@
 // Emulated cameras end to end through the public API: for each case of the rig's camera, the stream program
-// (EmulatedStreamClient.cpp) streams the camera's nodes for streamSeconds, standalone or through the server
-// the library starts, takes the case's steps (a suspend and resume, a configuration switch, the IMU LEDs) and
-// unplugs and replugs the camera mid-stream; the suite judges its report, the temperature reads the camera
-// logged and the camera's log of streams and register writes. A camera's suite runs under the rig with that
-// camera (CMakeLists.txt), one process, sandbox and server per case.
+// (EmulatedStreamClient.cpp) streams the camera's nodes for the case's seconds, standalone or through the
+// server the library starts, takes the case's steps (a suspend and resume, a configuration switch, the IMU
+// LEDs) and unplugs and replugs the camera mid-stream; the suite judges its report, the temperature reads the
+// camera logged and the camera's log of streams and register writes. A camera's suite runs under the rig with
+// that camera (CMakeLists.txt), one process, sandbox and server per case.
 #include "camera-model/CameraLog.h"
 #include "camera-model/FX2CameraBoardModel.h"
 #include "camera-model/FpgaImages.h"
@@ -41,8 +41,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Ten seconds of samples, then the case's unplug-replug cycles.
-constexpr int streamSeconds = 10;
 // Far above what the program needs (the stream, and each cycle within a second or two).
 constexpr auto programLimit = 180s;
 constexpr long long colorFramesPerSecond = 30;
@@ -144,6 +142,56 @@ const std::vector<CameraCase> cases = [] {
              .framesOnGrid = false},
             bothModes);
     }
+    // The older KV290 boards through the CDK board enumerator on the legacy node's test rows, each showing
+    // the bare plane in the frames of the mode it was programmed for (the board's PLLs set the frequencies):
+    // the revision-2 board offers the four short-range modes, the revision-4 board the long-range ones as
+    // well, both defaulting to 0x103; the revision-4 board streams 0x101's I8CP frames and 0x220's dealiased
+    // D8IQ frames for ten seconds each, the first with unplugs mid-stream, and in 0x222 the frames' mode bit
+    // switches processing between 0x220 and 0x221, whose samples take 2 and 6 frames. The tagged RUNA board
+    // offers its thirteen, defaulting to 0xF01. The boards send 60 frames a second whatever the mode's rate;
+    // every start waits out its power-on and the sensor PLL's reset in real time.
+    const auto legacy = [&](CameraCase c) {
+        c.legacyStarts = true;
+        c.barePlane = true;
+        c.framesOnGrid = false;
+        add(c, standaloneOnly);
+    };
+    constexpr const char* standardDefault = "ID_1003_0103_FPS25_QVGA_SHORTRANGE";
+    legacy({.camera = "kv290-legacy-r2",
+            .nodes = "depth",
+            .configuration = "ID_1003_0101_FPS60_QVGA_SHORTRANGE",
+            .cycles = 0,
+            .seconds = 3,
+            .configurationCount = 4,
+            .defaultConfiguration = standardDefault});
+    legacy({.camera = "kv290-legacy-r4",
+            .nodes = "depth",
+            .configuration = "ID_1003_0101_FPS60_QVGA_SHORTRANGE",
+            .cycles = 2,
+            .configurationCount = 9,
+            .defaultConfiguration = standardDefault});
+    legacy({.camera = "kv290-legacy-r4",
+            .nodes = "depth",
+            .configuration = "ID_1003_0220_FPS5_HQVGA_LONGRANGE_DEALIAS_SENSITIVE",
+            .framesPerSecond = 5,
+            .cycles = 0,
+            .configurationCount = 9,
+            .defaultConfiguration = standardDefault});
+    legacy({.camera = "kv290-legacy-r4",
+            .nodes = "depth",
+            .configuration = "ID_1003_0222_FPS5_HQVGA_LONGRANGE_DEALIAS_AUTO",
+            .framesPerSecond = 5,
+            .cycles = 0,
+            .seconds = 4,
+            .sampleSteps = "2,6",
+            .sourceFramesPerSecond = 60});
+    legacy({.camera = "kv290-legacy-runa",
+            .nodes = "depth",
+            .framesPerSecond = 30,
+            .cycles = 0,
+            .seconds = 3,
+            .configurationCount = 13,
+            .defaultConfiguration = "ID_1003_0F01_FPS30_HQVGA_SHORTRANGE_HPLaser_MP"});
     return all;
 }();
 
@@ -214,7 +262,7 @@ protected:
         const std::string program =
                 (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "emulated_stream_client")
                         .string();
-        std::vector<std::string> options{"seconds=" + std::to_string(streamSeconds),
+        std::vector<std::string> options{"seconds=" + std::to_string(c.seconds),
                                          "cycles=" + std::to_string(cyclesOf(c)),
                                          "fps=" + std::to_string(c.framesPerSecond),
                                          "streams=" + std::string(c.streams),
@@ -222,6 +270,8 @@ protected:
                                          "accelerometer=" + std::string(c.accelerometer ? "1" : "0")};
         if (c.barePlane)
             options.push_back("plane=" + std::to_string(c.planeMillimetres));
+        if (c.sourceFramesPerSecond > 0)
+            options.push_back("source-fps=" + std::to_string(c.sourceFramesPerSecond));
         for (const auto& [key, value] :
              {std::pair{"configuration", c.configuration}, {"switch", c.switchTo}, {"leds", c.ledColors}}) {
             if (*value)
@@ -236,6 +286,7 @@ protected:
             ::setenv(CameraModel::KV1xxCameraModel::sensorLogVariable, sensorLog.c_str(), 1);
             ::setenv(CameraModel::cameraLogVariable, cameraLog.c_str(), 1);
             ::setenv(Emulation::fpgaUploadLogVariable, uploadLog.c_str(), 1);
+            ::setenv(Emulation::legacyBoardLogVariable, legacyLog.c_str(), 1);
             ::execv(arguments[0], const_cast<char* const*>(arguments.data()));
             ::_exit(127);
         }
@@ -284,11 +335,44 @@ protected:
         }
     }
 
+    // Every start of an older board (the first and one after each replug) held the power-on wait of 150 ms
+    // before its next request and the sensor PLL's reset for the 100 ms pause, and sent frames of the mode
+    // it was programmed for, never the board's own.
+    void expectLegacyStarts(int starts)
+    {
+        const std::vector<std::string> log = logLines(legacyLog);
+        std::vector<long long> powerOn;
+        std::vector<long long> pllReset;
+        for (const std::string& line : log) {
+            for (auto [prefix, lengths] : {std::pair{"power-on ", &powerOn}, {"pll-reset ", &pllReset}}) {
+                if (line.rfind(prefix, 0) == 0)
+                    lengths->push_back(std::atoll(line.c_str() + std::string(prefix).size()));
+            }
+        }
+        EXPECT_GE(static_cast<int>(powerOn.size()), starts) << "power-on waits";
+        EXPECT_GE(static_cast<int>(pllReset.size()), starts) << "sensor PLL resets";
+        for (const long long milliseconds : powerOn)
+            EXPECT_GE(milliseconds, 150) << "power-on";
+        for (const long long milliseconds : pllReset)
+            EXPECT_GE(milliseconds, 100) << "sensor PLL reset";
+        EXPECT_GE(countOf(log, "frames "), 1);
+        EXPECT_EQ(countOf(log, "frames " + boardsOwnFrames()), 0) << "frames of no mode";
+    }
+
+    // The frames line of an older board's own frames (emulation/CameraDescription.h): I8IQ at 48 MHz.
+    static std::string boardsOwnFrames()
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%08x 48000 0 0", Emulation::fourCC('I', '8', 'I', 'Q'));
+        return text;
+    }
+
     ScratchDirectory scratch;
     const std::string reportPath = scratch.file("report");
     const std::string sensorLog = scratch.file("sensor-reads");
     const std::string cameraLog = scratch.file("camera-log");
     const std::string uploadLog = scratch.file("uploads");
+    const std::string legacyLog = scratch.file("legacy-board");
     StreamReport report;
 };
 
@@ -307,7 +391,7 @@ TEST_P(EmulatedCameraEndToEnd, StreamsEveryNodeThenSurvivesItsReplugs)
 
     const long long nodeCount = static_cast<long long>(split(c.nodes).size());
     const long long samples = report.count("stream.samples");
-    EXPECT_GE(samples, streamSeconds * c.framesPerSecond / 2) << report.all();
+    EXPECT_GE(samples, c.seconds * c.framesPerSecond / 2) << report.all();
     EXPECT_EQ(report.count("stream.failedSamples"), 0) << report.text("lastSampleFailure");
     EXPECT_EQ(report.count("stream.samplesWithMap"), samples);
     if (c.framesOnGrid) {
@@ -334,13 +418,13 @@ TEST_P(EmulatedCameraEndToEnd, StreamsEveryNodeThenSurvivesItsReplugs)
     }
     if (std::string(c.streams).find("color") != std::string::npos) {
         const long long colorSamples = report.count("stream.color.samples");
-        EXPECT_GE(colorSamples, streamSeconds * colorFramesPerSecond / 2) << report.all();
+        EXPECT_GE(colorSamples, c.seconds * colorFramesPerSecond / 2) << report.all();
         EXPECT_EQ(report.count("stream.color.matching"), colorSamples);
         EXPECT_EQ(report.count("stream.color.offGrid"), 0);
         EXPECT_LE(report.count("stream.color.unaccounted"), unaccountedAllowed(colorSamples, 1));
     }
     if (std::string(c.streams).find("audio") != std::string::npos) {
-        EXPECT_GE(report.count("stream.audio.samples"), streamSeconds) << report.all();
+        EXPECT_GE(report.count("stream.audio.samples"), c.seconds) << report.all();
         EXPECT_EQ(report.count("stream.audio.otherConfiguration"), 0);
         EXPECT_NEAR(report.count("stream.audio.toneHz"), toneHz, 5) << report.all();
         EXPECT_NEAR(report.count("stream.audio.peak"), toneAmplitude, 2) << report.all();
@@ -391,6 +475,21 @@ TEST_P(EmulatedCameraEndToEnd, StreamsEveryNodeThenSurvivesItsReplugs)
     EXPECT_EQ(report.count("ended"), 1);
     if (*c.switchTo || *c.ledColors)
         expectSwitchInPlaceAndLeds();
+    if (c.configurationCount >= 0) {
+        EXPECT_EQ(report.count("configurationCount"), c.configurationCount);
+    }
+    if (*c.defaultConfiguration) {
+        EXPECT_EQ(report.text("defaultConfiguration"), c.defaultConfiguration);
+    }
+    for (const std::string& periods : split(c.sampleSteps)) {
+        const std::string steps = "," + report.text("stream.sourceSteps");
+        const auto found = steps.find("," + periods + ":");
+        ASSERT_NE(found, std::string::npos) << periods << " periods: " << steps;
+        EXPECT_GE(std::atoll(steps.c_str() + found + periods.size() + 2), 3)
+                << periods << " periods: " << steps;
+    }
+    if (c.legacyStarts)
+        expectLegacyStarts(cycles + 1);
 
     // Each start, the first and one after every replug, uploaded the image once and whole.
     if (c.fpgaImage) {
@@ -405,7 +504,14 @@ TEST_P(EmulatedCameraEndToEnd, StreamsEveryNodeThenSurvivesItsReplugs)
 
 INSTANTIATE_TEST_SUITE_P(RigsCamera, EmulatedCameraEndToEnd, testing::ValuesIn(casesOfTheRigsCamera()),
                          [](const testing::TestParamInfo<CameraCase>& info) {
-                             return std::string(modeName(info.param.mode));
+                             // A camera with several cases in one mode numbers them.
+                             const std::vector<CameraCase> all = casesOfTheRigsCamera();
+                             const auto sameMode =
+                                     std::count_if(all.begin(), all.end(), [&](const CameraCase& c) {
+                                         return c.mode == info.param.mode;
+                                     });
+                             const std::string name = modeName(info.param.mode);
+                             return sameMode > 1 ? name + "_" + std::to_string(info.index) : name;
                          });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(EmulatedCameraEndToEnd);
 
