@@ -81,6 +81,10 @@ struct CameraCase
     // An older KV290 board: every start keeps its power-on wait and the sensor PLL's reset pause at their
     // lengths, in real time.
     bool legacyStarts = false;
+    // The mode dump's description of an older board (tools/kv290-legacy-modes): after each start the
+    // sensor's registers hold the streamed mode's field records folded over the QVGA-D table's defaults;
+    // empty when the case does not look.
+    const char* modeDump = "";
     // Whether the capture times lie on the frame grid with every skipped frame counted: the driver stamps
     // them; a back end that stamps a frame when it reads it (the FX2's) leaves them off it.
     bool framesOnGrid = true;

@@ -8,6 +8,7 @@
 #include "camera-model/FX2CameraBoardModel.h"
 #include "camera-model/FpgaImages.h"
 #include "camera-model/KV1xxCameraModel.h"
+#include "device-io/chips/QVGADRegisterTable.h"
 #include "e2e/emulated/CameraCase.h"
 #include "e2e/emulated/StreamReport.h"
 #include "emulation/CameraDescription.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cinttypes>
 #include <csignal>
@@ -25,6 +27,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <span>
 #include <sstream>
@@ -157,26 +160,30 @@ const std::vector<CameraCase> cases = [] {
         add(c, standaloneOnly);
     };
     constexpr const char* standardDefault = "ID_1003_0103_FPS25_QVGA_SHORTRANGE";
+    constexpr const char* revision4Dump = "--depth-flags 0xB0FC0";
     legacy({.camera = "kv290-legacy-r2",
             .nodes = "depth",
             .configuration = "ID_1003_0101_FPS60_QVGA_SHORTRANGE",
             .cycles = 0,
             .seconds = 3,
             .configurationCount = 4,
-            .defaultConfiguration = standardDefault});
+            .defaultConfiguration = standardDefault,
+            .modeDump = "--depth-flags 0xB0DC0"});
     legacy({.camera = "kv290-legacy-r4",
             .nodes = "depth",
             .configuration = "ID_1003_0101_FPS60_QVGA_SHORTRANGE",
             .cycles = 2,
             .configurationCount = 9,
-            .defaultConfiguration = standardDefault});
+            .defaultConfiguration = standardDefault,
+            .modeDump = revision4Dump});
     legacy({.camera = "kv290-legacy-r4",
             .nodes = "depth",
             .configuration = "ID_1003_0220_FPS5_HQVGA_LONGRANGE_DEALIAS_SENSITIVE",
             .framesPerSecond = 5,
             .cycles = 0,
             .configurationCount = 9,
-            .defaultConfiguration = standardDefault});
+            .defaultConfiguration = standardDefault,
+            .modeDump = revision4Dump});
     legacy({.camera = "kv290-legacy-r4",
             .nodes = "depth",
             .configuration = "ID_1003_0222_FPS5_HQVGA_LONGRANGE_DEALIAS_AUTO",
@@ -185,13 +192,16 @@ const std::vector<CameraCase> cases = [] {
             .seconds = 4,
             .sampleSteps = "2,6",
             .sourceFramesPerSecond = 60});
+    constexpr const char* runaDefault = "ID_1003_0F01_FPS30_HQVGA_SHORTRANGE_HPLaser_MP";
     legacy({.camera = "kv290-legacy-runa",
             .nodes = "depth",
+            .configuration = runaDefault,
             .framesPerSecond = 30,
             .cycles = 0,
             .seconds = 3,
             .configurationCount = 13,
-            .defaultConfiguration = "ID_1003_0F01_FPS30_HQVGA_SHORTRANGE_HPLaser_MP"});
+            .defaultConfiguration = runaDefault,
+            .modeDump = "--lens 1 --sensor 1 --illumination 3 --eeprom tagged --depth-flags 0xB0FC0"});
     return all;
 }();
 
@@ -359,6 +369,99 @@ protected:
         EXPECT_EQ(countOf(log, "frames " + boardsOwnFrames()), 0) << "frames of no mode";
     }
 
+    // Every start left the sensor's registers as the streamed mode's field records, in the mode dump's
+    // canonical lines ("field 258 tm_pix_cnt_max 99984"), write over the QVGA-D table's defaults.
+    void expectSensorOfMode(int starts)
+    {
+        const CameraCase& c = GetParam();
+        const std::string configuration = c.configuration;
+        // The mode id is the name's second group, which the dump writes in lower case: ID_1003_0F01_... is
+        // mode 0x0f01.
+        std::string id = configuration.substr(8, 4);
+        std::transform(id.begin(), id.end(), id.begin(),
+                       [](unsigned char digit) { return std::tolower(digit); });
+        const std::string mode = "mode 0x" + id + " " + configuration;
+        std::map<uint32_t, uint32_t> expected;
+        for (const IO::QVGADFieldRow& row : IO::qvgadFieldTable)
+            expected[row.address] = fold(expected[row.address], row, row.value);
+        const std::string dump = modeDumpOf(c.modeDump);
+        const std::size_t start = dump.find(mode + "\n");
+        ASSERT_NE(start, std::string::npos) << mode << " is not in the dump:\n" << dump;
+        std::istringstream records(dump.substr(start + mode.size() + 1));
+        int fields = 0;
+        for (std::string line; std::getline(records, line) && line.rfind("mode ", 0) != 0;) {
+            std::istringstream words(line);
+            std::string kind;
+            unsigned int id = 0;
+            std::string name;
+            uint32_t value = 0;
+            if (!(words >> kind) || kind != "field" || !(words >> id >> name >> value))
+                continue;
+            ASSERT_GE(id, 1U);
+            ASSERT_LE(id, IO::qvgadFieldTable.size());
+            const IO::QVGADFieldRow& row = IO::qvgadFieldTable[id - 1];
+            ASSERT_EQ(name, row.name);
+            expected[row.address] = fold(expected[row.address], row, value);
+            ++fields;
+        }
+        EXPECT_GT(fields, 0) << mode;
+        std::erase_if(expected, [](const auto& entry) { return entry.second == 0; });
+        int sensorLines = 0;
+        for (const std::string& line : logLines(legacyLog)) {
+            if (line.rfind("sensor", 0) != 0)
+                continue;
+            ++sensorLines;
+            std::map<uint32_t, uint32_t> held;
+            std::istringstream items(line.substr(std::string("sensor").size()));
+            for (std::string item; items >> item;) {
+                const auto equals = item.find('=');
+                held[static_cast<uint32_t>(std::stoul(item.substr(0, equals), nullptr, 16))] =
+                        static_cast<uint32_t>(std::stoul(item.substr(equals + 1), nullptr, 16));
+            }
+            EXPECT_EQ(held, expected) << "start " << sensorLines;
+        }
+        EXPECT_EQ(sensorLines, starts);
+    }
+
+    static uint32_t fold(uint32_t registerValue, const IO::QVGADFieldRow& row, uint32_t value)
+    {
+        const uint32_t mask = ((1U << (row.msb - row.lsb + 1)) - 1) << row.lsb;
+        return (registerValue & ~mask) | (value << row.lsb & mask);
+    }
+
+    // What the mode dump prints for a board, its arguments separated by spaces.
+    static std::string modeDumpOf(const std::string& arguments)
+    {
+        std::vector<std::string> words{KESTRAVION_MODE_DUMP};
+        std::istringstream in(arguments);
+        for (std::string word; in >> word;)
+            words.push_back(word);
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        int pipe[2];
+        if (::pipe(pipe) != 0)
+            return {};
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::dup2(pipe[1], STDOUT_FILENO);
+            ::close(pipe[0]);
+            ::close(pipe[1]);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::close(pipe[1]);
+        std::string output;
+        char buffer[4096];
+        for (ssize_t got; (got = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
+            output.append(buffer, static_cast<std::size_t>(got));
+        ::close(pipe[0]);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return output;
+    }
+
     // The frames line of an older board's own frames (emulation/CameraDescription.h): I8IQ at 48 MHz.
     static std::string boardsOwnFrames()
     {
@@ -490,6 +593,8 @@ TEST_P(EmulatedCameraEndToEnd, StreamsEveryNodeThenSurvivesItsReplugs)
     }
     if (c.legacyStarts)
         expectLegacyStarts(cycles + 1);
+    if (*c.modeDump)
+        expectSensorOfMode(cycles + 1);
 
     // Each start, the first and one after every replug, uploaded the image once and whole.
     if (c.fpgaImage) {

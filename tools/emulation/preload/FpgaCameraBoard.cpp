@@ -145,6 +145,9 @@ void FpgaCameraBoard::watchLegacyStart(uint8_t requestType, uint8_t request, uin
     const bool gpioWrite = (requestType & 0x80) == 0 && request == gpioRequest;
     if (gpioWrite && value == powerPin && m_legacy->board().pin(powerPin) == 1)
         m_poweredAt = now;
+    // A stop holds the frames back, whether or not a read came meanwhile.
+    if (!m_legacy->sendsFrames())
+        m_sending = false;
     const bool held = (m_legacy->sensor().value(pllResetRegister) & pllResetBit) != 0;
     if (held && !m_pllResetAt) {
         m_pllResetAt = now;
