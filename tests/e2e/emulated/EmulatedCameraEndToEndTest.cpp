@@ -149,7 +149,7 @@ const std::vector<CameraCase> cases = [] {
     // the bare plane in the frames of the mode it was programmed for (the board's PLLs set the frequencies):
     // the revision-2 board offers the four short-range modes, the revision-4 board the long-range ones as
     // well, both defaulting to 0x103; the revision-4 board streams 0x101's I8CP frames and 0x220's dealiased
-    // D8IQ frames for ten seconds each, the first with unplugs mid-stream, and in 0x222 the frames' mode bit
+    // D8IQ frames for ten seconds each, each with unplugs mid-stream, and in 0x222 the frames' mode bit
     // switches processing between 0x220 and 0x221, whose samples take 2 and 6 frames. The tagged RUNA board
     // offers its thirteen, defaulting to 0xF01. The boards send 60 frames a second whatever the mode's rate;
     // every start waits out its power-on and the sensor PLL's reset in real time.
@@ -180,7 +180,7 @@ const std::vector<CameraCase> cases = [] {
             .nodes = "depth",
             .configuration = "ID_1003_0220_FPS5_HQVGA_LONGRANGE_DEALIAS_SENSITIVE",
             .framesPerSecond = 5,
-            .cycles = 0,
+            .cycles = 1,
             .configurationCount = 9,
             .defaultConfiguration = standardDefault,
             .modeDump = revision4Dump});
