@@ -75,7 +75,8 @@ constexpr auto molbrinDescriptors =
 constexpr std::array<UsbInterface, 1> fpgaBoardInterfaces{{{0, 0, 0xFF, 0x00}}};
 
 // The older KV290 boards keep their real ids, which the legacy node reads its ROM end from; the test rows sit
-// at revisions 902 and 904, beside the product rows' 2 and 4 whose depth flags and firmware names they carry.
+// at revisions 902 and 904, beside the product rows' 2 and 4 whose depth flags and firmware names they carry
+// (the boards are plugged at those revisions too).
 // The boards send QVGA I8IQ frames (307,200 bytes) at 60 a second for the hand-made configurations of the
 // suites, on FX2 firmware 10, through the lens of the legacy layout's fallback intrinsics; programmed for a
 // generated mode, the frames of that mode: short range I8CP at 48 MHz in QVGA or HQVGA, long range D8IQ at
@@ -167,6 +168,20 @@ constexpr std::array<UsbDevice, 1> legacy4Devices{{
          legacy4Descriptors, &legacyBoard},
 }};
 
+// The same boards under the product rows, revisions 2 and 4.
+constexpr auto legacyProduct2Descriptors =
+        CameraModel::fx2BoardDescriptorsWith(legacyVendor, legacyProduct, 0x0002);
+constexpr auto legacyProduct4Descriptors =
+        CameraModel::fx2BoardDescriptorsWith(legacyVendor, legacyProduct, 0x0004);
+constexpr std::array<UsbDevice, 1> legacyProduct2Devices{{
+        {"1-2", -1, legacyVendor, legacyProduct, "0002", "KV290L0002", "Kestravion", "KV290", 1, 5, 0xFF,
+         legacyProduct2Descriptors, &legacyBoard},
+}};
+constexpr std::array<UsbDevice, 1> legacyProduct4Devices{{
+        {"1-2", -1, legacyVendor, legacyProduct, "0004", "KV290L0004", "Kestravion", "KV290", 1, 5, 0xFF,
+         legacyProduct4Descriptors, &legacyBoard},
+}};
+
 constexpr auto runaDescriptors = CameraModel::fx2BoardDescriptorsWith(legacyVendor, legacyProduct, 0x0906);
 constexpr std::array<UsbDevice, 1> runaDevices{{
         {"1-2", -1, legacyVendor, legacyProduct, "0906", "KV290L0906", "Kestravion", "KV290", 1, 5, 0xFF,
@@ -198,6 +213,10 @@ constexpr CameraDescription molbrinProductCamera{
         "molbrin-product", cdkBoardDevices, fpgaBoardInterfaces, {}, {}};
 constexpr CameraDescription legacy2Camera{"kv290-legacy-r2", legacy2Devices, fpgaBoardInterfaces, {}, {}};
 constexpr CameraDescription legacy4Camera{"kv290-legacy-r4", legacy4Devices, fpgaBoardInterfaces, {}, {}};
+constexpr CameraDescription legacyProduct2Camera{
+        "kv290-legacy-product-r2", legacyProduct2Devices, fpgaBoardInterfaces, {}, {}};
+constexpr CameraDescription legacyProduct4Camera{
+        "kv290-legacy-product-r4", legacyProduct4Devices, fpgaBoardInterfaces, {}, {}};
 constexpr CameraDescription runaCamera{"kv290-legacy-runa", runaDevices, fpgaBoardInterfaces, {}, {}};
 
 } // namespace fpga
@@ -207,7 +226,8 @@ const CameraDescription* findFpgaBoardCamera(std::string_view name)
 {
     for (const CameraDescription* camera :
          {&fpga::kv290, &fpga::molbrin, &fpga::kv290ProductCamera, &fpga::molbrinProductCamera,
-          &fpga::legacy2Camera, &fpga::legacy4Camera, &fpga::runaCamera})
+          &fpga::legacy2Camera, &fpga::legacy4Camera, &fpga::legacyProduct2Camera,
+          &fpga::legacyProduct4Camera, &fpga::runaCamera})
         if (name == camera->name)
             return camera;
     return nullptr;
