@@ -6,6 +6,8 @@
 #include "emulation/CameraDescription.h"
 
 #include <array>
+#include <span>
+#include <string_view>
 
 namespace Kestravion::Emulation {
 namespace {
@@ -157,36 +159,31 @@ constexpr FpgaBoard runaBoard = [] {
     board.modeFrames = runaModeFrames;
     return board;
 }();
+// An older board alone on the bus at a revision (bcdDevice's digits), serial number "KV290L" and the digits.
+constexpr std::array<UsbDevice, 1> legacyDevices(std::string_view revision, std::string_view serial,
+                                                 std::span<const uint8_t> descriptors, const FpgaBoard& board)
+{
+    return {{{"1-2", -1, legacyVendor, legacyProduct, revision, serial, "Kestravion", "KV290", 1, 5, 0xFF,
+              descriptors, &board}}};
+}
+
 constexpr auto legacy2Descriptors = CameraModel::fx2BoardDescriptorsWith(legacyVendor, legacyProduct, 0x0902);
 constexpr auto legacy4Descriptors = CameraModel::fx2BoardDescriptorsWith(legacyVendor, legacyProduct, 0x0904);
-constexpr std::array<UsbDevice, 1> legacy2Devices{{
-        {"1-2", -1, legacyVendor, legacyProduct, "0902", "KV290L0902", "Kestravion", "KV290", 1, 5, 0xFF,
-         legacy2Descriptors, &legacyBoard},
-}};
-constexpr std::array<UsbDevice, 1> legacy4Devices{{
-        {"1-2", -1, legacyVendor, legacyProduct, "0904", "KV290L0904", "Kestravion", "KV290", 1, 5, 0xFF,
-         legacy4Descriptors, &legacyBoard},
-}};
+constexpr auto legacy2Devices = legacyDevices("0902", "KV290L0902", legacy2Descriptors, legacyBoard);
+constexpr auto legacy4Devices = legacyDevices("0904", "KV290L0904", legacy4Descriptors, legacyBoard);
 
 // The same boards under the product rows, revisions 2 and 4.
 constexpr auto legacyProduct2Descriptors =
         CameraModel::fx2BoardDescriptorsWith(legacyVendor, legacyProduct, 0x0002);
 constexpr auto legacyProduct4Descriptors =
         CameraModel::fx2BoardDescriptorsWith(legacyVendor, legacyProduct, 0x0004);
-constexpr std::array<UsbDevice, 1> legacyProduct2Devices{{
-        {"1-2", -1, legacyVendor, legacyProduct, "0002", "KV290L0002", "Kestravion", "KV290", 1, 5, 0xFF,
-         legacyProduct2Descriptors, &legacyBoard},
-}};
-constexpr std::array<UsbDevice, 1> legacyProduct4Devices{{
-        {"1-2", -1, legacyVendor, legacyProduct, "0004", "KV290L0004", "Kestravion", "KV290", 1, 5, 0xFF,
-         legacyProduct4Descriptors, &legacyBoard},
-}};
+constexpr auto legacyProduct2Devices =
+        legacyDevices("0002", "KV290L0002", legacyProduct2Descriptors, legacyBoard);
+constexpr auto legacyProduct4Devices =
+        legacyDevices("0004", "KV290L0004", legacyProduct4Descriptors, legacyBoard);
 
 constexpr auto runaDescriptors = CameraModel::fx2BoardDescriptorsWith(legacyVendor, legacyProduct, 0x0906);
-constexpr std::array<UsbDevice, 1> runaDevices{{
-        {"1-2", -1, legacyVendor, legacyProduct, "0906", "KV290L0906", "Kestravion", "KV290", 1, 5, 0xFF,
-         runaDescriptors, &runaBoard},
-}};
+constexpr auto runaDevices = legacyDevices("0906", "KV290L0906", runaDescriptors, runaBoard);
 
 constexpr std::array<UsbDevice, 1> kv290Devices{{
         {"1-2", -1, rowVendor, kv290Product, "0500", "KV290E0001", "Kestravion", "KV290", 1, 5, 0xFF,

@@ -33,6 +33,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -161,14 +162,17 @@ const std::vector<CameraCase> cases = [] {
     };
     constexpr const char* standardDefault = "ID_1003_0103_FPS25_QVGA_SHORTRANGE";
     constexpr const char* revision4Dump = "--depth-flags 0xB0FC0";
-    legacy({.camera = "kv290-legacy-r2",
-            .nodes = "depth",
-            .configuration = "ID_1003_0101_FPS60_QVGA_SHORTRANGE",
-            .cycles = 0,
-            .seconds = 3,
-            .configurationCount = 4,
-            .defaultConfiguration = standardDefault,
-            .modeDump = "--depth-flags 0xB0DC0"});
+    // Each board under its test row and its product row; the product rows' streams are short.
+    for (const char* camera : {"kv290-legacy-r2", "kv290-legacy-product-r2"}) {
+        legacy({.camera = camera,
+                .nodes = "depth",
+                .configuration = "ID_1003_0101_FPS60_QVGA_SHORTRANGE",
+                .cycles = 0,
+                .seconds = 3,
+                .configurationCount = 4,
+                .defaultConfiguration = standardDefault,
+                .modeDump = "--depth-flags 0xB0DC0"});
+    }
     legacy({.camera = "kv290-legacy-r4",
             .nodes = "depth",
             .configuration = "ID_1003_0101_FPS60_QVGA_SHORTRANGE",
@@ -176,14 +180,18 @@ const std::vector<CameraCase> cases = [] {
             .configurationCount = 9,
             .defaultConfiguration = standardDefault,
             .modeDump = revision4Dump});
-    legacy({.camera = "kv290-legacy-r4",
-            .nodes = "depth",
-            .configuration = "ID_1003_0220_FPS5_HQVGA_LONGRANGE_DEALIAS_SENSITIVE",
-            .framesPerSecond = 5,
-            .cycles = 1,
-            .configurationCount = 9,
-            .defaultConfiguration = standardDefault,
-            .modeDump = revision4Dump});
+    for (const auto& [camera, seconds, cycles] :
+         {std::tuple{"kv290-legacy-r4", 10, 1}, std::tuple{"kv290-legacy-product-r4", 3, 0}}) {
+        legacy({.camera = camera,
+                .nodes = "depth",
+                .configuration = "ID_1003_0220_FPS5_HQVGA_LONGRANGE_DEALIAS_SENSITIVE",
+                .framesPerSecond = 5,
+                .cycles = cycles,
+                .seconds = seconds,
+                .configurationCount = 9,
+                .defaultConfiguration = standardDefault,
+                .modeDump = revision4Dump});
+    }
     legacy({.camera = "kv290-legacy-r4",
             .nodes = "depth",
             .configuration = "ID_1003_0222_FPS5_HQVGA_LONGRANGE_DEALIAS_AUTO",
@@ -192,24 +200,6 @@ const std::vector<CameraCase> cases = [] {
             .seconds = 4,
             .sampleSteps = "2,6",
             .sourceFramesPerSecond = 60});
-    // The same boards on the product rows: their lists, and a short stream of 0x101 and of 0x220.
-    legacy({.camera = "kv290-legacy-product-r2",
-            .nodes = "depth",
-            .configuration = "ID_1003_0101_FPS60_QVGA_SHORTRANGE",
-            .cycles = 0,
-            .seconds = 3,
-            .configurationCount = 4,
-            .defaultConfiguration = standardDefault,
-            .modeDump = "--depth-flags 0xB0DC0"});
-    legacy({.camera = "kv290-legacy-product-r4",
-            .nodes = "depth",
-            .configuration = "ID_1003_0220_FPS5_HQVGA_LONGRANGE_DEALIAS_SENSITIVE",
-            .framesPerSecond = 5,
-            .cycles = 0,
-            .seconds = 3,
-            .configurationCount = 9,
-            .defaultConfiguration = standardDefault,
-            .modeDump = revision4Dump});
     constexpr const char* runaDefault = "ID_1003_0F01_FPS30_HQVGA_SHORTRANGE_HPLaser_MP";
     legacy({.camera = "kv290-legacy-runa",
             .nodes = "depth",
