@@ -18,7 +18,7 @@ namespace Kestravion::CameraModel {
 // registers 0-49, is no command). The reset pulse on pin 1 (low, then high) sets both toggles to 0. The
 // auxiliary device's register 7 reads non-zero once written 1. Sensor register 87 holds the die temperature.
 // The sensor's registers power up at the QVGA-D table's defaults; the board sends frames only while pin 9 is
-// high and controller register 6 has bit 0.
+// high and controller register 6 has bit 0, laid out as its programming says (programmedFrames).
 //
 // Threads: none of its own; whoever owns the board guards it.
 class KV290LegacyBoardModel
@@ -50,6 +50,22 @@ public:
     // Whether the board sends frames now: pin 9 high and the stream enable bit 0 of register 6.
     bool sendsFrames();
 
+    // What the frames of the board's current programming are: the controller's bytes a pixel (register 1: 8
+    // for the two frequencies' I/Q words, 4 for confidence and phase words) and frame size (width in
+    // register 5, height in 4), the modulation frequencies of the sensor's two PLLs, and whether the
+    // controller switches between its two timing sets (strobe 6, bit 0x0800 of register 7), marking each
+    // frame with the set it was measured with.
+    struct ProgrammedFrames
+    {
+        uint32_t bytesPerPixel = 0;
+        uint32_t width = 0;
+        uint32_t height = 0;
+        float frequency1MHz = 0.0F;
+        float frequency2MHz = 0.0F;
+        bool switchesTimingSets = false;
+    };
+    ProgrammedFrames programmedFrames();
+
     static constexpr uint32_t versionElementAddress = 0xF400;
     // Where the product descriptors of the older boards place element 11.
     static constexpr uint32_t productVersionElementAddress = 0xFFFC;
@@ -58,6 +74,7 @@ public:
 
 private:
     bool acceptToggle(uint32_t command, uint32_t& last);
+    float pllFrequencyMHz(const char* feedbackDivider, const char* decimation, const char* fraction) const;
     void sensorCommand(uint32_t command);
     void auxiliaryCommand(uint32_t command);
 

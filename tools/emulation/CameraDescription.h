@@ -42,6 +42,9 @@ struct FpgaBoard
     uint32_t height = 0;
     uint32_t framesPerSecond = 30;
     float modulationMHz = 20.0F;
+    // The second modulation frequency of dual-frequency frames, and their mode bit.
+    float modulation2MHz = 0.0F;
+    int modeBit = 0;
     float focalLengthX = 0.0F;
     float focalLengthY = 0.0F;
     float principalPointX = 0.0F;
@@ -49,6 +52,13 @@ struct FpgaBoard
     float k1 = 0.0F;
     float k2 = 0.0F;
     float k3 = 0.0F;
+    // The frames of the modes an older KV290 board can be programmed for (KV290LegacyBoardModel's
+    // programmedFrames), each described by its format, size, frequencies, mode bit and lens as a board's
+    // frames are; a board programmed for none of them sends the frames above.
+    std::span<const FpgaBoard> modeFrames{};
+    // The ROM of an older KV290 board: the tagged container (with the lens, sensor and illumination types
+    // above) in place of the legacy records.
+    bool taggedRom = false;
 };
 
 // The variable naming the file an emulated FPGA board logs each image to once it has arrived whole
@@ -59,6 +69,12 @@ inline constexpr const char* fpgaUploadLogVariable = "KESTRAVION_EMULATION_UPLOA
 // ("out a1 0002 0000 -", "in b4 0021 0010 010102"; "-" for none, "never" for a request left unanswered), and
 // a line "frames" when its first frame goes out after it held them back (preload/FpgaCameraBoard.h).
 inline constexpr const char* fpgaTransferLogVariable = "KESTRAVION_EMULATION_TRANSFER_LOG";
+// The variable naming the file an older KV290 board logs the timing of its starts and its sensor's state to,
+// one line each (preload/FpgaCameraBoard.h): "power-on MS", the milliseconds from the power pin's rise to
+// the next request; "pll-reset MS", those the sensor's PLL reset was held; "sensor A=V ..." when frames
+// start going out after it held them back, every sensor register not 0 (address and value in hexadecimal);
+// "frames FOURCC F1 F2 BIT", each change of the frames it sends (FourCC code, kHz, mode bit).
+inline constexpr const char* legacyBoardLogVariable = "KESTRAVION_EMULATION_LEGACY_BOARD_LOG";
 
 // A USB device of the topology (a hub, a camera's own device). bcdDevice is the attribute as sysfs writes
 // it, four hexadecimal digits ("0709").

@@ -6,6 +6,8 @@
 #include "emulation/CameraDescription.h"
 
 #include <array>
+#include <span>
+#include <string_view>
 
 namespace Kestravion::Emulation {
 namespace {
@@ -75,11 +77,62 @@ constexpr auto molbrinDescriptors =
 constexpr std::array<UsbInterface, 1> fpgaBoardInterfaces{{{0, 0, 0xFF, 0x00}}};
 
 // The older KV290 boards keep their real ids, which the legacy node reads its ROM end from; the test rows sit
-// at revisions 902 and 904, beside the product rows' 2 and 4 whose depth flags and firmware names they carry.
+// at revisions 902 and 904, beside the product rows' 2 and 4 whose depth flags and firmware names they carry
+// (the boards are plugged at those revisions too).
 // The boards send QVGA I8IQ frames (307,200 bytes) at 60 a second for the hand-made configurations of the
-// suites, on FX2 firmware 10, through the lens of the legacy layout's fallback intrinsics.
+// suites, on FX2 firmware 10, through the lens of the legacy layout's fallback intrinsics; programmed for a
+// generated mode, the frames of that mode: short range I8CP at 48 MHz in QVGA or HQVGA, long range D8IQ at
+// 37.5 and 25 MHz in HQVGA with either timing set's mark, each through the fallback lens of its size.
 constexpr uint16_t legacyVendor = 0x04B4;
 constexpr uint16_t legacyProduct = 0x1003;
+
+// The lenses of the legacy layout's fallback intrinsics: lens type 0 in QVGA and HQVGA, lens type 1 in HQVGA.
+struct LegacyLens
+{
+    float focalLengthX;
+    float focalLengthY;
+    float principalPointX;
+    float principalPointY;
+    float k1;
+    float k2;
+    float k3;
+};
+constexpr LegacyLens lens0Qvga{224.502F, 230.494F, 160.0F, 120.0F, -0.170103F, 0.144064F, -0.0476994F};
+constexpr LegacyLens lens0Hqvga{224.502F, 230.494F, 112.0F, 80.0F, -0.170103F, 0.144064F, -0.0476994F};
+constexpr LegacyLens lens1Hqvga{227.17F, 226.928F, 115.2019F, 79.2489F, -0.1707F, 0.0162F, 0.0F};
+
+constexpr FpgaBoard legacyFrames(uint32_t rawFourCC, bool hqvga, const LegacyLens& lens, float frequency1MHz,
+                                 float frequency2MHz, int modeBit)
+{
+    return {.rawFourCC = rawFourCC,
+            .width = hqvga ? 240U : 320U,
+            .height = hqvga ? 160U : 240U,
+            .modulationMHz = frequency1MHz,
+            .modulation2MHz = frequency2MHz,
+            .modeBit = modeBit,
+            .focalLengthX = lens.focalLengthX,
+            .focalLengthY = lens.focalLengthY,
+            .principalPointX = lens.principalPointX,
+            .principalPointY = lens.principalPointY,
+            .k1 = lens.k1,
+            .k2 = lens.k2,
+            .k3 = lens.k3};
+}
+
+constexpr uint32_t i8cp = fourCC('I', '8', 'C', 'P');
+constexpr uint32_t d8iq = fourCC('D', '8', 'I', 'Q');
+constexpr std::array<FpgaBoard, 4> legacyModeFrames{{
+        legacyFrames(i8cp, false, lens0Qvga, 48.0F, 0.0F, 0),
+        legacyFrames(i8cp, true, lens0Hqvga, 48.0F, 0.0F, 0),
+        legacyFrames(d8iq, true, lens0Hqvga, 37.5F, 25.0F, 0),
+        legacyFrames(d8iq, true, lens0Hqvga, 37.5F, 25.0F, 1),
+}};
+// The RUNA board's lens has HQVGA intrinsics only.
+constexpr std::array<FpgaBoard, 3> runaModeFrames{{
+        legacyFrames(i8cp, true, lens1Hqvga, 48.0F, 0.0F, 0),
+        legacyFrames(d8iq, true, lens1Hqvga, 37.5F, 25.0F, 0),
+        legacyFrames(d8iq, true, lens1Hqvga, 37.5F, 25.0F, 1),
+}};
 constexpr FpgaBoard legacyBoard{.controller = FpgaBoard::Controller::KV290Legacy,
                                 .controllerVersion = 0x0102,
                                 .rawFourCC = fourCC('I', '8', 'I', 'Q'),
@@ -93,17 +146,44 @@ constexpr FpgaBoard legacyBoard{.controller = FpgaBoard::Controller::KV290Legacy
                                 .principalPointY = 120.0F,
                                 .k1 = -0.170103F,
                                 .k2 = 0.144064F,
-                                .k3 = -0.0476994F};
+                                .k3 = -0.0476994F,
+                                .modeFrames = legacyModeFrames};
+// The RUNA board: a tagged ROM with lens 1, sensor 1 and RUNA illumination (3), under the test row at
+// revision 906 with revision 4's depth flags.
+constexpr FpgaBoard runaBoard = [] {
+    FpgaBoard board = legacyBoard;
+    board.lensType = 1;
+    board.sensorType = 1;
+    board.illuminationType = 3;
+    board.taggedRom = true;
+    board.modeFrames = runaModeFrames;
+    return board;
+}();
+// An older board alone on the bus at a revision (bcdDevice's digits), serial number "KV290L" and the digits.
+constexpr std::array<UsbDevice, 1> legacyDevices(std::string_view revision, std::string_view serial,
+                                                 std::span<const uint8_t> descriptors, const FpgaBoard& board)
+{
+    return {{{"1-2", -1, legacyVendor, legacyProduct, revision, serial, "Kestravion", "KV290", 1, 5, 0xFF,
+              descriptors, &board}}};
+}
+
 constexpr auto legacy2Descriptors = CameraModel::fx2BoardDescriptorsWith(legacyVendor, legacyProduct, 0x0902);
 constexpr auto legacy4Descriptors = CameraModel::fx2BoardDescriptorsWith(legacyVendor, legacyProduct, 0x0904);
-constexpr std::array<UsbDevice, 1> legacy2Devices{{
-        {"1-2", -1, legacyVendor, legacyProduct, "0902", "KV290L0902", "Kestravion", "KV290", 1, 5, 0xFF,
-         legacy2Descriptors, &legacyBoard},
-}};
-constexpr std::array<UsbDevice, 1> legacy4Devices{{
-        {"1-2", -1, legacyVendor, legacyProduct, "0904", "KV290L0904", "Kestravion", "KV290", 1, 5, 0xFF,
-         legacy4Descriptors, &legacyBoard},
-}};
+constexpr auto legacy2Devices = legacyDevices("0902", "KV290L0902", legacy2Descriptors, legacyBoard);
+constexpr auto legacy4Devices = legacyDevices("0904", "KV290L0904", legacy4Descriptors, legacyBoard);
+
+// The same boards under the product rows, revisions 2 and 4.
+constexpr auto legacyProduct2Descriptors =
+        CameraModel::fx2BoardDescriptorsWith(legacyVendor, legacyProduct, 0x0002);
+constexpr auto legacyProduct4Descriptors =
+        CameraModel::fx2BoardDescriptorsWith(legacyVendor, legacyProduct, 0x0004);
+constexpr auto legacyProduct2Devices =
+        legacyDevices("0002", "KV290L0002", legacyProduct2Descriptors, legacyBoard);
+constexpr auto legacyProduct4Devices =
+        legacyDevices("0004", "KV290L0004", legacyProduct4Descriptors, legacyBoard);
+
+constexpr auto runaDescriptors = CameraModel::fx2BoardDescriptorsWith(legacyVendor, legacyProduct, 0x0906);
+constexpr auto runaDevices = legacyDevices("0906", "KV290L0906", runaDescriptors, runaBoard);
 
 constexpr std::array<UsbDevice, 1> kv290Devices{{
         {"1-2", -1, rowVendor, kv290Product, "0500", "KV290E0001", "Kestravion", "KV290", 1, 5, 0xFF,
@@ -130,6 +210,11 @@ constexpr CameraDescription molbrinProductCamera{
         "molbrin-product", cdkBoardDevices, fpgaBoardInterfaces, {}, {}};
 constexpr CameraDescription legacy2Camera{"kv290-legacy-r2", legacy2Devices, fpgaBoardInterfaces, {}, {}};
 constexpr CameraDescription legacy4Camera{"kv290-legacy-r4", legacy4Devices, fpgaBoardInterfaces, {}, {}};
+constexpr CameraDescription legacyProduct2Camera{
+        "kv290-legacy-product-r2", legacyProduct2Devices, fpgaBoardInterfaces, {}, {}};
+constexpr CameraDescription legacyProduct4Camera{
+        "kv290-legacy-product-r4", legacyProduct4Devices, fpgaBoardInterfaces, {}, {}};
+constexpr CameraDescription runaCamera{"kv290-legacy-runa", runaDevices, fpgaBoardInterfaces, {}, {}};
 
 } // namespace fpga
 } // namespace
@@ -138,7 +223,8 @@ const CameraDescription* findFpgaBoardCamera(std::string_view name)
 {
     for (const CameraDescription* camera :
          {&fpga::kv290, &fpga::molbrin, &fpga::kv290ProductCamera, &fpga::molbrinProductCamera,
-          &fpga::legacy2Camera, &fpga::legacy4Camera})
+          &fpga::legacy2Camera, &fpga::legacy4Camera, &fpga::legacyProduct2Camera,
+          &fpga::legacyProduct4Camera, &fpga::runaCamera})
         if (name == camera->name)
             return camera;
     return nullptr;

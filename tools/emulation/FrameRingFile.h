@@ -36,4 +36,10 @@ inline std::string usbFrameRingPath(const std::string& folder, std::size_t devic
     return folder + "/ring-usb-" + std::to_string(device);
 }
 
+// The ring of an FPGA board's mode frames at index mode, beside the board's own ring.
+inline std::string usbModeFrameRingPath(const std::string& boardRing, std::size_t mode)
+{
+    return boardRing + "-mode-" + std::to_string(mode);
+}
+
 } // namespace Kestravion::Emulation

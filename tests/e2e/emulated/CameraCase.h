@@ -67,6 +67,24 @@ struct CameraCase
     // The camera shows a bare plane: every sample's floating-point Z lies within 2 mm of it on at least 95 %
     // of the pixels.
     bool barePlane = false;
+    // Seconds of the first stream.
+    int seconds = 10;
+    // The depth configurations the node offers and the name of its default; -1 and empty when the case does
+    // not look.
+    int configurationCount = -1;
+    const char* defaultConfiguration = "";
+    // Steps between depth samples, in periods of the camera's own frames at sourceFramesPerSecond, that must
+    // each come several times (comma-separated): the frame accumulation counts of the configurations the
+    // frames themselves select; empty for none.
+    const char* sampleSteps = "";
+    long long sourceFramesPerSecond = 0;
+    // An older KV290 board: every start keeps its power-on wait and the sensor PLL's reset pause at their
+    // lengths, in real time.
+    bool legacyStarts = false;
+    // The mode dump's description of an older board (tools/kv290-legacy-modes): after each start the
+    // sensor's registers hold the streamed mode's field records folded over the QVGA-D table's defaults;
+    // empty when the case does not look.
+    const char* modeDump = "";
     // Whether the capture times lie on the frame grid with every skipped frame counted: the driver stamps
     // them; a back end that stamps a frame when it reads it (the FX2's) leaves them off it.
     bool framesOnGrid = true;

@@ -1,13 +1,14 @@
 // Emulated cameras end to end through the public API: for each case of the rig's camera, the stream program
-// (EmulatedStreamClient.cpp) streams the camera's nodes for streamSeconds, standalone or through the server
-// the library starts, takes the case's steps (a suspend and resume, a configuration switch, the IMU LEDs) and
-// unplugs and replugs the camera mid-stream; the suite judges its report, the temperature reads the camera
-// logged and the camera's log of streams and register writes. A camera's suite runs under the rig with that
-// camera (CMakeLists.txt), one process, sandbox and server per case.
+// (EmulatedStreamClient.cpp) streams the camera's nodes for the case's seconds, standalone or through the
+// server the library starts, takes the case's steps (a suspend and resume, a configuration switch, the IMU
+// LEDs) and unplugs and replugs the camera mid-stream; the suite judges its report, the temperature reads the
+// camera logged and the camera's log of streams and register writes. A camera's suite runs under the rig with
+// that camera (CMakeLists.txt), one process, sandbox and server per case.
 #include "camera-model/CameraLog.h"
 #include "camera-model/FX2CameraBoardModel.h"
 #include "camera-model/FpgaImages.h"
 #include "camera-model/KV1xxCameraModel.h"
+#include "device-io/chips/QVGADRegisterTable.h"
 #include "e2e/emulated/CameraCase.h"
 #include "e2e/emulated/StreamReport.h"
 #include "emulation/CameraDescription.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cinttypes>
 #include <csignal>
@@ -25,11 +27,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <span>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -41,8 +45,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Ten seconds of samples, then the case's unplug-replug cycles.
-constexpr int streamSeconds = 10;
 // Far above what the program needs (the stream, and each cycle within a second or two).
 constexpr auto programLimit = 180s;
 constexpr long long colorFramesPerSecond = 30;
@@ -144,6 +146,70 @@ const std::vector<CameraCase> cases = [] {
              .framesOnGrid = false},
             bothModes);
     }
+    // The older KV290 boards through the CDK board enumerator on the legacy node's test rows, each showing
+    // the bare plane in the frames of the mode it was programmed for (the board's PLLs set the frequencies):
+    // the revision-2 board offers the four short-range modes, the revision-4 board the long-range ones as
+    // well, both defaulting to 0x103; the revision-4 board streams 0x101's I8CP frames and 0x220's dealiased
+    // D8IQ frames for ten seconds each, each with unplugs mid-stream, and in 0x222 the frames' mode bit
+    // switches processing between 0x220 and 0x221, whose samples take 2 and 6 frames. The tagged RUNA board
+    // offers its thirteen, defaulting to 0xF01. The boards send 60 frames a second whatever the mode's rate;
+    // every start waits out its power-on and the sensor PLL's reset in real time.
+    const auto legacy = [&](CameraCase c) {
+        c.legacyStarts = true;
+        c.barePlane = true;
+        c.framesOnGrid = false;
+        add(c, standaloneOnly);
+    };
+    constexpr const char* standardDefault = "ID_1003_0103_FPS25_QVGA_SHORTRANGE";
+    constexpr const char* revision4Dump = "--depth-flags 0xB0FC0";
+    // Each board under its test row and its product row; the product rows' streams are short.
+    for (const char* camera : {"kv290-legacy-r2", "kv290-legacy-product-r2"}) {
+        legacy({.camera = camera,
+                .nodes = "depth",
+                .configuration = "ID_1003_0101_FPS60_QVGA_SHORTRANGE",
+                .cycles = 0,
+                .seconds = 3,
+                .configurationCount = 4,
+                .defaultConfiguration = standardDefault,
+                .modeDump = "--depth-flags 0xB0DC0"});
+    }
+    legacy({.camera = "kv290-legacy-r4",
+            .nodes = "depth",
+            .configuration = "ID_1003_0101_FPS60_QVGA_SHORTRANGE",
+            .cycles = 2,
+            .configurationCount = 9,
+            .defaultConfiguration = standardDefault,
+            .modeDump = revision4Dump});
+    for (const auto& [camera, seconds, cycles] :
+         {std::tuple{"kv290-legacy-r4", 10, 1}, std::tuple{"kv290-legacy-product-r4", 3, 0}}) {
+        legacy({.camera = camera,
+                .nodes = "depth",
+                .configuration = "ID_1003_0220_FPS5_HQVGA_LONGRANGE_DEALIAS_SENSITIVE",
+                .framesPerSecond = 5,
+                .cycles = cycles,
+                .seconds = seconds,
+                .configurationCount = 9,
+                .defaultConfiguration = standardDefault,
+                .modeDump = revision4Dump});
+    }
+    legacy({.camera = "kv290-legacy-r4",
+            .nodes = "depth",
+            .configuration = "ID_1003_0222_FPS5_HQVGA_LONGRANGE_DEALIAS_AUTO",
+            .framesPerSecond = 5,
+            .cycles = 0,
+            .seconds = 4,
+            .sampleSteps = "2,6",
+            .sourceFramesPerSecond = 60});
+    constexpr const char* runaDefault = "ID_1003_0F01_FPS30_HQVGA_SHORTRANGE_HPLaser_MP";
+    legacy({.camera = "kv290-legacy-runa",
+            .nodes = "depth",
+            .configuration = runaDefault,
+            .framesPerSecond = 30,
+            .cycles = 0,
+            .seconds = 3,
+            .configurationCount = 13,
+            .defaultConfiguration = runaDefault,
+            .modeDump = "--lens 1 --sensor 1 --illumination 3 --eeprom tagged --depth-flags 0xB0FC0"});
     return all;
 }();
 
@@ -214,7 +280,7 @@ protected:
         const std::string program =
                 (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "emulated_stream_client")
                         .string();
-        std::vector<std::string> options{"seconds=" + std::to_string(streamSeconds),
+        std::vector<std::string> options{"seconds=" + std::to_string(c.seconds),
                                          "cycles=" + std::to_string(cyclesOf(c)),
                                          "fps=" + std::to_string(c.framesPerSecond),
                                          "streams=" + std::string(c.streams),
@@ -222,6 +288,8 @@ protected:
                                          "accelerometer=" + std::string(c.accelerometer ? "1" : "0")};
         if (c.barePlane)
             options.push_back("plane=" + std::to_string(c.planeMillimetres));
+        if (c.sourceFramesPerSecond > 0)
+            options.push_back("source-fps=" + std::to_string(c.sourceFramesPerSecond));
         for (const auto& [key, value] :
              {std::pair{"configuration", c.configuration}, {"switch", c.switchTo}, {"leds", c.ledColors}}) {
             if (*value)
@@ -236,6 +304,7 @@ protected:
             ::setenv(CameraModel::KV1xxCameraModel::sensorLogVariable, sensorLog.c_str(), 1);
             ::setenv(CameraModel::cameraLogVariable, cameraLog.c_str(), 1);
             ::setenv(Emulation::fpgaUploadLogVariable, uploadLog.c_str(), 1);
+            ::setenv(Emulation::legacyBoardLogVariable, legacyLog.c_str(), 1);
             ::execv(arguments[0], const_cast<char* const*>(arguments.data()));
             ::_exit(127);
         }
@@ -284,11 +353,137 @@ protected:
         }
     }
 
+    // Every start of an older board (the first and one after each replug) held the power-on wait of 150 ms
+    // before its next request and the sensor PLL's reset for the 100 ms pause, and sent frames of the mode
+    // it was programmed for, never the board's own.
+    void expectLegacyStarts(int starts)
+    {
+        const std::vector<std::string> log = logLines(legacyLog);
+        std::vector<long long> powerOn;
+        std::vector<long long> pllReset;
+        for (const std::string& line : log) {
+            for (auto [prefix, lengths] : {std::pair{"power-on ", &powerOn}, {"pll-reset ", &pllReset}}) {
+                if (line.rfind(prefix, 0) == 0)
+                    lengths->push_back(std::atoll(line.c_str() + std::string(prefix).size()));
+            }
+        }
+        EXPECT_GE(static_cast<int>(powerOn.size()), starts) << "power-on waits";
+        EXPECT_GE(static_cast<int>(pllReset.size()), starts) << "sensor PLL resets";
+        for (const long long milliseconds : powerOn)
+            EXPECT_GE(milliseconds, 150) << "power-on";
+        for (const long long milliseconds : pllReset)
+            EXPECT_GE(milliseconds, 100) << "sensor PLL reset";
+        EXPECT_GE(countOf(log, "frames "), 1);
+        EXPECT_EQ(countOf(log, "frames " + boardsOwnFrames()), 0) << "frames of no mode";
+    }
+
+    // Every start left the sensor's registers as the streamed mode's field records, in the mode dump's
+    // canonical lines ("field 258 tm_pix_cnt_max 99984"), write over the QVGA-D table's defaults.
+    void expectSensorOfMode(int starts)
+    {
+        const CameraCase& c = GetParam();
+        const std::string configuration = c.configuration;
+        // The mode id is the name's second group, which the dump writes in lower case: ID_1003_0F01_... is
+        // mode 0x0f01.
+        std::string id = configuration.substr(8, 4);
+        std::transform(id.begin(), id.end(), id.begin(),
+                       [](unsigned char digit) { return std::tolower(digit); });
+        const std::string mode = "mode 0x" + id + " " + configuration;
+        std::map<uint32_t, uint32_t> expected;
+        for (const IO::QVGADFieldRow& row : IO::qvgadFieldTable)
+            expected[row.address] = fold(expected[row.address], row, row.value);
+        const std::string dump = modeDumpOf(c.modeDump);
+        const std::size_t start = dump.find(mode + "\n");
+        ASSERT_NE(start, std::string::npos) << mode << " is not in the dump:\n" << dump;
+        std::istringstream records(dump.substr(start + mode.size() + 1));
+        int fields = 0;
+        for (std::string line; std::getline(records, line) && line.rfind("mode ", 0) != 0;) {
+            std::istringstream words(line);
+            std::string kind;
+            unsigned int id = 0;
+            std::string name;
+            uint32_t value = 0;
+            if (!(words >> kind) || kind != "field" || !(words >> id >> name >> value))
+                continue;
+            ASSERT_GE(id, 1U);
+            ASSERT_LE(id, IO::qvgadFieldTable.size());
+            const IO::QVGADFieldRow& row = IO::qvgadFieldTable[id - 1];
+            ASSERT_EQ(name, row.name);
+            expected[row.address] = fold(expected[row.address], row, value);
+            ++fields;
+        }
+        EXPECT_GT(fields, 0) << mode;
+        std::erase_if(expected, [](const auto& entry) { return entry.second == 0; });
+        int sensorLines = 0;
+        for (const std::string& line : logLines(legacyLog)) {
+            if (line.rfind("sensor", 0) != 0)
+                continue;
+            ++sensorLines;
+            std::map<uint32_t, uint32_t> held;
+            std::istringstream items(line.substr(std::string("sensor").size()));
+            for (std::string item; items >> item;) {
+                const auto equals = item.find('=');
+                held[static_cast<uint32_t>(std::stoul(item.substr(0, equals), nullptr, 16))] =
+                        static_cast<uint32_t>(std::stoul(item.substr(equals + 1), nullptr, 16));
+            }
+            EXPECT_EQ(held, expected) << "start " << sensorLines;
+        }
+        EXPECT_EQ(sensorLines, starts);
+    }
+
+    static uint32_t fold(uint32_t registerValue, const IO::QVGADFieldRow& row, uint32_t value)
+    {
+        const uint32_t mask = ((1U << (row.msb - row.lsb + 1)) - 1) << row.lsb;
+        return (registerValue & ~mask) | (value << row.lsb & mask);
+    }
+
+    // What the mode dump prints for a board, its arguments separated by spaces.
+    static std::string modeDumpOf(const std::string& arguments)
+    {
+        std::vector<std::string> words{KESTRAVION_MODE_DUMP};
+        std::istringstream in(arguments);
+        for (std::string word; in >> word;)
+            words.push_back(word);
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        int pipe[2];
+        if (::pipe(pipe) != 0)
+            return {};
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::dup2(pipe[1], STDOUT_FILENO);
+            ::close(pipe[0]);
+            ::close(pipe[1]);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::close(pipe[1]);
+        std::string output;
+        char buffer[4096];
+        for (ssize_t got; (got = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
+            output.append(buffer, static_cast<std::size_t>(got));
+        ::close(pipe[0]);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return output;
+    }
+
+    // The frames line of an older board's own frames (emulation/CameraDescription.h): I8IQ at 48 MHz.
+    static std::string boardsOwnFrames()
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%08x 48000 0 0", Emulation::fourCC('I', '8', 'I', 'Q'));
+        return text;
+    }
+
     ScratchDirectory scratch;
     const std::string reportPath = scratch.file("report");
     const std::string sensorLog = scratch.file("sensor-reads");
     const std::string cameraLog = scratch.file("camera-log");
     const std::string uploadLog = scratch.file("uploads");
+    const std::string legacyLog = scratch.file("legacy-board");
     StreamReport report;
 };
 
@@ -307,7 +502,7 @@ TEST_P(EmulatedCameraEndToEnd, StreamsEveryNodeThenSurvivesItsReplugs)
 
     const long long nodeCount = static_cast<long long>(split(c.nodes).size());
     const long long samples = report.count("stream.samples");
-    EXPECT_GE(samples, streamSeconds * c.framesPerSecond / 2) << report.all();
+    EXPECT_GE(samples, c.seconds * c.framesPerSecond / 2) << report.all();
     EXPECT_EQ(report.count("stream.failedSamples"), 0) << report.text("lastSampleFailure");
     EXPECT_EQ(report.count("stream.samplesWithMap"), samples);
     if (c.framesOnGrid) {
@@ -334,13 +529,13 @@ TEST_P(EmulatedCameraEndToEnd, StreamsEveryNodeThenSurvivesItsReplugs)
     }
     if (std::string(c.streams).find("color") != std::string::npos) {
         const long long colorSamples = report.count("stream.color.samples");
-        EXPECT_GE(colorSamples, streamSeconds * colorFramesPerSecond / 2) << report.all();
+        EXPECT_GE(colorSamples, c.seconds * colorFramesPerSecond / 2) << report.all();
         EXPECT_EQ(report.count("stream.color.matching"), colorSamples);
         EXPECT_EQ(report.count("stream.color.offGrid"), 0);
         EXPECT_LE(report.count("stream.color.unaccounted"), unaccountedAllowed(colorSamples, 1));
     }
     if (std::string(c.streams).find("audio") != std::string::npos) {
-        EXPECT_GE(report.count("stream.audio.samples"), streamSeconds) << report.all();
+        EXPECT_GE(report.count("stream.audio.samples"), c.seconds) << report.all();
         EXPECT_EQ(report.count("stream.audio.otherConfiguration"), 0);
         EXPECT_NEAR(report.count("stream.audio.toneHz"), toneHz, 5) << report.all();
         EXPECT_NEAR(report.count("stream.audio.peak"), toneAmplitude, 2) << report.all();
@@ -391,6 +586,23 @@ TEST_P(EmulatedCameraEndToEnd, StreamsEveryNodeThenSurvivesItsReplugs)
     EXPECT_EQ(report.count("ended"), 1);
     if (*c.switchTo || *c.ledColors)
         expectSwitchInPlaceAndLeds();
+    if (c.configurationCount >= 0) {
+        EXPECT_EQ(report.count("configurationCount"), c.configurationCount);
+    }
+    if (*c.defaultConfiguration) {
+        EXPECT_EQ(report.text("defaultConfiguration"), c.defaultConfiguration);
+    }
+    for (const std::string& periods : split(c.sampleSteps)) {
+        const std::string steps = "," + report.text("stream.sourceSteps");
+        const auto found = steps.find("," + periods + ":");
+        ASSERT_NE(found, std::string::npos) << periods << " periods: " << steps;
+        EXPECT_GE(std::atoll(steps.c_str() + found + periods.size() + 2), 3)
+                << periods << " periods: " << steps;
+    }
+    if (c.legacyStarts)
+        expectLegacyStarts(cycles + 1);
+    if (*c.modeDump)
+        expectSensorOfMode(cycles + 1);
 
     // Each start, the first and one after every replug, uploaded the image once and whole.
     if (c.fpgaImage) {
@@ -405,7 +617,14 @@ TEST_P(EmulatedCameraEndToEnd, StreamsEveryNodeThenSurvivesItsReplugs)
 
 INSTANTIATE_TEST_SUITE_P(RigsCamera, EmulatedCameraEndToEnd, testing::ValuesIn(casesOfTheRigsCamera()),
                          [](const testing::TestParamInfo<CameraCase>& info) {
-                             return std::string(modeName(info.param.mode));
+                             // A camera with several cases in one mode numbers them.
+                             const std::vector<CameraCase> all = casesOfTheRigsCamera();
+                             const auto sameMode =
+                                     std::count_if(all.begin(), all.end(), [&](const CameraCase& c) {
+                                         return c.mode == info.param.mode;
+                                     });
+                             const std::string name = modeName(info.param.mode);
+                             return sameMode > 1 ? name + "_" + std::to_string(info.index) : name;
                          });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(EmulatedCameraEndToEnd);
 

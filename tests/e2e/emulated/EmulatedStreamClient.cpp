@@ -15,7 +15,8 @@
 // acceleration on; suspend=1: a suspend and resume after the first stream; switch=NAME: the depth
 // configuration switched to while streaming; leds=C,C,...: IMU LED colours (hexadecimal) set while streaming;
 // plane=MM (above 0): the floating-point depth map on as well, counting in every sample the pixels whose Z
-// lies within 2 mm of a bare plane that far away.
+// lies within 2 mm of a bare plane that far away; source-fps=N: the steps between depth samples counted in
+// periods of the camera's own frames at that rate, for samples that take several.
 //
 // Status 0 when every step ran (the suite judges the report), 1 for a usage error, 3 when a step failed (the
 // report's "failure" says which).
@@ -92,6 +93,9 @@ struct Options
     std::vector<unsigned int> ledColors;
     // The bare plane's distance, 0 for none.
     float planeMetres = 0.0F;
+    // The rate the camera's own frames come at, when samples may take several of them: the steps between
+    // depth samples are counted in its periods; 0 for none.
+    double sourceFramesPerSecond = 0.0;
 };
 
 // The capture times of one node's samples against its frame grid: a step between two samples is a whole
@@ -163,6 +167,9 @@ struct StepCounts
     long long nodesRemovedLate = 0;
     // Of the samples of the step, the fewest pixels within the tolerance of the plane; -1 for none.
     long long fewestOnPlane = -1;
+    // Steps between depth samples in source frame periods, and how often each came.
+    std::map<long long, long long> sourceSteps;
+    unsigned long long lastCapture = 0;
 };
 
 // The report and the samples' counts; the handlers run on the loop thread, the steps on the main one.
@@ -262,6 +269,12 @@ public:
             names += (names.empty() ? "" : ",") + name;
         m_report.set(step + ".configurations", names);
         m_report.set(step + ".lastConfiguration", c.lastConfiguration);
+        if (m_options.sourceFramesPerSecond > 0.0) {
+            std::string steps;
+            for (const auto& [periods, count] : c.sourceSteps)
+                steps += (steps.empty() ? "" : ",") + std::to_string(periods) + ":" + std::to_string(count);
+            m_report.set(step + ".sourceSteps", steps);
+        }
         if (m_options.color) {
             c.color.write(m_report, step + ".color");
             m_report.set(step + ".color.matching", c.colorMatching);
@@ -310,6 +323,11 @@ private:
         if (onPlane >= 0)
             c.fewestOnPlane = c.fewestOnPlane < 0 ? onPlane : std::min(c.fewestOnPlane, onPlane);
         c.depth.sample(timeOfCapture, dropped, m_options.framesPerSecond);
+        if (m_options.sourceFramesPerSecond > 0.0 && c.lastCapture > 0) {
+            const double periodUs = 1e6 / m_options.sourceFramesPerSecond;
+            ++c.sourceSteps[std::llround(static_cast<double>(timeOfCapture - c.lastCapture) / periodUs)];
+        }
+        c.lastCapture = timeOfCapture;
         const short* depth = map;
         if (depth && lens.width > 0 && lens.height > 0 && map.size() == lens.width * lens.height) {
             ++c.samplesWithMap;
@@ -517,6 +535,12 @@ CameraNodes startNodes(Context& context, Recorder& recorder, const Options& opti
             new Device::NodeRemovedEvent::MethodHandler<Recorder>(&recorder, &Recorder::nodeRemoved));
     CameraNodes nodes;
     nodes.depth = nodeOf<DepthNode>(device, "depth");
+    const long long offered = static_cast<long long>(nodes.depth.getConfigurationList().size());
+    const std::string defaultName = nodes.depth.getConfigurationName();
+    recorder.update([&](StreamReport& report) {
+        report.set("configurationCount", offered);
+        report.set("defaultConfiguration", defaultName);
+    });
     if (!options.configuration.empty())
         withControl(context, nodes.depth,
                     [&] { nodes.depth.setConfigurationByName(options.configuration.c_str()); });
@@ -715,6 +739,8 @@ bool parseOption(const std::string& argument, Options& options)
             options.cycles = std::stoi(value);
         else if (key == "fps")
             options.framesPerSecond = std::stoi(value);
+        else if (key == "source-fps")
+            options.sourceFramesPerSecond = std::stoi(value);
         else if (key == "configuration")
             options.configuration = value;
         else if (key == "switch")

@@ -1,8 +1,10 @@
-// Tests of the older KV290 board model: its sensor at the QVGA-D table's defaults and the frames it holds
-// back until the stream is enabled.
+// Tests of the older KV290 board model: its sensor at the QVGA-D table's defaults, the frames it holds
+// back until the stream is enabled, and what its programming makes of them.
 #include "camera-model/KV290LegacyBoardModel.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace Kestravion::Test {
 namespace {
@@ -33,6 +35,52 @@ TEST(KV290LegacyBoardModel, FramesOnlyWithPin9HighAndTheStreamEnableBit)
         board.controller().set(6, c.register6);
         EXPECT_EQ(board.sendsFrames(), c.sends);
     }
+}
+
+// The sensor's PLL settings the modes program (feedback divider, decimation, fraction) give the modulation
+// frequency they are chosen for; the table's defaults give the short-range 48 MHz.
+TEST(KV290LegacyBoardModel, ThePllSettingsGiveTheirModulationFrequencies)
+{
+    struct Case
+    {
+        uint32_t feedbackDivider;
+        uint32_t decimation;
+        uint32_t fraction;
+        float megahertz;
+    };
+    for (const Case& c : {Case{1, 16, 0, 48.0F}, Case{2, 18, 0xC000, 37.5F}, Case{4, 20, 0xD555, 25.0F},
+                          Case{4, 20, 0, 24.0F}, Case{7, 20, 0, 15.0F}, Case{5, 18, 0, 18.0F}}) {
+        SCOPED_TRACE(testing::Message() << c.megahertz << " MHz");
+        KV290LegacyBoardModel board(10, 0x0102);
+        // mdiv_frac_deci_pll1 [15:0] and mdiv_deci_pll1 [21:16] of register 12, those of the second PLL in
+        // 13; mdiv_ff_pll1 [6:4] and mdiv_ff_pll2 [9:7] of register 15.
+        board.sensor().set(12, c.decimation << 16 | c.fraction);
+        board.sensor().set(13, c.decimation << 16 | c.fraction);
+        const uint32_t dividers = board.sensor().value(15) & ~0x3F0u;
+        board.sensor().set(15, dividers | c.feedbackDivider << 4 | c.feedbackDivider << 7);
+        const KV290LegacyBoardModel::ProgrammedFrames frames = board.programmedFrames();
+        EXPECT_NEAR(frames.frequency1MHz, c.megahertz, 0.001F);
+        EXPECT_NEAR(frames.frequency2MHz, c.megahertz, 0.001F);
+    }
+    KV290LegacyBoardModel board(10, 0x0102);
+    EXPECT_NEAR(board.programmedFrames().frequency1MHz, 48.0F, 0.001F);
+}
+
+// The controller's set-up names the frames: bytes a pixel in register 1, width and height in 5 and 4, and
+// the switch between the two timing sets in bit 0x0800 of register 7 (0x0860 in the auto mode, 0x0060
+// otherwise).
+TEST(KV290LegacyBoardModel, TheControllerSetUpNamesTheFrames)
+{
+    KV290LegacyBoardModel board(10, 0x0102);
+    for (const auto& [address, value] : {std::pair{1u, 8u}, {4u, 160u}, {5u, 240u}, {7u, 0x0860u}})
+        board.controller().write(address, value);
+    KV290LegacyBoardModel::ProgrammedFrames frames = board.programmedFrames();
+    EXPECT_EQ(frames.bytesPerPixel, 8u);
+    EXPECT_EQ(frames.width, 240u);
+    EXPECT_EQ(frames.height, 160u);
+    EXPECT_TRUE(frames.switchesTimingSets);
+    board.controller().write(7, 0x0060);
+    EXPECT_FALSE(board.programmedFrames().switchesTimingSets);
 }
 
 } // namespace

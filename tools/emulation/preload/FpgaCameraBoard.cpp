@@ -8,6 +8,7 @@
 #include "emulation/TaggedRomImage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +31,17 @@ constexpr TaggedRomRegion kv290Region{0x3000, 0x9000, 10, false};
 constexpr uint16_t legacySerialAddress = 0x133;
 constexpr uint16_t legacyLayoutVersion = 2;
 constexpr uint8_t legacyTypeMark = 1;
+// The older boards' tagged container: from 0x3000, 0x1000 bytes on the boards with the development ids.
+constexpr TaggedRomRegion legacyTaggedRegion{0x3000, 0x1000, 10, false};
+// The FX2's GPIO request (its value the pin and level), the power pin, and the sensor's PLL reset
+// (reset_pll_reg, bit 2 of register 2).
+constexpr uint8_t gpioRequest = 0xA1;
+constexpr uint16_t powerPin = 2;
+constexpr uint32_t pllResetRegister = 2;
+constexpr uint32_t pllResetBit = 0x4;
+constexpr uint32_t sensorRegisters = 256;
+// Modulation frequencies compare in kHz: the PLLs' quotients are not the float the modes name.
+constexpr float frequencyToleranceMHz = 0.001F;
 
 void appendLine(const char* variable, const std::string& line)
 {
@@ -59,26 +71,36 @@ FpgaCameraBoard::FpgaCameraBoard(const FpgaBoard& board, const UsbDevice& device
     setUpKV290(device);
 }
 
+void FpgaCameraBoard::writeTypesRegion(FX2CameraBoardModel& model, const TaggedRomRegion& region)
+{
+    const std::vector<uint8_t> bytes =
+            TaggedRomImage::write(region, {{1, 1, 1,
+                                            TaggedRomPayload()
+                                                    .typeNumber(0x04, m_board.lensType)
+                                                    .typeNumber(0x05, m_board.sensorType)
+                                                    .typeNumber(0x06, m_board.illuminationType)
+                                                    .bytes()}});
+    std::copy(bytes.begin(), bytes.end(), model.eeprom().begin() + region.base);
+}
+
 void FpgaCameraBoard::setUpKV290(const UsbDevice& device)
 {
     m_kv290->writeSerialNumber(std::string(device.serial));
-    const std::vector<uint8_t> region =
-            TaggedRomImage::write(kv290Region, {{1, 1, 1,
-                                                 TaggedRomPayload()
-                                                         .typeNumber(0x04, m_board.lensType)
-                                                         .typeNumber(0x05, m_board.sensorType)
-                                                         .typeNumber(0x06, m_board.illuminationType)
-                                                         .bytes()}});
-    std::copy(region.begin(), region.end(), m_kv290->board().eeprom().begin() + kv290Region.base);
+    writeTypesRegion(m_kv290->board(), kv290Region);
     m_kv290->controller().onRead(laserTemperatureRegister, [this](uint32_t) { return laserTemperature(); });
 }
 
 void FpgaCameraBoard::setUpLegacy(const UsbDevice& device)
 {
     m_legacy->board().writeSerialRecord(legacySerialAddress, std::string(device.serial));
-    m_legacy->writeLegacyROM(legacyLayoutVersion, 0, legacyTypeMark, legacyTypeMark,
-                             CameraModel::KV290LegacyBoardModel::productVersionElementAddress);
+    if (m_board.taggedRom) {
+        writeTypesRegion(m_legacy->board(), legacyTaggedRegion);
+    } else {
+        m_legacy->writeLegacyROM(legacyLayoutVersion, 0, legacyTypeMark, legacyTypeMark,
+                                 CameraModel::KV290LegacyBoardModel::productVersionElementAddress);
+    }
     m_legacy->controller().onRead(laserTemperatureRegister, [this](uint32_t) { return laserTemperature(); });
+    m_modeRings.resize(m_board.modeFrames.size());
 }
 
 uint32_t FpgaCameraBoard::laserTemperature()
@@ -104,7 +126,100 @@ int FpgaCameraBoard::control(uint8_t requestType, uint8_t request, uint16_t valu
     // The model keeps every transfer for the suites that look at them; a stream would grow that without end.
     model().clearTransfers();
     logTransfer(requestType, request, value, index, data, length, result);
+    if (m_legacy)
+        watchLegacyStart(requestType, request, value);
     return result;
+}
+
+void FpgaCameraBoard::watchLegacyStart(uint8_t requestType, uint8_t request, uint16_t value)
+{
+    const auto now = std::chrono::steady_clock::now();
+    const auto milliseconds = [&](std::chrono::steady_clock::time_point since) {
+        return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(now - since).count());
+    };
+    // The power-on wait ends with the request after the one that raised the pin.
+    if (m_poweredAt) {
+        appendLine(legacyBoardLogVariable, "power-on " + milliseconds(*m_poweredAt));
+        m_poweredAt.reset();
+    }
+    const bool gpioWrite = (requestType & 0x80) == 0 && request == gpioRequest;
+    if (gpioWrite && value == powerPin && m_legacy->board().pin(powerPin) == 1)
+        m_poweredAt = now;
+    // A stop holds the frames back, whether or not a read came meanwhile.
+    if (!m_legacy->sendsFrames())
+        m_sending = false;
+    const bool held = (m_legacy->sensor().value(pllResetRegister) & pllResetBit) != 0;
+    if (held && !m_pllResetAt) {
+        m_pllResetAt = now;
+    } else if (!held && m_pllResetAt) {
+        appendLine(legacyBoardLogVariable, "pll-reset " + milliseconds(*m_pllResetAt));
+        m_pllResetAt.reset();
+    }
+}
+
+void FpgaCameraBoard::logSensor()
+{
+    std::string line = "sensor";
+    for (uint32_t address = 0; address < sensorRegisters; ++address) {
+        const uint32_t value = m_legacy->sensor().value(address);
+        if (value == 0)
+            continue;
+        char item[24];
+        std::snprintf(item, sizeof item, " %x=%x", address, value);
+        line += item;
+    }
+    appendLine(legacyBoardLogVariable, line);
+    // The sensor keeps every write for the suites that look at them; a long run's starts would grow that.
+    m_legacy->sensor().clearWrites();
+}
+
+void FpgaCameraBoard::logLegacyFrames(const FpgaBoard& frames)
+{
+    const auto kilohertz = [](float megahertz) {
+        return static_cast<long>(std::lround(megahertz * 1000.0F));
+    };
+    char line[64];
+    std::snprintf(line, sizeof line, "frames %08x %ld %ld %d", frames.rawFourCC,
+                  kilohertz(frames.modulationMHz), kilohertz(frames.modulation2MHz), frames.modeBit);
+    appendLine(legacyBoardLogVariable, line);
+}
+
+const MappedRing* FpgaCameraBoard::legacyRing()
+{
+    const CameraModel::KV290LegacyBoardModel::ProgrammedFrames programmed = m_legacy->programmedFrames();
+    if (!programmed.switchesTimingSets) {
+        m_modeBit = 0;
+        m_timingSetFrames = 0;
+    } else if (++m_timingSetFrames > modeBitRun) {
+        m_modeBit ^= 1;
+        m_timingSetFrames = 1;
+    }
+    const auto near = [](float a, float b) { return std::abs(a - b) < frequencyToleranceMHz; };
+    int chosen = -1;
+    for (std::size_t index = 0; index < m_board.modeFrames.size(); ++index) {
+        const FpgaBoard& mode = m_board.modeFrames[index];
+        const uint32_t bytesPerPixel = mode.rawFourCC == fourCC('D', '8', 'I', 'Q') ? 8 : 4;
+        const bool dual = bytesPerPixel == 8;
+        if (bytesPerPixel == programmed.bytesPerPixel && mode.width == programmed.width &&
+            mode.height == programmed.height && near(mode.modulationMHz, programmed.frequency1MHz) &&
+            (!dual || near(mode.modulation2MHz, programmed.frequency2MHz)) && mode.modeBit == m_modeBit) {
+            chosen = static_cast<int>(index);
+            break;
+        }
+    }
+    if (chosen != m_sentMode) {
+        m_sentMode = chosen;
+        logLegacyFrames(chosen >= 0 ? m_board.modeFrames[static_cast<std::size_t>(chosen)] : m_board);
+    }
+    if (chosen < 0) {
+        if (!m_ring)
+            m_ring = mapFrameRing(m_ringPath);
+        return m_ring.get();
+    }
+    std::unique_ptr<MappedRing>& ring = m_modeRings[static_cast<std::size_t>(chosen)];
+    if (!ring)
+        ring = mapFrameRing(usbModeFrameRingPath(m_ringPath, static_cast<std::size_t>(chosen)));
+    return ring.get();
 }
 
 void FpgaCameraBoard::logTransfer(uint8_t requestType, uint8_t request, uint16_t value, uint16_t index,
@@ -154,23 +269,28 @@ int FpgaCameraBoard::bulkIn(uint8_t endpoint, uint8_t* data, int length)
 {
     if (endpoint != CameraModel::FX2BoardModel::frameEndpoint || length <= 0)
         return -1;
+    const MappedRing* ring = nullptr;
     if (m_legacy) {
         if (!m_legacy->sendsFrames()) {
             m_sending = false;
             return 0;
         }
-        if (!m_sending)
+        if (!m_sending) {
             appendLine(fpgaTransferLogVariable, "frames");
+            logSensor();
+        }
         m_sending = true;
+        ring = legacyRing();
+    } else {
+        if (!m_ring)
+            m_ring = mapFrameRing(m_ringPath);
+        ring = m_ring.get();
     }
-    if (!m_ring)
-        m_ring = mapFrameRing(m_ringPath);
-    if (!m_ring)
+    if (!ring)
         return -1;
-    const uint32_t slot = m_frame++ % m_ring->frameCount;
-    const uint8_t* frame =
-            m_ring->base + FrameRingHeader::headerBytes + std::size_t{slot} * m_ring->slotBytes;
-    const auto frameBytes = static_cast<int>(m_ring->frameBytes[slot]);
+    const uint32_t slot = m_frame++ % ring->frameCount;
+    const uint8_t* frame = ring->base + FrameRingHeader::headerBytes + std::size_t{slot} * ring->slotBytes;
+    const auto frameBytes = static_cast<int>(ring->frameBytes[slot]);
     if (frameBytes <= 0)
         return -1;
     for (int offset = 0; offset < length; offset += frameBytes)

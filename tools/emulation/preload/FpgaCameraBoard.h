@@ -8,12 +8,15 @@
 #include "camera-model/KV290LegacyBoardModel.h"
 #include "camera-model/MolbrinBoardModel.h"
 #include "emulation/CameraDescription.h"
+#include "emulation/TaggedRomImage.h"
 #include "emulation/preload/VideoNode.h"
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace Kestravion::Emulation {
 
@@ -25,8 +28,13 @@ namespace Kestravion::Emulation {
 // upload starts so far, the size announced (bytes, or words on the Molbrin board), the bytes that came and
 // their FNV-1a hash in hexadecimal. The older KV290 board holds the same serial number record, the legacy
 // ROM records (version 2, lens and sensor bytes 1) where the product descriptors place them and the same
-// laser temperature; it sends no frame (empty transfers) until pin 9 is high and register 6 has bit 0.
-// Every vendor request is logged to fpgaTransferLogVariable's file when the variable is set.
+// laser temperature (or, for a board with a tagged ROM, the KV290's container with its three types); it
+// sends no frame (empty transfers) until pin 9 is high and register 6 has bit 0, and then the frames of the
+// board's mode frames that its programming asks for (format, size, the PLLs' frequencies; the mode bit of
+// the timing set, which a controller switching between its two sets changes every modeBitRun frames), or
+// its own frames when it is programmed for none of them. It logs the timing of its starts and its sensor's
+// registers to legacyBoardLogVariable's file. Every vendor request is logged to fpgaTransferLogVariable's
+// file when the variable is set.
 //
 // Threads: none of its own; the usbdevfs node's board mutex guards it.
 class FpgaCameraBoard
@@ -45,14 +53,23 @@ public:
 
     std::chrono::microseconds framePeriod() const;
 
+    // Frames an older board sends with one timing set's mark before it switches to the other.
+    static constexpr uint32_t modeBitRun = 30;
+
 private:
     CameraModel::FX2CameraBoardModel& model();
+    // The tagged ROM container at region whose system information holds the board's three types.
+    void writeTypesRegion(CameraModel::FX2CameraBoardModel& model, const TaggedRomRegion& region);
     void setUpKV290(const UsbDevice& device);
     void setUpLegacy(const UsbDevice& device);
     void logTransfer(uint8_t requestType, uint8_t request, uint16_t value, uint16_t index,
                      const uint8_t* data, uint16_t length, int result);
     uint32_t laserTemperature();
     void logUploadWhenWhole();
+    void watchLegacyStart(uint8_t requestType, uint8_t request, uint16_t value);
+    const MappedRing* legacyRing();
+    void logLegacyFrames(const FpgaBoard& frames);
+    void logSensor();
 
     const FpgaBoard& m_board;
     std::unique_ptr<CameraModel::KV290BoardModel> m_kv290;
@@ -60,6 +77,15 @@ private:
     std::unique_ptr<CameraModel::KV290LegacyBoardModel> m_legacy;
     // The older board has sent frames since it last held them back.
     bool m_sending = false;
+    // The older board's mode frames: their rings as mapped, the one sent last (-1 its own frames), the
+    // frames sent in the current timing set; the power pin's rise and the sensor PLL reset's start, while
+    // they are timed.
+    std::vector<std::unique_ptr<MappedRing>> m_modeRings;
+    int m_sentMode = -2;
+    uint32_t m_timingSetFrames = 0;
+    int m_modeBit = 0;
+    std::optional<std::chrono::steady_clock::time_point> m_poweredAt;
+    std::optional<std::chrono::steady_clock::time_point> m_pllResetAt;
     const std::string m_ringPath;
     std::unique_ptr<MappedRing> m_ring;
     uint32_t m_frame = 0;

@@ -91,14 +91,16 @@ Test::FrameRing renderRing(const VideoFunction& function, const PixelFormat& for
     throw std::runtime_error("unknown frame content");
 }
 
-// The board's frames: the bare plane of the scene, without its relief and noise, so that every pixel's Z
-// can be held to it, at the board's modulation through the lens of its rows.
+// The board's frames (or those of one of its modes): the bare plane of the scene, without its relief and
+// noise, so that every pixel's Z can be held to it, at the board's modulation through the lens of its rows.
 Test::FrameRing renderBoardRing(const FpgaBoard& board)
 {
     return Test::FrameRing(
             [&](int, long long) {
                 Test::DepthScene scene = barePlane();
                 scene.frequency1 = board.modulationMHz;
+                scene.frequency2 = board.modulation2MHz;
+                scene.modeBit = board.modeBit;
                 scene.focalLengthX = board.focalLengthX;
                 scene.focalLengthY = board.focalLengthY;
                 scene.principalPointX = board.principalPointX;
@@ -145,9 +147,15 @@ void renderFrameRings(const CameraDescription& camera, const std::string& folder
                 writeRing(renderRing(function, format, size),
                           frameRingPath(folder, index, format.pixelFormat, size.width, size.height));
     }
-    for (std::size_t index = 0; index < camera.devices.size(); ++index)
-        if (camera.devices[index].fpgaBoard)
-            writeRing(renderBoardRing(*camera.devices[index].fpgaBoard), usbFrameRingPath(folder, index));
+    for (std::size_t index = 0; index < camera.devices.size(); ++index) {
+        const FpgaBoard* board = camera.devices[index].fpgaBoard;
+        if (!board)
+            continue;
+        const std::string ring = usbFrameRingPath(folder, index);
+        writeRing(renderBoardRing(*board), ring);
+        for (std::size_t mode = 0; mode < board->modeFrames.size(); ++mode)
+            writeRing(renderBoardRing(board->modeFrames[mode]), usbModeFrameRingPath(ring, mode));
+    }
 }
 
 } // namespace Kestravion::Emulation

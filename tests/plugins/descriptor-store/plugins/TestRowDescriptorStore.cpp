@@ -44,6 +44,7 @@ const Kestravion::Plugin::NodeRow testRows[] = {
         // The legacy KV290 node's, on the older boards' real ids.
         &TestRows::KV290Legacy::board2,
         &TestRows::KV290Legacy::board4,
+        &TestRows::KV290Legacy::runaBoard,
 };
 
 const Core::DeviceDescriptor::Fields testDevices[] = {
