@@ -12,6 +12,7 @@
 #include "e2e/emulated/CameraCase.h"
 #include "e2e/emulated/StreamReport.h"
 #include "emulation/CameraDescription.h"
+#include "support/SanitizedBuild.h"
 #include "support/ScratchDirectory.h"
 #include "tools/emulation/support/EmulatedCamera.h"
 
@@ -592,7 +593,9 @@ TEST_P(EmulatedCameraEndToEnd, StreamsEveryNodeThenSurvivesItsReplugs)
     if (*c.defaultConfiguration) {
         EXPECT_EQ(report.text("defaultConfiguration"), c.defaultConfiguration);
     }
-    for (const std::string& periods : split(c.sampleSteps)) {
+    // The spacing shows which processing a sample had only while the pipeline keeps up with the camera; a
+    // sanitized build is too slow for that, and drops make the steps sums of both spacings.
+    for (const std::string& periods : split(sanitizedBuild ? "" : c.sampleSteps)) {
         const std::string steps = "," + report.text("stream.sourceSteps");
         const auto found = steps.find("," + periods + ":");
         ASSERT_NE(found, std::string::npos) << periods << " periods: " << steps;

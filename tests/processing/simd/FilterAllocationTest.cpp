@@ -4,6 +4,7 @@
 // builds report them through the allocator's hooks, the others through this program's own malloc family.
 #include "DepthProcessorTesting.h"
 #include "FilterStageTesting.h"
+#include "support/SanitizedBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +12,6 @@
 #include <cstddef>
 #include <cstdlib>
 #include <random>
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-#define KESTRAVION_TEST_SANITIZED_ALLOCATOR 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define KESTRAVION_TEST_SANITIZED_ALLOCATOR 1
-#endif
 
 namespace {
 
@@ -34,7 +26,7 @@ void noteAllocation()
 
 } // namespace
 
-#ifdef KESTRAVION_TEST_SANITIZED_ALLOCATOR
+#ifdef KESTRAVION_TEST_SANITIZED
 #include <sanitizer/allocator_interface.h>
 
 namespace {

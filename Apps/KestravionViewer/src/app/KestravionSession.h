@@ -13,8 +13,8 @@
 #include <Kestravion/Context.h>
 #include <Kestravion/DepthNode.h>
 #include <Kestravion/Device.h>
-#include <Kestravion/Node.h>
 #include <Kestravion/EnumerationValues.h>
+#include <Kestravion/Node.h>
 
 #include <QString>
 
