@@ -225,15 +225,6 @@ std::uint32_t floatIndex(float value)
     return static_cast<std::uint32_t>(static_cast<std::int32_t>(value)) & 0xFFFF;
 }
 
-std::uint32_t depthScaled(std::int16_t millimetre, float range)
-{
-    const auto k = static_cast<std::uint32_t>(8388.3515625f / usableRange(range));
-    const int v = millimetre;
-    if (v <= 32000)
-        return (k * static_cast<std::uint32_t>(v)) >> 8 & 0xFFFF;
-    return v >= 32004 ? 32772u : static_cast<std::uint32_t>(32768 + (v - 32000));
-}
-
 std::uint32_t floatScaled(float v, float range)
 {
     const float scale = 32767.0f / usableRange(range);
@@ -372,33 +363,6 @@ TEST(TextureTest, FloatConversionsEqualTheirScalarForms)
             for (int i = 0; i < n; ++i) {
                 ASSERT_EQ(actual[i], path.reference(values[start + i], path.range))
                         << path.name << ", value " << values[start + i] << " at " << i << " from " << start;
-            }
-        }
-    }
-}
-
-TEST(TextureTest, ScaledDepthEqualsItsScalarForm)
-{
-    const DepthPalette palette = indexPalette();
-    std::vector<std::int16_t> values = {-32768, -32767, -1000, -1,    0,     1,     255,   256,
-                                        1000,   4000,   4996,  5000,  16384, 31999, 32000, 32001,
-                                        32002,  32003,  32004, 32005, 32766, 32767};
-    std::mt19937 random(53);
-    while (values.size() < 64 * 5 + 11)
-        values.push_back(static_cast<std::int16_t>(random()));
-    const int count = static_cast<int>(values.size());
-    Texture texture;
-    for (const float range : {4.99654f, 4.0f, 0.001f, 0.0f, -3.0f, std::numeric_limits<float>::quiet_NaN(),
-                              1e30f, 1e-5f, 65.0f}) {
-        for (int start = 0; start < 9; ++start) {
-            const int n = count - start;
-            texture.setSize(n, 1);
-            texture.fromDepthScaled(values.data() + start, palette, range);
-            const std::vector<std::uint32_t> actual = words(texture, n);
-            for (int i = 0; i < n; ++i) {
-                ASSERT_EQ(actual[i], Reference::depthScaled(values[start + i], range))
-                        << "range " << range << ", value " << values[start + i] << " at " << i << " from "
-                        << start;
             }
         }
     }

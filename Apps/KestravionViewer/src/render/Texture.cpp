@@ -111,15 +111,6 @@ void lookUpFloats(std::uint32_t* out, const float* values, int count, const std:
             indexOf);
 }
 
-// The low 32 bits of four 32 x 32 bit products (SSE2 multiplies only even lanes into 64 bits).
-inline __m128i multiplyLow(__m128i a, __m128i b)
-{
-    const __m128i even = _mm_mul_epu32(a, b);
-    const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), _mm_srli_epi64(b, 32));
-    return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
-                              _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
-}
-
 #else
 
 template <typename IndicesOf, typename IndexOf>
@@ -245,38 +236,12 @@ void Texture::fromDepthScaled(const std::int16_t* millimetres, const DepthPalett
 {
     // The single-precision value nearest 32767 x 256 / 1000.
     const auto k = static_cast<std::uint32_t>(8388.3515625f / usableRange(range));
-    const auto indexOf = [k](std::int16_t millimetre) {
+    lookUp(words(), millimetres, pixelCount(), palette.table(), [k](std::int16_t millimetre) {
         const int v = millimetre;
         if (v <= 32000)
             return (k * static_cast<std::uint32_t>(v)) >> 8 & 0xFFFF;
         return v >= 32004 ? 32772u : static_cast<std::uint32_t>(32768 + (v - 32000));
-    };
-#if defined(__SSE2__)
-    // Eight values a step: the product wraps as the unsigned one does, and 32001-32003 and above take
-    // 768 more than min(v, 32004).
-    const auto indicesOf = [k](const std::int16_t* eight, std::uint32_t* indices) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(eight));
-        const __m128i isFlag = _mm_cmpgt_epi16(v, _mm_set1_epi16(32000));
-        const __m128i flag = _mm_add_epi16(_mm_min_epi16(v, _mm_set1_epi16(32004)), _mm_set1_epi16(768));
-        const __m128i factor = _mm_set1_epi32(static_cast<int>(k));
-        const __m128i zero = _mm_setzero_si128();
-        const auto half = [&](__m128i widened, __m128i widenedFlag, __m128i widenedIsFlag) {
-            const __m128i scaled =
-                    _mm_and_si128(_mm_srli_epi32(multiplyLow(widened, factor), 8), _mm_set1_epi32(0xFFFF));
-            return _mm_or_si128(_mm_andnot_si128(widenedIsFlag, scaled),
-                                _mm_and_si128(widenedIsFlag, widenedFlag));
-        };
-        _mm_store_si128(reinterpret_cast<__m128i*>(indices),
-                        half(_mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16), _mm_unpacklo_epi16(flag, zero),
-                             _mm_unpacklo_epi16(isFlag, isFlag)));
-        _mm_store_si128(reinterpret_cast<__m128i*>(indices + 4),
-                        half(_mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16), _mm_unpackhi_epi16(flag, zero),
-                             _mm_unpackhi_epi16(isFlag, isFlag)));
-    };
-    lookUpBlocks<8>(words(), millimetres, pixelCount(), palette.table(), indicesOf, indexOf);
-#else
-    lookUp(words(), millimetres, pixelCount(), palette.table(), indexOf);
-#endif
+    });
     m_uploaded = false;
 }
 
