@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -113,5 +114,45 @@ BENCHMARK_CAPTURE(BM_Conversion, FromDepthWithConfidence, [](VgaFrame& f) {
     f.texture.fromDepthWithConfidence(f.depth.data(), f.confidence.data(), f.palette);
 });
 BENCHMARK_CAPTURE(BM_Conversion, ConvertYuyv, [](VgaFrame& f) { f.texture.convertYuyv(f.yuyv.data()); });
+
+// The plain lookup loop at the indices a conversion computes (found once through a palette whose entry i is
+// i): the conversion's floor, as its indices spread over more of the 256 KiB table than the depth values.
+template <typename Conversion>
+void BM_PlainLookupAtIndicesOf(benchmark::State& state, Conversion conversion)
+{
+    VgaFrame& f = frame();
+    DepthPalette identity("identity", DepthPalette::TableSize);
+    for (std::uint32_t i = 0; i < DepthPalette::TableSize; ++i)
+        identity.table()[i] = i;
+    Texture indexTexture;
+    indexTexture.setSize(Width, Height);
+    conversion(f, indexTexture, identity);
+    std::vector<std::uint32_t> indices(Pixels);
+    std::memcpy(indices.data(), indexTexture.pixels(), indices.size() * 4);
+    const std::uint32_t* table = f.palette.table();
+    for (auto _ : state) {
+        for (int i = 0; i < Pixels; ++i)
+            f.out[i] = table[indices[i]];
+        benchmark::DoNotOptimize(f.out.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+BENCHMARK_CAPTURE(BM_PlainLookupAtIndicesOf, FromDepthScaled,
+                  [](VgaFrame& f, Texture& t, const DepthPalette& p) {
+                      t.fromDepthScaled(reinterpret_cast<const std::int16_t*>(f.depth.data()), p, Range);
+                  });
+BENCHMARK_CAPTURE(BM_PlainLookupAtIndicesOf, FromFloatScaled,
+                  [](VgaFrame& f, Texture& t, const DepthPalette& p) {
+                      t.fromFloatScaled(f.metres.data(), p, Range);
+                  });
+BENCHMARK_CAPTURE(BM_PlainLookupAtIndicesOf, FromFloatLinear,
+                  [](VgaFrame& f, Texture& t, const DepthPalette& p) {
+                      t.fromFloatLinear(f.metres.data(), p, Range);
+                  });
+BENCHMARK_CAPTURE(BM_PlainLookupAtIndicesOf, FromFloatDirect,
+                  [](VgaFrame& f, Texture& t, const DepthPalette& p) {
+                      t.fromFloatDirect(f.metres.data(), p);
+                  });
 
 } // namespace

@@ -1,5 +1,6 @@
 // The viewer's data model: counted items, the buffer type table, slots, use counts that add up on the
-// device, the region of interest and the per-kind node items' configuration lists.
+// device, the region of interest, the per-kind node items' configuration lists and the depth node's deviation
+// rings, taken only when used.
 #include "app/AudioNodeData.h"
 #include "app/BufferData.h"
 #include "app/ColorNodeData.h"
@@ -148,6 +149,25 @@ TEST(DataModelTest, NodeItemsKeepTheirConfigurationLists)
     EXPECT_EQ(depth->imuValues[3], 0.0f);
     EXPECT_EQ(depth->depthDeviation.getCount(), 0);
     EXPECT_EQ(depth->depthDeviation.valueCount(), 0);
+}
+
+// The two rings of a depth node (about 245 MB) are taken when a deviation first accumulates, one at a time.
+TEST(DataModelTest, DepthNodeHoldsNoDeviationRingUntilOneAccumulates)
+{
+    Held<DepthNodeData> depth(Kestravion::Node(), nullptr, std::vector<Kestravion::PropertyBase>(), nullptr,
+                              nullptr, 4.99654f);
+    EXPECT_EQ(depth->depthDeviation.heldBytes(), 0u);
+    EXPECT_EQ(depth->confidenceDeviation.heldBytes(), 0u);
+    EXPECT_EQ(depth->depthDeviation.getSigmaImage(), nullptr);
+
+    depth->roi = {0, 0, 1, 0};
+    depth->depthDeviation.resetRoi();
+    EXPECT_EQ(depth->depthDeviation.heldBytes(), 0u);
+    ASSERT_NE(depth->depthDeviation.writeFrame(), nullptr);
+    EXPECT_EQ(depth->depthDeviation.heldBytes(),
+              std::size_t{StandardDeviation::MaxFrames + 2} * StandardDeviation::MaxValues * sizeof(float));
+    EXPECT_NE(depth->depthDeviation.getSigmaImage(), nullptr);
+    EXPECT_EQ(depth->confidenceDeviation.heldBytes(), 0u);
 }
 
 } // namespace

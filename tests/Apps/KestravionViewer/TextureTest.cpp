@@ -1,13 +1,17 @@
 // Display textures: power-of-two sizes, the palette lookups with their flag entries, the confidence
-// darkening, and the audio waveform's scroll and drawing.
+// darkening, the audio waveform's scroll and drawing, and the block-wise conversions bit for bit against
+// their one-value-at-a-time forms.
 #include "render/Texture.h"
 #include "render/DepthPalette.h"
 #include "render/YuyvConversion.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace Kestravion::Test {
@@ -202,6 +206,227 @@ TEST(TextureTest, ScrollBringsTheOtherSlotsColumnsAcrossTheWrap)
     EXPECT_EQ(at(second, 3, 250), 0x444444u);
     EXPECT_EQ(at(second, 0, 250), 0x444444u);
     EXPECT_EQ(at(second, 1, 250), 0x404040u);
+}
+
+// The conversions one value at a time, as the texture computed them before it worked in blocks.
+namespace Reference {
+
+float usableRange(float range)
+{
+    return range >= 0.001f ? range : 0.001f;
+}
+
+std::uint32_t floatIndex(float value)
+{
+    constexpr float lowest = -2147483648.0f;
+    constexpr float highest = 2147483520.0f;
+    value = value > lowest ? value : lowest;
+    value = value < highest ? value : highest;
+    return static_cast<std::uint32_t>(static_cast<std::int32_t>(value)) & 0xFFFF;
+}
+
+std::uint32_t floatScaled(float v, float range)
+{
+    const float scale = 32767.0f / usableRange(range);
+    if (v >= -0.5f)
+        return floatIndex(v * scale);
+    return v >= -1.5f ? 32769u : v >= -2.5f ? 32770u : v >= -3.5f ? 32771u : 32772u;
+}
+
+std::uint32_t floatLinear(float v, float range)
+{
+    const float scale = 32767.0f / usableRange(range);
+    return floatIndex(v * scale * 4.0f);
+}
+
+std::uint32_t floatDirect(float v)
+{
+    return floatIndex(v * 64.0f);
+}
+
+std::uint32_t darkened(std::uint32_t colour, std::uint16_t q)
+{
+    const float factor = q >= 12000 ? 1.0f
+                         : q == 0   ? 0.0f
+                                    : std::log(static_cast<float>(q)) / std::log(12000.0f);
+    const auto scaled = [&](int shift) {
+        return static_cast<std::uint32_t>(static_cast<float>(colour >> shift & 0xFF) * factor) << shift;
+    };
+    return scaled(0) | scaled(8) | scaled(16);
+}
+
+unsigned char clamped(int value)
+{
+    return static_cast<unsigned char>(std::clamp(value, 0, 255));
+}
+
+void yuyvToBgr(unsigned char* destination, const unsigned char* source, int pixelCount)
+{
+    for (int g = 0; g < pixelCount / 2; ++g, source += 4) {
+        const int u = source[1] - 128;
+        const int v = source[3] - 128;
+        for (int half = 0; half < 2; ++half) {
+            const int luma = 298 * (source[half * 2] - 16) + 128;
+            *destination++ = clamped((luma + 516 * u) >> 8);
+            *destination++ = clamped((luma - 100 * u - 208 * v) >> 8);
+            *destination++ = clamped((luma + 409 * v) >> 8);
+        }
+    }
+}
+
+} // namespace Reference
+
+std::vector<std::uint32_t> words(const Texture& texture, int count)
+{
+    std::vector<std::uint32_t> result(static_cast<std::size_t>(count));
+    std::memcpy(result.data(), texture.pixels(), result.size() * 4);
+    return result;
+}
+
+// Every edge value, each twice over so it meets every lane of a block, then random metres; 64 x 7 + 13
+// values, ending inside a block.
+std::vector<float> edgeFloats()
+{
+    using Limits = std::numeric_limits<float>;
+    constexpr float nan = Limits::quiet_NaN();
+    constexpr float infinity = Limits::infinity();
+    constexpr float tiny = Limits::denorm_min();
+    // Each flag boundary, the float just below it, and the flag values themselves.
+    std::vector<float> edges = {-5.0f};
+    for (float flag = -1.0f; flag >= -4.0f; flag -= 1.0f) {
+        edges.push_back(flag);
+        edges.push_back(flag + 0.5f);
+        edges.push_back(std::nextafter(flag + 0.5f, flag));
+    }
+    const float specials[] = {
+            nan,           -nan,          infinity,       -infinity,        0.0f,     -0.0f,
+            tiny,          -tiny,         Limits::max(),  Limits::lowest(), -1e30f,   1e30f,
+            2147483520.0f, 2147483648.0f, -2147483648.0f, -2147483904.0f,   4.99654f, 4.0f,
+            1.0f,          0.001f,        1023.984375f,   1024.0f,          65535.0f, 65536.0f,
+            0.0305f,       8.0f,          32767.0f,       -32768.0f,        12000.0f};
+    edges.insert(edges.end(), std::begin(specials), std::end(specials));
+    std::vector<float> values;
+    for (int lane = 0; lane < 2; ++lane) {
+        values.insert(values.end(), edges.begin(), edges.end());
+        values.push_back(0.25f);
+    }
+    std::mt19937 random(54);
+    std::uniform_real_distribution<float> metres(-6.0f, 12.0f);
+    while (values.size() < 64 * 7 + 13)
+        values.push_back(metres(random));
+    return values;
+}
+
+struct FloatPath
+{
+    const char* name;
+    float range;
+    void (*convert)(Texture&, const float*, const DepthPalette&, float);
+    std::uint32_t (*reference)(float, float);
+};
+
+TEST(TextureTest, FloatConversionsEqualTheirScalarForms)
+{
+    const DepthPalette palette = indexPalette();
+    const std::vector<float> values = edgeFloats();
+    const int count = static_cast<int>(values.size());
+    Texture texture;
+    texture.setSize(count, 1);
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    const auto scaled = [](Texture& t, const float* v, const DepthPalette& p, float r) {
+        t.fromFloatScaled(v, p, r);
+    };
+    const auto linear = [](Texture& t, const float* v, const DepthPalette& p, float r) {
+        t.fromFloatLinear(v, p, r);
+    };
+    const auto direct = [](Texture& t, const float* v, const DepthPalette& p, float) {
+        t.fromFloatDirect(v, p);
+    };
+    const FloatPath paths[] = {
+            {"scaled at 4.99654 m", 4.99654f, scaled, Reference::floatScaled},
+            {"scaled at 0.001 m", 0.001f, scaled, Reference::floatScaled},
+            {"scaled at 0 m", 0.0f, scaled, Reference::floatScaled},
+            {"scaled at NaN", nan, scaled, Reference::floatScaled},
+            {"scaled at 1e30 m", 1e30f, scaled, Reference::floatScaled},
+            {"linear at 4 m", 4.0f, linear, Reference::floatLinear},
+            {"linear at -3 m", -3.0f, linear, Reference::floatLinear},
+            {"linear at 7.5 m", 7.5f, linear, Reference::floatLinear},
+            {"direct", 0.0f, direct, [](float v, float) { return Reference::floatDirect(v); }},
+    };
+    for (const FloatPath& path : paths) {
+        // From each start within the first block, so every value is taken in every lane and by the tail.
+        for (int start = 0; start < 5; ++start) {
+            const int n = count - start;
+            texture.setSize(n, 1);
+            path.convert(texture, values.data() + start, palette, path.range);
+            const std::vector<std::uint32_t> actual = words(texture, n);
+            for (int i = 0; i < n; ++i) {
+                ASSERT_EQ(actual[i], path.reference(values[start + i], path.range))
+                        << path.name << ", value " << values[start + i] << " at " << i << " from " << start;
+            }
+        }
+    }
+}
+
+TEST(TextureTest, ConfidenceDarkeningEqualsItsScalarForm)
+{
+    // Colours with every channel value and a set alpha byte, which the darkening drops.
+    DepthPalette palette("colours", DepthPalette::TableSize);
+    std::mt19937 random(55);
+    for (std::uint32_t i = 0; i < DepthPalette::TableSize; ++i)
+        palette.table()[i] =
+                i < 256 ? 0xFF000000u | i << 16 | (255 - i) << 8 | i : static_cast<std::uint32_t>(random());
+    const std::uint16_t confidenceEdges[] = {0, 1, 2, 11999, 12000, 12001, 32767, 32768, 65535};
+    std::vector<std::uint16_t> values;
+    std::vector<std::uint16_t> confidence;
+    for (std::uint32_t colour = 0; colour < 256; ++colour) {
+        for (std::uint16_t q : confidenceEdges) {
+            values.push_back(static_cast<std::uint16_t>(colour));
+            confidence.push_back(q);
+        }
+    }
+    for (int i = 0; i < 64 * 16 + 37; ++i) {
+        values.push_back(static_cast<std::uint16_t>(random()));
+        confidence.push_back(static_cast<std::uint16_t>(random() % 13000));
+    }
+    values.push_back(65535);
+    confidence.push_back(65535);
+    const int count = static_cast<int>(values.size());
+    Texture texture;
+    texture.setSize(count, 1);
+    texture.fromDepthWithConfidence(values.data(), confidence.data(), palette);
+    const std::vector<std::uint32_t> actual = words(texture, count);
+    for (int i = 0; i < count; ++i) {
+        ASSERT_EQ(actual[i], Reference::darkened(palette.table()[values[i]], confidence[i]))
+                << "value " << values[i] << ", confidence " << confidence[i] << " at " << i;
+    }
+}
+
+// Every Y0, U, V with Y1 its mirror, so each luma meets each chroma pair in both halves of a group; the
+// lengths end inside a 16-pixel block, and a byte past the last pixel stays unwritten.
+TEST(TextureTest, YuyvConversionEqualsItsScalarFormForEveryByte)
+{
+    initYuvTables();
+    std::vector<unsigned char> source;
+    source.reserve(256 * 256 * 256 * 4 + 8);
+    for (int u = 0; u < 256; ++u) {
+        for (int v = 0; v < 256; ++v) {
+            for (int y = 0; y < 256; ++y) {
+                const unsigned char group[4] = {static_cast<unsigned char>(y), static_cast<unsigned char>(u),
+                                                static_cast<unsigned char>(255 - y),
+                                                static_cast<unsigned char>(v)};
+                source.insert(source.end(), group, group + 4);
+            }
+        }
+    }
+    const int allPixels = static_cast<int>(source.size() / 2);
+    for (const int pixelCount : {allPixels, 30, 17, 15, 1}) {
+        std::vector<unsigned char> expected(static_cast<std::size_t>(pixelCount) * 3 + 1, 0xA5);
+        std::vector<unsigned char> actual(expected.size(), 0xA5);
+        Reference::yuyvToBgr(expected.data(), source.data(), pixelCount);
+        yuyvToBgr(actual.data(), source.data(), pixelCount);
+        ASSERT_EQ(actual, expected) << pixelCount << " pixels";
+    }
 }
 
 } // namespace

@@ -8,13 +8,27 @@
 #include <cmath>
 
 StandardDeviation::StandardDeviation(const NodeData* node)
-    : m_sigma(std::make_unique_for_overwrite<float[]>(MaxValues))
-    , m_mean(std::make_unique_for_overwrite<float[]>(MaxValues))
-    , m_node(node)
+    : m_node(node)
+{}
+
+void StandardDeviation::allocate()
 {
-    m_frames.reserve(MaxFrames);
-    for (int i = 0; i < MaxFrames; ++i)
-        m_frames.push_back(std::make_unique_for_overwrite<float[]>(MaxValues));
+    if (m_frames)
+        return;
+    m_frames = std::make_unique_for_overwrite<float[]>(static_cast<std::size_t>(MaxFrames) * MaxValues);
+    m_sigma = std::make_unique_for_overwrite<float[]>(MaxValues);
+    m_mean = std::make_unique_for_overwrite<float[]>(MaxValues);
+}
+
+std::size_t StandardDeviation::heldBytes() const
+{
+    return m_frames ? (static_cast<std::size_t>(MaxFrames) + 2) * MaxValues * sizeof(float) : 0;
+}
+
+float* StandardDeviation::writeFrame()
+{
+    allocate();
+    return frame(m_writeIndex);
 }
 
 int StandardDeviation::frameLimit()
@@ -51,12 +65,13 @@ void StandardDeviation::computeMean()
 {
     const int n = valueCount();
     const int c = m_count;
+    allocate();
     float* mean = m_mean.get();
     std::fill(mean, mean + n, 0.0f);
     for (int i = 0; i < c; ++i) {
-        const float* frame = m_frames[static_cast<std::size_t>(i)].get();
+        const float* values = frame(i);
         for (int j = 0; j < n; ++j)
-            mean[j] += frame[j];
+            mean[j] += values[j];
     }
     if (c == 0 || n == 0) {
         m_average = 0.0f;
@@ -82,9 +97,9 @@ void StandardDeviation::compute()
     if (c <= 1)
         return;
     for (int i = 0; i < c; ++i) {
-        const float* frame = m_frames[static_cast<std::size_t>(i)].get();
+        const float* values = frame(i);
         for (int j = 0; j < n; ++j) {
-            const float difference = frame[j] - mean[j];
+            const float difference = values[j] - mean[j];
             sigma[j] += difference * difference;
         }
     }

@@ -1,16 +1,16 @@
 // Per-pixel mean and sample standard deviation of a depth node's region of interest over its last frames.
 #pragma once
 
+#include <cstddef>
 #include <memory>
-#include <vector>
 
 class NodeData;
 
-// The ring of up to 100 frames of up to 640 x 480 values is allocated once, so nothing is allocated while
-// streaming. The frame count N is view2d/sdNumFrames, read at every advance and held to 1-100 (a
-// hand-edited store may hold anything).
-// Threads: fed on the library's event thread and reset on the main thread, both under the session's palette
-// lock; the accumulator has no lock of its own.
+// The ring of up to 100 frames of up to 640 x 480 values (about 123 MB) is allocated in one piece when the
+// first frame is written, so a node whose deviation is never shown holds none of it, and nothing more is
+// allocated while streaming. The frame count N is view2d/sdNumFrames, read at every advance and held to 1-100
+// (a hand-edited store may hold anything). Threads: fed on the library's event thread and reset on the main
+// thread, both under the session's palette lock; the accumulator has no lock of its own.
 class StandardDeviation
 {
 public:
@@ -26,15 +26,18 @@ public:
     // Values per frame: the region's size, 0 without one, never above MaxValues.
     int valueCount() const;
     // The slot the caller writes the next frame into, valueCount() values row after row.
-    float* writeFrame() { return m_frames[static_cast<std::size_t>(m_writeIndex)].get(); }
+    float* writeFrame();
 
     void resetRoi();
     void advance();
     void computeMean();
     void compute();
 
+    // Null until the first frame is written or computed.
     const float* getSigmaImage() const { return m_sigma.get(); }
     const float* getMean() const { return m_mean.get(); }
+    // The bytes of the ring, the mean and the sigma image: 0 before the first use.
+    std::size_t heldBytes() const;
     float getAverage() const { return m_average; }
     int getCount() const { return m_count; }
 
@@ -42,7 +45,11 @@ public:
     static int frameLimit();
 
 private:
-    std::vector<std::unique_ptr<float[]>> m_frames;
+    float* frame(int index) const { return m_frames.get() + static_cast<std::size_t>(index) * MaxValues; }
+    void allocate();
+
+    // MaxFrames frames of MaxValues values, one after the other.
+    std::unique_ptr<float[]> m_frames;
     std::unique_ptr<float[]> m_sigma;
     std::unique_ptr<float[]> m_mean;
     float m_average = 0.0f;
