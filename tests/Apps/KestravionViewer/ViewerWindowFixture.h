@@ -1,4 +1,4 @@
-// A main window on a session of the test's own: the bridge's lists with the requests and pages noted, and
+// A main window on a session of the test's own: lists of its own with the requests and pages noted, and
 // devices, nodes and buffers made on unset library handles.
 #pragma once
 
@@ -8,7 +8,7 @@
 #include "app/DeviceData.h"
 #include "app/KestravionViewer.h"
 #include "app/NodeData.h"
-#include "app/SessionBridge.h"
+#include "app/MainWindowSession.h"
 #include "app/ViewerResources.h"
 #include "panels/DeviceTreeModel.h"
 #include "panels/DeviceTreeView.h"
@@ -23,31 +23,62 @@
 namespace Kestravion::Test {
 
 // Notes each request and page the tree asks for, as "registerNode 1" or "showDevice".
-class RecordingSession : public SessionBridge
+class RecordingSession : public MainWindowSession
 {
 public:
+    unsigned int getDeviceCount() override { return static_cast<unsigned int>(devices.size()); }
+    DeviceData* getDevice(int row) override { return devices.at(static_cast<std::size_t>(row)); }
+    void appendDevice(DeviceData* device) override
+    {
+        device->listIndex = static_cast<int>(devices.size());
+        devices.push_back(device);
+    }
+    void appendNode(NodeData* node) override { node->deviceData->nodes.push_back(node); }
+    void removeDevice(DeviceData* device) override
+    {
+        renumberAfterErasing(devices, device);
+        device->unref();
+    }
+    void removeNode(NodeData* node) override
+    {
+        if (node->deviceData)
+            renumberAfterErasing(node->deviceData->nodes, node);
+        node->deviceData = nullptr;
+        node->unref();
+    }
+    void setDeviceTreeView(DeviceTreeView*) override {}
+    void pauseStreaming() override { frozen = true; }
+    bool isFrozen() const override { return frozen; }
+
     void registerNode(NodeData*, bool doRegister) override { note("registerNode", doRegister); }
     void requestNodeControl(NodeData*, bool request) override { note("requestNodeControl", request); }
     void registerDevice(DeviceData*, bool doRegister) override { note("registerDevice", doRegister); }
     void requestDeviceControl(DeviceData*, bool request) override { note("requestDeviceControl", request); }
     void updateNodeBufferWindows(NodeData*) override { calls.push_back("updateNodeBufferWindows"); }
-    void setSelectedItem(DeviceNodeBufferData* item) override
-    {
-        SessionBridge::setSelectedItem(item);
-        selectedItem = item;
-    }
+    void setSelectedItem(DeviceNodeBufferData* item) override { selectedItem = item; }
     KestravionViewer* getMainWindow() override { return window; }
     void showNothing() override { calls.push_back("showNothing"); }
     void showNode(NodeData*) override { calls.push_back("showNode"); }
     void showDevice(DeviceData*) override { calls.push_back("showDevice"); }
     void promptApplyChanges() override { calls.push_back("promptApplyChanges"); }
 
+    std::vector<DeviceData*> devices;
     std::vector<std::string> calls;
     DeviceNodeBufferData* selectedItem = nullptr;
     KestravionViewer* window = nullptr;
+    bool frozen = false;
 
 private:
     void note(const char* name, bool value) { calls.push_back(std::string(name) + (value ? " 1" : " 0")); }
+    // The later items move up a row.
+    template <typename Item>
+    static void renumberAfterErasing(std::vector<Item*>& items, Item* item)
+    {
+        const auto found = std::find(items.begin(), items.end(), item);
+        if (found != items.end())
+            for (auto later = items.erase(found); later != items.end(); ++later)
+                --(*later)->listIndex;
+    }
 };
 
 class ViewerWindowTest : public testing::Test
