@@ -60,14 +60,13 @@ std::vector<BufferData*> allBuffersOf(KestravionSession* holder)
 template <typename Handle>
 bool takeReportedConfiguration(KestravionSession& holder, const Kestravion::Node& node,
                                const Kestravion::PropertyBase& property,
-                               void (KestravionSession::*store)(NodeData*, const typename Handle::Configuration&,
-                                                                bool))
+                               void (KestravionSession::*store)(NodeData*,
+                                                                const typename Handle::Configuration&, bool))
 {
     using Configuration = typename Handle::Configuration;
     if (!node.is<Handle>() || !property.is<Kestravion::Property<Configuration>>())
         return false;
-    const Configuration configuration =
-            property.as<Kestravion::Property<Configuration>>().getValue(node);
+    const Configuration configuration = property.as<Kestravion::Property<Configuration>>().getValue(node);
     if (NodeData* item = holder.findNode(node))
         (holder.*store)(item, configuration, false);
     // The node's page shows the new configuration once the info panel is there.

@@ -93,8 +93,8 @@ public slots:
     void onRegisterNode(NodeData* nodeData);
     void onControlNode(NodeData* nodeData);
     // A restored buffer window; a buffer that already has one is left alone.
-    void onAddBuffer(BufferData* bufferData, QPoint pos, QSize size, bool maximized, float x, float y, float z,
-                     float distance, float pan, float tilt);
+    void onAddBuffer(BufferData* bufferData, QPoint pos, QSize size, bool maximized, float x, float y,
+                     float z, float distance, float pan, float tilt);
     // A node's configuration property becomes the node's current configuration (not applied again).
     void onPropertyChanged(Kestravion::Device device, Kestravion::PropertyBase prop);
     void onPropertyChanged(Kestravion::Node node, Kestravion::PropertyBase prop);

@@ -1,17 +1,11 @@
 // The viewer program: the application, the start-up, the singletons and their threads, the main window and
 // the Qt event loop.
-#include "app/KestravionSession.h"
-#include "app/KestravionThread.h"
 #include "app/KestravionViewer.h"
 #include "app/Preferences.h"
-#include "app/RecordingThread.h"
 #include "app/ViewerApplication.h"
-#include "app/ViewerConnections.h"
-#include "app/ViewerMetaTypes.h"
+#include "app/ViewerLifecycle.h"
 #include "app/ViewerResources.h"
 #include "app/ViewerStartUp.h"
-#include "app/WorkingThread.h"
-#include "panels/PendingWidgetQueue.h"
 
 #include <optional>
 
@@ -23,34 +17,13 @@ int main(int argc, char** argv)
     if (const std::optional<int> status = startViewerSession(argc, argv))
         return *status;
 
-    KestravionThread* eventThread = KestravionThread::instance();
-    KestravionSession* holder = KestravionSession::instance();
-    WorkingThread* workingThread = WorkingThread::instance();
-    workingThread->moveToThread(workingThread);
-    RecordingThread* recordingThread = RecordingThread::instance();
-    recordingThread->moveToThread(recordingThread);
-    KestravionViewer* window = KestravionViewer::instance();
-    holder->setMainWindow(window);
-    holder->setWorkingThread(workingThread);
-    registerViewerMetaTypes();
-    connectViewer(application, *eventThread, *workingThread, *recordingThread, *window);
-
-    eventThread->start(QThread::InheritPriority);
-    workingThread->start(QThread::InheritPriority);
-    recordingThread->start(QThread::InheritPriority);
-
+    KestravionViewer* window = startViewer(application);
     // A saved workspace brings its own geometry, which the window's constructor has applied.
     if (Preferences::getAutoSaveWorkspace())
         window->show();
     else
         window->showMaximized();
     const int result = ViewerApplication::exec();
-
-    KestravionThread::destroyInstance();
-    KestravionViewer::destroyInstance();
-    RecordingThread::destroyInstance();
-    WorkingThread::destroyInstance();
-    KestravionSession::destroyInstance();
-    PendingWidgetQueue::destroyInstance();
+    endViewer();
     return result;
 }

@@ -1,12 +1,17 @@
-// The signal and slot connections between the viewer's application, threads and main window.
-#include "app/ViewerConnections.h"
+// The viewer's singletons and threads: made, connected, started and destroyed.
+#include "app/ViewerLifecycle.h"
 
+#include "app/KestravionSession.h"
 #include "app/KestravionThread.h"
 #include "app/KestravionViewer.h"
 #include "app/RecordingThread.h"
+#include "app/ViewerMetaTypes.h"
 #include "app/WorkingThread.h"
+#include "panels/PendingWidgetQueue.h"
 
 #include <QApplication>
+
+namespace {
 
 void connectViewer(QApplication& application, KestravionThread& eventThread, WorkingThread& workingThread,
                    RecordingThread& recordingThread, KestravionViewer& window)
@@ -26,8 +31,8 @@ void connectViewer(QApplication& application, KestravionThread& eventThread, Wor
     QObject::connect(&eventThread, &KestravionThread::nodeConnected, &window, &Viewer::onNodeConnected);
     QObject::connect(&eventThread, &KestravionThread::nodeDisconnected, &window, &Viewer::onNodeDisconnected);
     QObject::connect(&eventThread, &KestravionThread::newFrame, &window, &Viewer::onNewFrame);
-    QObject::connect(&eventThread, qOverload<Device, PropertyBase>(&KestravionThread::propertyChanged), &window,
-                     qOverload<Device, PropertyBase>(&Viewer::onPropertyChanged));
+    QObject::connect(&eventThread, qOverload<Device, PropertyBase>(&KestravionThread::propertyChanged),
+                     &window, qOverload<Device, PropertyBase>(&Viewer::onPropertyChanged));
     QObject::connect(&eventThread, qOverload<Node, PropertyBase>(&KestravionThread::propertyChanged), &window,
                      qOverload<Node, PropertyBase>(&Viewer::onPropertyChanged));
     QObject::connect(&eventThread, &KestravionThread::setStatusMessage, &window, &Viewer::onSetStatusMessage);
@@ -52,4 +57,35 @@ void connectViewer(QApplication& application, KestravionThread& eventThread, Wor
                      &Viewer::onUpdateExportYAMLAction);
     // The record action carries the window's recording signals and slots.
     window.recordAction().connectRecordingThread(&recordingThread);
+}
+
+} // namespace
+
+KestravionViewer* startViewer(QApplication& application)
+{
+    KestravionThread* eventThread = KestravionThread::instance();
+    KestravionSession* holder = KestravionSession::instance();
+    WorkingThread* workingThread = WorkingThread::instance();
+    workingThread->moveToThread(workingThread);
+    RecordingThread* recordingThread = RecordingThread::instance();
+    recordingThread->moveToThread(recordingThread);
+    KestravionViewer* window = KestravionViewer::instance();
+    holder->setMainWindow(window);
+    holder->setWorkingThread(workingThread);
+    registerViewerMetaTypes();
+    connectViewer(application, *eventThread, *workingThread, *recordingThread, *window);
+    eventThread->start(QThread::InheritPriority);
+    workingThread->start(QThread::InheritPriority);
+    recordingThread->start(QThread::InheritPriority);
+    return window;
+}
+
+void endViewer()
+{
+    KestravionThread::destroyInstance();
+    KestravionViewer::destroyInstance();
+    RecordingThread::destroyInstance();
+    WorkingThread::destroyInstance();
+    KestravionSession::destroyInstance();
+    PendingWidgetQueue::destroyInstance();
 }
