@@ -1,12 +1,17 @@
 // The whole viewer in the test's process as main starts it, on the emulated KV150 in both modes: the camera's
 // arrival through the event thread, registration and the streaming actions with their status icon, the
-// export action's rule, and control held by another client.
+// export action's rule, control held by another client, a configuration the library reports, and the
+// camera's removal while a job still uses one of its nodes.
 #include "ViewerEndToEndTest.h"
+
+#include "app/DepthNodeData.h"
 
 #include <Kestravion/Context.h>
 #include <Kestravion/Device.h>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace Kestravion::Test {
 namespace {
@@ -25,6 +30,9 @@ TEST_P(ViewerEndToEndTest, ArrivalThroughTheEventThreadMakesTheCameraWithThreeNo
                                       "Vertices Floating Point", "UV", "Depth Sigma", "Confidence Sigma"}));
     // The window's and the holder's lists are one: every node the tree shows is a node of the holder.
     EXPECT_EQ(holder().getNodeCount(), 3u);
+    // Without a saved workspace no job holds a node.
+    for (const NodeData* node : device()->nodes)
+        EXPECT_EQ(node->getUseCount(), 0);
 }
 
 TEST_P(ViewerEndToEndTest, RegistrationStreamingActionsAndTheExportActionsRule)
@@ -86,6 +94,50 @@ TEST_P(ViewerEndToEndTest, ControlHeldByAnotherClientIsRefusedWithItsPopup)
     EXPECT_TRUE(form().actionControlNode->isChecked());
     form().actionControlNode->trigger();
     EXPECT_FALSE(node->controlled);
+}
+
+TEST_P(ViewerEndToEndTest, AConfigurationTheLibraryReportsBecomesTheNodesCurrentOne)
+{
+    auto* node = static_cast<DepthNodeData*>(depth());
+    select(node);
+    form().actionControlNode->trigger();
+    ASSERT_TRUE(node->controlled);
+    ASSERT_TRUE(node->currentConfiguration);
+    DepthNode handle = node->node.as<DepthNode>();
+    const DepthNode::Configuration before = *node->currentConfiguration;
+    DepthNode::Configuration other = before;
+    for (const DepthNode::Configuration& candidate : *node->configurations)
+        if (candidate != before)
+            other = candidate;
+    ASSERT_NE(other, before);
+    // Set behind the viewer's back: only the property change tells it.
+    handle.setConfiguration(other);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return *node->currentConfiguration == other; }, 10000));
+    handle.setConfiguration(before);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return *node->currentConfiguration == before; }, 10000));
+    form().actionControlNode->trigger();
+    EXPECT_FALSE(node->controlled);
+}
+
+// The last case of a mode: the camera's rows go.
+TEST_P(ViewerEndToEndTest, ACameraGoneWhileAJobUsesANodeStaysMarkedUntilTheJobIsDone)
+{
+    DeviceData* camera = device();
+    NodeData* busy = depth();
+    busy->incrementUseCount();
+    window().onDeviceDisconnected(camera->device);
+    for (NodeData* node : std::vector<NodeData*>(camera->nodes))
+        window().onNodeDisconnected(node->node);
+    ASSERT_EQ(holder().getDeviceCount(), 1u);
+    EXPECT_TRUE(camera->disconnected);
+    EXPECT_TRUE(busy->disconnected);
+    EXPECT_EQ(camera->nodes, std::vector<NodeData*>({busy}));
+    EXPECT_EQ(model().rowCount(camera->modelIndex), 1);
+
+    window().onJobDone(busy);
+    EXPECT_EQ(holder().getDeviceCount(), 0u);
+    EXPECT_EQ(holder().getNodeCount(), 0u);
+    EXPECT_EQ(model().rowCount(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Standalone, ViewerEndToEndTest, testing::Values(0));

@@ -224,8 +224,13 @@ void KestravionViewer::showStreamingState(StreamingState state)
 
 void KestravionViewer::onNodeConnected(Kestravion::Device device, Kestravion::Node node)
 {
-    if (NodeData* item = m_arrival->onNodeConnected(device, node))
+    NodeData* item = m_arrival->onNodeConnected(device, node);
+    // The restore job holds the node until its jobDone; without a workspace there is no job, and no count
+    // that a jobDone would take back.
+    if (item && Preferences::getAutoSaveWorkspace()) {
+        item->incrementUseCount();
         emit nodeAdded(item);
+    }
 }
 
 void KestravionViewer::onDeviceConnected(Kestravion::Device device)

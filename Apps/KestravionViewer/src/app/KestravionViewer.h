@@ -80,8 +80,9 @@ signals:
     void setStatusMessage(QString message, int timeout);
 
 public slots:
-    // The library's announcements: the items and tree rows of a camera and of its nodes; a node item that
-    // was made is handed on through nodeAdded (with a use count while the workspace is restored).
+    // The library's announcements: the items and tree rows of a camera and of its nodes; with
+    // general/autoSaveWorkspace a node item that was made is handed on through nodeAdded, with a use count
+    // that the restore job's jobDone takes back.
     void onNodeConnected(Kestravion::Device device, Kestravion::Node node);
     void onDeviceConnected(Kestravion::Device device);
     // A camera or node gone: its row goes, or, while a job still uses it, it is marked and goes when the
