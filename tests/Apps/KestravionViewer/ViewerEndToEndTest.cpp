@@ -35,6 +35,35 @@ TEST_P(ViewerEndToEndTest, ArrivalThroughTheEventThreadMakesTheCameraWithThreeNo
         EXPECT_EQ(node->getUseCount(), 0);
 }
 
+TEST_P(ViewerEndToEndTest, BufferMessagesSayWhyADisplayedBufferShowsNoData)
+{
+    NodeData* node = depth();
+    BufferData* vertices = node->findBuffer(BufferType::VerticesFloatingPoint);
+    struct Row
+    {
+        BufferType type;
+        bool verticesWithoutData;
+        bool withRegion;
+        const char* message;
+    };
+    // The camera's colour node is present and not registered.
+    const Row rows[] = {
+            {BufferType::Uv, true, false, "Vertices Floating Point not streaming"},
+            {BufferType::Uv, false, false, "Color not streaming"},
+            {BufferType::DepthSigma, false, false, "No ROI selected"},
+            {BufferType::ConfidenceSigma, false, true, "Not streaming"},
+            {BufferType::Depth, false, false, "Not streaming"},
+    };
+    for (const Row& row : rows) {
+        vertices->noData = row.verticesWithoutData;
+        node->roi = row.withRegion ? NodeData::Roi{1, 1, 4, 4} : NodeData::Roi();
+        EXPECT_EQ(window().bufferMessage(*node->findBuffer(row.type)), row.message)
+                << bufferTypeName(row.type).toStdString();
+    }
+    vertices->noData = false;
+    node->resetRoi();
+}
+
 TEST_P(ViewerEndToEndTest, RegistrationStreamingActionsAndTheExportActionsRule)
 {
     NodeData* node = depth();
