@@ -18,9 +18,8 @@ namespace {
 
 TEST_P(ViewerEndToEndTest, ArrivalThroughTheEventThreadMakesTheCameraWithThreeNodesAndNineDepthBuffers)
 {
-    const QString row = model().index(0, 0).data().toString();
-    EXPECT_TRUE(row.startsWith("KV150 (")) << row.toStdString();
-    EXPECT_TRUE(row.endsWith(")") && row.size() > 8) << row.toStdString();
+    // The emulated camera's serial number.
+    EXPECT_EQ(model().index(0, 0).data().toString(), "KV150 (KV1507090001)");
     ASSERT_EQ(model().rowCount(device()->modelIndex), 3);
     ASSERT_NE(depth(), nullptr);
     QStringList depthRows;
