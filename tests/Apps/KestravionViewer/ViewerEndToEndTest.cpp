@@ -9,6 +9,10 @@
 #include <Kestravion/Context.h>
 #include <Kestravion/Device.h>
 
+#include <QFile>
+#include <QFileDialog>
+#include <QPointer>
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -86,6 +90,27 @@ TEST_P(ViewerEndToEndTest, RegistrationStreamingActionsAndTheExportActionsRule)
     select(node);
     window().updateExportActions();
     EXPECT_TRUE(form().actionExportCurrentFrame->isEnabled());
+    // The action exports the selected node's frozen frame into the file chosen.
+    const ScratchDirectory scratch;
+    const QString path = QString::fromStdString(scratch.path() + "/frame.csv");
+    const QPointer<QTimer> answering = answerModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (!dialog)
+            return false;
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept();
+        return true;
+    });
+    form().actionExportCurrentFrame->trigger();
+    delete answering.data();
+    QFile frame(path);
+    ASSERT_TRUE(frame.open(QIODevice::ReadOnly));
+    const QByteArray first = frame.readLine();
+    EXPECT_TRUE(first.startsWith("Time of capture;")) << first.toStdString();
+    // The record action wants a displayed buffer, which the depth buffer is.
+    form().actionRecordZqv->setVisible(true);
+    EXPECT_TRUE(form().actionRecordZqv->isEnabled());
+    form().actionRecordZqv->setVisible(false);
 
     press(Qt::Key_F7);
     ASSERT_TRUE(QTest::qWaitFor([] { return statusTooltip() == "Stopped"; }, 10000));

@@ -89,13 +89,14 @@ protected:
         QTest::keyClick(&window(), key);
     }
     // Registers the depth node through the tree and the F9 action, shows its depth buffer as a buffer window
-    // does (which connects its sample handler) and starts streaming with F5.
+    // does (its map switched on, its sample handler connected) and starts streaming with F5.
     static void streamDepth()
     {
         NodeData* node = depth();
         select(node);
         if (!node->registered)
             press(Qt::Key_F9);
+        node->node.as<DepthNode>().setEnableDepthMap(true);
         holder().addBuffer(node->findBuffer(BufferType::Depth));
         press(Qt::Key_F5);
         ASSERT_TRUE(
