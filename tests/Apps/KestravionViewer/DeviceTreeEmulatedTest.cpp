@@ -30,6 +30,8 @@ protected:
         context = Context::createStandalone();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !context.getDevices().empty(); }, 20000));
         camera = context.getDevices().front();
+        // Each node item made goes to the workspace's restore job.
+        Preferences::setAutoSaveWorkspace(true);
         QObject::connect(window.get(), &KestravionViewer::nodeAdded,
                          [this](NodeData* node) { added.push_back(node); });
         window->onDeviceConnected(camera);
@@ -43,6 +45,7 @@ protected:
     }
     void TearDown() override
     {
+        Preferences::setAutoSaveWorkspace(false);
         ViewerWindowTest::TearDown();
         context = Context();
         KestravionSession::setDisableDepth(false);

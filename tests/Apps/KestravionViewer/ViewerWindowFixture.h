@@ -1,4 +1,4 @@
-// A main window on a session of the test's own: the bridge's lists with the requests and pages noted, and
+// A main window on a session of the test's own: lists of its own with the requests and pages noted, and
 // devices, nodes and buffers made on unset library handles.
 #pragma once
 
@@ -7,15 +7,20 @@
 #include "app/BufferData.h"
 #include "app/DeviceData.h"
 #include "app/KestravionViewer.h"
+#include "app/MainWindowSession.h"
 #include "app/NodeData.h"
-#include "app/SessionBridge.h"
 #include "app/ViewerResources.h"
 #include "panels/DeviceTreeModel.h"
 #include "panels/DeviceTreeView.h"
 
+#include <Kestravion/Exception.h>
+#include <Kestravion/Interface.h>
+#include <Kestravion/Property.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,19 +28,48 @@
 namespace Kestravion::Test {
 
 // Notes each request and page the tree asks for, as "registerNode 1" or "showDevice".
-class RecordingSession : public SessionBridge
+class RecordingSession : public MainWindowSession
 {
 public:
+    unsigned int getDeviceCount() override { return static_cast<unsigned int>(devices.size()); }
+    DeviceData* getDevice(int row) override { return devices.at(static_cast<std::size_t>(row)); }
+    void appendDevice(DeviceData* device) override
+    {
+        device->listIndex = static_cast<int>(devices.size());
+        devices.push_back(device);
+    }
+    void appendNode(NodeData* node) override { node->deviceData->nodes.push_back(node); }
+    void removeDevice(DeviceData* device) override
+    {
+        renumberAfterErasing(devices, device);
+        device->unref();
+    }
+    // Closes the node's windows without touching its maps, as the context holder does.
+    void removeNode(NodeData* node) override
+    {
+        for (BufferData* buffer : node->buffers) {
+            if (buffer->subWindow) {
+                removeBuffer(buffer);
+                window->removeSubWindow(buffer);
+            }
+        }
+        for (auto entry = enableUses.begin(); entry != enableUses.end();)
+            entry = entry->first.first == node ? enableUses.erase(entry) : std::next(entry);
+        if (node->deviceData)
+            renumberAfterErasing(node->deviceData->nodes, node);
+        node->deviceData = nullptr;
+        node->unref();
+    }
+    void setDeviceTreeView(DeviceTreeView* view) override { treeView = view; }
+    void pauseStreaming() override { frozen = true; }
+    bool isFrozen() const override { return frozen; }
+
     void registerNode(NodeData*, bool doRegister) override { note("registerNode", doRegister); }
     void requestNodeControl(NodeData*, bool request) override { note("requestNodeControl", request); }
     void registerDevice(DeviceData*, bool doRegister) override { note("registerDevice", doRegister); }
     void requestDeviceControl(DeviceData*, bool request) override { note("requestDeviceControl", request); }
     void updateNodeBufferWindows(NodeData*) override { calls.push_back("updateNodeBufferWindows"); }
-    void setSelectedItem(DeviceNodeBufferData* item) override
-    {
-        SessionBridge::setSelectedItem(item);
-        selectedItem = item;
-    }
+    void setSelectedItem(DeviceNodeBufferData* item) override { selectedItem = item; }
     KestravionViewer* getMainWindow() override { return window; }
     void showNothing() override { calls.push_back("showNothing"); }
     void showNode(NodeData*) override { calls.push_back("showNode"); }
@@ -45,7 +79,30 @@ public:
     bool setNodeBoolProperty(NodeData* node, const QString& name, bool value) override
     {
         propertyWrites.push_back({node, name, value});
-        return !writeToLibrary || SessionBridge::setNodeBoolProperty(node, name, value);
+        if (!writeToLibrary)
+            return true;
+        try {
+            Property<bool>::setValue(Interface(node->node), name.toLocal8Bit().constData(), value);
+        } catch (const Exception&) {
+            return false;
+        }
+        return true;
+    }
+    void addBuffer(BufferData* buffer) override { displayedBuffers.push_back(buffer); }
+    void removeBuffer(BufferData* buffer) override { std::erase(displayedBuffers, buffer); }
+    const std::vector<BufferData*>& getDisplayedBuffers() const { return displayedBuffers; }
+    void acquireEnableProperty(const NodeData* node, const QString& name) override
+    {
+        ++enableUses[{node, name}];
+    }
+    int releaseEnableProperty(const NodeData* node, const QString& name) override
+    {
+        return --enableUses[{node, name}];
+    }
+    void notifyTreeDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight) override
+    {
+        if (treeView && treeView->model() && topLeft.isValid())
+            emit treeView->model()->dataChanged(topLeft, bottomRight);
     }
 
     struct PropertyWrite
@@ -56,14 +113,28 @@ public:
         bool operator==(const PropertyWrite&) const = default;
     };
 
+    std::vector<DeviceData*> devices;
     std::vector<std::string> calls;
     DeviceNodeBufferData* selectedItem = nullptr;
     KestravionViewer* window = nullptr;
     std::vector<PropertyWrite> propertyWrites;
     bool writeToLibrary = false;
+    bool frozen = false;
+    std::vector<BufferData*> displayedBuffers;
+    std::map<std::pair<const NodeData*, QString>, int> enableUses;
+    DeviceTreeView* treeView = nullptr;
 
 private:
     void note(const char* name, bool value) { calls.push_back(std::string(name) + (value ? " 1" : " 0")); }
+    // The later items move up a row.
+    template <typename Item>
+    static void renumberAfterErasing(std::vector<Item*>& items, Item* item)
+    {
+        const auto found = std::find(items.begin(), items.end(), item);
+        if (found != items.end())
+            for (auto later = items.erase(found); later != items.end(); ++later)
+                --(*later)->listIndex;
+    }
 };
 
 class ViewerWindowTest : public testing::Test

@@ -9,7 +9,7 @@
 
 class BufferData;
 
-// The windows own this interface; the session bridge implements it for the process, tests with a session of
+// The windows own this interface; the context holder implements it for the process, tests with a session of
 // their own. Main thread only, like the windows.
 class BufferWindowSession : public DeviceTreeSession
 {
@@ -20,8 +20,8 @@ public:
     virtual void removeBuffer(BufferData* buffer) = 0;
     // Use counts of an enabling property, kept for each node apart, so that one camera's windows never
     // switch another camera's maps. release returns the count left; a name never acquired gives -1.
-    virtual void acquireEnableProperty(NodeData* node, const QString& name) = 0;
-    virtual int releaseEnableProperty(NodeData* node, const QString& name) = 0;
+    virtual void acquireEnableProperty(const NodeData* node, const QString& name) = 0;
+    virtual int releaseEnableProperty(const NodeData* node, const QString& name) = 0;
     // Writes the node's boolean property; false after telling the user why it was refused.
     virtual bool setNodeBoolProperty(NodeData* node, const QString& name, bool value) = 0;
     // The tree repaints the rows between the two indexes (a buffer row is bold while it has a window).

@@ -8,9 +8,12 @@
 #include "app/DepthNodeData.h"
 #include "app/DeviceData.h"
 #include "app/KestravionThread.h"
+#include "app/KestravionViewer.h"
 #include "app/Popups.h"
 #include "app/ViewerSingleton.h"
 #include "app/WorkingThread.h"
+#include "panels/DeviceTreeModel.h"
+#include "panels/DeviceTreeView.h"
 
 #include "foundation/ZQLogger.h"
 
@@ -325,11 +328,17 @@ void KestravionSession::removeNode(NodeData* node)
     RecursiveAutoLock lock(m_dataMutex);
     node->properties.clear();
     for (BufferData* buffer : node->buffers) {
-        if (isDisplayed(buffer))
+        if (isDisplayed(buffer)) {
             removeBuffer(buffer);
+            if (KestravionViewer* window = m_mainWindow)
+                window->removeSubWindow(buffer);
+        }
         buffer->modelIndex = QModelIndex();
         buffer->nodeData = nullptr;
     }
+    // A later node at the same address must not inherit this one's counts.
+    for (auto entry = m_enablePropertyUses.begin(); entry != m_enablePropertyUses.end();)
+        entry = entry->first.first == node ? m_enablePropertyUses.erase(entry) : std::next(entry);
     node->modelIndex = QModelIndex();
     if (DeviceData* device = node->deviceData) {
         const auto found = std::find(device->nodes.begin(), device->nodes.end(), node);
@@ -344,6 +353,53 @@ void KestravionSession::removeNode(NodeData* node)
         node->unref();
     }
 }
+
+void KestravionSession::notifyTreeDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight)
+{
+    if (m_deviceTreeView && m_deviceTreeView->model() && topLeft.isValid())
+        emit m_deviceTreeView->model()->dataChanged(topLeft, bottomRight);
+}
+
+namespace {
+
+DeviceTreeModel* treeModelOf(DeviceTreeView* view)
+{
+    return view ? static_cast<DeviceTreeModel*>(view->model()) : nullptr;
+}
+
+void notifyRowChanged(KestravionSession& session, const DeviceNodeBufferData* item)
+{
+    session.notifyTreeDataChanged(item->modelIndex, item->modelIndex);
+}
+
+} // namespace
+
+void KestravionSession::removeDeviceFromTree(DeviceData* device)
+{
+    if (DeviceTreeModel* model = treeModelOf(m_deviceTreeView))
+        model->removeItem(device->listIndex, QModelIndex());
+}
+
+void KestravionSession::removeNodeFromTree(NodeData* node)
+{
+    DeviceTreeModel* model = treeModelOf(m_deviceTreeView);
+    if (model && node->deviceData)
+        model->removeItem(node->listIndex, node->deviceData->modelIndex);
+}
+
+// The info panel of the window's right-hand side shows the pages and asks the question; until it is there,
+// the tree's selection shows no page.
+void KestravionSession::showNothing()
+{}
+
+void KestravionSession::showNode(NodeData*)
+{}
+
+void KestravionSession::showDevice(DeviceData*)
+{}
+
+void KestravionSession::promptApplyChanges()
+{}
 
 namespace {
 
@@ -413,6 +469,8 @@ void KestravionSession::addBuffer(BufferData* buffer)
         if (NodeData* color = findColorNodeOfDevice(node))
             subscribe(color);
     m_displayedBuffers.push_back(buffer);
+    if (KestravionViewer* window = m_mainWindow)
+        window->updateRecordAction();
 }
 
 void KestravionSession::removeBuffer(BufferData* buffer)
@@ -427,6 +485,8 @@ void KestravionSession::removeBuffer(BufferData* buffer)
                 unsubscribe(color);
     }
     eraseItem(m_displayedBuffers, buffer);
+    if (KestravionViewer* window = m_mainWindow)
+        window->updateRecordAction();
 }
 
 bool KestravionSession::isDisplayed(BufferData* buffer)
@@ -465,15 +525,23 @@ void KestravionSession::registerNode(NodeData* node, bool doRegister)
             m_context.unregisterNode(node->node);
         node->registered = doRegister;
         node->hasSamples = false;
+        notifyRowChanged(*this, node);
     } catch (const Kestravion::Exception& exception) {
         showWarningPopup(QString("Could not %1 node : %2")
                                  .arg(doRegister ? "register" : "unregister", libraryMessage(exception)));
+    }
+    if (KestravionViewer* window = m_mainWindow) {
+        window->setRegisterNodeChecked(node->registered);
+        window->updateExportActions();
     }
 }
 
 void KestravionSession::registerDevice(DeviceData* device, bool doRegister)
 {
     device->registered = doRegister;
+    notifyRowChanged(*this, device);
+    if (KestravionViewer* window = m_mainWindow)
+        window->setRegisterDeviceChecked(device->registered);
 }
 
 void KestravionSession::requestNodeControl(NodeData* node, bool request)
@@ -486,12 +554,15 @@ void KestravionSession::requestNodeControl(NodeData* node, bool request)
             m_context.releaseControl(node->node);
             node->controlled = false;
         }
+        notifyRowChanged(*this, node);
     } catch (const Kestravion::TimeoutException&) {
         showWarningPopup("Another application has already\nclaimed control over this node.");
     } catch (const Kestravion::Exception& exception) {
         writeLog(Kestravion::Utils::ZQ_LOG_ERROR, "Could not % control: %", request ? "request" : "release",
                  exception.getMessage());
     }
+    if (KestravionViewer* window = m_mainWindow)
+        window->setControlNodeChecked(node->controlled);
 }
 
 void KestravionSession::requestDeviceControl(DeviceData* device, bool request)
@@ -504,18 +575,24 @@ void KestravionSession::requestDeviceControl(DeviceData* device, bool request)
             m_context.releaseControl(device->device);
             device->controlled = false;
         }
+        notifyRowChanged(*this, device);
+        RecursiveAutoLock lock(m_dataMutex);
+        for (NodeData* node : m_nodes) {
+            if (node->deviceData == device) {
+                node->controlled = device->controlled;
+                notifyRowChanged(*this, node);
+            }
+        }
+        if (KestravionViewer* window = m_mainWindow)
+            window->setControlNodeChecked(device->controlled);
     } catch (const Kestravion::TimeoutException&) {
         showWarningPopup("Another application has already\nclaimed control over this device.");
-        return;
     } catch (const Kestravion::Exception& exception) {
         writeLog(Kestravion::Utils::ZQ_LOG_ERROR, "Could not % control: %", request ? "request" : "release",
                  exception.getMessage());
-        return;
     }
-    RecursiveAutoLock lock(m_dataMutex);
-    for (NodeData* node : m_nodes)
-        if (node->deviceData == device)
-            node->controlled = device->controlled;
+    if (KestravionViewer* window = m_mainWindow)
+        window->setControlDeviceChecked(device->controlled);
 }
 
 template <typename Data, typename Handle, typename Configuration>

@@ -2,6 +2,7 @@
 // state, the current depth palette and the operations that change a node's state in the library.
 #pragma once
 
+#include "app/MainWindowSession.h"
 #include "render/DepthPalette.h"
 
 #include "foundation/Mutex.h"
@@ -16,6 +17,7 @@
 #include <Kestravion/EnumerationValues.h>
 #include <Kestravion/Node.h>
 
+#include <QModelIndex>
 #include <QString>
 
 #include <atomic>
@@ -27,6 +29,7 @@
 class BufferData;
 class DeviceData;
 class DeviceNodeBufferData;
+class DeviceTreeView;
 class KestravionViewer;
 class NodeData;
 class WorkingThread;
@@ -49,7 +52,9 @@ class WorkingThread;
 //   held with a buffer's mutex.
 // - No lock is held across a library call except stateMutex; registration and control run on the main
 //   thread, the configuration and streaming operations on the working thread.
-class KestravionSession
+// - The calls into the main window and the tree view (the register and control marks, the export and
+//   record actions, the rows that changed, the sub-windows of a removed node) are made on the main thread.
+class KestravionSession : public MainWindowSession
 {
     struct Key
     {};
@@ -64,7 +69,7 @@ public:
 
     // Reached only through instance.
     explicit KestravionSession(Key);
-    ~KestravionSession();
+    ~KestravionSession() override;
 
     // Builds the holder on first use: the context in standalone mode, of the server on the set port, or of
     // the server on 6809 when the port is 0; then the "Close range" palette. A Kestravion::Exception leaves
@@ -95,12 +100,24 @@ public:
     Kestravion::Context getContext() const { return m_context; }
 
     void setMainWindow(KestravionViewer* window) { m_mainWindow = window; }
-    KestravionViewer* getMainWindow() const { return m_mainWindow; }
+    KestravionViewer* getMainWindow() override { return m_mainWindow; }
     void setWorkingThread(WorkingThread* thread) { m_workingThread = thread; }
     WorkingThread* getWorkingThread() const { return m_workingThread; }
     // Main thread only.
-    void setSelectedItem(DeviceNodeBufferData* item) { m_selectedItem = item; }
+    void setSelectedItem(DeviceNodeBufferData* item) override { m_selectedItem = item; }
     DeviceNodeBufferData* getSelectedItem() const { return m_selectedItem; }
+    // Main thread only: the tree view, and the rows between the two indexes that changed.
+    void setDeviceTreeView(DeviceTreeView* view) override { m_deviceTreeView = view; }
+    void notifyTreeDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight) override;
+    // Main thread only: the item's row goes from the tree, which then removes the item from the lists.
+    void removeDeviceFromTree(DeviceData* device);
+    void removeNodeFromTree(NodeData* node);
+
+    // The info panel's pages and its question about unapplied changes.
+    void showNothing() override;
+    void showNode(NodeData* node) override;
+    void showDevice(DeviceData* device) override;
+    void promptApplyChanges() override;
 
     // Sample times are shown relative to this stamp.
     void setTimeReference(long long reference) { m_timeReference = reference; }
@@ -121,10 +138,10 @@ public:
     void setPalette(const DepthPalette& palette) KESTRAVION_EXCLUDES(m_paletteMutex);
 
     // The lists, each read under dataMutex; an index must lie below the matching count.
-    unsigned int getDeviceCount();
+    unsigned int getDeviceCount() override;
     unsigned int getNodeCount();
     unsigned int getBufferCount();
-    DeviceData* getDevice(int index);
+    DeviceData* getDevice(int index) override;
     NodeData* getNode(int index);
     BufferData* getBuffer(int index);
     int getDeviceNodeCount(int index);
@@ -143,31 +160,33 @@ public:
 
     // Main thread, from the tree model's insertion and removal. The lists take over the item's initial
     // reference; the removals drop it.
-    void appendDevice(DeviceData* device);
-    void appendNode(NodeData* node);
-    void removeDevice(DeviceData* device);
+    void appendDevice(DeviceData* device) override;
+    void appendNode(NodeData* node) override;
+    void removeDevice(DeviceData* device) override;
     // Takes the node's displayed buffers off the screen and out of the lists, unlinks it from its device.
-    void removeNode(NodeData* node);
+    void removeNode(NodeData* node) override;
 
     // Main thread: a buffer's window opens or closes. The node's sample handler is connected while any of
     // its buffers is displayed (a UV buffer also keeps its camera's colour handler).
-    void addBuffer(BufferData* buffer);
-    void removeBuffer(BufferData* buffer);
+    void addBuffer(BufferData* buffer) override;
+    void removeBuffer(BufferData* buffer) override;
     bool isDisplayed(BufferData* buffer);
     // Main thread: the node's displayed buffers show no data while it is not registered. (Their display
     // widgets are told by the main window, which owns them.)
-    void updateNodeBufferWindows(NodeData* node);
+    void updateNodeBufferWindows(NodeData* node) override;
 
     // Open windows that need each enabling property, counted per node so that one camera's windows never
-    // keep another's maps on; release returns the new count (-1 for a name never acquired).
-    void acquireEnableProperty(const NodeData* node, const QString& name);
-    int releaseEnableProperty(const NodeData* node, const QString& name);
+    // keep another's maps on; release returns the new count (-1 for a name never acquired). A removed
+    // node's counts go with it.
+    void acquireEnableProperty(const NodeData* node, const QString& name) override;
+    int releaseEnableProperty(const NodeData* node, const QString& name) override;
 
     // Main thread. Failures become the warning pop-ups; the flags keep their values then.
-    void registerNode(NodeData* node, bool doRegister);
-    void registerDevice(DeviceData* device, bool doRegister);
-    void requestNodeControl(NodeData* node, bool request);
-    void requestDeviceControl(DeviceData* device, bool request);
+    // Each then sets the main window's mark of its action; registerNode also updates the export actions.
+    void registerNode(NodeData* node, bool doRegister) override;
+    void registerDevice(DeviceData* device, bool doRegister) override;
+    void requestNodeControl(NodeData* node, bool request) override;
+    void requestDeviceControl(DeviceData* device, bool request) override;
 
     // Working thread. With apply the node is given the configuration first (a refusal passes on and changes
     // nothing); then the node's slots are marked for a resize and the configuration becomes its current one.
@@ -181,9 +200,9 @@ public:
     // A failed start or stop passes the library's exception on and leaves the state as it was.
     void startStreaming() KESTRAVION_EXCLUDES(m_stateMutex);
     void stopStreaming() KESTRAVION_EXCLUDES(m_stateMutex);
-    void pauseStreaming() KESTRAVION_EXCLUDES(m_stateMutex);
+    void pauseStreaming() override KESTRAVION_EXCLUDES(m_stateMutex);
     int getStreamingState() const { return m_streamingState; }
-    bool isFrozen() const { return m_streamingState == Frozen; }
+    bool isFrozen() const override { return m_streamingState == Frozen; }
 
     // Typed property access by name on an item's library object (KestravionSessionProperties.cpp). Main
     // thread only; no lock of the holder is taken. A setter returns whether the library took the value: on
@@ -197,7 +216,7 @@ public:
     bool getDeviceBoolProperty(DeviceData* device, const QString& name);
     int getDeviceIntProperty(DeviceData* device, const QString& name);
     float getDeviceFloatProperty(DeviceData* device, const QString& name);
-    bool setNodeBoolProperty(NodeData* node, const QString& name, bool value);
+    bool setNodeBoolProperty(NodeData* node, const QString& name, bool value) override;
     bool setNodeIntProperty(NodeData* node, const QString& name, int value);
     bool setNodeFloatProperty(NodeData* node, const QString& name, float value);
     bool setNodeExposureAutoProperty(NodeData* node, const QString& name, Kestravion::ExposureAuto value);
@@ -244,4 +263,5 @@ private:
     std::atomic<int> m_streamingState{Stopped};
     std::atomic<long long> m_timeReference{0};
     DeviceNodeBufferData* m_selectedItem = nullptr;
+    DeviceTreeView* m_deviceTreeView = nullptr;
 };

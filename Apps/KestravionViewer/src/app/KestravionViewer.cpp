@@ -4,21 +4,29 @@
 #include "app/AboutDialog.h"
 #include "app/BufferData.h"
 #include "app/BufferDisplayWidgetFactory.h"
+#include "app/BufferSubWindow.h"
 #include "app/BufferWindows.h"
+#include "app/DepthNodeData.h"
 #include "app/DeviceData.h"
+#include "app/FrameExport.h"
 #include "app/KestravionSession.h"
 #include "app/MainWindowSession.h"
 #include "app/MdiArea.h"
+#include "app/Popups.h"
 #include "app/Preferences.h"
 #include "app/PreferencesDialog.h"
-#include "app/SessionBridge.h"
 #include "app/WorkspaceStore.h"
 #include "panels/DeviceTreeModel.h"
 #include "panels/DeviceTreeView.h"
 #include "render/YuyvConversion.h"
 
+#include "foundation/ZQLogger.h"
+
+#include <Kestravion/AudioNode.h>
 #include <Kestravion/ColorNode.h>
 #include <Kestravion/DepthNode.h>
+#include <Kestravion/Exception.h>
+#include <Kestravion/Property.h>
 
 #include <QAction>
 #include <QCloseEvent>
@@ -30,19 +38,57 @@
 
 namespace {
 
-KestravionViewer* s_instance = nullptr;
+std::unique_ptr<KestravionViewer> s_instance;
+
+// The buffers of the holder's list of displayed ones, or of all its nodes; none without a holder.
+std::vector<BufferData*> displayedBuffersOf(KestravionSession* holder)
+{
+    std::vector<BufferData*> buffers;
+    if (holder)
+        for (unsigned int index = 0; index < holder->getBufferCount(); ++index)
+            buffers.push_back(holder->getBuffer(static_cast<int>(index)));
+    return buffers;
+}
+
+std::vector<BufferData*> allBuffersOf(KestravionSession* holder)
+{
+    std::vector<BufferData*> buffers;
+    if (holder)
+        for (unsigned int index = 0; index < holder->getNodeCount(); ++index) {
+            const NodeData* node = holder->getNode(static_cast<int>(index));
+            buffers.insert(buffers.end(), node->buffers.begin(), node->buffers.end());
+        }
+    return buffers;
+}
+
+// Stores the configuration the library reports for the node (without giving it to the camera again);
+// false when the property is not the node kind's configuration.
+template <typename Handle>
+bool takeReportedConfiguration(KestravionSession& holder, const Kestravion::Node& node,
+                               const Kestravion::PropertyBase& property,
+                               void (KestravionSession::*store)(NodeData*,
+                                                                const typename Handle::Configuration&, bool))
+{
+    using Configuration = typename Handle::Configuration;
+    if (!node.is<Handle>() || !property.is<Kestravion::Property<Configuration>>())
+        return false;
+    const Configuration configuration = property.as<Kestravion::Property<Configuration>>().getValue(node);
+    if (NodeData* item = holder.findNode(node))
+        (holder.*store)(item, configuration, false);
+    // The node's page shows the new configuration once the info panel is there.
+    return true;
+}
 
 } // namespace
 
-KestravionViewer::KestravionViewer(MainWindowSession& session)
+KestravionViewer::KestravionViewer(MainWindowSession& session, KestravionSession* holder)
     : m_session(session)
+    , m_holder(holder)
     , m_statusIconLabel(new QLabel)
-    , m_recordingLabel(new QLabel(" Not Recording "))
 {
     m_form.setupUi(this);
-    // The labels have no parent until here: the window owns them from now on.
+    // The label has no parent until here: the window owns it from now on.
     m_statusIconLabel->setParent(this);
-    m_recordingLabel->setParent(this);
     if (KestravionSession::isShowHidden())
         m_form.actionDepthPalette->setVisible(true);
 
@@ -73,10 +119,11 @@ KestravionViewer::KestravionViewer(MainWindowSession& session)
     showStreamingState(Stopped);
     m_form.toolBar->insertWidget(m_form.actionStartNodes, m_statusIconLabel);
 
-    m_recordPixmap.load(":/images/export-zqv.png");
-    m_stopRecordPixmap.load(":/images/stop-export-zqv.png");
-    m_recordingLabel->setEnabled(false);
-    m_recordingLabel->hide();
+    m_recordAction = std::make_unique<RecordAction>(
+            m_form.actionRecordZqv, this, [holder] { return displayedBuffersOf(holder); },
+            [holder] { return allBuffersOf(holder); });
+    m_recordAction->recordingLabel()->hide();
+    m_recordAction->update();
     m_form.actionRecordZqv->setVisible(false);
     m_form.toolBar->insertSeparator(m_form.actionStartNodes);
 
@@ -93,21 +140,26 @@ KestravionViewer::KestravionViewer(MainWindowSession& session)
 
 KestravionViewer::~KestravionViewer()
 {
+    // The holder outlives the window: it must not reach the window or its tree afterwards.
+    if (m_holder && m_holder->getMainWindow() == this)
+        m_holder->setMainWindow(nullptr);
+    m_session.setDeviceTreeView(nullptr);
     // The view outlives the model by a moment: it must not read a model being destroyed.
     m_form.treeView->setModel(nullptr);
 }
 
 KestravionViewer* KestravionViewer::instance()
 {
-    if (!s_instance)
-        s_instance = new KestravionViewer(SessionBridge::instance());
-    return s_instance;
+    if (!s_instance) {
+        KestravionSession* holder = KestravionSession::instance();
+        s_instance = std::make_unique<KestravionViewer>(*holder, holder);
+    }
+    return s_instance.get();
 }
 
 void KestravionViewer::destroyInstance()
 {
-    delete s_instance;
-    s_instance = nullptr;
+    s_instance.reset();
 }
 
 bool KestravionViewer::isViewMirrored() const
@@ -140,19 +192,38 @@ void KestravionViewer::promptUnappliedChanges()
     m_session.promptApplyChanges();
 }
 
-void KestravionViewer::updateExportActions()
+NodeData* KestravionViewer::selectedNode() const
 {
-    bool enable = false;
     const QModelIndexList selected = m_form.treeView->selectionModel()
                                              ? m_form.treeView->selectionModel()->selectedIndexes()
                                              : QModelIndexList();
-    if (!selected.isEmpty() && m_session.isFrozen()) {
-        auto* item = static_cast<DeviceNodeBufferData*>(selected.first().internalPointer());
-        NodeData* node = item->getNodeData();
-        enable = node && node->hasSamples &&
-                 (node->node.is<Kestravion::DepthNode>() || node->node.is<Kestravion::ColorNode>());
-    }
-    m_form.actionExportCurrentFrame->setEnabled(enable);
+    if (selected.isEmpty())
+        return nullptr;
+    return static_cast<DeviceNodeBufferData*>(selected.first().internalPointer())->getNodeData();
+}
+
+void KestravionViewer::updateExportActions()
+{
+    const NodeData* node = m_session.isFrozen() ? selectedNode() : nullptr;
+    m_form.actionExportCurrentFrame->setEnabled(
+            node && node->hasSamples &&
+            (node->node.is<Kestravion::DepthNode>() || node->node.is<Kestravion::ColorNode>()));
+}
+
+void KestravionViewer::updateRecordAction()
+{
+    m_recordAction->update();
+}
+
+void KestravionViewer::removeSubWindow(BufferData* buffer)
+{
+    BufferSubWindow* window = buffer->subWindow;
+    if (!window)
+        return;
+    // The window forgets the buffer first, so that its close leaves the node's maps and counts alone.
+    window->detachBuffer();
+    buffer->subWindow = nullptr;
+    removeSubWindow(window);
 }
 
 void KestravionViewer::showStreamingState(StreamingState state)
@@ -176,13 +247,168 @@ void KestravionViewer::removeSubWindow(QMdiSubWindow* window)
 
 void KestravionViewer::onNodeConnected(Kestravion::Device device, Kestravion::Node node)
 {
-    if (NodeData* item = m_arrival->onNodeConnected(device, node))
+    NodeData* item = m_arrival->onNodeConnected(device, node);
+    // The restore job holds the node until its jobDone; without a workspace there is no job, and no count
+    // that a jobDone would take back.
+    if (item && Preferences::getAutoSaveWorkspace()) {
+        item->incrementUseCount();
         emit nodeAdded(item);
+    }
 }
 
 void KestravionViewer::onDeviceConnected(Kestravion::Device device)
 {
     m_arrival->addDevice(device);
+}
+
+void KestravionViewer::onDeviceDisconnected(Kestravion::Device device)
+{
+    if (!m_holder)
+        return;
+    DeviceData* item = m_holder->findDevice(device);
+    try {
+        if (device.getOverheated())
+            showWarningPopup("Device disconnected due to overheating");
+    } catch (const Kestravion::Exception& exception) {
+        Kestravion::Utils::writeLog(Kestravion::Utils::ZQ_LOG_WARNING, "Could not read overheating : %",
+                                    exception.getMessage());
+    }
+    if (!item)
+        return;
+    if (item->getUseCount() != 0)
+        item->disconnected = true;
+    else
+        m_holder->removeDeviceFromTree(item);
+}
+
+void KestravionViewer::onNodeDisconnected(Kestravion::Node node)
+{
+    if (!m_holder)
+        return;
+    NodeData* item = m_holder->findNode(node);
+    if (!item)
+        return;
+    if (item->getUseCount() != 0)
+        item->disconnected = true;
+    else
+        m_holder->removeNodeFromTree(item);
+}
+
+void KestravionViewer::onJobDone(NodeData* nodeData)
+{
+    if (!m_holder || !nodeData)
+        return;
+    // The node's removal unlinks its device: keep the device for its own check.
+    DeviceData* device = nodeData->deviceData;
+    nodeData->decrementUseCount();
+    if (nodeData->disconnected && nodeData->getUseCount() == 0)
+        m_holder->removeNodeFromTree(nodeData);
+    if (device && device->disconnected && device->getUseCount() == 0)
+        m_holder->removeDeviceFromTree(device);
+}
+
+void KestravionViewer::onRegisterNode(NodeData* nodeData)
+{
+    m_session.registerNode(nodeData, true);
+}
+
+void KestravionViewer::onControlNode(NodeData* nodeData)
+{
+    m_session.requestNodeControl(nodeData, true);
+}
+
+void KestravionViewer::onAddBuffer(BufferData* bufferData, QPoint, QSize, bool, float, float, float, float,
+                                   float, float)
+{
+    if (!m_holder || !bufferData || bufferData->subWindow)
+        return;
+    // The MDI area opens the buffer's sub-window here, at the position and size given, once it holds the
+    // buffer windows.
+    m_holder->notifyTreeDataChanged(bufferData->modelIndex, bufferData->modelIndex);
+}
+
+void KestravionViewer::onPropertyChanged(Kestravion::Device, Kestravion::PropertyBase)
+{
+    // The device's page refreshes the property once the info panel is there.
+}
+
+void KestravionViewer::onPropertyChanged(Kestravion::Node node, Kestravion::PropertyBase prop)
+{
+    if (!m_holder)
+        return;
+    try {
+        if (takeReportedConfiguration<Kestravion::DepthNode>(*m_holder, node, prop,
+                                                             &KestravionSession::setDepthConfiguration) ||
+            takeReportedConfiguration<Kestravion::ColorNode>(*m_holder, node, prop,
+                                                             &KestravionSession::setColorConfiguration) ||
+            takeReportedConfiguration<Kestravion::AudioNode>(*m_holder, node, prop,
+                                                             &KestravionSession::setAudioConfiguration))
+            return;
+    } catch (const Kestravion::Exception& exception) {
+        Kestravion::Utils::writeLog(Kestravion::Utils::ZQ_LOG_WARNING, "Could not refresh property : %",
+                                    exception.getMessage());
+        return;
+    }
+    // The node's page shows the property, and a Depth or Depth Floating Point window is made anew for the
+    // 3-plane switches, once the info panel and the buffer windows are there.
+}
+
+QString KestravionViewer::bufferMessage(const BufferData& buffer) const
+{
+    if (!buffer.nodeData)
+        return "Not streaming";
+    switch (buffer.type) {
+    case BufferType::Uv: {
+        NodeData* color = m_holder ? m_holder->findColorNodeOfDevice(buffer.nodeData) : nullptr;
+        if (!color)
+            return "Color node not present";
+        const BufferData* vertices = buffer.nodeData->findBuffer(BufferType::VerticesFloatingPoint);
+        if (vertices && vertices->noData)
+            return "Vertices Floating Point not streaming";
+        if (!color->registered || (!color->buffers.empty() && color->buffers.front()->noData))
+            return "Color not streaming";
+        return "Not streaming";
+    }
+    case BufferType::DepthSigma:
+    case BufferType::ConfidenceSigma:
+        return buffer.nodeData->roi.isValid() ? "Not streaming" : "No ROI selected";
+    default:
+        return "Not streaming";
+    }
+}
+
+void KestravionViewer::onNewFrame(BufferData* bufferData)
+{
+    if (!m_holder || !bufferData || !bufferData->nodeData ||
+        m_holder->getStreamingState() != KestravionSession::Streaming)
+        return;
+    NodeData* node = bufferData->nodeData;
+    if (bufferData->type == BufferType::Uv && node->node.is<Kestravion::DepthNode>()) {
+        const BufferData* vertices = node->findBuffer(BufferType::VerticesFloatingPoint);
+        bool noData = !vertices || vertices->noData;
+        if (NodeData* color = m_holder->findColorNodeOfDevice(node))
+            noData = noData || !color->registered || color->buffers.empty() || color->buffers.front()->noData;
+        else
+            noData = true;
+        bufferData->noData = noData;
+    }
+    if (!m_holder->isDisplayed(bufferData))
+        return;
+    // A buffer without data gets bufferMessage in red on its display widget once the buffer windows are
+    // there.
+    if (bufferData->noData)
+        return;
+    // The display widget refreshes from the front slot, with its times and dropped counts, once the buffer
+    // windows are there.
+    m_recordAction->frameShown(*bufferData);
+}
+
+void KestravionViewer::onPopup(int level, QString msg)
+{
+    if (level == 2)
+        showWarningPopup(msg);
+    else if (level == 3)
+        showErrorPopup(msg);
 }
 
 void KestravionViewer::onSetStatusMessage(QString message, int timeout)
@@ -192,19 +418,55 @@ void KestravionViewer::onSetStatusMessage(QString message, int timeout)
 
 void KestravionViewer::onStreamingStarted(bool started)
 {
-    if (started)
-        showStreamingState(Streaming);
+    if (!started)
+        return;
+    showStreamingState(Streaming);
+    updateExportActions();
 }
 
 void KestravionViewer::onStreamingStopped(bool stopped)
 {
-    if (stopped)
-        showStreamingState(Stopped);
+    if (!stopped)
+        return;
+    // The displayed buffers' textures are cleared here once the buffer windows are there.
+    if (m_holder) {
+        for (unsigned int index = 0; index < m_holder->getNodeCount(); ++index) {
+            NodeData* node = m_holder->getNode(static_cast<int>(index));
+            node->hasSamples = false;
+            if (node->node.is<Kestravion::DepthNode>()) {
+                auto* depth = static_cast<DepthNodeData*>(node);
+                depth->depthDeviation.resetRoi();
+                depth->confidenceDeviation.resetRoi();
+            }
+        }
+    }
+    showStreamingState(Stopped);
+    updateExportActions();
+}
+
+void KestravionViewer::onUpdateExportCurrentFrameAction()
+{
+    updateExportActions();
+}
+
+void KestravionViewer::onUpdateExportYAMLAction()
+{
+    const NodeData* node = selectedNode();
+    m_form.actionExportYAML->setEnabled(node && node->node.is<Kestravion::DepthNode>());
 }
 
 void KestravionViewer::onTimeOut()
 {
-    m_rateClock.restart();
+    const qint64 elapsed = m_rateClock.restart();
+    if (!m_holder || elapsed <= 0)
+        return;
+    const float factor = 1000.0F / static_cast<float>(elapsed);
+    for (unsigned int index = 0; index < m_holder->getNodeCount(); ++index) {
+        NodeData* node = m_holder->getNode(static_cast<int>(index));
+        node->eventRate = static_cast<float>(node->eventCount.exchange(0)) * factor;
+    }
+    // The displayed buffers' frame and paint rates go to their display widgets once the buffer windows are
+    // there.
 }
 
 void KestravionViewer::changeEvent(QEvent* event)
@@ -298,6 +560,21 @@ void KestravionViewer::on_actionRegisterDevice_triggered()
 void KestravionViewer::on_actionControlDevice_triggered()
 {
     m_form.treeView->controlSelectedDevice();
+}
+
+void KestravionViewer::on_actionExportCurrentFrame_triggered()
+{
+    exportCurrentFrame(this, selectedNode());
+}
+
+void KestravionViewer::on_actionExportYAML_triggered()
+{
+    exportCalibration(this, selectedNode());
+}
+
+void KestravionViewer::on_actionRecordZqv_triggered()
+{
+    m_recordAction->trigger();
 }
 
 void KestravionViewer::on_actionAbout_triggered()

@@ -6,7 +6,7 @@
 
 class DeviceTreeView;
 
-// The window owns this interface; the session bridge implements it for the process, tests with a session of
+// The window owns this interface; the context holder implements it for the process, tests with a session of
 // their own. Main thread only.
 class MainWindowSession : public BufferWindowSession
 {
@@ -15,7 +15,7 @@ public:
     virtual void setDeviceTreeView(DeviceTreeView* view) = 0;
     // Puts the holder into the Frozen state, whatever the state was.
     virtual void pauseStreaming() = 0;
-    virtual bool isFrozen() = 0;
+    virtual bool isFrozen() const = 0;
     // The info panel asks about unapplied configuration changes of the page it shows.
     virtual void promptApplyChanges() = 0;
 };

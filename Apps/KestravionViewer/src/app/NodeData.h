@@ -49,6 +49,8 @@ public:
     std::map<BufferType, unsigned int> bufferIndexByType;
     int subscriberCount = 0;
     std::atomic<int> eventCount = 0;
+    // Events a second, written by the main window's rate timer.
+    float eventRate = 0.0F;
     bool registered = false;
     bool controlled = false;
     std::atomic<bool> hasSamples = false;

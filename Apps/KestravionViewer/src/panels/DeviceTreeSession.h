@@ -7,7 +7,7 @@ class DeviceNodeBufferData;
 class KestravionViewer;
 class NodeData;
 
-// The tree owns this interface; the viewer's session bridge implements it for the process, tests with lists
+// The tree owns this interface; the viewer's context holder implements it for the process, tests with lists
 // of their own. Main thread only, like the tree.
 class DeviceTreeSession
 {
