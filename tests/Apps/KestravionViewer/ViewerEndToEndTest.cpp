@@ -1,10 +1,13 @@
 // The whole viewer in the test's process as main starts it, on the emulated KV150 in both modes: the camera's
 // arrival through the event thread, registration and the streaming actions with their status icon, the
-// export action's rule, control held by another client, a configuration the library reports, and the
-// camera's removal while a job still uses one of its nodes.
+// export action's rule, control held by another client, a configuration the library reports, a buffer window
+// on the holder, and the camera's removal while a job still uses one of its nodes, closing its windows.
 #include "ViewerEndToEndTest.h"
 
+#include "app/BufferSubWindow.h"
+#include "app/BufferWindows.h"
 #include "app/DepthNodeData.h"
+#include "app/MdiArea.h"
 
 #include <Kestravion/Context.h>
 #include <Kestravion/Device.h>
@@ -172,11 +175,37 @@ TEST_P(ViewerEndToEndTest, AConfigurationTheLibraryReportsBecomesTheNodesCurrent
     EXPECT_FALSE(node->controlled);
 }
 
+TEST_P(ViewerEndToEndTest, ABufferWindowIsShownThroughTheHolderAndSwitchesItsMapWhileOpen)
+{
+    NodeData* node = depth();
+    BufferData* buffer = node->findBuffer(BufferType::Vertices);
+    DepthNode camera = node->node.as<DepthNode>();
+    camera.setEnableVertices(false);
+    const int subscribers = node->subscriberCount;
+
+    QPointer<BufferSubWindow> shown = openBufferWindow(form().mdiArea, buffer);
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_TRUE(holder().isDisplayed(buffer));
+    EXPECT_EQ(node->subscriberCount, subscribers + 1);
+    EXPECT_TRUE(camera.getEnableVertices());
+
+    shown->close();
+    EXPECT_FALSE(holder().isDisplayed(buffer));
+    EXPECT_EQ(node->subscriberCount, subscribers);
+    EXPECT_FALSE(camera.getEnableVertices());
+    EXPECT_EQ(buffer->subWindow, nullptr);
+}
+
 // The last case of a mode: the camera's rows go.
 TEST_P(ViewerEndToEndTest, ACameraGoneWhileAJobUsesANodeStaysMarkedUntilTheJobIsDone)
 {
     DeviceData* camera = device();
     NodeData* busy = depth();
+    // A window of the leaving node closes with it and leaves the camera's map as it was.
+    QPointer<BufferSubWindow> shown =
+            openBufferWindow(form().mdiArea, busy->findBuffer(BufferType::Vertices));
+    ASSERT_FALSE(shown.isNull());
+    DepthNode depthHandle = busy->node.as<DepthNode>();
     busy->incrementUseCount();
     window().onDeviceDisconnected(camera->device);
     for (NodeData* node : std::vector<NodeData*>(camera->nodes))
@@ -188,6 +217,10 @@ TEST_P(ViewerEndToEndTest, ACameraGoneWhileAJobUsesANodeStaysMarkedUntilTheJobIs
     EXPECT_EQ(model().rowCount(camera->modelIndex), 1);
 
     window().onJobDone(busy);
+    EXPECT_EQ(holder().getBufferCount(), 0u);
+    // The node's buffers have gone with it; its window closes, never reaching them again.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown.isNull(); }, 5000));
+    EXPECT_TRUE(depthHandle.getEnableVertices());
     EXPECT_EQ(holder().getDeviceCount(), 0u);
     EXPECT_EQ(holder().getNodeCount(), 0u);
     EXPECT_EQ(model().rowCount(), 0);
