@@ -14,13 +14,18 @@ option(KESTRAVION_UNITY "Compile the sources of each target in batches (unity bu
 # batches of 8 of them compiled as one took 20% less CPU time (g++, and clang with the sanitizers alike).
 set(KESTRAVION_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build")
 set(KESTRAVION_TEST_UNITY_BATCH_SIZE 24 CACHE STRING "Sources per batch of a test program's unity build")
-# Off by default, measured on cold builds of unity batches: with the shared precompiled header
-# (kestravion_test_headers) g++ saved 15% of a release build's CPU time without the compiler cache, but through
-# ccache, which hashes the header for every file, it saved about half of that cold and made a warm build in
-# another clone slower (40 s against 29 s on 8 cores); clang saved about 2 s a test file, but its precompiled
-# header makes every test file miss the compiler cache of a clone in another folder, which costs a warm build
-# far more.
-option(KESTRAVION_PRECOMPILED_HEADERS "Precompile the GoogleTest headers once for all test programs" OFF)
+# One precompiled header for all test programs of a tree (kestravion_test_headers). ccache caches the compiles
+# that use it by a checksum of its preprocessed text instead of the header itself, so hashing it costs nothing
+# and a clone in another folder still hits. On by default for clang only, measured on cold trees (README):
+# clang's test files compile a quarter faster with it, while g++ reads its 117 MB header about as fast as it
+# parses the headers themselves (the release tree took the same CPU time with it and without).
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    set(_kestravion_pch_default ON)
+else()
+    set(_kestravion_pch_default OFF)
+endif()
+option(KESTRAVION_PRECOMPILED_HEADERS "Precompile the GoogleTest headers once for all test programs"
+       ${_kestravion_pch_default})
 option(KESTRAVION_LIGHT_TEST_FILES "Compile the test programs' own files at the compiler's cheapest level" ON)
 set(KESTRAVION_CCACHE_MAXSIZE 5G CACHE STRING "Size bound of the compiler cache")
 
@@ -44,13 +49,15 @@ endif()
 # The compiler cache lives outside the clone (ccache's own default directory) and is set up here rather than
 # in a configuration file, which a CI machine may not have: paths relative to the source root and the working
 # directory left out of the hash, so a clone in another folder hits what an earlier one compiled; the
-# sloppiness lets compiles that use precompiled headers be cached.
+# sloppiness lets compiles that use precompiled headers be cached, and CCACHE_PCH_EXTSUM has ccache hash a
+# precompiled header's checksum file (<header>.gch.sum or .pch.sum) in its place.
 find_program(KESTRAVION_CCACHE ccache)
 if(KESTRAVION_CCACHE)
     set(_kestravion_launcher env
         "CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}"
         CCACHE_NOHASHDIR=1
         CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+        CCACHE_PCH_EXTSUM=1
         "CCACHE_MAXSIZE=${KESTRAVION_CCACHE_MAXSIZE}"
         "${KESTRAVION_CCACHE}")
     set(CMAKE_C_COMPILER_LAUNCHER ${_kestravion_launcher})

@@ -109,8 +109,13 @@ function(kestravion_test_options name)
     endif()
     # g++ quietly parses the headers again when a program's options no longer match the shared precompiled
     # header; the warning (an error with KESTRAVION_WERROR) says so instead. Clang refuses such a header itself.
+    # ccache caches compiles that use the precompiled header only when g++ names it in the preprocessed text
+    # (-fpch-preprocess) and clang leaves its timestamp out of it. Qt makes the programs that use it -fPIC,
+    # and a precompiled header must be made and used with the same kind of position-independent code: all
+    # test programs take -fPIC.
     if(KESTRAVION_PRECOMPILED_HEADERS)
-        target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Winvalid-pch>)
+        target_compile_options(${name} PRIVATE -fPIC $<$<CXX_COMPILER_ID:GNU>:-Winvalid-pch -fpch-preprocess>
+                               "$<$<CXX_COMPILER_ID:Clang>:SHELL:-Xclang -fno-pch-timestamp>")
     endif()
 endfunction()
 
@@ -134,10 +139,17 @@ endfunction()
 # front-end time of every test file. Unity batches leave each test program one or two compiles, too few to
 # repay a precompiled header of its own, so a single one is made here and every test program reuses it (all
 # are compiled with the same options). The holder is a program of no test files of its own; called once,
-# where GoogleTest has been found.
+# where GoogleTest has been found. Beside the header it keeps the checksum ccache hashes in its place
+# (cmake/KestravionPchChecksum.cmake), brought up to date before the header is compiled.
 function(kestravion_test_headers)
     if(NOT KESTRAVION_PRECOMPILED_HEADERS)
         return()
+    endif()
+    # CMake hands clang the header through -Xclang, whose absolute paths ccache does not make relative, so a
+    # clone in another folder would miss every test file. The driver's own -include finds the header's .pch
+    # beside it just as well, and ccache sees it.
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        set(CMAKE_CXX_COMPILE_OPTIONS_USE_PCH -include <PCH_HEADER> PARENT_SCOPE)
     endif()
     set(source "${CMAKE_BINARY_DIR}/kestravion_test_headers.cpp")
     file(CONFIGURE OUTPUT "${source}"
@@ -149,6 +161,20 @@ function(kestravion_test_headers)
         <algorithm> <atomic> <chrono> <condition_variable> <cstdint> <cstring> <functional> <map> <memory>
         <mutex> <optional> <set> <sstream> <string> <string_view> <thread> <tuple> <unordered_map> <utility>
         <vector>)
+    set(directory "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/kestravion_test_headers.dir")
+    string(TOUPPER "${CMAKE_BUILD_TYPE}" config)
+    separate_arguments(flags UNIX_COMMAND "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${config}}")
+    set(target_definitions "$<TARGET_PROPERTY:kestravion_test_headers,COMPILE_DEFINITIONS>")
+    # Run on every build: the header's preprocessed text is the only complete record of what it depends on.
+    add_custom_target(kestravion_test_headers_checksum
+        COMMAND "${CMAKE_COMMAND}" "-DOUTPUT=${directory}/cmake_pch.hxx${CMAKE_PCH_EXTENSION}.sum"
+            "-DHEADER=${directory}/cmake_pch.hxx" -P "${PROJECT_SOURCE_DIR}/cmake/KestravionPchChecksum.cmake" --
+            "${CMAKE_CXX_COMPILER}" ${flags} -std=c++${CMAKE_CXX_STANDARD}
+            "$<TARGET_PROPERTY:kestravion_test_headers,COMPILE_OPTIONS>"
+            "$<$<BOOL:${target_definitions}>:-D$<JOIN:${target_definitions},;-D>>"
+        COMMAND_EXPAND_LISTS
+        VERBATIM)
+    add_dependencies(kestravion_test_headers kestravion_test_headers_checksum)
 endfunction()
 
 # Test executables labelled "threads" also run in the ThreadSanitizer build, which builds only this target.
