@@ -117,7 +117,8 @@ bool asksAcknowledgement(const Utils::ByteArray& payload)
 }
 
 // Decodes one notification and acknowledges it when the server waits. When the decoder or a handler throws,
-// the server is still released from its wait before the exception passes on.
+// the server is still released from its wait before the exception passes on; an acknowledgement that cannot
+// be sent is a transport failure.
 void handleNotification(KVR::Client& client, const Utils::ByteArray& payload, bool discard)
 {
     bool acknowledge;
@@ -134,8 +135,14 @@ void handleNotification(KVR::Client& client, const Utils::ByteArray& payload, bo
         }
         throw;
     }
-    if (acknowledge)
+    if (!acknowledge)
+        return;
+    try {
         client.acknowledgeNotification();
+    } catch (const Utils::UException& failure) {
+        // The connection broke under the notification: the loop ends as on any broken connection.
+        throw PTransportException::create(failure.message());
+    }
 }
 
 // One receive of the loop or the drain: a notification, a woken receive (neither payload nor failure), or a
