@@ -15,10 +15,22 @@
 
 #include <cstdlib>
 
+#include <dlfcn.h>
+
 namespace Kestravion::Test {
 namespace {
 
-using ViewerDisplayEndToEndTest = ViewerEndToEndTest;
+class ViewerDisplayEndToEndTest : public ViewerEndToEndTest
+{
+public:
+    static void SetUpTestSuite()
+    {
+        // Kept loaded past the display's close at exit, so that what Mesa's software driver keeps to the end
+        // shows under its own name for the leak check's suppressions.
+        dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_LAZY | RTLD_NODELETE);
+        ViewerEndToEndTest::SetUpTestSuite();
+    }
+};
 
 // The Depth window's GL view draws the stream: some pixel of a grab differs from the no-data grey.
 TEST_P(ViewerDisplayEndToEndTest, DepthWindowOpenedWhileStreamingDrawsTheStreamAndItsCloseSwitchesTheMapOff)
