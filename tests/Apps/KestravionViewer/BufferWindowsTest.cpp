@@ -1,16 +1,18 @@
-// The MDI area and the buffer sub-windows on items of the test's own (offscreen): enabling properties
+// The MDI area and the buffer sub-windows on items of the test's own: enabling properties
 // switched by use counts of each node apart, Combined's two maps, double-clicks and drops that open one
 // window or none, the remembered normal geometry, and a leaving node's windows closed without writes.
 #include "ViewerWindowFixture.h"
 
 #include "app/BufferDropDecoder.h"
-#include "app/BufferPlaceholderWidget.h"
 #include "app/BufferSubWindow.h"
 #include "app/BufferWindows.h"
 #include "app/MdiArea.h"
+#include "render/BufferDisplayWidget.h"
+#include "render/DisplayWidget.h"
 
 #include <QDataStream>
 #include <QDropEvent>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QTest>
@@ -160,10 +162,11 @@ TEST_F(BufferWindowsTest, DoubleClickOpensOneWindowForABufferRow)
     EXPECT_TRUE(model->data(indexOf(depth), Qt::FontRole).value<QFont>().bold());
 
     // The node is not registered: the window says so in red, and the buffer has no data to show.
-    auto* content = qobject_cast<BufferPlaceholderWidget*>(depth->subWindow->widget());
-    ASSERT_NE(content, nullptr);
-    EXPECT_EQ(content->interactiveInfo(), "Node not registered");
-    EXPECT_EQ(content->interactiveInfoColour(), QColor(0xff0000));
+    ASSERT_NE(dynamic_cast<BufferDisplayWidget*>(depth->subWindow->widget()), nullptr);
+    auto* info = depth->subWindow->widget()->findChild<QLabel*>("interactiveInfoLabel");
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->text(), "Node not registered");
+    EXPECT_EQ(info->palette().color(QPalette::WindowText), QColor(0xff0000));
     EXPECT_TRUE(depth->noData);
     // The camera cannot be read on an unset handle: the title stays empty.
     EXPECT_EQ(depth->subWindow->windowTitle(), "");
@@ -269,10 +272,11 @@ TEST_F(BufferWindowsTest, LeavingNodeClosesItsWindowsWithoutWrites)
     open(other, BufferType::Depth);
     takeWrites();
     QPointer<QMdiSubWindow> closing = node->findBuffer(BufferType::Depth)->subWindow;
-    auto* content = qobject_cast<BufferPlaceholderWidget*>(closing->widget());
+    auto* content = dynamic_cast<BufferDisplayFrame*>(closing->widget());
+    ASSERT_NE(content, nullptr);
 
     ASSERT_TRUE(model->removeItem(node->listIndex, device->modelIndex));
-    EXPECT_TRUE(content->isDisabledForGood());
+    EXPECT_TRUE(content->displayWidget()->isDisabled());
     EXPECT_TRUE(takeWrites().empty());
     EXPECT_EQ(session.getDisplayedBuffers().size(), 1u);
     EXPECT_TRUE(QTest::qWaitFor([&] { return closing.isNull(); }, 5000));

@@ -1,7 +1,16 @@
 // The one place that makes the content widget of a buffer's sub-window.
 #include "app/BufferDisplayWidgetFactory.h"
 
-std::unique_ptr<BufferDisplayInterface> createBufferDisplayWidget(BufferData*, BufferDisplayChoice)
+#include "app/BufferData.h"
+#include "render/BufferDisplayWidget.h"
+#include "render/StandardDeviationDisplayWidget.h"
+
+std::unique_ptr<BaseBufferDisplayWidget>
+createBufferDisplayWidget(const BufferData& buffer, BufferDisplayChoice choice, DisplayHost& host)
 {
-    return std::make_unique<BufferPlaceholderWidget>();
+    const bool deviation =
+            buffer.type == BufferType::DepthSigma || buffer.type == BufferType::ConfidenceSigma;
+    if (choice == BufferDisplayChoice::ByType && deviation)
+        return std::make_unique<StandardDeviationDisplayWidget>(host);
+    return std::make_unique<BufferDisplayWidget>(host);
 }

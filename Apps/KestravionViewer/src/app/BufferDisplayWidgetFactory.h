@@ -1,17 +1,12 @@
 // The one place that makes the content widget of a buffer's sub-window.
 #pragma once
 
-#include "app/BufferPlaceholderWidget.h"
+#include "render/BaseBufferDisplayWidget.h"
 
 #include <memory>
 
 class BufferData;
-
-// INTEGRATION SEAM: until the buffer display widgets land, every sub-window holds the placeholder. The
-// integration step makes BufferDisplayInterface the display widgets' common interface and lets
-// createBufferDisplayWidget return the standard-deviation widget for Depth Sigma and Confidence Sigma
-// (with ByType) and the ordinary buffer display widget otherwise; nothing else changes.
-using BufferDisplayInterface = BufferPlaceholderWidget;
+class DisplayHost;
 
 enum class BufferDisplayChoice
 {
@@ -21,6 +16,6 @@ enum class BufferDisplayChoice
     Plain,
 };
 
-// Main thread only. The widget has no parent; the sub-window takes it.
-std::unique_ptr<BufferDisplayInterface> createBufferDisplayWidget(BufferData* buffer,
-                                                                  BufferDisplayChoice choice);
+// Main thread only. The widget has no parent; the sub-window takes it. The host outlives the widget.
+std::unique_ptr<BaseBufferDisplayWidget>
+createBufferDisplayWidget(const BufferData& buffer, BufferDisplayChoice choice, DisplayHost& host);

@@ -2,9 +2,9 @@
 #include "app/BufferSubWindow.h"
 
 #include "app/BufferData.h"
-#include "app/BufferDisplayWidgetFactory.h"
 #include "app/BufferWindowSession.h"
 #include "app/NodeData.h"
+#include "render/BaseBufferDisplayWidget.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -14,7 +14,7 @@ BufferSubWindow::BufferSubWindow(BufferData* buffer, QWidget* widget, const QStr
     : m_buffer(buffer)
     , m_session(session)
 {
-    if (auto* display = qobject_cast<BufferDisplayInterface*>(widget)) {
+    if (auto* display = dynamic_cast<BaseBufferDisplayWidget*>(widget)) {
         display->setBufferData(buffer);
         if (buffer->nodeData && !buffer->nodeData->registered) {
             display->setInteractiveInfo("Node not registered", QColor(0xff0000));

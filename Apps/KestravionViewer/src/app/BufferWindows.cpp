@@ -31,7 +31,8 @@ QString bufferWindowTitle(BufferData* buffer)
 BufferSubWindow* showBufferWindow(MdiArea* area, BufferData* buffer, BufferDisplayChoice choice,
                                   const QString& title)
 {
-    std::unique_ptr<BufferDisplayInterface> widget = createBufferDisplayWidget(buffer, choice);
+    std::unique_ptr<BaseBufferDisplayWidget> widget =
+            createBufferDisplayWidget(*buffer, choice, area->displayHost());
     auto window = std::make_unique<BufferSubWindow>(buffer, widget.release(), title, area->session());
     BufferSubWindow* shown = window.get();
     area->addSubWindow(window.release());

@@ -6,7 +6,8 @@ class BufferData;
 class BufferSubWindow;
 class MdiArea;
 
-// Main thread only; the area gives the session (MdiArea::setSession) before either is called.
+// Main thread only; the area gives the session and the display host (MdiArea::setSession, setDisplayHost)
+// before either is called.
 
 // Titles the window "type [model - serial]" (empty, with a warning in the log, when the camera cannot be
 // read), shows it, raises the node's use count of the buffer's enabling property and switches it on; a

@@ -15,11 +15,15 @@
 #include "app/Popups.h"
 #include "app/Preferences.h"
 #include "app/PreferencesDialog.h"
+#include "app/ViewerDisplayHost.h"
 #include "app/WorkspaceStore.h"
 #include "panels/DeviceTreeModel.h"
 #include "panels/DeviceTreeView.h"
+#include "render/BufferDisplayWidget.h"
+#include "render/StandardDeviationDisplayWidget.h"
 #include "render/YuyvConversion.h"
 
+#include "foundation/Mutex.h"
 #include "foundation/ZQLogger.h"
 
 #include <Kestravion/AudioNode.h>
@@ -38,7 +42,20 @@
 
 namespace {
 
+using Kestravion::Utils::Threading::AutoLock;
+
 std::unique_ptr<KestravionViewer> s_instance;
+
+BaseBufferDisplayWidget* displayWidgetOf(const BufferData& buffer)
+{
+    return buffer.subWindow ? dynamic_cast<BaseBufferDisplayWidget*>(buffer.subWindow->widget()) : nullptr;
+}
+
+// "%1" of the rates line: no decimals, at least two characters.
+QString rateText(float rate)
+{
+    return QString("%1").arg(static_cast<double>(rate), 2, 'f', 0);
+}
 
 // The buffers of the holder's list of displayed ones, or of all its nodes; none without a holder.
 std::vector<BufferData*> displayedBuffersOf(KestravionSession* holder)
@@ -99,6 +116,8 @@ KestravionViewer::KestravionViewer(MainWindowSession& session, KestravionSession
     m_form.treeView->setDragEnabled(true);
     m_arrival = std::make_unique<DeviceArrival>(m_session, *m_treeModel, *m_form.treeView);
     m_form.mdiArea->setSession(&m_session);
+    m_displayHost = std::make_unique<ViewerDisplayHost>(*this, m_session, holder);
+    m_form.mdiArea->setDisplayHost(m_displayHost.get());
     m_form.mdiArea->setDeviceTreeView(m_form.treeView);
 
     m_form.actionStartNodes->setShortcut(Qt::Key_F5);
@@ -237,7 +256,7 @@ void KestravionViewer::showStreamingState(StreamingState state)
 
 void KestravionViewer::removeSubWindow(QMdiSubWindow* window)
 {
-    if (auto* display = qobject_cast<BufferDisplayInterface*>(window->widget()))
+    if (auto* display = dynamic_cast<BaseBufferDisplayWidget*>(window->widget()))
         display->disable();
     m_form.mdiArea->setActiveSubWindow(window);
     // Closed by name rather than as the active one: a window the area would not activate (hidden) must not
@@ -394,13 +413,38 @@ void KestravionViewer::onNewFrame(BufferData* bufferData)
     }
     if (!m_holder->isDisplayed(bufferData))
         return;
-    // A buffer without data gets bufferMessage in red on its display widget once the buffer windows are
-    // there.
-    if (bufferData->noData)
+    if (bufferData->noData) {
+        showBufferMessage(*bufferData);
         return;
-    // The display widget refreshes from the front slot, with its times and dropped counts, once the buffer
-    // windows are there.
-    m_recordAction->frameShown(*bufferData);
+    }
+    BaseBufferDisplayWidget* widget = displayWidgetOf(*bufferData);
+    if (auto* display = dynamic_cast<BufferDisplayWidget*>(widget)) {
+        if (node->node.is<Kestravion::DepthNode>()) {
+            const auto* depth = static_cast<const DepthNodeData*>(node);
+            display->setAcceleration(depth->acceleration.x, depth->acceleration.y, depth->acceleration.z);
+            display->setImuData(depth->imuValues[0], depth->imuValues[1], depth->imuValues[2],
+                                depth->imuValues[3], depth->imuLastError, depth->imuAccuracy);
+        }
+        AutoLock lock(bufferData->mutex);
+        display->refresh();
+        const BufferData::Slot& slot = bufferData->displayedSlot();
+        display->setTimeOfCapture(m_holder->getRelativeTime(slot.timeOfCapture));
+        display->setTimeOfArrival(m_holder->getRelativeTime(slot.timeOfArrival));
+        display->setTimeOfEvent(m_holder->getRelativeTime(slot.timeOfEvent));
+        display->setDroppedFrames(slot.droppedSamples);
+        display->setTotalDroppedFrames(slot.totalDroppedSamples);
+        m_recordAction->frameShown(*bufferData);
+    } else if (auto* deviation = dynamic_cast<StandardDeviationDisplayWidget*>(widget)) {
+        // Takes the buffer's mutex, then refreshes outside it: the refresh only schedules a repaint.
+        deviation->showStatistics(*bufferData);
+        deviation->refresh();
+    }
+}
+
+void KestravionViewer::showBufferMessage(const BufferData& buffer)
+{
+    if (BaseBufferDisplayWidget* widget = displayWidgetOf(buffer))
+        widget->setInteractiveInfo(bufferMessage(buffer), QColor(0xff0000));
 }
 
 void KestravionViewer::onPopup(int level, QString msg)
@@ -428,7 +472,9 @@ void KestravionViewer::onStreamingStopped(bool stopped)
 {
     if (!stopped)
         return;
-    // The displayed buffers' textures are cleared here once the buffer windows are there.
+    for (BufferData* buffer : displayedBuffersOf(m_holder))
+        if (BaseBufferDisplayWidget* widget = displayWidgetOf(*buffer))
+            widget->resetTextures();
     if (m_holder) {
         for (unsigned int index = 0; index < m_holder->getNodeCount(); ++index) {
             NodeData* node = m_holder->getNode(static_cast<int>(index));
@@ -465,8 +511,20 @@ void KestravionViewer::onTimeOut()
         NodeData* node = m_holder->getNode(static_cast<int>(index));
         node->eventRate = static_cast<float>(node->eventCount.exchange(0)) * factor;
     }
-    // The displayed buffers' frame and paint rates go to their display widgets once the buffer windows are
-    // there.
+    for (BufferData* buffer : displayedBuffersOf(m_holder)) {
+        const int frames = buffer->frameCount.exchange(0);
+        const int paints = buffer->paintCount.exchange(0);
+        auto* display = dynamic_cast<BufferDisplayWidget*>(displayWidgetOf(*buffer));
+        if (!display)
+            continue;
+        if (!buffer->nodeData)
+            display->setInfoText("- No Info -");
+        else
+            display->setInfoText(QString("Frame rate : %1      Event rate : %2      Paint rate : %3")
+                                         .arg(rateText(static_cast<float>(frames) * factor),
+                                              rateText(buffer->nodeData->eventRate),
+                                              rateText(static_cast<float>(paints) * factor)));
+    }
 }
 
 void KestravionViewer::changeEvent(QEvent* event)

@@ -17,6 +17,7 @@
 #include <memory>
 
 class DeviceTreeModel;
+class DisplayHost;
 class KestravionSession;
 class MainWindowSession;
 class QLabel;
@@ -69,6 +70,8 @@ public:
 
     // Why a displayed buffer of the holder's shows no data, as its display widget says it.
     QString bufferMessage(const BufferData& buffer) const;
+    // Shows bufferMessage in red on the buffer's display widget.
+    void showBufferMessage(const BufferData& buffer);
 
     // The status icon's state: Stopped, Frozen or Streaming, with the tooltip of that name.
     void showStreamingState(StreamingState state);
@@ -158,6 +161,8 @@ private:
     std::unique_ptr<RecordAction> m_recordAction;
     std::unique_ptr<DeviceTreeModel> m_treeModel;
     std::unique_ptr<DeviceArrival> m_arrival;
+    // The sub-windows' display widgets reach the holder and this window through it.
+    std::unique_ptr<DisplayHost> m_displayHost;
     QTimer* m_rateTimer = nullptr;
     QElapsedTimer m_rateClock;
     // The geometry the window had before it was last maximised.

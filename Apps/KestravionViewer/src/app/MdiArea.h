@@ -5,9 +5,11 @@
 #include <QMdiArea>
 
 class BufferWindowSession;
+class DisplayHost;
 class QObject;
 
-// Main thread only. The main window gives the session and its tree view once, before any drop or window.
+// Main thread only. The main window gives the session, the display widgets' host and its tree view once,
+// before any drop or window.
 class MdiArea : public QMdiArea
 {
 public:
@@ -15,6 +17,8 @@ public:
 
     void setSession(BufferWindowSession* session) { m_session = session; }
     BufferWindowSession& session() const { return *m_session; }
+    void setDisplayHost(DisplayHost* host) { m_displayHost = host; }
+    DisplayHost& displayHost() const { return *m_displayHost; }
     // Drops are taken only from this object, the drag source of the device tree's rows.
     void setDeviceTreeView(const QObject* treeView) { m_treeView = treeView; }
 
@@ -25,5 +29,6 @@ protected:
 
 private:
     BufferWindowSession* m_session = nullptr;
+    DisplayHost* m_displayHost = nullptr;
     const QObject* m_treeView = nullptr;
 };

@@ -42,6 +42,7 @@ public:
     void resetTextures();
     void markDirty() { m_upToDate = false; }
     void disable() { m_disabled = true; }
+    bool isDisabled() const { return m_disabled; }
     bool isThreeD() const { return m_is3D; }
 
     // The predefined views 0 front, 1 left, 2 right, 3 top, 4 bottom from the settings; 3-D only.
