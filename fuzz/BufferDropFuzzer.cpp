@@ -5,13 +5,14 @@
 #include "app/BufferDropDecoder.h"
 #include "app/DeviceData.h"
 #include "app/NodeData.h"
-#include "app/SessionBridge.h"
+#include "panels/DeviceTreeSession.h"
 
 #include <QByteArray>
 #include <QMimeData>
 #include <QObject>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +20,45 @@
 #include <vector>
 
 namespace {
+
+// The item lists of the tree's interface and nothing else: the decoder reads only them.
+class ListSession : public DeviceTreeSession
+{
+public:
+    unsigned int getDeviceCount() override { return static_cast<unsigned int>(m_devices.size()); }
+    DeviceData* getDevice(int row) override { return m_devices[static_cast<std::size_t>(row)]; }
+    void appendDevice(DeviceData* device) override
+    {
+        device->listIndex = static_cast<int>(m_devices.size());
+        m_devices.push_back(device);
+    }
+    void appendNode(NodeData* node) override { node->deviceData->nodes.push_back(node); }
+    void removeDevice(DeviceData* device) override
+    {
+        m_devices.erase(std::find(m_devices.begin(), m_devices.end(), device));
+        device->unref();
+    }
+    void removeNode(NodeData* node) override
+    {
+        std::vector<NodeData*>& nodes = node->deviceData->nodes;
+        nodes.erase(std::find(nodes.begin(), nodes.end(), node));
+        node->deviceData = nullptr;
+        node->unref();
+    }
+    void registerNode(NodeData*, bool) override {}
+    void requestNodeControl(NodeData*, bool) override {}
+    void registerDevice(DeviceData*, bool) override {}
+    void requestDeviceControl(DeviceData*, bool) override {}
+    void updateNodeBufferWindows(NodeData*) override {}
+    void setSelectedItem(DeviceNodeBufferData*) override {}
+    KestravionViewer* getMainWindow() override { return nullptr; }
+    void showNothing() override {}
+    void showNode(NodeData*) override {}
+    void showDevice(DeviceData*) override {}
+
+private:
+    std::vector<DeviceData*> m_devices;
+};
 
 // One camera with two nodes and their buffers, kept for the whole run, and every item's address.
 struct LiveItems
@@ -54,7 +94,7 @@ struct LiveItems
         session.removeDevice(device);
     }
 
-    SessionBridge session;
+    ListSession session;
     QObject tree;
     QObject elsewhere;
     std::vector<const void*> addresses;
