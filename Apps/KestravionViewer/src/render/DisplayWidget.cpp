@@ -155,6 +155,14 @@ void DisplayWidget::initializeGL()
     glEnable(GL_TEXTURE_2D);
     const bool uv = m_buffer && m_buffer->type == BufferType::Uv;
     glGenTextures(uv ? 2 : 1, m_textureIds);
+    // A context made again (the widget moved into its sub-window) has new, empty textures: what the slots
+    // say was allocated and sent went to the old one.
+    if (m_buffer) {
+        for (int index = 0; index < 2; ++index) {
+            m_buffer->slot(index).texture.setAllocated(false);
+            m_buffer->slot(index).texture.setUploaded(false);
+        }
+    }
     if (uv) {
         glBindTexture(GL_TEXTURE_2D, m_textureIds[1]);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
