@@ -47,6 +47,9 @@ enum class PcmFault : uint32_t
     // snd_pcm_drop, and the PCM's close, fail with -EIO.
     DropError,
     CloseError,
+    // Not a fault but a gentler microphone: while set (a count above 0) it waits for a reader that falls a
+    // buffer behind instead of overrunning, so that a stalled reader loses no frame.
+    WaitForReader,
     Count,
 };
 

@@ -110,8 +110,9 @@ std::string runRigCommand(const std::string& line, ControlArea& control, Testbed
                                    : words[2] == "short-read"    ? PcmFault::ShortRead
                                    : words[2] == "read-error"    ? PcmFault::ReadError
                                    : words[2] == "drop-error"    ? PcmFault::DropError
-                                   : words[2] == "close-error"
-                                           ? PcmFault::CloseError
+                                   : words[2] == "close-error"   ? PcmFault::CloseError
+                                   : words[2] == "wait-for-reader"
+                                           ? PcmFault::WaitForReader
                                            : throw std::invalid_argument("no PCM fault " + words[2]);
             const long card = number(words[1]);
             if (card < 0 || card >= static_cast<long>(ControlArea::maxCards))

@@ -6,7 +6,7 @@
 // it follows the control area: unplugged reads fail with -ENODEV (DISCONNECTED), and the rig's "pcm"
 // command suspends it, shortens a read or fails one (its resumes are answered by preload/PcmCalls.cpp); the
 // hardware parameters it receives are written back there. Unpaced (the rig's "unpaced on"), a full buffer is
-// always ready.
+// always ready; waiting for its reader (the rig's "pcm <card> wait-for-reader 1"), it never overruns.
 #include "emulation/ControlArea.h"
 #include "emulation/sound/SoundCardSettings.h"
 
@@ -96,7 +96,18 @@ private:
         return (nowNs() - m_startNs) * m_io.rate / 1000000000ULL;
     }
 
-    bool overrun() const { return produced() - m_consumed >= m_io.buffer_size; }
+    // Whether the reader fell a buffer behind. A microphone that waits for its reader is set back instead, a
+    // period short of a full buffer ahead of it: a reader stalled by a loaded machine loses nothing.
+    bool overrun()
+    {
+        if (produced() - m_consumed < m_io.buffer_size)
+            return false;
+        if (!(m_control && m_control->pcmFaultPending(m_card.card, PcmFault::WaitForReader)))
+            return true;
+        const uint64_t ahead = m_consumed + m_io.buffer_size - m_io.period_size;
+        m_startNs = nowNs() - ahead * 1000000000ULL / m_io.rate;
+        return false;
+    }
 
     // Unplugged or suspended on demand: the state it leaves the PCM in and the error a read gets.
     bool unplugged() const

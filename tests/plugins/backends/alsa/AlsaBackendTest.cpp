@@ -93,6 +93,14 @@ TEST_F(AlsaBackendTest, ARecoveredOverrunGivesZeroAndTheNextReadData)
     const Read next = read();
     EXPECT_EQ(next.result, 1);
     EXPECT_EQ(next.bytes, 9600);
+
+    // A microphone that waits for its reader (what the threads suite relies on) gives whole blocks instead.
+    ASSERT_EQ(rigCommand("pcm 1 wait-for-reader 1"), "ok");
+    const std::size_t warnings = log().warnings().size();
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(read().bytes, 9600) << i;
+    EXPECT_EQ(log().warnings().size(), warnings) << log().text();
 }
 
 TEST_F(AlsaBackendTest, ShortReadsAndReadErrorsAreLoggedAndReadsGoOn)

@@ -64,8 +64,8 @@ protected:
     void SetUp() override
     {
         EmulatedCameraTest::SetUp();
-        for (const char* fault :
-             {"suspend", "refuse-resume", "short-read", "read-error", "drop-error", "close-error"})
+        for (const char* fault : {"suspend", "refuse-resume", "short-read", "read-error", "drop-error",
+                                  "close-error", "wait-for-reader"})
             ASSERT_EQ(rigCommand(std::string("pcm 1 ") + fault + " 0"), "ok");
         control().setMicLevel(1, {100, true});
         // The suite's cards after the rig's configuration, read again at the next open.

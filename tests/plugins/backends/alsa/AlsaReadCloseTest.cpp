@@ -1,5 +1,7 @@
 // A read of the ALSA back end on the audio node's thread while the I/O request thread disables or closes the
-// device: both wait for the read in progress, which ends with its block, and later reads fail at once.
+// device: both wait for the read in progress, which ends with its block, and later reads fail at once. The
+// microphone waits for a reader that a loaded machine stalls, so that no overrun shortens a block: a short
+// block or a read error here can only be a read that met a stopped or closed PCM.
 #include "plugins/backends/alsa/AlsaBackendTest.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@ namespace {
 
 TEST_F(AlsaBackendTest, ADisableOrACloseWaitsForTheReadInProgressAndLaterReadsFail)
 {
+    ASSERT_EQ(rigCommand("pcm 1 wait-for-reader 1"), "ok");
     for (int round = 0; round < 6; ++round) {
         const bool disable = round % 2 == 0;
         streaming();
