@@ -151,16 +151,21 @@ TEST(ContextHandles, AnUnsetContextRefusesEveryLoopMethod)
     expectFailure<InvalidOperationException>([&] { unset.getClientVersion(); }, "context is unset");
 }
 
-// A notification whose record is missing: the decoder fails on it after the head asked for an
-// acknowledgement.
-Utils::ByteArray cutShortNotification()
+// A context's notification that asks for an acknowledgement and lacks its record. From the connection's
+// context (0) the decoder fails on the missing record; from another it drops the notification unread.
+Utils::ByteArray contextNotificationHead(std::int32_t senderID)
 {
     Utils::BinaryWriter writer;
     writer.write(Context::DeviceAddedEvent::eventID);
     writer.write(true);
     writer.write(typeIDOf<Context>);
-    writer.write(0);
+    writer.write(senderID);
     return writer.toByteArray();
+}
+
+Utils::ByteArray cutShortNotification()
+{
+    return contextNotificationHead(0);
 }
 
 class ClientLoop : public ClientContext
@@ -243,6 +248,32 @@ TEST_F(ClientLoop, ABrokenConnectionEndsTheLoopWithATransportFailure)
     } catch (const TransportException& transport) {
         EXPECT_EQ(transport.getMessage(), "unable to receive message (connection broken by peer)");
     }
+    EXPECT_EQ(client->count(Request::LoopStopped), 1);
+}
+
+// The server closed the connection while it waited for an acknowledgement: the send fails, and so does
+// every request after it. The loop ends with a transport failure, not with the transport's own exception.
+TEST_F(ClientLoop, AnAcknowledgementThatCannotBeSentEndsTheLoopWithATransportFailure)
+{
+    std::exception_ptr failure;
+    std::thread loop = startLoop(failure);
+    const auto closed = [] {
+        throw Utils::UIOException("unable to send message (connection broken by peer)");
+    };
+    client->acknowledgeFailure = closed;
+    client->answer = [&](Request, Utils::BinaryReader&) -> Utils::ByteArray {
+        closed();
+        return {};
+    };
+    // Dropped unread, and still acknowledged as the server waits.
+    client->push(contextNotificationHead(5));
+    loop.join();
+    // The fixture's handle gives its references back over a connection that works again.
+    client->answer = {};
+    ASSERT_TRUE(failure);
+    expectFailure<TransportException>([&] { std::rethrow_exception(failure); },
+                                      "unable to send message (connection broken by peer)");
+    EXPECT_EQ(client->acknowledgements, 0);
     EXPECT_EQ(client->count(Request::LoopStopped), 1);
 }
 

@@ -38,6 +38,8 @@ public:
     std::function<Utils::ByteArray(Request request, Utils::BinaryReader& body)> answer;
     // Thrown by connect while set.
     std::function<void()> connectFailure;
+    // Thrown by acknowledgeNotification while set, as by a send on a connection the server closed.
+    std::function<void()> acknowledgeFailure;
 
     explicit FakeClient(std::atomic<int>* destroyed = nullptr)
         : m_destroyed(destroyed)
@@ -104,7 +106,12 @@ public:
             throw Utils::UIOException("unable to receive message (connection broken by peer)");
         return *next;
     }
-    void acknowledgeNotification() override { ++acknowledgements; }
+    void acknowledgeNotification() override
+    {
+        if (acknowledgeFailure)
+            acknowledgeFailure();
+        ++acknowledgements;
+    }
     void interruptReceive() override { push(std::nullopt); }
     bool hasPendingNotification() override
     {
