@@ -7,7 +7,6 @@
 #include "app/KVMessageBox.h"
 #include "app/Popups.h"
 #include "app/SelectableLabel.h"
-#include "app/ViewerSeam.h"
 #include "panels/DepthNodeInfoWidget.h"
 #include "panels/DeviceInfoWidget.h"
 #include "panels/InfoWidget.h"

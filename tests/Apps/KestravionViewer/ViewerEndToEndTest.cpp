@@ -1,23 +1,37 @@
 // The whole viewer in the test's process as main starts it, on the emulated KV150 in both modes: the camera's
 // arrival through the event thread, registration and the streaming actions with their status icon, the
-// export action's rule, control held by another client, a configuration the library reports, a buffer window
-// on the holder, and the camera's removal while a job still uses one of its nodes, closing its windows.
+// export action's rule, control held by another client, a configuration the library reports, the info
+// panel's pages (selection, a configuration applied through the working thread, a property written while
+// frozen against the export action, the node's reports), a registration change reaching an open window, a
+// buffer window on the holder, and the camera's removal while a job still uses one of its nodes, closing its
+// windows and clearing the panel.
 #include "ViewerEndToEndTest.h"
 
 #include "app/BufferSubWindow.h"
 #include "app/BufferWindows.h"
 #include "app/DepthNodeData.h"
+#include "app/KVComboBox.h"
 #include "app/MdiArea.h"
+#include "app/SelectableLabel.h"
+#include "panels/ColorNodeInfoWidget.h"
+#include "panels/DepthNodeInfoWidget.h"
+#include "panels/DeviceInfoWidget.h"
+#include "panels/InfoWidget.h"
 
 #include <Kestravion/Context.h>
 #include <Kestravion/Device.h>
+#include <Kestravion/Interface.h>
+#include <Kestravion/Property.h>
 
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace Kestravion::Test {
@@ -175,6 +189,151 @@ TEST_P(ViewerEndToEndTest, AConfigurationTheLibraryReportsBecomesTheNodesCurrent
     EXPECT_FALSE(node->controlled);
 }
 
+// The window's info panel and the page it shows.
+InfoWidget& windowPanel()
+{
+    return *KestravionViewer::instance()->form().widgetInfo;
+}
+
+template <typename Page>
+Page* shownWindowPage()
+{
+    return qobject_cast<Page*>(windowPanel().widget());
+}
+
+TEST_P(ViewerEndToEndTest, SelectingADeviceANodeAndABufferShowsTheirPagesInTheWindowsPanel)
+{
+    select(device());
+    auto* devicePage = shownWindowPage<DeviceInfoWidget>();
+    ASSERT_NE(devicePage, nullptr);
+    EXPECT_EQ(devicePage->getOverheatingLabel()->text(), "no");
+
+    select(depth());
+    auto* depthPage = shownWindowPage<DepthNodeInfoWidget>();
+    ASSERT_NE(depthPage, nullptr);
+    EXPECT_EQ(depthPage->getNodeData(), depth());
+    EXPECT_EQ(windowPanel().getCurrentWidget(), depthPage);
+
+    // A buffer row shows its node's page.
+    NodeData* colour = holder().findColorNodeOfDevice(depth());
+    ASSERT_NE(colour, nullptr);
+    select(colour->buffers.front());
+    auto* colourPage = shownWindowPage<ColorNodeInfoWidget>();
+    ASSERT_NE(colourPage, nullptr);
+    EXPECT_EQ(colourPage->getNodeData(), colour);
+
+    form().treeView->selectionModel()->clearSelection();
+    auto* message = shownWindowPage<QLabel>();
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->text(), "\n     No device or node selected");
+}
+
+TEST_P(ViewerEndToEndTest, ADepthConfigurationAppliedOnThePanelReachesTheCameraThroughTheWorkingThread)
+{
+    auto* node = static_cast<DepthNodeData*>(depth());
+    select(node);
+    // Taking control rebuilds the page with its configuration controls enabled.
+    form().actionControlNode->trigger();
+    ASSERT_TRUE(node->controlled);
+    DepthNode camera = node->node.as<DepthNode>();
+    const DepthNode::Configuration before = camera.getConfiguration();
+    // Another rate of the same format and mode, which the camera offers.
+    std::optional<DepthNode::Configuration> other;
+    for (const DepthNode::Configuration& candidate : *node->configurations)
+        if (candidate.frameFormat == before.frameFormat && candidate.mode == before.mode &&
+            candidate.saturation == before.saturation && candidate.framerate != before.framerate)
+            other = candidate;
+    ASSERT_TRUE(other);
+
+    for (const DepthNode::Configuration& wanted : {*other, before}) {
+        auto* page = shownWindowPage<DepthNodeInfoWidget>();
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(page->setButton()->isEnabled());
+        page->frameRateBox()->setCurrentIndex(page->frameRateBox()->findData(wanted.framerate));
+        ASSERT_TRUE(page->hasUnappliedChanges());
+        QTest::mouseClick(page->setButton(), Qt::LeftButton);
+        // The camera takes it, the node reports it, the page shows it and the job's use is given back.
+        EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return camera.getConfiguration() == wanted && *node->currentConfiguration == wanted &&
+                           node->getUseCount() == 0;
+                },
+                10000));
+        EXPECT_EQ(shownWindowPage<DepthNodeInfoWidget>(), page);
+        EXPECT_FALSE(page->hasUnappliedChanges());
+        EXPECT_EQ(page->frameRateBox()->currentData().toInt(), wanted.framerate);
+    }
+    form().actionControlNode->trigger();
+    EXPECT_FALSE(node->controlled);
+}
+
+TEST_P(ViewerEndToEndTest, APropertyWrittenOnThePanelWhileFrozenDisablesTheExportUntilTheNextSample)
+{
+    NodeData* node = depth();
+    select(node);
+    form().actionControlNode->trigger();
+    ASSERT_TRUE(node->controlled);
+    ASSERT_NO_FATAL_FAILURE(streamDepth());
+    press(Qt::Key_F6);
+    ASSERT_TRUE(form().actionExportCurrentFrame->isEnabled());
+
+    auto* page = shownWindowPage<DepthNodeInfoWidget>();
+    ASSERT_NE(page, nullptr);
+    auto* denoising = qobject_cast<QAbstractButton*>(page->findEditor("enableDenoising"));
+    ASSERT_NE(denoising, nullptr);
+    const Interface object(node->node);
+    const bool wasOn = Property<bool>::getValue(object, "enableDenoising");
+    denoising->click();
+    EXPECT_EQ(Property<bool>::getValue(object, "enableDenoising"), !wasOn);
+    // The frozen frame no longer matches the node's settings.
+    EXPECT_FALSE(form().actionExportCurrentFrame->isEnabled());
+    denoising->click();
+    EXPECT_EQ(Property<bool>::getValue(object, "enableDenoising"), wasOn);
+    // The library's report of the change reaches the shown page's editor.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return denoising->isChecked() == wasOn; }, 5000));
+
+    press(Qt::Key_F7);
+    ASSERT_TRUE(QTest::qWaitFor([] { return statusTooltip() == "Stopped"; }, 10000));
+    holder().removeBuffer(node->findBuffer(BufferType::Depth));
+    node->node.as<DepthNode>().setEnableDepthMap(false);
+    form().actionControlNode->trigger();
+    EXPECT_FALSE(node->controlled);
+}
+
+TEST_P(ViewerEndToEndTest, ARegistrationChangeReachesTheOpenWindowsOfTheNode)
+{
+    NodeData* node = depth();
+    select(node);
+    const bool wasRegistered = node->registered;
+    if (wasRegistered)
+        press(Qt::Key_F9);
+    ASSERT_FALSE(node->registered);
+    BufferData* buffer = node->findBuffer(BufferType::Confidence);
+    QPointer<BufferSubWindow> shown = openBufferWindow(form().mdiArea, buffer);
+    ASSERT_FALSE(shown.isNull());
+    auto* info = shown->widget()->findChild<QLabel*>("interactiveInfoLabel");
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->text(), "Node not registered");
+
+    select(node);
+    press(Qt::Key_F9);
+    ASSERT_TRUE(node->registered);
+    EXPECT_EQ(info->text(), "");
+    EXPECT_EQ(info->palette().color(QPalette::WindowText), QColor(0, 0, 0));
+    EXPECT_FALSE(buffer->noData);
+
+    press(Qt::Key_F9);
+    ASSERT_FALSE(node->registered);
+    EXPECT_EQ(info->text(), "Node not registered");
+    EXPECT_EQ(info->palette().color(QPalette::WindowText), QColor(0xff0000));
+    EXPECT_TRUE(buffer->noData);
+
+    shown->close();
+    if (wasRegistered)
+        press(Qt::Key_F9);
+    EXPECT_EQ(node->registered, wasRegistered);
+}
+
 TEST_P(ViewerEndToEndTest, ABufferWindowIsShownThroughTheHolderAndSwitchesItsMapWhileOpen)
 {
     NodeData* node = depth();
@@ -201,6 +360,9 @@ TEST_P(ViewerEndToEndTest, ACameraGoneWhileAJobUsesANodeStaysMarkedUntilTheJobIs
 {
     DeviceData* camera = device();
     NodeData* busy = depth();
+    // The panel shows the leaving node's page until its row goes.
+    select(busy);
+    ASSERT_NE(shownWindowPage<DepthNodeInfoWidget>(), nullptr);
     // A window of the leaving node closes with it and leaves the camera's map as it was.
     QPointer<BufferSubWindow> shown =
             openBufferWindow(form().mdiArea, busy->findBuffer(BufferType::Vertices));
@@ -224,6 +386,9 @@ TEST_P(ViewerEndToEndTest, ACameraGoneWhileAJobUsesANodeStaysMarkedUntilTheJobIs
     EXPECT_EQ(holder().getDeviceCount(), 0u);
     EXPECT_EQ(holder().getNodeCount(), 0u);
     EXPECT_EQ(model().rowCount(), 0);
+    auto* message = shownWindowPage<QLabel>();
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->text(), "\n     No device or node selected");
 }
 
 INSTANTIATE_TEST_SUITE_P(Standalone, ViewerEndToEndTest, testing::Values(0));
