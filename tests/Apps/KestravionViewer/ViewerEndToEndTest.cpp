@@ -3,8 +3,8 @@
 // export action's rule, control held by another client, a configuration the library reports, the info
 // panel's pages (selection, a configuration applied through the working thread, a property written while
 // frozen against the export action, the node's reports), a registration change reaching an open window, a
-// buffer window on the holder, and the camera's removal while a job still uses one of its nodes, closing its
-// windows and clearing the panel.
+// 3-plane switch replacing a Depth window, a buffer window on the holder, and the camera's removal while a
+// job still uses one of its nodes, closing its windows and clearing the panel.
 #include "ViewerEndToEndTest.h"
 
 #include "app/BufferSubWindow.h"
@@ -17,6 +17,7 @@
 #include "panels/DepthNodeInfoWidget.h"
 #include "panels/DeviceInfoWidget.h"
 #include "panels/InfoWidget.h"
+#include "render/BaseBufferDisplayWidget.h"
 
 #include <Kestravion/Context.h>
 #include <Kestravion/Device.h>
@@ -26,6 +27,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 
@@ -263,6 +265,34 @@ TEST_P(ViewerEndToEndTest, ADepthConfigurationAppliedOnThePanelReachesTheCameraT
         EXPECT_FALSE(page->hasUnappliedChanges());
         EXPECT_EQ(page->frameRateBox()->currentData().toInt(), wanted.framerate);
     }
+    // Leaving the page with a change not applied asks first: No keeps the camera's configuration, Yes
+    // applies the change through the working thread.
+    for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        select(node);
+        auto* page = shownWindowPage<DepthNodeInfoWidget>();
+        ASSERT_NE(page, nullptr);
+        page->frameRateBox()->setCurrentIndex(page->frameRateBox()->findData(other->framerate));
+        ASSERT_TRUE(page->hasUnappliedChanges());
+        QString asked;
+        const QPointer<QTimer> answering = answerModal([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box || box->windowTitle() != "Node configuration changed")
+                return false;
+            asked = box->text();
+            box->done(answer);
+            return true;
+        });
+        select(device());
+        delete answering.data();
+        EXPECT_TRUE(asked.startsWith("The following changes were not applied : ")) << asked.toStdString();
+        EXPECT_NE(shownWindowPage<DeviceInfoWidget>(), nullptr);
+        const DepthNode::Configuration expected = answer == QMessageBox::Yes ? *other : before;
+        EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return camera.getConfiguration() == expected && node->getUseCount() == 0; }, 10000));
+    }
+    camera.setConfiguration(before);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return *node->currentConfiguration == before; }, 10000));
+    select(node);
     form().actionControlNode->trigger();
     EXPECT_FALSE(node->controlled);
 }
@@ -332,6 +362,36 @@ TEST_P(ViewerEndToEndTest, ARegistrationChangeReachesTheOpenWindowsOfTheNode)
     if (wasRegistered)
         press(Qt::Key_F9);
     EXPECT_EQ(node->registered, wasRegistered);
+}
+
+TEST_P(ViewerEndToEndTest, AThreePlaneSwitchReplacesTheOpenDepthWindowInPlaceKeepingItsMapOn)
+{
+    NodeData* node = depth();
+    DepthNode camera = node->node.as<DepthNode>();
+    const bool mapWasOn = camera.getEnableDepthMap();
+    const bool planes = camera.getDepthMap3Planes();
+    BufferData* buffer = node->findBuffer(BufferType::Depth);
+    QPointer<BufferSubWindow> shown = openBufferWindow(form().mdiArea, buffer);
+    ASSERT_FALSE(shown.isNull());
+    shown->move(20, 30);
+    shown->resize(300, 200);
+    const QRect place = shown->geometry();
+
+    for (const bool wanted : {!planes, planes}) {
+        camera.setDepthMap3Planes(wanted);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown.isNull() && buffer->subWindow; }, 10000))
+                << "the window was not replaced";
+        shown = buffer->subWindow;
+        EXPECT_EQ(shown->geometry(), place);
+        auto* display = dynamic_cast<BaseBufferDisplayWidget*>(shown->widget());
+        ASSERT_NE(display, nullptr);
+        EXPECT_EQ(display->isThreeD(), wanted);
+        EXPECT_TRUE(holder().isDisplayed(buffer));
+        EXPECT_TRUE(camera.getEnableDepthMap());
+    }
+    // The one use the first window counted goes with the last.
+    shown->close();
+    EXPECT_EQ(camera.getEnableDepthMap(), mapWasOn);
 }
 
 TEST_P(ViewerEndToEndTest, ABufferWindowIsShownThroughTheHolderAndSwitchesItsMapWhileOpen)

@@ -41,6 +41,9 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <optional>
+#include <string>
+
 namespace {
 
 using Kestravion::Utils::Threading::AutoLock;
@@ -96,6 +99,16 @@ bool takeReportedConfiguration(KestravionSession& holder, InfoWidget& panel, con
         (holder.*store)(item, configurationProperty.getValue(node), false);
     (panel.*show)(node, configurationProperty.getValue(node));
     return true;
+}
+
+// The buffer whose view the 3-plane switch of that name chooses.
+std::optional<BufferType> threePlaneBufferType(const std::string& propertyName)
+{
+    if (propertyName == "depthMap3Planes")
+        return BufferType::Depth;
+    if (propertyName == "depthMapFloatingPoint3Planes")
+        return BufferType::DepthFloatingPoint;
+    return std::nullopt;
 }
 
 } // namespace
@@ -379,9 +392,31 @@ void KestravionViewer::onPropertyChanged(Kestravion::Node node, Kestravion::Prop
     } catch (const Kestravion::Exception& exception) {
         Kestravion::Utils::writeLog(Kestravion::Utils::ZQ_LOG_WARNING, "Could not refresh property : %",
                                     exception.getMessage());
+        return;
     }
-    // A Depth or Depth Floating Point window is made anew for the 3-plane switches once the buffer windows
-    // can be replaced in place.
+    // A display widget chooses between its 2-D and 3-D views when it gets its buffer: the window is made
+    // anew.
+    const std::optional<BufferType> type = threePlaneBufferType(prop.name());
+    NodeData* item = type ? m_holder->findNode(node) : nullptr;
+    if (!item)
+        return;
+    for (BufferData* buffer : item->buffers)
+        if (buffer->type == *type && buffer->subWindow && m_holder->isDisplayed(buffer))
+            replaceSubWindow(buffer);
+}
+
+void KestravionViewer::replaceSubWindow(BufferData* buffer)
+{
+    BufferSubWindow* old = buffer->subWindow;
+    const QPoint position = old->pos();
+    const QSize size = old->size();
+    // Its close leaves the enabling property and its use count to the window that follows.
+    buffer->closedByProperty = true;
+    removeSubWindow(static_cast<QMdiSubWindow*>(old));
+    if (BufferSubWindow* window = createBufferWindow(m_form.mdiArea, buffer)) {
+        window->move(position);
+        window->resize(size);
+    }
 }
 
 QString KestravionViewer::bufferMessage(const BufferData& buffer) const

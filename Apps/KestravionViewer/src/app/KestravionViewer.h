@@ -105,7 +105,8 @@ public slots:
     void onAddBuffer(BufferData* bufferData, QPoint pos, QSize size, bool maximized, float x, float y,
                      float z, float distance, float pan, float tilt);
     // Changes reach the info panel's page; a node's configuration property also becomes the node's current
-    // configuration (not applied again). A library exception meanwhile is logged.
+    // configuration (not applied again), and a 3-plane switch replaces the Depth or Depth Floating Point
+    // window in place. A library exception meanwhile is logged.
     void onPropertyChanged(Kestravion::Device device, Kestravion::PropertyBase prop);
     void onPropertyChanged(Kestravion::Node node, Kestravion::PropertyBase prop);
     // A buffer received data: shown only while streaming; a displayed buffer without data shows why.
@@ -150,6 +151,9 @@ private:
     void saveGeometryToWorkspace();
     // The node of the tree's selected row (a buffer row's node), or null.
     NodeData* selectedNode() const;
+    // Closes the buffer's window and opens a new one at its place and size, leaving the buffer's enabling
+    // property and its use count as they are.
+    void replaceSubWindow(BufferData* buffer);
 
     MainWindowSession& m_session;
     KestravionSession* m_holder;
