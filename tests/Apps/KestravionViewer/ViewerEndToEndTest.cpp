@@ -273,18 +273,12 @@ TEST_P(ViewerEndToEndTest, ADepthConfigurationAppliedOnThePanelReachesTheCameraT
         ASSERT_NE(page, nullptr);
         page->frameRateBox()->setCurrentIndex(page->frameRateBox()->findData(other->framerate));
         ASSERT_TRUE(page->hasUnappliedChanges());
-        QString asked;
-        const QPointer<QTimer> answering = answerModal([&](QWidget* modal) {
-            auto* box = qobject_cast<QMessageBox*>(modal);
-            if (!box || box->windowTitle() != "Node configuration changed")
-                return false;
-            asked = box->text();
-            box->done(answer);
-            return true;
-        });
+        SeenBox asked;
+        const QPointer<QTimer> answering = closeBox("Node configuration changed", asked, answer);
         select(device());
         delete answering.data();
-        EXPECT_TRUE(asked.startsWith("The following changes were not applied : ")) << asked.toStdString();
+        EXPECT_TRUE(asked.text.startsWith("The following changes were not applied : "))
+                << asked.text.toStdString();
         EXPECT_NE(shownWindowPage<DeviceInfoWidget>(), nullptr);
         const DepthNode::Configuration expected = answer == QMessageBox::Yes ? *other : before;
         EXPECT_TRUE(QTest::qWaitFor(
