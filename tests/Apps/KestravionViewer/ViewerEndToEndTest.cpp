@@ -1,10 +1,11 @@
 // The whole viewer in the test's process as main starts it, on the emulated KV150 in both modes: the camera's
 // arrival through the event thread, registration and the streaming actions with their status icon, the
 // export action's rule, control held by another client, a configuration the library reports, the info
-// panel's pages (selection, a configuration applied through the working thread, a property written while
-// frozen against the export action, the node's reports), a registration change reaching an open window, a
-// 3-plane switch replacing a Depth window, a buffer window on the holder, and the camera's removal while a
-// job still uses one of its nodes, closing its windows and clearing the panel.
+// panel's pages (selection, a configuration applied through the working thread or chosen by name in the
+// tree's menu, the apply question, a property written while frozen against the export action, the node's
+// reports), a registration change reaching an open window, a 3-plane switch replacing a Depth window, a
+// buffer window on the holder, and the camera's removal while a job still uses one of its nodes, closing its
+// windows and clearing the panel.
 #include "ViewerEndToEndTest.h"
 
 #include "app/BufferSubWindow.h"
@@ -27,12 +28,14 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -287,6 +290,50 @@ TEST_P(ViewerEndToEndTest, ADepthConfigurationAppliedOnThePanelReachesTheCameraT
     camera.setConfiguration(before);
     EXPECT_TRUE(QTest::qWaitFor([&] { return *node->currentConfiguration == before; }, 10000));
     select(node);
+    form().actionControlNode->trigger();
+    EXPECT_FALSE(node->controlled);
+}
+
+TEST_P(ViewerEndToEndTest, AConfigurationChosenByNameInTheTreesMenuShowsInThePanelsBoxes)
+{
+    auto* node = static_cast<DepthNodeData*>(depth());
+    select(node);
+    form().actionControlNode->trigger();
+    ASSERT_TRUE(node->controlled);
+    DepthNode camera = node->node.as<DepthNode>();
+    const std::string current = camera.getConfigurationName();
+    const DepthNode::Configuration before = camera.getConfiguration();
+    std::string other;
+    for (const std::string& name : camera.getConfigurationList())
+        if (name != current)
+            other = name;
+    ASSERT_FALSE(other.empty());
+
+    for (const std::string& name : {other, current}) {
+        const std::unique_ptr<QMenu> menu = form().treeView->createContextMenu();
+        ASSERT_NE(menu, nullptr);
+        for (QAction* entry : menu->actions())
+            if (entry->menu() && entry->menu()->title() == "Set Configuration by Name...")
+                for (QAction* choice : entry->menu()->actions())
+                    if (choice->text().toStdString() == name)
+                        choice->trigger();
+        ASSERT_EQ(camera.getConfigurationName(), name);
+        const DepthNode::Configuration chosen = camera.getConfiguration();
+        ASSERT_EQ(chosen == before, name == current);
+        auto* page = shownWindowPage<DepthNodeInfoWidget>();
+        ASSERT_NE(page, nullptr);
+        // The library's report reaches the page: its boxes show the chosen configuration, nothing unapplied.
+        const auto shown = [page] {
+            return DepthNode::Configuration(
+                    static_cast<FrameFormat>(page->formatBox()->currentData().toInt()),
+                    page->frameRateBox()->currentData().toInt(),
+                    static_cast<DepthNode::CameraMode>(page->modeBox()->currentData().toInt()),
+                    page->saturationBox()->currentData().toInt() != 0);
+        };
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == chosen; }, 10000));
+        EXPECT_FALSE(page->hasUnappliedChanges());
+    }
+    EXPECT_EQ(camera.getConfiguration(), before);
     form().actionControlNode->trigger();
     EXPECT_FALSE(node->controlled);
 }
