@@ -174,9 +174,7 @@ TEST_P(ViewerEndToEndTest, ControlHeldByAnotherClientIsRefusedWithItsPopup)
 TEST_P(ViewerEndToEndTest, AConfigurationTheLibraryReportsBecomesTheNodesCurrentOne)
 {
     auto* node = static_cast<DepthNodeData*>(depth());
-    select(node);
-    form().actionControlNode->trigger();
-    ASSERT_TRUE(node->controlled);
+    ASSERT_NO_FATAL_FAILURE(takeControl(node));
     ASSERT_TRUE(node->currentConfiguration);
     DepthNode handle = node->node.as<DepthNode>();
     const DepthNode::Configuration before = *node->currentConfiguration;
@@ -236,10 +234,7 @@ TEST_P(ViewerEndToEndTest, SelectingADeviceANodeAndABufferShowsTheirPagesInTheWi
 TEST_P(ViewerEndToEndTest, ADepthConfigurationAppliedOnThePanelReachesTheCameraThroughTheWorkingThread)
 {
     auto* node = static_cast<DepthNodeData*>(depth());
-    select(node);
-    // Taking control rebuilds the page with its configuration controls enabled.
-    form().actionControlNode->trigger();
-    ASSERT_TRUE(node->controlled);
+    ASSERT_NO_FATAL_FAILURE(takeControl(node));
     DepthNode camera = node->node.as<DepthNode>();
     const DepthNode::Configuration before = camera.getConfiguration();
     // Another rate of the same format and mode, which the camera offers.
@@ -297,9 +292,7 @@ TEST_P(ViewerEndToEndTest, ADepthConfigurationAppliedOnThePanelReachesTheCameraT
 TEST_P(ViewerEndToEndTest, AConfigurationChosenByNameInTheTreesMenuShowsInThePanelsBoxes)
 {
     auto* node = static_cast<DepthNodeData*>(depth());
-    select(node);
-    form().actionControlNode->trigger();
-    ASSERT_TRUE(node->controlled);
+    ASSERT_NO_FATAL_FAILURE(takeControl(node));
     DepthNode camera = node->node.as<DepthNode>();
     const std::string current = camera.getConfigurationName();
     const DepthNode::Configuration before = camera.getConfiguration();
@@ -341,9 +334,7 @@ TEST_P(ViewerEndToEndTest, AConfigurationChosenByNameInTheTreesMenuShowsInThePan
 TEST_P(ViewerEndToEndTest, APropertyWrittenOnThePanelWhileFrozenDisablesTheExportUntilTheNextSample)
 {
     NodeData* node = depth();
-    select(node);
-    form().actionControlNode->trigger();
-    ASSERT_TRUE(node->controlled);
+    ASSERT_NO_FATAL_FAILURE(takeControl(node));
     ASSERT_NO_FATAL_FAILURE(streamDepth());
     press(Qt::Key_F6);
     ASSERT_TRUE(form().actionExportCurrentFrame->isEnabled());
