@@ -7,7 +7,6 @@
 #include "app/KVMessageBox.h"
 #include "app/Popups.h"
 #include "app/SelectableLabel.h"
-#include "app/ViewerSeam.h"
 #include "panels/DepthNodeInfoWidget.h"
 #include "panels/DeviceInfoWidget.h"
 #include "panels/InfoWidget.h"
@@ -51,14 +50,7 @@ protected:
     // Answers the apply question with the button, noting its text.
     QPointer<QTimer> answerQuestion(QMessageBox::StandardButton button)
     {
-        return answerModal([this, button](QWidget* modal) {
-            auto* box = qobject_cast<QMessageBox*>(modal);
-            if (!box || box->windowTitle() != "Node configuration changed")
-                return false;
-            question = box->text();
-            box->done(button);
-            return true;
-        });
+        return closeBox("Node configuration changed", question, button);
     }
 
     // Chooses a frame rate other than the node's on the shown depth page.
@@ -69,7 +61,7 @@ protected:
     }
 
     ItemHandle<DepthNodeData> depth;
-    QString question;
+    SeenBox question;
 };
 
 TEST_F(InfoPanelOnCamera, StartsWithTheMessageAndShowsThePageOfEachItem)
@@ -140,8 +132,8 @@ TEST_F(InfoPanelOnCamera, TheApplyQuestionAppliesOnYesAndRevertsOnNo)
     const QString changes = page->getUnappliedChanges();
     answerQuestion(QMessageBox::No);
     panel.promptApplyChanges();
-    EXPECT_EQ(question, "The following changes were not applied : \n\n" + changes +
-                                "\nDo you want to apply these changes ?");
+    EXPECT_EQ(question.text, "The following changes were not applied : \n\n" + changes +
+                                     "\nDo you want to apply these changes ?");
     EXPECT_FALSE(page->hasUnappliedChanges());
     EXPECT_TRUE(sent.empty());
 
@@ -153,10 +145,10 @@ TEST_F(InfoPanelOnCamera, TheApplyQuestionAppliesOnYesAndRevertsOnNo)
     depth->decrementUseCount();
 
     // Nothing to ask without a change.
-    question.clear();
+    question = {};
     page->revertChanges();
     panel.promptApplyChanges();
-    EXPECT_TRUE(question.isEmpty());
+    EXPECT_TRUE(question.text.isEmpty());
 }
 
 TEST_F(InfoPanelOnCamera, ChangesReachOnlyThePageOfTheirKind)

@@ -3,6 +3,7 @@
 #include "ViewerWindowFixture.h"
 
 #include "app/Preferences.h"
+#include "panels/InfoWidget.h"
 
 #include <QAction>
 #include <QLabel>

@@ -8,7 +8,6 @@
 #include "app/KVDoubleSpinBox.h"
 #include "app/KVSpinBox.h"
 #include "app/SelectableLabel.h"
-#include "app/ViewerSeam.h"
 #include "panels/AudioNodeInfoWidget.h"
 #include "panels/ColorNodeInfoWidget.h"
 #include "panels/DepthNodeInfoWidget.h"
@@ -101,7 +100,6 @@ protected:
         EmulatedCameraCase::SetUp();
         if (HasFatalFailure())
             return;
-        ViewerSeam::setExportActionsUpdater([this] { ++exportUpdates; });
         // Every message box is answered and noted, so a box a case does not expect fails it instead of
         // waiting for ever.
         boxCloser = answerModal([this](QWidget* modal) {
@@ -115,7 +113,6 @@ protected:
     void TearDown() override
     {
         delete boxCloser.data();
-        ViewerSeam::setExportActionsUpdater(nullptr);
         for (const SeenBox& box : boxes)
             ADD_FAILURE() << "unexpected box: " << box.text.toStdString();
     }
@@ -131,7 +128,6 @@ protected:
         return makeNodeItem<DepthNodeData>(node, device.get(), node.getRange());
     }
 
-    int exportUpdates = 0;
     std::vector<SeenBox> boxes;
     QPointer<QTimer> boxCloser;
 };
@@ -144,6 +140,7 @@ TEST_F(NodePanelsEmulated, TheCameraIsOwnedByThisProcessOrByTheServerAsTheModeSa
 
 TEST_F(NodePanelsEmulated, DevicePageShowsTheCamerasIdentityAndNoOverheatingInBlack)
 {
+    const std::map<std::string, double> before = propertyValues(Interface(s_camera), device->properties);
     DeviceInfoWidget page(device.get());
     auto* layout = static_cast<QFormLayout*>(page.layout());
     EXPECT_EQ(formRowText(layout, "Model:").toStdString(), Device::Model_toString(s_camera.getModel()));
@@ -159,7 +156,7 @@ TEST_F(NodePanelsEmulated, DevicePageShowsTheCamerasIdentityAndNoOverheatingInBl
     ASSERT_NE(overheating, nullptr);
     EXPECT_EQ(overheating->palette().color(QPalette::Active, QPalette::WindowText), QColor(Qt::black));
     // Building the page wrote nothing.
-    EXPECT_EQ(exportUpdates, 0);
+    EXPECT_EQ(propertyValues(Interface(s_camera), device->properties), before);
 }
 
 TEST_F(NodePanelsEmulated, DepthPageShowsRangeFormatsAndRatesAndOneLineForAnotherRate)
@@ -226,6 +223,8 @@ TEST_F(NodePanelsEmulated, ControlledDepthEditorsTakeTheRefusalsRangesAndEveryVa
     item->controlled = true;
     const Interface object(item->node);
     const std::map<std::string, double> before = propertyValues(object, item->properties);
+    // Every successful write clears the node's samples mark: a mark that stays shows nothing was written.
+    item->hasSamples = true;
     {
         DepthNodeInfoWidget page(item.get());
         page.buildContents();
@@ -243,13 +242,13 @@ TEST_F(NodePanelsEmulated, ControlledDepthEditorsTakeTheRefusalsRangesAndEveryVa
         EXPECT_TRUE(page.formatBox()->isEnabled());
         // Every value the page shows came from the camera: none was written back, however the editor
         // rounded or clamped it.
-        EXPECT_EQ(exportUpdates, 0);
+        EXPECT_TRUE(item->hasSamples);
         EXPECT_EQ(propertyValues(object, item->properties), before);
 
         // A library change shown in its editor is not written back either.
         for (const PropertyBase& property : item->properties)
             page.onNodePropertyChanged(item->node, property);
-        EXPECT_EQ(exportUpdates, 0);
+        EXPECT_TRUE(item->hasSamples);
 
         // A change the user makes is written once, and clears the node's stored samples.
         auto* denoising = qobject_cast<QCheckBox*>(page.findEditor("enableDenoising"));
@@ -258,10 +257,11 @@ TEST_F(NodePanelsEmulated, ControlledDepthEditorsTakeTheRefusalsRangesAndEveryVa
         const bool wasOn = denoising->isChecked();
         denoising->click();
         EXPECT_EQ(Property<bool>::getValue(object, "enableDenoising"), !wasOn);
-        EXPECT_EQ(exportUpdates, 1);
         EXPECT_FALSE(item->hasSamples);
+        item->hasSamples = true;
         denoising->click();
-        EXPECT_EQ(exportUpdates, 2);
+        EXPECT_EQ(Property<bool>::getValue(object, "enableDenoising"), wasOn);
+        EXPECT_FALSE(item->hasSamples);
     }
     context().releaseControl(item->node);
     EXPECT_EQ(propertyValues(object, item->properties), before);
@@ -274,6 +274,7 @@ TEST_F(NodePanelsEmulated, CoordinateSystemBoxAndTheHiddenFanSwitchShowTheNodesV
     const int system =
             static_cast<int>(Property<CoordinateSystemType>::getValue(object, "coordinateSystemType"));
     item->coordinateSystem = -1;
+    item->hasSamples = true;
     for (const bool hidden : {false, true}) {
         KestravionSession::setShowHidden(hidden);
         DepthNodeInfoWidget page(item.get());
@@ -291,7 +292,7 @@ TEST_F(NodePanelsEmulated, CoordinateSystemBoxAndTheHiddenFanSwitchShowTheNodesV
         }
     }
     KestravionSession::setShowHidden(false);
-    EXPECT_EQ(exportUpdates, 0);
+    EXPECT_TRUE(item->hasSamples);
 }
 
 TEST_F(NodePanelsEmulated, ControlledColourAndAudioEditorsSpanTheirRefusalsAndEveryValueStays)
@@ -305,6 +306,7 @@ TEST_F(NodePanelsEmulated, ControlledColourAndAudioEditorsSpanTheirRefusalsAndEv
         context().requestControl(item->node, 5000);
         item->controlled = true;
         const std::map<std::string, double> before = propertyValues(object, item->properties);
+        item->hasSamples = true;
         {
             std::unique_ptr<NodeInfoWidget> page;
             if (item == colourItem.get())
@@ -316,13 +318,14 @@ TEST_F(NodePanelsEmulated, ControlledColourAndAudioEditorsSpanTheirRefusalsAndEv
         }
         context().releaseControl(item->node);
         EXPECT_EQ(propertyValues(object, item->properties), before) << item->node.getType().name();
+        EXPECT_TRUE(item->hasSamples) << item->node.getType().name();
     }
-    EXPECT_EQ(exportUpdates, 0);
 }
 
 TEST_F(NodePanelsEmulated, UncontrolledDepthPageHasItsEditorsAndControlsDisabled)
 {
     ItemHandle<DepthNodeData> item = depthItem();
+    item->hasSamples = true;
     DepthNodeInfoWidget page(item.get());
     page.buildContents();
     QWidget* illumination = page.findEditor("illuminationLevel");
@@ -334,7 +337,7 @@ TEST_F(NodePanelsEmulated, UncontrolledDepthPageHasItsEditorsAndControlsDisabled
         EXPECT_FALSE(control->isEnabled());
     // A disabled editor never writes, whatever sets it.
     static_cast<QSpinBox*>(illumination)->setValue(42);
-    EXPECT_EQ(exportUpdates, 0);
+    EXPECT_TRUE(item->hasSamples);
 }
 
 TEST_F(NodePanelsEmulated, RefusedWriteShowsTheLibrarysMessageAndTheCamerasValueAgain)
@@ -349,6 +352,7 @@ TEST_F(NodePanelsEmulated, RefusedWriteShowsTheLibrarysMessageAndTheCamerasValue
     auto* illumination = qobject_cast<QSpinBox*>(page.findEditor("illuminationLevel"));
     ASSERT_NE(illumination, nullptr);
     const int kept = Property<int>::getValue(object, "illuminationLevel");
+    item->hasSamples = true;
 
     illumination->setValue(kept == 50 ? 51 : 50);
     const std::vector<SeenBox> seen = takeBoxes();
@@ -359,13 +363,14 @@ TEST_F(NodePanelsEmulated, RefusedWriteShowsTheLibrarysMessageAndTheCamerasValue
             << seen[0].text.toStdString();
     EXPECT_EQ(illumination->value(), kept);
     EXPECT_EQ(Property<int>::getValue(object, "illuminationLevel"), kept);
-    EXPECT_EQ(exportUpdates, 0);
+    EXPECT_TRUE(item->hasSamples);
 }
 
 TEST_F(NodePanelsEmulated, TypedAccessReportsUnknownNamesAndCountsOnlyNodeWritesAgainstSamples)
 {
     ItemHandle<DepthNodeData> item = depthItem();
     KestravionSession* session = KestravionSession::instance();
+    item->hasSamples = true;
     std::string libraryMessage;
     try {
         Property<bool>::setValue(Interface(item->node), "noSuchProperty", true);
@@ -380,7 +385,7 @@ TEST_F(NodePanelsEmulated, TypedAccessReportsUnknownNamesAndCountsOnlyNodeWrites
     EXPECT_FALSE(session->getNodeBoolProperty(item.get(), "noSuchProperty"));
     EXPECT_EQ(session->getNodeIntProperty(item.get(), "noSuchProperty"), 0);
     EXPECT_TRUE(session->getNodeVectorUint32Property(item.get(), "illuminationLevel").empty());
-    EXPECT_EQ(exportUpdates, 0);
+    EXPECT_TRUE(item->hasSamples);
 
     // With pop-ups disabled a refusal shows nothing and still fails.
     KestravionSession::setDisablePopups(true);
@@ -391,10 +396,10 @@ TEST_F(NodePanelsEmulated, TypedAccessReportsUnknownNamesAndCountsOnlyNodeWrites
     const bool enabled = session->getNodeBoolProperty(item.get(), "enableDepthMap");
     EXPECT_TRUE(session->setNodeBoolProperty(item.get(), "enableDepthMap", !enabled));
     EXPECT_FALSE(item->hasSamples);
-    EXPECT_EQ(exportUpdates, 1);
     EXPECT_EQ(session->getNodeBoolProperty(item.get(), "enableDepthMap"), !enabled);
+    item->hasSamples = true;
     EXPECT_TRUE(session->setNodeBoolProperty(item.get(), "enableDepthMap", enabled));
-    EXPECT_EQ(exportUpdates, 2);
+    EXPECT_FALSE(item->hasSamples);
 }
 
 TEST_F(NodePanelsEmulated, SetConfigurationSendsTheChosenFieldsWithOneUseUnlessTheNodeIsGone)
@@ -443,6 +448,7 @@ TEST_F(NodePanelsEmulated, ColourExposureModeShowsTheCamerasModeAndFollowsItsWri
     item->controlled = true;
     const std::map<std::string, double> before = propertyValues(object, item->properties);
     const ExposureAuto mode = Property<ExposureAuto>::getValue(object, "exposureAuto");
+    item->hasSamples = true;
     {
         ColorNodeInfoWidget page(item.get());
         page.buildContents();
@@ -459,7 +465,7 @@ TEST_F(NodePanelsEmulated, ColourExposureModeShowsTheCamerasModeAndFollowsItsWri
             automatic->setCurrentIndex(1 - automatic->currentIndex());
             EXPECT_EQ(Property<ExposureAuto>::getValue(object, "exposureAuto"), mode);
         }
-        EXPECT_EQ(exportUpdates, 0);
+        EXPECT_TRUE(item->hasSamples);
     }
     context().releaseControl(item->node);
     EXPECT_EQ(propertyValues(object, item->properties), before);
@@ -467,6 +473,7 @@ TEST_F(NodePanelsEmulated, ColourExposureModeShowsTheCamerasModeAndFollowsItsWri
 
 TEST_F(NodePanelsEmulated, AProgrammaticEditorChangeOfADisabledEditorAndAnotherDevicesChangeWriteNothing)
 {
+    const std::map<std::string, double> before = propertyValues(Interface(s_camera), device->properties);
     DeviceInfoWidget page(device.get());
     // The camera reports no overheating; a change of another property keeps the label.
     for (const PropertyBase& property : s_camera.getType().getProperties())
@@ -474,7 +481,7 @@ TEST_F(NodePanelsEmulated, AProgrammaticEditorChangeOfADisabledEditorAndAnotherD
     EXPECT_EQ(page.getOverheatingLabel()->text(), "no");
     page.onPropertyChanged(Device(), s_camera.getType().getProperty("overheating"));
     EXPECT_EQ(page.getOverheatingLabel()->text(), "no");
-    EXPECT_EQ(exportUpdates, 0);
+    EXPECT_EQ(propertyValues(Interface(s_camera), device->properties), before);
 }
 
 TEST_F(NodePanelsEmulated, ColourListShowsTheLedColoursAndRestoresThemAfterAnUnreadableText)
@@ -485,6 +492,7 @@ TEST_F(NodePanelsEmulated, ColourListShowsTheLedColoursAndRestoresThemAfterAnUnr
     item->controlled = true;
     const std::vector<unsigned int> colours =
             Property<std::vector<unsigned int>>::getValue(object, "imuLedsColor");
+    item->hasSamples = true;
     DepthNodeInfoWidget page(item.get());
     page.buildContents();
     auto* list = qobject_cast<QListWidget*>(page.findEditor("imuLedsColor"));
@@ -503,7 +511,7 @@ TEST_F(NodePanelsEmulated, ColourListShowsTheLedColoursAndRestoresThemAfterAnUnr
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].text, "cannot convert hexadecimal string to int");
     EXPECT_EQ(list->item(0)->text(), QString("%1").arg(colours[0], 6, 16, QChar('0')));
-    EXPECT_EQ(exportUpdates, 0);
+    EXPECT_TRUE(item->hasSamples);
 }
 
 TEST(NodeListEntries, BlackAndWhiteTakeTheTextColourThatReads)

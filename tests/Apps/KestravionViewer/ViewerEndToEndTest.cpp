@@ -1,23 +1,42 @@
 // The whole viewer in the test's process as main starts it, on the emulated KV150 in both modes: the camera's
 // arrival through the event thread, registration and the streaming actions with their status icon, the
-// export action's rule, control held by another client, a configuration the library reports, a buffer window
-// on the holder, and the camera's removal while a job still uses one of its nodes, closing its windows.
+// export action's rule, control held by another client, a configuration the library reports, the info
+// panel's pages (selection, a configuration applied through the working thread or chosen by name in the
+// tree's menu, the apply question, a property written while frozen against the export action, the node's
+// reports), a registration change reaching an open window, a 3-plane switch replacing a Depth window, a
+// buffer window on the holder, and the camera's removal while a job still uses one of its nodes, closing its
+// windows and clearing the panel.
 #include "ViewerEndToEndTest.h"
 
 #include "app/BufferSubWindow.h"
 #include "app/BufferWindows.h"
 #include "app/DepthNodeData.h"
+#include "app/KVComboBox.h"
 #include "app/MdiArea.h"
+#include "app/SelectableLabel.h"
+#include "panels/ColorNodeInfoWidget.h"
+#include "panels/DepthNodeInfoWidget.h"
+#include "panels/DeviceInfoWidget.h"
+#include "panels/InfoWidget.h"
+#include "render/BaseBufferDisplayWidget.h"
 
 #include <Kestravion/Context.h>
 #include <Kestravion/Device.h>
+#include <Kestravion/Interface.h>
+#include <Kestravion/Property.h>
 
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace Kestravion::Test {
@@ -155,9 +174,7 @@ TEST_P(ViewerEndToEndTest, ControlHeldByAnotherClientIsRefusedWithItsPopup)
 TEST_P(ViewerEndToEndTest, AConfigurationTheLibraryReportsBecomesTheNodesCurrentOne)
 {
     auto* node = static_cast<DepthNodeData*>(depth());
-    select(node);
-    form().actionControlNode->trigger();
-    ASSERT_TRUE(node->controlled);
+    ASSERT_NO_FATAL_FAILURE(takeControl(node));
     ASSERT_TRUE(node->currentConfiguration);
     DepthNode handle = node->node.as<DepthNode>();
     const DepthNode::Configuration before = *node->currentConfiguration;
@@ -173,6 +190,240 @@ TEST_P(ViewerEndToEndTest, AConfigurationTheLibraryReportsBecomesTheNodesCurrent
     EXPECT_TRUE(QTest::qWaitFor([&] { return *node->currentConfiguration == before; }, 10000));
     form().actionControlNode->trigger();
     EXPECT_FALSE(node->controlled);
+}
+
+// The window's info panel and the page it shows.
+InfoWidget& windowPanel()
+{
+    return *KestravionViewer::instance()->form().widgetInfo;
+}
+
+template <typename Page>
+Page* shownWindowPage()
+{
+    return qobject_cast<Page*>(windowPanel().widget());
+}
+
+TEST_P(ViewerEndToEndTest, SelectingADeviceANodeAndABufferShowsTheirPagesInTheWindowsPanel)
+{
+    select(device());
+    auto* devicePage = shownWindowPage<DeviceInfoWidget>();
+    ASSERT_NE(devicePage, nullptr);
+    EXPECT_EQ(devicePage->getOverheatingLabel()->text(), "no");
+
+    select(depth());
+    auto* depthPage = shownWindowPage<DepthNodeInfoWidget>();
+    ASSERT_NE(depthPage, nullptr);
+    EXPECT_EQ(depthPage->getNodeData(), depth());
+    EXPECT_EQ(windowPanel().getCurrentWidget(), depthPage);
+
+    // A buffer row shows its node's page.
+    NodeData* colour = holder().findColorNodeOfDevice(depth());
+    ASSERT_NE(colour, nullptr);
+    select(colour->buffers.front());
+    auto* colourPage = shownWindowPage<ColorNodeInfoWidget>();
+    ASSERT_NE(colourPage, nullptr);
+    EXPECT_EQ(colourPage->getNodeData(), colour);
+
+    form().treeView->selectionModel()->clearSelection();
+    auto* message = shownWindowPage<QLabel>();
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->text(), "\n     No device or node selected");
+}
+
+TEST_P(ViewerEndToEndTest, ADepthConfigurationAppliedOnThePanelReachesTheCameraThroughTheWorkingThread)
+{
+    auto* node = static_cast<DepthNodeData*>(depth());
+    ASSERT_NO_FATAL_FAILURE(takeControl(node));
+    DepthNode camera = node->node.as<DepthNode>();
+    const DepthNode::Configuration before = camera.getConfiguration();
+    // Another rate of the same format and mode, which the camera offers.
+    std::optional<DepthNode::Configuration> other;
+    for (const DepthNode::Configuration& candidate : *node->configurations)
+        if (candidate.frameFormat == before.frameFormat && candidate.mode == before.mode &&
+            candidate.saturation == before.saturation && candidate.framerate != before.framerate)
+            other = candidate;
+    ASSERT_TRUE(other);
+
+    for (const DepthNode::Configuration& wanted : {*other, before}) {
+        auto* page = shownWindowPage<DepthNodeInfoWidget>();
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(page->setButton()->isEnabled());
+        page->frameRateBox()->setCurrentIndex(page->frameRateBox()->findData(wanted.framerate));
+        ASSERT_TRUE(page->hasUnappliedChanges());
+        QTest::mouseClick(page->setButton(), Qt::LeftButton);
+        // The camera takes it, the node reports it, the page shows it and the job's use is given back.
+        EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return camera.getConfiguration() == wanted && *node->currentConfiguration == wanted &&
+                           node->getUseCount() == 0;
+                },
+                10000));
+        EXPECT_EQ(shownWindowPage<DepthNodeInfoWidget>(), page);
+        EXPECT_FALSE(page->hasUnappliedChanges());
+        EXPECT_EQ(page->frameRateBox()->currentData().toInt(), wanted.framerate);
+    }
+    // Leaving the page with a change not applied asks first: No keeps the camera's configuration, Yes
+    // applies the change through the working thread.
+    for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        select(node);
+        auto* page = shownWindowPage<DepthNodeInfoWidget>();
+        ASSERT_NE(page, nullptr);
+        page->frameRateBox()->setCurrentIndex(page->frameRateBox()->findData(other->framerate));
+        ASSERT_TRUE(page->hasUnappliedChanges());
+        SeenBox asked;
+        const QPointer<QTimer> answering = closeBox("Node configuration changed", asked, answer);
+        select(device());
+        delete answering.data();
+        EXPECT_TRUE(asked.text.startsWith("The following changes were not applied : "))
+                << asked.text.toStdString();
+        EXPECT_NE(shownWindowPage<DeviceInfoWidget>(), nullptr);
+        const DepthNode::Configuration expected = answer == QMessageBox::Yes ? *other : before;
+        EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return camera.getConfiguration() == expected && node->getUseCount() == 0; }, 10000));
+    }
+    camera.setConfiguration(before);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return *node->currentConfiguration == before; }, 10000));
+    select(node);
+    form().actionControlNode->trigger();
+    EXPECT_FALSE(node->controlled);
+}
+
+TEST_P(ViewerEndToEndTest, AConfigurationChosenByNameInTheTreesMenuShowsInThePanelsBoxes)
+{
+    auto* node = static_cast<DepthNodeData*>(depth());
+    ASSERT_NO_FATAL_FAILURE(takeControl(node));
+    DepthNode camera = node->node.as<DepthNode>();
+    const std::string current = camera.getConfigurationName();
+    const DepthNode::Configuration before = camera.getConfiguration();
+    std::string other;
+    for (const std::string& name : camera.getConfigurationList())
+        if (name != current)
+            other = name;
+    ASSERT_FALSE(other.empty());
+
+    for (const std::string& name : {other, current}) {
+        const std::unique_ptr<QMenu> menu = form().treeView->createContextMenu();
+        ASSERT_NE(menu, nullptr);
+        for (QAction* entry : menu->actions())
+            if (entry->menu() && entry->menu()->title() == "Set Configuration by Name...")
+                for (QAction* choice : entry->menu()->actions())
+                    if (choice->text().toStdString() == name)
+                        choice->trigger();
+        ASSERT_EQ(camera.getConfigurationName(), name);
+        const DepthNode::Configuration chosen = camera.getConfiguration();
+        ASSERT_EQ(chosen == before, name == current);
+        auto* page = shownWindowPage<DepthNodeInfoWidget>();
+        ASSERT_NE(page, nullptr);
+        // The library's report reaches the page: its boxes show the chosen configuration, nothing unapplied.
+        const auto shown = [page] {
+            return DepthNode::Configuration(
+                    static_cast<FrameFormat>(page->formatBox()->currentData().toInt()),
+                    page->frameRateBox()->currentData().toInt(),
+                    static_cast<DepthNode::CameraMode>(page->modeBox()->currentData().toInt()),
+                    page->saturationBox()->currentData().toInt() != 0);
+        };
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == chosen; }, 10000));
+        EXPECT_FALSE(page->hasUnappliedChanges());
+    }
+    EXPECT_EQ(camera.getConfiguration(), before);
+    form().actionControlNode->trigger();
+    EXPECT_FALSE(node->controlled);
+}
+
+TEST_P(ViewerEndToEndTest, APropertyWrittenOnThePanelWhileFrozenDisablesTheExportUntilTheNextSample)
+{
+    NodeData* node = depth();
+    ASSERT_NO_FATAL_FAILURE(takeControl(node));
+    ASSERT_NO_FATAL_FAILURE(streamDepth());
+    press(Qt::Key_F6);
+    ASSERT_TRUE(form().actionExportCurrentFrame->isEnabled());
+
+    auto* page = shownWindowPage<DepthNodeInfoWidget>();
+    ASSERT_NE(page, nullptr);
+    auto* denoising = qobject_cast<QAbstractButton*>(page->findEditor("enableDenoising"));
+    ASSERT_NE(denoising, nullptr);
+    const Interface object(node->node);
+    const bool wasOn = Property<bool>::getValue(object, "enableDenoising");
+    denoising->click();
+    EXPECT_EQ(Property<bool>::getValue(object, "enableDenoising"), !wasOn);
+    // The frozen frame no longer matches the node's settings.
+    EXPECT_FALSE(form().actionExportCurrentFrame->isEnabled());
+    denoising->click();
+    EXPECT_EQ(Property<bool>::getValue(object, "enableDenoising"), wasOn);
+    // The library's report of the change reaches the shown page's editor.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return denoising->isChecked() == wasOn; }, 5000));
+
+    press(Qt::Key_F7);
+    ASSERT_TRUE(QTest::qWaitFor([] { return statusTooltip() == "Stopped"; }, 10000));
+    holder().removeBuffer(node->findBuffer(BufferType::Depth));
+    node->node.as<DepthNode>().setEnableDepthMap(false);
+    form().actionControlNode->trigger();
+    EXPECT_FALSE(node->controlled);
+}
+
+TEST_P(ViewerEndToEndTest, ARegistrationChangeReachesTheOpenWindowsOfTheNode)
+{
+    NodeData* node = depth();
+    select(node);
+    const bool wasRegistered = node->registered;
+    if (wasRegistered)
+        press(Qt::Key_F9);
+    ASSERT_FALSE(node->registered);
+    BufferData* buffer = node->findBuffer(BufferType::Confidence);
+    QPointer<BufferSubWindow> shown = openBufferWindow(form().mdiArea, buffer);
+    ASSERT_FALSE(shown.isNull());
+    auto* info = shown->widget()->findChild<QLabel*>("interactiveInfoLabel");
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->text(), "Node not registered");
+
+    select(node);
+    press(Qt::Key_F9);
+    ASSERT_TRUE(node->registered);
+    EXPECT_EQ(info->text(), "");
+    EXPECT_EQ(info->palette().color(QPalette::WindowText), QColor(0, 0, 0));
+    EXPECT_FALSE(buffer->noData);
+
+    press(Qt::Key_F9);
+    ASSERT_FALSE(node->registered);
+    EXPECT_EQ(info->text(), "Node not registered");
+    EXPECT_EQ(info->palette().color(QPalette::WindowText), QColor(0xff0000));
+    EXPECT_TRUE(buffer->noData);
+
+    shown->close();
+    if (wasRegistered)
+        press(Qt::Key_F9);
+    EXPECT_EQ(node->registered, wasRegistered);
+}
+
+TEST_P(ViewerEndToEndTest, AThreePlaneSwitchReplacesTheOpenDepthWindowInPlaceKeepingItsMapOn)
+{
+    NodeData* node = depth();
+    DepthNode camera = node->node.as<DepthNode>();
+    const bool mapWasOn = camera.getEnableDepthMap();
+    const bool planes = camera.getDepthMap3Planes();
+    BufferData* buffer = node->findBuffer(BufferType::Depth);
+    QPointer<BufferSubWindow> shown = openBufferWindow(form().mdiArea, buffer);
+    ASSERT_FALSE(shown.isNull());
+    shown->move(20, 30);
+    shown->resize(300, 200);
+    const QRect place = shown->geometry();
+
+    for (const bool wanted : {!planes, planes}) {
+        camera.setDepthMap3Planes(wanted);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown.isNull() && buffer->subWindow; }, 10000))
+                << "the window was not replaced";
+        shown = buffer->subWindow;
+        EXPECT_EQ(shown->geometry(), place);
+        auto* display = dynamic_cast<BaseBufferDisplayWidget*>(shown->widget());
+        ASSERT_NE(display, nullptr);
+        EXPECT_EQ(display->isThreeD(), wanted);
+        EXPECT_TRUE(holder().isDisplayed(buffer));
+        EXPECT_TRUE(camera.getEnableDepthMap());
+    }
+    // The one use the first window counted goes with the last.
+    shown->close();
+    EXPECT_EQ(camera.getEnableDepthMap(), mapWasOn);
 }
 
 TEST_P(ViewerEndToEndTest, ABufferWindowIsShownThroughTheHolderAndSwitchesItsMapWhileOpen)
@@ -201,6 +452,9 @@ TEST_P(ViewerEndToEndTest, ACameraGoneWhileAJobUsesANodeStaysMarkedUntilTheJobIs
 {
     DeviceData* camera = device();
     NodeData* busy = depth();
+    // The panel shows the leaving node's page until its row goes.
+    select(busy);
+    ASSERT_NE(shownWindowPage<DepthNodeInfoWidget>(), nullptr);
     // A window of the leaving node closes with it and leaves the camera's map as it was.
     QPointer<BufferSubWindow> shown =
             openBufferWindow(form().mdiArea, busy->findBuffer(BufferType::Vertices));
@@ -224,6 +478,9 @@ TEST_P(ViewerEndToEndTest, ACameraGoneWhileAJobUsesANodeStaysMarkedUntilTheJobIs
     EXPECT_EQ(holder().getDeviceCount(), 0u);
     EXPECT_EQ(holder().getNodeCount(), 0u);
     EXPECT_EQ(model().rowCount(), 0);
+    auto* message = shownWindowPage<QLabel>();
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->text(), "\n     No device or node selected");
 }
 
 INSTANTIATE_TEST_SUITE_P(Standalone, ViewerEndToEndTest, testing::Values(0));

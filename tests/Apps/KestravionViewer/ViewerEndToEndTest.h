@@ -81,6 +81,14 @@ protected:
     {
         form().treeView->selectionModel()->select(item->modelIndex, QItemSelectionModel::ClearAndSelect);
     }
+    // Selects the node and takes its control through the window's action, which makes its page again with
+    // the configuration controls enabled.
+    static void takeControl(NodeData* node)
+    {
+        select(node);
+        form().actionControlNode->trigger();
+        ASSERT_TRUE(node->controlled);
+    }
     // A shortcut reaches the window only while it is active, which a closed box leaves to no window.
     static void press(Qt::Key key)
     {

@@ -81,15 +81,16 @@ struct SeenBox
     QString text;
 };
 
-// Closes the next message box with the given title, noting what it showed.
-inline QPointer<QTimer> closeBox(const QString& title, SeenBox& seen)
+// Closes the next message box with the given title by the button, noting what it showed.
+inline QPointer<QTimer> closeBox(const QString& title, SeenBox& seen,
+                                 QMessageBox::StandardButton button = QMessageBox::Ok)
 {
-    return answerModal([title, &seen](QWidget* modal) {
+    return answerModal([title, &seen, button](QWidget* modal) {
         auto* box = qobject_cast<QMessageBox*>(modal);
         if (!box || box->windowTitle() != title)
             return false;
         seen = {box->icon(), box->windowTitle(), box->text()};
-        box->done(QMessageBox::Ok);
+        box->done(button);
         return true;
     });
 }

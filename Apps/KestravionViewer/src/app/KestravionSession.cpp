@@ -4,6 +4,7 @@
 
 #include "app/AudioNodeData.h"
 #include "app/BufferData.h"
+#include "app/BufferSubWindow.h"
 #include "app/ColorNodeData.h"
 #include "app/DepthNodeData.h"
 #include "app/DeviceData.h"
@@ -14,6 +15,8 @@
 #include "app/WorkingThread.h"
 #include "panels/DeviceTreeModel.h"
 #include "panels/DeviceTreeView.h"
+#include "panels/InfoWidget.h"
+#include "render/BaseBufferDisplayWidget.h"
 
 #include "foundation/ZQLogger.h"
 
@@ -387,19 +390,39 @@ void KestravionSession::removeNodeFromTree(NodeData* node)
         model->removeItem(node->listIndex, node->deviceData->modelIndex);
 }
 
-// The info panel of the window's right-hand side shows the pages and asks the question; until it is there,
-// the tree's selection shows no page.
+namespace {
+
+// The info panel of the window's right-hand side; none before the window exists or after it has gone.
+InfoWidget* infoPanelOf(KestravionViewer* window)
+{
+    return window ? window->form().widgetInfo : nullptr;
+}
+
+} // namespace
+
 void KestravionSession::showNothing()
-{}
+{
+    if (InfoWidget* panel = infoPanelOf(m_mainWindow))
+        panel->showNothing();
+}
 
-void KestravionSession::showNode(NodeData*)
-{}
+void KestravionSession::showNode(NodeData* node)
+{
+    if (InfoWidget* panel = infoPanelOf(m_mainWindow))
+        panel->showNode(node);
+}
 
-void KestravionSession::showDevice(DeviceData*)
-{}
+void KestravionSession::showDevice(DeviceData* device)
+{
+    if (InfoWidget* panel = infoPanelOf(m_mainWindow))
+        panel->showDevice(device);
+}
 
 void KestravionSession::promptApplyChanges()
-{}
+{
+    if (InfoWidget* panel = infoPanelOf(m_mainWindow))
+        panel->promptApplyChanges();
+}
 
 namespace {
 
@@ -499,9 +522,15 @@ bool KestravionSession::isDisplayed(BufferData* buffer)
 void KestravionSession::updateNodeBufferWindows(NodeData* node)
 {
     RecursiveAutoLock lock(m_dataMutex);
-    for (BufferData* buffer : m_displayedBuffers)
-        if (buffer->nodeData == node)
-            buffer->noData = !node->registered;
+    for (BufferData* buffer : m_displayedBuffers) {
+        if (buffer->nodeData != node)
+            continue;
+        buffer->noData = !node->registered;
+        if (auto* display = buffer->subWindow
+                                    ? dynamic_cast<BaseBufferDisplayWidget*>(buffer->subWindow->widget())
+                                    : nullptr)
+            display->updateRegistration(node);
+    }
 }
 
 void KestravionSession::acquireEnableProperty(const NodeData* node, const QString& name)

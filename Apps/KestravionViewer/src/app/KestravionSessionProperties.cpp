@@ -2,9 +2,9 @@
 #include "app/KestravionSession.h"
 
 #include "app/DeviceData.h"
+#include "app/KestravionViewer.h"
 #include "app/NodeData.h"
 #include "app/Popups.h"
-#include "app/ViewerSeam.h"
 
 #include "foundation/ZQLogger.h"
 
@@ -18,7 +18,8 @@ using Kestravion::Utils::ZQ_LOG_WARNING;
 namespace {
 
 template <typename T>
-bool writeProperty(const Kestravion::Interface& object, NodeData* node, const QString& name, const T& value)
+bool writeProperty(KestravionViewer* window, const Kestravion::Interface& object, NodeData* node,
+                   const QString& name, const T& value)
 {
     const QByteArray encoded = name.toLocal8Bit();
     try {
@@ -31,7 +32,8 @@ bool writeProperty(const Kestravion::Interface& object, NodeData* node, const QS
     // A frame stored before the change no longer matches the node's settings.
     if (node)
         node->hasSamples = false;
-    ViewerSeam::updateExportActions();
+    if (window)
+        window->updateExportActions();
     return true;
 }
 
@@ -61,15 +63,15 @@ Kestravion::Interface nodeObject(NodeData* node)
 
 bool KestravionSession::setDeviceBoolProperty(DeviceData* device, const QString& name, bool value)
 {
-    return writeProperty(deviceObject(device), nullptr, name, value);
+    return writeProperty(m_mainWindow, deviceObject(device), nullptr, name, value);
 }
 bool KestravionSession::setDeviceIntProperty(DeviceData* device, const QString& name, int value)
 {
-    return writeProperty(deviceObject(device), nullptr, name, value);
+    return writeProperty(m_mainWindow, deviceObject(device), nullptr, name, value);
 }
 bool KestravionSession::setDeviceFloatProperty(DeviceData* device, const QString& name, float value)
 {
-    return writeProperty(deviceObject(device), nullptr, name, value);
+    return writeProperty(m_mainWindow, deviceObject(device), nullptr, name, value);
 }
 bool KestravionSession::getDeviceBoolProperty(DeviceData* device, const QString& name)
 {
@@ -86,30 +88,30 @@ float KestravionSession::getDeviceFloatProperty(DeviceData* device, const QStrin
 
 bool KestravionSession::setNodeBoolProperty(NodeData* node, const QString& name, bool value)
 {
-    return writeProperty(nodeObject(node), node, name, value);
+    return writeProperty(m_mainWindow, nodeObject(node), node, name, value);
 }
 bool KestravionSession::setNodeIntProperty(NodeData* node, const QString& name, int value)
 {
-    return writeProperty(nodeObject(node), node, name, value);
+    return writeProperty(m_mainWindow, nodeObject(node), node, name, value);
 }
 bool KestravionSession::setNodeFloatProperty(NodeData* node, const QString& name, float value)
 {
-    return writeProperty(nodeObject(node), node, name, value);
+    return writeProperty(m_mainWindow, nodeObject(node), node, name, value);
 }
 bool KestravionSession::setNodeExposureAutoProperty(NodeData* node, const QString& name,
                                                     Kestravion::ExposureAuto value)
 {
-    return writeProperty(nodeObject(node), node, name, value);
+    return writeProperty(m_mainWindow, nodeObject(node), node, name, value);
 }
 bool KestravionSession::setNodeCoordinateSystemProperty(NodeData* node, const QString& name,
                                                         Kestravion::CoordinateSystemType value)
 {
-    return writeProperty(nodeObject(node), node, name, value);
+    return writeProperty(m_mainWindow, nodeObject(node), node, name, value);
 }
 bool KestravionSession::setNodeVectorUint32Property(NodeData* node, const QString& name,
                                                     const std::vector<unsigned int>& value)
 {
-    return writeProperty(nodeObject(node), node, name, value);
+    return writeProperty(m_mainWindow, nodeObject(node), node, name, value);
 }
 bool KestravionSession::getNodeBoolProperty(NodeData* node, const QString& name)
 {

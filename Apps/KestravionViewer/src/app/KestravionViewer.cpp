@@ -19,6 +19,7 @@
 #include "app/WorkspaceStore.h"
 #include "panels/DeviceTreeModel.h"
 #include "panels/DeviceTreeView.h"
+#include "panels/InfoWidget.h"
 #include "render/BufferDisplayWidget.h"
 #include "render/StandardDeviationDisplayWidget.h"
 #include "render/YuyvConversion.h"
@@ -39,6 +40,9 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -78,22 +82,33 @@ std::vector<BufferData*> allBuffersOf(KestravionSession* holder)
     return buffers;
 }
 
-// Stores the configuration the library reports for the node (without giving it to the camera again);
-// false when the property is not the node kind's configuration.
+// Stores the configuration the library reports for the node (without giving it to the camera again) and
+// shows it on the node's page; false when the property is not the node kind's configuration.
 template <typename Handle>
-bool takeReportedConfiguration(KestravionSession& holder, const Kestravion::Node& node,
+bool takeReportedConfiguration(KestravionSession& holder, InfoWidget& panel, const Kestravion::Node& node,
                                const Kestravion::PropertyBase& property,
                                void (KestravionSession::*store)(NodeData*,
-                                                                const typename Handle::Configuration&, bool))
+                                                                const typename Handle::Configuration&, bool),
+                               void (InfoWidget::*show)(Kestravion::Node, typename Handle::Configuration))
 {
     using Configuration = typename Handle::Configuration;
     if (!node.is<Handle>() || !property.is<Kestravion::Property<Configuration>>())
         return false;
-    const Configuration configuration = property.as<Kestravion::Property<Configuration>>().getValue(node);
+    const auto& configurationProperty = property.as<Kestravion::Property<Configuration>>();
     if (NodeData* item = holder.findNode(node))
-        (holder.*store)(item, configuration, false);
-    // The node's page shows the new configuration once the info panel is there.
+        (holder.*store)(item, configurationProperty.getValue(node), false);
+    (panel.*show)(node, configurationProperty.getValue(node));
     return true;
+}
+
+// The buffer whose view the 3-plane switch of that name chooses.
+std::optional<BufferType> threePlaneBufferType(const std::string& propertyName)
+{
+    if (propertyName == "depthMap3Planes")
+        return BufferType::Depth;
+    if (propertyName == "depthMapFloatingPoint3Planes")
+        return BufferType::DepthFloatingPoint;
+    return std::nullopt;
 }
 
 } // namespace
@@ -329,6 +344,7 @@ void KestravionViewer::onJobDone(NodeData* nodeData)
 void KestravionViewer::onRegisterNode(NodeData* nodeData)
 {
     m_session.registerNode(nodeData, true);
+    m_session.updateNodeBufferWindows(nodeData);
 }
 
 void KestravionViewer::onControlNode(NodeData* nodeData)
@@ -346,9 +362,14 @@ void KestravionViewer::onAddBuffer(BufferData* bufferData, QPoint, QSize, bool, 
     m_holder->notifyTreeDataChanged(bufferData->modelIndex, bufferData->modelIndex);
 }
 
-void KestravionViewer::onPropertyChanged(Kestravion::Device, Kestravion::PropertyBase)
+void KestravionViewer::onPropertyChanged(Kestravion::Device device, Kestravion::PropertyBase prop)
 {
-    // The device's page refreshes the property once the info panel is there.
+    try {
+        m_form.widgetInfo->onDevicePropertyChanged(device, prop);
+    } catch (const Kestravion::Exception& exception) {
+        Kestravion::Utils::writeLog(Kestravion::Utils::ZQ_LOG_WARNING, "Could not refresh property : %",
+                                    exception.getMessage());
+    }
 }
 
 void KestravionViewer::onPropertyChanged(Kestravion::Node node, Kestravion::PropertyBase prop)
@@ -356,20 +377,46 @@ void KestravionViewer::onPropertyChanged(Kestravion::Node node, Kestravion::Prop
     if (!m_holder)
         return;
     try {
-        if (takeReportedConfiguration<Kestravion::DepthNode>(*m_holder, node, prop,
-                                                             &KestravionSession::setDepthConfiguration) ||
-            takeReportedConfiguration<Kestravion::ColorNode>(*m_holder, node, prop,
-                                                             &KestravionSession::setColorConfiguration) ||
-            takeReportedConfiguration<Kestravion::AudioNode>(*m_holder, node, prop,
-                                                             &KestravionSession::setAudioConfiguration))
+        InfoWidget& panel = *m_form.widgetInfo;
+        if (takeReportedConfiguration<Kestravion::DepthNode>(*m_holder, panel, node, prop,
+                                                             &KestravionSession::setDepthConfiguration,
+                                                             &InfoWidget::onDepthConfigurationChanged) ||
+            takeReportedConfiguration<Kestravion::ColorNode>(*m_holder, panel, node, prop,
+                                                             &KestravionSession::setColorConfiguration,
+                                                             &InfoWidget::onColorConfigurationChanged) ||
+            takeReportedConfiguration<Kestravion::AudioNode>(*m_holder, panel, node, prop,
+                                                             &KestravionSession::setAudioConfiguration,
+                                                             &InfoWidget::onAudioConfigurationChanged))
             return;
+        panel.onNodePropertyChanged(node, prop);
     } catch (const Kestravion::Exception& exception) {
         Kestravion::Utils::writeLog(Kestravion::Utils::ZQ_LOG_WARNING, "Could not refresh property : %",
                                     exception.getMessage());
         return;
     }
-    // The node's page shows the property, and a Depth or Depth Floating Point window is made anew for the
-    // 3-plane switches, once the info panel and the buffer windows are there.
+    // A display widget chooses between its 2-D and 3-D views when it gets its buffer: the window is made
+    // anew.
+    const std::optional<BufferType> type = threePlaneBufferType(prop.name());
+    NodeData* item = type ? m_holder->findNode(node) : nullptr;
+    if (!item)
+        return;
+    for (BufferData* buffer : item->buffers)
+        if (buffer->type == *type && buffer->subWindow && m_holder->isDisplayed(buffer))
+            replaceSubWindow(buffer);
+}
+
+void KestravionViewer::replaceSubWindow(BufferData* buffer)
+{
+    BufferSubWindow* old = buffer->subWindow;
+    const QPoint position = old->pos();
+    const QSize size = old->size();
+    // Its close leaves the enabling property and its use count to the window that follows.
+    buffer->closedByProperty = true;
+    removeSubWindow(static_cast<QMdiSubWindow*>(old));
+    if (BufferSubWindow* window = createBufferWindow(m_form.mdiArea, buffer)) {
+        window->move(position);
+        window->resize(size);
+    }
 }
 
 QString KestravionViewer::bufferMessage(const BufferData& buffer) const

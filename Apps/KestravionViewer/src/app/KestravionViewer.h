@@ -98,13 +98,15 @@ public slots:
     void onDeviceDisconnected(Kestravion::Device device);
     void onNodeDisconnected(Kestravion::Node node);
     void onJobDone(NodeData* nodeData);
-    // The working thread's restore asks for the node's registration and control.
+    // The working thread's restore asks for the node's registration (its open views show it) and control.
     void onRegisterNode(NodeData* nodeData);
     void onControlNode(NodeData* nodeData);
     // A restored buffer window; a buffer that already has one is left alone.
     void onAddBuffer(BufferData* bufferData, QPoint pos, QSize size, bool maximized, float x, float y,
                      float z, float distance, float pan, float tilt);
-    // A node's configuration property becomes the node's current configuration (not applied again).
+    // Changes reach the info panel's page; a node's configuration property also becomes the node's current
+    // configuration (not applied again), and a 3-plane switch replaces the Depth or Depth Floating Point
+    // window in place. A library exception meanwhile is logged.
     void onPropertyChanged(Kestravion::Device device, Kestravion::PropertyBase prop);
     void onPropertyChanged(Kestravion::Node node, Kestravion::PropertyBase prop);
     // A buffer received data: shown only while streaming; a displayed buffer without data shows why.
@@ -149,6 +151,9 @@ private:
     void saveGeometryToWorkspace();
     // The node of the tree's selected row (a buffer row's node), or null.
     NodeData* selectedNode() const;
+    // Closes the buffer's window and opens a new one at its place and size, leaving the buffer's enabling
+    // property and its use count as they are.
+    void replaceSubWindow(BufferData* buffer);
 
     MainWindowSession& m_session;
     KestravionSession* m_holder;

@@ -3,6 +3,7 @@
 
 #include "app/MdiArea.h"
 #include "panels/DeviceTreeView.h"
+#include "panels/InfoWidget.h"
 
 #include <QAction>
 #include <QApplication>
@@ -130,7 +131,7 @@ void KestravionViewerForm::setupUi(QMainWindow* window)
     mdiArea->setFrameShape(QFrame::Panel);
     mdiArea->setFrameShadow(QFrame::Sunken);
 
-    widgetInfo = new QWidget(splitter);
+    widgetInfo = new InfoWidget(splitter);
     widgetInfo->setObjectName("widgetInfo");
     widgetInfo->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     widgetInfo->setMinimumSize(271, 200);

@@ -5,6 +5,7 @@
 #include "app/MdiArea.h"
 
 class DeviceTreeView;
+class InfoWidget;
 class QAction;
 class QGridLayout;
 class QMainWindow;
@@ -52,8 +53,7 @@ public:
     QSplitter* splitter = nullptr;
     DeviceTreeView* treeView = nullptr;
     MdiArea* mdiArea = nullptr;
-    // The info panel's place; its pages come with the panel.
-    QWidget* widgetInfo = nullptr;
+    InfoWidget* widgetInfo = nullptr;
     QMenuBar* menubar = nullptr;
     QMenu* menuFile = nullptr;
     QMenu* menu_Export = nullptr;

@@ -84,6 +84,8 @@ void endViewer()
 {
     KestravionThread::destroyInstance();
     KestravionViewer::destroyInstance();
+    // The holder outlives the working thread: pages and jobs made afterwards find none.
+    KestravionSession::instance()->setWorkingThread(nullptr);
     RecordingThread::destroyInstance();
     WorkingThread::destroyInstance();
     KestravionSession::destroyInstance();

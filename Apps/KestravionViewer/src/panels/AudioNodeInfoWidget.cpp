@@ -3,7 +3,8 @@
 
 #include "app/AudioNodeData.h"
 #include "app/KVComboBox.h"
-#include "app/ViewerSeam.h"
+#include "app/KestravionSession.h"
+#include "app/WorkingThread.h"
 #include "panels/ConfigurationControls.h"
 #include "panels/ConfigurationNames.h"
 
@@ -21,9 +22,8 @@ AudioNodeData* audioData(NodeData* nodeData)
 AudioNodeInfoWidget::AudioNodeInfoWidget(NodeData* nodeData, QWidget* parent)
     : NodeInfoWidget(nodeData, parent)
 {
-    if (QObject* receiver = ViewerSeam::configurationReceiver())
-        connect(this, SIGNAL(setAudioConfig(NodeData*, Kestravion::AudioNode::Configuration)), receiver,
-                SLOT(onSetAudioConfig(NodeData*, Kestravion::AudioNode::Configuration)));
+    if (WorkingThread* thread = KestravionSession::instance()->getWorkingThread())
+        connect(this, &AudioNodeInfoWidget::setAudioConfig, thread, &WorkingThread::onSetAudioConfig);
 }
 
 void AudioNodeInfoWidget::buildContents()

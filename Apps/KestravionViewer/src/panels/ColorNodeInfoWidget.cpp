@@ -3,7 +3,8 @@
 
 #include "app/ColorNodeData.h"
 #include "app/KVComboBox.h"
-#include "app/ViewerSeam.h"
+#include "app/KestravionSession.h"
+#include "app/WorkingThread.h"
 #include "panels/ConfigurationControls.h"
 #include "panels/ConfigurationNames.h"
 #include "render/ViewerUtilities.h"
@@ -33,9 +34,8 @@ QString compressionName(int compression)
 ColorNodeInfoWidget::ColorNodeInfoWidget(NodeData* nodeData, QWidget* parent)
     : NodeInfoWidget(nodeData, parent)
 {
-    if (QObject* receiver = ViewerSeam::configurationReceiver())
-        connect(this, SIGNAL(setColorConfig(NodeData*, Kestravion::ColorNode::Configuration)), receiver,
-                SLOT(onSetColorConfig(NodeData*, Kestravion::ColorNode::Configuration)));
+    if (WorkingThread* thread = KestravionSession::instance()->getWorkingThread())
+        connect(this, &ColorNodeInfoWidget::setColorConfig, thread, &WorkingThread::onSetColorConfig);
 }
 
 void ColorNodeInfoWidget::buildContents()

@@ -5,7 +5,7 @@
 #include "app/KVComboBox.h"
 #include "app/KestravionSession.h"
 #include "app/SelectableLabel.h"
-#include "app/ViewerSeam.h"
+#include "app/WorkingThread.h"
 #include "panels/ConfigurationControls.h"
 #include "panels/ConfigurationNames.h"
 #include "panels/PropertyEditors.h"
@@ -58,9 +58,8 @@ QString saturationName(int saturation)
 DepthNodeInfoWidget::DepthNodeInfoWidget(NodeData* nodeData, QWidget* parent)
     : NodeInfoWidget(nodeData, parent)
 {
-    if (QObject* receiver = ViewerSeam::configurationReceiver())
-        connect(this, SIGNAL(setDepthConfig(NodeData*, Kestravion::DepthNode::Configuration)), receiver,
-                SLOT(onSetDepthConfig(NodeData*, Kestravion::DepthNode::Configuration)));
+    if (WorkingThread* thread = KestravionSession::instance()->getWorkingThread())
+        connect(this, &DepthNodeInfoWidget::setDepthConfig, thread, &WorkingThread::onSetDepthConfig);
 }
 
 void DepthNodeInfoWidget::buildContents()
