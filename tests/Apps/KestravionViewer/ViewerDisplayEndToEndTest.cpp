@@ -148,6 +148,8 @@ protected:
             DisplayWidget* view = content->displayWidget();
             view->updateGL();
             const QImage picture = view->grabFrameBuffer();
+            // As the display reads it: a flip waits, and shows in the write slot's index afterwards.
+            Kestravion::Utils::Threading::AutoLock lock(buffer->mutex);
             const BufferData::Slot& slot = buffer->displayedSlot();
             const std::size_t pixels =
                     static_cast<std::size_t>(slot.width) * static_cast<std::size_t>(slot.height);
@@ -214,8 +216,8 @@ TEST_P(ViewerDisplayEndToEndTest, FrozenDepthColorAndVertexWindowsShowTheirMapsA
     NodeData* color = colorNode();
     ASSERT_NE(color, nullptr);
     depthNode->node.as<DepthNode>().setEnableDepthMap(false);
-    registerNode(depthNode);
-    registerNode(color);
+    ASSERT_NO_FATAL_FAILURE(registerNode(depthNode));
+    ASSERT_NO_FATAL_FAILURE(registerNode(color));
     press(Qt::Key_F5);
     ASSERT_TRUE(QTest::qWaitFor([] { return statusTooltip() == "Streaming"; }, 10000));
 
