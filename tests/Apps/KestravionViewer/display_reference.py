@@ -153,33 +153,71 @@ def project_cloud(points, camera, view_width, view_height):
     return x, y_from_top
 
 
+def window_hits(mask, x, y):
+    """For each position, whether the mask holds a pixel whose centre lies within 1.5 of it on both axes."""
+    height, width = mask.shape
+    integral = np.zeros((height + 1, width + 1), dtype=np.int64)
+    integral[1:, 1:] = np.cumsum(np.cumsum(mask, axis=0), axis=1)
+    # Pixel c has its centre at c + 1/2: |c + 1/2 - x| <= 1.5 for c from ceil(x - 2) to floor(x + 1).
+    c0 = np.clip(np.ceil(x - 2), 0, width).astype(np.int64)
+    c1 = np.clip(np.floor(x + 1) + 1, 0, width).astype(np.int64)
+    r0 = np.clip(np.ceil(y - 2), 0, height).astype(np.int64)
+    r1 = np.clip(np.floor(y + 1) + 1, 0, height).astype(np.int64)
+    c1, r1 = np.maximum(c1, c0), np.maximum(r1, r0)
+    return integral[r1, c1] - integral[r0, c1] - integral[r1, c0] + integral[r0, c0] > 0
+
+
+def near_points(shape, x, y):
+    """The pixels whose centres lie within 1.5 of some position on both axes."""
+    height, width = shape
+    near = np.zeros(shape, dtype=bool)
+    for dy in range(4):
+        rows = np.ceil(y - 2) + dy
+        for dx in range(4):
+            columns = np.ceil(x - 2) + dx
+            keep = ((columns <= np.floor(x + 1)) & (rows <= np.floor(y + 1)) & (columns >= 0) & (columns < width)
+                    & (rows >= 0) & (rows < height))
+            near[rows[keep].astype(np.int64), columns[keep].astype(np.int64)] = True
+    return near
+
+
 def check_cloud(folder, case):
+    """Each point in view lights a pixel within a pixel of where it projects; each lit pixel is near a point.
+    A case marked "clipped" (a camera's cloud) may hold points the frustum leaves out: invalid ones at the
+    eye and ones outside the view; a synthetic cloud lies wholly in view."""
     picture = load_picture(folder, case)
+    view_width, view_height = case["viewWidth"], case["viewHeight"]
     if case.get("millimetres"):
         # 16-bit triples in millimetres: the same picture as the metres they stand for.
         points = np.fromfile(os.path.join(folder, case["map"]), dtype="<i2").reshape(-1, 3) / np.float32(1000)
     else:
         points = np.fromfile(os.path.join(folder, case["map"]), dtype="<f4").reshape(-1, 3)
-    # The cloud is drawn scaled by (-1 when mirrored, -1 for a right-handed node, 1).
-    points = points * np.array([-1 if case.get("mirrored") else 1, case.get("ySign", 1), 1], dtype=np.float32)
-    x, y = project_cloud(points, case["camera"], case["viewWidth"], case["viewHeight"])
-    lit = picture.max(axis=-1) > 100
-    rows, columns = np.nonzero(lit)
-    centres_x, centres_y = columns + 0.5, rows + 0.5
+    clipped = case.get("clipped", False)
     messages = []
-    # Each point lights a pixel within a pixel of where it projects; each lit pixel is near a point.
-    unlit = [i for i in range(len(x))
-             if not np.any((np.abs(centres_x - x[i]) <= 1.5) & (np.abs(centres_y - y[i]) <= 1.5))]
-    stray = [(r, c) for r, c in zip(rows, columns)
-             if not np.any((np.abs(c + 0.5 - x) <= 1.5) & (np.abs(r + 0.5 - y) <= 1.5))]
+    finite = np.all(np.isfinite(points), axis=1)
+    if not clipped and not finite.all():
+        messages.append(f"{np.count_nonzero(~finite)} points not finite")
+    # The cloud is drawn scaled by (-1 when mirrored, -1 for a right-handed node, 1).
+    points = points[finite] * np.array([-1 if case.get("mirrored") else 1, case.get("ySign", 1), 1],
+                                       dtype=np.float32)
+    x, y = project_cloud(points, case["camera"], view_width, view_height)
+    if not clipped and len(x) != len(points):
+        messages.append(f"{len(points) - len(x)} points behind the near plane")
+    lit = picture.max(axis=-1) > 100
+    # Points closer than a pixel and a half to the view's edge may land on either side of it.
+    in_view = (x >= 1.5) & (x <= view_width - 1.5) & (y >= 1.5) & (y <= view_height - 1.5)
+    if not clipped and not in_view.all():
+        messages.append(f"{np.count_nonzero(~in_view)} points outside the view")
+    if not np.any(in_view):
+        messages.append("no point in view")
+    unlit = np.nonzero(in_view & ~window_hits(lit, x, y))[0]
+    stray = np.argwhere(lit & ~near_points(lit.shape, x, y))
     wrong_colour = int(np.count_nonzero(~close(picture[lit], np.array([229.5, 229.5, 229.5]), 1.5)))
     dark = int(np.count_nonzero(picture[~lit].max(axis=-1) > 1))
-    if len(x) != len(points):
-        messages.append(f"{len(points) - len(x)} points behind the near plane")
-    if unlit:
-        messages.append(f"{len(unlit)} points light nothing, first at {x[unlit[0]]:.2f},{y[unlit[0]]:.2f}")
-    if stray:
-        messages.append(f"{len(stray)} lit pixels near no point, first at {stray[0]}")
+    if unlit.size:
+        messages.append(f"{unlit.size} points light nothing, first at {x[unlit[0]]:.2f},{y[unlit[0]]:.2f}")
+    if stray.size:
+        messages.append(f"{len(stray)} lit pixels near no point, first at {tuple(stray[0])}")
     if wrong_colour:
         messages.append(f"{wrong_colour} lit pixels not 0.9 grey")
     if dark:

@@ -328,14 +328,27 @@ void KestravionSession::removeDevice(DeviceData* device)
 
 void KestravionSession::removeNode(NodeData* node)
 {
-    RecursiveAutoLock lock(m_dataMutex);
-    node->properties.clear();
-    for (BufferData* buffer : node->buffers) {
-        if (isDisplayed(buffer)) {
-            removeBuffer(buffer);
+    // The node's sample handlers are switched off outside the lock (see switchSampleHandler), while the node
+    // is still whole and listed.
+    std::vector<NodeData*> last;
+    {
+        RecursiveAutoLock lock(m_dataMutex);
+        node->properties.clear();
+        for (BufferData* buffer : node->buffers) {
+            if (!isDisplayed(buffer))
+                continue;
+            const std::vector<NodeData*> released = releaseBuffer(buffer);
+            last.insert(last.end(), released.begin(), released.end());
             if (KestravionViewer* window = m_mainWindow)
                 window->removeSubWindow(buffer);
         }
+    }
+    for (NodeData* item : last)
+        switchSampleHandler(item, false);
+    if (KestravionViewer* window = m_mainWindow)
+        window->updateRecordAction();
+    RecursiveAutoLock lock(m_dataMutex);
+    for (BufferData* buffer : node->buffers) {
         buffer->modelIndex = QModelIndex();
         buffer->nodeData = nullptr;
     }
@@ -442,7 +455,7 @@ bool switchHandlerOf(const Kestravion::Node& node, bool connect, typename Handle
 
 } // namespace
 
-void KestravionSession::switchSampleHandler(NodeData* node, bool connect)
+void KestravionSession::switchHandlerOn(NodeData* node, bool connect)
 {
     if (switchHandlerOf<Kestravion::DepthNode, DepthSampleHandler>(node->node, connect,
                                                                    &KestravionThread::onNewDepthSample))
@@ -454,60 +467,76 @@ void KestravionSession::switchSampleHandler(NodeData* node, bool connect)
                                                                &KestravionThread::onNewAudioSample);
 }
 
-void KestravionSession::subscribe(NodeData* node)
+void KestravionSession::switchSampleHandler(NodeData* node, bool connect)
 {
-    if (node->subscriberCount == 0) {
-        try {
-            switchSampleHandler(node, true);
-        } catch (const Kestravion::Exception& exception) {
-            writeLog(Kestravion::Utils::ZQ_LOG_WARNING, "Could not connect the sample handler: %",
-                     exception.getMessage());
-        }
-    }
-    ++node->subscriberCount;
-}
-
-void KestravionSession::unsubscribe(NodeData* node)
-{
-    if (node->subscriberCount <= 0)
-        return;
-    if (--node->subscriberCount > 0)
-        return;
     try {
-        switchSampleHandler(node, false);
+        switchHandlerOn(node, connect);
     } catch (const Kestravion::Exception& exception) {
-        writeLog(Kestravion::Utils::ZQ_LOG_WARNING, "Could not disconnect the sample handler: %",
+        writeLog(Kestravion::Utils::ZQ_LOG_WARNING,
+                 connect ? "Could not connect the sample handler: %"
+                         : "Could not disconnect the sample handler: %",
                  exception.getMessage());
     }
 }
 
+bool KestravionSession::subscribe(NodeData* node)
+{
+    return node->subscriberCount++ == 0;
+}
+
+bool KestravionSession::unsubscribe(NodeData* node)
+{
+    if (node->subscriberCount <= 0)
+        return false;
+    return --node->subscriberCount == 0;
+}
+
 void KestravionSession::addBuffer(BufferData* buffer)
 {
-    RecursiveAutoLock lock(m_dataMutex);
-    NodeData* node = buffer->nodeData;
-    if (!node || isDisplayed(buffer))
-        return;
-    subscribe(node);
-    if (buffer->type == BufferType::Uv)
-        if (NodeData* color = findColorNodeOfDevice(node))
-            subscribe(color);
-    m_displayedBuffers.push_back(buffer);
+    std::vector<NodeData*> first;
+    {
+        RecursiveAutoLock lock(m_dataMutex);
+        NodeData* node = buffer->nodeData;
+        if (!node || isDisplayed(buffer))
+            return;
+        if (subscribe(node))
+            first.push_back(node);
+        if (buffer->type == BufferType::Uv)
+            if (NodeData* color = findColorNodeOfDevice(node); color && subscribe(color))
+                first.push_back(color);
+        m_displayedBuffers.push_back(buffer);
+    }
+    for (NodeData* node : first)
+        switchSampleHandler(node, true);
     if (KestravionViewer* window = m_mainWindow)
         window->updateRecordAction();
 }
 
-void KestravionSession::removeBuffer(BufferData* buffer)
+std::vector<NodeData*> KestravionSession::releaseBuffer(BufferData* buffer)
 {
-    RecursiveAutoLock lock(m_dataMutex);
+    std::vector<NodeData*> last;
     if (!isDisplayed(buffer))
-        return;
+        return last;
     if (NodeData* node = buffer->nodeData) {
-        unsubscribe(node);
+        if (unsubscribe(node))
+            last.push_back(node);
         if (buffer->type == BufferType::Uv)
-            if (NodeData* color = findColorNodeOfDevice(node))
-                unsubscribe(color);
+            if (NodeData* color = findColorNodeOfDevice(node); color && unsubscribe(color))
+                last.push_back(color);
     }
     eraseItem(m_displayedBuffers, buffer);
+    return last;
+}
+
+void KestravionSession::removeBuffer(BufferData* buffer)
+{
+    std::vector<NodeData*> last;
+    {
+        RecursiveAutoLock lock(m_dataMutex);
+        last = releaseBuffer(buffer);
+    }
+    for (NodeData* node : last)
+        switchSampleHandler(node, false);
     if (KestravionViewer* window = m_mainWindow)
         window->updateRecordAction();
 }

@@ -50,8 +50,9 @@ class WorkingThread;
 //   converts under it, the display widgets' mouse handlers change a node's region under it. The holder
 //   itself takes neither. Order: depthStatisticsMutex, then a buffer's mutex; the palette lock is never
 //   held with a buffer's mutex.
-// - No lock is held across a library call except stateMutex; registration and control run on the main
-//   thread, the configuration and streaming operations on the working thread.
+// - No lock is held across a library call except stateMutex (the sample handlers are connected and
+//   disconnected after dataMutex is released); registration and control run on the main thread, the
+//   configuration and streaming operations on the working thread.
 // - The calls into the main window and the tree view (the register and control marks, the export and
 //   record actions, the rows that changed, the sub-windows of a removed node) are made on the main thread.
 class KestravionSession : public MainWindowSession
@@ -240,9 +241,16 @@ private:
     static std::atomic<bool> s_showHidden;
     static std::atomic<std::uint16_t> s_port;
 
-    void switchSampleHandler(NodeData* node, bool connect) KESTRAVION_REQUIRES(m_dataMutex);
-    void subscribe(NodeData* node) KESTRAVION_REQUIRES(m_dataMutex);
-    void unsubscribe(NodeData* node) KESTRAVION_REQUIRES(m_dataMutex);
+    // Connects or disconnects the node's sample handler, logging a library failure. Never under dataMutex:
+    // the library holds the event's lock while the handler runs, and the handler takes dataMutex.
+    void switchSampleHandler(NodeData* node, bool connect) KESTRAVION_EXCLUDES(m_dataMutex);
+    void switchHandlerOn(NodeData* node, bool connect) KESTRAVION_EXCLUDES(m_dataMutex);
+    // Count a node's displayed buffers: true when its handler is to be connected (the first) or
+    // disconnected (the last).
+    bool subscribe(NodeData* node) KESTRAVION_REQUIRES(m_dataMutex);
+    bool unsubscribe(NodeData* node) KESTRAVION_REQUIRES(m_dataMutex);
+    // Takes the buffer off the displayed list; returns the nodes whose handler is to be disconnected.
+    std::vector<NodeData*> releaseBuffer(BufferData* buffer) KESTRAVION_REQUIRES(m_dataMutex);
     NodeData* findNodeOfDevice(NodeData* node, int kind);
     template <typename Data, typename Handle, typename Configuration>
     void applyConfiguration(NodeData* node, const Configuration& configuration, bool apply);
