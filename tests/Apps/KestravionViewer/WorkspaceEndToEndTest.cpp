@@ -1,7 +1,8 @@
 // The saved workspace carried from one connection of the emulated KV150 to the next, in the whole viewer as
-// main starts it (standalone): what the window's close saves, read by Python's configparser, and what the
-// node restores on the working thread bring back: windows in place with their 3-D camera, registration,
-// control, the configuration and the properties; a store naming another camera and a hand-edited one.
+// main starts it (standalone, then as a client): what the window's close saves, read by Python's
+// configparser, and what the node restores on the working thread bring back: windows in place with their 3-D
+// camera, registration, control, the configuration and the properties; a store naming another camera and a
+// hand-edited one.
 #include "ViewerEndToEndTest.h"
 #include "ViewerWindowFixture.h"
 
@@ -34,6 +35,14 @@ namespace {
 
 class WorkspaceEndToEndTest : public ViewerEndToEndTest
 {
+public:
+    // Each mode's suite has the camera's handles of its own context.
+    static void SetUpTestSuite()
+    {
+        ViewerEndToEndTest::SetUpTestSuite();
+        nodes.clear();
+    }
+
 protected:
     static constexpr const char* illumination = "illuminationLevel";
     static constexpr const char* threshold = "confidenceThreshold";
@@ -380,6 +389,7 @@ TEST_P(WorkspaceEndToEndTest, OtherCamerasAndHandEditedStoresNeverCrashTheRestor
 }
 
 INSTANTIATE_TEST_SUITE_P(Standalone, WorkspaceEndToEndTest, testing::Values(0));
+INSTANTIATE_TEST_SUITE_P(Client, WorkspaceEndToEndTest, testing::Values(0));
 
 } // namespace
 } // namespace Kestravion::Test
