@@ -5,10 +5,12 @@
 #include "app/Preferences.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSplitter>
 #include <QTest>
 #include <QToolBar>
@@ -194,8 +196,11 @@ TEST_F(MainWindowTest, SavedGeometryIsAppliedUnlessUnset)
     };
     const QPoint defaultPosition = window->pos();
     const QSize defaultSize = window->size();
+    const QSize desktop = QGuiApplication::primaryScreen()->availableVirtualGeometry().size();
     const Row rows[] = {
-            {QPoint(30, 40), QSize(1000, 700), QPoint(30, 40), QSize(1000, 700)},
+            {QPoint(30, 40), QSize(700, 500), QPoint(30, 40), QSize(700, 500)},
+            // Never larger than the screens: a hand-edited size would make the window's GL views huge.
+            {QPoint(30, 40), QSize(100000, 100000), QPoint(30, 40), desktop},
             {QPoint(0, 0), QSize(-1, -1), defaultPosition, defaultSize},
             // A hand-edited store: what does not read as a point or size is not applied.
             {QString("abc"), QString("abc"), defaultPosition, defaultSize},

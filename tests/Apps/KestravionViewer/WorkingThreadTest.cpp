@@ -1,6 +1,7 @@
 // The working thread's jobs in a standalone context without a camera: a refused configuration becomes the
 // warning text of its node kind and still ends with jobDone; start and stop report their results; a restore
-// of a node already removed only completes.
+// of a node already removed only completes; a job waiting for the main thread at quit goes on once the window
+// is gone.
 #include "ViewerTestSupport.h"
 
 #include "app/AudioNodeData.h"
@@ -13,7 +14,12 @@
 
 #include <QStringList>
 
+#include <QElapsedTimer>
+#include <QMetaObject>
+
+#include <atomic>
 #include <functional>
+#include <memory>
 
 namespace Kestravion::Test {
 namespace {
@@ -112,6 +118,35 @@ TEST_F(WorkingThreadTest, RestoreOfARemovedNodeOnlyCompletes)
     item->disconnected = true;
     thread->onNodeAdded(item);
     EXPECT_EQ(seen, QStringList{"jobDone"});
+}
+
+TEST_F(WorkingThreadTest, AJobWaitingForTheMainThreadAtQuitGoesOnOnceTheWindowIsGone)
+{
+    // The window's stand-in on the main thread, reached as the window's pop-up slot is: blocking.
+    auto window = std::make_unique<QObject>();
+    std::atomic<bool> waiting{false};
+    QObject::connect(thread, &WorkingThread::popup, [&waiting] { waiting = true; });
+    QObject::connect(
+            thread, &WorkingThread::popup, window.get(), [] {}, Qt::BlockingQueuedConnection);
+    thread->moveToThread(thread);
+    thread->start();
+    item = RefCounted::create<DepthNodeData>(Node(), nullptr, std::vector<PropertyBase>{}, nullptr, nullptr,
+                                             5.0f);
+    NodeData* node = item;
+    QMetaObject::invokeMethod(
+            thread, [node] { WorkingThread::instance()->onSetDepthConfig(node, DepthNode::Configuration()); },
+            Qt::QueuedConnection);
+    // The main thread handles no event here: the job stays in its blocking emission.
+    QElapsedTimer clock;
+    clock.start();
+    while (!waiting && clock.elapsed() < 10000)
+        QThread::yieldCurrentThread();
+    ASSERT_TRUE(waiting);
+
+    // As at the end of the viewer: the window goes first, then the thread, which must not wait for ever.
+    window.reset();
+    WorkingThread::destroyInstance();
+    EXPECT_TRUE(seen.contains("jobDone"));
 }
 
 } // namespace

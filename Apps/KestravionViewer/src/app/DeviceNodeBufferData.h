@@ -5,6 +5,8 @@
 
 #include <QModelIndex>
 
+#include <atomic>
+
 class DeviceData;
 class NodeData;
 
@@ -38,8 +40,9 @@ public:
     // A device's row in the session's list, a node's row under its device; 0 for a buffer.
     int listIndex = 0;
     const int kind;
-    // Reported gone while jobs were pending: removed when the last one is done.
-    bool disconnected = false;
+    // Reported gone while jobs were pending: removed when the last one is done. Set on the main thread,
+    // read by the working thread's jobs.
+    std::atomic<bool> disconnected{false};
 
 protected:
     ~DeviceNodeBufferData() override { modelIndex = QModelIndex(); }

@@ -318,6 +318,10 @@ void KestravionSession::removeDevice(DeviceData* device)
     const auto found = std::find(m_devices.begin(), m_devices.end(), device);
     if (found == m_devices.end())
         return;
+    // Its nodes go with it: left in the node list they would pose as the nodes of the camera when it comes
+    // back (their handles are equal), and point at the freed device.
+    for (NodeData* node : std::vector<NodeData*>(device->nodes))
+        removeNode(node);
     for (auto later = m_devices.erase(found); later != m_devices.end(); ++later)
         --(*later)->listIndex;
     device->unref();

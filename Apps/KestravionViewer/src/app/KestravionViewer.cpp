@@ -34,8 +34,10 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -49,6 +51,14 @@ std::unique_ptr<KestravionViewer> s_instance;
 BaseBufferDisplayWidget* displayWidgetOf(const BufferData& buffer)
 {
     return buffer.subWindow ? dynamic_cast<BaseBufferDisplayWidget*>(buffer.subWindow->widget()) : nullptr;
+}
+
+// A size from the saved workspace, perhaps edited by hand: never larger than the screens together, so a
+// window and its GL views never ask for more memory than any screen shows.
+QSize boundedToDesktop(QSize size)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? size.boundedTo(screen->availableVirtualGeometry().size()) : size;
 }
 
 // "%1" of the rates line: no decimals, at least two characters.
@@ -326,24 +336,35 @@ void KestravionViewer::onJobDone(NodeData* nodeData)
         m_holder->removeDeviceFromTree(device);
 }
 
+// The workspace restore's requests: the working thread's job holds the node until its jobDone, but the
+// node may have left meanwhile, and then gets no window, registration or control.
 void KestravionViewer::onRegisterNode(NodeData* nodeData)
 {
-    m_session.registerNode(nodeData, true);
+    if (nodeData && !nodeData->disconnected)
+        m_session.registerNode(nodeData, true);
 }
 
 void KestravionViewer::onControlNode(NodeData* nodeData)
 {
-    m_session.requestNodeControl(nodeData, true);
+    if (nodeData && !nodeData->disconnected)
+        m_session.requestNodeControl(nodeData, true);
 }
 
-void KestravionViewer::onAddBuffer(BufferData* bufferData, QPoint, QSize, bool, float, float, float, float,
-                                   float, float)
+void KestravionViewer::onAddBuffer(BufferData* bufferData, QPoint pos, QSize size, bool maximized, float x,
+                                   float y, float z, float distance, float pan, float tilt)
 {
-    if (!m_holder || !bufferData || bufferData->subWindow)
+    if (!bufferData || bufferData->subWindow || !bufferData->nodeData || bufferData->nodeData->disconnected)
         return;
-    // The MDI area opens the buffer's sub-window here, at the position and size given, once it holds the
-    // buffer windows.
-    m_holder->notifyTreeDataChanged(bufferData->modelIndex, bufferData->modelIndex);
+    BufferSubWindow* window = openBufferWindow(m_form.mdiArea, bufferData);
+    if (size.width() >= 0 && size.height() >= 0)
+        window->resize(boundedToDesktop(size));
+    window->move(pos);
+    if (maximized)
+        window->showMaximized();
+    // The display corrects a hand-edited camera (not a number, angles out of range, too near).
+    if (auto* display = dynamic_cast<BufferDisplayWidget*>(window->widget()))
+        display->setCamera(CameraPose{
+                .targetX = x, .targetY = y, .targetZ = z, .distance = distance, .pan = pan, .tilt = tilt});
 }
 
 void KestravionViewer::onPropertyChanged(Kestravion::Device, Kestravion::PropertyBase)
@@ -551,7 +572,7 @@ void KestravionViewer::restoreGeometryFromWorkspace()
     if (position.x() != 0 || position.y() != 0)
         move(position);
     if (size.width() >= 0 && size.height() >= 0)
-        resize(size);
+        resize(boundedToDesktop(size));
     if (Preferences::value("workspace/isMaximized", false).toBool())
         showMaximized();
 }

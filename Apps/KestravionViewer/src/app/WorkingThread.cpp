@@ -3,8 +3,9 @@
 
 #include "app/KestravionSession.h"
 #include "app/NodeData.h"
-
 #include "app/ViewerSingleton.h"
+#include "app/WorkspaceNodeRestore.h"
+#include "app/WorkspaceRestoreSink.h"
 
 #include <Kestravion/Exception.h>
 
@@ -17,6 +18,50 @@ QString messageOf(const Kestravion::Exception& exception)
 {
     return QString::fromLatin1(exception.what());
 }
+
+// A node restore's results as the working thread's signals; the configurations through the context holder.
+class SignalRestoreSink final : public WorkspaceRestoreSink
+{
+public:
+    SignalRestoreSink(WorkingThread& thread, KestravionSession& holder, const std::atomic<bool>& stopping)
+        : m_thread(thread)
+        , m_holder(holder)
+        , m_stopping(stopping)
+    {}
+
+    Kestravion::Context getContext() override { return m_holder.getContext(); }
+    void addBuffer(BufferData* buffer, QPoint position, QSize size, bool maximized, float x, float y, float z,
+                   float distance, float pan, float tilt) override
+    {
+        if (!m_stopping)
+            emit m_thread.addBuffer(buffer, position, size, maximized, x, y, z, distance, pan, tilt);
+    }
+    void popup(int level, const QString& text) override
+    {
+        if (!m_stopping)
+            emit m_thread.popup(level, text);
+    }
+    void registerNode(NodeData* node) override { emit m_thread.registerNode(node); }
+    void controlNode(NodeData* node) override { emit m_thread.controlNode(node); }
+    void jobDone(NodeData* node) override { emit m_thread.jobDone(node); }
+    void setDepthConfiguration(NodeData* node, const Kestravion::DepthNode::Configuration& value) override
+    {
+        m_holder.setDepthConfiguration(node, value, true);
+    }
+    void setColorConfiguration(NodeData* node, const Kestravion::ColorNode::Configuration& value) override
+    {
+        m_holder.setColorConfiguration(node, value, true);
+    }
+    void setAudioConfiguration(NodeData* node, const Kestravion::AudioNode::Configuration& value) override
+    {
+        m_holder.setAudioConfiguration(node, value, true);
+    }
+
+private:
+    WorkingThread& m_thread;
+    KestravionSession& m_holder;
+    const std::atomic<bool>& m_stopping;
+};
 } // namespace
 
 WorkingThread::WorkingThread(Key)
@@ -24,6 +69,7 @@ WorkingThread::WorkingThread(Key)
 
 WorkingThread::~WorkingThread()
 {
+    m_stopping = true;
     quit();
     wait();
 }
@@ -111,6 +157,7 @@ void WorkingThread::onDeviceAdded(DeviceData*)
 
 void WorkingThread::onNodeAdded(NodeData* nodeData)
 {
-    // The node's saved settings are restored by the workspace; until then the job only completes.
-    emit jobDone(nodeData);
+    KestravionSession* holder = m_contextHolder ? m_contextHolder.load() : KestravionSession::instance();
+    SignalRestoreSink sink(*this, *holder, m_stopping);
+    restoreNodeWorkspace(nodeData, sink);
 }

@@ -20,6 +20,10 @@ class NodeData;
 // time in arrival order; every job about a node ends with jobDone. The results go to the main window through
 // the signals (popup and addBuffer with blocking connections, so a job waits for the main thread's answer).
 // instance and destroyInstance are called on the main thread; the destructor quits and waits for the thread.
+// Quitting: the main thread destroys the window before this object. Deleting the window drops the blocking
+// emission that waits for it and disconnects the signals, so a job waiting on the main thread goes on at
+// once; from the destructor's start on, a job hands no more windows or pop-ups to the main thread, which
+// then never waits here for a thread that waits for it.
 class WorkingThread : public QThread
 {
     Q_OBJECT
@@ -56,6 +60,8 @@ public slots:
     void onStartStreaming();
     void onStopStreaming();
     void onDeviceAdded(DeviceData* deviceData);
+    // The saved workspace's part of a node that connected (restoreNodeWorkspace), through the signals and
+    // the context holder's configuration operations.
     void onNodeAdded(NodeData* nodeData);
 
 protected:
@@ -68,4 +74,6 @@ private:
     void configurationJob(NodeData* node, const char* kind, Apply apply);
 
     std::atomic<KestravionSession*> m_contextHolder{nullptr};
+    // Set when the destructor starts: the jobs' blocking requests to the main thread are dropped.
+    std::atomic<bool> m_stopping{false};
 };

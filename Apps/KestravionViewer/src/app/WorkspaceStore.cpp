@@ -7,6 +7,7 @@
 #include "app/NodeData.h"
 #include "app/Preferences.h"
 #include "panels/DeviceTreeSession.h"
+#include "render/BufferDisplayWidget.h"
 
 #include "foundation/ZQLogger.h"
 
@@ -122,6 +123,15 @@ int WorkspaceStore::saveBuffer(BufferData* buffer, int nodeIndex)
     Preferences::setValue(key("buffers", index, "position"), window ? window->getLastPosition() : QPoint());
     Preferences::setValue(key("buffers", index, "size"), window ? window->getLastSize() : QSize());
     Preferences::setValue(key("buffers", index, "isMaximized"), window && window->isMaximized());
+    const auto* display = window ? dynamic_cast<const BufferDisplayWidget*>(window->widget()) : nullptr;
+    if (display && display->isThreeD()) {
+        const CameraPose camera = display->getCamera();
+        const std::pair<const char*, float> fields[] = {{"x", camera.targetX}, {"y", camera.targetY},
+                                                        {"z", camera.targetZ}, {"distance", camera.distance},
+                                                        {"pan", camera.pan},   {"tilt", camera.tilt}};
+        for (const auto& [field, value] : fields)
+            Preferences::setValue(key("buffers", index, QString("camera/") + field), QVariant(value));
+    }
     Preferences::setValue("workspace/buffers/size", ++m_buffers);
     return index;
 }
