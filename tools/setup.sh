@@ -25,6 +25,8 @@ packages=(
     tmux python3-yaml
     # The viewer: Qt 5 widgets, OpenGL and XML, and the X server, authority and input driver its tests run under
     qtbase5-dev libqt5opengl5-dev libgl-dev xvfb xauth xdotool python3-numpy
+    # The viewer demo on a virtual display: its windows found by xwininfo
+    x11-utils
 )
 
 missing=()
