@@ -1,8 +1,8 @@
 // The sample handlers on the emulated KV150 in a standalone context: the slots hold exactly the maps that the
 // test's own handler, connected after the viewer's, sees in the same sample; a frozen display counts events
 // and keeps its slots; a 10 x 5 region gives a 10 x 5 Depth Sigma slot; a region off the frame is clipped;
-// the colour texture is the YUYV conversion of the map; audio columns follow the block's length; a sample
-// of a node the session no longer lists is ignored.
+// the colour texture is the YUYV conversion of the map; audio columns follow the block's length; a node
+// removed while its sample is being raised is let go without a deadlock, and its later samples are ignored.
 #include "DepthMapSwitches.h"
 #include "ViewerTestSupport.h"
 
@@ -33,6 +33,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Kestravion::Test {
@@ -72,6 +73,8 @@ public:
     {
         if (KestravionSession::instance()->getStreamingState() != KestravionSession::Streaming)
             return;
+        if (holdRaise.exchange(false))
+            waitForRemovalInsideRaise();
         if (replayUnknown) {
             KestravionThread::instance()->onNewDepthSample(node, data);
             ++replayed;
@@ -145,6 +148,20 @@ public:
         ++audioSamples;
     }
 
+    // Still inside the library's raise of this sample (whose lock a disconnect waits for), asks for the
+    // lists until the main thread has taken a node off them, as the viewer's handler does for every sample.
+    void waitForRemovalInsideRaise()
+    {
+        KestravionSession* session = KestravionSession::instance();
+        const unsigned int listed = session->getNodeCount();
+        insideRaise = true;
+        QElapsedTimer clock;
+        clock.start();
+        while (session->getNodeCount() == listed && clock.elapsed() < 20000)
+            std::this_thread::yield();
+        removalSeenInsideRaise = session->getNodeCount() < listed;
+    }
+
     // Whether the viewer stored a frame in the buffer since the last look.
     static bool advanced(BufferData* buffer, int& last)
     {
@@ -173,6 +190,9 @@ public:
     std::atomic<int> colorSamples = 0;
     std::atomic<int> audioSamples = 0;
     std::atomic<bool> replayUnknown = false;
+    std::atomic<bool> holdRaise = false;
+    std::atomic<bool> insideRaise = false;
+    std::atomic<bool> removalSeenInsideRaise = false;
     std::atomic<int> replayed = 0;
     int lastDepthFrames = 0;
     int lastColorFrames = 0;
@@ -393,11 +413,15 @@ TEST_F(SampleHandlersTest, AudioBlockOfATwentiethOfASecondDrawsSixtyFourColumns)
     ASSERT_TRUE(waitFor([] { return checker.audioSamples >= 5; }));
     std::lock_guard lock(checker.mutex);
     ASSERT_FALSE(checker.audioColumns.empty());
-    // The emulated microphone delivers blocks of a twentieth of a second: 64 of the 1280 columns a second.
+    // The emulated microphone delivers blocks of a twentieth of a second, 64 of the 1280 columns a second;
+    // on a loaded machine a read may return a shorter block, which draws its own share of columns.
+    int fullBlocks = 0;
     for (const auto& [expected, advanced] : checker.audioColumns) {
-        EXPECT_EQ(expected, 64);
-        EXPECT_EQ(advanced, 64);
+        EXPECT_EQ(advanced, expected);
+        EXPECT_LE(expected, 64);
+        fullBlocks += expected == 64;
     }
+    EXPECT_GT(fullBlocks, 0);
 }
 
 TEST_F(SampleHandlersTest, FrozenDisplayCountsEventsAndKeepsItsSlots)
@@ -420,16 +444,18 @@ TEST_F(SampleHandlersTest, FrozenDisplayCountsEventsAndKeepsItsSlots)
     ASSERT_TRUE(waitFor([&] { return buffer->frameCount > frames; }));
 }
 
-// Disabled: under the sanitizers it hung twice in about six runs (removeNode on this thread while the event
-// thread's handler runs: a lock-order wait between the handler's disconnection and the item lists, to be
-// found and mended before this case runs again).
-TEST_F(SampleHandlersTest, DISABLED_SampleOfANodeNoLongerListedIsIgnored)
+// The node goes while a raise of its sample event runs and a handler inside it asks for the lists: the
+// removal must not hold them while it disconnects the viewer's handler (which waits for that raise).
+TEST_F(SampleHandlersTest, NodeRemovedWhileItsSampleIsRaisedIsIgnoredAfterwards)
 {
     NodeData* depth = checker.depth;
     depth->ref();
     removedDepth = depth;
     checker.replayUnknown = true;
+    checker.holdRaise = true;
+    ASSERT_TRUE(waitFor([] { return checker.insideRaise.load(); }));
     session->removeNode(depth);
+    EXPECT_TRUE(checker.removalSeenInsideRaise);
     EXPECT_EQ(session->findNode(depth->node), nullptr);
     const int events = depth->eventCount;
     ASSERT_TRUE(waitFor([] { return checker.replayed >= 3; }));

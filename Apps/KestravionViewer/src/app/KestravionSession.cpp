@@ -325,33 +325,47 @@ void KestravionSession::removeDevice(DeviceData* device)
 
 void KestravionSession::removeNode(NodeData* node)
 {
-    RecursiveAutoLock lock(m_dataMutex);
-    node->properties.clear();
-    for (BufferData* buffer : node->buffers) {
-        if (isDisplayed(buffer)) {
-            removeBuffer(buffer);
-            if (KestravionViewer* window = m_mainWindow)
-                window->removeSubWindow(buffer);
+    std::vector<HandlerSwitch> switches;
+    std::vector<BufferData*> windowed;
+    bool listed = false;
+    {
+        RecursiveAutoLock lock(m_dataMutex);
+        node->properties.clear();
+        for (BufferData* buffer : node->buffers) {
+            if (isDisplayed(buffer)) {
+                removeDisplayedBuffer(buffer, switches);
+                windowed.push_back(buffer);
+            }
         }
+        // A later node at the same address must not inherit this one's counts.
+        for (auto entry = m_enablePropertyUses.begin(); entry != m_enablePropertyUses.end();)
+            entry = entry->first.first == node ? m_enablePropertyUses.erase(entry) : std::next(entry);
+        node->modelIndex = QModelIndex();
+        if (DeviceData* device = node->deviceData) {
+            const auto found = std::find(device->nodes.begin(), device->nodes.end(), node);
+            if (found != device->nodes.end())
+                for (auto later = device->nodes.erase(found); later != device->nodes.end(); ++later)
+                    --(*later)->listIndex;
+            node->deviceData = nullptr;
+        }
+        const auto found = std::find(m_nodes.begin(), m_nodes.end(), node);
+        if (found != m_nodes.end()) {
+            m_nodes.erase(found);
+            listed = true;
+        }
+    }
+    // Outside the lock: a disconnect waits for a running sample handler, which may be waiting for the lists.
+    switchSampleHandlers(switches);
+    KestravionViewer* window = m_mainWindow;
+    for (BufferData* buffer : node->buffers) {
+        if (window && std::find(windowed.begin(), windowed.end(), buffer) != windowed.end())
+            window->removeSubWindow(buffer);
         buffer->modelIndex = QModelIndex();
         buffer->nodeData = nullptr;
     }
-    // A later node at the same address must not inherit this one's counts.
-    for (auto entry = m_enablePropertyUses.begin(); entry != m_enablePropertyUses.end();)
-        entry = entry->first.first == node ? m_enablePropertyUses.erase(entry) : std::next(entry);
-    node->modelIndex = QModelIndex();
-    if (DeviceData* device = node->deviceData) {
-        const auto found = std::find(device->nodes.begin(), device->nodes.end(), node);
-        if (found != device->nodes.end())
-            for (auto later = device->nodes.erase(found); later != device->nodes.end(); ++later)
-                --(*later)->listIndex;
-        node->deviceData = nullptr;
-    }
-    const auto found = std::find(m_nodes.begin(), m_nodes.end(), node);
-    if (found != m_nodes.end()) {
-        m_nodes.erase(found);
+    // The list's reference goes last: the node is used above.
+    if (listed)
         node->unref();
-    }
 }
 
 void KestravionSession::notifyTreeDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight)
@@ -419,70 +433,82 @@ bool switchHandlerOf(const Kestravion::Node& node, bool connect, typename Handle
 
 } // namespace
 
-void KestravionSession::switchSampleHandler(NodeData* node, bool connect)
+void KestravionSession::switchSampleHandler(const Kestravion::Node& node, bool connect)
 {
-    if (switchHandlerOf<Kestravion::DepthNode, DepthSampleHandler>(node->node, connect,
+    if (switchHandlerOf<Kestravion::DepthNode, DepthSampleHandler>(node, connect,
                                                                    &KestravionThread::onNewDepthSample))
         return;
-    if (switchHandlerOf<Kestravion::ColorNode, ColorSampleHandler>(node->node, connect,
+    if (switchHandlerOf<Kestravion::ColorNode, ColorSampleHandler>(node, connect,
                                                                    &KestravionThread::onNewColorSample))
         return;
-    switchHandlerOf<Kestravion::AudioNode, AudioSampleHandler>(node->node, connect,
+    switchHandlerOf<Kestravion::AudioNode, AudioSampleHandler>(node, connect,
                                                                &KestravionThread::onNewAudioSample);
 }
 
-void KestravionSession::subscribe(NodeData* node)
+void KestravionSession::subscribe(NodeData* node, std::vector<HandlerSwitch>& switches)
 {
-    if (node->subscriberCount == 0) {
-        try {
-            switchSampleHandler(node, true);
-        } catch (const Kestravion::Exception& exception) {
-            writeLog(Kestravion::Utils::ZQ_LOG_WARNING, "Could not connect the sample handler: %",
-                     exception.getMessage());
-        }
-    }
-    ++node->subscriberCount;
+    if (node->subscriberCount++ == 0)
+        switches.push_back({node->node, true});
 }
 
-void KestravionSession::unsubscribe(NodeData* node)
+void KestravionSession::unsubscribe(NodeData* node, std::vector<HandlerSwitch>& switches)
 {
     if (node->subscriberCount <= 0)
         return;
-    if (--node->subscriberCount > 0)
-        return;
-    try {
-        switchSampleHandler(node, false);
-    } catch (const Kestravion::Exception& exception) {
-        writeLog(Kestravion::Utils::ZQ_LOG_WARNING, "Could not disconnect the sample handler: %",
-                 exception.getMessage());
+    if (--node->subscriberCount == 0)
+        switches.push_back({node->node, false});
+}
+
+void KestravionSession::switchSampleHandlers(const std::vector<HandlerSwitch>& switches)
+{
+    for (const HandlerSwitch& change : switches) {
+        try {
+            switchSampleHandler(change.node, change.connect);
+        } catch (const Kestravion::Exception& exception) {
+            writeLog(Kestravion::Utils::ZQ_LOG_WARNING, "Could not % the sample handler: %",
+                     change.connect ? "connect" : "disconnect", exception.getMessage());
+        }
     }
 }
 
 void KestravionSession::addBuffer(BufferData* buffer)
 {
-    RecursiveAutoLock lock(m_dataMutex);
-    NodeData* node = buffer->nodeData;
-    if (!node || isDisplayed(buffer))
-        return;
-    subscribe(node);
-    if (buffer->type == BufferType::Uv)
-        if (NodeData* color = findColorNodeOfDevice(node))
-            subscribe(color);
-    m_displayedBuffers.push_back(buffer);
+    std::vector<HandlerSwitch> switches;
+    {
+        RecursiveAutoLock lock(m_dataMutex);
+        NodeData* node = buffer->nodeData;
+        if (!node || isDisplayed(buffer))
+            return;
+        subscribe(node, switches);
+        if (buffer->type == BufferType::Uv)
+            if (NodeData* color = findColorNodeOfDevice(node))
+                subscribe(color, switches);
+        m_displayedBuffers.push_back(buffer);
+    }
+    switchSampleHandlers(switches);
     if (KestravionViewer* window = m_mainWindow)
         window->updateRecordAction();
 }
 
 void KestravionSession::removeBuffer(BufferData* buffer)
 {
-    RecursiveAutoLock lock(m_dataMutex);
-    if (!isDisplayed(buffer))
-        return;
+    std::vector<HandlerSwitch> switches;
+    {
+        RecursiveAutoLock lock(m_dataMutex);
+        if (!isDisplayed(buffer))
+            return;
+        removeDisplayedBuffer(buffer, switches);
+    }
+    switchSampleHandlers(switches);
+}
+
+void KestravionSession::removeDisplayedBuffer(BufferData* buffer, std::vector<HandlerSwitch>& switches)
+{
     if (NodeData* node = buffer->nodeData) {
-        unsubscribe(node);
+        unsubscribe(node, switches);
         if (buffer->type == BufferType::Uv)
             if (NodeData* color = findColorNodeOfDevice(node))
-                unsubscribe(color);
+                unsubscribe(color, switches);
     }
     eraseItem(m_displayedBuffers, buffer);
     if (KestravionViewer* window = m_mainWindow)

@@ -50,8 +50,10 @@ class WorkingThread;
 //   converts under it, the display widgets' mouse handlers change a node's region under it. The holder
 //   itself takes neither. Order: depthStatisticsMutex, then a buffer's mutex; the palette lock is never
 //   held with a buffer's mutex.
-// - No lock is held across a library call except stateMutex; registration and control run on the main
-//   thread, the configuration and streaming operations on the working thread.
+// - No lock is held across a library call except stateMutex (addBuffer, removeBuffer and removeNode change
+//   the counts under dataMutex and connect or disconnect the sample handlers after releasing it);
+//   registration and control run on the main thread, the configuration and streaming operations on the
+//   working thread.
 // - The calls into the main window and the tree view (the register and control marks, the export and
 //   record actions, the rows that changed, the sub-windows of a removed node) are made on the main thread.
 class KestravionSession : public MainWindowSession
@@ -240,9 +242,19 @@ private:
     static std::atomic<bool> s_showHidden;
     static std::atomic<std::uint16_t> s_port;
 
-    void switchSampleHandler(NodeData* node, bool connect) KESTRAVION_REQUIRES(m_dataMutex);
-    void subscribe(NodeData* node) KESTRAVION_REQUIRES(m_dataMutex);
-    void unsubscribe(NodeData* node) KESTRAVION_REQUIRES(m_dataMutex);
+    // A sample handler to connect or disconnect once dataMutex is released: the library's disconnect waits
+    // for a running handler, and a handler may be waiting for dataMutex (acquireNode).
+    struct HandlerSwitch
+    {
+        Kestravion::Node node;
+        bool connect;
+    };
+    static void switchSampleHandler(const Kestravion::Node& node, bool connect);
+    void switchSampleHandlers(const std::vector<HandlerSwitch>& switches) KESTRAVION_EXCLUDES(m_dataMutex);
+    void subscribe(NodeData* node, std::vector<HandlerSwitch>& switches) KESTRAVION_REQUIRES(m_dataMutex);
+    void unsubscribe(NodeData* node, std::vector<HandlerSwitch>& switches) KESTRAVION_REQUIRES(m_dataMutex);
+    void removeDisplayedBuffer(BufferData* buffer, std::vector<HandlerSwitch>& switches)
+            KESTRAVION_REQUIRES(m_dataMutex);
     NodeData* findNodeOfDevice(NodeData* node, int kind);
     template <typename Data, typename Handle, typename Configuration>
     void applyConfiguration(NodeData* node, const Configuration& configuration, bool apply);
