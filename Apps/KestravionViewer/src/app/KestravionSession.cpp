@@ -484,10 +484,44 @@ void KestravionSession::addBuffer(BufferData* buffer)
             if (NodeData* color = findColorNodeOfDevice(node))
                 subscribe(color, switches);
         m_displayedBuffers.push_back(buffer);
+        buffer->displayed = true;
     }
     switchSampleHandlers(switches);
+    makeDisplayedPicture(buffer);
     if (KestravionViewer* window = m_mainWindow)
         window->updateRecordAction();
+}
+
+void KestravionSession::makeDisplayedPicture(BufferData* buffer)
+{
+    const auto* depth = dynamic_cast<const DepthNodeData*>(buffer->nodeData);
+    if (!depth)
+        return;
+    // A copy, so that the palette lock is never held with a buffer's mutex.
+    std::unique_ptr<DepthPalette> palette;
+    {
+        AutoLock lock(m_paletteMutex);
+        palette = std::make_unique<DepthPalette>(*m_palette);
+    }
+    // The statistics lock keeps the handler from flipping any of the node's buffers meanwhile.
+    AutoLock statistics(m_depthStatisticsMutex);
+    AutoLock lock(buffer->mutex);
+    BufferData::Slot& slot = buffer->displayedSlot();
+    const long long pixels = static_cast<long long>(slot.width) * slot.height;
+    if (slot.textureCurrent || buffer->noData || pixels <= 0 || slot.texture.imageWidth() != slot.width ||
+        slot.texture.imageHeight() != slot.height)
+        return;
+    const std::uint16_t* confidence = nullptr;
+    if (buffer->type == BufferType::Combined) {
+        // The node's buffers flip together: the Confidence buffer's displayed slot holds the same sample.
+        BufferData* source = depth->findBuffer(BufferType::Confidence);
+        if (source && !source->noData) {
+            const BufferData::Slot& other = source->displayedSlot();
+            if (static_cast<long long>(other.width) * other.height >= pixels)
+                confidence = reinterpret_cast<const std::uint16_t*>(other.data);
+        }
+    }
+    buffer->convertTexture(slot, *palette, depth->range, confidence);
 }
 
 void KestravionSession::removeBuffer(BufferData* buffer)
@@ -511,6 +545,7 @@ void KestravionSession::removeDisplayedBuffer(BufferData* buffer, std::vector<Ha
                 unsubscribe(color, switches);
     }
     eraseItem(m_displayedBuffers, buffer);
+    buffer->displayed = false;
     if (KestravionViewer* window = m_mainWindow)
         window->updateRecordAction();
 }

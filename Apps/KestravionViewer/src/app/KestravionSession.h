@@ -48,8 +48,9 @@ class WorkingThread;
 // - depthStatisticsMutex: the depth sample handler flips the write slots of a node's buffers under it, a
 //   display widget reads a buffer's displayed slot under it. paletteMutex: the depth sample handler
 //   converts under it, the display widgets' mouse handlers change a node's region under it. The holder
-//   itself takes neither. Order: depthStatisticsMutex, then a buffer's mutex; the palette lock is never
-//   held with a buffer's mutex.
+//   takes them only as a depth buffer's window opens (addBuffer): the palette lock alone to copy the
+//   palette, then depthStatisticsMutex and the buffer's mutex to make the displayed slot's picture. Order:
+//   depthStatisticsMutex, then a buffer's mutex; the palette lock is never held with a buffer's mutex.
 // - No lock is held across a library call except stateMutex (addBuffer, removeBuffer and removeNode change
 //   the counts under dataMutex and connect or disconnect the sample handlers after releasing it);
 //   registration and control run on the main thread, the configuration and streaming operations on the
@@ -169,7 +170,8 @@ public:
     void removeNode(NodeData* node) override;
 
     // Main thread: a buffer's window opens or closes. The node's sample handler is connected while any of
-    // its buffers is displayed (a UV buffer also keeps its camera's colour handler).
+    // its buffers is displayed (a UV buffer also keeps its camera's colour handler); the buffer's displayed
+    // mark follows.
     void addBuffer(BufferData* buffer) override;
     void removeBuffer(BufferData* buffer) override;
     bool isDisplayed(BufferData* buffer);
@@ -255,6 +257,10 @@ private:
     void unsubscribe(NodeData* node, std::vector<HandlerSwitch>& switches) KESTRAVION_REQUIRES(m_dataMutex);
     void removeDisplayedBuffer(BufferData* buffer, std::vector<HandlerSwitch>& switches)
             KESTRAVION_REQUIRES(m_dataMutex);
+    // Main thread, as a depth buffer's window opens: its displayed slot gets the picture the handler did not
+    // make while the buffer was hidden (a frozen frame shows in a window opened later).
+    void makeDisplayedPicture(BufferData* buffer)
+            KESTRAVION_EXCLUDES(m_paletteMutex, m_depthStatisticsMutex, m_dataMutex);
     NodeData* findNodeOfDevice(NodeData* node, int kind);
     template <typename Data, typename Handle, typename Configuration>
     void applyConfiguration(NodeData* node, const Configuration& configuration, bool apply);
