@@ -1,6 +1,7 @@
-// The viewer's depth sample handler per sample with nine buffers in a standalone context, against a memcpy of
-// the maps it copies from the same sample (goal: at most 3 times): built once for the emulated KV150 (QQVGA)
-// in the sandbox under the camera rig, once with KESTRAVION_VIEWER_BENCH_KIT for the camera kit's VGA frames.
+// The viewer's depth sample handler per sample with nine buffers, one or all of them displayed, in a
+// standalone context, against a memcpy of the maps it copies from the same sample (goal: at most 3 times with
+// one displayed): built once for the emulated KV150 (QQVGA) in the sandbox under the camera rig, once with
+// KESTRAVION_VIEWER_BENCH_KIT for the camera kit's VGA frames.
 #include "app/BufferData.h"
 #include "app/DepthNodeData.h"
 #include "app/DeviceData.h"
@@ -20,8 +21,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -143,10 +146,15 @@ bool ready(benchmark::State& state)
     return true;
 }
 
+// The argument is how many of the nine buffers a window shows: the Depth buffer alone, or all of them. Every
+// buffer's slot is filled either way; only the shown ones get their pictures.
 void BM_DepthHandlerNineBuffers(benchmark::State& state)
 {
     if (!ready(state))
         return;
+    const bool allShown = state.range(0) == static_cast<std::int64_t>(std::size(benchTypes));
+    for (BufferData* buffer : theSession->node->buffers)
+        buffer->displayed = allShown || buffer->type == BufferType::Depth;
     KestravionThread* thread = KestravionThread::instance();
     for (auto _ : state)
         thread->onNewDepthSample(theSession->depth, theSession->catcher.kept);
@@ -154,7 +162,11 @@ void BM_DepthHandlerNineBuffers(benchmark::State& state)
         if (buffer->noData)
             state.SkipWithError(("no data in " + buffer->getTypeName().toStdString()).c_str());
 }
-BENCHMARK(BM_DepthHandlerNineBuffers)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DepthHandlerNineBuffers)
+        ->ArgName("displayed")
+        ->Arg(1)
+        ->Arg(static_cast<std::int64_t>(std::size(benchTypes)))
+        ->Unit(benchmark::kMicrosecond);
 
 template <typename T>
 void addMap(std::vector<std::pair<const void*, std::size_t>>& maps, const Pointer<T>& map)
@@ -162,10 +174,8 @@ void addMap(std::vector<std::pair<const void*, std::size_t>>& maps, const Pointe
     maps.push_back({static_cast<const T*>(map), sizeof(T) * static_cast<std::size_t>(map.size())});
 }
 
-void BM_MemcpyOfTheCopiedMaps(benchmark::State& state)
+std::vector<std::pair<const void*, std::size_t>> copiedMaps()
 {
-    if (!ready(state))
-        return;
     Depth::SampleData sample = theSession->catcher.kept.sampleData;
     std::vector<std::pair<const void*, std::size_t>> maps;
     addMap(maps, sample.getPhaseMap());
@@ -175,6 +185,15 @@ void BM_MemcpyOfTheCopiedMaps(benchmark::State& state)
     addMap(maps, sample.getVertices());
     addMap(maps, sample.getVerticesFloatingPoint());
     addMap(maps, sample.getPhaseMap());
+    return maps;
+}
+
+// The goal's yardstick: every map into one target, which stays in the cache.
+void BM_MemcpyOfTheCopiedMaps(benchmark::State& state)
+{
+    if (!ready(state))
+        return;
+    const std::vector<std::pair<const void*, std::size_t>> maps = copiedMaps();
     std::vector<unsigned char> target(4 * 1024 * 1024);
     for (auto _ : state) {
         for (const auto& [data, bytes] : maps)
@@ -184,6 +203,27 @@ void BM_MemcpyOfTheCopiedMaps(benchmark::State& state)
     }
 }
 BENCHMARK(BM_MemcpyOfTheCopiedMaps)->Unit(benchmark::kMicrosecond);
+
+// The handler's own floor: each map into a target of its own, as into the buffers' slots (two a buffer, so
+// that a sample writes where the one before did not).
+void BM_MemcpyIntoTargetsOfTheirOwn(benchmark::State& state)
+{
+    if (!ready(state))
+        return;
+    const std::vector<std::pair<const void*, std::size_t>> maps = copiedMaps();
+    std::vector<std::vector<unsigned char>> targets;
+    for (const auto& map : maps)
+        for (int slot = 0; slot < 2; ++slot)
+            targets.emplace_back(map.second, 1);
+    std::size_t flip = 0;
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < maps.size(); ++i)
+            std::memcpy(targets[2 * i + flip].data(), maps[i].first, maps[i].second);
+        flip = 1 - flip;
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_MemcpyIntoTargetsOfTheirOwn)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

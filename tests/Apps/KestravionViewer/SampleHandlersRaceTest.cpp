@@ -1,6 +1,7 @@
 // The depth sample handler on the camera kit's depth node in a standalone context, its loop on a thread of
 // its own, while the test's thread reads the displayed slots as a paint does, takes the counters as the
-// rate display does and removes the node: run under ThreadSanitizer, nothing may race.
+// rate display does, opens and closes a window and removes the node: run under ThreadSanitizer, nothing may
+// race.
 #include "app/BufferData.h"
 #include "app/DepthNodeData.h"
 #include "app/DeviceData.h"
@@ -85,9 +86,16 @@ TEST(SampleHandlersRaceTest, HandlersWriteWhileTheMainThreadReadsCountsAndRemove
     node->ref();
     long long frames = 0;
     long long read = 0;
+    // A Combined window opens and closes as the frames come: the handler picks up its displayed mark while
+    // the opening makes the picture of the slot on screen.
+    BufferData* combined = node->findBuffer(BufferType::Combined);
     while (frames < 30 && eventually([&] { return node->findBuffer(BufferType::Depth)->frameCount > 0; })) {
         for (BufferData* buffer : node->buffers)
             read += readLikeTheMainThread(session, buffer);
+        if (combined->displayed)
+            session->removeBuffer(combined);
+        else
+            session->addBuffer(combined);
         frames += node->eventCount.exchange(0);
     }
     EXPECT_GE(frames, 30);

@@ -1,8 +1,9 @@
 // The sample handlers on the emulated KV150 in a standalone context: the slots hold exactly the maps that the
 // test's own handler, connected after the viewer's, sees in the same sample; a frozen display counts events
 // and keeps its slots; a 10 x 5 region gives a 10 x 5 Depth Sigma slot; a region off the frame is clipped;
-// the colour texture is the YUYV conversion of the map; audio columns follow the block's length; a sample
-// of a node the session no longer lists is ignored.
+// the colour texture is the YUYV conversion of the map; audio columns follow the block's length; only
+// displayed buffers get pictures, and a window opened while frozen gets the frozen frame's; a node
+// removed while its sample is being raised is let go without a deadlock, and its later samples are ignored.
 #include "DepthMapSwitches.h"
 #include "ViewerTestSupport.h"
 
@@ -14,6 +15,8 @@
 #include "app/KestravionSession.h"
 #include "app/KestravionThread.h"
 #include "app/ViewerMetaTypes.h"
+#include "render/DepthPalette.h"
+#include "render/Texture.h"
 #include "render/YuyvConversion.h"
 
 #include <Kestravion/EventHandler.h>
@@ -31,8 +34,10 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Kestravion::Test {
@@ -72,6 +77,8 @@ public:
     {
         if (KestravionSession::instance()->getStreamingState() != KestravionSession::Streaming)
             return;
+        if (holdRaise.exchange(false))
+            waitForRemovalInsideRaise();
         if (replayUnknown) {
             KestravionThread::instance()->onNewDepthSample(node, data);
             ++replayed;
@@ -102,6 +109,10 @@ public:
                 slot.timeOfCapture != static_cast<std::int64_t>(sample.getTimeOfCapture()))
                 mismatches.push_back(bufferTypeName(type).toStdString());
         }
+        // The handler makes the pictures of the displayed buffers only.
+        for (BufferData* buffer : depth->buffers)
+            if (!buffer->noData && buffer->writingSlot().textureCurrent != buffer->displayed)
+                pictureMismatches.push_back(bufferTypeName(buffer->type).toStdString());
         BufferData* sigma = depth->findBuffer(BufferType::DepthSigma);
         sigmaSizes.push_back({sigma->writingSlot().width, sigma->writingSlot().height, sigma->noData.load()});
         ++depthSamples;
@@ -145,6 +156,20 @@ public:
         ++audioSamples;
     }
 
+    // Still inside the library's raise of this sample (whose lock a disconnect waits for), asks for the
+    // lists until the main thread has taken a node off them, as the viewer's handler does for every sample.
+    void waitForRemovalInsideRaise()
+    {
+        KestravionSession* session = KestravionSession::instance();
+        const unsigned int listed = session->getNodeCount();
+        insideRaise = true;
+        QElapsedTimer clock;
+        clock.start();
+        while (session->getNodeCount() == listed && clock.elapsed() < 20000)
+            std::this_thread::yield();
+        removalSeenInsideRaise = session->getNodeCount() < listed;
+    }
+
     // Whether the viewer stored a frame in the buffer since the last look.
     static bool advanced(BufferData* buffer, int& last)
     {
@@ -167,12 +192,16 @@ public:
     std::mutex mutex;
     std::vector<std::string> mismatches;
     std::vector<std::string> missing;
+    std::vector<std::string> pictureMismatches;
     std::vector<SigmaSize> sigmaSizes;
     std::vector<std::pair<long long, int>> audioColumns;
     std::atomic<int> depthSamples = 0;
     std::atomic<int> colorSamples = 0;
     std::atomic<int> audioSamples = 0;
     std::atomic<bool> replayUnknown = false;
+    std::atomic<bool> holdRaise = false;
+    std::atomic<bool> insideRaise = false;
+    std::atomic<bool> removalSeenInsideRaise = false;
     std::atomic<int> replayed = 0;
     int lastDepthFrames = 0;
     int lastColorFrames = 0;
@@ -326,6 +355,7 @@ TEST_F(SampleHandlersTest, SlotsHoldTheMapsOfTheSample)
     std::lock_guard lock(checker.mutex);
     EXPECT_TRUE(checker.mismatches.empty()) << checker.mismatches.front();
     EXPECT_TRUE(checker.missing.empty()) << checker.missing.front() << " never came";
+    EXPECT_TRUE(checker.pictureMismatches.empty()) << checker.pictureMismatches.front();
     EXPECT_GT(checker.depth->findBuffer(BufferType::Depth)->frameCount, 0);
     EXPECT_GT(checker.depth->findBuffer(BufferType::Uv)->frameCount + checker.depth->eventCount, 0);
     EXPECT_TRUE(checker.depth->hasSamples);
@@ -393,11 +423,15 @@ TEST_F(SampleHandlersTest, AudioBlockOfATwentiethOfASecondDrawsSixtyFourColumns)
     ASSERT_TRUE(waitFor([] { return checker.audioSamples >= 5; }));
     std::lock_guard lock(checker.mutex);
     ASSERT_FALSE(checker.audioColumns.empty());
-    // The emulated microphone delivers blocks of a twentieth of a second: 64 of the 1280 columns a second.
+    // The emulated microphone delivers blocks of a twentieth of a second, 64 of the 1280 columns a second;
+    // on a loaded machine a read may return a shorter block, which draws its own share of columns.
+    int fullBlocks = 0;
     for (const auto& [expected, advanced] : checker.audioColumns) {
-        EXPECT_EQ(expected, 64);
-        EXPECT_EQ(advanced, 64);
+        EXPECT_EQ(advanced, expected);
+        EXPECT_LE(expected, 64);
+        fullBlocks += expected == 64;
     }
+    EXPECT_GT(fullBlocks, 0);
 }
 
 TEST_F(SampleHandlersTest, FrozenDisplayCountsEventsAndKeepsItsSlots)
@@ -420,21 +454,88 @@ TEST_F(SampleHandlersTest, FrozenDisplayCountsEventsAndKeepsItsSlots)
     ASSERT_TRUE(waitFor([&] { return buffer->frameCount > frames; }));
 }
 
-// Disabled: under the sanitizers it hung twice in about six runs (removeNode on this thread while the event
-// thread's handler runs: a lock-order wait between the handler's disconnection and the item lists, to be
-// found and mended before this case runs again).
-TEST_F(SampleHandlersTest, DISABLED_SampleOfANodeNoLongerListedIsIgnored)
+// A window opened on a hidden buffer while frozen shows the frozen frame: its picture is made from the
+// slot's data then, as the test's own conversion of the same data makes it.
+TEST_F(SampleHandlersTest, WindowOpenedWhileFrozenShowsThePictureOfTheFrozenFrame)
+{
+    using Convert = std::function<void(Texture&, const unsigned char*, const DepthPalette&, float)>;
+    const auto u16 = [](const unsigned char* data) { return reinterpret_cast<const std::uint16_t*>(data); };
+    const auto f32 = [](const unsigned char* data) { return reinterpret_cast<const float*>(data); };
+    BufferData* confidence = checker.depth->findBuffer(BufferType::Confidence);
+    const struct
+    {
+        BufferType type;
+        Convert convert;
+    } cases[] = {
+            {BufferType::Phase,
+             [&](Texture& t, auto data, auto& p, float) { t.fromDepthLinear(u16(data), p); }},
+            {BufferType::Confidence,
+             [&](Texture& t, auto data, auto& p, float) { t.fromDepthLinear(u16(data), p); }},
+            {BufferType::DepthFloatingPoint,
+             [&](Texture& t, auto data, auto& p, float r) { t.fromFloatScaled(f32(data), p, r); }},
+            {BufferType::DepthSigma,
+             [&](Texture& t, auto data, auto& p, float r) { t.fromFloatLinear(f32(data), p, r); }},
+            {BufferType::ConfidenceSigma,
+             [&](Texture& t, auto data, auto& p, float) { t.fromFloatDirect(f32(data), p); }},
+            {BufferType::Combined,
+             [&](Texture& t, auto data, auto& p, float) {
+                 t.fromDepthWithConfidence(u16(data), u16(confidence->displayedSlot().data), p);
+             }},
+            {BufferType::Vertices, nullptr},
+            {BufferType::VerticesFloatingPoint, nullptr},
+    };
+    // Both slots hold samples of the suite's region.
+    const int stored = checker.depthSamples;
+    ASSERT_TRUE(waitFor([&] { return checker.depthSamples >= stored + 2; }));
+    session->pauseStreaming();
+    const int events = checker.depth->eventCount;
+    ASSERT_TRUE(waitFor([&] { return checker.depth->eventCount >= events + 1; }));
+    std::unique_ptr<DepthPalette> palette;
+    {
+        Utils::Threading::AutoLock lock(session->paletteMutex());
+        palette = std::make_unique<DepthPalette>(session->getPalette());
+    }
+    for (const auto& c : cases) {
+        const std::string name = bufferTypeName(c.type).toStdString();
+        BufferData* buffer = checker.depth->findBuffer(c.type);
+        ASSERT_FALSE(buffer->displayed) << name;
+        BufferData::Slot& slot = buffer->displayedSlot();
+        ASSERT_FALSE(buffer->noData) << name;
+        EXPECT_FALSE(slot.textureCurrent) << name;
+        session->addBuffer(buffer);
+        EXPECT_TRUE(buffer->displayed) << name;
+        EXPECT_TRUE(slot.textureCurrent) << name;
+        if (c.convert) {
+            Texture expected;
+            expected.setSize(slot.width, slot.height);
+            c.convert(expected, slot.data, *palette, checker.depth->range);
+            const std::size_t bytes = 4 * static_cast<std::size_t>(slot.width) * slot.height;
+            EXPECT_EQ(std::memcmp(slot.texture.pixels(), expected.pixels(), bytes), 0) << name;
+        }
+        session->removeBuffer(buffer);
+        EXPECT_FALSE(buffer->displayed) << name;
+    }
+    session->startStreaming();
+}
+
+// The node goes while a raise of its sample event runs and a handler inside it asks for the lists: the
+// removal must not hold them while it disconnects the viewer's handler (which waits for that raise).
+TEST_F(SampleHandlersTest, NodeRemovedWhileItsSampleIsRaisedIsIgnoredAfterwards)
 {
     NodeData* depth = checker.depth;
     depth->ref();
     removedDepth = depth;
     checker.replayUnknown = true;
+    checker.holdRaise = true;
+    ASSERT_TRUE(waitFor([] { return checker.insideRaise.load(); }));
     session->removeNode(depth);
+    EXPECT_TRUE(checker.removalSeenInsideRaise);
     EXPECT_EQ(session->findNode(depth->node), nullptr);
     const int events = depth->eventCount;
     ASSERT_TRUE(waitFor([] { return checker.replayed >= 3; }));
     EXPECT_EQ(depth->eventCount, events);
     EXPECT_EQ(depth->subscriberCount, 0);
+    EXPECT_FALSE(depth->findBuffer(BufferType::Depth)->displayed);
     // The test's handler keeps replaying into the removed item, which the suite holds to the end.
 }
 

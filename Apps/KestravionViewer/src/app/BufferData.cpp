@@ -1,6 +1,7 @@
 // The viewer's buffer item and its two slots.
 #include "app/BufferData.h"
 
+#include "render/DepthPalette.h"
 #include "render/ViewerUtilities.h"
 
 #include <new>
@@ -24,3 +25,34 @@ BufferData::BufferData(NodeData* nodeData, BufferType type)
     , type(type)
     , m_slots{Slot(bufferSlotSize(type)), Slot(bufferSlotSize(type))}
 {}
+
+void BufferData::convertTexture(Slot& slot, const DepthPalette& palette, float range,
+                                const std::uint16_t* confidence)
+{
+    Texture& texture = slot.texture;
+    switch (type) {
+    case BufferType::Phase:
+    case BufferType::Confidence:
+        texture.fromDepthLinear(reinterpret_cast<const std::uint16_t*>(slot.data), palette);
+        break;
+    case BufferType::Depth:
+        texture.fromDepthScaled(reinterpret_cast<const std::int16_t*>(slot.data), palette, range);
+        break;
+    case BufferType::DepthFloatingPoint:
+        texture.fromFloatScaled(reinterpret_cast<const float*>(slot.data), palette, range);
+        break;
+    case BufferType::DepthSigma:
+        texture.fromFloatLinear(reinterpret_cast<const float*>(slot.data), palette, range);
+        break;
+    case BufferType::ConfidenceSigma:
+        texture.fromFloatDirect(reinterpret_cast<const float*>(slot.data), palette);
+        break;
+    case BufferType::Combined:
+        texture.fromDepthWithConfidence(reinterpret_cast<const std::uint16_t*>(slot.data), confidence,
+                                        palette);
+        break;
+    default:
+        break;
+    }
+    slot.textureCurrent = true;
+}

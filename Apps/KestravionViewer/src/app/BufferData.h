@@ -13,6 +13,7 @@
 #include <cstdint>
 
 class BufferSubWindow;
+class DepthPalette;
 class NodeData;
 
 // The sample handler writes slot writeSlot while the display reads slot 1 - writeSlot.
@@ -41,6 +42,9 @@ public:
         int droppedSamples = 0;
         int totalDroppedSamples = 0;
         Texture texture;
+        // Whether the texture shows this slot's data: a depth buffer's picture is made only while it is
+        // displayed, and again when a window opens on a slot stored without one.
+        bool textureCurrent = false;
     };
 
     BufferData(NodeData* nodeData, BufferType type);
@@ -53,11 +57,20 @@ public:
     Slot& slot(int index) { return m_slots[static_cast<std::size_t>(index & 1)]; }
     // The caller holds the mutex.
     void flipWriteSlot() { writeSlot.store(1 - writeSlot.load()); }
+    // Colours the slot's texture from its data (width x height values) by the depth buffer type's
+    // conversion; range is the node's, confidence (may be null) darkens a Combined view. A type without a
+    // picture of its own (vertices, UV) only marks the texture current. The caller owns the slot: the event
+    // thread its write slot, another thread the displayed slot while no flip can happen.
+    void convertTexture(Slot& slot, const DepthPalette& palette, float range,
+                        const std::uint16_t* confidence);
 
     NodeData* nodeData;
     const BufferType type;
     BufferSubWindow* subWindow = nullptr;
     std::atomic<bool> noData = false;
+    // Whether a sub-window shows the buffer (set by the session on the main thread): the sample handler
+    // converts textures only for displayed buffers.
+    std::atomic<bool> displayed = false;
     std::atomic<int> writeSlot = 0;
     std::atomic<int> frameCount = 0;
     std::atomic<int> paintCount = 0;

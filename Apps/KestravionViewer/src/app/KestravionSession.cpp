@@ -332,46 +332,47 @@ void KestravionSession::removeDevice(DeviceData* device)
 
 void KestravionSession::removeNode(NodeData* node)
 {
-    // The node's sample handlers are switched off outside the lock (see switchSampleHandler), while the node
-    // is still whole and listed.
-    std::vector<NodeData*> last;
+    std::vector<HandlerSwitch> switches;
+    std::vector<BufferData*> windowed;
+    bool listed = false;
     {
         RecursiveAutoLock lock(m_dataMutex);
         node->properties.clear();
         for (BufferData* buffer : node->buffers) {
-            if (!isDisplayed(buffer))
-                continue;
-            const std::vector<NodeData*> released = releaseBuffer(buffer);
-            last.insert(last.end(), released.begin(), released.end());
-            if (KestravionViewer* window = m_mainWindow)
-                window->removeSubWindow(buffer);
+            if (isDisplayed(buffer)) {
+                removeDisplayedBuffer(buffer, switches);
+                windowed.push_back(buffer);
+            }
+        }
+        // A later node at the same address must not inherit this one's counts.
+        for (auto entry = m_enablePropertyUses.begin(); entry != m_enablePropertyUses.end();)
+            entry = entry->first.first == node ? m_enablePropertyUses.erase(entry) : std::next(entry);
+        node->modelIndex = QModelIndex();
+        if (DeviceData* device = node->deviceData) {
+            const auto found = std::find(device->nodes.begin(), device->nodes.end(), node);
+            if (found != device->nodes.end())
+                for (auto later = device->nodes.erase(found); later != device->nodes.end(); ++later)
+                    --(*later)->listIndex;
+            node->deviceData = nullptr;
+        }
+        const auto found = std::find(m_nodes.begin(), m_nodes.end(), node);
+        if (found != m_nodes.end()) {
+            m_nodes.erase(found);
+            listed = true;
         }
     }
-    for (NodeData* item : last)
-        switchSampleHandler(item, false);
-    if (KestravionViewer* window = m_mainWindow)
-        window->updateRecordAction();
-    RecursiveAutoLock lock(m_dataMutex);
+    // Outside the lock: a disconnect waits for a running sample handler, which may be waiting for the lists.
+    switchSampleHandlers(switches);
+    KestravionViewer* window = m_mainWindow;
     for (BufferData* buffer : node->buffers) {
+        if (window && std::find(windowed.begin(), windowed.end(), buffer) != windowed.end())
+            window->removeSubWindow(buffer);
         buffer->modelIndex = QModelIndex();
         buffer->nodeData = nullptr;
     }
-    // A later node at the same address must not inherit this one's counts.
-    for (auto entry = m_enablePropertyUses.begin(); entry != m_enablePropertyUses.end();)
-        entry = entry->first.first == node ? m_enablePropertyUses.erase(entry) : std::next(entry);
-    node->modelIndex = QModelIndex();
-    if (DeviceData* device = node->deviceData) {
-        const auto found = std::find(device->nodes.begin(), device->nodes.end(), node);
-        if (found != device->nodes.end())
-            for (auto later = device->nodes.erase(found); later != device->nodes.end(); ++later)
-                --(*later)->listIndex;
-        node->deviceData = nullptr;
-    }
-    const auto found = std::find(m_nodes.begin(), m_nodes.end(), node);
-    if (found != m_nodes.end()) {
-        m_nodes.erase(found);
+    // The list's reference goes last: the node is used above.
+    if (listed)
         node->unref();
-    }
 }
 
 void KestravionSession::notifyTreeDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight)
@@ -459,88 +460,119 @@ bool switchHandlerOf(const Kestravion::Node& node, bool connect, typename Handle
 
 } // namespace
 
-void KestravionSession::switchHandlerOn(NodeData* node, bool connect)
+void KestravionSession::switchSampleHandler(const Kestravion::Node& node, bool connect)
 {
-    if (switchHandlerOf<Kestravion::DepthNode, DepthSampleHandler>(node->node, connect,
+    if (switchHandlerOf<Kestravion::DepthNode, DepthSampleHandler>(node, connect,
                                                                    &KestravionThread::onNewDepthSample))
         return;
-    if (switchHandlerOf<Kestravion::ColorNode, ColorSampleHandler>(node->node, connect,
+    if (switchHandlerOf<Kestravion::ColorNode, ColorSampleHandler>(node, connect,
                                                                    &KestravionThread::onNewColorSample))
         return;
-    switchHandlerOf<Kestravion::AudioNode, AudioSampleHandler>(node->node, connect,
+    switchHandlerOf<Kestravion::AudioNode, AudioSampleHandler>(node, connect,
                                                                &KestravionThread::onNewAudioSample);
 }
 
-void KestravionSession::switchSampleHandler(NodeData* node, bool connect)
+void KestravionSession::subscribe(NodeData* node, std::vector<HandlerSwitch>& switches)
 {
-    try {
-        switchHandlerOn(node, connect);
-    } catch (const Kestravion::Exception& exception) {
-        writeLog(Kestravion::Utils::ZQ_LOG_WARNING,
-                 connect ? "Could not connect the sample handler: %"
-                         : "Could not disconnect the sample handler: %",
-                 exception.getMessage());
-    }
+    if (node->subscriberCount++ == 0)
+        switches.push_back({node->node, true});
 }
 
-bool KestravionSession::subscribe(NodeData* node)
-{
-    return node->subscriberCount++ == 0;
-}
-
-bool KestravionSession::unsubscribe(NodeData* node)
+void KestravionSession::unsubscribe(NodeData* node, std::vector<HandlerSwitch>& switches)
 {
     if (node->subscriberCount <= 0)
-        return false;
-    return --node->subscriberCount == 0;
+        return;
+    if (--node->subscriberCount == 0)
+        switches.push_back({node->node, false});
+}
+
+void KestravionSession::switchSampleHandlers(const std::vector<HandlerSwitch>& switches)
+{
+    for (const HandlerSwitch& change : switches) {
+        try {
+            switchSampleHandler(change.node, change.connect);
+        } catch (const Kestravion::Exception& exception) {
+            writeLog(Kestravion::Utils::ZQ_LOG_WARNING, "Could not % the sample handler: %",
+                     change.connect ? "connect" : "disconnect", exception.getMessage());
+        }
+    }
 }
 
 void KestravionSession::addBuffer(BufferData* buffer)
 {
-    std::vector<NodeData*> first;
+    std::vector<HandlerSwitch> switches;
     {
         RecursiveAutoLock lock(m_dataMutex);
         NodeData* node = buffer->nodeData;
         if (!node || isDisplayed(buffer))
             return;
-        if (subscribe(node))
-            first.push_back(node);
+        subscribe(node, switches);
         if (buffer->type == BufferType::Uv)
-            if (NodeData* color = findColorNodeOfDevice(node); color && subscribe(color))
-                first.push_back(color);
+            if (NodeData* color = findColorNodeOfDevice(node))
+                subscribe(color, switches);
         m_displayedBuffers.push_back(buffer);
+        buffer->displayed = true;
     }
-    for (NodeData* node : first)
-        switchSampleHandler(node, true);
+    switchSampleHandlers(switches);
+    makeDisplayedPicture(buffer);
     if (KestravionViewer* window = m_mainWindow)
         window->updateRecordAction();
 }
 
-std::vector<NodeData*> KestravionSession::releaseBuffer(BufferData* buffer)
+void KestravionSession::makeDisplayedPicture(BufferData* buffer)
 {
-    std::vector<NodeData*> last;
-    if (!isDisplayed(buffer))
-        return last;
-    if (NodeData* node = buffer->nodeData) {
-        if (unsubscribe(node))
-            last.push_back(node);
-        if (buffer->type == BufferType::Uv)
-            if (NodeData* color = findColorNodeOfDevice(node); color && unsubscribe(color))
-                last.push_back(color);
+    const auto* depth = dynamic_cast<const DepthNodeData*>(buffer->nodeData);
+    if (!depth)
+        return;
+    // A copy, so that the palette lock is never held with a buffer's mutex.
+    std::unique_ptr<DepthPalette> palette;
+    {
+        AutoLock lock(m_paletteMutex);
+        palette = std::make_unique<DepthPalette>(*m_palette);
     }
-    eraseItem(m_displayedBuffers, buffer);
-    return last;
+    // The statistics lock keeps the handler from flipping any of the node's buffers meanwhile.
+    AutoLock statistics(m_depthStatisticsMutex);
+    AutoLock lock(buffer->mutex);
+    BufferData::Slot& slot = buffer->displayedSlot();
+    const long long pixels = static_cast<long long>(slot.width) * slot.height;
+    if (slot.textureCurrent || buffer->noData || pixels <= 0 || slot.texture.imageWidth() != slot.width ||
+        slot.texture.imageHeight() != slot.height)
+        return;
+    const std::uint16_t* confidence = nullptr;
+    if (buffer->type == BufferType::Combined) {
+        // The node's buffers flip together: the Confidence buffer's displayed slot holds the same sample.
+        BufferData* source = depth->findBuffer(BufferType::Confidence);
+        if (source && !source->noData) {
+            const BufferData::Slot& other = source->displayedSlot();
+            if (static_cast<long long>(other.width) * other.height >= pixels)
+                confidence = reinterpret_cast<const std::uint16_t*>(other.data);
+        }
+    }
+    buffer->convertTexture(slot, *palette, depth->range, confidence);
 }
 
 void KestravionSession::removeBuffer(BufferData* buffer)
 {
-    std::vector<NodeData*> last;
+    std::vector<HandlerSwitch> switches;
     {
         RecursiveAutoLock lock(m_dataMutex);
-        last = releaseBuffer(buffer);
+        if (!isDisplayed(buffer))
+            return;
+        removeDisplayedBuffer(buffer, switches);
     }
-    for (NodeData* node : last)
-        switchSampleHandler(node, false);
+    switchSampleHandlers(switches);
+}
+
+void KestravionSession::removeDisplayedBuffer(BufferData* buffer, std::vector<HandlerSwitch>& switches)
+{
+    if (NodeData* node = buffer->nodeData) {
+        unsubscribe(node, switches);
+        if (buffer->type == BufferType::Uv)
+            if (NodeData* color = findColorNodeOfDevice(node))
+                unsubscribe(color, switches);
+    }
+    eraseItem(m_displayedBuffers, buffer);
+    buffer->displayed = false;
     if (KestravionViewer* window = m_mainWindow)
         window->updateRecordAction();
 }

@@ -48,11 +48,13 @@ class WorkingThread;
 // - depthStatisticsMutex: the depth sample handler flips the write slots of a node's buffers under it, a
 //   display widget reads a buffer's displayed slot under it. paletteMutex: the depth sample handler
 //   converts under it, the display widgets' mouse handlers change a node's region under it. The holder
-//   itself takes neither. Order: depthStatisticsMutex, then a buffer's mutex; the palette lock is never
-//   held with a buffer's mutex.
-// - No lock is held across a library call except stateMutex (the sample handlers are connected and
-//   disconnected after dataMutex is released); registration and control run on the main thread, the
-//   configuration and streaming operations on the working thread.
+//   takes them only as a depth buffer's window opens (addBuffer): the palette lock alone to copy the
+//   palette, then depthStatisticsMutex and the buffer's mutex to make the displayed slot's picture. Order:
+//   depthStatisticsMutex, then a buffer's mutex; the palette lock is never held with a buffer's mutex.
+// - No lock is held across a library call except stateMutex (addBuffer, removeBuffer and removeNode change
+//   the counts under dataMutex and connect or disconnect the sample handlers after releasing it);
+//   registration and control run on the main thread, the configuration and streaming operations on the
+//   working thread.
 // - The calls into the main window and the tree view (the register and control marks, the export and
 //   record actions, the rows that changed, the sub-windows of a removed node) are made on the main thread.
 class KestravionSession : public MainWindowSession
@@ -168,7 +170,8 @@ public:
     void removeNode(NodeData* node) override;
 
     // Main thread: a buffer's window opens or closes. The node's sample handler is connected while any of
-    // its buffers is displayed (a UV buffer also keeps its camera's colour handler).
+    // its buffers is displayed (a UV buffer also keeps its camera's colour handler); the buffer's displayed
+    // mark follows.
     void addBuffer(BufferData* buffer) override;
     void removeBuffer(BufferData* buffer) override;
     bool isDisplayed(BufferData* buffer);
@@ -241,16 +244,23 @@ private:
     static std::atomic<bool> s_showHidden;
     static std::atomic<std::uint16_t> s_port;
 
-    // Connects or disconnects the node's sample handler, logging a library failure. Never under dataMutex:
-    // the library holds the event's lock while the handler runs, and the handler takes dataMutex.
-    void switchSampleHandler(NodeData* node, bool connect) KESTRAVION_EXCLUDES(m_dataMutex);
-    void switchHandlerOn(NodeData* node, bool connect) KESTRAVION_EXCLUDES(m_dataMutex);
-    // Count a node's displayed buffers: true when its handler is to be connected (the first) or
-    // disconnected (the last).
-    bool subscribe(NodeData* node) KESTRAVION_REQUIRES(m_dataMutex);
-    bool unsubscribe(NodeData* node) KESTRAVION_REQUIRES(m_dataMutex);
-    // Takes the buffer off the displayed list; returns the nodes whose handler is to be disconnected.
-    std::vector<NodeData*> releaseBuffer(BufferData* buffer) KESTRAVION_REQUIRES(m_dataMutex);
+    // A sample handler to connect or disconnect once dataMutex is released: the library's disconnect waits
+    // for a running handler, and a handler may be waiting for dataMutex (acquireNode).
+    struct HandlerSwitch
+    {
+        Kestravion::Node node;
+        bool connect;
+    };
+    static void switchSampleHandler(const Kestravion::Node& node, bool connect);
+    void switchSampleHandlers(const std::vector<HandlerSwitch>& switches) KESTRAVION_EXCLUDES(m_dataMutex);
+    void subscribe(NodeData* node, std::vector<HandlerSwitch>& switches) KESTRAVION_REQUIRES(m_dataMutex);
+    void unsubscribe(NodeData* node, std::vector<HandlerSwitch>& switches) KESTRAVION_REQUIRES(m_dataMutex);
+    void removeDisplayedBuffer(BufferData* buffer, std::vector<HandlerSwitch>& switches)
+            KESTRAVION_REQUIRES(m_dataMutex);
+    // Main thread, as a depth buffer's window opens: its displayed slot gets the picture the handler did not
+    // make while the buffer was hidden (a frozen frame shows in a window opened later).
+    void makeDisplayedPicture(BufferData* buffer)
+            KESTRAVION_EXCLUDES(m_paletteMutex, m_depthStatisticsMutex, m_dataMutex);
     NodeData* findNodeOfDevice(NodeData* node, int kind);
     template <typename Data, typename Handle, typename Configuration>
     void applyConfiguration(NodeData* node, const Configuration& configuration, bool apply);

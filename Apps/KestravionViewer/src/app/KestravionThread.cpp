@@ -538,36 +538,16 @@ void KestravionThread::storeDepthSample(DepthNodeData* node, Kestravion::Depth::
                 buffer->noData = false;
                 std::memcpy(slot.data, source.data, source.bytes);
                 fitTexture(slot, w, h);
-                Texture& texture = slot.texture;
-                switch (type) {
-                case BufferType::Phase:
-                case BufferType::Confidence:
-                    texture.fromDepthLinear(reinterpret_cast<const std::uint16_t*>(slot.data), palette);
-                    break;
-                case BufferType::Depth:
-                    texture.fromDepthScaled(reinterpret_cast<const std::int16_t*>(slot.data), palette,
-                                            node->range);
-                    break;
-                case BufferType::DepthFloatingPoint:
-                    texture.fromFloatScaled(reinterpret_cast<const float*>(slot.data), palette, node->range);
-                    break;
-                case BufferType::DepthSigma:
-                    texture.fromFloatLinear(reinterpret_cast<const float*>(slot.data), palette, node->range);
-                    break;
-                case BufferType::ConfidenceSigma:
-                    texture.fromFloatDirect(reinterpret_cast<const float*>(slot.data), palette);
-                    break;
-                case BufferType::Combined: {
+                // Only a displayed buffer's picture is made here; the session makes a stored slot's picture
+                // when a window opens on it. The data stays for every buffer: exports read it.
+                if (buffer->displayed) {
                     const MapBytes confidence = mapBytes(confidenceMap);
-                    texture.fromDepthWithConfidence(
-                            reinterpret_cast<const std::uint16_t*>(slot.data),
-                            confidence.values >= needed ? static_cast<const std::uint16_t*>(confidence.data)
-                                                        : nullptr,
-                            palette);
-                    break;
-                }
-                default:
-                    break;
+                    buffer->convertTexture(slot, palette, node->range,
+                                           confidence.values >= needed
+                                                   ? static_cast<const std::uint16_t*>(confidence.data)
+                                                   : nullptr);
+                } else {
+                    slot.textureCurrent = false;
                 }
                 ++buffer->frameCount;
             }
