@@ -19,7 +19,7 @@ static_assert(std::atomic<uint32_t>::is_always_lock_free && std::atomic<int32_t>
 struct ControlArea::Layout
 {
     static constexpr uint32_t expectedMagic = 0x4B454D55;
-    static constexpr uint32_t expectedVersion = 4;
+    static constexpr uint32_t expectedVersion = 5;
 
     struct IoctlFault
     {

@@ -50,6 +50,8 @@ enum class PcmFault : uint32_t
     // Not a fault but a gentler microphone: while set (a count above 0) it waits for a reader that falls a
     // buffer behind instead of overrunning, so that a stalled reader loses no frame.
     WaitForReader,
+    // While set, the microphone delivers nothing more: a read waits until the PCM is stopped.
+    StopDelivering,
     Count,
 };
 

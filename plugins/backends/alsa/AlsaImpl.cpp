@@ -13,8 +13,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace Kestravion::Plugin {
 namespace {
@@ -155,7 +157,15 @@ std::string AlsaImpl::closeDevice()
     if (!m_open || m_closing)
         return {};
     m_closing = true;
-    snd_pcm_t* const device = stopReads(true);
+    snd_pcm_t* const device = pcm();
+    bool readInside = !stopReads(device, true);
+    if (readInside) {
+        const AutoLock lock(m_stateMutex);
+        // Read again: the read may have left since.
+        readInside = m_readers > 0;
+        if (readInside && !m_abandoned)
+            m_abandoned = device;
+    }
     std::string failures;
     const auto note = [&failures](int result, const char* format, const std::string& name) {
         if (result < 0)
@@ -164,8 +174,15 @@ std::string AlsaImpl::closeDevice()
     snd_mixer_free(m_mixer);
     note(snd_mixer_detach(m_mixer, m_names.mixer.c_str()), "unable to detach mixer % (%)\n", m_names.mixer);
     note(snd_mixer_close(m_mixer), "unable to close mixer % (%)\n", m_names.mixer);
-    note(snd_pcm_drop(device), "unable to stop PCM device % (%)\n", m_names.pcm);
-    note(snd_pcm_close(device), "unable to close PCM device % (%)\n", m_names.pcm);
+    if (readInside) {
+        // Closing would free the PCM under the read; it stays open until the read leaves.
+        Utils::writeLog(Utils::ZQ_LOG_ERROR, "AlsaImpl: PCM device % left open: a read is still inside it",
+                        m_names.pcm);
+        failures += Utils::Format("PCM device % left open: a read is still inside it\n") % m_names.pcm;
+    } else {
+        note(snd_pcm_drop(device), "unable to stop PCM device % (%)\n", m_names.pcm);
+        note(snd_pcm_close(device), "unable to close PCM device % (%)\n", m_names.pcm);
+    }
     snd_pcm_hw_params_free(m_parameters);
     const int result = snd_config_update_free_global();
     if (result < 0)
@@ -257,7 +274,8 @@ void AlsaImpl::disableStreaming(IO::disableRequest* request)
         return;
     // Stopped: reads fail at once until the next enable configures the PCM again, and the one in progress
     // ends with its block before the PCM stops under it.
-    snd_pcm_t* const device = stopReads(false);
+    snd_pcm_t* const device = pcm();
+    stopReads(device, false);
     if (snd_pcm_state(device) == SND_PCM_STATE_SUSPENDED)
         for (int attempt = 0; attempt < resumeAttempts && snd_pcm_resume(device) == -EAGAIN; ++attempt)
             Utils::Threading::ThreadBase::sleep(resumeRetryMs);
@@ -321,29 +339,54 @@ void AlsaImpl::applyMute(bool mute)
                                            snd_strerror(result));
 }
 
-snd_pcm_t* AlsaImpl::stopReads(bool withdraw)
+bool AlsaImpl::stopReads(snd_pcm_t* device, bool withdraw)
 {
+    using Clock = std::chrono::steady_clock;
+    const auto half = std::chrono::milliseconds(readEndWaitMs / 2);
     m_readDone.lock();
     m_stateMutex.assertHeld();
-    snd_pcm_t* const device = m_pcm;
     if (withdraw)
         m_pcm = nullptr;
     m_framesPerRead = 0;
-    for (int round = 0; m_readers > 0 && round < 2; ++round)
-        m_readDone.timedWait(readEndWaitMs / 2);
-    const bool stuck = m_readers > 0;
+    bool stopped = false;
+    for (auto end = Clock::now() + half; m_readers > 0;) {
+        const auto now = Clock::now();
+        if (now < end) {
+            m_readDone.timedWait(static_cast<unsigned long>(
+                    std::chrono::ceil<std::chrono::milliseconds>(end - now).count()));
+            continue;
+        }
+        if (stopped)
+            break;
+        // Many blocks' time gone by: the read waits on a device that stopped delivering (a kernel read gives
+        // up only after seconds). Stopping the PCM ends it with a failure.
+        stopped = true;
+        m_readDone.unlock();
+        const int result = snd_pcm_drop(device);
+        if (result < 0)
+            Utils::writeLog(Utils::ZQ_LOG_WARNING, "AlsaImpl: snd_pcm_drop: errcode=% [%]", result,
+                            snd_strerror(result));
+        m_readDone.lock();
+        end = Clock::now() + half;
+    }
+    const bool left = m_readers == 0;
     m_readDone.unlock();
-    if (stuck)
+    if (!left)
         Utils::writeLog(Utils::ZQ_LOG_ERROR, "AlsaImpl: a read did not end within % ms", readEndWaitMs);
-    return device;
+    return left;
 }
 
 int AlsaImpl::finishRead(int result)
 {
+    snd_pcm_t* abandoned = nullptr;
     {
         const AutoLock lock(m_stateMutex);
-        --m_readers;
+        if (--m_readers == 0)
+            std::swap(abandoned, m_abandoned);
     }
+    // No read is inside the PCM a close had to leave open any more.
+    if (abandoned)
+        snd_pcm_close(abandoned);
     m_readDone.notifyAll();
     return result;
 }

@@ -31,7 +31,10 @@ inline constexpr GUID alsaBackendGUID = findImplTypeRegistryEntry("ALSAAUDIO_IMP
 // Threads: every slot but readBuffer runs on the I/O request thread, one at a time. readBuffer runs on the
 // audio node's reading thread beside them: it takes m_stateMutex only to fetch the PCM and note a read in
 // progress, and a disable or a close first turns new reads away and waits for the one in progress (a read
-// blocks for one 50 ms block at most), bounded by readEndWaitMs, before it stops or closes the PCM.
+// takes one 50 ms block) for half of readEndWaitMs. A read still inside then is blocked on a device that
+// stopped delivering: the PCM is stopped, which ends it with a failure, and waited for the other half. The
+// PCM is never closed while a read is inside: one that never leaves keeps it open (an ERROR), and it closes
+// the PCM itself when it leaves. The whole wait stays within the I/O request thread's 2000 ms.
 class AlsaImpl : public IO::AudioDeviceInterface
 {
 public:
@@ -69,14 +72,14 @@ public:
 private:
     snd_pcm_t* pcm() const KESTRAVION_EXCLUDES(m_stateMutex);
     void openDevice() KESTRAVION_EXCLUDES(m_stateMutex);
-    // Withdraws the PCM from reads, waits for a read in progress, then releases everything; the texts of the
-    // failed steps, joined.
+    // Withdraws the PCM from reads, waits for a read in progress, then releases everything but a PCM a read
+    // is still inside; the texts of the failed steps, joined.
     std::string closeDevice() KESTRAVION_EXCLUDES(m_stateMutex);
     void closeQuietly() KESTRAVION_EXCLUDES(m_stateMutex);
     void configure(int sampleRate) KESTRAVION_EXCLUDES(m_stateMutex);
-    // Turns new reads away (withdraw: the PCM too, for a close) and waits for the read in progress, bounded
-    // by readEndWaitMs; the PCM.
-    snd_pcm_t* stopReads(bool withdraw) KESTRAVION_EXCLUDES(m_stateMutex);
+    // Turns new reads away (withdraw: the PCM too, for a close) and waits for the read in progress, ending
+    // a blocked one by stopping device; whether no read is left inside.
+    bool stopReads(snd_pcm_t* device, bool withdraw) KESTRAVION_EXCLUDES(m_stateMutex);
     void applyLevel(float level);
     void applyMute(bool mute);
     int finishRead(int result) KESTRAVION_EXCLUDES(m_stateMutex);
@@ -86,6 +89,8 @@ private:
     Utils::Threading::Condition m_readDone;
     snd_pcm_t* m_pcm KESTRAVION_GUARDED_BY(m_stateMutex) = nullptr;
     int m_readers KESTRAVION_GUARDED_BY(m_stateMutex) = 0;
+    // A PCM a close withdrew while a read was still inside it; the last read to leave closes it.
+    snd_pcm_t* m_abandoned KESTRAVION_GUARDED_BY(m_stateMutex) = nullptr;
     uint32_t m_framesPerRead KESTRAVION_GUARDED_BY(m_stateMutex) = 0;
     // Set when a read found the device gone; cleared by the next open.
     bool m_gone KESTRAVION_GUARDED_BY(m_stateMutex) = false;

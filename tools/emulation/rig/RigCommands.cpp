@@ -105,14 +105,15 @@ std::string runRigCommand(const std::string& line, ControlArea& control, Testbed
                                  static_cast<int>(number(words[5])));
         } else if (command == "pcm") {
             expectWords(words, 4);
-            const PcmFault fault = words[2] == "suspend"         ? PcmFault::Suspend
-                                   : words[2] == "refuse-resume" ? PcmFault::RefuseResume
-                                   : words[2] == "short-read"    ? PcmFault::ShortRead
-                                   : words[2] == "read-error"    ? PcmFault::ReadError
-                                   : words[2] == "drop-error"    ? PcmFault::DropError
-                                   : words[2] == "close-error"   ? PcmFault::CloseError
-                                   : words[2] == "wait-for-reader"
-                                           ? PcmFault::WaitForReader
+            const PcmFault fault = words[2] == "suspend"           ? PcmFault::Suspend
+                                   : words[2] == "refuse-resume"   ? PcmFault::RefuseResume
+                                   : words[2] == "short-read"      ? PcmFault::ShortRead
+                                   : words[2] == "read-error"      ? PcmFault::ReadError
+                                   : words[2] == "drop-error"      ? PcmFault::DropError
+                                   : words[2] == "close-error"     ? PcmFault::CloseError
+                                   : words[2] == "wait-for-reader" ? PcmFault::WaitForReader
+                                   : words[2] == "stop-delivering"
+                                           ? PcmFault::StopDelivering
                                            : throw std::invalid_argument("no PCM fault " + words[2]);
             const long card = number(words[1]);
             if (card < 0 || card >= static_cast<long>(ControlArea::maxCards))

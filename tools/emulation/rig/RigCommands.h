@@ -22,6 +22,7 @@ namespace Kestravion::Emulation {
 //                                         count refused resumes (-EAGAIN); the next count reads short or
 //                                         failing, drops or closes failing
 //   pcm <card> wait-for-reader 1|0        its microphone waits for a reader a buffer behind (no overrun)
+//   pcm <card> stop-delivering 1|0        its microphone delivers nothing (a read blocks until a stop)
 // <node> is a video node's device path or its index in the camera's description; numbers take 0x for
 // hexadecimal.
 std::string runRigCommand(const std::string& line, ControlArea& control, Testbed& testbed);

@@ -6,7 +6,9 @@
 // it follows the control area: unplugged reads fail with -ENODEV (DISCONNECTED), and the rig's "pcm"
 // command suspends it, shortens a read or fails one (its resumes are answered by preload/PcmCalls.cpp); the
 // hardware parameters it receives are written back there. Unpaced (the rig's "unpaced on"), a full buffer is
-// always ready; waiting for its reader (the rig's "pcm <card> wait-for-reader 1"), it never overruns.
+// always ready; waiting for its reader (the rig's "pcm <card> wait-for-reader 1"), it never overruns;
+// stopped delivering ("pcm <card> stop-delivering 1"), a read blocks until the PCM is stopped, which wakes
+// it as a kernel driver's stop does.
 #include "emulation/ControlArea.h"
 #include "emulation/sound/SoundCardSettings.h"
 
@@ -88,6 +90,11 @@ private:
 
     bool unpaced() const { return m_control && m_control->unpaced(); }
 
+    bool delivering() const
+    {
+        return !(m_control && m_control->pcmFaultPending(m_card.card, PcmFault::StopDelivering));
+    }
+
     // Frames the microphone has made since the start.
     uint64_t produced() const
     {
@@ -167,6 +174,10 @@ private:
             self.m_streamFrames += self.m_consumed;
         self.m_running = false;
         self.disarm();
+        // A read waiting on the poll wakes and finds the PCM stopped.
+        itimerspec now{};
+        now.it_value.tv_nsec = 1;
+        timerfd_settime(self.m_timerFd, 0, &now, nullptr);
         return 0;
     }
 
@@ -174,6 +185,7 @@ private:
     {
         stop(io);
         of(io).m_consumed = 0;
+        of(io).m_position = 0;
         return 0;
     }
 
@@ -187,9 +199,13 @@ private:
             snd_pcm_ioplug_set_state(io, SND_PCM_STATE_DISCONNECTED);
             return static_cast<snd_pcm_sframes_t>(self.m_consumed % io->buffer_size);
         }
+        // Not delivering: the position stays where it was last told (alsa-lib takes a lower one for a wrap).
+        if (!self.delivering())
+            return self.m_position;
         if (self.overrun())
             return -EPIPE;
-        return static_cast<snd_pcm_sframes_t>(self.produced() % io->buffer_size);
+        self.m_position = static_cast<snd_pcm_sframes_t>(self.produced() % io->buffer_size);
+        return self.m_position;
     }
 
     static snd_pcm_sframes_t transfer(snd_pcm_ioplug_t* io, const snd_pcm_channel_area_t* areas,
@@ -231,6 +247,11 @@ private:
         *revents = 0;
         if (self.takeStop() != 0) {
             *revents = POLLERR;
+            return 0;
+        }
+        // Nothing comes: the timer is cleared, so the poll waits (to alsa-lib's time-out, then again).
+        if (self.m_running && !self.delivering()) {
+            self.disarm();
             return 0;
         }
         // Ready, the timer stays readable until a read re-arms it; otherwise it is set for the next period.
@@ -278,6 +299,8 @@ private:
     // Frames read since the start, and the frames of earlier runs: the tone runs on across them.
     uint64_t m_consumed = 0;
     uint64_t m_streamFrames = 0;
+    // The position pointer last gave.
+    snd_pcm_sframes_t m_position = 0;
     bool m_running = false;
     bool m_failNext = false;
     std::vector<int16_t> m_tone{0};

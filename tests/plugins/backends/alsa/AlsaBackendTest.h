@@ -65,7 +65,7 @@ protected:
     {
         EmulatedCameraTest::SetUp();
         for (const char* fault : {"suspend", "refuse-resume", "short-read", "read-error", "drop-error",
-                                  "close-error", "wait-for-reader"})
+                                  "close-error", "wait-for-reader", "stop-delivering"})
             ASSERT_EQ(rigCommand(std::string("pcm 1 ") + fault + " 0"), "ok");
         control().setMicLevel(1, {100, true});
         // The suite's cards after the rig's configuration, read again at the next open.
