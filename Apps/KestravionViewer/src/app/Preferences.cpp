@@ -33,6 +33,17 @@ const Preferences::CameraViewDefaults Preferences::cameraViewDefaults = {
 
 namespace {
 
+// Qt's INI form writes a group named "general" (in any case) as "[%General]" and reads that back as the
+// group "General", while "[%general]" (a store prepared by hand) reads as "general". The viewer's "general/"
+// keys are therefore kept as "General/" in the store object, the form a later run reads back, and a key
+// found only under "general/" still reads. Every other group is stored as named.
+QString storedKey(const QString& key)
+{
+    if (key == "general" || key.startsWith("general/"))
+        return "General" + key.mid(7);
+    return key;
+}
+
 // One store object for the process, made on first use (so that a process may choose its configuration
 // folder first), shared by the main, working and event threads under one lock: a QSettings object is
 // reentrant, not thread-safe.
@@ -48,22 +59,33 @@ public:
     QVariant value(const QString& key, const QVariant& defaultValue)
     {
         AutoLock lock(m_mutex);
-        return m_settings.value(key, defaultValue);
+        const QString stored = storedKey(key);
+        if (stored != key && !m_settings.contains(stored))
+            return m_settings.value(key, defaultValue);
+        return m_settings.value(stored, defaultValue);
     }
+    // A write also drops the key's "general/" form, which Qt would write as a second "[%General]" section
+    // whose stale value a later run could read instead.
     void setValue(const QString& key, const QVariant& value)
     {
         AutoLock lock(m_mutex);
-        m_settings.setValue(key, value);
+        const QString stored = storedKey(key);
+        if (stored != key)
+            m_settings.remove(key);
+        m_settings.setValue(stored, value);
     }
     void remove(const QString& key)
     {
         AutoLock lock(m_mutex);
+        const QString stored = storedKey(key);
+        if (stored != key)
+            m_settings.remove(stored);
         m_settings.remove(key);
     }
     bool contains(const QString& key)
     {
         AutoLock lock(m_mutex);
-        return m_settings.contains(key);
+        return m_settings.contains(storedKey(key)) || m_settings.contains(key);
     }
     QString fileName()
     {
