@@ -70,6 +70,11 @@ bool Refcounted::decrefUnlessLast()
     return false;
 }
 
+bool Refcounted::diesReferenced() const
+{
+    return m_count.load(std::memory_order_acquire) > 0;
+}
+
 Refcounted::WeakReferenceList::iterator Refcounted::findWeakReference(const WeakReference* probe)
 {
     for (auto position = m_weakReferences.begin(); position != m_weakReferences.end(); ++position) {

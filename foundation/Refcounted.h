@@ -88,6 +88,11 @@ public:
     void removeWeakReference(std::type_identity_t<T>* target, void (T::*method)(Refcounted*, Info),
                              const std::type_identity_t<Info>& info);
 
+protected:
+    // For a destructor: whether the object dies with references still counted (one on the stack, one whose
+    // constructor failed, one deleted directly) rather than through the decref() of its last reference.
+    bool diesReferenced() const;
+
 private:
     using WeakReferenceList = std::vector<std::unique_ptr<WeakReference>>;
 

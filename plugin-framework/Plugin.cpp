@@ -23,6 +23,8 @@ struct Plugin::PluginPrivate
     ImplType implType = IMPL_TYPE_NONE;
     GUID guid{};
     PluginManager* manager = nullptr;
+    // The constructor counted the creation reference's use itself: no factory of createInstance() made it.
+    bool ownCreationUse = false;
 };
 
 Plugin::Plugin(ImplType implType, GUID guid)
@@ -31,10 +33,21 @@ Plugin::Plugin(ImplType implType, GUID guid)
     d->implType = implType;
     d->guid = guid;
     d->manager = PluginManager::instance();
+    if (SharedLibrary::claimFactoryUse())
+        return;
+    try {
+        d->manager->incref(guid);
+    } catch (...) {
+        PluginManager::release();
+        throw;
+    }
+    d->ownCreationUse = true;
 }
 
 Plugin::~Plugin()
 {
+    if (d->ownCreationUse && diesReferenced())
+        d->manager->decref(d->guid);
     PluginManager::release();
 }
 

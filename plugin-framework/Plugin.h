@@ -14,10 +14,14 @@ namespace Kestravion::Core {
 class PluginManager;
 
 // A plug-in object keeps its library loaded: each of its references holds one use of the library, and the
-// object holds a reference on the plug-in manager from construction to destruction. Its last decref()
-// destroys it while the library is still loaded and closes the library afterwards when that was the
-// library's last use. Interface classes (node, device, enumerator, descriptor store) derive from it and add
-// their virtual operations after getSharedLibrary().
+// object holds a reference on the plug-in manager from construction to destruction. The use of the creation
+// reference is counted by SharedLibrary::createInstance() for an object its factory makes, and by the
+// constructor for one made any other way (a test or a benchmark building the node whose code it links), so
+// that no release drops a use that another holder counts. Its last decref() destroys it while the library is
+// still loaded and closes the library afterwards when that was the library's last use; an object that dies
+// otherwise (on the stack, in a failed constructor) gives back the use its constructor took. Interface
+// classes (node, device, enumerator, descriptor store) derive from it and add their virtual operations after
+// getSharedLibrary().
 //
 // Threads: references may be taken and dropped on any thread.
 class Plugin : public Utils::Refcounted
@@ -48,7 +52,8 @@ public:
 
 protected:
     // guid: the implementation GUID of the library whose code makes the object. Takes a plug-in manager
-    // reference, so it throws as PluginManager::instance() does.
+    // reference, so it throws as PluginManager::instance() does; outside a factory also the creation use, so
+    // it throws as PluginManager::incref(guid) does for an unregistered GUID.
     Plugin(ImplType implType, GUID guid);
 
 private:

@@ -3,11 +3,13 @@
 
 #include "foundation/DynamicLibrary.h"
 #include "foundation/MakeCounted.h"
+#include "foundation/ZQLogger.h"
 #include "plugin-framework/ParameterInterpreter.h"
 #include "plugin-framework/PluginException.h"
 
 #include <atomic>
 #include <dlfcn.h>
+#include <utility>
 
 namespace Kestravion::Core {
 namespace {
@@ -18,6 +20,19 @@ std::string loaderError()
     const char* text = dlerror();
     return text ? text : "";
 }
+
+// Set while the thread runs a factory in createInstance() and no plug-in object has claimed its use.
+thread_local bool factoryUseUnclaimed = false;
+
+// Offers the use that createInstance() counts to the object the factory builds, for the factory's call.
+class FactoryCall
+{
+public:
+    FactoryCall() { factoryUseUnclaimed = true; }
+    ~FactoryCall() { factoryUseUnclaimed = false; }
+    FactoryCall(const FactoryCall&) = delete;
+    FactoryCall& operator=(const FactoryCall&) = delete;
+};
 
 } // namespace
 
@@ -76,6 +91,11 @@ void SharedLibrary::decref()
     bool lastUse = false;
     {
         Utils::Threading::AutoLock guard(lock);
+        if (d->useCount.load() == 0) {
+            Utils::writeLog(Utils::ZQ_LOG_ERROR, "plug-in library % released without a use counted",
+                            GUID_toString(d->guid));
+            return;
+        }
         if (d->useCount.fetch_sub(1) == 1) {
             unload();
             lastUse = true;
@@ -83,6 +103,11 @@ void SharedLibrary::decref()
     }
     if (lastUse)
         Utils::Refcounted::decref();
+}
+
+bool SharedLibrary::claimFactoryUse()
+{
+    return std::exchange(factoryUseUnclaimed, false);
 }
 
 void SharedLibrary::release()
@@ -123,11 +148,14 @@ void* SharedLibrary::createInstance()
     load();
     // An interpreter library's own createInstance makes the state its plain functions work on, not a
     // plug-in object: the host's wrapper binds the library instead, over the handle this record owns.
-    void* object =
-            d->implType == IMPL_TYPE_PARAMETER_INTERPRETER
-                    ? static_cast<Plugin*>(
-                              Utils::makeCounted<IO::ParameterInterpreter>(d->guid, d->handle).detach())
-                    : d->factory();
+    void* object = nullptr;
+    {
+        const FactoryCall call;
+        object = d->implType == IMPL_TYPE_PARAMETER_INTERPRETER
+                         ? static_cast<Plugin*>(
+                                   Utils::makeCounted<IO::ParameterInterpreter>(d->guid, d->handle).detach())
+                         : d->factory();
+    }
     // A use is counted only together with an object that drops it again.
     if (!object) {
         if (d->useCount.load() == 0)

@@ -14,10 +14,11 @@
 namespace Kestravion::Core {
 
 // One record per library accepted by the plug-in scan; the plug-in manager's registry holds one plain
-// reference on it. Its incref()/decref() take and drop a use: every object made by the library and every
-// smart pointer to data it allocated holds one. While the use count is above 0 the library is loaded and
-// the record holds one reference on itself, so it outlives the registry; the last use closes the library,
-// after the object or data holding it has been destroyed.
+// reference on it. Its incref()/decref() take and drop a use: every reference on an object of the library
+// (however the object was made) and every smart pointer to data it allocated holds one. While the use count
+// is above 0 the library is loaded and the record holds one reference on itself, so it outlives the
+// registry; the last use closes the library, after the object or data holding it has been destroyed. A
+// decref() without a use counted is refused and logged: it would close the library under a holder's feet.
 //
 // Threads: any. SharedLibrary::lock, one mutex for all records, serialises loading, object creation and the
 // changes of the use count to and from 0; the factory of a plug-in runs with it held. It may be held while
@@ -38,7 +39,7 @@ public:
     // Takes one use.
     void incref() override;
     // Drops one use; the last one closes the library and drops the record's reference on itself, which may
-    // delete the record.
+    // delete the record. Refused, with an ERROR line, when no use is counted.
     void decref() override;
     ~SharedLibrary() override;
 
@@ -49,12 +50,17 @@ public:
     // Loads the library and returns a new object of it (pointing at its Core::Plugin part) with one use
     // counted for it. For a parameter interpreter (kind 9) the object is a new IO::ParameterInterpreter over
     // the library's handle, which stays this record's to close; the library's factory is never called then.
-    // Returns null when the factory makes nothing; no use is counted then. Exceptions of load() and of the
+    // Returns null when the factory makes nothing; no use is counted then. The object's constructor learns
+    // through claimFactoryUse() that its creation use is counted here. Exceptions of load() and of the
     // factory pass to the caller, and the library is left loaded, since the exception may be of a type the
     // library implements: unloadIfUnused() closes it once the exception is handled.
     void* createInstance();
     // Closes the library when it is loaded while no use is counted, that is after a failed createInstance().
     void unloadIfUnused();
+    // For the constructor of a Core::Plugin, on the thread that builds it: true when that thread runs a
+    // factory in createInstance(), which counts the use of the object it returns. The first constructor to
+    // ask claims it, so that another plug-in object built meanwhile counts its own use.
+    static bool claimFactoryUse();
     // incref() for a caller that holds SharedLibrary::lock.
     void incref_noLock() KESTRAVION_REQUIRES(lock.get());
     // Drops one plain reference on the record (the registry's).

@@ -268,18 +268,28 @@ SocketConnection::readFrame(std::optional<Deadline> firstByte, std::optional<Dea
 {
     if (!takeReadTurn(firstByte))
         return std::nullopt;
+    return readFrameAndGiveTurn(firstByte, whole, false);
+}
+
+std::optional<std::pair<FrameHeader, Utils::ByteArray>>
+SocketConnection::readFrameAndGiveTurn(std::optional<Deadline> firstByte, std::optional<Deadline> whole,
+                                       bool toEveryone, const FrameKeeper& keep)
+{
+    const auto giveTurn = [&] { toEveryone ? passTurn() : giveReadTurn(); };
     std::optional<std::pair<FrameHeader, Utils::ByteArray>> frame;
     try {
         frame = readFrameInTurn(firstByte, whole, -1);
+        if (keep)
+            keep(frame);
     } catch (...) {
-        giveReadTurn();
+        giveTurn();
         // A broken frame, or a failed allocation, leaves the rest of it in the socket: the stream cannot
         // be read on.
         if (m_socket != -1)
             close();
         throw;
     }
-    giveReadTurn();
+    giveTurn();
     return frame;
 }
 
@@ -374,7 +384,7 @@ void SocketConnection::send(int channel, const Utils::ByteArray& payload)
 Utils::ByteArray SocketConnection::receive(int channel)
 {
     if (m_queues.size() < 2)
-        return receiveMessage().second;
+        return channel == requestChannel ? *receiveRequestAlone(std::nullopt) : receiveMessage().second;
     // Without a deadline the receive ends with an entry.
     return *payloadOf(receiveInTurns(channel, std::nullopt));
 }
@@ -382,12 +392,135 @@ Utils::ByteArray SocketConnection::receive(int channel)
 std::optional<Utils::ByteArray> SocketConnection::receive(int channel, Deadline deadline)
 {
     if (m_queues.size() < 2) {
-        std::optional<std::pair<FrameHeader, Utils::ByteArray>> frame = readFrame(deadline, std::nullopt);
-        if (!frame)
-            return std::nullopt;
-        return frame->second;
+        if (channel == requestChannel)
+            return receiveRequestAlone(deadline);
+        return receiveAcknowledgementAlone(deadline);
     }
     return payloadOf(receiveInTurns(channel, deadline));
+}
+
+namespace {
+
+// What a client of one channel acknowledges a notification with: the one byte of a bool. Every request is
+// longer, since it starts with its method id and target id.
+bool isAcknowledgement(const Utils::ByteArray& payload)
+{
+    return payload.size() == 1;
+}
+
+} // namespace
+
+std::optional<Utils::ByteArray> SocketConnection::receiveRequestAlone(std::optional<Deadline> deadline)
+{
+    for (;;) {
+        {
+            Utils::Threading::ConditionAutoLock lock(m_turnGiven);
+            m_turnLock.assertHeld();
+            for (;;) {
+                // A request that an acknowledgement's receiver read in its turn comes first.
+                if (std::optional<ChannelQueue::Entry> entry = m_queues.front()->tryPop())
+                    return payloadOf(entry);
+                if (!m_turnTaken)
+                    break;
+                if (!deadline) {
+                    m_turnGiven.wait();
+                    continue;
+                }
+                const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                        *deadline - std::chrono::steady_clock::now());
+                if (left.count() <= 0)
+                    return std::nullopt;
+                m_turnGiven.timedWait(static_cast<unsigned long>(left.count()));
+            }
+            m_turnTaken = true;
+        }
+        std::optional<std::pair<FrameHeader, Utils::ByteArray>> frame =
+                readFrameAndGiveTurn(deadline, deadline, true);
+        if (!frame) {
+            if (deadline)
+                return std::nullopt;
+            close();
+            throw Utils::UException("unable to receive message: no whole frame within the time-out");
+        }
+        {
+            Utils::Threading::ConditionAutoLock lock(m_turnGiven);
+            m_turnLock.assertHeld();
+            if (m_acknowledgementWaiters == 0 || !isAcknowledgement(frame->second))
+                return std::move(frame->second);
+            m_acknowledgementsHeld.push_back(std::move(frame->second));
+        }
+        m_turnGiven.notifyAll();
+    }
+}
+
+std::optional<Utils::ByteArray> SocketConnection::receiveAcknowledgementAlone(Deadline deadline)
+{
+    // Waits until an acknowledgement has been handed over or the turn is free, then reads in it.
+    std::optional<Utils::ByteArray> handedOver;
+    auto turnOrAcknowledgement = [&]() -> std::optional<bool> {
+        Utils::Threading::ConditionAutoLock lock(m_turnGiven);
+        m_turnLock.assertHeld();
+        for (;;) {
+            if (!m_acknowledgementsHeld.empty()) {
+                handedOver = m_acknowledgementsHeld.front();
+                m_acknowledgementsHeld.pop_front();
+                return true;
+            }
+            if (!m_turnTaken) {
+                m_turnTaken = true;
+                return false;
+            }
+            const auto left =
+                    std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                return std::nullopt;
+            m_turnGiven.timedWait(static_cast<unsigned long>(left.count()));
+        }
+    };
+    // Counted as waiting from here to the return, so that the request loop hands acknowledgements over.
+    class Waiting
+    {
+    public:
+        explicit Waiting(SocketConnection& connection)
+            : m_connection(connection)
+        {
+            count(1);
+        }
+        ~Waiting() { count(-1); }
+        Waiting(const Waiting&) = delete;
+        Waiting& operator=(const Waiting&) = delete;
+
+    private:
+        void count(int change)
+        {
+            Utils::Threading::ConditionAutoLock lock(m_connection.m_turnGiven);
+            m_connection.m_turnLock.assertHeld();
+            m_connection.m_acknowledgementWaiters += change;
+        }
+        SocketConnection& m_connection;
+    };
+    const Waiting waiting(*this);
+    for (;;) {
+        const std::optional<bool> taken = turnOrAcknowledgement();
+        if (!taken)
+            return std::nullopt;
+        if (*taken)
+            return handedOver;
+        // A request read here waits in the queue before the turn goes, so that the request loop, taking
+        // the turn next, finds it there instead of waiting on the socket.
+        const std::optional<std::pair<FrameHeader, Utils::ByteArray>> frame = readFrameAndGiveTurn(
+                deadline, std::nullopt, true,
+                [this](const std::optional<std::pair<FrameHeader, Utils::ByteArray>>& read) {
+                    if (read && !isAcknowledgement(read->second) &&
+                        m_queues.front()->pushPayload(read->second) != ChannelQueue::Push::Queued)
+                        throw Utils::UException("peer flooded the connection with requests while an "
+                                                "acknowledgement was awaited");
+                });
+        if (!frame)
+            return std::nullopt;
+        if (isAcknowledgement(frame->second))
+            return frame->second;
+    }
 }
 
 std::optional<ChannelQueue::Entry> SocketConnection::receiveInTurns(int channel,

@@ -12,6 +12,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,7 +26,10 @@ namespace Kestravion::IPC {
 // short send and a failed, closed or broken read close the connection and raise Utils::UIOException
 // (sends) or a plain Utils::UException (reads). A payload above the frame limit is refused before anything
 // is sent (Utils::UIOException; the connection stays). With fewer than two channels receive reads the
-// socket itself. With more, the receivers read it in turns and sort its frames into the channel queues
+// socket itself, and its frames are told apart by their form: an acknowledgement is a one-byte payload, a
+// request is longer; a receiver of channel 0 (requests) or of channel 1 with a deadline (an acknowledgement)
+// that reads a frame of the other kind in its turn leaves it for the other one. With more, the receivers
+// read it in turns and sort its frames into the channel queues
 // (see receive), so that a frame reaches the thread waiting for it straight from the socket. A failed
 // read, a frame on a channel outside the count, a full queue, queues that hold the connection's byte limit
 // (a flooding peer) or a failed allocation end the connection: the socket is closed, every queue gets a
@@ -149,6 +154,13 @@ private:
     // Utils::UException.
     std::optional<std::pair<FrameHeader, Utils::ByteArray>> readFrame(std::optional<Deadline> firstByte,
                                                                       std::optional<Deadline> whole);
+    // Looks at a frame read in the turn before the turn goes; may throw, which closes the connection.
+    using FrameKeeper = std::function<void(const std::optional<std::pair<FrameHeader, Utils::ByteArray>>&)>;
+    // For the holder of the readers' turn: readFrameInTurn without a wake descriptor, then keep, then the
+    // turn given back (to every receiver when toEveryone is set); a fault closes the connection.
+    std::optional<std::pair<FrameHeader, Utils::ByteArray>>
+    readFrameAndGiveTurn(std::optional<Deadline> firstByte, std::optional<Deadline> whole, bool toEveryone,
+                         const FrameKeeper& keep = {});
     // readFrame for the holder of the readers' turn, who closes the connection on a fault (after saying
     // why); none also when the wake descriptor (-1: none) became readable before the first byte came.
     std::optional<std::pair<FrameHeader, Utils::ByteArray>>
@@ -162,6 +174,12 @@ private:
     // The readers' turn on the socket; false when it did not come by the deadline.
     bool takeReadTurn(std::optional<Deadline> deadline);
     void giveReadTurn();
+
+    // With one channel (see receive): the request loop's receive and the receive of an acknowledgement.
+    // Each leaves a frame of the other kind that it reads in its turn to the other one, so that neither a
+    // request nor an acknowledgement is lost to the wrong reader.
+    std::optional<Utils::ByteArray> receiveRequestAlone(std::optional<Deadline> deadline);
+    std::optional<Utils::ByteArray> receiveAcknowledgementAlone(Deadline deadline);
 
     // The channel's next entry as receive describes it; none once the deadline passed.
     std::optional<ChannelQueue::Entry> receiveInTurns(int channel, std::optional<Deadline> deadline);
@@ -205,6 +223,10 @@ private:
     Deadline m_leadAwaySince KESTRAVION_GUARDED_BY(m_turnLock);
     std::thread::id m_leadThread KESTRAVION_GUARDED_BY(m_turnLock);
     int m_leadChannel = -1;
+    // With one channel: the receivers waiting for an acknowledgement, and the acknowledgements the request
+    // loop read for them.
+    int m_acknowledgementWaiters KESTRAVION_GUARDED_BY(m_turnLock) = 0;
+    std::deque<Utils::ByteArray> m_acknowledgementsHeld KESTRAVION_GUARDED_BY(m_turnLock);
     // Readable when wake was called, so that a receiver blocked on the socket looks at its queue; -1 until
     // makeWakeable.
     std::atomic<int> m_wakeDescriptor{-1};

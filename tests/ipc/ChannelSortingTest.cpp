@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <future>
 #include <limits>
 #include <optional>
@@ -143,26 +144,44 @@ TEST(ChannelSorting, PeerThatClosesWakesTheReadersOfBothChannels)
     EXPECT_THROW(connection.receive(1, std::chrono::steady_clock::now() + 20s), Utils::UIOException);
 }
 
-// A server connection whose request channel leads, accepted from a raw peer that announced two channels.
-class LeadChannel : public testing::Test
+// A server connection accepted from a raw peer that announced its channel count.
+class AcceptedConnection : public testing::Test
 {
 protected:
-    LeadChannel()
+    explicit AcceptedConnection(std::uint8_t channels)
         : listener(0)
     {
         listener.listen();
         peer.emplace(RawSocket::connectTo(listener.localPort()));
         accepted = listener.accept(5s);
-        peer->write(frameBytes(0, 12, {2, 0, 0, 0}));
+        peer->write(frameBytes(0, 12, {channels, 0, 0, 0}));
         const auto first = accepted->receiveMessage(std::chrono::steady_clock::now() + 5s);
-        EXPECT_EQ(toBytes(first.second), (Bytes{2, 0, 0, 0}));
-        accepted->setChannelCount(2, IPC::FrameLimits::serverQueueCapacity);
-        accepted->setLeadChannel(IPC::Connection::requestChannel);
+        EXPECT_EQ(toBytes(first.second), (Bytes{channels, 0, 0, 0}));
+        accepted->setChannelCount(channels, IPC::FrameLimits::serverQueueCapacity);
     }
 
     IPC::SocketConnection listener;
     std::optional<RawSocket> peer;
     std::unique_ptr<IPC::SocketConnection> accepted;
+};
+
+// Its request channel leads.
+class LeadChannel : public AcceptedConnection
+{
+protected:
+    LeadChannel()
+        : AcceptedConnection(2)
+    {
+        accepted->setLeadChannel(IPC::Connection::requestChannel);
+    }
+};
+
+class OneChannel : public AcceptedConnection
+{
+protected:
+    OneChannel()
+        : AcceptedConnection(1)
+    {}
 };
 
 // While the request loop serves a request for long (a control wait), nobody else would read the socket: an
@@ -188,6 +207,49 @@ TEST_F(LeadChannel, AnAcknowledgementReachesItsWaiterWhileTheRequestLoopIsAway)
     requestLoop.join();
     ASSERT_TRUE(acknowledgement.has_value());
     EXPECT_EQ(toBytes(*acknowledgement), Bytes{1});
+}
+
+// With one channel a raiser waiting for its acknowledgement reads the socket in its turn, where a request of
+// the client may come first (the request loop was away with the reply to the last one): the request is left
+// for the request loop, never taken for the acknowledgement, and the raiser waits on for a frame of that
+// form or its deadline.
+TEST_F(OneChannel, ARequestReadWhileAwaitingAnAcknowledgementIsLeftForTheRequestLoop)
+{
+    const Bytes request{7, 0, 0, 0, 1, 0, 0, 0};
+    peer->write(frameBytes(0, 16, request));
+    peer->write(frameBytes(0, 9, {1}));
+    const auto acknowledgement =
+            accepted->receive(IPC::Connection::notificationChannel, std::chrono::steady_clock::now() + 20s);
+    ASSERT_TRUE(acknowledgement.has_value());
+    EXPECT_EQ(toBytes(*acknowledgement), Bytes{1});
+    EXPECT_EQ(toBytes(accepted->receive(IPC::Connection::requestChannel)), request);
+
+    // No acknowledgement by the deadline: the request read meanwhile still reaches the request loop.
+    peer->write(frameBytes(0, 16, request));
+    EXPECT_FALSE(
+            accepted->receive(IPC::Connection::notificationChannel, std::chrono::steady_clock::now() + 50ms)
+                    .has_value());
+    EXPECT_EQ(toBytes(accepted->receive(IPC::Connection::requestChannel)), request);
+
+    // The request loop coming back while the raiser reads takes the request the raiser left, instead of
+    // waiting on the socket for the next frame.
+    peer->write(frameBytes(0, 16, request));
+    std::future<std::optional<Utils::ByteArray>> raised = std::async(std::launch::async, [&] {
+        return accepted->receive(IPC::Connection::notificationChannel,
+                                 std::chrono::steady_clock::now() + 20s);
+    });
+    std::future<Utils::ByteArray> served = std::async(
+            std::launch::async, [&] { return accepted->receive(IPC::Connection::requestChannel); });
+    const bool answered = served.wait_for(20s) == std::future_status::ready;
+    if (!answered)
+        peer.reset();
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(toBytes(served.get()), request);
+    peer->write(frameBytes(0, 9, {1}));
+    const std::optional<Utils::ByteArray> late = raised.get();
+    ASSERT_TRUE(late.has_value());
+    EXPECT_EQ(toBytes(*late), Bytes{1});
+    EXPECT_TRUE(accepted->isOpen());
 }
 
 } // namespace

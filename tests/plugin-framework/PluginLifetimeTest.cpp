@@ -17,9 +17,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace Kestravion::Core {
@@ -42,6 +45,27 @@ public:
 };
 
 OtherInterface::~OtherInterface() = default;
+
+// An object of the depth test plug-in's interface and GUID made here, by makeCounted, as the node suites make
+// the nodes whose code they link: no factory counts a use of the library for its creation reference.
+class DirectObject : public TestPluginObject
+{
+public:
+    // refuse: the constructor fails once the plug-in object's part is built.
+    explicit DirectObject(bool refuse = false)
+        : TestPluginObject(IMPL_TYPE_DEPTH_NODE, mockDepthGUID)
+    {
+        if (refuse)
+            throw std::runtime_error("refused");
+    }
+
+    std::string libraryName() const override { return "the test program"; }
+
+    Utils::SmartPtr<Utils::Refcounted> makeData() const override
+    {
+        return makeSmartPtr<Utils::Refcounted>(new Utils::Refcounted());
+    }
+};
 
 // Each test starts with the plug-in manager built (its scan recorded) and the process logger writing to a
 // scratch file; events() gives what happened after that.
@@ -138,6 +162,73 @@ TEST_F(PluginLifetime, DataFromMakeSmartPtrKeepsTheLibraryPastItsObjectAndTheMan
                             "destroy data TestDepthNode", "unload TestDepthNode"));
     // Again the reference the fixture releases.
     PluginManager::instance();
+}
+
+// The holding pattern of a node's configuration list: data of an object made without the factory, kept past
+// the object and the manager. Every use of the library must stay counted until the last of it goes.
+TEST_F(PluginLifetime, DataOfAnObjectMadeWithoutTheFactoryKeepsTheLibraryPastItsObjectAndTheManager)
+{
+    std::vector<Utils::SmartPtr<Utils::Refcounted>> list;
+    {
+        const auto object = Utils::makeCounted<DirectObject>();
+        list = {object->makeData(), object->makeData()};
+    }
+    list.pop_back();
+    // One datum holds the library: an object made and dropped through the factory leaves it loaded.
+    createDepthObject(manager())->decref();
+    EXPECT_THAT(events(),
+                ElementsAre("load TestDepthNode", "construct TestDepthNode", "destroy TestDepthNode"));
+    PluginManager::release();
+    list.clear();
+    EXPECT_THAT(events(), ElementsAre("load TestDepthNode", "construct TestDepthNode",
+                                      "destroy TestDepthNode", "unload TestDepthNode"));
+    EXPECT_THAT(log.warnings(), IsEmpty());
+    // Again the reference the fixture releases.
+    PluginManager::instance();
+}
+
+// However an object made without the factory ends, it leaves no use behind and takes none from others: the
+// next object through the factory opens and closes the library with its own.
+TEST_F(PluginLifetime, AnObjectMadeWithoutTheFactoryBalancesItsUseHoweverItEnds)
+{
+    const std::pair<std::string, std::function<void()>> cases[] = {
+            {"released by its last reference",
+             [] {
+                 auto object = Utils::makeCounted<DirectObject>();
+                 object->incref();
+                 object->decref();
+             }},
+            {"on the stack", [] { const DirectObject object; }},
+            {"failed constructor", [] { EXPECT_THROW(DirectObject(true), std::runtime_error); }},
+    };
+    for (const auto& [name, end] : cases) {
+        SCOPED_TRACE(name);
+        const std::size_t mark = events().size();
+        end();
+        createDepthObject(manager())->decref();
+        const std::vector<std::string> all = events();
+        EXPECT_THAT(std::vector(all.begin() + static_cast<std::ptrdiff_t>(mark), all.end()),
+                    ElementsAre("load TestDepthNode", "construct TestDepthNode", "destroy TestDepthNode",
+                                "unload TestDepthNode"));
+    }
+    EXPECT_THAT(log.warnings(), IsEmpty());
+}
+
+// A use dropped that nobody took would close the library under the next holder: it is refused and logged.
+TEST_F(PluginLifetime, AUseDroppedWithoutOneCountedIsRefused)
+{
+    manager()->decref(mockDepthGUID);
+    EXPECT_TRUE(log.contains("ERROR:", "plug-in library MOCKDEPTH_IMPL released without a use counted"));
+    TestPluginObject* object = createDepthObject(manager());
+    ASSERT_NE(object, nullptr);
+    manager()->incref(mockDepthGUID);
+    object->decref();
+    EXPECT_THAT(events(),
+                ElementsAre("load TestDepthNode", "construct TestDepthNode", "destroy TestDepthNode"))
+            << "the use taken by GUID still holds the library";
+    manager()->decref(mockDepthGUID);
+    EXPECT_THAT(events(), ElementsAre("load TestDepthNode", "construct TestDepthNode",
+                                      "destroy TestDepthNode", "unload TestDepthNode"));
 }
 
 TEST_F(PluginLifetime, ObjectKeepsTheManagerItWasMadeBy)

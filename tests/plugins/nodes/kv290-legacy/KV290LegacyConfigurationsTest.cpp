@@ -74,13 +74,15 @@ TEST_F(KV290LegacyConfigurations, ListsOfBothLayouts)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         start(c.setUp);
-        EXPECT_EQ(idsOf(node->getConfigurations()), c.ids);
+        const std::vector<ConfigurationPtr> list = node->getConfigurations();
+        EXPECT_EQ(idsOf(list), c.ids);
         ASSERT_TRUE(node->getDefaultConfiguration());
         EXPECT_EQ(node->getDefaultConfiguration()->getSectionUID(), c.defaultUid);
         EXPECT_EQ(node->getCurrentConfiguration()->getSectionUID(), c.ids.front());
         node->dispose();
         node = {};
         ModelBackend::detachBoard();
+        EXPECT_EQ(idsOf(list), c.ids) << "a caller's list outlives its node and board";
     }
 }
 

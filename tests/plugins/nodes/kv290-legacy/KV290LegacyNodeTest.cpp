@@ -274,16 +274,14 @@ TEST_F(KV290LegacyNode, PeriodicOperationsBySensorsAndAccelerometerScale)
     for (const Case& c : {Case{0x2, 30u, 5, 500000}, Case{0x2, std::nullopt, 5, 1000000},
                           Case{0x2, 0u, 5, 1000000}, Case{0, 30u, 2, 0}}) {
         start({.capabilities = c.capabilities, .accelerometerScale = c.scale});
-        {
-            Core::DepthNodeInterface::PeriodicOperationList operations;
-            node->configurePeriodicOperations(operations);
-            EXPECT_EQ(operations.size(), c.count);
-            for (const auto& operation : operations) {
-                if (operation->getType() != Core::PERIODIC_OPERATION_ACCELEROMETER)
-                    continue;
-                EXPECT_FALSE(operation->timeToPollAt(c.period)) << "not due within its period";
-                EXPECT_TRUE(operation->timeToPollAt(c.period + 1));
-            }
+        Core::DepthNodeInterface::PeriodicOperationList operations;
+        node->configurePeriodicOperations(operations);
+        EXPECT_EQ(operations.size(), c.count);
+        for (const auto& operation : operations) {
+            if (operation->getType() != Core::PERIODIC_OPERATION_ACCELEROMETER)
+                continue;
+            EXPECT_FALSE(operation->timeToPollAt(c.period)) << "not due within its period";
+            EXPECT_TRUE(operation->timeToPollAt(c.period + 1));
         }
         node->dispose();
         node = {};
