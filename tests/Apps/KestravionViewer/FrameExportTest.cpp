@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -30,30 +29,12 @@ struct SeenDialog
     QStringList filters;
 };
 
-// selectFile leaves the name alone while the name field has the focus, as it has in a dialog on screen.
-void typeFileName(QFileDialog& dialog, const QString& path)
-{
-    auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit");
-    ASSERT_TRUE(edit);
-    edit->setText(path);
-}
-
 // Answers the next save dialog with path, or cancels it when path is empty.
 QPointer<QTimer> answerSaveDialog(const QString& path, SeenDialog& seen)
 {
-    return answerModal([path, &seen](QWidget* modal) {
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
-        if (!dialog)
-            return false;
-        seen = {dialog->windowTitle(), QFileInfo(dialog->selectedFiles().value(0)).fileName(),
-                dialog->nameFilters()};
-        if (path.isEmpty()) {
-            dialog->reject();
-        } else {
-            typeFileName(*dialog, path);
-            static_cast<QDialog*>(dialog)->accept();
-        }
-        return true;
+    return answerFileDialog(path, [&seen](QFileDialog& dialog) {
+        seen = {dialog.windowTitle(), QFileInfo(dialog.selectedFiles().value(0)).fileName(),
+                dialog.nameFilters()};
     });
 }
 

@@ -12,7 +12,6 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 
@@ -220,20 +219,7 @@ TEST_F(RecordActionTest, DialogProposesAFileAndTakesTheChosenOne)
     QPushButton* button = child<QPushButton>(dialog, "filenameButton");
     for (const QString& answer : {QString(), QString("/tmp/chosen.zqv")}) {
         QString title;
-        answerModal([&](QWidget* modal) {
-            auto* files = qobject_cast<QFileDialog*>(modal);
-            if (!files)
-                return false;
-            title = files->windowTitle();
-            if (answer.isEmpty()) {
-                files->reject();
-            } else {
-                // selectFile leaves the name alone while the name field has the focus.
-                files->findChild<QLineEdit*>("fileNameEdit")->setText(answer);
-                static_cast<QDialog*>(files)->accept();
-            }
-            return true;
-        });
+        answerFileDialog(answer, [&title](QFileDialog& files) { title = files.windowTitle(); });
         QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_EQ(title, "Video filename");
         EXPECT_EQ(dialog.filename(), answer.isEmpty() ? proposed : answer);

@@ -26,7 +26,6 @@
 #include <Kestravion/Property.h>
 
 #include <QFile>
-#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -112,23 +111,25 @@ TEST_P(ViewerEndToEndTest, RegistrationStreamingActionsAndTheExportActionsRule)
     select(node);
     window().updateExportActions();
     EXPECT_TRUE(form().actionExportCurrentFrame->isEnabled());
-    // The action exports the selected node's frozen frame into the file chosen.
-    const ScratchDirectory scratch;
-    const QString path = QString::fromStdString(scratch.path() + "/frame.csv");
-    const QPointer<QTimer> answering = answerModal([&](QWidget* modal) {
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
-        if (!dialog)
-            return false;
-        dialog->selectFile(path);
-        static_cast<QDialog*>(dialog)->accept();
-        return true;
-    });
-    form().actionExportCurrentFrame->trigger();
-    delete answering.data();
-    QFile frame(path);
-    ASSERT_TRUE(frame.open(QIODevice::ReadOnly));
-    const QByteArray first = frame.readLine();
-    EXPECT_TRUE(first.startsWith("Time of capture;")) << first.toStdString();
+    // The action exports the selected node's frozen frame into the file chosen, whether its dialog is
+    // answered at once or, as on a loaded machine, only once the dialog's activation has given its name field
+    // the focus.
+    for (const bool settled : {false, true}) {
+        const ScratchDirectory scratch;
+        const QString path = QString::fromStdString(scratch.path() + "/frame.csv");
+        const QPointer<QTimer> answering = answerModal([&](QWidget* modal) {
+            return (!settled || modal->isActiveWindow()) && answerShownFileDialog(modal, path);
+        });
+        form().actionExportCurrentFrame->trigger();
+        const bool answered = hasAnswered(answering);
+        delete answering.data();
+        ASSERT_TRUE(answered) << "the action asked for no file";
+        QFile frame(path);
+        ASSERT_TRUE(frame.open(QIODevice::ReadOnly))
+                << (settled ? "answered once settled" : "answered at once");
+        const QByteArray first = frame.readLine();
+        EXPECT_TRUE(first.startsWith("Time of capture;")) << first.toStdString();
+    }
     // The record action wants a displayed buffer, which the depth buffer is.
     form().actionRecordZqv->setVisible(true);
     EXPECT_TRUE(form().actionRecordZqv->isEnabled());

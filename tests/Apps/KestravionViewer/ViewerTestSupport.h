@@ -7,6 +7,8 @@
 #include "support/ScratchDirectory.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QOpenGLContext>
 #include <QPointer>
@@ -72,6 +74,42 @@ inline QPointer<QTimer> answerModal(std::function<bool(QWidget*)> handle)
     });
     poll->start(10);
     return poll;
+}
+
+// Answers modal, when it is a file dialog, with path typed into its name field, or cancels it when path is
+// empty; look, when given, sees the dialog as it was shown first. Gives whether modal was a file dialog. Not
+// by selectFile: once the dialog's activation has given the name field the focus, at a moment the load on the
+// machine decides, selectFile changes only the folder and the dialog answers with the name it proposed.
+inline bool answerShownFileDialog(QWidget* modal, const QString& path,
+                                  const std::function<void(QFileDialog&)>& look = {})
+{
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    if (!dialog)
+        return false;
+    if (look)
+        look(*dialog);
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    EXPECT_TRUE(name || path.isEmpty()) << "the file dialog has no name field";
+    if (path.isEmpty() || !name) {
+        dialog->reject();
+        return true;
+    }
+    name->setText(path);
+    EXPECT_EQ(dialog->selectedFiles(), QStringList(path));
+    static_cast<QDialog*>(dialog)->accept();
+    return true;
+}
+
+// Answers the next file dialog as answerShownFileDialog does.
+inline QPointer<QTimer> answerFileDialog(const QString& path, std::function<void(QFileDialog&)> look = {})
+{
+    return answerModal([path, look](QWidget* modal) { return answerShownFileDialog(modal, path, look); });
+}
+
+// Whether a poll of answerModal has dealt with its modal widget.
+inline bool hasAnswered(const QPointer<QTimer>& poll)
+{
+    return !poll || !poll->isActive();
 }
 
 struct SeenBox
