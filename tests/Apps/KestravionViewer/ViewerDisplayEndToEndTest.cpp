@@ -50,12 +50,25 @@ public:
             return;
         const bool yuyv = sample.getCaptureConfiguration().compression != COMPRESSION_TYPE_MJPEG;
         std::lock_guard lock(m_mutex);
+        // Frames keep coming while frozen, and would push the frozen one out: the frames after the freeze
+        // are kept only as far as a freeze between the viewer's handler and this one needs.
+        if (m_session && m_session->isFrozen() && m_framesWhileFrozen++ >= 2)
+            return;
         m_frames.push_back({static_cast<std::int64_t>(sample.getTimeOfCapture()),
                             yuyv,
                             {bytes, bytes + static_cast<std::size_t>(map.size())}});
-        // The display shows one of the last frames stored; a few more cover the freeze's own delay.
-        if (m_frames.size() > 4)
+        // The display shows one of the last frames stored before the freeze.
+        if (m_frames.size() > 6)
             m_frames.pop_front();
+    }
+
+    // Starts a recording of the session's colour frames.
+    void start(const KestravionSession* session)
+    {
+        std::lock_guard lock(m_mutex);
+        m_session = session;
+        m_framesWhileFrozen = 0;
+        m_frames.clear();
     }
 
     // The YUYV bytes captured at the time, or nothing (not kept, or not YUYV).
@@ -81,6 +94,8 @@ private:
         std::vector<std::uint8_t> bytes;
     };
     std::mutex m_mutex;
+    const KestravionSession* m_session = nullptr;
+    int m_framesWhileFrozen = 0;
     std::deque<Frame> m_frames;
 };
 
@@ -242,6 +257,7 @@ TEST_P(ViewerDisplayEndToEndTest, FrozenDepthColorAndVertexWindowsShowTheirMapsA
                                              buffer->getEnablePropertyName().toStdString().c_str()));
     }
     // After the viewer's handler, which the Color window connected.
+    recorder.start(&holder());
     color->node.as<ColorNode>().newSampleReceived2Event().connect(recorder.handler());
     // Each buffer holds a frame that arrived after its map was switched on, and its view has drawn one.
     const auto drawing = [&] {
