@@ -1,8 +1,10 @@
 // The device tree on the emulated KV150 in standalone mode, filled as the library announces the camera: the
 // device row's model and serial, the three node kinds with their buffers and actions, the kinds switched off
-// on the command line, and the depth node's context menu of configuration names (disabled while
-// uncontrolled, the current one checked; a refused choice warns, an accepted one reaches the camera).
+// on the command line, the depth node's context menu of configuration names (disabled while uncontrolled,
+// the current one checked; a refused choice warns, an accepted one reaches the camera), and the rows through
+// the camera's unplugging and plugging on the rig. Qt's model checker watches the tree in every case.
 #include "ViewerWindowFixture.h"
+#include "tools/emulation/support/EmulatedCamera.h"
 
 #include "app/DepthNodeData.h"
 #include "app/KestravionSession.h"
@@ -12,14 +14,31 @@
 #include <Kestravion/DepthNode.h>
 #include <Kestravion/Device.h>
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QMenu>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace Kestravion::Test {
 namespace {
+
+// Qt's model checker reports through warnings of its own category; the fixture collects them for the case
+// and passes every other message on.
+QStringList s_modelFailures;
+QtMessageHandler s_otherMessages = nullptr;
+
+void noteModelFailure(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (context.category && std::strcmp(context.category, "qt.modeltest") == 0 && type != QtDebugMsg &&
+        type != QtInfoMsg)
+        s_modelFailures.append(message);
+    else if (s_otherMessages)
+        s_otherMessages(type, context, message);
+}
 
 class DeviceTreeEmulatedTest : public ViewerWindowTest
 {
@@ -27,13 +46,49 @@ protected:
     void SetUp() override
     {
         ViewerWindowTest::SetUp();
+        s_modelFailures.clear();
+        s_otherMessages = qInstallMessageHandler(noteModelFailure);
+        checker = std::make_unique<QAbstractItemModelTester>(
+                model, QAbstractItemModelTester::FailureReportingMode::Warning);
         context = Context::createStandalone();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !context.getDevices().empty(); }, 20000));
-        camera = context.getDevices().front();
+        ASSERT_NO_FATAL_FAILURE(waitForCamera());
         // Each node item made goes to the workspace's restore job.
         Preferences::setAutoSaveWorkspace(true);
         QObject::connect(window.get(), &KestravionViewer::nodeAdded,
                          [this](NodeData* node) { added.push_back(node); });
+        ASSERT_NO_FATAL_FAILURE(announceCamera());
+    }
+    void TearDown() override
+    {
+        checker.reset();
+        qInstallMessageHandler(s_otherMessages);
+        EXPECT_TRUE(s_modelFailures.isEmpty()) << s_modelFailures.join('\n').toStdString();
+        if (unplugged) {
+            EXPECT_EQ(rigCommand("plug"), "ok");
+        }
+        Preferences::setAutoSaveWorkspace(false);
+        ViewerWindowTest::TearDown();
+        context = Context();
+        KestravionSession::setDisableDepth(false);
+    }
+
+    // The camera once the library lists it with its three nodes.
+    void waitForCamera()
+    {
+        ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    const std::vector<Kestravion::Device> devices = context.getDevices();
+                    return devices.size() == 1 && Kestravion::Device(devices[0]).getNodes().size() == 3;
+                },
+                20000))
+                << "the emulated camera did not arrive";
+        camera = context.getDevices().front();
+    }
+    // The camera and its nodes reach the window as the event thread announces them.
+    void announceCamera()
+    {
+        added.clear();
+        depth = nullptr;
         window->onDeviceConnected(camera);
         ASSERT_EQ(session.getDeviceCount(), 1u);
         device = session.getDevice(0);
@@ -42,13 +97,6 @@ protected:
             if (handle.is<DepthNode>() && !added.empty() && added.back()->node == handle)
                 depth = added.back();
         }
-    }
-    void TearDown() override
-    {
-        Preferences::setAutoSaveWorkspace(false);
-        ViewerWindowTest::TearDown();
-        context = Context();
-        KestravionSession::setDisableDepth(false);
     }
 
     // The menu's configuration entries, after the register and control actions and the separator.
@@ -60,6 +108,8 @@ protected:
         return nullptr;
     }
 
+    std::unique_ptr<QAbstractItemModelTester> checker;
+    bool unplugged = false;
     Context context;
     Kestravion::Device camera;
     std::vector<NodeData*> added;
@@ -171,6 +221,42 @@ TEST_F(DeviceTreeEmulatedTest, DepthMenuOffersTheConfigurationNamesAndSetsTheCho
     choose();
     EXPECT_EQ(node.getConfigurationName(), other);
     context.releaseControl(depth->node);
+}
+
+TEST_F(DeviceTreeEmulatedTest, RowsGoWithTheUnpluggedCameraAndComeBackWhenItIsPluggedAgain)
+{
+    const QString name = model->data(indexOf(device), Qt::DisplayRole).toString();
+    const auto expectCameraRows = [&] {
+        ASSERT_EQ(model->rowCount(), 1);
+        EXPECT_EQ(model->data(indexOf(device), Qt::DisplayRole).toString(), name);
+        ASSERT_EQ(model->rowCount(indexOf(device)), 3);
+        ASSERT_NE(depth, nullptr);
+        EXPECT_EQ(model->rowCount(indexOf(depth)), 9);
+        for (NodeData* node : device->nodes) {
+            if (node != depth) {
+                EXPECT_EQ(model->rowCount(indexOf(node)), 1);
+            }
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(expectCameraRows());
+
+    // The library's removals reach the holder, which takes the node rows and then the device row away.
+    ASSERT_EQ(rigCommand("unplug"), "ok");
+    unplugged = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return context.getDevices().empty(); }, 20000));
+    while (!device->nodes.empty())
+        ASSERT_TRUE(model->removeItem(device->nodes.back()->listIndex, device->modelIndex));
+    ASSERT_TRUE(model->removeItem(device->listIndex, QModelIndex()));
+    EXPECT_EQ(model->rowCount(), 0);
+    EXPECT_EQ(session.getDeviceCount(), 0u);
+
+    ASSERT_EQ(rigCommand("plug"), "ok");
+    unplugged = false;
+    ASSERT_NO_FATAL_FAILURE(waitForCamera());
+    ASSERT_NO_FATAL_FAILURE(announceCamera());
+    ASSERT_NO_FATAL_FAILURE(expectCameraRows());
+    EXPECT_EQ(added.size(), 3u);
+    EXPECT_TRUE(tree()->isExpanded(indexOf(depth)));
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "app/PreferencesDialog.h"
 #include "app/ViewerDisplayHost.h"
 #include "app/WorkspaceStore.h"
+#include "panels/DepthPaletteSelectionDialog.h"
 #include "panels/DeviceTreeModel.h"
 #include "panels/DeviceTreeView.h"
 #include "panels/InfoWidget.h"
@@ -713,5 +714,11 @@ void KestravionViewer::on_actionAbout_triggered()
 void KestravionViewer::on_actionPreferences_triggered()
 {
     PreferencesDialog dialog(this);
+    dialog.exec();
+}
+
+void KestravionViewer::on_actionDepthPalette_triggered()
+{
+    DepthPaletteSelectionDialog dialog(this);
     dialog.exec();
 }

@@ -145,6 +145,7 @@ private slots:
     void on_actionRecordZqv_triggered();
     void on_actionAbout_triggered();
     void on_actionPreferences_triggered();
+    void on_actionDepthPalette_triggered();
 
 private:
     void restoreGeometryFromWorkspace();
