@@ -6,6 +6,7 @@
 #include <Kestravion/Device.h>
 #include <Kestravion/PropertyBase.h>
 
+#include <atomic>
 #include <vector>
 
 class NodeData;
@@ -26,7 +27,8 @@ public:
     // In arrival order (the tree's rows); not counted references.
     std::vector<NodeData*> nodes;
     bool registered = false;
-    bool controlled = false;
+    // Set on the main thread, read by a workspace restore job on the working thread.
+    std::atomic<bool> controlled{false};
 
 protected:
     ~DeviceData() override = default;

@@ -88,7 +88,7 @@ int WorkspaceStore::saveDevice(DeviceData* device)
     }
     const int index = m_devices++;
     Preferences::setValue(key("devices", index, "serial"), serial);
-    Preferences::setValue(key("devices", index, "controlled"), device->controlled);
+    Preferences::setValue(key("devices", index, "controlled"), device->controlled.load());
     Preferences::setValue("workspace/devices/size", m_devices);
     return index;
 }
