@@ -34,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -446,6 +447,18 @@ TEST_P(ViewerEndToEndTest, ABufferWindowIsShownThroughTheHolderAndSwitchesItsMap
     EXPECT_EQ(node->subscriberCount, subscribers);
     EXPECT_FALSE(camera.getEnableVertices());
     EXPECT_EQ(buffer->subWindow, nullptr);
+}
+
+// A frame queued on the event thread can arrive after its buffer's node has left and been freed: an address
+// the lists no longer hold is never followed (a block too small for a buffer makes a read of it an overflow
+// under the address sanitizer).
+TEST_P(ViewerEndToEndTest, AFrameNamingABufferNoLongerListedIsIgnoredWithoutReadingIt)
+{
+    const auto stale = std::make_unique<std::uint64_t>(0);
+    auto* buffer = reinterpret_cast<BufferData*>(stale.get());
+    EXPECT_FALSE(holder().isListed(buffer));
+    EXPECT_TRUE(holder().isListed(device()->nodes.front()->buffers.front()));
+    window().onNewFrame(buffer);
 }
 
 // The last case of a mode: the camera's rows go.

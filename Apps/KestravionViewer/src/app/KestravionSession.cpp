@@ -577,6 +577,15 @@ void KestravionSession::removeDisplayedBuffer(BufferData* buffer, std::vector<Ha
         window->updateRecordAction();
 }
 
+bool KestravionSession::isListed(const BufferData* buffer)
+{
+    RecursiveAutoLock lock(m_dataMutex);
+    for (const NodeData* node : m_nodes)
+        if (std::find(node->buffers.begin(), node->buffers.end(), buffer) != node->buffers.end())
+            return true;
+    return false;
+}
+
 bool KestravionSession::isDisplayed(BufferData* buffer)
 {
     RecursiveAutoLock lock(m_dataMutex);

@@ -175,6 +175,9 @@ public:
     void addBuffer(BufferData* buffer) override;
     void removeBuffer(BufferData* buffer) override;
     bool isDisplayed(BufferData* buffer);
+    // Whether the buffer belongs to a listed node, compared by address only: a queued signal may name a
+    // buffer whose node has left (and been freed) since it was sent.
+    bool isListed(const BufferData* buffer);
     // Main thread: the node's displayed buffers show no data while it is not registered. (Their display
     // widgets are told by the main window, which owns them.)
     void updateNodeBufferWindows(NodeData* node) override;

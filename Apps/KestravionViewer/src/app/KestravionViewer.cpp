@@ -468,7 +468,8 @@ QString KestravionViewer::bufferMessage(const BufferData& buffer) const
 
 void KestravionViewer::onNewFrame(BufferData* bufferData)
 {
-    if (!m_holder || !bufferData || !bufferData->nodeData ||
+    // The signal was queued on the event thread: the buffer's node may have left since.
+    if (!m_holder || !bufferData || !m_holder->isListed(bufferData) || !bufferData->nodeData ||
         m_holder->getStreamingState() != KestravionSession::Streaming)
         return;
     NodeData* node = bufferData->nodeData;
