@@ -73,8 +73,8 @@ struct PcmParameters
 enum class LibraryCall : uint32_t
 {
     Uname,
-    // pipe and pipe2.
-    Pipe,
+    // pipe2 only: the sanitizers' runtimes call pipe for their own checks.
+    Pipe2,
     // udev_new, which fails with ENOMEM (it can fail no other way).
     UdevNew,
     Count,

@@ -601,16 +601,9 @@ KESTRAVION_EXPORT int uname(utsname* names) noexcept
     return result;
 }
 
-KESTRAVION_EXPORT int pipe(int ends[2]) noexcept
-{
-    if (const int error = emulator ? emulator->control().takeCallFailure(LibraryCall::Pipe) : 0)
-        return fail(error);
-    return real().pipe(ends);
-}
-
 KESTRAVION_EXPORT int pipe2(int ends[2], int flags) noexcept
 {
-    if (const int error = emulator ? emulator->control().takeCallFailure(LibraryCall::Pipe) : 0)
+    if (const int error = emulator ? emulator->control().takeCallFailure(LibraryCall::Pipe2) : 0)
         return fail(error);
     return real().pipe2(ends, flags);
 }

@@ -31,7 +31,6 @@ RealCalls resolveAll()
     resolve(calls.fstat, "fstat");
     resolve(calls.fxstat, "__fxstat");
     resolve(calls.uname, "uname");
-    resolve(calls.pipe, "pipe");
     resolve(calls.pipe2, "pipe2");
     resolve(calls.dup, "dup");
     resolve(calls.dup2, "dup2");

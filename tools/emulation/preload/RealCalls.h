@@ -31,7 +31,6 @@ struct RealCalls
     int (*fstat)(int, struct stat*);
     int (*fxstat)(int, int, struct stat*);
     int (*uname)(utsname*);
-    int (*pipe)(int*);
     int (*pipe2)(int*, int);
     int (*dup)(int);
     int (*dup2)(int, int);

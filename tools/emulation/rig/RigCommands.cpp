@@ -85,8 +85,8 @@ std::string runRigCommand(const std::string& line, ControlArea& control, Testbed
                               static_cast<int>(number(words[3])), static_cast<int>(number(words[4])));
         } else if (command == "fail-call") {
             expectWords(words, 4);
-            const LibraryCall call = words[1] == "uname"  ? LibraryCall::Uname
-                                     : words[1] == "pipe" ? LibraryCall::Pipe
+            const LibraryCall call = words[1] == "uname"   ? LibraryCall::Uname
+                                     : words[1] == "pipe2" ? LibraryCall::Pipe2
                                      : words[1] == "udev_new"
                                              ? LibraryCall::UdevNew
                                              : throw std::invalid_argument("no failing call " + words[1]);

@@ -15,7 +15,7 @@ namespace Kestravion::Emulation {
 //   fail-open <node> <count>              the next count opens fail with EBUSY
 //   single-buffer <node> <count>          the next count REQBUFS grant one buffer
 //   fail-ioctl <node> <request> <errno> <count>
-//   fail-call uname|pipe|udev_new <errno> <count>
+//   fail-call uname|pipe2|udev_new <errno> <count>
 //                                         the next count calls fail with errno (udev_new with ENOMEM)
 //   frames <node> normal|missing|oversized|overstated|misindexed
 //   stall <node> send|recv|len <unit> <selector> <errno>

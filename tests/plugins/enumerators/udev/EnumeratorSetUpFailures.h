@@ -28,7 +28,7 @@ struct SetUpFailure
 };
 
 inline constexpr SetUpFailure setUpFailures[] = {
-        {"WakeUpPipe", "fail-call pipe 24 1", "no object",
+        {"WakeUpPipe", "fail-call pipe2 24 1", "no object",
          "Initialization Exception: cannot create pipe (Too many open files)"},
         {"UdevContext", "fail-call udev_new 12 1", "unable to create udev object",
          "Initialization Exception: unable to create udev object"},
