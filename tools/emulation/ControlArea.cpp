@@ -19,7 +19,7 @@ static_assert(std::atomic<uint32_t>::is_always_lock_free && std::atomic<int32_t>
 struct ControlArea::Layout
 {
     static constexpr uint32_t expectedMagic = 0x4B454D55;
-    static constexpr uint32_t expectedVersion = 5;
+    static constexpr uint32_t expectedVersion = 6;
 
     struct IoctlFault
     {
@@ -76,6 +76,12 @@ struct ControlArea::Layout
     std::atomic<uint32_t> currentRelease;
     Function functions[maxFunctions];
     SoundCard cards[maxCards];
+    struct CallFault
+    {
+        std::atomic<int32_t> error;
+        std::atomic<int32_t> remaining;
+    };
+    CallFault calls[static_cast<std::size_t>(LibraryCall::Count)];
 };
 
 namespace {
@@ -325,6 +331,24 @@ void ControlArea::failPcm(uint32_t card, PcmFault fault, int count)
 {
     if (card < maxCards && fault < PcmFault::Count)
         m_layout->cards[card].faults[static_cast<std::size_t>(fault)].store(count);
+}
+
+void ControlArea::failCalls(LibraryCall call, int error, int count)
+{
+    if (call >= LibraryCall::Count)
+        return;
+    Layout::CallFault& fault = m_layout->calls[static_cast<std::size_t>(call)];
+    fault.remaining.store(0);
+    fault.error.store(error);
+    fault.remaining.store(count);
+}
+
+int ControlArea::takeCallFailure(LibraryCall call) const
+{
+    if (call >= LibraryCall::Count)
+        return 0;
+    Layout::CallFault& fault = m_layout->calls[static_cast<std::size_t>(call)];
+    return claim(fault.remaining) ? fault.error.load() : 0;
 }
 
 bool ControlArea::takePcmFault(uint32_t card, PcmFault fault) const

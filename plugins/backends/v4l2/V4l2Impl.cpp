@@ -247,9 +247,8 @@ void V4l2Impl::setDepthFormat(const DepthBaseConfiguration& configuration)
     FrameFormat_toResolution(configuration.getFrameFormat(), &width, &height);
     if (store && (store->getDepthFlags() & rateByFrameFormatFlag)) {
         framerate = rateOfFrameFormat(configuration.getFrameFormat());
-        // Not a system failure: no error text of the system belongs to it.
         if (framerate == 0)
-            throw StreamingPluginException("Bad frame format");
+            failStreaming("Bad frame format");
     }
     setFormat(width, height, pixelFormatYUYV, framerate);
 }
@@ -268,7 +267,7 @@ void V4l2Impl::setColorFormat(const ColorConfiguration& configuration)
         pixelFormat = pixelFormatMJPG;
         break;
     default:
-        throw StreamingPluginException("unsupported compression type");
+        failStreaming("unsupported compression type");
     }
     setFormat(width, height, pixelFormat, configuration.getFramerate());
 }

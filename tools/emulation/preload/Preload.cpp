@@ -11,6 +11,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <map>
 #include <memory>
@@ -24,6 +25,8 @@
 #include <sys/resource.h>
 #include <sys/sysmacros.h>
 #include <vector>
+
+struct udev;
 
 // A process whose environment names no control area is untouched: every wrapper goes straight to the C
 // library. Otherwise opening a described node gives a real eventfd (so the kernel still does the bookkeeping
@@ -582,6 +585,8 @@ kestravionEmulationReplaceBridgeModel(const char* path,
 
 KESTRAVION_EXPORT int uname(utsname* names) noexcept
 {
+    if (const int error = emulator ? emulator->control().takeCallFailure(LibraryCall::Uname) : 0)
+        return fail(error);
     const int result = real().uname(names);
     if (result == 0 && emulator && names) {
         const std::optional<std::string> release = emulator->control().release();
@@ -594,6 +599,30 @@ KESTRAVION_EXPORT int uname(utsname* names) noexcept
         }
     }
     return result;
+}
+
+KESTRAVION_EXPORT int pipe2(int ends[2], int flags) noexcept
+{
+    if (const int error = emulator ? emulator->control().takeCallFailure(LibraryCall::Pipe2) : 0)
+        return fail(error);
+    return real().pipe2(ends, flags);
+}
+
+// libudev's own, looked up where the process loaded it (maybe privately, as a plug-in's dependency, where
+// RTLD_NEXT does not look); the library links no libudev.
+KESTRAVION_EXPORT udev* udev_new()
+{
+    using Create = udev* (*)();
+    static const Create create = [] {
+        void* library = dlopen("libudev.so.1", RTLD_LAZY | RTLD_NOLOAD);
+        void* found = library ? dlsym(library, "udev_new") : nullptr;
+        return reinterpret_cast<Create>(found ? found : dlsym(RTLD_NEXT, "udev_new"));
+    }();
+    if (emulator && emulator->control().takeCallFailure(LibraryCall::UdevNew)) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return create ? create() : nullptr;
 }
 
 KESTRAVION_EXPORT int dup(int fd) noexcept

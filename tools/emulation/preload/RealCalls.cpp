@@ -31,6 +31,7 @@ RealCalls resolveAll()
     resolve(calls.fstat, "fstat");
     resolve(calls.fxstat, "__fxstat");
     resolve(calls.uname, "uname");
+    resolve(calls.pipe2, "pipe2");
     resolve(calls.dup, "dup");
     resolve(calls.dup2, "dup2");
     resolve(calls.dup3, "dup3");

@@ -31,6 +31,7 @@ struct RealCalls
     int (*fstat)(int, struct stat*);
     int (*fxstat)(int, int, struct stat*);
     int (*uname)(utsname*);
+    int (*pipe2)(int*, int);
     int (*dup)(int);
     int (*dup2)(int, int);
     int (*dup3)(int, int, int);

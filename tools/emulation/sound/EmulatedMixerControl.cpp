@@ -99,8 +99,11 @@ private:
 
     void setLevel(ControlArea::MicLevel level)
     {
-        if (m_control)
+        if (m_control) {
             m_control->setMicLevel(m_card.card, level);
+            if (m_control->takePcmFault(m_card.card, PcmFault::SuspendAtMixerWrite))
+                m_control->failPcm(m_card.card, PcmFault::Suspend, 1);
+        }
         m_level = level;
     }
 
