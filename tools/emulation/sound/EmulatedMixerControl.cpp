@@ -4,6 +4,7 @@
 // "Mic" has a mono capture volume (0-127) and capture switch; under the camera rig their values live in the
 // control area, so that what one process (amixer) sets another reads back.
 #include "emulation/ControlArea.h"
+#include "emulation/sound/SoundCardIdentity.h"
 #include "emulation/sound/SoundCardSettings.h"
 
 #include <alsa/asoundlib.h>
@@ -73,10 +74,10 @@ public:
         m_ext.version = SND_CTL_EXT_VERSION;
         m_ext.card_idx = static_cast<int>(card.card);
         std::snprintf(m_ext.id, sizeof m_ext.id, "%s", card.id.c_str());
-        std::snprintf(m_ext.driver, sizeof m_ext.driver, "USB-Audio");
+        std::snprintf(m_ext.driver, sizeof m_ext.driver, "%s", soundCardDriver);
         std::snprintf(m_ext.name, sizeof m_ext.name, "%s", card.id.c_str());
-        std::snprintf(m_ext.longname, sizeof m_ext.longname, "%s emulated USB audio", card.id.c_str());
-        std::snprintf(m_ext.mixername, sizeof m_ext.mixername, "USB Mixer");
+        std::snprintf(m_ext.longname, sizeof m_ext.longname, "%s", soundCardLongName(card.id).c_str());
+        std::snprintf(m_ext.mixername, sizeof m_ext.mixername, "%s", soundCardMixerName);
         m_ext.poll_fd = -1;
         m_ext.callback = &callbacks;
         m_ext.private_data = this;

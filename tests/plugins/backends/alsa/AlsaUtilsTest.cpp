@@ -1,5 +1,5 @@
-// The emulated sound card as programs nobody here wrote see it: arecord records the tone for its time, sox
-// finds its frequency, amixer lists "Mic" and reads back the capture volume it set.
+// The emulated sound card as programs nobody here wrote see it: arecord lists it and records the tone for its
+// time, sox finds its frequency, amixer lists "Mic" and reads back the capture volume it set.
 #include "support/ScratchDirectory.h"
 #include "tools/emulation/support/EmulatedCamera.h"
 
@@ -32,6 +32,21 @@ TEST_F(AlsaUtils, ArecordRecordsTheToneForTwoSeconds)
     EXPECT_NEAR(valueAfter(stat.text, "Length (seconds):"), 2.0, 0.05) << stat.text;
     EXPECT_NEAR(valueAfter(stat.text, "Rough   frequency:"), 1000.0, 20.0) << stat.text;
     EXPECT_NEAR(valueAfter(stat.text, "Maximum amplitude:"), 8000.0 / 32768.0, 0.01) << stat.text;
+}
+
+// Listing scans every card number's control node, which must not wear out umockdev's table of descriptors.
+TEST_F(AlsaUtils, ArecordListsTheCardAndItsCaptureDevice)
+{
+    const ProgramOutput devices = runProgram("arecord -l");
+    ASSERT_EQ(devices.status, 0) << devices.text;
+    EXPECT_NE(devices.text.find("card 1: KV150 [KV150], device 0: USB Audio [USB Audio]\n"
+                                "  Subdevices: 1/1\n"
+                                "  Subdevice #0: subdevice #0\n"),
+              std::string::npos)
+            << devices.text;
+    const ProgramOutput names = runProgram("arecord -L");
+    ASSERT_EQ(names.status, 0) << names.text;
+    EXPECT_NE(names.text.find("hw:CARD=KV150,DEV=0\n"), std::string::npos) << names.text;
 }
 
 TEST_F(AlsaUtils, AmixerListsMicAndReadsBackItsCaptureVolume)
