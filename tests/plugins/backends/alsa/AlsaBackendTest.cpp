@@ -166,7 +166,7 @@ TEST_F(AlsaBackendTest, LevelAndMuteAreAppliedToMic)
     EXPECT_EQ(control().micLevel(1)->volume, 127);
     EXPECT_FALSE(control().micLevel(1)->on);
     const ProgramOutput amixer = runProgram("amixer -D hw:1 sget Mic");
-    EXPECT_NE(amixer.text.find("Capture 127 [100%] [off]"), std::string::npos) << amixer.text;
+    EXPECT_NE(amixer.text.find("Capture 127 [100%] [6.75dB] [off]"), std::string::npos) << amixer.text;
     proxy().setInputMixerLevel(0.0F);
     EXPECT_EQ(control().micLevel(1)->volume, 0);
 }
