@@ -167,9 +167,11 @@ const std::vector<CameraCase> cases = [] {
     // the revision-2 board offers the four short-range modes, the revision-4 board the long-range ones as
     // well, both defaulting to 0x103; the revision-4 board streams 0x101's I8CP frames and 0x220's dealiased
     // D8IQ frames for ten seconds each, each with unplugs mid-stream, and in 0x222 the frames' mode bit
-    // switches processing between 0x220 and 0x221, whose samples take 2 and 6 frames. The tagged RUNA board
-    // offers its thirteen, defaulting to 0xF01. The boards send 60 frames a second whatever the mode's rate;
-    // every start waits out its power-on and the sensor PLL's reset in real time.
+    // switches processing between 0x220 and 0x221, whose samples take 2 frames of its first timing set and 6
+    // of its second, three times shorter: a sample every fifth of a second either way. The tagged RUNA board
+    // offers its thirteen, defaulting to 0xF01. The boards send their frames at the rate the mode programs
+    // (its sample rate, times the frames a sample takes); every start waits out its power-on and the sensor
+    // PLL's reset in real time.
     const auto legacy = [&](CameraCase c) {
         c.legacyStarts = true;
         c.barePlane = true;
@@ -214,8 +216,8 @@ const std::vector<CameraCase> cases = [] {
             .framesPerSecond = 5,
             .cycles = 0,
             .seconds = 4,
-            .sampleSteps = "2,6",
-            .sourceFramesPerSecond = 60});
+            .sampleSteps = "1",
+            .sourceFramesPerSecond = 5});
     constexpr const char* runaDefault = "ID_1003_0F01_FPS30_HQVGA_SHORTRANGE_HPLaser_MP";
     legacy({.camera = "kv290-legacy-runa",
             .nodes = "depth",
@@ -519,7 +521,9 @@ TEST_P(EmulatedCameraEndToEnd, StreamsEveryNodeThenSurvivesItsReplugs)
 
     const long long nodeCount = static_cast<long long>(split(c.nodes).size());
     const long long samples = report.count("stream.samples");
+    // The camera's rate, counted over the stream's time: generous bounds for a loaded machine and the start.
     EXPECT_GE(samples, c.seconds * c.framesPerSecond / 2) << report.all();
+    EXPECT_LE(samples, c.seconds * c.framesPerSecond * 3 / 2 + 2) << report.all();
     EXPECT_EQ(report.count("stream.failedSamples"), 0) << report.text("lastSampleFailure");
     EXPECT_EQ(report.count("stream.samplesWithMap"), samples);
     if (c.framesOnGrid) {

@@ -71,7 +71,7 @@ public:
                      : m_fx2.bulkIn(endpoint, data, length, completedMicros);
     }
     // Bulk IN frames of the frame endpoint come this far apart.
-    std::chrono::microseconds framePeriod() const
+    std::chrono::microseconds framePeriod()
     {
         return m_fpga ? m_fpga->framePeriod() : std::chrono::microseconds(1000000 / Board::framesPerSecond);
     }
