@@ -25,11 +25,11 @@ inline constexpr GUID alsaBackendGUID = findImplTypeRegistryEntry("ALSAAUDIO_IMP
 // Failures are plug-in exceptions: StreamingPluginException for open and close (close joins every failing
 // step's text, in order), ConfigurationPluginException for the hardware parameters and the mixer level and
 // mute, a PluginException of type Streaming for a path that names no capture node. readBuffer never throws:
-// 1 with data (at most size / 4 frames of the 50 ms block), 0 after a repaired overrun or a read of nothing,
-// -1 on an error, and 3 once the stream cannot go on (the node's stream is interrupted): when reads have
-// failed or only repaired overruns with no block for recoveryLimitMs, or a read waited that long for its
-// block in vain (a device that stopped delivering). A read waits for its frames in bounded steps and takes
-// only those there, so it never blocks for ever. Each kind of failure is logged once in a run of failures
+// 1 with data (at most size / 4 frames of the 50 ms block), 0 after a repaired overrun, -1 on an error, and
+// 3 once the stream cannot go on (the node's stream is interrupted): when reads have failed or only repaired
+// overruns with no block for recoveryLimitMs, or a read waited that long without a frame (a device that
+// stopped delivering). A read waits for its frames in bounded steps and takes only those there, so it never
+// blocks for ever. Each kind of failure is logged once in a run of failures
 // that no block ends; a device that vanished (-ENODEV) fails every later read at once.
 //
 // Threads: every slot but readBuffer runs on the I/O request thread, one at a time. readBuffer runs on the

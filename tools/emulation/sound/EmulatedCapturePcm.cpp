@@ -275,8 +275,10 @@ private:
         m_tone.resize(m_io.rate / std::gcd(m_io.rate, tone));
         for (std::size_t n = 0; n < m_tone.size(); ++n) {
             const double time = static_cast<double>(n) / m_io.rate;
+            // The converter saturates as a gain above the tone's headroom drives it.
             m_tone[n] = static_cast<int16_t>(
-                    std::lround(amplitude * std::sin(2.0 * std::numbers::pi * tone * time)));
+                    std::clamp<long>(std::lround(amplitude * std::sin(2.0 * std::numbers::pi * tone * time)),
+                                     INT16_MIN, INT16_MAX));
         }
     }
 
