@@ -12,6 +12,7 @@
 #include "e2e/emulated/CameraCase.h"
 #include "e2e/emulated/StreamReport.h"
 #include "emulation/CameraDescription.h"
+#include "emulation/sound/MicCaptureVolume.h"
 #include "support/SanitizedBuild.h"
 #include "support/ScratchDirectory.h"
 #include "tools/emulation/support/EmulatedCamera.h"
@@ -22,6 +23,7 @@
 #include <cctype>
 #include <chrono>
 #include <cinttypes>
+#include <cmath>
 #include <csignal>
 #include <cstddef>
 #include <cstdio>
@@ -49,9 +51,22 @@ using namespace std::chrono_literals;
 // Far above what the program needs (the stream, and each cycle within a second or two).
 constexpr auto programLimit = 180s;
 constexpr long long colorFramesPerSecond = 30;
-// The emulated sound card's tone (tools/emulation/CameraDescription.h).
+// The emulated sound card's tone (tools/emulation/CameraDescription.h), and the audio node's level in the
+// streams: the benchmark's default, which the demo records at.
 constexpr long long toneHz = 1000;
-constexpr long long toneAmplitude = 8000;
+constexpr double toneAmplitude = 8000.0;
+constexpr float audioLevel = 0.5F;
+
+// The audio node's peak at level: the card's samples at the "Mic" step the back end sets (the level of its
+// steps, rounded), times the node's gain of (level x 1000) x 41 / 4096, saturated.
+double audioPeakAt(float level)
+{
+    using Emulation::MicCaptureVolume;
+    const long step = std::lround(level * static_cast<float>(MicCaptureVolume::maximum));
+    const double card = std::round(toneAmplitude * MicCaptureVolume::gain(step));
+    const double factor = static_cast<double>(static_cast<int>(level * 1000.0F) * 41) / 4096.0;
+    return std::min(card * factor, 32768.0);
+}
 
 // Gaps between capture times that no dropped count accounts for, allowed in a step of samples: starting a
 // node pauses the camera's other nodes (the device server does), so a stream of several nodes has one gap
@@ -152,9 +167,11 @@ const std::vector<CameraCase> cases = [] {
     // the revision-2 board offers the four short-range modes, the revision-4 board the long-range ones as
     // well, both defaulting to 0x103; the revision-4 board streams 0x101's I8CP frames and 0x220's dealiased
     // D8IQ frames for ten seconds each, each with unplugs mid-stream, and in 0x222 the frames' mode bit
-    // switches processing between 0x220 and 0x221, whose samples take 2 and 6 frames. The tagged RUNA board
-    // offers its thirteen, defaulting to 0xF01. The boards send 60 frames a second whatever the mode's rate;
-    // every start waits out its power-on and the sensor PLL's reset in real time.
+    // switches processing between 0x220 and 0x221, whose samples take 2 frames of its first timing set and 6
+    // of its second, three times shorter: a sample every fifth of a second either way. The tagged RUNA board
+    // offers its thirteen, defaulting to 0xF01. The boards send their frames at the rate the mode programs
+    // (its sample rate, times the frames a sample takes); every start waits out its power-on and the sensor
+    // PLL's reset in real time.
     const auto legacy = [&](CameraCase c) {
         c.legacyStarts = true;
         c.barePlane = true;
@@ -199,8 +216,8 @@ const std::vector<CameraCase> cases = [] {
             .framesPerSecond = 5,
             .cycles = 0,
             .seconds = 4,
-            .sampleSteps = "2,6",
-            .sourceFramesPerSecond = 60});
+            .sampleSteps = "1",
+            .sourceFramesPerSecond = 5});
     constexpr const char* runaDefault = "ID_1003_0F01_FPS30_HQVGA_SHORTRANGE_HPLaser_MP";
     legacy({.camera = "kv290-legacy-runa",
             .nodes = "depth",
@@ -286,7 +303,8 @@ protected:
                                          "fps=" + std::to_string(c.framesPerSecond),
                                          "streams=" + std::string(c.streams),
                                          "suspend=" + std::string(c.suspend ? "1" : "0"),
-                                         "accelerometer=" + std::string(c.accelerometer ? "1" : "0")};
+                                         "accelerometer=" + std::string(c.accelerometer ? "1" : "0"),
+                                         "audio-level=" + std::to_string(audioLevel)};
         if (c.barePlane)
             options.push_back("plane=" + std::to_string(c.planeMillimetres));
         if (c.sourceFramesPerSecond > 0)
@@ -503,7 +521,9 @@ TEST_P(EmulatedCameraEndToEnd, StreamsEveryNodeThenSurvivesItsReplugs)
 
     const long long nodeCount = static_cast<long long>(split(c.nodes).size());
     const long long samples = report.count("stream.samples");
+    // The camera's rate, counted over the stream's time: generous bounds for a loaded machine and the start.
     EXPECT_GE(samples, c.seconds * c.framesPerSecond / 2) << report.all();
+    EXPECT_LE(samples, c.seconds * c.framesPerSecond * 3 / 2 + 2) << report.all();
     EXPECT_EQ(report.count("stream.failedSamples"), 0) << report.text("lastSampleFailure");
     EXPECT_EQ(report.count("stream.samplesWithMap"), samples);
     if (c.framesOnGrid) {
@@ -539,7 +559,10 @@ TEST_P(EmulatedCameraEndToEnd, StreamsEveryNodeThenSurvivesItsReplugs)
         EXPECT_GE(report.count("stream.audio.samples"), c.seconds) << report.all();
         EXPECT_EQ(report.count("stream.audio.otherConfiguration"), 0);
         EXPECT_NEAR(report.count("stream.audio.toneHz"), toneHz, 5) << report.all();
-        EXPECT_NEAR(report.count("stream.audio.peak"), toneAmplitude, 2) << report.all();
+        // Not clipped: the card's level through the node's gain.
+        EXPECT_NEAR(static_cast<double>(report.count("stream.audio.peak")), audioPeakAt(audioLevel), 8.0)
+                << report.all();
+        EXPECT_EQ(report.count("stream.audio.fullScale"), 0) << report.all();
     }
 
     // The temperatures the periodic operations read move with the camera's.

@@ -16,7 +16,8 @@
 // configuration switched to while streaming; leds=C,C,...: IMU LED colours (hexadecimal) set while streaming;
 // plane=MM (above 0): the floating-point depth map on as well, counting in every sample the pixels whose Z
 // lies within 2 mm of a bare plane that far away; source-fps=N: the steps between depth samples counted in
-// periods of the camera's own frames at that rate, for samples that take several.
+// periods of the camera's own frames at that rate, for samples that take several; audio-level=L (0.1, at
+// which the node passes the card's samples on unscaled): the audio node's input mixer level.
 //
 // Status 0 when every step ran (the suite judges the report), 1 for a usage error, 3 when a step failed (the
 // report's "failure" says which).
@@ -69,12 +70,11 @@ constexpr int planePatchHalfWidth = 4;
 constexpr long long samplesAfterPlug = 5;
 constexpr int controlTimeoutMs = 5000;
 // The colour stream asked for, and the emulated picture it must carry unchanged (tools/emulation); the audio
-// rate, and the input level at which the node passes the emulated tone on unscaled.
+// rate.
 constexpr int colorWidth = 640;
 constexpr int colorHeight = 480;
 constexpr int colorFramesPerSecond = 30;
 constexpr int audioSampleRate = 44100;
-constexpr float unityInputLevel = 0.1F;
 // How far a capture time may lie off its frame grid: the stamps are whole microseconds.
 constexpr double gridToleranceUs = 2.0;
 constexpr float planeToleranceMetres = 0.002F;
@@ -87,6 +87,7 @@ struct Options
     int framesPerSecond = 60;
     bool color = false;
     bool audio = false;
+    float audioLevel = 0.1F;
     bool accelerometer = false;
     bool suspend = false;
     std::string switchTo;
@@ -159,6 +160,8 @@ struct StepCounts
     long long audioFrames = 0;
     long long audioRisingCrossings = 0;
     long long audioPeak = 0;
+    // Samples at either end of the 16-bit range: clipped.
+    long long audioFullScale = 0;
     long long audioOtherConfiguration = 0;
     long long nodesRemoved = 0;
     long long devicesRemoved = 0;
@@ -283,6 +286,7 @@ public:
             m_report.set(step + ".audio.samples", c.audioSamples);
             m_report.set(step + ".audio.otherConfiguration", c.audioOtherConfiguration);
             m_report.set(step + ".audio.peak", c.audioPeak);
+            m_report.set(step + ".audio.fullScale", c.audioFullScale);
             // The tone's frequency from its rising zero crossings, in hertz.
             m_report.set(step + ".audio.toneHz",
                          c.audioFrames > 0 ? c.audioRisingCrossings * audioSampleRate / c.audioFrames : -1);
@@ -389,6 +393,7 @@ private:
             const auto value =
                     static_cast<int16_t>(bytes[frame * frameBytes] | bytes[frame * frameBytes + 1] << 8);
             c.audioPeak = std::max<long long>(c.audioPeak, std::abs(value));
+            c.audioFullScale += value == INT16_MAX || value == INT16_MIN ? 1 : 0;
             if (m_audioLast < 0 && value >= 0)
                 ++c.audioRisingCrossings;
             m_audioLast = value;
@@ -575,7 +580,7 @@ CameraNodes startNodes(Context& context, Recorder& recorder, const Options& opti
         require(wanted != offered.end(), "the audio node offers no 16-bit configuration at 44.1 kHz");
         withControl(context, nodes.audio, [&] {
             nodes.audio.setConfiguration(*wanted);
-            nodes.audio.setInputMixerLevel(unityInputLevel);
+            nodes.audio.setInputMixerLevel(options.audioLevel);
         });
         nodes.audio.newSampleReceived2Event().connect(
                 new MethodHandler<AudioNode, AudioNode::NewSampleReceived2Data, Recorder>(
@@ -749,6 +754,8 @@ bool parseOption(const std::string& argument, Options& options)
             options.suspend = value == "1";
         else if (key == "accelerometer")
             options.accelerometer = value == "1";
+        else if (key == "audio-level")
+            options.audioLevel = std::stof(value);
         else if (key == "plane")
             options.planeMetres = static_cast<float>(std::stoi(value)) / 1000.0F;
         else if (key == "streams") {

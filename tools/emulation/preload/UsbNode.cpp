@@ -8,6 +8,7 @@
 #include "emulation/CameraDescription.h"
 #include "emulation/FrameRingFile.h"
 #include "emulation/preload/FpgaCameraBoard.h"
+#include "emulation/preload/NodeDescriptor.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -22,7 +23,6 @@
 #include <mutex>
 #include <poll.h>
 #include <string>
-#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <thread>
 
@@ -71,7 +71,7 @@ public:
                      : m_fx2.bulkIn(endpoint, data, length, completedMicros);
     }
     // Bulk IN frames of the frame endpoint come this far apart.
-    std::chrono::microseconds framePeriod() const
+    std::chrono::microseconds framePeriod()
     {
         return m_fpga ? m_fpga->framePeriod() : std::chrono::microseconds(1000000 / Board::framesPerSecond);
     }
@@ -415,11 +415,7 @@ int openUsbNode(const ControlArea& control, const char* path, int flags, bool& h
         if (std::strcmp(path, node) != 0)
             continue;
         handled = true;
-        if (!control.plugged()) {
-            errno = ENOENT;
-            return -1;
-        }
-        const int fd = eventfd(0, ((flags & O_CLOEXEC) ? EFD_CLOEXEC : 0) | EFD_NONBLOCK);
+        const int fd = openNodeDescriptor(control, flags);
         if (fd < 0)
             return -1;
         const std::lock_guard lock(registryMutex);
