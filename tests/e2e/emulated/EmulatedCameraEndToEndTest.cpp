@@ -114,6 +114,27 @@ const std::vector<CameraCase> cases = [] {
          .cycles = 20,
          .suspend = true},
         bothModes);
+    // The default camera meeting its driver's faults on both video nodes, and a resume whose first three
+    // stream-ons of the depth node fail.
+    add({.camera = "kv150",
+         .nodes = "audio,color,depth",
+         .model = 3,
+         .streams = "depth,color,audio",
+         .cycles = 0,
+         .seconds = 3,
+         .driverFaults = true,
+         .resumeFailures = 3},
+        bothModes);
+    // The KV17Xv3 streams at the rate each configuration names: 60 frames a second in its fast one, whose
+    // long range the camera's frames are not rendered for (the plane is flat, not at its distance).
+    add({.camera = "kv17xv3",
+         .nodes = "depth",
+         .configuration = "ID_7E5D_017A_FAST",
+         .framesPerSecond = 60,
+         .planeMillimetres = -1,
+         .cycles = 0,
+         .seconds = 5},
+        standaloneOnly);
     add({.camera = "kv17xv3",
          .nodes = "depth",
          .configuration = "ID_7E5D_017A_BASE",
@@ -309,6 +330,10 @@ protected:
             options.push_back("plane=" + std::to_string(c.planeMillimetres));
         if (c.sourceFramesPerSecond > 0)
             options.push_back("source-fps=" + std::to_string(c.sourceFramesPerSecond));
+        if (c.driverFaults)
+            options.push_back("faults=1");
+        if (c.resumeFailures > 0)
+            options.push_back("resume-failures=" + std::to_string(c.resumeFailures));
         for (const auto& [key, value] :
              {std::pair{"configuration", c.configuration}, {"switch", c.switchTo}, {"leds", c.ledColors}}) {
             if (*value)
@@ -529,6 +554,9 @@ TEST_P(EmulatedCameraEndToEnd, StreamsEveryNodeThenSurvivesItsReplugs)
     if (c.framesOnGrid) {
         EXPECT_EQ(report.count("stream.offGrid"), 0) << report.all();
         EXPECT_LE(report.count("stream.unaccounted"), unaccountedAllowed(samples, nodeCount)) << report.all();
+        // The driver paces the frames at the rate asked for: no more samples than frames in the known time.
+        EXPECT_LE(samples, c.framesPerSecond * report.count("stream.milliseconds") / 1000 + 3)
+                << report.all();
     }
     // Every map shows one flat plane (within the scene's noise left in the medians), at its distance where
     // the case knows it.
@@ -554,6 +582,7 @@ TEST_P(EmulatedCameraEndToEnd, StreamsEveryNodeThenSurvivesItsReplugs)
         EXPECT_EQ(report.count("stream.color.matching"), colorSamples);
         EXPECT_EQ(report.count("stream.color.offGrid"), 0);
         EXPECT_LE(report.count("stream.color.unaccounted"), unaccountedAllowed(colorSamples, 1));
+        EXPECT_LE(colorSamples, colorFramesPerSecond * report.count("stream.milliseconds") / 1000 + 3);
     }
     if (std::string(c.streams).find("audio") != std::string::npos) {
         EXPECT_GE(report.count("stream.audio.samples"), c.seconds) << report.all();
@@ -570,6 +599,20 @@ TEST_P(EmulatedCameraEndToEnd, StreamsEveryNodeThenSurvivesItsReplugs)
     EXPECT_GE(static_cast<long long>(reads.size()), c.temperatureReads);
     if (c.temperatureReads > 1) {
         EXPECT_GT(std::set<std::string>(reads.begin(), reads.end()).size(), 1U);
+    }
+
+    // Each video node kept streaming through its driver's faults (the program waited for that), and every
+    // frame the driver flagged counted as dropped; a resume whose stream-ons failed was tried until one went.
+    if (c.driverFaults) {
+        for (const auto& [node, clock] : {std::pair{"0", "flagged0"}, {"1", "flagged1.color"}}) {
+            const long long flagged = report.count(std::string("flagged") + node + ".flaggedFrames");
+            EXPECT_GE(flagged, 30) << report.all();
+            EXPECT_GE(report.count(std::string(clock) + ".droppedCounts"), flagged) << report.all();
+        }
+    }
+    if (c.resumeFailures > 0) {
+        EXPECT_GE(report.count("resumedAfterFailures.samples"), 5) << report.all();
+        EXPECT_EQ(report.count("resumedAfterFailures.streamOnFailuresLeft"), 0) << report.all();
     }
 
     // Suspended, the camera sends nothing; resumed, every node streams again (the program waited for that).
@@ -604,6 +647,14 @@ TEST_P(EmulatedCameraEndToEnd, StreamsEveryNodeThenSurvivesItsReplugs)
     }
     if (cycles > 0) {
         EXPECT_GE(report.count("fewestSamplesAfterPlug"), 5);
+    }
+    // No stream starts with a sample older than itself, which would show as a gap no dropped count accounts
+    // for among its first samples: a frame the driver drops on a loaded machine may, in a few starts.
+    if (c.framesOnGrid && cycles >= 3) {
+        long long staleStarts = report.count("stream.startUnaccounted") > 0 ? 1 : 0;
+        for (int cycle = 1; cycle <= cycles; ++cycle)
+            staleStarts += report.count("cycle" + std::to_string(cycle) + ".startUnaccounted") > 0 ? 1 : 0;
+        EXPECT_LE(staleStarts, (cycles + 1) / 4) << report.all();
     }
     EXPECT_EQ(report.text("resourcesBefore").find("-1"), std::string::npos) << "the camera's owner was gone";
     EXPECT_EQ(report.text("resourcesAfter"), report.text("resourcesBefore"));
