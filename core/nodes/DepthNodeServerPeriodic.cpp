@@ -91,8 +91,10 @@ void DepthNodeServer::runPeriodicOperations()
     try {
         runOperation(*next);
     } catch (const std::exception& failure) {
-        Utils::writeLog(Utils::ZQ_LOG_ERROR, "Failed to perform Periodic Operation: % (%)",
-                        static_cast<int>(next->getType()), failure.what());
+        // The error line names the operation only; what failed goes to the detail level.
+        Utils::writeLog(Utils::ZQ_LOG_ERROR, "Failed to perform Periodic Operation: %",
+                        static_cast<int>(next->getType()));
+        Utils::writeLog(Utils::ZQ_LOG_DEBUG, "periodic operation failure: %", failure.what());
     }
     next->setDone();
     next->unlock();

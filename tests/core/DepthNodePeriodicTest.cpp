@@ -5,6 +5,7 @@
 #include "core/devices/DeviceManager.h"
 #include "core/devices/DeviceServer.h"
 #include "core/nodes/DepthTemperatureWatch.h"
+#include "support/Eventually.h"
 #include "support/WarningLog.h"
 
 #include <gtest/gtest.h>
@@ -183,13 +184,25 @@ TEST_F(DepthPeriodicTest, TheAccelerometerReadingHasYNegatedWhenLeftHanded)
     EXPECT_EQ(node->getAccelerometerData(), ROM::AccelerometerData(1.0F, -2.0F, 3.0F));
 }
 
+// The kit back end's reads all answer result, so no frame reaches the streamer's own polls: only the test's
+// frames run them.
+void readsAnswer(int result)
+{
+    OperationScript reads;
+    reads.status = result;
+    BackendScript::set(IMPL_TYPE_VIDEO_DEVICE, BackendOperation::ReadBuffer, reads);
+}
+
+constexpr int readFailed = -1;
+constexpr int readEnded = 3;
+
 // What holds a node's polls: another node of the camera starting or stopping its stream (the suspend
-// counter), or the node's own reads stopped (a system suspend, or the back end ended the stream).
+// counter), or the node's own reads stopped (a system suspend, or the back end ended the stream) until its
+// streams recover.
 struct PollHold
 {
     const char* name;
-    std::function<void(TestDepthNode&)> hold;
-    // Ends the hold; none when the case does not end it.
+    std::function<void(TestDepthNode&, Core::ContextServer&)> hold;
     std::function<void(TestDepthNode&)> release;
     friend std::ostream& operator<<(std::ostream& out, const PollHold& c) { return out << c.name; }
 };
@@ -200,22 +213,42 @@ class HeldPolls : public DepthPeriodicTest, public testing::WithParamInterface<P
 TEST_P(HeldPolls, NothingIsQueuedOrRunUntilTheHoldEnds)
 {
     open();
-    GetParam().hold(*node);
+    GetParam().hold(*node, controller);
     for (int turn = 0; turn < 3; ++turn)
         frame(60000);
     EXPECT_EQ(reads(), 0);
-    if (!GetParam().release)
-        return;
     GetParam().release(*node);
+    EXPECT_FALSE(node->isStreamInterrupted());
     frame(60000);
     EXPECT_EQ(reads(), 1);
+    frame(60000);
+    EXPECT_EQ(reads(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(
         Holds, HeldPolls,
-        testing::Values(PollHold{"Suspended", [](TestDepthNode& held) { held.suspendPeriodicOperations(); },
+        testing::Values(PollHold{"Suspended",
+                                 [](TestDepthNode& held, Core::ContextServer&) {
+                                     held.suspendPeriodicOperations();
+                                 },
                                  [](TestDepthNode& held) { held.resumePeriodicOperations(); }},
-                        PollHold{"StreamInterrupted", [](TestDepthNode& held) { held.markSuspended(); }, {}}),
+                        PollHold{"SystemSuspendUntilTheStreamsRecover",
+                                 [](TestDepthNode& held, Core::ContextServer& context) {
+                                     readsAnswer(readFailed);
+                                     held.startStreaming(&context);
+                                     held.markSuspended();
+                                 },
+                                 [](TestDepthNode& held) { held.recoverStreaming(); }},
+                        PollHold{"StreamEndedUntilTheStreamsRecover",
+                                 [](TestDepthNode& held, Core::ContextServer& context) {
+                                     readsAnswer(readEnded);
+                                     held.startStreaming(&context);
+                                     ASSERT_TRUE(eventually([&] { return held.isStreamInterrupted(); }));
+                                 },
+                                 [](TestDepthNode& held) {
+                                     readsAnswer(readFailed);
+                                     held.recoverStreaming();
+                                 }}),
         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DepthPeriodicTest, AFailingPollIsLoggedAndTheNextOneRuns)
@@ -229,7 +262,7 @@ TEST_F(DepthPeriodicTest, AFailingPollIsLoggedAndTheNextOneRuns)
     EXPECT_EQ(callCount(Op::ReadTemperature), 2);
     int lines = 0;
     for (const LogEntry& entry : log.entries())
-        lines += entry.text.find("Failed to perform Periodic Operation: 1") != std::string::npos ? 1 : 0;
+        lines += entry.level == "ERROR:" && entry.text == "Failed to perform Periodic Operation: 1" ? 1 : 0;
     EXPECT_EQ(lines, 2);
 }
 

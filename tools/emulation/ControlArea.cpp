@@ -19,7 +19,7 @@ static_assert(std::atomic<uint32_t>::is_always_lock_free && std::atomic<int32_t>
 struct ControlArea::Layout
 {
     static constexpr uint32_t expectedMagic = 0x4B454D55;
-    static constexpr uint32_t expectedVersion = 5;
+    static constexpr uint32_t expectedVersion = 7;
 
     struct IoctlFault
     {
@@ -44,6 +44,7 @@ struct ControlArea::Layout
         std::atomic<int32_t> singleBufferGrants;
         std::atomic<uint32_t> frameFault;
         std::atomic<uint32_t> extensionUnitTransfers;
+        std::atomic<uint32_t> faultyFrames;
         IoctlFault ioctlFaults[maxFaults];
         StallEntry stalls[maxFaults];
     };
@@ -76,6 +77,12 @@ struct ControlArea::Layout
     std::atomic<uint32_t> currentRelease;
     Function functions[maxFunctions];
     SoundCard cards[maxCards];
+    struct CallFault
+    {
+        std::atomic<int32_t> error;
+        std::atomic<int32_t> remaining;
+    };
+    CallFault calls[static_cast<std::size_t>(LibraryCall::Count)];
 };
 
 namespace {
@@ -270,6 +277,15 @@ int ControlArea::takeIoctlFailure(std::size_t function, unsigned long request) c
     return 0;
 }
 
+int ControlArea::ioctlFailuresLeft(std::size_t function, unsigned long request) const
+{
+    int left = 0;
+    for (auto& fault : m_layout->functions[function % maxFunctions].ioctlFaults)
+        if (fault.request.load() == static_cast<uint32_t>(request))
+            left += std::max(fault.remaining.load(), 0);
+    return left;
+}
+
 void ControlArea::setFrameFault(std::size_t function, FrameFault fault)
 {
     m_layout->functions[function % maxFunctions].frameFault.store(static_cast<uint32_t>(fault));
@@ -278,6 +294,16 @@ void ControlArea::setFrameFault(std::size_t function, FrameFault fault)
 FrameFault ControlArea::frameFault(std::size_t function) const
 {
     return static_cast<FrameFault>(m_layout->functions[function % maxFunctions].frameFault.load());
+}
+
+void ControlArea::countFaultyFrame(std::size_t function) const
+{
+    m_layout->functions[function % maxFunctions].faultyFrames.fetch_add(1);
+}
+
+uint32_t ControlArea::faultyFrames(std::size_t function) const
+{
+    return m_layout->functions[function % maxFunctions].faultyFrames.load();
 }
 
 void ControlArea::countExtensionUnitTransfer(std::size_t function) const
@@ -325,6 +351,24 @@ void ControlArea::failPcm(uint32_t card, PcmFault fault, int count)
 {
     if (card < maxCards && fault < PcmFault::Count)
         m_layout->cards[card].faults[static_cast<std::size_t>(fault)].store(count);
+}
+
+void ControlArea::failCalls(LibraryCall call, int error, int count)
+{
+    if (call >= LibraryCall::Count)
+        return;
+    Layout::CallFault& fault = m_layout->calls[static_cast<std::size_t>(call)];
+    fault.remaining.store(0);
+    fault.error.store(error);
+    fault.remaining.store(count);
+}
+
+int ControlArea::takeCallFailure(LibraryCall call) const
+{
+    if (call >= LibraryCall::Count)
+        return 0;
+    Layout::CallFault& fault = m_layout->calls[static_cast<std::size_t>(call)];
+    return claim(fault.remaining) ? fault.error.load() : 0;
 }
 
 bool ControlArea::takePcmFault(uint32_t card, PcmFault fault) const

@@ -52,6 +52,8 @@ enum class PcmFault : uint32_t
     WaitForReader,
     // While set, the microphone delivers nothing more: a read waits until the PCM is stopped.
     StopDelivering,
+    // The system suspends the card (Suspend, count 1) as the next write of "Mic" lands.
+    SuspendAtMixerWrite,
     Count,
 };
 
@@ -64,6 +66,18 @@ struct PcmParameters
     uint32_t rate = 0;
     uint32_t periodFrames = 0;
     uint32_t bufferFrames = 0;
+};
+
+// C library and libudev calls of the emulated machine that fail on demand ("fail-call"), so that a plug-in's
+// set-up failures can be met.
+enum class LibraryCall : uint32_t
+{
+    Uname,
+    // pipe2 only: the sanitizers' runtimes call pipe for their own checks.
+    Pipe2,
+    // udev_new, which fails with ENOMEM (it can fail no other way).
+    UdevNew,
+    Count,
 };
 
 // Extension-unit transfer kinds, as camera-model's FrameDirection numbers them.
@@ -123,11 +137,18 @@ public:
     bool takeOpenFailure(std::size_t function) const;
     void grantSingleBuffer(std::size_t function, int count);
     bool takeSingleBufferGrant(std::size_t function) const;
-    // The next count ioctls of request on the function fail with error.
+    // The next count ioctls of request on the function fail with error. For a USB board's bulk IN URBs of
+    // its frames (USBDEVFS_SUBMITURB), the function is the board's index among the described devices.
     void failIoctl(std::size_t function, unsigned long request, int error, int count);
     int takeIoctlFailure(std::size_t function, unsigned long request) const;
+    // The failures of request on the function not yet taken, for tests that wait until they were.
+    int ioctlFailuresLeft(std::size_t function, unsigned long request) const;
     void setFrameFault(std::size_t function, FrameFault fault);
     FrameFault frameFault(std::size_t function) const;
+    // The frames the function's node gave with a fault (oversized, overstated or misindexed), for tests that
+    // wait until the back end met some.
+    void countFaultyFrame(std::size_t function) const;
+    uint32_t faultyFrames(std::size_t function) const;
     // The extension-unit transfers the function's node has served (UVCIOC_CTRL_QUERY and the legacy calls),
     // for benchmarks that weigh a procedure by its control traffic.
     void countExtensionUnitTransfer(std::size_t function) const;
@@ -144,6 +165,10 @@ public:
     };
     // Takes the first stall not yet taken, false when none.
     bool takeStall(std::size_t function, Stall& stall) const;
+
+    // The next count calls fail with error; takeCallFailure consumes one and gives its error, 0 when none.
+    void failCalls(LibraryCall call, int error, int count);
+    int takeCallFailure(LibraryCall call) const;
 
     // Sound cards by card number (every call ignores a card at or above maxCards). The mixer's "Mic" level
     // lives here, so that one process reads back what another wrote; none until one was written.

@@ -20,6 +20,7 @@ RealCalls resolveAll()
     resolve(calls.openat, "openat");
     resolve(calls.open2, "__open_2");
     resolve(calls.openat2, "__openat_2");
+    resolve(calls.access, "access");
     resolve(calls.close, "close");
     resolve(calls.ioctl, "ioctl");
     resolve(calls.mmap, "mmap");
@@ -31,6 +32,7 @@ RealCalls resolveAll()
     resolve(calls.fstat, "fstat");
     resolve(calls.fxstat, "__fxstat");
     resolve(calls.uname, "uname");
+    resolve(calls.pipe2, "pipe2");
     resolve(calls.dup, "dup");
     resolve(calls.dup2, "dup2");
     resolve(calls.dup3, "dup3");

@@ -20,6 +20,7 @@ struct RealCalls
     int (*openat)(int, const char*, int, ...);
     int (*open2)(const char*, int);
     int (*openat2)(int, const char*, int);
+    int (*access)(const char*, int);
     int (*close)(int);
     int (*ioctl)(int, unsigned long, ...);
     void* (*mmap)(void*, std::size_t, int, int, int, off_t);
@@ -31,6 +32,7 @@ struct RealCalls
     int (*fstat)(int, struct stat*);
     int (*fxstat)(int, int, struct stat*);
     int (*uname)(utsname*);
+    int (*pipe2)(int*, int);
     int (*dup)(int);
     int (*dup2)(int, int);
     int (*dup3)(int, int, int);

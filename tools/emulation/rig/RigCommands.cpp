@@ -83,6 +83,14 @@ std::string runRigCommand(const std::string& line, ControlArea& control, Testbed
             expectWords(words, 5);
             control.failIoctl(node(control, words[1]), static_cast<unsigned long>(number(words[2])),
                               static_cast<int>(number(words[3])), static_cast<int>(number(words[4])));
+        } else if (command == "fail-call") {
+            expectWords(words, 4);
+            const LibraryCall call = words[1] == "uname"   ? LibraryCall::Uname
+                                     : words[1] == "pipe2" ? LibraryCall::Pipe2
+                                     : words[1] == "udev_new"
+                                             ? LibraryCall::UdevNew
+                                             : throw std::invalid_argument("no failing call " + words[1]);
+            control.failCalls(call, static_cast<int>(number(words[2])), static_cast<int>(number(words[3])));
         } else if (command == "frames") {
             expectWords(words, 3);
             const FrameFault fault = words[2] == "normal"       ? FrameFault::None
@@ -112,8 +120,9 @@ std::string runRigCommand(const std::string& line, ControlArea& control, Testbed
                                    : words[2] == "drop-error"      ? PcmFault::DropError
                                    : words[2] == "close-error"     ? PcmFault::CloseError
                                    : words[2] == "wait-for-reader" ? PcmFault::WaitForReader
-                                   : words[2] == "stop-delivering"
-                                           ? PcmFault::StopDelivering
+                                   : words[2] == "stop-delivering" ? PcmFault::StopDelivering
+                                   : words[2] == "suspend-at-mixer-write"
+                                           ? PcmFault::SuspendAtMixerWrite
                                            : throw std::invalid_argument("no PCM fault " + words[2]);
             const long card = number(words[1]);
             if (card < 0 || card >= static_cast<long>(ControlArea::maxCards))

@@ -15,6 +15,8 @@ namespace Kestravion::Emulation {
 //   fail-open <node> <count>              the next count opens fail with EBUSY
 //   single-buffer <node> <count>          the next count REQBUFS grant one buffer
 //   fail-ioctl <node> <request> <errno> <count>
+//   fail-call uname|pipe2|udev_new <errno> <count>
+//                                         the next count calls fail with errno (udev_new with ENOMEM)
 //   frames <node> normal|missing|oversized|overstated|misindexed
 //   stall <node> send|recv|len <unit> <selector> <errno>
 //   pcm <card> suspend|refuse-resume|short-read|read-error|drop-error|close-error <count>
@@ -23,6 +25,8 @@ namespace Kestravion::Emulation {
 //                                         failing, drops or closes failing
 //   pcm <card> wait-for-reader 1|0        its microphone waits for a reader a buffer behind (no overrun)
 //   pcm <card> stop-delivering 1|0        its microphone delivers nothing (a read blocks until a stop)
+//   pcm <card> suspend-at-mixer-write <count>
+//                                         the card is suspended as the next count writes of "Mic" land
 // <node> is a video node's device path or its index in the camera's description; numbers take 0x for
 // hexadecimal.
 std::string runRigCommand(const std::string& line, ControlArea& control, Testbed& testbed);

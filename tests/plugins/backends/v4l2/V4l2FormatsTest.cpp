@@ -14,6 +14,7 @@ namespace Kestravion::Test {
 namespace {
 
 using testing::ElementsAreArray;
+using testing::MatchesRegex;
 
 using V4l2FormatsTest = V4l2BackendTest;
 
@@ -40,7 +41,7 @@ TEST_P(V4l2DepthRateTest, DepthFlag2TakesTheRateFromTheFrameFormat)
     const std::string failure = failureText<Plugin::StreamingPluginException>(
             [&] { device.enableStreaming(depthConfiguration(testCase.format, 15)); });
     if (testCase.rate == 0) {
-        EXPECT_EQ(failure, "Bad frame format");
+        EXPECT_THAT(failure, MatchesRegex(R"(Bad frame format \([^()]+\))"));
         return;
     }
     EXPECT_EQ(failure, "no failure");

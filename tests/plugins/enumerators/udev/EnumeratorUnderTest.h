@@ -45,6 +45,8 @@ public:
         m_enumerator->initialize(&m_queue, new Core::DescriptorStore());
     }
 
+    // Whether the plug-in made its object (its constructor may fail).
+    bool created() const { return static_cast<bool>(m_enumerator); }
     IO::EnumeratorInterface* operator->() const { return m_enumerator.get(); }
     IO::EnumeratorInterface::EventQueue& queue() { return m_queue; }
 

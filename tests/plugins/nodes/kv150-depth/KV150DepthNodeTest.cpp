@@ -225,6 +225,21 @@ TEST_F(KV150Node, ResetLineThatNeverGoesLowTimesOutAfterTenSeconds)
     EXPECT_TRUE(model->readyWrites().empty());
 }
 
+// The real-time case of the release's 5 s wait: a stop left the FPGA held in reset, where the line sticks.
+TEST_F(KV150Node, ResetLineThatNeverGoesHighTimesOutAfterFiveSeconds)
+{
+    start();
+    ASSERT_EQ(startFailure(), "no failure");
+    node->stopStreaming(0);
+    ASSERT_TRUE(model->heldInReset());
+    model->setResetReadBackDelay(std::nullopt);
+    const std::size_t readyWrites = model->readyWrites().size();
+    EXPECT_EQ(startFailure(), "Timeout while waiting CS_RSTB to get high");
+    // The boot went no further than the release.
+    EXPECT_EQ(model->readyWrites().size(), readyWrites);
+    EXPECT_TRUE(model->heldInReset());
+}
+
 TEST_F(KV150Node, QuickStopTouchesNeitherTheListNorTheResetLine)
 {
     start();
