@@ -715,6 +715,9 @@ void ContextServer::transfer(const std::function<void()>& step)
     } catch (const Utils::UNullMessageException&) {
         // A woken receive: the connection is ending, nothing to report.
         invalidate();
+    } catch (const IPC::ConnectionEnded&) {
+        // The client left (or broke the protocol, which the transport reported): not an error here.
+        invalidate();
     } catch (const Utils::UInvalidOperationException& failure) {
         connectionFailed("invalid operation: %", failure.message());
     } catch (const Utils::UException& failure) {
