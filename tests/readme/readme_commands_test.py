@@ -6,10 +6,11 @@ A block is marked by an HTML comment alone on the line before its fence, which a
     <!-- runnable -->                  the block runs in the test sandbox with the staged installation
     <!-- runnable in camera-rig -->    the same, inside the camera rig: for commands written for its shell
 
-Each block runs with bash (-e, -u, pipefail), its input empty, in a folder that stands for the clone: every
-top folder and file of the source tree linked there, and build/release leading to the build tree, so that
-what a block writes (frames, a build of the example, an installed tree) stays in the scratch folder. The test
-command and tools/setup.sh are never blocks of this kind: they install and build everything.
+The blocks of a page run in their order, as a reader runs them, each with bash (-e, -u, pipefail) and its
+input empty, in one folder that stands for the clone: every top folder and file of the source tree linked
+there, and build/release leading to the build tree, so that what a block writes (frames, an installed tree, a
+build of the example that a later block runs) stays in the scratch folder. The test command and
+tools/setup.sh are never blocks of this kind: they install and build everything.
 
     readme_commands_test.py <source tree> <build tree> <scratch folder>
 """
@@ -74,10 +75,13 @@ def main():
     sandbox = [os.path.join(build, "tools", "sandbox"), "--stage", os.path.join(build, "stage"), "--"]
     rig = [os.path.join(build, "tools", "camera-rig"), "--"]
     failures = 0
+    folders = {}
     for index, (page, line, in_rig, text) in enumerate(blocks):
         where = f"{os.path.relpath(page, source)}:{line}"
-        folder = os.path.join(scratch, f"block-{index}")
-        clone_view(source, build, folder)
+        if page not in folders:
+            folders[page] = os.path.join(scratch, f"page-{len(folders)}")
+            clone_view(source, build, folders[page])
+        folder = folders[page]
         script = os.path.join(scratch, f"block-{index}.sh")
         with open(script, "w") as file:
             file.write(text)
