@@ -176,6 +176,25 @@ TEST_P(BenchmarkKit, ValidationTestWaitsForAKeyOnceAContextExists)
         EXPECT_NE(result.output.find("/bin/KestravionServer\n"), std::string::npos) << result.output;
 }
 
+// Ended by a signal with its output on a pipe: every line printed before it has reached the pipe, none waits
+// in a buffer that the end takes with it. Quiet, the run prints far less than a buffer in its first seconds.
+TEST_P(BenchmarkKit, ALineReachesAPipeAsItIsPrinted)
+{
+    std::vector<std::string> arguments{"--depth", "-d", "-q"};
+    if (standalone())
+        arguments.emplace_back("--standalone");
+    ChildProcess benchmark(benchmarkProgram,
+                           {.arguments = arguments, .captureOutput = true, .feedInput = true});
+    ASSERT_TRUE(benchmark.outputShows("Depth node frame rate: ")) << "no rate line within 20 s";
+    ::kill(benchmark.pid(), SIGTERM);
+    EXPECT_EQ(benchmark.waitForExit(), 128 + SIGTERM);
+    const std::string out = benchmark.readOutputToEnd();
+    EXPECT_NE(out.find("Quiet mode:           yes\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\n Depth node streaming enabled - current configuration:\n"), std::string::npos)
+            << out;
+    EXPECT_TRUE(out.ends_with("\n")) << out;
+}
+
 INSTANTIATE_TEST_SUITE_P(, BenchmarkKit, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
     return info.param ? "Standalone" : "Client";
 });
