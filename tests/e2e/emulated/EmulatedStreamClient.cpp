@@ -2,10 +2,10 @@
 // client of the server the library starts, it lists the rig's camera, streams its depth node with the depth
 // map (and the accelerometer, its colour and audio nodes when asked), then unplugs and replugs the camera
 // through the rig mid-stream, streaming again after each plug, and compares what the process that owns the
-// camera holds (itself, or the server) before and after the cycles. On request it also suspends and
-// resumes the machine through the rig, switches the depth configuration while streaming and sets the IMU
-// LEDs' colours. Everything it sees goes to its report (StreamReport.h), rewritten at every step so a suite
-// reads how far it came.
+// camera holds (itself, or the server) before and after the cycles, and its own descriptors before its
+// context and after the context's release. On request it also suspends and resumes the machine through the
+// rig, switches the depth configuration while streaming and sets the IMU LEDs' colours. Everything it sees
+// goes to its report (StreamReport.h), rewritten at every step so a suite reads how far it came.
 //
 //   emulated_stream_client standalone|client REPORT-FILE [KEY=VALUE...]
 //
@@ -794,34 +794,56 @@ void streamAndReplug(Context& context, pid_t owner, Recorder& recorder, const Op
         context.unregisterNode(nodes.audio);
 }
 
+// Reports a failure of a step; the program's status for it.
+int reportFailure(Recorder& recorder, const std::exception& failure)
+{
+    const std::string what = failure.what();
+    recorder.update([&](StreamReport& report) { report.set("failure", what.empty() ? "exception" : what); });
+    return 3;
+}
+
+// The steps on a context of the program's own, released at the end; the program's status.
+int streamOnContext(CameraMode mode, Recorder& recorder, const Options& options)
+{
+    Context context = mode == CameraMode::Standalone ? Context::createStandalone() : Context::create();
+    const Loop loop(context);
+    try {
+        // The process the cameras live in: this one, or the server the library started.
+        const pid_t owner = mode == CameraMode::Standalone ? ::getpid() : processRunning(serverProgram);
+        require(owner > 0, "no server runs");
+        streamAndReplug(context, owner, recorder, options);
+    } catch (const std::exception& failure) {
+        // Reported before the context goes, and its nodes stopped first.
+        const int status = reportFailure(recorder, failure);
+        context.stopNodes();
+        return status;
+    }
+    return 0;
+}
+
 int run(CameraMode mode, const std::string& reportPath, const Options& options)
 {
     Recorder recorder(reportPath, options);
-    const auto fail = [&](const std::exception& failure) {
-        const std::string what = failure.what();
-        recorder.update(
-                [&](StreamReport& report) { report.set("failure", what.empty() ? "exception" : what); });
-        return 3;
-    };
+    // What the program holds without a context, and again once its context is released: the cameras of a
+    // standalone context lived in this process.
+    const ProcessResources withoutContext = ProcessResources::of(::getpid());
+    recorder.update(
+            [&](StreamReport& report) { report.set("descriptorsBefore", withoutContext.descriptors); });
     try {
-        Context context = mode == CameraMode::Standalone ? Context::createStandalone() : Context::create();
-        const Loop loop(context);
-        try {
-            // The process the cameras live in: this one, or the server the library started.
-            const pid_t owner = mode == CameraMode::Standalone ? ::getpid() : processRunning(serverProgram);
-            require(owner > 0, "no server runs");
-            streamAndReplug(context, owner, recorder, options);
-        } catch (const std::exception& failure) {
-            // Reported before the context goes, and its nodes stopped first.
-            const int status = fail(failure);
-            context.stopNodes();
+        if (const int status = streamOnContext(mode, recorder, options); status != 0)
             return status;
-        }
-        recorder.update([](StreamReport& report) { report.set("ended", 1); });
-        return 0;
     } catch (const std::exception& failure) {
-        return fail(failure);
+        return reportFailure(recorder, failure);
     }
+    ProcessResources released;
+    within(5s, [&] {
+        return (released = ProcessResources::of(::getpid())).descriptors == withoutContext.descriptors;
+    });
+    recorder.update([&](StreamReport& report) {
+        report.set("descriptorsAfter", released.descriptors);
+        report.set("ended", 1);
+    });
+    return 0;
 }
 
 // False for an unknown key or a value that does not parse.
