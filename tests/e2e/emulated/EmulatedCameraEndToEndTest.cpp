@@ -545,6 +545,8 @@ TEST_P(EmulatedCameraEndToEnd, StreamsEveryNodeThenSurvivesItsReplugs)
     }
 
     const long long nodeCount = static_cast<long long>(split(c.nodes).size());
+    // Every function of the camera reports the camera's serial number.
+    EXPECT_EQ(report.count("nodesWithTheCameraSerial"), nodeCount) << report.all();
     const long long samples = report.count("stream.samples");
     // The camera's rate, counted over the stream's time: generous bounds for a loaded machine and the start.
     EXPECT_GE(samples, c.seconds * c.framesPerSecond / 2) << report.all();

@@ -509,6 +509,17 @@ std::string nodeKinds(Context& context)
     return text;
 }
 
+// The nodes of the one camera that report its serial number, a camera's identity, as their own.
+long long nodesWithTheCameraSerial(Context& context)
+{
+    Device device = context.getDevices().at(0);
+    const std::string serial = device.getSerialNumber();
+    long long count = 0;
+    for (Node node : device.getNodes())
+        count += !serial.empty() && node.getSerialNumber() == serial;
+    return count;
+}
+
 template <typename Kind>
 Kind nodeOf(Device& device, const std::string& kind)
 {
@@ -719,6 +730,7 @@ void streamAndReplug(Context& context, pid_t owner, Recorder& recorder, const Op
     require(!kinds.empty(), "no camera came");
     recorder.update([&](StreamReport& report) {
         report.set("model", static_cast<long long>(Device(context.getDevices()[0]).getModel()));
+        report.set("nodesWithTheCameraSerial", nodesWithTheCameraSerial(context));
     });
 
     context.deviceRemovedEvent().connect(
