@@ -135,6 +135,19 @@ const std::vector<CameraCase> cases = [] {
          .cycles = 0,
          .seconds = 5},
         standaloneOnly);
+    // The KV170V1 with its colour device on their product rows, the colour node streaming VGA MJPEG beside
+    // the depth node's 30 frames a second. Its emulated depth frames show a flat scene, not yet at the
+    // plane's distance.
+    add({.camera = "kv170v1-color",
+         .nodes = "color,depth",
+         .model = 2,
+         .streams = "depth,color",
+         .mjpeg = true,
+         .framesPerSecond = 30,
+         .planeMillimetres = -1,
+         .cycles = 2,
+         .seconds = 5},
+        bothModes);
     add({.camera = "kv17xv3",
          .nodes = "depth",
          .configuration = "ID_7E5D_017A_BASE",
@@ -324,6 +337,7 @@ protected:
                                          "fps=" + std::to_string(c.framesPerSecond),
                                          "streams=" + std::string(c.streams),
                                          "suspend=" + std::string(c.suspend ? "1" : "0"),
+                                         "mjpeg=" + std::string(c.mjpeg ? "1" : "0"),
                                          "accelerometer=" + std::string(c.accelerometer ? "1" : "0"),
                                          "audio-level=" + std::to_string(audioLevel)};
         if (c.barePlane)
