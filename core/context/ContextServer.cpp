@@ -14,6 +14,7 @@
 #include "foundation/ZQLogger.h"
 #include "remote/ExceptionFactoryPrivate.h"
 #include "remote/SdkVersion.h"
+#include "remote/SharedMemoryRegistry.h"
 
 #include <algorithm>
 #include <chrono>
@@ -187,6 +188,9 @@ ContextServer::ContextServer(bool standalone)
     if (standalone) {
         m_instanceLock = std::make_unique<Utils::UniqueInstance>(instanceLockName);
         Utils::SharedMemoryManager::initialize(true);
+        // The program's reads of the frames map their segments, as a client's do; this context's end
+        // unmaps them, as the end of a client's context does.
+        KVR::SharedMemoryRegistry::acquire();
     }
     Utils::SharedMemoryManager::incref();
     publish();
@@ -216,6 +220,7 @@ ContextServer::~ContextServer()
         invalidate();
     }
     if (m_standalone) {
+        KVR::SharedMemoryRegistry::release();
         Utils::SharedMemoryManager::release();
         m_instanceLock.reset();
     }

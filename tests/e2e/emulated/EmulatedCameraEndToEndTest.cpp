@@ -136,6 +136,19 @@ const std::vector<CameraCase> cases = [] {
          .cycles = 0,
          .seconds = 5},
         standaloneOnly);
+    // The KV170V1 with its colour device on their product rows, the colour node streaming VGA MJPEG beside
+    // the depth node's 30 frames a second. Its emulated depth frames show a flat scene, not yet at the
+    // plane's distance.
+    add({.camera = "kv170v1-color",
+         .nodes = "color,depth",
+         .model = 2,
+         .streams = "depth,color",
+         .mjpeg = true,
+         .framesPerSecond = 30,
+         .planeMillimetres = -1,
+         .cycles = 2,
+         .seconds = 5},
+        bothModes);
     add({.camera = "kv17xv3",
          .nodes = "depth",
          .configuration = "ID_7E5D_017A_BASE",
@@ -325,6 +338,7 @@ protected:
                                          "fps=" + std::to_string(c.framesPerSecond),
                                          "streams=" + std::string(c.streams),
                                          "suspend=" + std::string(c.suspend ? "1" : "0"),
+                                         "mjpeg=" + std::string(c.mjpeg ? "1" : "0"),
                                          "accelerometer=" + std::string(c.accelerometer ? "1" : "0"),
                                          "audio-level=" + std::to_string(audioLevel)};
         if (c.barePlane)
@@ -546,6 +560,8 @@ TEST_P(EmulatedCameraEndToEnd, StreamsEveryNodeThenSurvivesItsReplugs)
     }
 
     const long long nodeCount = static_cast<long long>(split(c.nodes).size());
+    // Every function of the camera reports the camera's serial number.
+    EXPECT_EQ(report.count("nodesWithTheCameraSerial"), nodeCount) << report.all();
     const long long samples = report.count("stream.samples");
     // The camera's rate, counted over the stream's time: generous bounds for a loaded machine and the start.
     EXPECT_GE(samples, c.seconds * c.framesPerSecond / 2) << report.all();
@@ -659,6 +675,8 @@ TEST_P(EmulatedCameraEndToEnd, StreamsEveryNodeThenSurvivesItsReplugs)
     }
     EXPECT_EQ(report.text("resourcesBefore").find("-1"), std::string::npos) << "the camera's owner was gone";
     EXPECT_EQ(report.text("resourcesAfter"), report.text("resourcesBefore"));
+    // Released, the context leaves the program's descriptors as they were before it was made.
+    EXPECT_EQ(report.count("descriptorsAfter"), report.count("descriptorsBefore")) << report.all();
     EXPECT_EQ(report.count("ended"), 1);
     if (*c.switchTo || *c.ledColors)
         expectSwitchInPlaceAndLeds();
