@@ -13,6 +13,8 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
+#include <vector>
+
 DepthPaletteSelectionDialog::DepthPaletteSelectionDialog(QWidget* parent)
     : QDialog(parent)
 {
@@ -47,18 +49,23 @@ void DepthPaletteSelectionDialog::buildWidgets()
 
     auto* entries = new QWidget;
     auto* entryLayout = new QVBoxLayout(entries);
-    KestravionSession* session = KestravionSession::instance();
+    // Compared under the palette lock, which the widgets are made after: the sample handler converts under
+    // it.
+    std::vector<bool> current;
     {
+        KestravionSession* session = KestravionSession::instance();
         Kestravion::Utils::Threading::AutoLock lock(session->paletteMutex());
-        const DepthPalette& current = session->getPalette();
-        for (const std::unique_ptr<DepthPalette>& palette : m_palettes) {
-            // One parent for every button, so at most one is checked.
-            auto* button = new QRadioButton(QString::fromStdString(palette->getName()), entries);
-            button->setChecked(*palette == current);
-            m_radioButtons.push_back(button);
-            entryLayout->addWidget(button);
-            entryLayout->addWidget(new PaletteWidget(palette.get(), entries));
-        }
+        for (const std::unique_ptr<DepthPalette>& palette : m_palettes)
+            current.push_back(*palette == session->getPalette());
+    }
+    for (std::size_t index = 0; index < m_palettes.size(); ++index) {
+        const DepthPalette* palette = m_palettes[index].get();
+        // One parent for every button, so at most one is checked.
+        auto* button = new QRadioButton(QString::fromStdString(palette->getName()), entries);
+        button->setChecked(current[index]);
+        m_radioButtons.push_back(button);
+        entryLayout->addWidget(button);
+        entryLayout->addWidget(new PaletteWidget(palette, entries));
     }
     auto* scrollArea = new QScrollArea;
     scrollArea->setWidget(entries);

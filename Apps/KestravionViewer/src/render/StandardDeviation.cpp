@@ -55,7 +55,7 @@ void StandardDeviation::resetRoi()
 void StandardDeviation::advance()
 {
     const int limit = frameLimit();
-    m_count = std::min(m_count + 1, limit);
+    m_count = std::min(m_count.load() + 1, limit);
     ++m_writeIndex;
     if (m_writeIndex >= limit)
         m_writeIndex = 0;

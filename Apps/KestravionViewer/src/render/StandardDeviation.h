@@ -1,6 +1,7 @@
 // Per-pixel mean and sample standard deviation of a depth node's region of interest over its last frames.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 
@@ -10,7 +11,8 @@ class NodeData;
 // first frame is written, so a node whose deviation is never shown holds none of it, and nothing more is
 // allocated while streaming. The frame count N is view2d/sdNumFrames, read at every advance and held to 1-100
 // (a hand-edited store may hold anything). Threads: fed on the library's event thread and reset on the main
-// thread, both under the session's palette lock; the accumulator has no lock of its own.
+// thread, both under the session's palette lock; the accumulator has no lock of its own. The main window
+// reads the average and the count without that lock, as it summarises a frame: they are atomic.
 class StandardDeviation
 {
 public:
@@ -52,8 +54,8 @@ private:
     std::unique_ptr<float[]> m_frames;
     std::unique_ptr<float[]> m_sigma;
     std::unique_ptr<float[]> m_mean;
-    float m_average = 0.0f;
-    int m_count = 0;
+    std::atomic<float> m_average{0.0f};
+    std::atomic<int> m_count{0};
     int m_writeIndex = 0;
     const NodeData* m_node;
 };
