@@ -648,7 +648,12 @@ void KestravionSession::registerNode(NodeData* node, bool doRegister)
 void KestravionSession::registerDevice(DeviceData* device, bool doRegister)
 {
     device->registered = doRegister;
-    notifyRowChanged(*this, device);
+    try {
+        notifyRowChanged(*this, device);
+    } catch (const Kestravion::Exception& exception) {
+        showWarningPopup(QString("Could not %1 device : %2")
+                                 .arg(doRegister ? "register" : "unregister", libraryMessage(exception)));
+    }
     if (KestravionViewer* window = m_mainWindow)
         window->setRegisterDeviceChecked(device->registered);
 }
