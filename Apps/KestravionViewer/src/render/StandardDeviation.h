@@ -27,7 +27,8 @@ public:
 
     // Values per frame: the region's size, 0 without one, never above MaxValues.
     int valueCount() const;
-    // The slot the caller writes the next frame into, valueCount() values row after row.
+    // The slot the caller writes the next frame into, valueCount() values row after row; a region of another
+    // size than the stored frames' starts the accumulation again.
     float* writeFrame();
 
     void resetRoi();
@@ -47,15 +48,17 @@ public:
     static int frameLimit();
 
 private:
-    float* frame(int index) const { return m_frames.get() + static_cast<std::size_t>(index) * MaxValues; }
+    float* frame(int index) const { return m_frames.get() + static_cast<std::size_t>(index) * m_stride; }
     void allocate();
 
-    // MaxFrames frames of MaxValues values, one after the other.
+    // Room for MaxFrames frames of MaxValues values; the stored frames lie one after the other.
     std::unique_ptr<float[]> m_frames;
     std::unique_ptr<float[]> m_sigma;
     std::unique_ptr<float[]> m_mean;
     std::atomic<float> m_average{0.0f};
     std::atomic<int> m_count{0};
     int m_writeIndex = 0;
+    // Values a stored frame takes: the region's size when the frames were written.
+    int m_stride = MaxValues;
     const NodeData* m_node;
 };
