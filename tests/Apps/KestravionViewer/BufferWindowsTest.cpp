@@ -1,6 +1,7 @@
 // The MDI area and the buffer sub-windows on items of the test's own: enabling properties
 // switched by use counts of each node apart, Combined's two maps, double-clicks and drops that open one
-// window or none, the remembered normal geometry, and a leaving node's windows closed without writes.
+// window or none, the remembered normal geometry, a leaving node's windows closed without writes, and the
+// area's background.
 #include "ViewerWindowFixture.h"
 
 #include "app/BufferDropDecoder.h"
@@ -12,6 +13,7 @@
 
 #include <QDataStream>
 #include <QDropEvent>
+#include <QImage>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMimeData>
@@ -319,6 +321,27 @@ TEST_F(BufferWindowsTest, DraggedBufferRowOpensItsWindowWhereItIsDropped)
         move(tree()->viewport(), start + QPoint(10 * step, 0));
     EXPECT_TRUE(QTest::qWaitFor([&] { return depth->subWindow != nullptr; }, 5000));
     EXPECT_EQ(area()->subWindowList().size(), 1);
+}
+
+// The background brush would tile a picture smaller than the area, with a seam where the copies meet: the
+// logo shows once, in the middle of a field of its edge colour as large as the area, whatever its size.
+TEST_F(BufferWindowsTest, TheBackgroundShowsTheLogoOnceInTheMiddle)
+{
+    const QImage logo = QImage(":/images/mdi-background.png").convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(logo.isNull());
+    MdiArea area;
+    area.show();
+    for (const QSize size : {QSize(1500, 1000), QSize(900, 500)}) {
+        area.resize(size);
+        const QSize viewport = area.viewport()->size();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return area.background().texture().size() == viewport; }, 5000))
+                << viewport.width() << "x" << viewport.height();
+        const QImage field = area.background().texture().toImage().convertToFormat(QImage::Format_RGB32);
+        const QPoint corner((viewport.width() - logo.width()) / 2, (viewport.height() - logo.height()) / 2);
+        EXPECT_EQ(field.copy(QRect(corner, logo.size())), logo);
+        for (const QPoint point : {QPoint(0, 0), QPoint(viewport.width() - 1, viewport.height() - 1)})
+            EXPECT_EQ(field.pixelColor(point), logo.pixelColor(0, 0));
+    }
 }
 
 } // namespace
