@@ -6,13 +6,17 @@
 #include "render/DepthPalette.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <vector>
 
 DepthPaletteSelectionDialog::DepthPaletteSelectionDialog(QWidget* parent)
@@ -69,6 +73,7 @@ void DepthPaletteSelectionDialog::buildWidgets()
     }
     auto* scrollArea = new QScrollArea;
     scrollArea->setWidget(entries);
+    fitToEntries(*scrollArea, *entries);
     auto* leftLayout = new QVBoxLayout;
     leftLayout->addWidget(scrollArea);
 
@@ -80,6 +85,20 @@ void DepthPaletteSelectionDialog::buildWidgets()
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(leftLayout);
     layout->addLayout(rightLayout);
+}
+
+void DepthPaletteSelectionDialog::fitToEntries(QScrollArea& area, const QWidget& entries)
+{
+    // The strips are never cut: the area is as tall as its entries up to two thirds of the screen (more
+    // palettes scroll), and as wide as they are, with room for the scroll bar when there is one.
+    const QSize wanted = entries.sizeHint();
+    const int frame = 2 * area.frameWidth();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int tallest = screen ? screen->availableGeometry().height() * 2 / 3 : 600;
+    const bool scrolls = wanted.height() + frame > tallest;
+    area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area.setMinimumSize(wanted.width() + frame + (scrolls ? area.verticalScrollBar()->sizeHint().width() : 0),
+                        std::min(wanted.height() + frame, tallest));
 }
 
 void DepthPaletteSelectionDialog::on_okButtonClicked()
