@@ -7,6 +7,7 @@
 #include "app/BufferDropDecoder.h"
 #include "app/BufferSubWindow.h"
 #include "app/BufferWindows.h"
+#include "app/DepthNodeData.h"
 #include "app/MdiArea.h"
 #include "render/BufferDisplayWidget.h"
 #include "render/DisplayWidget.h"
@@ -253,14 +254,14 @@ TEST_F(BufferWindowsTest, MaximisedWindowKeepsItsNormalGeometry)
     window->show();
     BufferSubWindow* subWindow = open(node, BufferType::Depth);
     subWindow->move(30, 40);
-    subWindow->resize(400, 350);
+    subWindow->resize(420, 580);
     EXPECT_EQ(subWindow->getLastPosition(), QPoint(30, 40));
-    EXPECT_EQ(subWindow->getLastSize(), QSize(400, 350));
+    EXPECT_EQ(subWindow->getLastSize(), QSize(420, 580));
     subWindow->showMaximized();
     subWindow->move(5, 5);
     EXPECT_TRUE(subWindow->isMaximized());
     EXPECT_EQ(subWindow->getLastPosition(), QPoint(30, 40));
-    EXPECT_EQ(subWindow->getLastSize(), QSize(400, 350));
+    EXPECT_EQ(subWindow->getLastSize(), QSize(420, 580));
 }
 
 TEST_F(BufferWindowsTest, LeavingNodeClosesItsWindowsWithoutWrites)
@@ -321,6 +322,42 @@ TEST_F(BufferWindowsTest, DraggedBufferRowOpensItsWindowWhereItIsDropped)
         move(tree()->viewport(), start + QPoint(10 * step, 0));
     EXPECT_TRUE(QTest::qWaitFor([&] { return depth->subWindow != nullptr; }, 5000));
     EXPECT_EQ(area()->subWindowList().size(), 1);
+}
+
+// A window narrower than its content can be laid out in (a saved workspace may name one) would cut its
+// labels: the window keeps its content's width, and every label of a depth node's 2-D and 3-D views lies
+// whole in it, with a long IMU reading and the camera line wrapped instead.
+TEST_F(BufferWindowsTest, EveryLabelOfANarrowWindowLiesWholeInIt)
+{
+    window->resize(1200, 800);
+    window->show();
+    DeviceData* device = addDevice();
+    auto* node = RefCounted::create<DepthNodeData>(Kestravion::Node(), device, std::vector<PropertyBase>(),
+                                                   nullptr, nullptr, 5.0f);
+    for (BufferType type : {BufferType::Depth, BufferType::Vertices})
+        node->addBuffer(RefCounted::create<BufferData>(node, type));
+    node->registered = true;
+    ASSERT_TRUE(model->insertItem(0, node, device->modelIndex));
+    for (BufferType type : {BufferType::Depth, BufferType::Vertices}) {
+        BufferSubWindow* subWindow = open(node, type);
+        auto* content = dynamic_cast<BufferDisplayWidget*>(subWindow->widget());
+        ASSERT_NE(content, nullptr);
+        EXPECT_EQ(content->isThreeD(), type == BufferType::Vertices);
+        content->setImuData(-12.345f, 0.5f, -0.25f, 1.0f, 123456, 3);
+        content->refresh();
+        subWindow->resize(336, 560);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        EXPECT_GE(subWindow->width(), subWindow->minimumSizeHint().width())
+                << bufferTypeName(type).toStdString();
+        for (QLabel* label : content->findChildren<QLabel*>()) {
+            if (label->isHidden())
+                continue;
+            const QRect place(label->mapTo(subWindow, QPoint(0, 0)), label->size());
+            EXPECT_TRUE(subWindow->contentsRect().contains(place))
+                    << bufferTypeName(type).toStdString() << " " << label->objectName().toStdString();
+            EXPECT_GE(label->width(), label->minimumSizeHint().width()) << label->objectName().toStdString();
+        }
+    }
 }
 
 // The background brush would tile a picture smaller than the area, with a seam where the copies meet: the

@@ -547,24 +547,27 @@ void DisplayWidget::updateInteractiveInfo()
     if (m_is3D) {
         if (noData)
             return;
-        const auto field = [](float value) {
-            return QString("%1").arg(static_cast<double>(value), -5, 'f', 2);
+        // A narrow window wraps the line between its six values, never between a name and its value.
+        const auto field = [](const char* name, float value) {
+            return keptTogether(QString("%1: %2").arg(name).arg(static_cast<double>(value), -5, 'f', 2));
         };
-        view->setInteractiveInfo(QString("X: %1  Y: %2  Z: %3  D: %4  T: %5  P: %6")
-                                         .arg(field(m_camera.targetX), field(m_camera.targetY),
-                                              field(m_camera.targetZ), field(m_camera.distance),
-                                              field(m_camera.tilt), field(m_camera.pan)),
+        view->setInteractiveInfo(QString("%1  %2  %3  %4  %5  %6")
+                                         .arg(field("X", m_camera.targetX), field("Y", m_camera.targetY),
+                                              field("Z", m_camera.targetZ), field("D", m_camera.distance),
+                                              field("T", m_camera.tilt), field("P", m_camera.pan)),
                                  black);
         return;
     }
     if (m_selecting && m_buffer->nodeData) {
         const NodeData::Roi roi = nodeRoi();
-        view->setInteractiveInfo(QString("ROI selection : X,Y = (%1,%2)     W,H = (%3,%4)")
-                                         .arg(roi.left)
-                                         .arg(roi.top)
-                                         .arg(roi.right - roi.left + 1)
-                                         .arg(roi.bottom - roi.top + 1),
-                                 black);
+        view->setInteractiveInfo(
+                QString("%1 %2     %3")
+                        .arg(keptTogether("ROI selection :"),
+                             keptTogether(QString("X,Y = (%1,%2)").arg(roi.left).arg(roi.top)),
+                             keptTogether(QString("W,H = (%1,%2)")
+                                                  .arg(roi.right - roi.left + 1)
+                                                  .arg(roi.bottom - roi.top + 1))),
+                black);
         return;
     }
     if (noData)
