@@ -380,26 +380,24 @@ private:
     {
         for (NodeData* node : nodes) {
             SCOPED_TRACE(m_access.nodeName(node));
+            std::vector<BufferSubWindow*> views;
+            for (BufferSubWindow* window : windows)
+                if (window->getBuffer()->nodeData == node)
+                    views.push_back(window);
             m_access.select(node);
             m_access.press(Qt::Key_F9);
             ASSERT_FALSE(node->registered);
-            for (BufferSubWindow* window : windows) {
-                if (window->getBuffer()->nodeData != node)
-                    continue;
-                QLabel* readOut = readOutOf(window);
-                EXPECT_EQ(readOut->text(), "Node not registered");
-                EXPECT_TRUE(QTest::qWaitFor([&] { return redPixelsOnScreen(readOut) > 0; }, 10000))
+            for (BufferSubWindow* view : views) {
+                EXPECT_EQ(readOutOf(view)->text(), "Node not registered");
+                EXPECT_TRUE(QTest::qWaitFor([&] { return redPixelsOnScreen(readOutOf(view)) > 0; }, 10000))
                         << "the red line never showed";
             }
             m_access.press(Qt::Key_F9);
             ASSERT_TRUE(node->registered);
-            for (BufferSubWindow* window : windows) {
-                if (window->getBuffer()->nodeData != node)
-                    continue;
-                QLabel* readOut = readOutOf(window);
-                EXPECT_TRUE(QTest::qWaitFor([&] { return redPixelsOnScreen(readOut) == 0; }, 10000))
-                        << readOut->text().toStdString();
-                EXPECT_TRUE(m_frames.twoMore(window->getBuffer()));
+            for (BufferSubWindow* view : views) {
+                EXPECT_TRUE(QTest::qWaitFor([&] { return redPixelsOnScreen(readOutOf(view)) == 0; }, 10000))
+                        << readOutOf(view)->text().toStdString();
+                EXPECT_TRUE(m_frames.twoMore(view->getBuffer()));
             }
         }
     }
