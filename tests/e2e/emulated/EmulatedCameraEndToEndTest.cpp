@@ -116,7 +116,8 @@ const std::vector<CameraCase> cases = [] {
         bothModes);
     // The default camera meeting its driver's faults on both video nodes, and a resume whose first stream-on
     // of the depth node fails. One failure: the recovery's 2 s bound includes the time of each failed start
-    // and its stop, which a loaded machine stretches, and the bound itself is the core suite's real-time case.
+    // and its stop, which a loaded machine stretches, and the bound itself is the core suite's real-time
+    // case.
     add({.camera = "kv150",
          .nodes = "audio,color,depth",
          .model = 3,
@@ -137,15 +138,13 @@ const std::vector<CameraCase> cases = [] {
          .seconds = 5},
         standaloneOnly);
     // The KV170V1 with its colour device on their product rows, the colour node streaming VGA MJPEG beside
-    // the depth node's 30 frames a second. Its emulated depth frames show a flat scene, not yet at the
-    // plane's distance.
+    // the depth node's 30 frames a second in its default close mode, whose frames the camera renders.
     add({.camera = "kv170v1-color",
          .nodes = "color,depth",
          .model = 2,
          .streams = "depth,color",
          .mjpeg = true,
          .framesPerSecond = 30,
-         .planeMillimetres = -1,
          .cycles = 2,
          .seconds = 5},
         bothModes);
