@@ -255,16 +255,20 @@ TEST_F(ClientLoop, ABrokenConnectionEndsTheLoopWithATransportFailure)
 // every request after it. The loop ends with a transport failure, not with the transport's own exception.
 TEST_F(ClientLoop, AnAcknowledgementThatCannotBeSentEndsTheLoopWithATransportFailure)
 {
-    std::exception_ptr failure;
-    std::thread loop = startLoop(failure);
-    const auto closed = [] {
+    // Set before the loop starts and read on its thread only: the connection closes at the acknowledgement.
+    bool closed = false;
+    const auto send = [&closed] {
+        closed = true;
         throw Utils::UIOException("unable to send message (connection broken by peer)");
     };
-    client->acknowledgeFailure = closed;
+    client->acknowledgeFailure = send;
     client->answer = [&](Request, Utils::BinaryReader&) -> Utils::ByteArray {
-        closed();
-        return {};
+        if (closed)
+            send();
+        return FakeClient::reply(0);
     };
+    std::exception_ptr failure;
+    std::thread loop = startLoop(failure);
     // Dropped unread, and still acknowledged as the server waits.
     client->push(contextNotificationHead(5));
     loop.join();
