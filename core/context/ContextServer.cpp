@@ -762,6 +762,12 @@ bool ContextServer::isGeneratorActive()
     return m_generator && m_generator->isActive();
 }
 
+bool ContextServer::isGeneratorParked()
+{
+    Utils::Threading::AutoLock lock(m_generatorLock);
+    return m_generator && m_generator->isParked();
+}
+
 NewSampleReceivedEventsGenerator& ContextServer::generator()
 {
     if (!m_generator)

@@ -151,6 +151,8 @@ public:
 
     // Whether the generator exists and is active (tests and the event loop).
     bool isGeneratorActive();
+    // Whether the generator exists and has finished its last pass, waiting for a start (tests).
+    bool isGeneratorParked();
 
 private:
     // The generator, made on first need. The caller holds m_generatorLock.

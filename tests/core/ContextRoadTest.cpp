@@ -18,11 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <set>
 #include <string>
-#include <thread>
 #include <typeinfo>
 
 namespace Kestravion::Test {
@@ -126,8 +124,8 @@ TEST_F(ContextRoad, ARestartStartsTheDroppedCountsAgain)
     startBoth();
     ASSERT_TRUE(deliveredAtLeast(first, 10));
     first.stopNodes();
-    // A pass under way when the generator stopped may still deliver; it ends within one wait.
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    // A pass under way when the generator stopped may still deliver; then the generator waits for a start.
+    ASSERT_TRUE(eventually([&] { return first.isGeneratorParked(); }));
     const int lastBefore = node->record.deliveries(&first).back().frameCounter;
     first.startNodes();
     DeliveryRecord::Delivery firstAfter{};

@@ -16,7 +16,8 @@
 // configuration switched to while streaming; leds=C,C,...: IMU LED colours (hexadecimal) set while streaming;
 // plane=MM (above 0): the floating-point depth map on as well, counting in every sample the pixels whose Z
 // lies within 2 mm of a bare plane that far away; source-fps=N: the steps between depth samples counted in
-// periods of the camera's own frames at that rate, for samples that take several.
+// periods of the camera's own frames at that rate, for samples that take several; nodes=KIND,KIND,...: the
+// node kinds the camera is to have, as the report names them, waited for (10 s) before the first stream.
 //
 // Status 0 when every step ran (the suite judges the report), 1 for a usage error, 3 when a step failed (the
 // report's "failure" says which).
@@ -84,6 +85,9 @@ struct Options
     int seconds = 10;
     int cycles = 10;
     std::string configuration;
+    // The camera's node kinds, sorted and separated by commas, as the report names them; empty: whichever
+    // come first.
+    std::string nodes;
     int framesPerSecond = 60;
     bool color = false;
     bool audio = false;
@@ -590,6 +594,7 @@ CameraNodes startNodes(Context& context, Recorder& recorder, const Options& opti
 void suspendAndResume(Recorder& recorder)
 {
     require(rigCommand("suspend") == "ok", "the rig did not suspend");
+    // Wall time the suspend lasts: the report counts the samples of each second.
     std::this_thread::sleep_for(1s);
     recorder.closeStep("suspending");
     std::this_thread::sleep_for(1s);
@@ -625,11 +630,13 @@ void switchAndSetLeds(Context& context, Recorder& recorder, CameraNodes& nodes, 
 // The steps on a context whose loop runs; throws where one fails.
 void streamAndReplug(Context& context, pid_t owner, Recorder& recorder, const Options& options)
 {
+    // The nodes come one after another as their servers start: the list is whole once it holds the kinds
+    // the camera is to have.
     std::string kinds;
-    within(10s, [&] { return !(kinds = nodeKinds(context)).empty(); });
-    // Later nodes come within moments of the first.
-    std::this_thread::sleep_for(300ms);
-    kinds = nodeKinds(context);
+    within(10s, [&] {
+        kinds = nodeKinds(context);
+        return options.nodes.empty() ? !kinds.empty() : kinds == options.nodes;
+    });
     recorder.update([&](StreamReport& report) { report.set("nodes", kinds); });
     require(!kinds.empty(), "no camera came");
     recorder.update([&](StreamReport& report) {
@@ -641,6 +648,7 @@ void streamAndReplug(Context& context, pid_t owner, Recorder& recorder, const Op
     context.deviceAddedEvent().connect(
             new Context::DeviceAddedEvent::MethodHandler<Recorder>(&recorder, &Recorder::deviceAdded));
     CameraNodes nodes = startNodes(context, recorder, options);
+    // Wall time the first stream lasts.
     std::this_thread::sleep_for(std::chrono::seconds(options.seconds));
     recorder.closeStep("stream");
     if (options.suspend)
@@ -743,6 +751,8 @@ bool parseOption(const std::string& argument, Options& options)
             options.sourceFramesPerSecond = std::stoi(value);
         else if (key == "configuration")
             options.configuration = value;
+        else if (key == "nodes")
+            options.nodes = value;
         else if (key == "switch")
             options.switchTo = value;
         else if (key == "suspend")
