@@ -43,10 +43,11 @@ for step in "${steps[@]}"; do
     fi
 done
 
+# Each busy process ends with the script, however it ends.
 busy=()
 trap '((${#busy[@]} == 0)) || kill "${busy[@]}" 2>/dev/null || true' EXIT
 for cpu in "${cpus[@]}"; do
-    taskset -c "$cpu" bash -c 'while :; do :; done' &
+    taskset -c "$cpu" bash -c "while kill -0 $$ 2>/dev/null; do :; done" &
     busy+=($!)
 done
 
