@@ -247,9 +247,9 @@ TEST_F(TestbedEnumeration, ADeviceWhoseFilesVanishWhileItIsAddedIsSkipped)
         const std::vector<std::string> warnings = log().warnings();
         return std::find(warnings.begin(), warnings.end(), skipped) != warnings.end();
     }));
-    // Monitoring goes on after the skip. (The next uevent is sent only now: umockdev's sender, resolving
-    // its device in the testbed while the monitor thread reads the vanished device there, once found no
-    // device under the thread sanitizer.)
+    // Monitoring goes on after the skip. The next uevent is sent only now: under umockdev's preloaded
+    // library, a uevent sent while another thread of the process reads the testbed can find no device
+    // ("uevent_sender_send: No such device") and is lost.
     ASSERT_TRUE(testbed().announce("/dev/video10", "add"));
     ASSERT_TRUE(enumerator().waitForQueued(1));
     const std::unique_ptr<Core::ExternalEvent> event = enumerator().next();
