@@ -519,6 +519,7 @@ void ContextServer::stopNodes()
 {
     if (!m_nodesStarted)
         return;
+    stopGenerator();
     const std::vector<Utils::SmartPtr<NodeServer>> nodes = getRegisteredNodes();
     const std::vector<Utils::SmartPtr<DeviceServer>> devices = devicesOf(nodes);
     std::vector<Utils::SmartPtr<Task>> tasks;
@@ -544,7 +545,6 @@ void ContextServer::stopNodes()
             lastFailure = failure.getMessage();
         }
     }
-    stopGenerator();
     m_nodesStarted = false;
     if (failed)
         throw PStreamingException::create(lastFailure);
