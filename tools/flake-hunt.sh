@@ -41,6 +41,12 @@ for step in "${steps[@]}"; do
         echo "flake-hunt: $build/$step is not a built tree; build it as tools/run-tests.sh does" >&2
         exit 2
     fi
+    # Two runs of one tree's tests at once would share its scratch folders and fail each other's cases.
+    exec {lock}>"$build/$step/flake-hunt.lock"
+    if ! flock -n "$lock"; then
+        echo "flake-hunt: another hunt runs the tests of $build/$step" >&2
+        exit 2
+    fi
 done
 
 # Each busy process ends with the script, however it ends.
