@@ -9,6 +9,8 @@
 //
 //   emulated_stream_client standalone|client REPORT-FILE [KEY=VALUE...]
 //
+// nodes=KIND,KIND,...: the node kinds the camera is to have, as the report names them, waited for (10 s)
+// before the first stream.
 // seconds=N (10) and cycles=N (10): the first stream and the unplug-replug cycles; configuration=NAME: the
 // depth configuration streamed (the camera's default when none is named); fps=N (60): the depth rate the
 // camera sends; streams=depth[,color][,audio]: the nodes registered; accelerometer=1: the depth samples'
@@ -16,8 +18,7 @@
 // configuration switched to while streaming; leds=C,C,...: IMU LED colours (hexadecimal) set while streaming;
 // plane=MM (above 0): the floating-point depth map on as well, counting in every sample the pixels whose Z
 // lies within 2 mm of a bare plane that far away; source-fps=N: the steps between depth samples counted in
-// periods of the camera's own frames at that rate, for samples that take several; nodes=KIND,KIND,...: the
-// node kinds the camera is to have, as the report names them, waited for (10 s) before the first stream.
+// periods of the camera's own frames at that rate, for samples that take several.
 //
 // Status 0 when every step ran (the suite judges the report), 1 for a usage error, 3 when a step failed (the
 // report's "failure" says which).
