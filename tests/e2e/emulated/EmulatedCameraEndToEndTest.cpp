@@ -337,6 +337,7 @@ protected:
                                          "cycles=" + std::to_string(cyclesOf(c)),
                                          "fps=" + std::to_string(c.framesPerSecond),
                                          "streams=" + std::string(c.streams),
+                                         "nodes=" + std::string(c.nodes),
                                          "suspend=" + std::string(c.suspend ? "1" : "0"),
                                          "mjpeg=" + std::string(c.mjpeg ? "1" : "0"),
                                          "accelerometer=" + std::string(c.accelerometer ? "1" : "0"),
@@ -376,6 +377,7 @@ protected:
                 ::waitpid(pid, &status, 0);
                 break;
             }
+            // Polls for the program's end.
             std::this_thread::sleep_for(20ms);
         }
         report.read(reportPath);
