@@ -6,6 +6,7 @@
 #include "foundation/Mutex.h"
 #include "foundation/SharedMemoryManager.h"
 #include "processing/DepthNodeDataProcessor.h"
+#include "processing/DepthRecords.h"
 #include "processing/FrameHost.h"
 #include "processing/HostFixture.h"
 
@@ -214,25 +215,6 @@ private:
         return host;
     }
 };
-
-// Capacities of every map record for pixels pixels, as the depth node sets them.
-inline Calc::DepthDataBuffer* depthRecord(int pixels)
-{
-    auto* record = new Calc::DepthDataBuffer;
-    constexpr int bytesPerPixel[Calc::DepthDataBuffer::mapCount] = {2, 2, 2, 4, 6, 12, 6, 12, 8};
-    for (int map = 0; map < Calc::DepthDataBuffer::mapCount; ++map) {
-        auto& entry = record->maps[static_cast<std::size_t>(map)];
-        entry.capacity = pixels * bytesPerPixel[map];
-        entry.count = pixels;
-    }
-    return record;
-}
-
-// The pool buffer that those capacities need: seven regions of 48 bytes a pixel in all.
-inline int depthBufferSize(int pixels)
-{
-    return 48 * pixels;
-}
 
 // Settings of a stream of the given format and size, wanting every map.
 inline DepthProcessorData depthStream(Core::FourCCs code, int width, int height)
