@@ -563,14 +563,12 @@ MainPassBytes mainPassBytes(const DepthProcessorData& s, const MainPassFormat& f
     // planes written.
     bytes.add("decode", {4 + 2 + (format.laser ? 12 : 0), 2 + 2 + 6});
     addFilterBytes(s, bytes);
-    // Phase, masks and rays read; phase and float planes written.
-    bytes.add("output codes", {2 + 6 + 12, 2 + 12});
-    // Both maps and the float planes, each pixel read and written once.
-    if (mirror)
-        bytes.add("mirror", {2 + 2 + 12, 2 + 2 + 12});
-    // The planes and colour rays read; float records, UV records, millimetre planes and records written, and
-    // the planes' Y rewritten (left-handed).
-    bytes.add("output walk", {12 + 12, 12 + 8 + 6 + 6 + 4});
+    // One chunk of rows at a time, the codes, the mirroring and the walk: phase, masks, rays and colour rays
+    // read, the phase, the float planes (as the walk leaves them) and every output map written, and, when
+    // mirrored, the confidence map read and written; what each step reads of the one before comes from the
+    // chunk in the caches.
+    bytes.add("output stage",
+              {2 + 6 + 12 + 12 + (mirror ? 2 : 0), 2 + 12 + 12 + 8 + 6 + 6 + (mirror ? 2 : 0)});
     // Raw words, gradient, confidence, phase, masks, rays, float planes, colour rays and the four output
     // maps.
     bytes.workingSet += 4 + 2 + 2 + 2 + 6 + 12 + 12 + 12 + 12 + 8 + 6 + 6;
@@ -637,17 +635,16 @@ struct MainPassFrame
         return frame;
     }
 
-    // The time the whole frame took and, in mainPassNs, that of processRawFrame.
-    double run(const Calc::FramePass& pass, double& mainPassNs)
+    // The time the whole frame took: the main pass with its walk over the output maps, as the depth data
+    // processor runs it.
+    double run(const Calc::FramePass& pass)
     {
         Utils::Threading::RecursiveAutoLock guard(processor->lock());
-        float* planarFP = region<float>(6);
         const auto start = std::chrono::steady_clock::now();
-        processor->processRawFrame(pass, raw.get(), raw.get() + n, region<std::int16_t>(1),
-                                   region<std::int16_t>(0), planarFP);
-        mainPassNs = nanosecondsSince(start);
-        processor->writeOutputMaps({planarFP, region<FPVertex>(4), region<UV>(2), &camera,
-                                    region<std::int16_t>(5), region<Vertex>(3), true});
+        processor->processRawFrame(
+                pass, raw.get(), raw.get() + n, region<std::int16_t>(1), region<std::int16_t>(0),
+                Calc::OutputMaps{region<float>(6), region<FPVertex>(4), region<UV>(2), &camera,
+                                 region<std::int16_t>(5), region<Vertex>(3), true});
         benchmark::ClobberMemory();
         return nanosecondsSince(start);
     }
@@ -680,24 +677,20 @@ void runMainPass(benchmark::State& state, const Level& level, const MainPassForm
     const MainPassBytes bytes = mainPassBytes(frame.select(format, filters), format, mirror);
     const Calc::FramePass asNode = frame.pass(mirror);
     const Calc::FramePass unmirrored = frame.pass(false);
-    double mainPassNs = 0;
-    frame.run(asNode, mainPassNs); // the first frame of a size and settings makes the filters' states
+    frame.run(asNode); // the first frame of a size and settings makes the filters' states
     Copy copy(frame.n * bytes.total.total(), frame.n * bytes.workingSet);
     Alternation sums;
-    double processRawFrameNs = 0;
     double unmirroredNs = 0;
     for (auto _ : state) {
-        const double frameNs = frame.run(asNode, mainPassNs);
-        processRawFrameNs += mainPassNs;
+        const double frameNs = frame.run(asNode);
         sums.passNs += frameNs;
         if (mirror)
-            unmirroredNs += frame.run(unmirrored, mainPassNs);
+            unmirroredNs += frame.run(unmirrored);
         sums.copyNs += copy.run();
         state.SetIterationTime(frameNs / 1e9);
     }
     const double perPixel = static_cast<double>(state.iterations()) * static_cast<double>(frame.n);
     sums.report(state, frame.n, bytes.total, frame.n * bytes.workingSet);
-    state.counters["processRawFrame ns/px"] = processRawFrameNs / perPixel;
     if (mirror) {
         state.counters["unmirrored ns/px"] = unmirroredNs / perPixel;
         state.counters["mirrored/unmirrored"] = unmirroredNs > 0 ? sums.passNs / unmirroredNs : 0;

@@ -97,7 +97,8 @@ inline __m128i lookUpCyclicTable(const short* centre, __m128i p)
                           at(_mm_extract_epi16(p, 6)), at(_mm_extract_epi16(p, 7)));
 }
 
-// Constants of the decoding, formed once a frame.
+// Constants of the decoding, formed once a frame. The loops work on their own copy, whose pointers the map
+// stores cannot change, so that nothing is read again from memory after each store.
 struct DecodeConstants
 {
     explicit DecodeConstants(const RawFrameDecoding& d)
@@ -118,7 +119,7 @@ struct DecodeConstants
         outputScale = splat8(d.outputScale);
     }
 
-    const RawFrameDecoding& decoding;
+    RawFrameDecoding decoding;
     __m128i threshold;
     __m128i offset;
     Floats8 range;
@@ -155,10 +156,19 @@ struct DecodeConstants
     return _mm_add_epi16(truncateToWords(lessThan(splat8(0.0F), x) & v), k);
 }
 
+// Which corrections a loop applies, fixed for the loop: the cyclic-error table and the laser geometry.
+template <bool CyclicTable, bool LaserGeometry>
+struct Corrections
+{
+    static constexpr bool cyclicTable = CyclicTable;
+    static constexpr bool laserGeometry = LaserGeometry;
+};
+
 // Cyclic error, phase offset and gradient: the phase modulo 32768.
+template <typename K>
 [[gnu::always_inline]] inline __m128i correctPhase8(__m128i p, std::ptrdiff_t i, const DecodeConstants& c)
 {
-    if (c.decoding.cyclicTable)
+    if constexpr (K::cyclicTable)
         p = lookUpCyclicTable(c.decoding.cyclicTable, p);
     p = _mm_add_epi16(_mm_sub_epi16(p, c.offset), loadWords(c.decoding.gradientTable + i));
     return _mm_and_si128(p, _mm_set1_epi16(0x7FFF));
@@ -228,6 +238,7 @@ inline __m128i sampleConfidence8(__m128i magnitudeI, __m128i magnitudeQ)
 }
 
 // "I8IQ", "PIQ" and "M8IQ" once their samples are known: confidence, masks, corrected phase, interim codes.
+template <typename K>
 [[gnu::always_inline]] inline void decodeSamples8(const DecodeConstants& c, std::ptrdiff_t i, __m128i iWords,
                                                   __m128i qWords, __m128i saturated, __m128i marker,
                                                   std::int16_t* confidence, std::int16_t* phase)
@@ -243,8 +254,8 @@ inline __m128i sampleConfidence8(__m128i magnitudeI, __m128i magnitudeQ)
     storeWords(d.saturationMask + i, saturated);
     storeWords(d.markerMask + i, marker);
     __m128i invalid = _mm_setzero_si128();
-    __m128i p = correctPhase8(arctangent8(iWords, qWords, magnitudeI, magnitudeQ, c), i, c);
-    if (d.laserGeometry)
+    __m128i p = correctPhase8<K>(arctangent8(iWords, qWords, magnitudeI, magnitudeQ, c), i, c);
+    if constexpr (K::laserGeometry)
         p = correctLaserGeometry8(p, i, c, invalid);
     p = select16(_mm_cmpeq_epi16(p, _mm_set1_epi16(32001)), _mm_set1_epi16(32000), p);
     p = select16(invalid, _mm_set1_epi16(32001), p);
@@ -253,20 +264,21 @@ inline __m128i sampleConfidence8(__m128i magnitudeI, __m128i magnitudeQ)
     storeWords(phase + i, select16(marker, _mm_set1_epi16(32004), p));
 }
 
-[[gnu::always_inline]] inline void decodeInPhaseQuadrature8(const DecodeConstants& c, std::ptrdiff_t i,
-                                                            __m128i iWords, __m128i qWords,
-                                                            std::int16_t* confidence, std::int16_t* phase,
-                                                            float*)
+template <typename K>
+[[gnu::always_inline]] inline void
+decodeInPhaseQuadrature8(const DecodeConstants& c, std::ptrdiff_t i, __m128i iWords, __m128i qWords,
+                         std::int16_t* confidence, std::int16_t* phase, float*)
 {
     const __m128i full = _mm_set1_epi16(0x7FFF);
     const __m128i markerWord = _mm_set1_epi16(0x7FFD);
     const __m128i saturated = _mm_or_si128(_mm_cmpeq_epi16(iWords, full), _mm_cmpeq_epi16(qWords, full));
     const __m128i marker =
             _mm_or_si128(_mm_cmpeq_epi16(iWords, markerWord), _mm_cmpeq_epi16(qWords, markerWord));
-    decodeSamples8(c, i, iWords, qWords, saturated, marker, confidence, phase);
+    decodeSamples8<K>(c, i, iWords, qWords, saturated, marker, confidence, phase);
 }
 
 // "M8IQ": bit 15 of the second word marks both words as extended (a 14-bit sample and two status bits).
+template <typename K>
 [[gnu::always_inline]] inline void decodeStatusWords8(const DecodeConstants& c, std::ptrdiff_t i, __m128i a,
                                                       __m128i b, std::int16_t* confidence,
                                                       std::int16_t* phase, float*)
@@ -278,14 +290,14 @@ inline __m128i sampleConfidence8(__m128i magnitudeI, __m128i magnitudeQ)
     const __m128i marker = _mm_andnot_si128(statusA, statusB);
     const __m128i iWords = select16(extended, _mm_slli_epi16(a, 2), _mm_slli_epi16(a, 1));
     const __m128i qWords = select16(extended, _mm_slli_epi16(b, 2), _mm_slli_epi16(b, 1));
-    decodeSamples8(c, i, iWords, qWords, saturated, marker, confidence, phase);
+    decodeSamples8<K>(c, i, iWords, qWords, saturated, marker, confidence, phase);
 }
 
 // "I8CP": a 13-bit confidence with a saturation bit, and a 14-bit phase of half resolution.
-[[gnu::always_inline]] inline void decodeConfidencePhase8(const DecodeConstants& c, std::ptrdiff_t i,
-                                                          __m128i words, __m128i phaseWords,
-                                                          std::int16_t* confidence, std::int16_t* phase,
-                                                          float*)
+template <typename K>
+[[gnu::always_inline]] inline void
+decodeConfidencePhase8(const DecodeConstants& c, std::ptrdiff_t i, __m128i words, __m128i phaseWords,
+                       std::int16_t* confidence, std::int16_t* phase, float*)
 {
     const RawFrameDecoding& d = c.decoding;
     const __m128i saturationBit = _mm_set1_epi16(0x2000);
@@ -298,7 +310,7 @@ inline __m128i sampleConfidence8(__m128i magnitudeI, __m128i magnitudeQ)
     storeWords(d.saturationMask + i, saturated);
     storeWords(d.invalidWordMask + i, invalidWord);
     __m128i p = _mm_slli_epi16(_mm_and_si128(phaseWords, _mm_set1_epi16(0x3FFF)), 1);
-    p = correctPhase8(p, i, c);
+    p = correctPhase8<K>(p, i, c);
     p = select16(_mm_cmpeq_epi16(p, _mm_set1_epi16(32001)), _mm_set1_epi16(32000), p);
     p = select16(invalidWord, _mm_set1_epi16(32005), p);
     p = select16(low, _mm_set1_epi16(32002), p);
@@ -406,16 +418,40 @@ constexpr StereoDepthTable s_stereoDepth = makeStereoDepthTable();
 }
 
 // One raw format's loop: DecodeGroup for every group of 8 pixels, s_decodeStep pixels a step. The group's
-// decoding is inlined into each format's own loop, so that its constants stay in registers.
+// decoding is inlined into each format's own loop, so that its constants stay in registers; the loop takes
+// its own copy of them.
 template <auto DecodeGroup>
-void decodeGroups(const DecodeConstants& c, const std::uint16_t* firstWords, const std::uint16_t* secondWords,
+void decodeGroups(DecodeConstants c, const std::uint16_t* firstWords, const std::uint16_t* secondWords,
                   std::int16_t* confidence, std::int16_t* phase, float* vertexPlanes)
 {
     const std::ptrdiff_t wordStep = c.decoding.interleaved ? 2 : 1;
-    for (std::ptrdiff_t step = 0; step < c.decoding.pixelCount; step += s_decodeStep) {
+    const std::ptrdiff_t n = c.decoding.pixelCount;
+    for (std::ptrdiff_t step = 0; step < n; step += s_decodeStep) {
         for (std::ptrdiff_t i = step; i < step + s_decodeStep; i += 8)
             DecodeGroup(c, i, loadWords(firstWords + wordStep * i), loadWords(secondWords + wordStep * i),
                         confidence, phase, vertexPlanes);
+    }
+}
+
+// The formats whose phases are corrected, with the corrections K.
+template <typename K>
+void decodeCorrected(const DecodeConstants& c, const std::uint16_t* firstWords,
+                     const std::uint16_t* secondWords, std::int16_t* confidence, std::int16_t* phase,
+                     float* vertexPlanes)
+{
+    switch (c.decoding.format) {
+    case RawFormat::inPhaseQuadrature:
+        decodeGroups<decodeInPhaseQuadrature8<K>>(c, firstWords, secondWords, confidence, phase,
+                                                  vertexPlanes);
+        break;
+    case RawFormat::statusInPhaseQuadrature:
+        decodeGroups<decodeStatusWords8<K>>(c, firstWords, secondWords, confidence, phase, vertexPlanes);
+        break;
+    case RawFormat::confidencePhase:
+        decodeGroups<decodeConfidencePhase8<K>>(c, firstWords, secondWords, confidence, phase, vertexPlanes);
+        break;
+    default:
+        break;
     }
 }
 
@@ -426,15 +462,24 @@ void decodeRawFrame(const RawFrameDecoding& d, const std::uint16_t* firstWords,
     if (!d.rayPlanes)
         vertexPlanes = nullptr;
     const DecodeConstants c(d);
+    // The laser geometry corrects "M8IQ" phases only.
+    const bool laser = d.laserGeometry && d.format == RawFormat::statusInPhaseQuadrature;
     switch (d.format) {
     case RawFormat::inPhaseQuadrature:
-        decodeGroups<decodeInPhaseQuadrature8>(c, firstWords, secondWords, confidence, phase, vertexPlanes);
-        break;
     case RawFormat::statusInPhaseQuadrature:
-        decodeGroups<decodeStatusWords8>(c, firstWords, secondWords, confidence, phase, vertexPlanes);
-        break;
     case RawFormat::confidencePhase:
-        decodeGroups<decodeConfidencePhase8>(c, firstWords, secondWords, confidence, phase, vertexPlanes);
+        if (d.cyclicTable && laser)
+            decodeCorrected<Corrections<true, true>>(c, firstWords, secondWords, confidence, phase,
+                                                     vertexPlanes);
+        else if (d.cyclicTable)
+            decodeCorrected<Corrections<true, false>>(c, firstWords, secondWords, confidence, phase,
+                                                      vertexPlanes);
+        else if (laser)
+            decodeCorrected<Corrections<false, true>>(c, firstWords, secondWords, confidence, phase,
+                                                      vertexPlanes);
+        else
+            decodeCorrected<Corrections<false, false>>(c, firstWords, secondWords, confidence, phase,
+                                                       vertexPlanes);
         break;
     case RawFormat::confidenceDepth:
         decodeGroups<decodeConfidenceDepth8>(c, firstWords, secondWords, confidence, phase, vertexPlanes);

@@ -616,7 +616,7 @@ void computeUVMap(const float* zPlane, const float* colorRayPlanes, float* out, 
 // constants in registers: the planes come from memory once. streamRecords: both record maps are 16-byte
 // aligned.
 template <bool streamRecords>
-void writeOutputMapsWith(const OutputWalk& walk)
+void writeOutputMapsWith(const OutputWalk& walk, std::ptrdiff_t begin, std::ptrdiff_t finish)
 {
     constexpr std::ptrdiff_t chunk = 512;
     const std::ptrdiff_t n = walk.pixelCount;
@@ -631,8 +631,8 @@ void writeOutputMapsWith(const OutputWalk& walk)
     // The sign bit of Y, flipped where asked.
     const Floats8 flip = splat8(leftHanded ? -0.0F : 0.0F);
     const __m128i wordFlip = _mm_set1_epi16(static_cast<short>(leftHanded ? -1 : 0));
-    for (std::ptrdiff_t start = 0; start < n; start += chunk) {
-        const std::ptrdiff_t end = start + chunk < n ? start + chunk : n;
+    for (std::ptrdiff_t start = begin; start < finish; start += chunk) {
+        const std::ptrdiff_t end = start + chunk < finish ? start + chunk : finish;
         if (fpVertices)
             for (std::ptrdiff_t i = start; i < end; i += 8)
                 storeFloatRecords8<streamRecords>(fpVertices + 3 * i, load8(planes + i),
@@ -668,14 +668,14 @@ void writeOutputMapsWith(const OutputWalk& walk)
 // are never streamed: three streams of 16-byte pieces cost more than the line reads they save.
 constexpr std::size_t s_streamedRecordBytes = std::size_t{2} << 20;
 
-void writeOutputMaps(const OutputWalk& walk)
+void writeOutputMaps(const OutputWalk& walk, int begin, int end)
 {
     const auto aligned = [](const void* map) { return reinterpret_cast<std::uintptr_t>(map) % 16 == 0; };
     const std::size_t recordBytes = static_cast<std::size_t>(walk.pixelCount) * (12 + 6);
     if (recordBytes >= s_streamedRecordBytes && aligned(walk.fpVertices) && aligned(walk.vertices))
-        writeOutputMapsWith<true>(walk);
+        writeOutputMapsWith<true>(walk, begin, end);
     else
-        writeOutputMapsWith<false>(walk);
+        writeOutputMapsWith<false>(walk, begin, end);
 }
 
 // Eight 16-bit lanes times eight 16-bit lanes as eight full 32-bit products, low and high halves.

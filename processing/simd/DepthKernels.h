@@ -110,7 +110,8 @@ struct DepthKernels
     void (*computeUVMap)(const float* zPlane, const float* colorRayPlanes, float* out, int pixelCount,
                          const ColorProjection& projection);
     void (*smoothPhaseMap)(const PhaseSmoothing& smoothing, std::int16_t* phase);
-    void (*writeOutputMaps)(const OutputWalk& walk);
+    // The maps of the pixels begin ... end - 1 (multiples of 8), the planes pixelCount values apart.
+    void (*writeOutputMaps)(const OutputWalk& walk, int begin, int end);
     // The decoding stage of the main pass: confidence, phase (interim codes for the formats that go on to
     // the filter stage, final codes for the others), the mask planes, and vertices for the formats whose
     // path ends here when vertexPlanes is given.

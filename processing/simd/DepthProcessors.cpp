@@ -85,14 +85,37 @@ void DepthProcessor<Level>::processRawFrame(const FramePass& pass, const std::ui
                                             const std::uint16_t* secondWords, std::int16_t* confidence,
                                             std::int16_t* phase, float* vertexPlanes)
 {
+    runMainPass(pass, firstWords, secondWords, confidence, phase, vertexPlanes, nullptr);
+}
+
+template <typename Level>
+void DepthProcessor<Level>::processRawFrame(const FramePass& pass, const std::uint16_t* firstWords,
+                                            const std::uint16_t* secondWords, std::int16_t* confidence,
+                                            std::int16_t* phase, const OutputMaps& outputs)
+{
+    runMainPass(pass, firstWords, secondWords, confidence, phase, outputs.planes, &outputs);
+}
+
+template <typename Level>
+void DepthProcessor<Level>::runMainPass(const FramePass& pass, const std::uint16_t* firstWords,
+                                        const std::uint16_t* secondWords, std::int16_t* confidence,
+                                        std::int16_t* phase, float* vertexPlanes, const OutputMaps* outputs)
+{
     if (_pixelCount <= 0)
         return;
-    // Vertices need the rays, which arrive with the camera parameters.
-    if (!_rayPlanes)
+    // Vertices need the rays, which arrive with the camera parameters; so do the maps made from them.
+    if (!_rayPlanes) {
         vertexPlanes = nullptr;
-    if (decodeRawFrame(pass, firstWords, secondWords, confidence, phase, vertexPlanes))
-        filterAndOutput(pass, confidence, phase, vertexPlanes);
-    mirrorMaps(pass, confidence, phase, vertexPlanes);
+        outputs = nullptr;
+    }
+    const bool interimCodes = decodeRawFrame(pass, firstWords, secondWords, confidence, phase, vertexPlanes);
+    const FilterKernels& kernels = filterKernelsOfLevel(Level::level);
+    if (interimCodes)
+        filterPhase(*this, kernels, pass, confidence, phase);
+    const OutputWalkCall walk{Level::kernels().writeOutputMaps,
+                              outputs ? outputWalkOf(*outputs) : OutputWalk{}};
+    finishMainPass(*this, kernels, pass, confidence, phase, vertexPlanes, interimCodes,
+                   pass.format.code == Core::FOURCC_I8CP, outputs ? &walk : nullptr);
 }
 
 template <typename Level>
@@ -131,21 +154,6 @@ bool DepthProcessor<Level>::decodeRawFrame(const FramePass& pass, const std::uin
     Level::kernels().decodeRawFrame(decoding, firstWords, pass.format.flag ? firstWords + 8 : secondWords,
                                     confidence, phase, vertexPlanes);
     return filtered;
-}
-
-template <typename Level>
-void DepthProcessor<Level>::filterAndOutput(const FramePass& pass, std::int16_t* confidence,
-                                            std::int16_t* phase, float* vertexPlanes)
-{
-    Calc::filterAndOutput(*this, filterKernelsOfLevel(Level::level), pass, confidence, phase, vertexPlanes,
-                          pass.format.code == Core::FOURCC_I8CP);
-}
-
-template <typename Level>
-void DepthProcessor<Level>::mirrorMaps(const FramePass& pass, std::int16_t* confidence, std::int16_t* phase,
-                                       float* vertexPlanes)
-{
-    mirrorOutput(*this, filterKernelsOfLevel(Level::level), pass, confidence, phase, vertexPlanes);
 }
 
 template <typename Level>
@@ -212,19 +220,24 @@ void DepthProcessor<Level>::computeUVMap(const float* planes, UV* out,
 }
 
 template <typename Level>
-void DepthProcessor<Level>::writeOutputMaps(const OutputMaps& maps)
+OutputWalk DepthProcessor<Level>::outputWalkOf(const OutputMaps& maps) const
 {
     const bool uv = maps.uv && _colorRayPlanes;
-    const OutputWalk walk{_pixelCount,
-                          maps.leftHanded,
-                          maps.planes,
-                          maps.fpVertices ? &maps.fpVertices->x : nullptr,
-                          uv ? &maps.uv->u : nullptr,
-                          uv ? _colorRayPlanes.get() : nullptr,
-                          uv ? colorProjectionOf(*maps.camera) : ColorProjection{},
-                          maps.millimetres,
-                          maps.millimetres && maps.vertices ? &maps.vertices->x : nullptr};
-    Level::kernels().writeOutputMaps(walk);
+    return {_pixelCount,
+            maps.leftHanded,
+            maps.planes,
+            maps.fpVertices ? &maps.fpVertices->x : nullptr,
+            uv ? &maps.uv->u : nullptr,
+            uv ? _colorRayPlanes.get() : nullptr,
+            uv ? colorProjectionOf(*maps.camera) : ColorProjection{},
+            maps.millimetres,
+            maps.millimetres && maps.vertices ? &maps.vertices->x : nullptr};
+}
+
+template <typename Level>
+void DepthProcessor<Level>::writeOutputMaps(const OutputMaps& maps)
+{
+    Level::kernels().writeOutputMaps(outputWalkOf(maps), 0, _pixelCount);
 }
 
 template <typename Level>

@@ -418,37 +418,87 @@ void shampooResultToPhase(const float* result, std::int16_t* phase, int pixelCou
 
 // ---- Output stage ----
 
-void applyOutputCodes(const OutputCodes& codes, std::int16_t* phase, float* vertexPlanes)
+// What the output stage reads besides the phase map, and its codes, splatted once a call.
+struct OutputConstants
 {
-    const std::ptrdiff_t n = codes.pixelCount;
-    const __m128i filtered = _mm_set1_epi16(32001);
-    const __m128i lowCode = _mm_set1_epi16(-32767);
-    const __m128i saturatedCode = _mm_set1_epi16(-32766);
-    const __m128i markerCode = _mm_set1_epi16(codes.phaseWordCodes ? -32765 : -32764);
-    const Floats8 range = splat8(codes.range);
-    const Floats8 zero = splat8(0.0F);
-    const Floats8 codeBase = splat8(-32768.0F);
-    for (std::ptrdiff_t i = 0; i < n; i += 8) {
-        const __m128i v = loadWords(phase + i);
-        const __m128i low = _mm_or_si128(_mm_cmpeq_epi16(v, filtered), loadWords(codes.lowConfidence + i));
-        const __m128i saturated = loadWords(codes.saturated + i);
-        const __m128i marker = loadWords(codes.markers + i);
-        // The invalid phase word ranks below low confidence and saturation; the marker above them.
-        __m128i r = codes.phaseWordCodes ? select16(marker, markerCode, v) : v;
-        r = select16(saturated, saturatedCode, select16(low, lowCode, r));
-        if (!codes.phaseWordCodes)
-            r = select16(marker, markerCode, r);
-        storeWords(phase + i, r);
-        if (!vertexPlanes)
-            continue;
+    explicit OutputConstants(const OutputCodes& codes)
+        : n(codes.pixelCount)
+        , phaseWordCodes(codes.phaseWordCodes)
+        , lowConfidence(codes.lowConfidence)
+        , saturated(codes.saturated)
+        , markers(codes.markers)
+        , rays(codes.rayPlanes)
+        , markerCode(_mm_set1_epi16(codes.phaseWordCodes ? -32765 : -32764))
+        , range(splat8(codes.range))
+    {}
+
+    std::ptrdiff_t n;
+    bool phaseWordCodes;
+    const std::int16_t* lowConfidence;
+    const std::int16_t* saturated;
+    const std::int16_t* markers;
+    const float* rays;
+    __m128i markerCode;
+    Floats8 range;
+};
+
+// The final codes of eight pixels, and their vertices by the vertex rule when asked for.
+struct CodedPixels
+{
+    __m128i phase;
+    Floats8 x, y, z;
+};
+
+template <bool vertices>
+[[gnu::always_inline]] inline CodedPixels codePixels(const OutputConstants& c, const std::int16_t* phase,
+                                                     std::ptrdiff_t i)
+{
+    const __m128i v = loadWords(phase + i);
+    const __m128i low =
+            _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(32001)), loadWords(c.lowConfidence + i));
+    const __m128i saturated = loadWords(c.saturated + i);
+    const __m128i marker = loadWords(c.markers + i);
+    // The invalid phase word ranks below low confidence and saturation; the marker above them.
+    __m128i r = c.phaseWordCodes ? select16(marker, c.markerCode, v) : v;
+    r = select16(saturated, _mm_set1_epi16(-32766), select16(low, _mm_set1_epi16(-32767), r));
+    if (!c.phaseWordCodes)
+        r = select16(marker, c.markerCode, r);
+    CodedPixels coded{r, {}, {}, {}};
+    if constexpr (vertices) {
         const Floats8 masked = floatMask(_mm_or_si128(_mm_or_si128(low, saturated), marker));
         const Floats8 value = fromWords(r);
-        const Floats8 e = value * range;
-        store8(vertexPlanes + i, select8(masked, zero, load8(codes.rayPlanes + i) * e));
-        store8(vertexPlanes + n + i, select8(masked, zero, load8(codes.rayPlanes + n + i) * e));
-        store8(vertexPlanes + 2 * n + i,
-               select8(masked, codeBase - value, load8(codes.rayPlanes + 2 * n + i) * e));
+        const Floats8 e = value * c.range;
+        const Floats8 zero = splat8(0.0F);
+        coded.x = select8(masked, zero, load8(c.rays + i) * e);
+        coded.y = select8(masked, zero, load8(c.rays + c.n + i) * e);
+        coded.z = select8(masked, splat8(-32768.0F) - value, load8(c.rays + 2 * c.n + i) * e);
     }
+    return coded;
+}
+
+template <bool vertices>
+void applyOutputCodesTo(const OutputConstants& c, std::int16_t* phase, float* vertexPlanes,
+                        std::ptrdiff_t begin, std::ptrdiff_t end)
+{
+    const std::ptrdiff_t n = c.n;
+    for (std::ptrdiff_t i = begin; i < end; i += 8) {
+        const CodedPixels coded = codePixels<vertices>(c, phase, i);
+        storeWords(phase + i, coded.phase);
+        if constexpr (vertices) {
+            store8(vertexPlanes + i, coded.x);
+            store8(vertexPlanes + n + i, coded.y);
+            store8(vertexPlanes + 2 * n + i, coded.z);
+        }
+    }
+}
+
+void applyOutputCodes(const OutputCodes& codes, std::int16_t* phase, float* vertexPlanes, int begin, int end)
+{
+    const OutputConstants c(codes);
+    if (vertexPlanes)
+        applyOutputCodesTo<true>(c, phase, vertexPlanes, begin, end);
+    else
+        applyOutputCodesTo<false>(c, phase, vertexPlanes, begin, end);
 }
 
 // ---- Mirroring ----
@@ -507,12 +557,65 @@ void mirrorFloatRow(float* row, std::ptrdiff_t w, bool negate)
     }
 }
 
-void mirrorRows(std::int16_t* confidence, std::int16_t* phase, float* vertexPlanes, int width, int height)
+// The eight values of a in the other order.
+inline Floats8 reverse8(Floats8 a)
+{
+#if KESTRAVION_SIMD_LEVEL >= 4
+    return {_mm256_permute_ps(_mm256_permute2f128_ps(a.v, a.v, 1), _MM_SHUFFLE(0, 1, 2, 3))};
+#else
+    return {reverseFloats(a.high), reverseFloats(a.low)};
+#endif
+}
+
+// The codes of the rows begin ... end - 1 (whole rows of width pixels, a multiple of 8) mirrored as they are
+// written: the blocks of 8 pixels from both ends of a row meet in the middle, each block's codes and vertices
+// stored reversed in the place of the other (X negated), and the confidence map's blocks swapped likewise.
+template <bool vertices>
+void applyMirroredCodesTo(const OutputConstants& c, std::int16_t* confidence, std::int16_t* phase,
+                          float* vertexPlanes, std::ptrdiff_t width, std::ptrdiff_t begin, std::ptrdiff_t end)
+{
+    const std::ptrdiff_t n = c.n;
+    const Floats8 sign = splat8(-0.0F);
+    const auto store = [&](std::ptrdiff_t at, const CodedPixels& coded) {
+        storeWords(phase + at, reverseWords(coded.phase));
+        if constexpr (vertices) {
+            store8(vertexPlanes + at, flipSigns(reverse8(coded.x), sign));
+            store8(vertexPlanes + n + at, reverse8(coded.y));
+            store8(vertexPlanes + 2 * n + at, reverse8(coded.z));
+        }
+    };
+    for (std::ptrdiff_t row = begin; row < end; row += width) {
+        for (std::ptrdiff_t left = row, right = row + width - 8; left <= right; left += 8, right -= 8) {
+            const CodedPixels fromLeft = codePixels<vertices>(c, phase, left);
+            const CodedPixels fromRight = codePixels<vertices>(c, phase, right);
+            const __m128i leftConfidence = loadWords(confidence + left);
+            const __m128i rightConfidence = loadWords(confidence + right);
+            store(left, fromRight);
+            store(right, fromLeft);
+            storeWords(confidence + left, reverseWords(rightConfidence));
+            storeWords(confidence + right, reverseWords(leftConfidence));
+        }
+    }
+}
+
+void applyMirroredCodes(const OutputCodes& codes, std::int16_t* confidence, std::int16_t* phase,
+                        float* vertexPlanes, int width, int begin, int end)
+{
+    const OutputConstants c(codes);
+    if (vertexPlanes)
+        applyMirroredCodesTo<true>(c, confidence, phase, vertexPlanes, width, begin, end);
+    else
+        applyMirroredCodesTo<false>(c, confidence, phase, vertexPlanes, width, begin, end);
+}
+
+void mirrorRows(std::int16_t* confidence, std::int16_t* phase, float* vertexPlanes, int width, int height,
+                int planeStride)
 {
     if (width <= 0 || height <= 0)
         return;
     const std::ptrdiff_t w = width;
     const std::ptrdiff_t n = w * height;
+    const std::ptrdiff_t stride = planeStride;
     // The vector rows need whole blocks of 4; any other width takes the plain loop.
     const bool blocks = w % 4 == 0;
     for (std::ptrdiff_t row = 0; row < n; row += w) {
@@ -525,7 +628,7 @@ void mirrorRows(std::int16_t* confidence, std::int16_t* phase, float* vertexPlan
         if (!vertexPlanes)
             continue;
         for (int plane = 0; plane < 3; ++plane) {
-            float* values = vertexPlanes + plane * n + row;
+            float* values = vertexPlanes + plane * stride + row;
             if (blocks)
                 mirrorFloatRow(values, w, plane == 0);
             else
@@ -539,7 +642,8 @@ void mirrorRows(std::int16_t* confidence, std::int16_t* phase, float* vertexPlan
 const FilterKernels filterKernels = {
         removeFlyingPixels,   removeFlyingPixelBlocks,  filterPixelDensity,
         shiftValues,          smoothRowsEdgePreserving, fillShampooMaps,
-        shampooResultToPhase, applyOutputCodes,         mirrorRows,
+        shampooResultToPhase, applyOutputCodes,         applyMirroredCodes,
+        mirrorRows,
 };
 
 } // namespace Kestravion::Calc::KESTRAVION_SIMD_NAMESPACE

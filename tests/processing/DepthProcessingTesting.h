@@ -77,6 +77,14 @@ public:
                 planes[2 * n + k] = 1.5F;
             }
     }
+    // The main pass and then the base's output passes one after another, each recorded.
+    void processRawFrame(const Calc::FramePass& pass, const std::uint16_t* raw,
+                         const std::uint16_t* secondRaw, std::int16_t* confidence, std::int16_t* phase,
+                         const Calc::OutputMaps& outputs) override KESTRAVION_REQUIRES(lock())
+    {
+        processRawFrame(pass, raw, secondRaw, confidence, phase, outputs.planes);
+        writeOutputMaps(outputs);
+    }
     void extractUpperNibbles(const Calc::FramePass&, const std::uint16_t*, const void*,
                              std::uint16_t*) override KESTRAVION_REQUIRES(lock())
     {}
