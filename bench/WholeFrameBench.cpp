@@ -1,13 +1,19 @@
 // The whole frame: the emulated KV150's depth node streaming unpaced through the public API, with every map
-// on and a handler that reads the depth map, standalone and through the server the library starts, both
-// modes in every repetition (their order swapped from one repetition to the next). Per frame the handler
-// took: the processor time of every process of the sandbox (this program, the server, and the emulation's own
-// processes apart), the time of the camera emulation's own work inside the process that reads the camera
-// (frames dequeued and queued again by this program on the same node, once the stream has ended), and the
-// pipeline's own time for the same frames: the depth data processor's processFrame with the node's settings
-// on the camera's frames. The SDK's figure of a mode is its processes' time less the emulation's own work.
-// Goals: standalone at most 1.5 times the pipeline's own time; client mode at most 150 µs more than
-// standalone (median over repetitions: --benchmark_repetitions).
+// on and a handler of the sample record that reads the depth map, standalone and through the server the
+// library starts, both modes in every repetition (their order swapped from one repetition to the next).
+//
+// Unpaced, the node's streamer reads frames as fast as the camera gives them, and a frame read while the
+// context still handles the one before is dropped: the processor time of each process is therefore taken in
+// two windows, one with the handler returning at once and one with the handler stalling (the raise waits for
+// it, so nearly every frame read is dropped), and split into a cost a frame read and a cost a frame handled.
+// A frame's own cost is one read and one handling; the handled counters give a handled frame with the reads
+// dropped meanwhile. Beside them, from the same run: the camera emulation's own work a frame inside the
+// process that reads the camera (frames dequeued and queued again by this program on the same node), left
+// out of the SDK's figures; the pipeline's own time for the same frames (the depth data processor's
+// processFrame with the node's settings on the camera's frames); and the processor time of a plain hand-off
+// to another thread and back, which a standalone frame's synchronous raise makes. Goals: standalone at most
+// 1.5 times the pipeline's own time; client mode at most 150 µs more than standalone (median over
+// repetitions: --benchmark_repetitions).
 //
 // Runs itself in the test sandbox under the camera rig with the KV150's plug-ins; the camera serves a frame
 // for each buffer given back, at once.
@@ -108,22 +114,23 @@ struct ProcessorTimes
     }
 };
 
-// The handler: counts the samples, reads the depth map where it lies, keeps the node's count of the frames
+// The handler of the sample record (whose maps and counts come with the event): counts the samples, reads the
+// depth map where it lies, keeps the node's count of the frames
 // this context did not get and the first sample's camera parameters for the pipeline's own run, and, while
 // a stall is asked for, sleeps before it returns: the raise waits for the handler, so the node's dispatch
 // waits too and the frames read meanwhile are dropped.
 class Counter
 {
 public:
-    void sample(DepthNode, DepthNode::NewSampleReceived2Data data)
+    void sample(DepthNode, DepthNode::NewSampleReceivedData data)
     {
-        Test::touchEnds(data.sampleData.getDepthMap());
-        const int dropped = data.sampleData.getCumulativeDroppedSampleCount();
+        Test::touchEnds(data.depthMap);
+        const int dropped = data.cumulativeDroppedSampleCount;
         if (const int stallUs = m_stallUs.load())
             std::this_thread::sleep_for(std::chrono::microseconds(stallUs));
         std::lock_guard<std::mutex> lock(m_lock);
         if (m_count == 0)
-            m_camera = data.sampleData.getStereoCameraParameters();
+            m_camera = data.stereoCameraParameters;
         m_dropped = dropped;
         ++m_count;
         m_changed.notify_all();
@@ -157,7 +164,7 @@ private:
     StereoCameraParameters m_camera;
 };
 
-using CountingHandler = MethodHandler<DepthNode, DepthNode::NewSampleReceived2Data, Counter>;
+using CountingHandler = MethodHandler<DepthNode, DepthNode::NewSampleReceivedData, Counter>;
 
 // One measured stretch of a stream: the frames handled and read, and the processes' times.
 struct Window
@@ -238,7 +245,7 @@ std::optional<StreamFigures> stream(bool client)
     node.setEnableVertices(true);
     node.setEnableVerticesFloatingPoint(true);
     node.setEnableUvMap(true);
-    node.newSampleReceived2Event().connect(new CountingHandler(&counter, &Counter::sample));
+    node.newSampleReceivedEvent().connect(new CountingHandler(&counter, &Counter::sample));
     context.registerNode(node);
     context.startNodes();
     std::thread loop([&] { context.run(); });
@@ -261,7 +268,7 @@ std::optional<StreamFigures> stream(bool client)
     loop.join();
     context.stopNodes();
     context.unregisterNode(node);
-    node.newSampleReceived2Event().disconnect(new CountingHandler(&counter, &Counter::sample));
+    node.newSampleReceivedEvent().disconnect(new CountingHandler(&counter, &Counter::sample));
     if (!normal || !stalled)
         return std::nullopt;
     StreamFigures figures;
@@ -326,6 +333,49 @@ double pipelineOwnTime(const PipelineSettings& settings,
     return ns / s_measuredFrames / 1000;
 }
 
+// The processor time of this process in µs.
+double processCpuUs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
+
+// A frame's hand-off to the context's loop thread and back, as a synchronous raise and the handler's
+// return make it, without anything else: two threads passing a turn through a mutex and a condition
+// variable each way. Its processor time, both threads', in µs a round trip; measured while no context runs.
+double handOffRoundTrip()
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    int turn = 0; // 1: the loop thread's, 0: the raiser's; -1 ends it
+    std::thread loop([&] {
+        std::unique_lock<std::mutex> held(lock);
+        for (;;) {
+            changed.wait(held, [&] { return turn != 0; });
+            if (turn < 0)
+                return;
+            turn = 0;
+            changed.notify_all();
+        }
+    });
+    const double start = processCpuUs();
+    for (int k = 0; k < s_measuredFrames; ++k) {
+        std::unique_lock<std::mutex> held(lock);
+        turn = 1;
+        changed.notify_all();
+        changed.wait(held, [&] { return turn == 0; });
+    }
+    const double us = (processCpuUs() - start) / s_measuredFrames;
+    {
+        std::lock_guard<std::mutex> held(lock);
+        turn = -1;
+    }
+    changed.notify_all();
+    loop.join();
+    return us;
+}
+
 int s_repetition = 0;
 
 void wholeFrame(benchmark::State& state)
@@ -339,6 +389,7 @@ void wholeFrame(benchmark::State& state)
         std::vector<std::vector<unsigned char>> frames;
         const double emulation = emulationOwnWork(frames);
         const double pipeline = s_pipelineSettings ? pipelineOwnTime(*s_pipelineSettings, frames) : -1;
+        const double handOff = handOffRoundTrip();
         if (!figures[0] || !figures[1] || emulation < 0 || pipeline <= 0) {
             state.SkipWithError("a stream, the video node or the pipeline's own run failed");
             return;
@@ -356,6 +407,10 @@ void wholeFrame(benchmark::State& state)
         state.counters["standalone us"] = standaloneUs;
         state.counters["standalone/pipeline"] = standaloneUs / pipeline;
         state.counters["standalone read us"] = standalone.program.perRead - emulation;
+        // What no standalone frame can do without: its pipeline, its read and its hand-off to the loop
+        // thread and back.
+        state.counters["hand-off us"] = handOff;
+        state.counters["standalone floor us"] = pipeline + standalone.program.perRead - emulation + handOff;
         state.counters["client us"] = clientUs;
         state.counters["client added us"] = clientUs - standaloneUs;
         state.counters["client program us"] = client.program.perHandled + client.program.perRead;
