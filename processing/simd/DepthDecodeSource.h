@@ -237,51 +237,54 @@ inline __m128i sampleConfidence8(__m128i magnitudeI, __m128i magnitudeQ)
     return select16(_mm_cmplt_epi16(sum, _mm_setzero_si128()), _mm_set1_epi16(32767), sum);
 }
 
-// "I8IQ", "PIQ" and "M8IQ" once their samples are known: confidence, masks, corrected phase, interim codes.
-template <typename K>
-[[gnu::always_inline]] inline void decodeSamples8(const DecodeConstants& c, std::ptrdiff_t i, __m128i iWords,
-                                                  __m128i qWords, __m128i saturated, __m128i marker,
-                                                  std::int16_t* confidence, std::int16_t* phase)
+// What the decoding of eight pixels gives before any code is written: the confidence as written, the
+// corrected phase (a computed 32001 as 32000), the masks, and the pixels whose phase the laser geometry
+// could not correct.
+struct DecodedPixels
 {
-    const RawFrameDecoding& d = c.decoding;
+    __m128i confidence;
+    __m128i phase;
+    __m128i low;
+    __m128i saturated;
+    __m128i marker; // the marker, or for "I8CP" the invalid phase word
+    __m128i invalid;
+};
+
+// "I8IQ", "PIQ" and "M8IQ" once their samples are known.
+template <typename K>
+[[gnu::always_inline]] inline DecodedPixels decodeSamples8(const DecodeConstants& c, std::ptrdiff_t i,
+                                                           __m128i iWords, __m128i qWords, __m128i saturated,
+                                                           __m128i marker)
+{
     const __m128i magnitudeI = magnitude16(iWords);
     const __m128i magnitudeQ = magnitude16(qWords);
     const __m128i written =
             _mm_andnot_si128(_mm_or_si128(saturated, marker), sampleConfidence8(magnitudeI, magnitudeQ));
     const __m128i low = _mm_cmplt_epi16(written, c.threshold);
-    storeWords(confidence + i, written);
-    storeWords(d.lowConfidenceMask + i, low);
-    storeWords(d.saturationMask + i, saturated);
-    storeWords(d.markerMask + i, marker);
     __m128i invalid = _mm_setzero_si128();
     __m128i p = correctPhase8<K>(arctangent8(iWords, qWords, magnitudeI, magnitudeQ, c), i, c);
     if constexpr (K::laserGeometry)
         p = correctLaserGeometry8(p, i, c, invalid);
     p = select16(_mm_cmpeq_epi16(p, _mm_set1_epi16(32001)), _mm_set1_epi16(32000), p);
-    p = select16(invalid, _mm_set1_epi16(32001), p);
-    p = select16(low, _mm_set1_epi16(32002), p);
-    p = select16(saturated, _mm_set1_epi16(32003), p);
-    storeWords(phase + i, select16(marker, _mm_set1_epi16(32004), p));
+    return {written, p, low, saturated, marker, invalid};
 }
 
 template <typename K>
-[[gnu::always_inline]] inline void
-decodeInPhaseQuadrature8(const DecodeConstants& c, std::ptrdiff_t i, __m128i iWords, __m128i qWords,
-                         std::int16_t* confidence, std::int16_t* phase, float*)
+[[gnu::always_inline]] inline DecodedPixels
+decodeInPhaseQuadrature8(const DecodeConstants& c, std::ptrdiff_t i, __m128i iWords, __m128i qWords)
 {
     const __m128i full = _mm_set1_epi16(0x7FFF);
     const __m128i markerWord = _mm_set1_epi16(0x7FFD);
     const __m128i saturated = _mm_or_si128(_mm_cmpeq_epi16(iWords, full), _mm_cmpeq_epi16(qWords, full));
     const __m128i marker =
             _mm_or_si128(_mm_cmpeq_epi16(iWords, markerWord), _mm_cmpeq_epi16(qWords, markerWord));
-    decodeSamples8<K>(c, i, iWords, qWords, saturated, marker, confidence, phase);
+    return decodeSamples8<K>(c, i, iWords, qWords, saturated, marker);
 }
 
 // "M8IQ": bit 15 of the second word marks both words as extended (a 14-bit sample and two status bits).
 template <typename K>
-[[gnu::always_inline]] inline void decodeStatusWords8(const DecodeConstants& c, std::ptrdiff_t i, __m128i a,
-                                                      __m128i b, std::int16_t* confidence,
-                                                      std::int16_t* phase, float*)
+[[gnu::always_inline]] inline DecodedPixels decodeStatusWords8(const DecodeConstants& c, std::ptrdiff_t i,
+                                                               __m128i a, __m128i b)
 {
     const __m128i extended = _mm_srai_epi16(b, 15);
     const __m128i statusA = _mm_srai_epi16(_mm_slli_epi16(a, 1), 15);
@@ -290,31 +293,87 @@ template <typename K>
     const __m128i marker = _mm_andnot_si128(statusA, statusB);
     const __m128i iWords = select16(extended, _mm_slli_epi16(a, 2), _mm_slli_epi16(a, 1));
     const __m128i qWords = select16(extended, _mm_slli_epi16(b, 2), _mm_slli_epi16(b, 1));
-    decodeSamples8<K>(c, i, iWords, qWords, saturated, marker, confidence, phase);
+    return decodeSamples8<K>(c, i, iWords, qWords, saturated, marker);
 }
 
 // "I8CP": a 13-bit confidence with a saturation bit, and a 14-bit phase of half resolution.
 template <typename K>
-[[gnu::always_inline]] inline void
-decodeConfidencePhase8(const DecodeConstants& c, std::ptrdiff_t i, __m128i words, __m128i phaseWords,
-                       std::int16_t* confidence, std::int16_t* phase, float*)
+[[gnu::always_inline]] inline DecodedPixels decodeConfidencePhase8(const DecodeConstants& c, std::ptrdiff_t i,
+                                                                   __m128i words, __m128i phaseWords)
 {
-    const RawFrameDecoding& d = c.decoding;
     const __m128i saturationBit = _mm_set1_epi16(0x2000);
     const __m128i saturated = _mm_cmpeq_epi16(_mm_and_si128(words, saturationBit), saturationBit);
     const __m128i invalidWord = _mm_cmpeq_epi16(phaseWords, _mm_set1_epi16(static_cast<short>(0x8003)));
     const __m128i value = _mm_and_si128(words, _mm_set1_epi16(0x1FFF));
     const __m128i low = _mm_cmplt_epi16(value, c.threshold);
-    storeWords(confidence + i, _mm_andnot_si128(_mm_or_si128(saturated, invalidWord), value));
-    storeWords(d.lowConfidenceMask + i, low);
-    storeWords(d.saturationMask + i, saturated);
-    storeWords(d.invalidWordMask + i, invalidWord);
     __m128i p = _mm_slli_epi16(_mm_and_si128(phaseWords, _mm_set1_epi16(0x3FFF)), 1);
     p = correctPhase8<K>(p, i, c);
     p = select16(_mm_cmpeq_epi16(p, _mm_set1_epi16(32001)), _mm_set1_epi16(32000), p);
-    p = select16(invalidWord, _mm_set1_epi16(32005), p);
-    p = select16(low, _mm_set1_epi16(32002), p);
-    storeWords(phase + i, select16(saturated, _mm_set1_epi16(32003), p));
+    return {_mm_andnot_si128(_mm_or_si128(saturated, invalidWord), value),
+            p,
+            low,
+            saturated,
+            invalidWord,
+            _mm_setzero_si128()};
+}
+
+// The interim form, for the filter stage and the output codes: confidence, the masks and the phase with its
+// interim codes.
+template <bool phaseWords>
+[[gnu::always_inline]] inline void storeInterim(const DecodeConstants& c, std::ptrdiff_t i,
+                                                const DecodedPixels& d, std::int16_t* confidence,
+                                                std::int16_t* phase)
+{
+    storeWords(confidence + i, d.confidence);
+    storeWords(c.decoding.lowConfidenceMask + i, d.low);
+    storeWords(c.decoding.saturationMask + i, d.saturated);
+    __m128i p;
+    if constexpr (phaseWords) {
+        storeWords(c.decoding.invalidWordMask + i, d.marker);
+        p = select16(d.marker, _mm_set1_epi16(32005), d.phase);
+        p = select16(d.low, _mm_set1_epi16(32002), p);
+        p = select16(d.saturated, _mm_set1_epi16(32003), p);
+    } else {
+        storeWords(c.decoding.markerMask + i, d.marker);
+        p = select16(d.invalid, _mm_set1_epi16(32001), d.phase);
+        p = select16(d.low, _mm_set1_epi16(32002), p);
+        p = select16(d.saturated, _mm_set1_epi16(32003), p);
+        p = select16(d.marker, _mm_set1_epi16(32004), p);
+    }
+    storeWords(phase + i, p);
+}
+
+// The final codes and vertices the output stage writes from the interim form when no filter runs between:
+// an interim 32001 (a phase the laser geometry could not correct) is a low-confidence pixel there.
+struct FinalPixels
+{
+    __m128i phase;
+    Floats8 x, y, z;
+};
+
+template <bool phaseWords, bool vertices>
+[[gnu::always_inline]] inline FinalPixels finalPixels(const DecodeConstants& c, std::ptrdiff_t i,
+                                                      const DecodedPixels& d)
+{
+    const __m128i low = phaseWords ? d.low : _mm_or_si128(d.low, d.invalid);
+    // The invalid phase word ranks below low confidence and saturation; the marker above them.
+    __m128i r = phaseWords ? select16(d.marker, _mm_set1_epi16(-32765), d.phase) : d.phase;
+    r = select16(d.saturated, _mm_set1_epi16(-32766), select16(low, _mm_set1_epi16(-32767), r));
+    if constexpr (!phaseWords)
+        r = select16(d.marker, _mm_set1_epi16(-32764), r);
+    FinalPixels f{r, {}, {}, {}};
+    if constexpr (vertices) {
+        const std::ptrdiff_t n = c.decoding.pixelCount;
+        const float* rays = c.decoding.rayPlanes;
+        const Floats8 masked = floatMask(_mm_or_si128(_mm_or_si128(low, d.saturated), d.marker));
+        const Floats8 value = fromWords(r);
+        const Floats8 e = value * c.range;
+        const Floats8 zero = splat8(0.0F);
+        f.x = select8(masked, zero, load8(rays + i) * e);
+        f.y = select8(masked, zero, load8(rays + n + i) * e);
+        f.z = select8(masked, splat8(-32768.0F) - value, load8(rays + 2 * n + i) * e);
+    }
+    return f;
 }
 
 inline __m128i bitSet(__m128i words, int bit)
@@ -417,19 +476,104 @@ constexpr StereoDepthTable s_stereoDepth = makeStereoDepthTable();
     stream8(planes + 2 * n + i, z);
 }
 
-// One raw format's loop: DecodeGroup for every group of 8 pixels, s_decodeStep pixels a step. The group's
-// decoding is inlined into each format's own loop, so that its constants stay in registers; the loop takes
-// its own copy of them.
+// One raw format's loop over the pixels begin ... end - 1: DecodeGroup for every group of 8 pixels,
+// s_decodeStep pixels a step while a whole step remains. The group's decoding is inlined into each format's
+// own loop, so that its constants stay in registers; the loop takes its own copy of them.
 template <auto DecodeGroup>
 void decodeGroups(DecodeConstants c, const std::uint16_t* firstWords, const std::uint16_t* secondWords,
                   std::int16_t* confidence, std::int16_t* phase, float* vertexPlanes)
 {
     const std::ptrdiff_t wordStep = c.decoding.interleaved ? 2 : 1;
-    const std::ptrdiff_t n = c.decoding.pixelCount;
-    for (std::ptrdiff_t step = 0; step < n; step += s_decodeStep) {
+    const std::ptrdiff_t end = c.decoding.end;
+    std::ptrdiff_t step = c.decoding.begin;
+    for (; step + s_decodeStep <= end; step += s_decodeStep) {
         for (std::ptrdiff_t i = step; i < step + s_decodeStep; i += 8)
             DecodeGroup(c, i, loadWords(firstWords + wordStep * i), loadWords(secondWords + wordStep * i),
                         confidence, phase, vertexPlanes);
+    }
+    for (std::ptrdiff_t i = step; i < end; i += 8)
+        DecodeGroup(c, i, loadWords(firstWords + wordStep * i), loadWords(secondWords + wordStep * i),
+                    confidence, phase, vertexPlanes);
+}
+
+// A group of a format that goes on to the filter stage, stored in the interim form or, with vertices when
+// asked for, in the final one.
+template <auto Decode, bool phaseWords, bool final, bool vertices>
+[[gnu::always_inline]] inline void decodeAndStore8(const DecodeConstants& c, std::ptrdiff_t i, __m128i first,
+                                                   __m128i second, std::int16_t* confidence,
+                                                   std::int16_t* phase, float* vertexPlanes)
+{
+    const DecodedPixels d = Decode(c, i, first, second);
+    if constexpr (!final) {
+        storeInterim<phaseWords>(c, i, d, confidence, phase);
+    } else {
+        const FinalPixels f = finalPixels<phaseWords, vertices>(c, i, d);
+        storeWords(confidence + i, d.confidence);
+        storeWords(phase + i, f.phase);
+        if constexpr (vertices) {
+            const std::ptrdiff_t n = c.decoding.pixelCount;
+            store8(vertexPlanes + i, f.x);
+            store8(vertexPlanes + n + i, f.y);
+            store8(vertexPlanes + 2 * n + i, f.z);
+        }
+    }
+}
+
+// The final form of whole rows, mirrored as it is written: the groups from both ends of a row meet in the
+// middle, each stored reversed in the place of the other, its X negated.
+template <auto Decode, bool phaseWords, bool vertices>
+void decodeMirrored(const DecodeConstants& c, const std::uint16_t* firstWords,
+                    const std::uint16_t* secondWords, std::int16_t* confidence, std::int16_t* phase,
+                    float* vertexPlanes)
+{
+    const std::ptrdiff_t wordStep = c.decoding.interleaved ? 2 : 1;
+    const std::ptrdiff_t width = c.decoding.mirrorWidth;
+    const std::ptrdiff_t n = c.decoding.pixelCount;
+    const Floats8 sign = splat8(-0.0F);
+    const auto store = [&](std::ptrdiff_t at, const DecodedPixels& d, const FinalPixels& f) {
+        storeWords(confidence + at, reverseWords(d.confidence));
+        storeWords(phase + at, reverseWords(f.phase));
+        if constexpr (vertices) {
+            store8(vertexPlanes + at, flipSigns(reverse8(f.x), sign));
+            store8(vertexPlanes + n + at, reverse8(f.y));
+            store8(vertexPlanes + 2 * n + at, reverse8(f.z));
+        }
+    };
+    for (std::ptrdiff_t row = c.decoding.begin; row < c.decoding.end; row += width) {
+        for (std::ptrdiff_t left = row, right = row + width - 8; left <= right; left += 8, right -= 8) {
+            const DecodedPixels fromLeft = Decode(c, left, loadWords(firstWords + wordStep * left),
+                                                  loadWords(secondWords + wordStep * left));
+            const DecodedPixels fromRight = Decode(c, right, loadWords(firstWords + wordStep * right),
+                                                   loadWords(secondWords + wordStep * right));
+            const FinalPixels leftFinal = finalPixels<phaseWords, vertices>(c, left, fromLeft);
+            const FinalPixels rightFinal = finalPixels<phaseWords, vertices>(c, right, fromRight);
+            store(left, fromRight, rightFinal);
+            store(right, fromLeft, leftFinal);
+        }
+    }
+}
+
+// A format that goes on to the filter stage, decoded as the call asks.
+template <auto Decode, bool phaseWords>
+void decodeFormat(const DecodeConstants& c, const std::uint16_t* firstWords, const std::uint16_t* secondWords,
+                  std::int16_t* confidence, std::int16_t* phase, float* vertexPlanes)
+{
+    if (!c.decoding.finalCodes) {
+        decodeGroups<decodeAndStore8<Decode, phaseWords, false, false>>(c, firstWords, secondWords,
+                                                                        confidence, phase, vertexPlanes);
+    } else if (c.decoding.mirrorWidth != 0) {
+        if (vertexPlanes)
+            decodeMirrored<Decode, phaseWords, true>(c, firstWords, secondWords, confidence, phase,
+                                                     vertexPlanes);
+        else
+            decodeMirrored<Decode, phaseWords, false>(c, firstWords, secondWords, confidence, phase,
+                                                      vertexPlanes);
+    } else if (vertexPlanes) {
+        decodeGroups<decodeAndStore8<Decode, phaseWords, true, true>>(c, firstWords, secondWords, confidence,
+                                                                      phase, vertexPlanes);
+    } else {
+        decodeGroups<decodeAndStore8<Decode, phaseWords, true, false>>(c, firstWords, secondWords, confidence,
+                                                                       phase, vertexPlanes);
     }
 }
 
@@ -441,14 +585,16 @@ void decodeCorrected(const DecodeConstants& c, const std::uint16_t* firstWords,
 {
     switch (c.decoding.format) {
     case RawFormat::inPhaseQuadrature:
-        decodeGroups<decodeInPhaseQuadrature8<K>>(c, firstWords, secondWords, confidence, phase,
-                                                  vertexPlanes);
+        decodeFormat<decodeInPhaseQuadrature8<K>, false>(c, firstWords, secondWords, confidence, phase,
+                                                         vertexPlanes);
         break;
     case RawFormat::statusInPhaseQuadrature:
-        decodeGroups<decodeStatusWords8<K>>(c, firstWords, secondWords, confidence, phase, vertexPlanes);
+        decodeFormat<decodeStatusWords8<K>, false>(c, firstWords, secondWords, confidence, phase,
+                                                   vertexPlanes);
         break;
     case RawFormat::confidencePhase:
-        decodeGroups<decodeConfidencePhase8<K>>(c, firstWords, secondWords, confidence, phase, vertexPlanes);
+        decodeFormat<decodeConfidencePhase8<K>, true>(c, firstWords, secondWords, confidence, phase,
+                                                      vertexPlanes);
         break;
     default:
         break;
@@ -490,7 +636,7 @@ void decodeRawFrame(const RawFrameDecoding& d, const std::uint16_t* firstWords,
     case RawFormat::stereoCodes:
         if (vertexPlanes) {
             const auto* codes = reinterpret_cast<const std::uint8_t*>(firstWords);
-            for (std::ptrdiff_t i = 0; i < d.pixelCount; i += 8)
+            for (std::ptrdiff_t i = d.begin; i < d.end; i += 8)
                 decodeStereoCodes8(d, i, codes, vertexPlanes);
         }
         break;

@@ -298,6 +298,14 @@ private:
     std::size_t n;
 };
 
+bool filtersRun(const DepthProcessorData& s, const FramePass& pass)
+{
+    return pass.filters && (s.confidenceFilterArgs.enabled || s.flyingPixelRemovalFilterArgs1.enabled ||
+                            s.pixelDensityFilterArgs.enabled || s.eparSmootherFilterArgs.enabled ||
+                            s.shampooFilterArgs.enabled || s.tapFilterArgs.enabled ||
+                            s.confidenceTapFilterArgs.enabled || s.flyingPixelRemovalFilterArgs2.enabled);
+}
+
 void filterPhase(Processor& p, const FilterKernels& kernels, const FramePass& pass, std::int16_t* confidence,
                  std::int16_t* phase)
 {
@@ -311,7 +319,8 @@ void filterAndOutput(Processor& p, const FilterKernels& kernels, const FramePass
     filterPhase(p, kernels, pass, confidence, phase);
     FramePass unmirrored = pass;
     unmirrored.mirror = false;
-    finishMainPass(p, kernels, unmirrored, confidence, phase, vertexPlanes, true, phaseWordCodes, nullptr);
+    finishMainPass(p, kernels, unmirrored, confidence, phase, vertexPlanes, true, phaseWordCodes, nullptr,
+                   nullptr);
 }
 
 namespace {
@@ -324,7 +333,7 @@ constexpr int s_chunkPixels = 512;
 
 void finishMainPass(Processor& p, const FilterKernels& kernels, const FramePass& pass,
                     std::int16_t* confidence, std::int16_t* phase, float* vertexPlanes, bool interimCodes,
-                    bool phaseWordCodes, const OutputWalkCall* walk)
+                    bool phaseWordCodes, const ChunkDecoding* decode, const OutputWalkCall* walk)
 {
     const int n = p._pixelCount;
     if (n <= 0)
@@ -350,10 +359,21 @@ void finishMainPass(Processor& p, const FilterKernels& kernels, const FramePass&
         ++rows;
     const int chunk = wholeRows ? rows * width : n;
     // Rows of whole blocks of 8 take the codes and the mirroring in one step.
-    const bool mirroredCodes = codes && pass.mirror && wholeRows && width % 8 == 0;
+    const bool mirrorInStep = pass.mirror && wholeRows && width % 8 == 0;
+    const bool mirroredCodes = codes && mirrorInStep;
     for (int begin = 0; begin < n; begin += chunk) {
         const int end = begin + chunk < n ? begin + chunk : n;
-        if (mirroredCodes) {
+        if (decode) {
+            RawFrameDecoding decoding = decode->decoding;
+            decoding.begin = begin;
+            decoding.end = end;
+            decoding.mirrorWidth = mirrorInStep ? width : 0;
+            decode->run(decoding, decode->firstWords, decode->secondWords, confidence, phase, vertices);
+            if (pass.mirror && !mirrorInStep)
+                kernels.mirrorRows(confidence + begin, phase + begin,
+                                   vertexPlanes ? vertexPlanes + begin : nullptr, width,
+                                   wholeRows ? (end - begin) / width : height, n);
+        } else if (mirroredCodes) {
             kernels.applyMirroredCodes(outputCodes, confidence, phase, vertices, width, begin, end);
         } else {
             if (codes)

@@ -543,6 +543,29 @@ inline Floats8 flipSigns(Floats8 a, Floats8 signs)
 #endif
 }
 
+// Eight words, four floats and eight floats in the other order.
+inline __m128i reverseWords(__m128i words)
+{
+    if constexpr (s_hasSsse3)
+        return _mm_shuffle_epi8(words, _mm_setr_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1));
+    const __m128i halves = _mm_shuffle_epi32(words, _MM_SHUFFLE(1, 0, 3, 2));
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(halves, _MM_SHUFFLE(0, 1, 2, 3)), _MM_SHUFFLE(0, 1, 2, 3));
+}
+
+inline __m128 reverseFloats(__m128 values)
+{
+    return _mm_shuffle_ps(values, values, _MM_SHUFFLE(0, 1, 2, 3));
+}
+
+inline Floats8 reverse8(Floats8 a)
+{
+#if KESTRAVION_SIMD_LEVEL >= 4
+    return {_mm256_permute_ps(_mm256_permute2f128_ps(a.v, a.v, 1), _MM_SHUFFLE(0, 1, 2, 3))};
+#else
+    return {reverseFloats(a.high), reverseFloats(a.low)};
+#endif
+}
+
 void interleaveVertices(const std::int16_t* planes, std::int16_t* out, int pixelCount)
 {
     const std::ptrdiff_t n = pixelCount;

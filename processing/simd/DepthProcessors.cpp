@@ -5,6 +5,7 @@
 #include "processing/simd/DepthFilterStage.h"
 
 #include <cmath>
+#include <optional>
 
 namespace Kestravion::Calc {
 
@@ -108,29 +109,40 @@ void DepthProcessor<Level>::runMainPass(const FramePass& pass, const std::uint16
         vertexPlanes = nullptr;
         outputs = nullptr;
     }
-    const bool interimCodes = decodeRawFrame(pass, firstWords, secondWords, confidence, phase, vertexPlanes);
     const FilterKernels& kernels = filterKernelsOfLevel(Level::level);
-    if (interimCodes)
-        filterPhase(*this, kernels, pass, confidence, phase);
     const OutputWalkCall walk{Level::kernels().writeOutputMaps,
                               outputs ? outputWalkOf(*outputs) : OutputWalk{}};
-    finishMainPass(*this, kernels, pass, confidence, phase, vertexPlanes, interimCodes,
-                   pass.format.code == Core::FOURCC_I8CP, outputs ? &walk : nullptr);
+    const OutputWalkCall* walkCall = outputs ? &walk : nullptr;
+    const bool phaseWordCodes = pass.format.code == Core::FOURCC_I8CP;
+    // A frame that no filter runs on goes from its words to its final codes chunk by chunk, without the
+    // interim codes and the masks that only the filter stage and the output codes read.
+    const std::optional<RawFrameDecoding> decoding = decodingOf(pass);
+    if (decoding && continuesToFilterStage(decoding->format) && _auxPhaseBuffer &&
+        !filtersRun(_processorData, pass)) {
+        ChunkDecoding decode{Level::kernels().decodeRawFrame, *decoding, firstWords,
+                             pass.format.flag ? firstWords + 8 : secondWords};
+        decode.decoding.finalCodes = true;
+        finishMainPass(*this, kernels, pass, confidence, phase, vertexPlanes, false, phaseWordCodes, &decode,
+                       walkCall);
+        return;
+    }
+    const bool interimCodes = decodeRawFrame(pass, firstWords, secondWords, confidence, phase, vertexPlanes);
+    if (interimCodes)
+        filterPhase(*this, kernels, pass, confidence, phase);
+    finishMainPass(*this, kernels, pass, confidence, phase, vertexPlanes, interimCodes, phaseWordCodes,
+                   nullptr, walkCall);
 }
 
 template <typename Level>
-bool DepthProcessor<Level>::decodeRawFrame(const FramePass& pass, const std::uint16_t* firstWords,
-                                           const std::uint16_t* secondWords, std::int16_t* confidence,
-                                           std::int16_t* phase, float* vertexPlanes)
+std::optional<RawFrameDecoding> DepthProcessor<Level>::decodingOf(const FramePass& pass) const
 {
     const RawFormat format = rawFormatOf(pass.format.code);
     if (format == RawFormat::none || _pixelCount <= 0)
-        return false;
-    const bool filtered = continuesToFilterStage(format);
+        return std::nullopt;
     // Phases are corrected with the gradient table; without one (no configuration yet) nothing is decoded.
-    if (filtered && !_activeGradientTable)
-        return false;
-    const RawFrameDecoding decoding{
+    if (continuesToFilterStage(format) && !_activeGradientTable)
+        return std::nullopt;
+    return RawFrameDecoding{
             format,
             pass.format.flag,
             _pixelCount,
@@ -150,10 +162,24 @@ bool DepthProcessor<Level>::decodeRawFrame(const FramePass& pass, const std::uin
             _saturationMask.get(),
             _flagMaskA.get(),
             _flagMaskB.get(),
+            0,
+            _pixelCount,
+            false,
+            0,
     };
-    Level::kernels().decodeRawFrame(decoding, firstWords, pass.format.flag ? firstWords + 8 : secondWords,
+}
+
+template <typename Level>
+bool DepthProcessor<Level>::decodeRawFrame(const FramePass& pass, const std::uint16_t* firstWords,
+                                           const std::uint16_t* secondWords, std::int16_t* confidence,
+                                           std::int16_t* phase, float* vertexPlanes)
+{
+    const std::optional<RawFrameDecoding> decoding = decodingOf(pass);
+    if (!decoding)
+        return false;
+    Level::kernels().decodeRawFrame(*decoding, firstWords, pass.format.flag ? firstWords + 8 : secondWords,
                                     confidence, phase, vertexPlanes);
-    return filtered;
+    return continuesToFilterStage(decoding->format);
 }
 
 template <typename Level>

@@ -7,6 +7,7 @@
 #include "processing/simd/Processor.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace Kestravion::Calc {
@@ -100,6 +101,9 @@ private:
                      const OutputMaps* outputs) KESTRAVION_REQUIRES(_lock);
     // What the level's walk takes for the maps of outputs.
     OutputWalk outputWalkOf(const OutputMaps& outputs) const KESTRAVION_REQUIRES(_lock);
+    // What the level's decoding takes for the pass, over the whole frame in the interim form; none when the
+    // pass decodes nothing (a format without a decoding, no frame size, no gradient table yet).
+    std::optional<RawFrameDecoding> decodingOf(const FramePass& pass) const KESTRAVION_REQUIRES(_lock);
 
     std::vector<LaserGeometry> _laserGeometry KESTRAVION_GUARDED_BY(_lock);
     LaserGeometry _activeLaserGeometry KESTRAVION_GUARDED_BY(_lock);

@@ -27,6 +27,7 @@ struct ConfidenceTapFilterData;
 namespace Kestravion::Calc {
 
 struct FilterKernels;
+struct ChunkDecoding;
 struct OutputWalkCall;
 class ProcessorInternals;
 
@@ -198,8 +199,8 @@ private:
                             std::int16_t* confidence, std::int16_t* phase) KESTRAVION_REQUIRES(p._lock);
     friend void finishMainPass(Processor& p, const FilterKernels& kernels, const FramePass& pass,
                                std::int16_t* confidence, std::int16_t* phase, float* vertexPlanes,
-                               bool interimCodes, bool phaseWordCodes, const OutputWalkCall* walk)
-            KESTRAVION_REQUIRES(p._lock);
+                               bool interimCodes, bool phaseWordCodes, const ChunkDecoding* decode,
+                               const OutputWalkCall* walk) KESTRAVION_REQUIRES(p._lock);
     friend class ProcessorInternals;
 
     void releaseFrameBuffers() KESTRAVION_REQUIRES(_lock);

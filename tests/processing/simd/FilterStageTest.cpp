@@ -49,7 +49,7 @@ void runStages(Calc::Processor& p, int level, const Model::DecodedFrame& frame, 
     pass.filters = filters;
     Calc::filterPhase(p, kernels, pass, maps.confidence.get(), maps.phase.get());
     Calc::finishMainPass(p, kernels, pass, maps.confidence.get(), maps.phase.get(), nullptr, true,
-                         phaseWordCodes, nullptr);
+                         phaseWordCodes, nullptr, nullptr);
 }
 
 // The model's result of one frame, filters on, without vertices or mirroring.
