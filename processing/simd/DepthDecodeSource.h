@@ -351,9 +351,11 @@ struct FinalPixels
     Floats8 x, y, z;
 };
 
+// The same from the interim form that the output stage reads back: the masks, with the pixels the filters
+// removed (32001) counted as low-confidence ones. rays are the ray planes, n values apart.
 template <bool phaseWords, bool vertices>
-[[gnu::always_inline]] inline FinalPixels finalPixels(const DecodeConstants& c, std::ptrdiff_t i,
-                                                      const DecodedPixels& d)
+[[gnu::always_inline]] inline FinalPixels finalPixels(const float* rays, std::ptrdiff_t n, Floats8 range,
+                                                      std::ptrdiff_t i, const DecodedPixels& d)
 {
     const __m128i low = phaseWords ? d.low : _mm_or_si128(d.low, d.invalid);
     // The invalid phase word ranks below low confidence and saturation; the marker above them.
@@ -363,17 +365,22 @@ template <bool phaseWords, bool vertices>
         r = select16(d.marker, _mm_set1_epi16(-32764), r);
     FinalPixels f{r, {}, {}, {}};
     if constexpr (vertices) {
-        const std::ptrdiff_t n = c.decoding.pixelCount;
-        const float* rays = c.decoding.rayPlanes;
         const Floats8 masked = floatMask(_mm_or_si128(_mm_or_si128(low, d.saturated), d.marker));
         const Floats8 value = fromWords(r);
-        const Floats8 e = value * c.range;
+        const Floats8 e = value * range;
         const Floats8 zero = splat8(0.0F);
         f.x = select8(masked, zero, load8(rays + i) * e);
         f.y = select8(masked, zero, load8(rays + n + i) * e);
         f.z = select8(masked, splat8(-32768.0F) - value, load8(rays + 2 * n + i) * e);
     }
     return f;
+}
+
+template <bool phaseWords, bool vertices>
+[[gnu::always_inline]] inline FinalPixels finalPixels(const DecodeConstants& c, std::ptrdiff_t i,
+                                                      const DecodedPixels& d)
+{
+    return finalPixels<phaseWords, vertices>(c.decoding.rayPlanes, c.decoding.pixelCount, c.range, i, d);
 }
 
 inline __m128i bitSet(__m128i words, int bit)

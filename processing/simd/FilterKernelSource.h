@@ -418,71 +418,49 @@ void shampooResultToPhase(const float* result, std::int16_t* phase, int pixelCou
 
 // ---- Output stage ----
 
-// What the output stage reads besides the phase map, and its codes, splatted once a call.
+// What the output stage reads besides the phase map, splatted once a call.
 struct OutputConstants
 {
     explicit OutputConstants(const OutputCodes& codes)
         : n(codes.pixelCount)
-        , phaseWordCodes(codes.phaseWordCodes)
         , lowConfidence(codes.lowConfidence)
         , saturated(codes.saturated)
         , markers(codes.markers)
         , rays(codes.rayPlanes)
-        , markerCode(_mm_set1_epi16(codes.phaseWordCodes ? -32765 : -32764))
         , range(splat8(codes.range))
     {}
 
     std::ptrdiff_t n;
-    bool phaseWordCodes;
     const std::int16_t* lowConfidence;
     const std::int16_t* saturated;
     const std::int16_t* markers;
     const float* rays;
-    __m128i markerCode;
     Floats8 range;
 };
 
-// The final codes of eight pixels, and their vertices by the vertex rule when asked for.
-struct CodedPixels
-{
-    __m128i phase;
-    Floats8 x, y, z;
-};
-
-template <bool vertices>
-[[gnu::always_inline]] inline CodedPixels codePixels(const OutputConstants& c, const std::int16_t* phase,
+// The final codes of eight pixels from the interim form, and their vertices when asked for.
+template <bool phaseWords, bool vertices>
+[[gnu::always_inline]] inline FinalPixels codePixels(const OutputConstants& c, const std::int16_t* phase,
                                                      std::ptrdiff_t i)
 {
     const __m128i v = loadWords(phase + i);
-    const __m128i low =
-            _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(32001)), loadWords(c.lowConfidence + i));
-    const __m128i saturated = loadWords(c.saturated + i);
-    const __m128i marker = loadWords(c.markers + i);
-    // The invalid phase word ranks below low confidence and saturation; the marker above them.
-    __m128i r = c.phaseWordCodes ? select16(marker, c.markerCode, v) : v;
-    r = select16(saturated, _mm_set1_epi16(-32766), select16(low, _mm_set1_epi16(-32767), r));
-    if (!c.phaseWordCodes)
-        r = select16(marker, c.markerCode, r);
-    CodedPixels coded{r, {}, {}, {}};
-    if constexpr (vertices) {
-        const Floats8 masked = floatMask(_mm_or_si128(_mm_or_si128(low, saturated), marker));
-        const Floats8 value = fromWords(r);
-        const Floats8 e = value * c.range;
-        const Floats8 zero = splat8(0.0F);
-        coded.x = select8(masked, zero, load8(c.rays + i) * e);
-        coded.y = select8(masked, zero, load8(c.rays + c.n + i) * e);
-        coded.z = select8(masked, splat8(-32768.0F) - value, load8(c.rays + 2 * c.n + i) * e);
-    }
-    return coded;
+    const __m128i removed = _mm_cmpeq_epi16(v, _mm_set1_epi16(32001));
+    const DecodedPixels d{{},
+                          v,
+                          _mm_or_si128(removed, loadWords(c.lowConfidence + i)),
+                          loadWords(c.saturated + i),
+                          loadWords(c.markers + i),
+                          _mm_setzero_si128()};
+    return finalPixels<phaseWords, vertices>(c.rays, c.n, c.range, i, d);
 }
 
-template <bool vertices>
+template <bool phaseWords, bool vertices>
 void applyOutputCodesTo(const OutputConstants& c, std::int16_t* phase, float* vertexPlanes,
                         std::ptrdiff_t begin, std::ptrdiff_t end)
 {
     const std::ptrdiff_t n = c.n;
     for (std::ptrdiff_t i = begin; i < end; i += 8) {
-        const CodedPixels coded = codePixels<vertices>(c, phase, i);
+        const FinalPixels coded = codePixels<phaseWords, vertices>(c, phase, i);
         storeWords(phase + i, coded.phase);
         if constexpr (vertices) {
             store8(vertexPlanes + i, coded.x);
@@ -492,13 +470,33 @@ void applyOutputCodesTo(const OutputConstants& c, std::int16_t* phase, float* ve
     }
 }
 
+// A call of Apply with the phase-word codes and the vertices as template arguments.
+template <template <bool, bool> class Apply, typename... Arguments>
+void withCodeChoice(bool phaseWords, bool vertices, Arguments&&... arguments)
+{
+    if (phaseWords && vertices)
+        Apply<true, true>::run(arguments...);
+    else if (phaseWords)
+        Apply<true, false>::run(arguments...);
+    else if (vertices)
+        Apply<false, true>::run(arguments...);
+    else
+        Apply<false, false>::run(arguments...);
+}
+
+template <bool phaseWords, bool vertices>
+struct ApplyOutputCodes
+{
+    static void run(const OutputConstants& c, std::int16_t* phase, float* vertexPlanes, int begin, int end)
+    {
+        applyOutputCodesTo<phaseWords, vertices>(c, phase, vertexPlanes, begin, end);
+    }
+};
+
 void applyOutputCodes(const OutputCodes& codes, std::int16_t* phase, float* vertexPlanes, int begin, int end)
 {
-    const OutputConstants c(codes);
-    if (vertexPlanes)
-        applyOutputCodesTo<true>(c, phase, vertexPlanes, begin, end);
-    else
-        applyOutputCodesTo<false>(c, phase, vertexPlanes, begin, end);
+    withCodeChoice<ApplyOutputCodes>(codes.phaseWordCodes, vertexPlanes != nullptr, OutputConstants(codes),
+                                     phase, vertexPlanes, begin, end);
 }
 
 // ---- Mirroring ----
@@ -547,42 +545,42 @@ void mirrorFloatRow(float* row, std::ptrdiff_t w, bool negate)
 // The codes of the rows begin ... end - 1 (whole rows of width pixels, a multiple of 8) mirrored as they are
 // written: the blocks of 8 pixels from both ends of a row meet in the middle, each block's codes and vertices
 // stored reversed in the place of the other (X negated), and the confidence map's blocks swapped likewise.
-template <bool vertices>
-void applyMirroredCodesTo(const OutputConstants& c, std::int16_t* confidence, std::int16_t* phase,
-                          float* vertexPlanes, std::ptrdiff_t width, std::ptrdiff_t begin, std::ptrdiff_t end)
+template <bool phaseWords, bool vertices>
+struct ApplyMirroredCodes
 {
-    const std::ptrdiff_t n = c.n;
-    const Floats8 sign = splat8(-0.0F);
-    const auto store = [&](std::ptrdiff_t at, const CodedPixels& coded) {
-        storeWords(phase + at, reverseWords(coded.phase));
-        if constexpr (vertices) {
-            store8(vertexPlanes + at, flipSigns(reverse8(coded.x), sign));
-            store8(vertexPlanes + n + at, reverse8(coded.y));
-            store8(vertexPlanes + 2 * n + at, reverse8(coded.z));
-        }
-    };
-    for (std::ptrdiff_t row = begin; row < end; row += width) {
-        for (std::ptrdiff_t left = row, right = row + width - 8; left <= right; left += 8, right -= 8) {
-            const CodedPixels fromLeft = codePixels<vertices>(c, phase, left);
-            const CodedPixels fromRight = codePixels<vertices>(c, phase, right);
-            const __m128i leftConfidence = loadWords(confidence + left);
-            const __m128i rightConfidence = loadWords(confidence + right);
-            store(left, fromRight);
-            store(right, fromLeft);
-            storeWords(confidence + left, reverseWords(rightConfidence));
-            storeWords(confidence + right, reverseWords(leftConfidence));
+    static void run(const OutputConstants& c, std::int16_t* confidence, std::int16_t* phase,
+                    float* vertexPlanes, std::ptrdiff_t width, std::ptrdiff_t begin, std::ptrdiff_t end)
+    {
+        const std::ptrdiff_t n = c.n;
+        const Floats8 sign = splat8(-0.0F);
+        const auto store = [&](std::ptrdiff_t at, const FinalPixels& coded) {
+            storeWords(phase + at, reverseWords(coded.phase));
+            if constexpr (vertices) {
+                store8(vertexPlanes + at, flipSigns(reverse8(coded.x), sign));
+                store8(vertexPlanes + n + at, reverse8(coded.y));
+                store8(vertexPlanes + 2 * n + at, reverse8(coded.z));
+            }
+        };
+        for (std::ptrdiff_t row = begin; row < end; row += width) {
+            for (std::ptrdiff_t left = row, right = row + width - 8; left <= right; left += 8, right -= 8) {
+                const FinalPixels fromLeft = codePixels<phaseWords, vertices>(c, phase, left);
+                const FinalPixels fromRight = codePixels<phaseWords, vertices>(c, phase, right);
+                const __m128i leftConfidence = loadWords(confidence + left);
+                const __m128i rightConfidence = loadWords(confidence + right);
+                store(left, fromRight);
+                store(right, fromLeft);
+                storeWords(confidence + left, reverseWords(rightConfidence));
+                storeWords(confidence + right, reverseWords(leftConfidence));
+            }
         }
     }
-}
+};
 
 void applyMirroredCodes(const OutputCodes& codes, std::int16_t* confidence, std::int16_t* phase,
                         float* vertexPlanes, int width, int begin, int end)
 {
-    const OutputConstants c(codes);
-    if (vertexPlanes)
-        applyMirroredCodesTo<true>(c, confidence, phase, vertexPlanes, width, begin, end);
-    else
-        applyMirroredCodesTo<false>(c, confidence, phase, vertexPlanes, width, begin, end);
+    withCodeChoice<ApplyMirroredCodes>(codes.phaseWordCodes, vertexPlanes != nullptr, OutputConstants(codes),
+                                       confidence, phase, vertexPlanes, width, begin, end);
 }
 
 void mirrorRows(std::int16_t* confidence, std::int16_t* phase, float* vertexPlanes, int width, int height,
