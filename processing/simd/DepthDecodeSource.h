@@ -27,10 +27,6 @@ inline __m128i wordMask(Floats8 mask)
     const __m256i wide = _mm256_castps_si256(mask.v);
     return _mm_packs_epi32(_mm256_castsi256_si128(wide), _mm256_extractf128_si256(wide, 1));
 }
-inline Floats8 operator&(Floats8 mask, Floats8 a)
-{
-    return {_mm256_and_ps(mask.v, a.v)};
-}
 inline Floats8 gather8(const float* table, const std::uint8_t* index)
 {
     return {_mm256_setr_ps(table[index[0]], table[index[1]], table[index[2]], table[index[3]],
@@ -49,10 +45,6 @@ inline void stream8(float* p, Floats8 a)
 inline __m128i wordMask(Floats8 mask)
 {
     return _mm_packs_epi32(_mm_castps_si128(mask.low), _mm_castps_si128(mask.high));
-}
-inline Floats8 operator&(Floats8 mask, Floats8 a)
-{
-    return {_mm_and_ps(mask.low, a.low), _mm_and_ps(mask.high, a.high)};
 }
 inline Floats8 gather8(const float* table, const std::uint8_t* index)
 {

@@ -128,9 +128,14 @@ inline Floats8 greaterOrEqual(Floats8 a, Floats8 b)
 {
     return {_mm256_cmp_ps(a.v, b.v, _CMP_GE_OQ)};
 }
-inline Floats8 unordered(Floats8 a, Floats8 b)
+// Not a < b: a >= b, or either is not a number.
+inline Floats8 notLessThan(Floats8 a, Floats8 b)
 {
-    return {_mm256_cmp_ps(a.v, b.v, _CMP_UNORD_Q)};
+    return {_mm256_cmp_ps(a.v, b.v, _CMP_NLT_UQ)};
+}
+inline Floats8 operator&(Floats8 a, Floats8 b)
+{
+    return {_mm256_and_ps(a.v, b.v)};
 }
 inline Floats8 operator|(Floats8 a, Floats8 b)
 {
@@ -209,9 +214,13 @@ inline Floats8 greaterOrEqual(Floats8 a, Floats8 b)
 {
     return {_mm_cmpge_ps(a.low, b.low), _mm_cmpge_ps(a.high, b.high)};
 }
-inline Floats8 unordered(Floats8 a, Floats8 b)
+inline Floats8 notLessThan(Floats8 a, Floats8 b)
 {
-    return {_mm_cmpunord_ps(a.low, b.low), _mm_cmpunord_ps(a.high, b.high)};
+    return {_mm_cmpnlt_ps(a.low, b.low), _mm_cmpnlt_ps(a.high, b.high)};
+}
+inline Floats8 operator&(Floats8 a, Floats8 b)
+{
+    return {_mm_and_ps(a.low, b.low), _mm_and_ps(a.high, b.high)};
 }
 inline Floats8 operator|(Floats8 a, Floats8 b)
 {
@@ -518,15 +527,35 @@ template <bool stream = false>
     storeRecordFloats<stream>(out + 8, _mm_shuffle_ps(zx23, yz3, _MM_SHUFFLE(2, 0, 2, 0)));
 }
 
-// Eight float records from eight-lane planes.
+// The alignment of a float record map that the walk streams its records into.
+constexpr std::uintptr_t s_streamedFloatRecordAlignment = KESTRAVION_SIMD_LEVEL >= 4 ? 32 : 16;
+
+// Eight float records from eight-lane planes, 96 bytes from out; streamed, out is on a boundary of
+// s_streamedFloatRecordAlignment.
 template <bool stream>
 [[gnu::always_inline]] inline void storeFloatRecords8(float* out, Floats8 x, Floats8 y, Floats8 z)
 {
 #if KESTRAVION_SIMD_LEVEL >= 4
-    storeFloatRecords<stream>(out, _mm256_castps256_ps128(x.v), _mm256_castps256_ps128(y.v),
-                              _mm256_castps256_ps128(z.v));
-    storeFloatRecords<stream>(out + 12, _mm256_extractf128_ps(x.v, 1), _mm256_extractf128_ps(y.v, 1),
-                              _mm256_extractf128_ps(z.v, 1));
+    // The four-record shuffles of storeFloatRecords in both halves at once: pixels 0-3 in the low halves,
+    // 4-7 in the high ones; the halves then go out in record order.
+    const __m256 xy01 = _mm256_unpacklo_ps(x.v, y.v);
+    const __m256 xy23 = _mm256_unpackhi_ps(x.v, y.v);
+    const __m256 zx01 = _mm256_shuffle_ps(z.v, x.v, _MM_SHUFFLE(1, 1, 0, 0));
+    const __m256 yz1 = _mm256_shuffle_ps(y.v, z.v, _MM_SHUFFLE(1, 1, 1, 1));
+    const __m256 zx23 = _mm256_shuffle_ps(z.v, x.v, _MM_SHUFFLE(3, 3, 2, 2));
+    const __m256 yz3 = _mm256_shuffle_ps(y.v, z.v, _MM_SHUFFLE(3, 3, 3, 3));
+    const __m256 first = _mm256_shuffle_ps(xy01, zx01, _MM_SHUFFLE(2, 0, 1, 0));
+    const __m256 second = _mm256_shuffle_ps(yz1, xy23, _MM_SHUFFLE(1, 0, 2, 0));
+    const __m256 third = _mm256_shuffle_ps(zx23, yz3, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m256 records[3] = {_mm256_permute2f128_ps(first, second, 0x20),
+                               _mm256_permute2f128_ps(third, first, 0x30),
+                               _mm256_permute2f128_ps(second, third, 0x31)};
+    for (int k = 0; k < 3; ++k) {
+        if constexpr (stream)
+            _mm256_stream_ps(out + 8 * k, records[k]);
+        else
+            _mm256_storeu_ps(out + 8 * k, records[k]);
+    }
 #else
     storeFloatRecords<stream>(out, x.low, y.low, z.low);
     storeFloatRecords<stream>(out + 12, x.high, y.high, z.high);
@@ -618,10 +647,11 @@ inline ColorProjection8 splatProjection(const ColorProjection& c)
     const Floats8 yd = y * radial + c.p2 * s + c.p1 * (two * y * y + r2);
     const Floats8 u = (c.fx * xd + c.cx) * c.a;
     const Floats8 v = (c.fy * yd + c.cy) * c.b;
-    // A u or v that is not a number is no position in the colour image either.
-    const Floats8 invalid = lessThan(z, zero) | lessThan(u, zero) | lessThan(v, zero) |
-                            greaterOrEqual(u, one) | greaterOrEqual(v, one) | unordered(u, v);
-    streamPairs(out, select8(invalid, invalidValue, u), select8(invalid, invalidValue, v));
+    // Inside the colour image: 0 <= u < 1 and 0 <= v < 1, which a u or v that is not a number is not either,
+    // and a depth that is not negative.
+    const Floats8 inside = notLessThan(z, zero) & greaterOrEqual(u, zero) & lessThan(u, one) &
+                           greaterOrEqual(v, zero) & lessThan(v, one);
+    streamPairs(out, select8(inside, u, invalidValue), select8(inside, v, invalidValue));
 }
 
 void computeUVMap(const float* zPlane, const float* colorRayPlanes, float* out, int pixelCount,
@@ -693,9 +723,12 @@ constexpr std::size_t s_streamedRecordBytes = std::size_t{2} << 20;
 
 void writeOutputMaps(const OutputWalk& walk, int begin, int end)
 {
-    const auto aligned = [](const void* map) { return reinterpret_cast<std::uintptr_t>(map) % 16 == 0; };
+    const auto aligned = [](const void* map, std::uintptr_t boundary) {
+        return reinterpret_cast<std::uintptr_t>(map) % boundary == 0;
+    };
     const std::size_t recordBytes = static_cast<std::size_t>(walk.pixelCount) * (12 + 6);
-    if (recordBytes >= s_streamedRecordBytes && aligned(walk.fpVertices) && aligned(walk.vertices))
+    if (recordBytes >= s_streamedRecordBytes && aligned(walk.fpVertices, s_streamedFloatRecordAlignment) &&
+        aligned(walk.vertices, 16))
         writeOutputMapsWith<true>(walk, begin, end);
     else
         writeOutputMapsWith<false>(walk, begin, end);
