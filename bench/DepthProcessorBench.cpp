@@ -439,11 +439,13 @@ void runConfigurationChange(benchmark::State& state, bool newIntrinsics)
 
 // ---- The main pass with the raw path's output passes ----
 //
-// processRawFrame and then every output map of the raw path (float vertices, UV map, millimetre planes,
-// vertices, left-handed as by default) in the one walk the depth data processor runs, writing into the
-// regions of one pool-like buffer, each on a 32-byte boundary; "I8CP" frames mirrored as the node mirrors
-// them, with the same frame unmirrored timed beside. The bytes a row counts are those its passes read and
-// write, worked out from its configuration the way the passes move them; the label lists them pass by pass.
+// processRawFrame with every output map of the raw path (float vertices, UV map, millimetre planes, vertices,
+// left-handed as by default) in the walk over its planes, as the depth data processor runs it, writing into
+// the regions of one pool-like buffer, each on a 32-byte boundary. "I8CP" frames are mirrored as the node
+// mirrors them, and the same frame unmirrored is timed beside in every iteration; "M8IQ" frames with the
+// laser geometry are timed beside the same scene as "I8IQ" words on the same processor. The bytes a row
+// counts are those its passes read and write, worked out from its configuration the way the passes move
+// them; the label lists them pass by pass.
 
 namespace {
 
@@ -591,7 +593,9 @@ struct MainPassFrame
         , camera(cameraOf(width, height))
         , processor(level.make())
         , raw(Calc::allocateAligned<std::uint16_t>(2 * n))
+        , inPhaseQuadrature(Calc::allocateAligned<std::uint16_t>(2 * n))
     {
+        fillSceneWords(Core::FOURCC_I8IQ, width, height, inPhaseQuadrature.get());
         processor->configure(settingsOf(width, height));
         processor->setCameraParameters(camera);
         const std::size_t sizes[] = {2 * n, 2 * n, 8 * n, 6 * n, 12 * n, 6 * n, 12 * n};
@@ -637,14 +641,15 @@ struct MainPassFrame
 
     // The time the whole frame took: the main pass with its walk over the output maps, as the depth data
     // processor runs it.
-    double run(const Calc::FramePass& pass)
+    double run(const Calc::FramePass& pass) { return run(pass, raw.get()); }
+    double run(const Calc::FramePass& pass, const std::uint16_t* words)
     {
         Utils::Threading::RecursiveAutoLock guard(processor->lock());
         const auto start = std::chrono::steady_clock::now();
-        processor->processRawFrame(
-                pass, raw.get(), raw.get() + n, region<std::int16_t>(1), region<std::int16_t>(0),
-                Calc::OutputMaps{region<float>(6), region<FPVertex>(4), region<UV>(2), &camera,
-                                 region<std::int16_t>(5), region<Vertex>(3), true});
+        processor->processRawFrame(pass, words, words + n, region<std::int16_t>(1), region<std::int16_t>(0),
+                                   Calc::OutputMaps{region<float>(6), region<FPVertex>(4), region<UV>(2),
+                                                    &camera, region<std::int16_t>(5), region<Vertex>(3),
+                                                    true});
         benchmark::ClobberMemory();
         return nanosecondsSince(start);
     }
@@ -655,6 +660,9 @@ struct MainPassFrame
     StereoCameraParameters camera;
     std::unique_ptr<Processor> processor;
     Calc::AlignedBuffer<std::uint16_t> raw;
+    // The same scene as "I8IQ" words, which a pass of that format decodes whatever the configuration's
+    // format.
+    Calc::AlignedBuffer<std::uint16_t> inPhaseQuadrature;
     std::size_t offsets[7] = {};
     Calc::AlignedBuffer<unsigned char> pool;
 };
@@ -676,24 +684,31 @@ void runMainPass(benchmark::State& state, const Level& level, const MainPassForm
     const bool mirror = mirroredByNode(format.code);
     const MainPassBytes bytes = mainPassBytes(frame.select(format, filters), format, mirror);
     const Calc::FramePass asNode = frame.pass(mirror);
-    const Calc::FramePass unmirrored = frame.pass(false);
+    // Timed beside it in every iteration: the frame unmirrored when the node mirrors it, and with the laser
+    // geometry the same scene as "I8IQ" words on the same processor.
+    const bool compared = mirror || format.laser;
+    Calc::FramePass comparison = frame.pass(false);
+    if (format.laser)
+        comparison.format = {Core::FOURCC_I8IQ, false, 4};
+    const std::uint16_t* comparedWords = format.laser ? frame.inPhaseQuadrature.get() : frame.raw.get();
     frame.run(asNode); // the first frame of a size and settings makes the filters' states
     Copy copy(frame.n * bytes.total.total(), frame.n * bytes.workingSet);
     Alternation sums;
-    double unmirroredNs = 0;
+    double comparedNs = 0;
     for (auto _ : state) {
+        if (compared)
+            comparedNs += frame.run(comparison, comparedWords);
         const double frameNs = frame.run(asNode);
         sums.passNs += frameNs;
-        if (mirror)
-            unmirroredNs += frame.run(unmirrored);
         sums.copyNs += copy.run();
         state.SetIterationTime(frameNs / 1e9);
     }
     const double perPixel = static_cast<double>(state.iterations()) * static_cast<double>(frame.n);
     sums.report(state, frame.n, bytes.total, frame.n * bytes.workingSet);
-    if (mirror) {
-        state.counters["unmirrored ns/px"] = unmirroredNs / perPixel;
-        state.counters["mirrored/unmirrored"] = unmirroredNs > 0 ? sums.passNs / unmirroredNs : 0;
+    if (compared) {
+        state.counters[mirror ? "unmirrored ns/px" : "I8IQ ns/px"] = comparedNs / perPixel;
+        state.counters[mirror ? "mirrored/unmirrored" : "laser/I8IQ"] =
+                comparedNs > 0 ? sums.passNs / comparedNs : 0;
     }
     // The share of pixels the frame ends with as invalid: near 0 on this scene, or the row times rejections.
     const std::int16_t* phase = frame.region<std::int16_t>(0);

@@ -148,7 +148,8 @@ struct DecodeConstants
     return _mm_add_epi16(truncateToWords(lessThan(splat8(0.0F), x) & v), k);
 }
 
-// Which corrections a loop applies, fixed for the loop: the cyclic-error table and the laser geometry.
+// Which corrections a loop applies, fixed for the loop: the cyclic-error table and the laser geometry (which
+// the loop applies in stages of its own: the decoding of a group leaves the phase before it).
 template <bool CyclicTable, bool LaserGeometry>
 struct Corrections
 {
@@ -166,17 +167,23 @@ template <typename K>
     return _mm_and_si128(p, _mm_set1_epi16(0x7FFF));
 }
 
-// The spheroid correction of eight corrected phases; invalid is set where the result is negative, infinite
-// or not a number (a record or ray the geometry cannot meet), the phase elsewhere clamped to 32767.
-[[gnu::always_inline]] inline __m128i correctLaserGeometry8(__m128i p, std::ptrdiff_t i,
-                                                            const DecodeConstants& c, __m128i& invalid)
+// The spheroid correction of eight corrected phases f (as floats), in two stages so that the loops of a
+// block of pixels keep many pixels' long chains of divisions and square roots in flight at once: the terms
+// of the quadratic along each pixel's ray, and then its root. invalid is set where the result is negative,
+// infinite or not a number (a record or ray the geometry cannot meet), the phase elsewhere clamped to 32767.
+struct LaserTerms
+{
+    Floats8 a, b, e;
+    Floats8 behind; // the sensor lies inside the spheroid: the phase stays as it is
+};
+
+[[gnu::always_inline]] inline LaserTerms laserTerms8(Floats8 f, std::ptrdiff_t i, const DecodeConstants& c)
 {
     const Floats8* G = c.laser;
     const std::ptrdiff_t n = c.decoding.pixelCount;
     const float* rays = c.decoding.rayPlanes;
     const Floats8 one = splat8(1.0F);
     const Floats8 two = splat8(2.0F);
-    const Floats8 f = fromWords(p);
     const Floats8 g = f * f * splat8(0.25F);
     const Floats8 u = one / g;
     const Floats8 w = one / (g - G[6]);
@@ -196,11 +203,15 @@ template <typename K>
     const Floats8 mcX = m4 * G[19] + m1 * G[20] + m2 * G[21];
     const Floats8 mcY = m1 * G[19] + m5 * G[20] + m3 * G[21];
     const Floats8 mcZ = m2 * G[19] + m3 * G[20] + m6 * G[21];
-    const Floats8 a = two * (dx * mdX + dy * mdY + dz * mdZ);
-    const Floats8 b = two * (dx * mcX + dy * mcY + dz * mcZ);
-    const Floats8 e = G[19] * mcX + G[20] * mcY + G[21] * mcZ - one;
-    const Floats8 t = two * (b + squareRoot8(b * b - two * a * e)) / a;
-    const Floats8 corrected = select8(lessThan(w, splat8(0.0F)), f, t);
+    return {two * (dx * mdX + dy * mdY + dz * mdZ), two * (dx * mcX + dy * mcY + dz * mcZ),
+            G[19] * mcX + G[20] * mcY + G[21] * mcZ - one, lessThan(w, splat8(0.0F))};
+}
+
+[[gnu::always_inline]] inline __m128i laserRoot8(Floats8 f, const LaserTerms& terms, __m128i& invalid)
+{
+    const Floats8 two = splat8(2.0F);
+    const Floats8 t = two * (terms.b + squareRoot8(terms.b * terms.b - two * terms.a * terms.e)) / terms.a;
+    const Floats8 corrected = select8(terms.behind, f, t);
     const Floats8 limit = splat8(32767.0F);
     const Floats8 distance = select8(lessThan(corrected, splat8(__builtin_inff())),
                                      lessThan(splat8(-1.0F), corrected), splat8(0.0F));
@@ -229,6 +240,12 @@ inline __m128i sampleConfidence8(__m128i magnitudeI, __m128i magnitudeQ)
     return select16(_mm_cmplt_epi16(sum, _mm_setzero_si128()), _mm_set1_epi16(32767), sum);
 }
 
+// A computed phase of 32001, the code of a removed pixel, becomes 32000.
+inline __m128i withoutRemovedCode(__m128i p)
+{
+    return select16(_mm_cmpeq_epi16(p, _mm_set1_epi16(32001)), _mm_set1_epi16(32000), p);
+}
+
 // What the decoding of eight pixels gives before any code is written: the confidence as written, the
 // corrected phase (a computed 32001 as 32000), the masks, and the pixels whose phase the laser geometry
 // could not correct.
@@ -253,12 +270,10 @@ template <typename K>
     const __m128i written =
             _mm_andnot_si128(_mm_or_si128(saturated, marker), sampleConfidence8(magnitudeI, magnitudeQ));
     const __m128i low = _mm_cmplt_epi16(written, c.threshold);
-    __m128i invalid = _mm_setzero_si128();
     __m128i p = correctPhase8<K>(arctangent8(iWords, qWords, magnitudeI, magnitudeQ, c), i, c);
-    if constexpr (K::laserGeometry)
-        p = correctLaserGeometry8(p, i, c, invalid);
-    p = select16(_mm_cmpeq_epi16(p, _mm_set1_epi16(32001)), _mm_set1_epi16(32000), p);
-    return {written, p, low, saturated, marker, invalid};
+    if constexpr (!K::laserGeometry)
+        p = withoutRemovedCode(p);
+    return {written, p, low, saturated, marker, _mm_setzero_si128()};
 }
 
 template <typename K>
@@ -299,8 +314,7 @@ template <typename K>
     const __m128i value = _mm_and_si128(words, _mm_set1_epi16(0x1FFF));
     const __m128i low = _mm_cmplt_epi16(value, c.threshold);
     __m128i p = _mm_slli_epi16(_mm_and_si128(phaseWords, _mm_set1_epi16(0x3FFF)), 1);
-    p = correctPhase8<K>(p, i, c);
-    p = select16(_mm_cmpeq_epi16(p, _mm_set1_epi16(32001)), _mm_set1_epi16(32000), p);
+    p = withoutRemovedCode(correctPhase8<K>(p, i, c));
     return {_mm_andnot_si128(_mm_or_si128(saturated, invalidWord), value),
             p,
             low,
@@ -312,27 +326,38 @@ template <typename K>
 // The interim form, for the filter stage and the output codes: confidence, the masks and the phase with its
 // interim codes.
 template <bool phaseWords>
-[[gnu::always_inline]] inline void storeInterim(const DecodeConstants& c, std::ptrdiff_t i,
-                                                const DecodedPixels& d, std::int16_t* confidence,
-                                                std::int16_t* phase)
+[[gnu::always_inline]] inline __m128i interimPhase(const DecodedPixels& d)
+{
+    if constexpr (phaseWords) {
+        __m128i p = select16(d.marker, _mm_set1_epi16(32005), d.phase);
+        p = select16(d.low, _mm_set1_epi16(32002), p);
+        return select16(d.saturated, _mm_set1_epi16(32003), p);
+    } else {
+        __m128i p = select16(d.invalid, _mm_set1_epi16(32001), d.phase);
+        p = select16(d.low, _mm_set1_epi16(32002), p);
+        p = select16(d.saturated, _mm_set1_epi16(32003), p);
+        return select16(d.marker, _mm_set1_epi16(32004), p);
+    }
+}
+
+// The confidence and the masks; the phase is the caller's.
+template <bool phaseWords>
+[[gnu::always_inline]] inline void storeConfidenceAndMasks(const DecodeConstants& c, std::ptrdiff_t i,
+                                                           const DecodedPixels& d, std::int16_t* confidence)
 {
     storeWords(confidence + i, d.confidence);
     storeWords(c.decoding.lowConfidenceMask + i, d.low);
     storeWords(c.decoding.saturationMask + i, d.saturated);
-    __m128i p;
-    if constexpr (phaseWords) {
-        storeWords(c.decoding.invalidWordMask + i, d.marker);
-        p = select16(d.marker, _mm_set1_epi16(32005), d.phase);
-        p = select16(d.low, _mm_set1_epi16(32002), p);
-        p = select16(d.saturated, _mm_set1_epi16(32003), p);
-    } else {
-        storeWords(c.decoding.markerMask + i, d.marker);
-        p = select16(d.invalid, _mm_set1_epi16(32001), d.phase);
-        p = select16(d.low, _mm_set1_epi16(32002), p);
-        p = select16(d.saturated, _mm_set1_epi16(32003), p);
-        p = select16(d.marker, _mm_set1_epi16(32004), p);
-    }
-    storeWords(phase + i, p);
+    storeWords((phaseWords ? c.decoding.invalidWordMask : c.decoding.markerMask) + i, d.marker);
+}
+
+template <bool phaseWords>
+[[gnu::always_inline]] inline void storeInterim(const DecodeConstants& c, std::ptrdiff_t i,
+                                                const DecodedPixels& d, std::int16_t* confidence,
+                                                std::int16_t* phase)
+{
+    storeConfidenceAndMasks<phaseWords>(c, i, d, confidence);
+    storeWords(phase + i, interimPhase<phaseWords>(d));
 }
 
 // The final codes and vertices the output stage writes from the interim form when no filter runs between:
@@ -552,6 +577,62 @@ void decodeMirrored(const DecodeConstants& c, const std::uint16_t* firstWords,
     }
 }
 
+// A format that goes on to the filter stage, decoded by a loop whose groups leave the laser geometry to it:
+// blocks of s_laserBlock pixels go through the decoding before the correction (the confidence, the masks
+// and the phase before the correction stored), then the first stage of the correction for every group of
+// the block, then its second stage, which stores the phase in the interim or the final form; the final
+// form is not mirrored here. The blocks' terms wait in the loop's own scratch.
+constexpr std::ptrdiff_t s_laserBlock = 64;
+
+template <auto Decode, bool final, bool vertices>
+void decodeWithLaser(const DecodeConstants& c, const std::uint16_t* firstWords,
+                     const std::uint16_t* secondWords, std::int16_t* confidence, std::int16_t* phase,
+                     float* vertexPlanes)
+{
+    const std::ptrdiff_t wordStep = c.decoding.interleaved ? 2 : 1;
+    const std::ptrdiff_t n = c.decoding.pixelCount;
+    alignas(32) float scratch[4][s_laserBlock];
+    for (std::ptrdiff_t start = c.decoding.begin; start < c.decoding.end; start += s_laserBlock) {
+        const std::ptrdiff_t stop =
+                start + s_laserBlock < c.decoding.end ? start + s_laserBlock : c.decoding.end;
+        for (std::ptrdiff_t i = start; i < stop; i += 8) {
+            const DecodedPixels d =
+                    Decode(c, i, loadWords(firstWords + wordStep * i), loadWords(secondWords + wordStep * i));
+            storeConfidenceAndMasks<false>(c, i, d, confidence);
+            storeWords(phase + i, d.phase);
+        }
+        for (std::ptrdiff_t i = start; i < stop; i += 8) {
+            const LaserTerms terms = laserTerms8(fromWords(loadWords(phase + i)), i, c);
+            store8(scratch[0] + (i - start), terms.a);
+            store8(scratch[1] + (i - start), terms.b);
+            store8(scratch[2] + (i - start), terms.e);
+            store8(scratch[3] + (i - start), terms.behind);
+        }
+        for (std::ptrdiff_t i = start; i < stop; i += 8) {
+            const LaserTerms terms{load8(scratch[0] + (i - start)), load8(scratch[1] + (i - start)),
+                                   load8(scratch[2] + (i - start)), load8(scratch[3] + (i - start))};
+            DecodedPixels d{{},
+                            {},
+                            loadWords(c.decoding.lowConfidenceMask + i),
+                            loadWords(c.decoding.saturationMask + i),
+                            loadWords(c.decoding.markerMask + i),
+                            {}};
+            d.phase = withoutRemovedCode(laserRoot8(fromWords(loadWords(phase + i)), terms, d.invalid));
+            if constexpr (!final) {
+                storeWords(phase + i, interimPhase<false>(d));
+            } else {
+                const FinalPixels f = finalPixels<false, vertices>(c, i, d);
+                storeWords(phase + i, f.phase);
+                if constexpr (vertices) {
+                    store8(vertexPlanes + i, f.x);
+                    store8(vertexPlanes + n + i, f.y);
+                    store8(vertexPlanes + 2 * n + i, f.z);
+                }
+            }
+        }
+    }
+}
+
 // A format that goes on to the filter stage, decoded as the call asks.
 template <auto Decode, bool phaseWords>
 void decodeFormat(const DecodeConstants& c, const std::uint16_t* firstWords, const std::uint16_t* secondWords,
@@ -600,6 +681,23 @@ void decodeCorrected(const DecodeConstants& c, const std::uint16_t* firstWords,
     }
 }
 
+// "M8IQ" with the laser geometry, with the corrections K.
+template <typename K>
+void decodeWithLaserAsAsked(const DecodeConstants& c, const std::uint16_t* firstWords,
+                            const std::uint16_t* secondWords, std::int16_t* confidence, std::int16_t* phase,
+                            float* vertexPlanes)
+{
+    if (!c.decoding.finalCodes)
+        decodeWithLaser<decodeStatusWords8<K>, false, false>(c, firstWords, secondWords, confidence, phase,
+                                                             vertexPlanes);
+    else if (vertexPlanes)
+        decodeWithLaser<decodeStatusWords8<K>, true, true>(c, firstWords, secondWords, confidence, phase,
+                                                           vertexPlanes);
+    else
+        decodeWithLaser<decodeStatusWords8<K>, true, false>(c, firstWords, secondWords, confidence, phase,
+                                                            vertexPlanes);
+}
+
 void decodeRawFrame(const RawFrameDecoding& d, const std::uint16_t* firstWords,
                     const std::uint16_t* secondWords, std::int16_t* confidence, std::int16_t* phase,
                     float* vertexPlanes)
@@ -607,24 +705,25 @@ void decodeRawFrame(const RawFrameDecoding& d, const std::uint16_t* firstWords,
     if (!d.rayPlanes)
         vertexPlanes = nullptr;
     const DecodeConstants c(d);
-    // The laser geometry corrects "M8IQ" phases only.
-    const bool laser = d.laserGeometry && d.format == RawFormat::statusInPhaseQuadrature;
     switch (d.format) {
     case RawFormat::inPhaseQuadrature:
     case RawFormat::statusInPhaseQuadrature:
     case RawFormat::confidencePhase:
-        if (d.cyclicTable && laser)
-            decodeCorrected<Corrections<true, true>>(c, firstWords, secondWords, confidence, phase,
-                                                     vertexPlanes);
-        else if (d.cyclicTable)
+        // The laser geometry corrects "M8IQ" phases only.
+        if (d.laserGeometry && d.format == RawFormat::statusInPhaseQuadrature) {
+            if (d.cyclicTable)
+                decodeWithLaserAsAsked<Corrections<true, true>>(c, firstWords, secondWords, confidence, phase,
+                                                                vertexPlanes);
+            else
+                decodeWithLaserAsAsked<Corrections<false, true>>(c, firstWords, secondWords, confidence,
+                                                                 phase, vertexPlanes);
+        } else if (d.cyclicTable) {
             decodeCorrected<Corrections<true, false>>(c, firstWords, secondWords, confidence, phase,
                                                       vertexPlanes);
-        else if (laser)
-            decodeCorrected<Corrections<false, true>>(c, firstWords, secondWords, confidence, phase,
-                                                      vertexPlanes);
-        else
+        } else {
             decodeCorrected<Corrections<false, false>>(c, firstWords, secondWords, confidence, phase,
                                                        vertexPlanes);
+        }
         break;
     case RawFormat::confidenceDepth:
         decodeGroups<decodeConfidenceDepth8>(c, firstWords, secondWords, confidence, phase, vertexPlanes);

@@ -358,8 +358,10 @@ void finishMainPass(Processor& p, const FilterKernels& kernels, const FramePass&
     if (wholeRows && rows * width % 8 != 0)
         ++rows;
     const int chunk = wholeRows ? rows * width : n;
-    // Rows of whole blocks of 8 take the codes and the mirroring in one step.
-    const bool mirrorInStep = pass.mirror && wholeRows && width % 8 == 0;
+    // Rows of whole blocks of 8 take the codes and the mirroring in one step; so does the decoding, but not
+    // with the laser geometry, whose stages write the frame unmirrored.
+    const bool mirrorInStep =
+            pass.mirror && wholeRows && width % 8 == 0 && !(decode && decode->decoding.laserGeometry);
     const bool mirroredCodes = codes && mirrorInStep;
     for (int begin = 0; begin < n; begin += chunk) {
         const int end = begin + chunk < n ? begin + chunk : n;
