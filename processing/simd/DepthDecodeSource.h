@@ -167,26 +167,39 @@ template <typename K>
     return _mm_and_si128(p, _mm_set1_epi16(0x7FFF));
 }
 
-// The spheroid correction of eight corrected phases f (as floats), in two stages so that the loops of a
-// block of pixels keep many pixels' long chains of divisions and square roots in flight at once: the terms
-// of the quadratic along each pixel's ray, and then its root. invalid is set where the result is negative,
-// infinite or not a number (a record or ray the geometry cannot meet), the phase elsewhere clamped to 32767.
+// The spheroid correction of eight corrected phases f (as floats), in stages so that the loops over a block
+// of pixels keep many pixels' long chains of divisions and square roots in flight at once: the two
+// reciprocals that scale the spheroid's matrices, the terms of the quadratic along each pixel's ray, and its
+// root. invalid is set where the result is negative, infinite or not a number (a record or ray the geometry
+// cannot meet), the phase elsewhere clamped to 32767.
 struct LaserTerms
 {
     Floats8 a, b, e;
     Floats8 behind; // the sensor lies inside the spheroid: the phase stays as it is
 };
 
-[[gnu::always_inline]] inline LaserTerms laserTerms8(Floats8 f, std::ptrdiff_t i, const DecodeConstants& c)
+struct LaserReciprocals
+{
+    Floats8 u, w;
+};
+
+[[gnu::always_inline]] inline LaserReciprocals laserReciprocals8(Floats8 f, const DecodeConstants& c)
+{
+    const Floats8 one = splat8(1.0F);
+    const Floats8 g = f * f * splat8(0.25F);
+    return {one / g, one / (g - c.laser[6])};
+}
+
+[[gnu::always_inline]] inline LaserTerms laserTerms8(LaserReciprocals r, std::ptrdiff_t i,
+                                                     const DecodeConstants& c)
 {
     const Floats8* G = c.laser;
     const std::ptrdiff_t n = c.decoding.pixelCount;
     const float* rays = c.decoding.rayPlanes;
     const Floats8 one = splat8(1.0F);
     const Floats8 two = splat8(2.0F);
-    const Floats8 g = f * f * splat8(0.25F);
-    const Floats8 u = one / g;
-    const Floats8 w = one / (g - G[6]);
+    const Floats8 u = r.u;
+    const Floats8 w = r.w;
     const Floats8 m1 = G[7] * u + G[8] * w;
     const Floats8 m2 = G[9] * u + G[10] * w;
     const Floats8 m3 = G[11] * u + G[12] * w;
@@ -579,9 +592,9 @@ void decodeMirrored(const DecodeConstants& c, const std::uint16_t* firstWords,
 
 // A format that goes on to the filter stage, decoded by a loop whose groups leave the laser geometry to it:
 // blocks of s_laserBlock pixels go through the decoding before the correction (the confidence, the masks
-// and the phase before the correction stored), then the first stage of the correction for every group of
-// the block, then its second stage, which stores the phase in the interim or the final form; the final
-// form is not mirrored here. The blocks' terms wait in the loop's own scratch.
+// and the phase before the correction stored), then through each stage of the correction in turn, the last
+// of which stores the phase in the interim or the final form; the final form is not mirrored here. What a
+// stage leaves for the next waits in the loop's own scratch.
 constexpr std::ptrdiff_t s_laserBlock = 64;
 
 template <auto Decode, bool final, bool vertices>
@@ -602,7 +615,13 @@ void decodeWithLaser(const DecodeConstants& c, const std::uint16_t* firstWords,
             storeWords(phase + i, d.phase);
         }
         for (std::ptrdiff_t i = start; i < stop; i += 8) {
-            const LaserTerms terms = laserTerms8(fromWords(loadWords(phase + i)), i, c);
+            const LaserReciprocals r = laserReciprocals8(fromWords(loadWords(phase + i)), c);
+            store8(scratch[0] + (i - start), r.u);
+            store8(scratch[1] + (i - start), r.w);
+        }
+        for (std::ptrdiff_t i = start; i < stop; i += 8) {
+            const LaserTerms terms =
+                    laserTerms8({load8(scratch[0] + (i - start)), load8(scratch[1] + (i - start))}, i, c);
             store8(scratch[0] + (i - start), terms.a);
             store8(scratch[1] + (i - start), terms.b);
             store8(scratch[2] + (i - start), terms.e);
