@@ -329,6 +329,11 @@ namespace {
 // and few enough that the chunk's maps stay in the first-level caches from one step to the next.
 constexpr int s_chunkPixels = 512;
 
+// Frames up to this many pixels are written mirrored as the decoding or the codes go, from both ends of each
+// row at once: their words, masks and rays come from the caches. A larger frame comes from memory, whose
+// read streams that walk breaks into half rows; its chunks are mirrored once written, still in the caches.
+constexpr int s_mirroredStepPixels = 1 << 17;
+
 } // namespace
 
 void finishMainPass(Processor& p, const FilterKernels& kernels, const FramePass& pass,
@@ -360,8 +365,8 @@ void finishMainPass(Processor& p, const FilterKernels& kernels, const FramePass&
     const int chunk = wholeRows ? rows * width : n;
     // Rows of whole blocks of 8 take the codes and the mirroring in one step; so does the decoding, but not
     // with the laser geometry, whose stages write the frame unmirrored.
-    const bool mirrorInStep =
-            pass.mirror && wholeRows && width % 8 == 0 && !(decode && decode->decoding.laserGeometry);
+    const bool mirrorInStep = pass.mirror && wholeRows && width % 8 == 0 && n <= s_mirroredStepPixels &&
+                              !(decode && decode->decoding.laserGeometry);
     const bool mirroredCodes = codes && mirrorInStep;
     for (int begin = 0; begin < n; begin += chunk) {
         const int end = begin + chunk < n ? begin + chunk : n;
