@@ -664,10 +664,11 @@ void computeUVMap(const float* zPlane, const float* colorRayPlanes, float* out, 
     _mm_sfence();
 }
 
-// Every output map of a frame in one walk (see OutputWalk). The walk goes in chunks that stay in the first
-// level cache, and runs a tight loop over each chunk for each kind of map, so that each loop keeps its
-// constants in registers: the planes come from memory once. streamRecords: both record maps are 16-byte
-// aligned.
+// Every output map of a frame in one walk (see OutputWalk). With every map asked for, one loop writes them
+// all from one load of the planes; otherwise the walk goes in chunks that stay in the first level cache and
+// runs a tight loop over each chunk for each kind of map asked for, so that each loop keeps its constants in
+// registers and the planes come from memory once. streamRecords: both record maps are aligned for the
+// streaming stores.
 template <bool streamRecords>
 void writeOutputMapsWith(const OutputWalk& walk, std::ptrdiff_t begin, std::ptrdiff_t finish)
 {
@@ -684,6 +685,27 @@ void writeOutputMapsWith(const OutputWalk& walk, std::ptrdiff_t begin, std::ptrd
     // The sign bit of Y, flipped where asked.
     const Floats8 flip = splat8(leftHanded ? -0.0F : 0.0F);
     const __m128i wordFlip = _mm_set1_epi16(static_cast<short>(leftHanded ? -1 : 0));
+    if (fpVertices && uv && millimetres && vertices) {
+        for (std::ptrdiff_t i = begin; i < finish; i += 8) {
+            const Floats8 x = load8(planes + i);
+            const Floats8 y = load8(planes + n + i);
+            const Floats8 z = load8(planes + 2 * n + i);
+            const Floats8 flippedY = flipSigns(y, flip);
+            storeFloatRecords8<streamRecords>(fpVertices + 3 * i, x, flippedY, z);
+            projectToColor8(c, colorRays + i, n, z, uv + 2 * i);
+            MillimetreWords m = toMillimetres8(x, y, z);
+            // -y as 16-bit lanes: (y ^ -1) - (-1).
+            m.y = _mm_sub_epi16(_mm_xor_si128(m.y, wordFlip), wordFlip);
+            storeWords(millimetres + i, m.x);
+            storeWords(millimetres + n + i, m.y);
+            storeWords(millimetres + 2 * n + i, m.z);
+            storeWordRecords<streamRecords>(vertices + 3 * i, m.x, m.y, m.z, i + 8 == n);
+            if (leftHanded)
+                store8(planes + n + i, flippedY);
+        }
+        _mm_sfence();
+        return;
+    }
     for (std::ptrdiff_t start = begin; start < finish; start += chunk) {
         const std::ptrdiff_t end = start + chunk < finish ? start + chunk : finish;
         if (fpVertices)
