@@ -8,10 +8,11 @@
 #include "processing/FrameHost.h"
 #include "processing/GenericColorNodeDataProcessor.h"
 
+#include "support/ThreadTime.h"
+
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
 
-#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -43,9 +44,10 @@ std::vector<unsigned char> emulatedCameraFrame(int width, int height)
     return Test::withoutHuffmanTables(Test::mjpegFrame(Test::ColorBars(width, height)));
 }
 
-double nanosecondsSince(std::chrono::steady_clock::time_point start)
+// Processor time since start, a threadCpuNs() reading.
+double nanosecondsSince(double start)
 {
-    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    return Bench::threadCpuNs() - start;
 }
 
 void colorProcessFrame(benchmark::State& state, std::vector<unsigned char> (*picture)(int, int))
@@ -76,12 +78,12 @@ void colorProcessFrame(benchmark::State& state, std::vector<unsigned char> (*pic
     double processNs = 0;
     double bareNs = 0;
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
+        double start = Bench::threadCpuNs();
         node.offer(frame, ++counter);
         node.dispatch(context);
         const double ns = nanosecondsSince(start);
         processNs += ns;
-        start = std::chrono::steady_clock::now();
+        start = Bench::threadCpuNs();
         tjDecompress(decompressor, jpeg.data(), jpeg.size(), image.data(), width, width * 3, height, 3,
                      TJ_BGR | TJFLAG_FASTUPSAMPLE);
         benchmark::DoNotOptimize(image.data());

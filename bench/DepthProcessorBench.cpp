@@ -5,10 +5,11 @@
 // stalls for. Every pass runs on one plausible frame: a tilted plane with strong, unsaturated samples.
 #include "processing/simd/DepthProcessors.h"
 
+#include "support/ThreadTime.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -71,9 +72,10 @@ DepthProcessorData settingsOf(int width, int height)
     return data;
 }
 
-double nanosecondsSince(std::chrono::steady_clock::time_point start)
+// Processor time since start, a threadCpuNs() reading.
+double nanosecondsSince(double start)
 {
-    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    return Bench::threadCpuNs() - start;
 }
 
 // ---- The scene ----
@@ -175,7 +177,7 @@ public:
     // The time it took, in ns.
     double run()
     {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = Bench::threadCpuNs();
         for (std::size_t done = 0; done < m_bytes;) {
             const std::size_t chunk = std::min(m_half, m_bytes - done);
             std::memcpy(m_to.data(), m_from.data(), chunk);
@@ -380,7 +382,7 @@ void runPass(benchmark::State& state, const Level& level, const Pass& pass, int 
     Alternation sums;
     Utils::Threading::RecursiveAutoLock guard(frame.processor->lock());
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = Bench::threadCpuNs();
         pass.run(frame);
         benchmark::ClobberMemory();
         const double passNs = nanosecondsSince(start);
@@ -645,7 +647,7 @@ struct MainPassFrame
     double run(const Calc::FramePass& pass, const std::uint16_t* words)
     {
         Utils::Threading::RecursiveAutoLock guard(processor->lock());
-        const auto start = std::chrono::steady_clock::now();
+        const double start = Bench::threadCpuNs();
         processor->processRawFrame(pass, words, words + n, region<std::int16_t>(1), region<std::int16_t>(0),
                                    Calc::OutputMaps{region<float>(6), region<FPVertex>(4), region<UV>(2),
                                                     &camera, region<std::int16_t>(5), region<Vertex>(3),

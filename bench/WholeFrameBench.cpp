@@ -30,6 +30,7 @@
 #include "processing/FrameHost.h"
 #include "remote/HandleField.h"
 #include "support/SandboxedBenchmark.h"
+#include "support/ThreadTime.h"
 #include "support/UnpacedEmulation.h"
 #include "support/VideoNodeStream.h"
 
@@ -60,13 +61,6 @@ using namespace Kestravion;
 // tables.
 constexpr int s_measuredFrames = 600;
 constexpr int s_warmUpFrames = 30;
-
-double threadCpuNs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
-}
 
 std::string firstLine(const std::filesystem::path& file)
 {
@@ -293,11 +287,11 @@ double emulationOwnWork(std::vector<std::vector<unsigned char>>& frames)
     for (auto& frame : frames)
         if (!node.next(&frame))
             return -1;
-    const double start = threadCpuNs();
+    const double start = Bench::threadCpuNs();
     for (int k = 0; k < s_measuredFrames; ++k)
         if (!node.next())
             return -1;
-    return (threadCpuNs() - start) / s_measuredFrames / 1000;
+    return (Bench::threadCpuNs() - start) / s_measuredFrames / 1000;
 }
 
 // The pipeline's own time a frame, in µs (below 0 when it fails): processFrame of a depth data processor with
@@ -323,10 +317,10 @@ double pipelineOwnTime(const PipelineSettings& settings,
     double ns = 0;
     for (int k = 0; k < s_warmUpFrames + s_measuredFrames; ++k) {
         host.offer(frames[static_cast<std::size_t>(k) % frames.size()], k + 1);
-        const double start = threadCpuNs();
+        const double start = Bench::threadCpuNs();
         host.dispatch(context);
         if (k >= s_warmUpFrames)
-            ns += threadCpuNs() - start;
+            ns += Bench::threadCpuNs() - start;
     }
     if (host.record(context)->notReady)
         return -1;
