@@ -3,6 +3,7 @@
 // alternately with a memcpy that moves the bytes the passes read and write within a working set of the same
 // size; and the time of a configuration change (configure and camera parameters) at VGA, which a stream
 // stalls for. Every pass runs on one plausible frame: a tilted plane with strong, unsaturated samples.
+#include "processing/simd/DepthFilterStage.h"
 #include "processing/simd/DepthProcessors.h"
 
 #include "support/ThreadTime.h"
@@ -563,6 +564,16 @@ void addFilterBytes(const DepthProcessorData& s, MainPassBytes& bytes)
 MainPassBytes mainPassBytes(const DepthProcessorData& s, const MainPassFormat& format, bool mirror)
 {
     MainPassBytes bytes;
+    if (!Calc::filtersRun(s, Calc::FramePass{})) {
+        // A frame that no filter runs on goes from its words to every output map one chunk of rows at a
+        // time: raw words, gradient, rays and colour rays read; confidence, phase, the float planes (as the
+        // walk leaves them) and every output map written, and with the laser geometry the masks, which its
+        // stages leave for one another; the mirroring works on the chunk in the caches.
+        const int masks = format.laser ? 6 : 0;
+        bytes.add("decode and output stage", {4 + 2 + 12 + 12, 2 + 2 + 12 + 12 + 8 + 6 + 6 + masks});
+        bytes.workingSet = 4 + 2 + 2 + 2 + masks + 12 + 12 + 12 + 12 + 8 + 6 + 6;
+        return bytes;
+    }
     // Raw words and gradient read (and the rays for the laser geometry); confidence, phase and three mask
     // planes written.
     bytes.add("decode", {4 + 2 + (format.laser ? 12 : 0), 2 + 2 + 6});

@@ -34,8 +34,8 @@ enum class RawFormat
 //
 // The pixels begin ... end - 1 are decoded (multiples of 8). With finalCodes, the formats that go on to the
 // filter stage get, instead of interim codes and the masks, the final codes and vertices that the output
-// stage would write from them when no filter runs; mirrorWidth, when not 0, is the width of the whole rows
-// begin ... end - 1 (a multiple of 8), which those are then written mirrored in.
+// stage would write from them when no filter runs; with mirrorWidth not 0 (the width of the whole rows
+// begin ... end - 1, a multiple of 8; never with the laser geometry) those are written mirrored.
 struct RawFrameDecoding
 {
     RawFormat format;
