@@ -381,6 +381,19 @@ struct FinalPixels
     Floats8 x, y, z;
 };
 
+// Eight pixels' final codes stored, and their vertices into planes n values apart when asked for.
+template <bool vertices>
+[[gnu::always_inline]] inline void storeFinal(std::int16_t* phase, float* vertexPlanes, std::ptrdiff_t n,
+                                              std::ptrdiff_t i, const FinalPixels& f)
+{
+    storeWords(phase + i, f.phase);
+    if constexpr (vertices) {
+        store8(vertexPlanes + i, f.x);
+        store8(vertexPlanes + n + i, f.y);
+        store8(vertexPlanes + 2 * n + i, f.z);
+    }
+}
+
 // The same from the interim form that the output stage reads back: the masks, with the pixels the filters
 // removed (32001) counted as low-confidence ones. rays are the ray planes, n values apart.
 template <bool phaseWords, bool vertices>
@@ -544,15 +557,9 @@ template <auto Decode, bool phaseWords, bool final, bool vertices>
     if constexpr (!final) {
         storeInterim<phaseWords>(c, i, d, confidence, phase);
     } else {
-        const FinalPixels f = finalPixels<phaseWords, vertices>(c, i, d);
         storeWords(confidence + i, d.confidence);
-        storeWords(phase + i, f.phase);
-        if constexpr (vertices) {
-            const std::ptrdiff_t n = c.decoding.pixelCount;
-            store8(vertexPlanes + i, f.x);
-            store8(vertexPlanes + n + i, f.y);
-            store8(vertexPlanes + 2 * n + i, f.z);
-        }
+        storeFinal<vertices>(phase, vertexPlanes, c.decoding.pixelCount, i,
+                             finalPixels<phaseWords, vertices>(c, i, d));
     }
 }
 
@@ -640,13 +647,7 @@ void decodeWithLaser(const DecodeConstants& c, const std::uint16_t* firstWords,
             if constexpr (!final) {
                 storeWords(phase + i, interimPhase<false>(d));
             } else {
-                const FinalPixels f = finalPixels<false, vertices>(c, i, d);
-                storeWords(phase + i, f.phase);
-                if constexpr (vertices) {
-                    store8(vertexPlanes + i, f.x);
-                    store8(vertexPlanes + n + i, f.y);
-                    store8(vertexPlanes + 2 * n + i, f.z);
-                }
+                storeFinal<vertices>(phase, vertexPlanes, n, i, finalPixels<false, vertices>(c, i, d));
             }
         }
     }

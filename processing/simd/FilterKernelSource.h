@@ -458,16 +458,8 @@ template <bool phaseWords, bool vertices>
 void applyOutputCodesTo(const OutputConstants& c, std::int16_t* phase, float* vertexPlanes,
                         std::ptrdiff_t begin, std::ptrdiff_t end)
 {
-    const std::ptrdiff_t n = c.n;
-    for (std::ptrdiff_t i = begin; i < end; i += 8) {
-        const FinalPixels coded = codePixels<phaseWords, vertices>(c, phase, i);
-        storeWords(phase + i, coded.phase);
-        if constexpr (vertices) {
-            store8(vertexPlanes + i, coded.x);
-            store8(vertexPlanes + n + i, coded.y);
-            store8(vertexPlanes + 2 * n + i, coded.z);
-        }
-    }
+    for (std::ptrdiff_t i = begin; i < end; i += 8)
+        storeFinal<vertices>(phase, vertexPlanes, c.n, i, codePixels<phaseWords, vertices>(c, phase, i));
 }
 
 // A call of Apply with the phase-word codes and the vertices as template arguments.
