@@ -524,6 +524,7 @@ void ContextServer::stopNodes()
 {
     if (!m_nodesStarted)
         return;
+    stopGenerator();
     const std::vector<Utils::SmartPtr<NodeServer>> nodes = getRegisteredNodes();
     const std::vector<Utils::SmartPtr<DeviceServer>> devices = devicesOf(nodes);
     std::vector<Utils::SmartPtr<Task>> tasks;
@@ -549,7 +550,6 @@ void ContextServer::stopNodes()
             lastFailure = failure.getMessage();
         }
     }
-    stopGenerator();
     m_nodesStarted = false;
     if (failed)
         throw PStreamingException::create(lastFailure);
@@ -768,6 +768,12 @@ bool ContextServer::isGeneratorActive()
 {
     Utils::Threading::AutoLock lock(m_generatorLock);
     return m_generator && m_generator->isActive();
+}
+
+bool ContextServer::isGeneratorParked()
+{
+    Utils::Threading::AutoLock lock(m_generatorLock);
+    return m_generator && m_generator->isParked();
 }
 
 NewSampleReceivedEventsGenerator& ContextServer::generator()

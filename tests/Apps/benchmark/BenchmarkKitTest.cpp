@@ -135,7 +135,11 @@ TEST_P(BenchmarkKit, StreamsDepthUntilTheSampleLimitAndWritesItsFiles)
 
 TEST_P(BenchmarkKit, EndsAtAKeyPress)
 {
-    const ProgramRun result = run("--depth -d -q", "sleep 4; printf x");
+    // The key comes once the program has printed a rate (its output reaches the file at each rate line),
+    // polled for a minute at most.
+    const std::string waitForRate = "for i in $(seq 600); do grep -q 'Depth node frame rate: ' " +
+                                    scratch.file("out.txt") + " && break; sleep 0.1; done";
+    const ProgramRun result = run("--depth -d -q", waitForRate + "; printf x");
     EXPECT_EQ(result.status, 0) << result.output << result.errors;
     EXPECT_EQ(result.output.find("#  1 "), std::string::npos) << "quiet mode prints no frame lines";
     EXPECT_NE(result.output.find("Depth node frame rate: "), std::string::npos) << result.output;

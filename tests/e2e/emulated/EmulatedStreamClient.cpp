@@ -9,6 +9,8 @@
 //
 //   emulated_stream_client standalone|client REPORT-FILE [KEY=VALUE...]
 //
+// nodes=KIND,KIND,...: the node kinds the camera is to have, as the report names them, waited for (10 s)
+// before the first stream.
 // seconds=N (10) and cycles=N (10): the first stream and the unplug-replug cycles; configuration=NAME: the
 // depth configuration streamed (the camera's default when none is named); fps=N (60): the depth rate the
 // camera sends; streams=depth[,color][,audio]: the nodes registered; accelerometer=1: the depth samples'
@@ -92,6 +94,9 @@ struct Options
     int seconds = 10;
     int cycles = 10;
     std::string configuration;
+    // The camera's node kinds, sorted and separated by commas, as the report names them; empty: whichever
+    // come first.
+    std::string nodes;
     int framesPerSecond = 60;
     bool color = false;
     bool mjpeg = false;
@@ -660,6 +665,7 @@ CameraNodes startNodes(Context& context, Recorder& recorder, const Options& opti
 void suspendAndResume(Recorder& recorder)
 {
     require(rigCommand("suspend") == "ok", "the rig did not suspend");
+    // Wall time the suspend lasts: the report counts the samples of each second.
     std::this_thread::sleep_for(1s);
     recorder.closeStep("suspending");
     std::this_thread::sleep_for(1s);
@@ -755,11 +761,13 @@ void switchAndSetLeds(Context& context, Recorder& recorder, CameraNodes& nodes, 
 // The steps on a context whose loop runs; throws where one fails.
 void streamAndReplug(Context& context, pid_t owner, Recorder& recorder, const Options& options)
 {
+    // The nodes come one after another as their servers start: the list is whole once it holds the kinds
+    // the camera is to have.
     std::string kinds;
-    within(10s, [&] { return !(kinds = nodeKinds(context)).empty(); });
-    // Later nodes come within moments of the first.
-    std::this_thread::sleep_for(300ms);
-    kinds = nodeKinds(context);
+    within(10s, [&] {
+        kinds = nodeKinds(context);
+        return options.nodes.empty() ? !kinds.empty() : kinds == options.nodes;
+    });
     recorder.update([&](StreamReport& report) { report.set("nodes", kinds); });
     require(!kinds.empty(), "no camera came");
     recorder.update([&](StreamReport& report) {
@@ -774,6 +782,7 @@ void streamAndReplug(Context& context, pid_t owner, Recorder& recorder, const Op
     // The known time of the first stream: from before the start, so that every sample of the step lies in it.
     const auto streaming = std::chrono::steady_clock::now();
     CameraNodes nodes = startNodes(context, recorder, options);
+    // Wall time the first stream lasts.
     std::this_thread::sleep_for(std::chrono::seconds(options.seconds));
     recorder.closeStep("stream");
     const auto streamed = std::chrono::steady_clock::now() - streaming;
@@ -917,6 +926,8 @@ bool parseOption(const std::string& argument, Options& options)
             options.resumeFailures = std::stoi(value);
         else if (key == "configuration")
             options.configuration = value;
+        else if (key == "nodes")
+            options.nodes = value;
         else if (key == "switch")
             options.switchTo = value;
         else if (key == "suspend")
