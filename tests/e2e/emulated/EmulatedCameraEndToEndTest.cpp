@@ -681,7 +681,8 @@ TEST_P(EmulatedCameraEndToEnd, StreamsEveryNodeThenSurvivesItsReplugs)
         EXPECT_LE(staleStarts, (cycles + 1) / 4) << report.all();
     }
     EXPECT_EQ(report.text("resourcesBefore").find("-1"), std::string::npos) << "the camera's owner was gone";
-    EXPECT_EQ(report.text("resourcesAfter"), report.text("resourcesBefore"));
+    EXPECT_EQ(report.text("resourcesAfter"), report.text("resourcesBefore"))
+            << "descriptors gained and lost: " << report.text("resourcesChange");
     // Released, the context leaves the program's descriptors as they were before it was made.
     EXPECT_EQ(report.count("descriptorsAfter"), report.count("descriptorsBefore")) << report.all();
     EXPECT_EQ(report.count("ended"), 1);
