@@ -138,14 +138,7 @@ void DepthNodeServer::deliver(ContextServer* context)
 
 void DepthNodeServer::updateButtons(std::vector<Meta::ButtonData> buttons, std::int64_t timeOfArrival)
 {
-    std::vector<ButtonEventDataServer::Change> changes;
-    {
-        AutoLock lock(m_imuLock);
-        if (buttons == m_buttons)
-            return;
-        changes = ButtonEventDataServer::changesBetween(m_buttons, buttons);
-        m_buttons = std::move(buttons);
-    }
+    const std::vector<ButtonEventDataServer::Change> changes = m_imu.updateButtons(std::move(buttons));
     Utils::SmartPtr<ButtonEventDataServer> button;
     for (const ButtonEventDataServer::Change& change : changes) {
         if (!button || button->getButtonID(nullptr) != change.buttonID)
