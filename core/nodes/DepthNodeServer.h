@@ -212,7 +212,7 @@ public:
     void deliver(ContextServer* context) override;
     int configureDataBuffer(ContextServer* context) override;
     void allocateSampleBuffers(int outputSize) override;
-    NodeServer::DataBuffer* createDataBuffer(ContextServer* context) override;
+    std::unique_ptr<NodeServer::DataBuffer> createDataBuffer(ContextServer* context) override;
 
     // DepthNodeOfDevice.
     std::int32_t getConfiguredFrameRate() override;

@@ -59,9 +59,9 @@ std::pair<int, int> DepthNodeServer::dvpFrameSize()
     return {width, height};
 }
 
-NodeServer::DataBuffer* DepthNodeServer::createDataBuffer(ContextServer*)
+std::unique_ptr<NodeServer::DataBuffer> DepthNodeServer::createDataBuffer(ContextServer*)
 {
-    return new DataBuffer;
+    return std::make_unique<DataBuffer>();
 }
 
 int DepthNodeServer::configureDataBuffer(ContextServer* context)

@@ -37,13 +37,13 @@ void appendKV290PeriodicOperations(const Core::Plugin& plugin, const SensorValue
                                    long long accelerometerPeriod)
 {
     for (const auto& [id, value] : sensors)
-        operations.push_back(plugin.makeSmartPtr<Core::PeriodicOperation>(
-                new Core::TemperaturePeriodicOperation(id, temperaturePeriod, true, true)));
+        operations.push_back(
+                plugin.makeCounted<Core::TemperaturePeriodicOperation>(id, temperaturePeriod, true, true));
     if (!(depthCapabilities & accelerometerCapability))
         return;
     for (const unsigned int axis : accelerometerRegisters)
-        operations.push_back(plugin.makeSmartPtr<Core::PeriodicOperation>(
-                new Core::AccelerometerPeriodicOperation(axis, accelerometerPeriod, true)));
+        operations.push_back(
+                plugin.makeCounted<Core::AccelerometerPeriodicOperation>(axis, accelerometerPeriod, true));
 }
 
 } // namespace Kestravion::Plugin

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -35,7 +36,10 @@ public:
     using KitNodeServer::KitNodeServer;
 
     void deliver(Core::ContextServer* context) override { record.record(*this, context); }
-    DataBuffer* createDataBuffer(Core::ContextServer*) override { return new RecordedDataBuffer; }
+    std::unique_ptr<DataBuffer> createDataBuffer(Core::ContextServer*) override
+    {
+        return std::make_unique<RecordedDataBuffer>();
+    }
 
     DeliveryRecord record;
 };
