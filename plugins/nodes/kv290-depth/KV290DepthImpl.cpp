@@ -108,6 +108,7 @@ void KV290DepthImpl::openDevice()
     try {
         serialElement = store().getROMElement(serialNumberElement);
     } catch (const NotSupportedPluginException&) {
+        // An optional element the descriptor does not map: readSerialNumber says so and reads nothing.
     }
     readSerialNumber(
             serialElement,

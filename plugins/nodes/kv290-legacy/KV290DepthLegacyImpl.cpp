@@ -154,14 +154,8 @@ void KV290DepthLegacyImpl::initialize(Core::NodeEvent* event, Core::DescriptorSt
         initializeDevice();
     } catch (const PluginException& failure) {
         // Whatever step failed, the core's retry finds the board off and the device closed.
-        try {
-            setPower(false);
-        } catch (const PluginException&) {
-        }
-        try {
-            device().close();
-        } catch (const PluginException&) {
-        }
+        tryPowerOff();
+        tryCloseDevice();
         if (failure.type() == PLUGIN_EXCEPTION_INITIALIZATION)
             throw;
         kv_throw(failure);
@@ -177,6 +171,7 @@ void KV290DepthLegacyImpl::initializeDevice()
         try {
             serialElement = store().getROMElement(serialNumberElement);
         } catch (const NotSupportedPluginException&) {
+            // An optional element the descriptor does not map: readSerialNumber says so and reads nothing.
         }
         readSerialNumber(
                 serialElement,
@@ -189,10 +184,7 @@ void KV290DepthLegacyImpl::initializeDevice()
         try {
             m_controller.readVersion();
         } catch (const PluginException&) {
-            try {
-                setPower(false);
-            } catch (const PluginException&) {
-            }
+            tryPowerOff();
             throw;
         }
     } catch (const PluginException& failure) {
@@ -275,10 +267,7 @@ void KV290DepthLegacyImpl::prepareDevice(const ConfigurationPtr& configuration)
     try {
         setPower(true);
     } catch (const PluginException& failure) {
-        try {
-            setPower(false);
-        } catch (const PluginException&) {
-        }
+        tryPowerOff();
         throw InitializationPluginException(failure.message());
     }
     const std::string path = getFirmwarePath(configuration);
@@ -288,10 +277,7 @@ void KV290DepthLegacyImpl::prepareDevice(const ConfigurationPtr& configuration)
         m_fx2.setGpio(uploadPin, 1);
         uploadFirmware(m_fx2, image, FirmwareSizeUnit::Bytes, uploadStartFailure);
     } catch (const PluginException& failure) {
-        try {
-            setPower(false);
-        } catch (const PluginException&) {
-        }
+        tryPowerOff();
         throw InitializationPluginException(failure.message());
     }
 }
@@ -477,14 +463,8 @@ void KV290DepthLegacyImpl::startStreaming(ConfigurationPtr configuration)
     try {
         enableDeviceStreaming(configuration);
     } catch (const PluginException& failure) {
-        try {
-            stopDevice();
-        } catch (const PluginException&) {
-        }
-        try {
-            setPower(false);
-        } catch (const PluginException&) {
-        }
+        tryStopDevice();
+        tryPowerOff();
         throw StreamingPluginException(failure.message());
     }
     m_streaming = true;
@@ -518,15 +498,34 @@ void KV290DepthLegacyImpl::enableDeviceStreaming(const ConfigurationPtr& configu
 void KV290DepthLegacyImpl::stopStreaming(uint32_t)
 {
     const Utils::Threading::AutoLock lock(m_mutex);
+    tryStopDevice();
+    tryPowerOff();
+}
+
+void KV290DepthLegacyImpl::tryStopDevice()
+{
     try {
         stopDevice();
     } catch (const PluginException& failure) {
         Utils::writeLog(Utils::ZQ_LOG_WARNING, "Failed to stop device: %", failure.message());
     }
+}
+
+void KV290DepthLegacyImpl::tryPowerOff()
+{
     try {
         setPower(false);
     } catch (const PluginException& failure) {
         Utils::writeLog(Utils::ZQ_LOG_WARNING, "Failed to power off: %", failure.message());
+    }
+}
+
+void KV290DepthLegacyImpl::tryCloseDevice()
+{
+    try {
+        device().close();
+    } catch (const PluginException& failure) {
+        Utils::writeLog(Utils::ZQ_LOG_WARNING, "Failed to close the device: %", failure.message());
     }
 }
 

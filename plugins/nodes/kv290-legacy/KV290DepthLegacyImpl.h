@@ -111,6 +111,12 @@ private:
     std::string getFirmwarePath(const ConfigurationPtr& configuration) const;
     void enableDeviceStreaming(const ConfigurationPtr& configuration) KESTRAVION_REQUIRES(m_mutex);
     void stopDevice() KESTRAVION_REQUIRES(m_mutex);
+    // Clean-up steps, also on paths that fail already: a failure of their own is logged as a WARNING
+    // ("Failed to stop device: %", "Failed to power off: %", "Failed to close the device: %"), never thrown,
+    // so the first failure is the one that passes on.
+    void tryStopDevice() KESTRAVION_REQUIRES(m_mutex);
+    void tryPowerOff();
+    void tryCloseDevice();
     void resetTOFController() KESTRAVION_REQUIRES(m_mutex);
     void setPower(bool on);
     void writeGPIO(uint16_t pin, uint8_t level);
