@@ -124,7 +124,7 @@ std::vector<uint8_t> readFirmwareImage(const std::string& path)
 } // namespace
 
 KV290DepthLegacyImpl::KV290DepthLegacyImpl()
-    : FX2DepthNode(kv290LegacyDepthGUID, {FirmwareSizeUnit::Bytes, {}, PLUGIN_EXCEPTION_INITIALIZATION})
+    : KV290NodeBase(kv290LegacyDepthGUID, {FirmwareSizeUnit::Bytes, {}, PLUGIN_EXCEPTION_INITIALIZATION})
 {}
 
 KV290DepthLegacyImpl::~KV290DepthLegacyImpl() = default;
@@ -399,10 +399,8 @@ KV290DepthLegacyImpl::ConfigurationPtr KV290DepthLegacyImpl::getDefaultConfigura
 
 void KV290DepthLegacyImpl::setConfiguration(ConfigurationPtr configuration)
 {
-    const std::optional<float> frequency = kv290ModulationFrequency(configuration.get());
-    if (!frequency)
+    if (!keepModulationFrequency(configuration.get()))
         throw ArgumentPluginException("setConfiguration needs a depth configuration");
-    m_modulationFrequency = *frequency;
     const Utils::Threading::AutoLock lock(m_currentLock);
     m_currentConfiguration = std::move(configuration);
 }
@@ -423,18 +421,6 @@ KV290DepthLegacyImpl::getOnTheFlyConfiguration(uint8_t index, ConfigurationPtr c
     return {};
 }
 
-int32_t KV290DepthLegacyImpl::getModeFrameCount(ConfigurationPtr)
-{
-    return 1;
-}
-
-void KV290DepthLegacyImpl::setEnableLowLatency(bool enable)
-{
-    if (m_streaming)
-        throw InvalidOperationPluginException("Cannot set low latency while streaming");
-    m_lowLatency = enable;
-}
-
 int32_t KV290DepthLegacyImpl::getMaximumRawBytesPerPixel()
 {
     return 8;
@@ -445,16 +431,11 @@ int32_t KV290DepthLegacyImpl::getDVPFrameMode()
     return 4;
 }
 
-float KV290DepthLegacyImpl::getRange()
-{
-    return rangeOf(m_modulationFrequency);
-}
-
 void KV290DepthLegacyImpl::startStreaming(ConfigurationPtr configuration)
 {
     const Utils::Threading::AutoLock lock(m_mutex);
     // Refused before the upload: the image would be sent for a start that cannot succeed.
-    checkKV290LowLatency(m_lowLatency, configuration ? configuration->getFramerate() : 0);
+    checkLowLatency(configuration);
     try {
         prepareDevice(configuration);
     } catch (const PluginException& failure) {
