@@ -59,9 +59,9 @@ std::pair<int, int> DepthNodeServer::dvpFrameSize()
     return {width, height};
 }
 
-NodeServer::DataBuffer* DepthNodeServer::createDataBuffer(ContextServer*)
+std::unique_ptr<NodeServer::DataBuffer> DepthNodeServer::createDataBuffer(ContextServer*)
 {
-    return new DataBuffer;
+    return std::make_unique<DataBuffer>();
 }
 
 int DepthNodeServer::configureDataBuffer(ContextServer* context)
@@ -143,14 +143,7 @@ void DepthNodeServer::deliver(ContextServer* context)
 
 void DepthNodeServer::updateButtons(std::vector<Meta::ButtonData> buttons, std::int64_t timeOfArrival)
 {
-    std::vector<ButtonEventDataServer::Change> changes;
-    {
-        AutoLock lock(m_imuLock);
-        if (buttons == m_buttons)
-            return;
-        changes = ButtonEventDataServer::changesBetween(m_buttons, buttons);
-        m_buttons = std::move(buttons);
-    }
+    const std::vector<ButtonEventDataServer::Change> changes = m_imu.updateButtons(std::move(buttons));
     Utils::SmartPtr<ButtonEventDataServer> button;
     for (const ButtonEventDataServer::Change& change : changes) {
         if (!button || button->getButtonID(nullptr) != change.buttonID)
