@@ -9,6 +9,7 @@
 #include "device-io/AVDeviceProxy.h"
 #include "foundation/Clock.h"
 #include "foundation/Thread.h"
+#include "foundation/ThreadBase.h"
 #include "foundation/ZQLogger.h"
 #include "plugin-framework/DescriptorStore.h"
 #include "plugin-framework/PluginException.h"
@@ -31,6 +32,10 @@ namespace {
 constexpr unsigned long failedReadBackOffMs = 20;
 // A suspended streamer looks again this often whether it has been told to exit.
 constexpr unsigned long suspendedWaitStepMs = 100;
+// A recovery of the streams after a resume is tried again this long, this often, before the node reports
+// its stream as interrupted.
+constexpr std::chrono::milliseconds recoveryLimit{2000};
+constexpr unsigned long recoveryRetryMs = 100;
 
 // readBuffer's results.
 constexpr int readNothing = 0;
@@ -749,6 +754,8 @@ Sample* NodeServer::acquireSample()
                 }
                 sample->release();
                 setReadStopped();
+                if (result == readEnded && !stopping)
+                    reportStreamInterrupted("the device ended it");
                 return nullptr;
             }
             if (result != readNothing) {
@@ -905,12 +912,63 @@ void NodeServer::recoverStreaming()
         return;
     m_restarting = true;
     try {
-        restartStreaming();
+        suspendStreaming();
+        resumeWithinRecoveryLimit();
     } catch (...) {
         m_restarting = false;
         throw;
     }
     m_restarting = false;
+}
+
+void NodeServer::resumeWithinRecoveryLimit()
+{
+    const auto deadline = std::chrono::steady_clock::now() + recoveryLimit;
+    // Every stream of the node stays stopped between the tries, as after a failed restart; false once the
+    // time is up.
+    const auto mayTryAgain = [&](const Exception& failure) {
+        stopResumedStreams();
+        if (std::chrono::steady_clock::now() < deadline)
+            return true;
+        reportStreamInterrupted(std::string("it did not start again: ") + failure.what());
+        return false;
+    };
+    for (;;) {
+        try {
+            resumeStreaming();
+            if (DeviceServer* device = getDeviceServer())
+                device->updateVideoSync();
+            return;
+        } catch (const StreamingException& failure) {
+            if (!mayTryAgain(failure))
+                throw;
+        } catch (const ConfigurationException& failure) {
+            if (!mayTryAgain(failure))
+                throw;
+        } catch (const IOException& failure) {
+            if (!mayTryAgain(failure))
+                throw;
+        }
+        Utils::Threading::ThreadBase::sleep(recoveryRetryMs);
+    }
+}
+
+void NodeServer::stopResumedStreams()
+{
+    RecursiveAutoLock resume(m_resumeListLock);
+    for (ContextServer* context : m_resumeList) {
+        try {
+            stopStreaming(context);
+        } catch (const Exception& failure) {
+            logLine(Utils::ZQ_LOG_WARNING,
+                    std::string("NodeServer: stop after a failed resume: ") + failure.what());
+        }
+    }
+}
+
+void NodeServer::reportStreamInterrupted(const std::string& why)
+{
+    logLine(Utils::ZQ_LOG_ERROR, "NodeServer: the stream of " + getDevicePath() + " is interrupted: " + why);
 }
 
 } // namespace Kestravion::Core

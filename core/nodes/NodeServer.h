@@ -211,6 +211,9 @@ public:
     void freeSamples();
     void suspendStreaming();
     void resumeStreaming();
+    // A restart for the device server after a system resume, with restarting set throughout; a start that
+    // fails as a restart does is tried again for 2 s, every 100 ms, the streams stopped between the tries,
+    // and then reported as an interrupted stream (logged) and passed on.
     void recoverStreaming();
     // Ends the streamer's reads while the node still counts as streaming (system suspend); the streamer
     // then waits until recoverStreaming stops and starts it again.
@@ -247,6 +250,10 @@ private:
     template <typename T>
     friend class DataBufferHold;
 
+    void resumeWithinRecoveryLimit();
+    void stopResumedStreams();
+    // Logs, once for each interruption, that the node's stream stopped though its contexts still stream.
+    void reportStreamInterrupted(const std::string& why);
     // For the streamer: wait, bounded in steps, while reads are stopped but the node still streams and no
     // exit was asked; returns at once otherwise.
     void waitWhileReadStopped(const Streamer& streamer);

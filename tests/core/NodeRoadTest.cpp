@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -227,8 +228,22 @@ TEST_F(NodeRoad, ABackEndThatFailsEveryReadIsReadAtABoundedPaceAndGivesNothing)
     }
 }
 
+// The log lines that begin with text.
+int linesStartingWith(const WarningLog& log, const std::string& text)
+{
+    int lines = 0;
+    for (const LogEntry& entry : log.entries())
+        lines += entry.text.rfind(text, 0) == 0 ? 1 : 0;
+    return lines;
+}
+
+const std::string interrupted =
+        "NodeServer: the stream of " + kitDepthNodeEvent().devicePath + " is interrupted: ";
+
+// The end of the stream is the node's interruption, logged once.
 TEST_F(NodeRoad, AReadThatEndsTheStreamStopsReadingWithoutSpinning)
 {
+    const WarningLog log(WarningLog::ExceptionLines::Skipped);
     Road road;
     road.open();
     ScriptedFrameSource::clear();
@@ -245,6 +260,7 @@ TEST_F(NodeRoad, AReadThatEndsTheStreamStopsReadingWithoutSpinning)
     road.node().stopStreaming(road.context(0));
     EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
     EXPECT_EQ(road.record().frees(), Core::NodeServer::sampleCount);
+    EXPECT_EQ(linesStartingWith(log, interrupted + "the device ended it"), 1);
 }
 
 TEST_F(NodeRoad, ASuspendedNodeWaitsWithoutReadingUntilItsStreamsRecover)
@@ -266,6 +282,56 @@ TEST_F(NodeRoad, ASuspendedNodeWaitsWithoutReadingUntilItsStreamsRecover)
 
     road.node().recoverStreaming();
     EXPECT_TRUE(eventually([&] { return readCalls() > reads + 2; }));
+    Core::Sample* sample = road.nextSample();
+    ASSERT_NE(sample, nullptr);
+    sample->release();
+}
+
+// The node streaming for its first context, then the system suspended; the starts of its recovery fail as
+// often as failures says, counted in tries.
+void suspendWithFailingStarts(Road& road, int& tries, int failures)
+{
+    road.open();
+    road.node().startStreaming(road.context(0));
+    road.node().markSuspended();
+    road.node().configureFailure = [&tries, failures] {
+        if (++tries <= failures)
+            throw PStreamingException::create("the camera is still asleep");
+    };
+}
+
+// A start that fails on the way back from a system resume is tried again until it goes.
+TEST_F(NodeRoad, ARecoveryThatFailsIsTriedAgainUntilTheStreamStarts)
+{
+    Road road;
+    int tries = 0;
+    suspendWithFailingStarts(road, tries, 3);
+    road.node().recoverStreaming();
+    EXPECT_EQ(tries, 4);
+    EXPECT_TRUE(road.node().isStreamingFor(road.context(0)));
+    EXPECT_FALSE(road.node().isStreamInterrupted());
+    Core::Sample* sample = road.nextSample();
+    ASSERT_NE(sample, nullptr);
+    sample->release();
+}
+
+// Real time: a recovery that has not started the stream within 2 s ends with the stream stopped, reported
+// once as interrupted; the application's next start streams again.
+TEST_F(NodeRoad, ARecoveryThatCannotStartTheStreamReportsItInterruptedAfterTwoSeconds)
+{
+    const WarningLog log(WarningLog::ExceptionLines::Skipped);
+    Road road;
+    int tries = 0;
+    suspendWithFailingStarts(road, tries, std::numeric_limits<int>::max());
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_THROW(road.node().recoverStreaming(), StreamingException);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 2s);
+    EXPECT_GT(tries, 1);
+    EXPECT_EQ(linesStartingWith(log, interrupted + "it did not start again: the camera is still asleep"), 1);
+    EXPECT_FALSE(road.node().isStreamingFor(road.context(0)));
+
+    road.node().configureFailure = nullptr;
+    road.node().startStreaming(road.context(0));
     Core::Sample* sample = road.nextSample();
     ASSERT_NE(sample, nullptr);
     sample->release();

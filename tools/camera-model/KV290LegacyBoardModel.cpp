@@ -29,6 +29,11 @@ constexpr uint32_t heightRegister = 4;
 constexpr uint32_t widthRegister = 5;
 constexpr uint32_t strobeRegister = 7;
 constexpr uint32_t timingSetSwitchStrobe = 0x0800;
+// The controller's two timing sets: the quad's ticks (low, high half) and the micro-frame word (micro-frames
+// x 16 + quads, as the sensor's register 131 holds the two counts) from each base.
+constexpr uint32_t timingSetBases[] = {53, 70};
+constexpr uint32_t countBits = 4;
+constexpr uint32_t countMask = (1U << countBits) - 1;
 // Each PLL multiplies the 24 MHz reference by its decimation (with a 16-bit fraction) and divides it by four
 // times one more than its feedback divider: 16 and 1 give the short-range modes' 48 MHz, 18.75 and 2 the
 // long-range 37.5 MHz, 20.833 and 4 their 25 MHz.
@@ -144,6 +149,23 @@ KV290LegacyBoardModel::ProgrammedFrames KV290LegacyBoardModel::programmedFrames(
             .frequency1MHz = pllFrequencyMHz("mdiv_ff_pll1", "mdiv_deci_pll1", "mdiv_frac_deci_pll1"),
             .frequency2MHz = pllFrequencyMHz("mdiv_ff_pll2", "mdiv_deci_pll2", "mdiv_frac_deci_pll2"),
             .switchesTimingSets = (registers.value(strobeRegister) & timingSetSwitchStrobe) != 0};
+}
+
+uint64_t KV290LegacyBoardModel::frameTicks(int timingSet)
+{
+    const RegisterFile& registers = controller();
+    uint64_t quadTicks = fieldValue(m_sensor, fieldNamed("tm_pix_cnt_max"));
+    uint64_t quads = fieldValue(m_sensor, fieldNamed("tm_quad_cnt_max"));
+    uint64_t microFrames = fieldValue(m_sensor, fieldNamed("tm_uframe_cnt_max"));
+    if ((registers.value(strobeRegister) & timingSetSwitchStrobe) != 0) {
+        const uint32_t base = timingSetBases[timingSet == 0 ? 0 : 1];
+        quadTicks = (registers.value(base) & 0xFFFF) | (registers.value(base + 1) & 0xFFFF) << 16;
+        const uint32_t word = registers.value(base + 2);
+        quads = word & countMask;
+        microFrames = word >> countBits & countMask;
+    }
+    return microFrames * (quads * quadTicks + fieldValue(m_sensor, fieldNamed("tm_dead_time_uframe"))) +
+           fieldValue(m_sensor, fieldNamed("tm_dead_time_frame"));
 }
 
 void KV290LegacyBoardModel::writeLegacyROM(uint16_t version, uint16_t phaseWord, uint8_t sensorByte,

@@ -18,7 +18,8 @@ namespace Kestravion::CameraModel {
 // registers 0-49, is no command). The reset pulse on pin 1 (low, then high) sets both toggles to 0. The
 // auxiliary device's register 7 reads non-zero once written 1. Sensor register 87 holds the die temperature.
 // The sensor's registers power up at the QVGA-D table's defaults; the board sends frames only while pin 9 is
-// high and controller register 6 has bit 0, laid out as its programming says (programmedFrames).
+// high and controller register 6 has bit 0, laid out as its programming says (programmedFrames), each as long
+// as its timing says (frameTicks).
 //
 // Threads: none of its own; whoever owns the board guards it.
 class KV290LegacyBoardModel
@@ -65,6 +66,14 @@ public:
         bool switchesTimingSets = false;
     };
     ProgrammedFrames programmedFrames();
+
+    // How long a frame of the current programming lasts, in the sensor's ticks: micro-frames x (quads x the
+    // quad's ticks + the micro-frame's dead time) + the frame's dead time, from the sensor's timing fields;
+    // while the controller switches timing sets, the quad's ticks and the two counts of set timingSet instead
+    // (0: the set at controller register 53, whose frames carry mode bit 0; 1: the set at 70). 0 for a timing
+    // that counts nothing.
+    uint64_t frameTicks(int timingSet);
+    static constexpr uint32_t ticksPerMicrosecond = 48;
 
     static constexpr uint32_t versionElementAddress = 0xF400;
     // Where the product descriptors of the older boards place element 11.

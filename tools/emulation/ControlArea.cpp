@@ -19,7 +19,7 @@ static_assert(std::atomic<uint32_t>::is_always_lock_free && std::atomic<int32_t>
 struct ControlArea::Layout
 {
     static constexpr uint32_t expectedMagic = 0x4B454D55;
-    static constexpr uint32_t expectedVersion = 6;
+    static constexpr uint32_t expectedVersion = 7;
 
     struct IoctlFault
     {
@@ -44,6 +44,7 @@ struct ControlArea::Layout
         std::atomic<int32_t> singleBufferGrants;
         std::atomic<uint32_t> frameFault;
         std::atomic<uint32_t> extensionUnitTransfers;
+        std::atomic<uint32_t> faultyFrames;
         IoctlFault ioctlFaults[maxFaults];
         StallEntry stalls[maxFaults];
     };
@@ -276,6 +277,15 @@ int ControlArea::takeIoctlFailure(std::size_t function, unsigned long request) c
     return 0;
 }
 
+int ControlArea::ioctlFailuresLeft(std::size_t function, unsigned long request) const
+{
+    int left = 0;
+    for (auto& fault : m_layout->functions[function % maxFunctions].ioctlFaults)
+        if (fault.request.load() == static_cast<uint32_t>(request))
+            left += std::max(fault.remaining.load(), 0);
+    return left;
+}
+
 void ControlArea::setFrameFault(std::size_t function, FrameFault fault)
 {
     m_layout->functions[function % maxFunctions].frameFault.store(static_cast<uint32_t>(fault));
@@ -284,6 +294,16 @@ void ControlArea::setFrameFault(std::size_t function, FrameFault fault)
 FrameFault ControlArea::frameFault(std::size_t function) const
 {
     return static_cast<FrameFault>(m_layout->functions[function % maxFunctions].frameFault.load());
+}
+
+void ControlArea::countFaultyFrame(std::size_t function) const
+{
+    m_layout->functions[function % maxFunctions].faultyFrames.fetch_add(1);
+}
+
+uint32_t ControlArea::faultyFrames(std::size_t function) const
+{
+    return m_layout->functions[function % maxFunctions].faultyFrames.load();
 }
 
 void ControlArea::countExtensionUnitTransfer(std::size_t function) const

@@ -137,11 +137,18 @@ public:
     bool takeOpenFailure(std::size_t function) const;
     void grantSingleBuffer(std::size_t function, int count);
     bool takeSingleBufferGrant(std::size_t function) const;
-    // The next count ioctls of request on the function fail with error.
+    // The next count ioctls of request on the function fail with error. For a USB board's bulk IN URBs of
+    // its frames (USBDEVFS_SUBMITURB), the function is the board's index among the described devices.
     void failIoctl(std::size_t function, unsigned long request, int error, int count);
     int takeIoctlFailure(std::size_t function, unsigned long request) const;
+    // The failures of request on the function not yet taken, for tests that wait until they were.
+    int ioctlFailuresLeft(std::size_t function, unsigned long request) const;
     void setFrameFault(std::size_t function, FrameFault fault);
     FrameFault frameFault(std::size_t function) const;
+    // The frames the function's node gave with a fault (oversized, overstated or misindexed), for tests that
+    // wait until the back end met some.
+    void countFaultyFrame(std::size_t function) const;
+    uint32_t faultyFrames(std::size_t function) const;
     // The extension-unit transfers the function's node has served (UVCIOC_CTRL_QUERY and the legacy calls),
     // for benchmarks that weigh a procedure by its control traffic.
     void countExtensionUnitTransfer(std::size_t function) const;

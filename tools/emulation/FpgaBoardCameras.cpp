@@ -79,10 +79,11 @@ constexpr std::array<UsbInterface, 1> fpgaBoardInterfaces{{{0, 0, 0xFF, 0x00}}};
 // The older KV290 boards keep their real ids, which the legacy node reads its ROM end from; the test rows sit
 // at revisions 902 and 904, beside the product rows' 2 and 4 whose depth flags and firmware names they carry
 // (the boards are plugged at those revisions too).
-// The boards send QVGA I8IQ frames (307,200 bytes) at 60 a second for the hand-made configurations of the
-// suites, on FX2 firmware 10, through the lens of the legacy layout's fallback intrinsics; programmed for a
-// generated mode, the frames of that mode: short range I8CP at 48 MHz in QVGA or HQVGA, long range D8IQ at
-// 37.5 and 25 MHz in HQVGA with either timing set's mark, each through the fallback lens of its size.
+// The boards send QVGA I8IQ frames (307,200 bytes) for the hand-made configurations of the suites, on FX2
+// firmware 10, through the lens of the legacy layout's fallback intrinsics; programmed for a generated mode,
+// the frames of that mode: short range I8CP at 48 MHz in QVGA or HQVGA, long range D8IQ at 37.5 and 25 MHz in
+// HQVGA with either timing set's mark, each through the fallback lens of its size. Their frames come at the
+// rate the sensor's timing (or the frame's timing set) programs: 30 a second at the sensor's defaults.
 constexpr uint16_t legacyVendor = 0x04B4;
 constexpr uint16_t legacyProduct = 0x1003;
 
@@ -138,7 +139,6 @@ constexpr FpgaBoard legacyBoard{.controller = FpgaBoard::Controller::KV290Legacy
                                 .rawFourCC = fourCC('I', '8', 'I', 'Q'),
                                 .width = 320,
                                 .height = 240,
-                                .framesPerSecond = 60,
                                 .modulationMHz = 48.0F,
                                 .focalLengthX = 224.502F,
                                 .focalLengthY = 230.494F,

@@ -27,6 +27,20 @@ constexpr const char* micElement = "Mic";
 constexpr int resumeAttempts = 40;
 constexpr unsigned long resumeRetryMs = 25;
 constexpr int bytesPerFrame = 4;
+// readBuffer's answer once the stream cannot go on.
+constexpr int readEnded = 3;
+// The kinds of read failures, each logged once in a run of failures.
+constexpr unsigned int overrunFailure = 1U << 0;
+constexpr unsigned int readFailure = 1U << 1;
+constexpr unsigned int recoverFailure = 1U << 2;
+constexpr unsigned int streamEnd = 1U << 3;
+
+long long nowMs()
+{
+    long long now = 0;
+    Utils::Clock::getTime(now);
+    return now / 1000;
+}
 
 const char* stateName(snd_pcm_state_t state)
 {
@@ -134,6 +148,7 @@ void AlsaImpl::openDevice()
         m_pcm = device;
         m_gone = false;
         m_framesPerRead = 0;
+        m_loggedFailures = 0;
     }
     m_open = true;
 }
@@ -237,6 +252,9 @@ void AlsaImpl::configure(int sampleRate)
                           snd_pcm_state(device)));
     const AutoLock lock(m_stateMutex);
     m_framesPerRead = static_cast<uint32_t>(sampleRate * readTimeMs / 1000);
+    // A new stream: its first block has the whole limit to come.
+    m_lastBlockMs = nowMs();
+    m_loggedFailures = 0;
 }
 
 void AlsaImpl::enableStreaming(IO::enableAudioRequest* request)
@@ -391,34 +409,116 @@ int AlsaImpl::finishRead(int result)
     return result;
 }
 
+bool AlsaImpl::firstOfRun(unsigned int kind)
+{
+    const AutoLock lock(m_stateMutex);
+    const bool first = (m_loggedFailures & kind) == 0;
+    m_loggedFailures |= kind;
+    return first;
+}
+
+int AlsaImpl::withoutBlock(int result)
+{
+    {
+        const AutoLock lock(m_stateMutex);
+        if (nowMs() - m_lastBlockMs < recoveryLimitMs)
+            return result;
+    }
+    if (firstOfRun(streamEnd))
+        Utils::writeLog(Utils::ZQ_LOG_ERROR, "AlsaImpl: the stream did not recover within % ms: it ends",
+                        recoveryLimitMs);
+    return readEnded;
+}
+
+snd_pcm_sframes_t AlsaImpl::readBlock(snd_pcm_t* device, void* buffer, snd_pcm_uframes_t frames)
+{
+    auto* at = static_cast<uint8_t*>(buffer);
+    snd_pcm_uframes_t got = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(recoveryLimitMs);
+    // An error after some frames ends the read with them; the next read meets it again.
+    const auto failed = [&got](snd_pcm_sframes_t error) {
+        return got > 0 ? static_cast<snd_pcm_sframes_t>(got) : error;
+    };
+    while (got < frames) {
+        const snd_pcm_state_t state = snd_pcm_state(device);
+        // A capture starts with its first read.
+        if (state == SND_PCM_STATE_PREPARED) {
+            const int started = snd_pcm_start(device);
+            if (started < 0)
+                return failed(started);
+            continue;
+        }
+        // Stopped, overrun, suspended or gone: the read answers which at once; otherwise it takes only the
+        // frames there, so that it never waits on its own.
+        const snd_pcm_sframes_t available = state == SND_PCM_STATE_RUNNING
+                                                    ? snd_pcm_avail_update(device)
+                                                    : static_cast<snd_pcm_sframes_t>(frames - got);
+        if (available < 0)
+            return failed(available);
+        if (available > 0) {
+            const auto asked = std::min(static_cast<snd_pcm_uframes_t>(available), frames - got);
+            const snd_pcm_sframes_t read = snd_pcm_readi(device, at + got * bytesPerFrame, asked);
+            if (read < 0)
+                return failed(read);
+            got += static_cast<snd_pcm_uframes_t>(read);
+            // The device cut the read short.
+            if (static_cast<snd_pcm_uframes_t>(read) < asked)
+                break;
+            continue;
+        }
+        const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        const int ready = snd_pcm_wait(device, static_cast<int>(left.count()));
+        if (ready < 0)
+            return failed(ready);
+    }
+    return static_cast<snd_pcm_sframes_t>(got);
+}
+
 int AlsaImpl::readBuffer(void* buffer, int size, long long* timestamp, int* bytes)
 {
     snd_pcm_t* device = nullptr;
     snd_pcm_uframes_t frames = 0;
     {
         const AutoLock lock(m_stateMutex);
-        if (!m_pcm || m_framesPerRead == 0 || m_gone)
+        if (!m_pcm || m_framesPerRead == 0)
             return -1;
-        device = m_pcm;
         // Never more than the caller's buffer holds.
         frames = std::min<snd_pcm_uframes_t>(
                 m_framesPerRead, size > 0 ? static_cast<snd_pcm_uframes_t>(size / bytesPerFrame) : 0);
         if (frames == 0)
             return -1;
-        ++m_readers;
+        if (!m_gone) {
+            device = m_pcm;
+            ++m_readers;
+        }
     }
-    const snd_pcm_sframes_t count = snd_pcm_readi(device, buffer, frames);
+    // No recovery brings a vanished device back: its reads fail at once until the stream ends.
+    if (!device)
+        return withoutBlock(-1);
+    const snd_pcm_sframes_t count = readBlock(device, buffer, frames);
+    if (count == 0) {
+        // Not one frame for the whole limit: the device stopped delivering.
+        if (firstOfRun(streamEnd))
+            Utils::writeLog(Utils::ZQ_LOG_ERROR, "AlsaImpl: no audio block came within % ms: the stream ends",
+                            recoveryLimitMs);
+        return finishRead(readEnded);
+    }
     if (count == -EPIPE) {
-        Utils::writeLog(Utils::ZQ_LOG_WARNING, "audio node: read overrun occurred");
+        if (firstOfRun(overrunFailure))
+            Utils::writeLog(Utils::ZQ_LOG_WARNING, "audio node: read overrun occurred");
         const int recovered = snd_pcm_recover(device, -EPIPE, 1);
         if (recovered >= 0)
-            return finishRead(0);
-        Utils::writeLog(Utils::ZQ_LOG_WARNING,
-                        "audio node: could not recover from previous error: errcode=% [%]", recovered,
-                        snd_strerror(recovered));
-        return finishRead(-1);
+            return finishRead(withoutBlock(0));
+        if (firstOfRun(recoverFailure))
+            Utils::writeLog(Utils::ZQ_LOG_WARNING,
+                            "audio node: could not recover from previous error: errcode=% [%]", recovered,
+                            snd_strerror(recovered));
+        return finishRead(withoutBlock(-1));
     }
-    if (count >= 0) {
+    if (count > 0) {
         if (static_cast<snd_pcm_uframes_t>(count) < frames)
             Utils::writeLog(Utils::ZQ_LOG_WARNING, "audio node: short read: readCount=%, expected=%",
                             static_cast<long long>(count), static_cast<long long>(frames));
@@ -426,28 +526,33 @@ int AlsaImpl::readBuffer(void* buffer, int size, long long* timestamp, int* byte
         Utils::Clock::getTime(now);
         *timestamp = now;
         *bytes = static_cast<int>(count) * bytesPerFrame;
+        {
+            // A block ends the run of failures.
+            const AutoLock lock(m_stateMutex);
+            m_lastBlockMs = now / 1000;
+            m_loggedFailures = 0;
+        }
         return finishRead(1);
     }
     const int error = static_cast<int>(count);
     if (error == -ENODEV) {
-        // No recovery brings a vanished device back: it is reported once, and reads fail at once until the
-        // next open.
         {
             const AutoLock lock(m_stateMutex);
             m_gone = true;
         }
         Utils::writeLog(Utils::ZQ_LOG_ERROR, "audio node: device vanished: errcode=% [%]", error,
                         snd_strerror(error));
-        return finishRead(-1);
+        return finishRead(withoutBlock(-1));
     }
-    Utils::writeLog(Utils::ZQ_LOG_WARNING, "audio node: read error: errcode=% [%]", error,
-                    snd_strerror(error));
+    if (firstOfRun(readFailure))
+        Utils::writeLog(Utils::ZQ_LOG_WARNING, "audio node: read error: errcode=% [%]", error,
+                        snd_strerror(error));
     const int recovered = snd_pcm_recover(device, error, 1);
-    if (recovered < 0)
+    if (recovered < 0 && firstOfRun(recoverFailure))
         Utils::writeLog(Utils::ZQ_LOG_WARNING,
                         "audio node: could not recover from previous error: errcode=% [%]", recovered,
                         snd_strerror(recovered));
-    return finishRead(-1);
+    return finishRead(withoutBlock(-1));
 }
 
 } // namespace Kestravion::Plugin

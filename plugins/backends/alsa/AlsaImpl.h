@@ -25,8 +25,12 @@ inline constexpr GUID alsaBackendGUID = findImplTypeRegistryEntry("ALSAAUDIO_IMP
 // Failures are plug-in exceptions: StreamingPluginException for open and close (close joins every failing
 // step's text, in order), ConfigurationPluginException for the hardware parameters and the mixer level and
 // mute, a PluginException of type Streaming for a path that names no capture node. readBuffer never throws:
-// 1 with data (at most size / 4 frames of the 50 ms block), 0 after a repaired overrun, -1 on an error; a
-// device that vanished (-ENODEV) is logged once and every later read fails at once.
+// 1 with data (at most size / 4 frames of the 50 ms block), 0 after a repaired overrun, -1 on an error, and
+// 3 once the stream cannot go on (the node's stream is interrupted): when reads have failed or only repaired
+// overruns with no block for recoveryLimitMs, or a read waited that long without a frame (a device that
+// stopped delivering). A read waits for its frames in bounded steps and takes only those there, so it never
+// blocks for ever. Each kind of failure is logged once in a run of failures
+// that no block ends; a device that vanished (-ENODEV) fails every later read at once.
 //
 // Threads: every slot but readBuffer runs on the I/O request thread, one at a time. readBuffer runs on the
 // audio node's reading thread beside them: it takes m_stateMutex only to fetch the PCM and note a read in
@@ -42,6 +46,7 @@ public:
     static constexpr snd_pcm_uframes_t bufferFrames = 3 * periodFrames;
     static constexpr int readTimeMs = 50;
     static constexpr unsigned long readEndWaitMs = 2000;
+    static constexpr long long recoveryLimitMs = 2000;
 
     AlsaImpl();
     // Does not close the device.
@@ -83,6 +88,15 @@ private:
     void applyLevel(float level);
     void applyMute(bool mute);
     int finishRead(int result) KESTRAVION_EXCLUDES(m_stateMutex);
+    // The frames of one block as they come, waiting for them at most recoveryLimitMs in all: the frames read
+    // (fewer when the device cut the read short or the time ran out, 0 when nothing came), or the device's
+    // error.
+    snd_pcm_sframes_t readBlock(snd_pcm_t* device, void* buffer, snd_pcm_uframes_t frames);
+    // readBuffer's answer to a read that failed (-1) or gave nothing (0): 3 once no block has come for
+    // recoveryLimitMs, logged once.
+    int withoutBlock(int result) KESTRAVION_EXCLUDES(m_stateMutex);
+    // Whether the failure of kind is the first of its run (every kind is logged once a run).
+    bool firstOfRun(unsigned int kind) KESTRAVION_EXCLUDES(m_stateMutex);
 
     mutable Utils::Threading::Mutex m_stateMutex;
     // Signalled when a read ends; bound to m_stateMutex.
@@ -94,6 +108,10 @@ private:
     uint32_t m_framesPerRead KESTRAVION_GUARDED_BY(m_stateMutex) = 0;
     // Set when a read found the device gone; cleared by the next open.
     bool m_gone KESTRAVION_GUARDED_BY(m_stateMutex) = false;
+    // The monotonic time in ms of the last block read, or of the stream's start; the kinds of failure logged
+    // since.
+    long long m_lastBlockMs KESTRAVION_GUARDED_BY(m_stateMutex) = 0;
+    unsigned int m_loggedFailures KESTRAVION_GUARDED_BY(m_stateMutex) = 0;
 
     // The I/O request thread's alone.
     bool m_open = false;

@@ -69,6 +69,8 @@ int FX2VideoImpl::readBuffer(void* buffer, int size, long long* timestamp, int* 
                                              m_stream.pixelFormat, m_stream.frameWidth, m_stream.frameHeight);
     if (result == cUSBLibraryAdapter::FRAME_GONE)
         return -1;
+    if (result == cUSBLibraryAdapter::FRAME_ENDED)
+        return cUSBLibraryAdapter::FRAME_ENDED;
     if (bytes)
         *bytes = count;
     return count > 0 ? 1 : 0;

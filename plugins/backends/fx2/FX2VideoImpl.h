@@ -22,8 +22,9 @@ inline constexpr GUID fx2BackendGUID = findImplTypeRegistryEntry("FX2VIDEO_IMPL"
 // No camera controls, colour streams or extension units: getCameraControlRanges and getConfigurations throw
 // NotSupportedPluginException "not supported", the other such slots do nothing. readBuffer never throws: 1
 // a frame delivered, 0 none within the frame time-out (or one refused), -1 not streaming or the board gone,
-// for good once it vanished. Transfers follow the cancellation protocol of AVDeviceInterface, the bulk write
-// included, so a stalled board gives its request back on cancelIO.
+// for good once it vanished, 3 once no transfer could be submitted for 2000 ms (the stream ended). Transfers
+// follow the cancellation protocol of AVDeviceInterface, the bulk write included, so a stalled board gives
+// its request back on cancelIO.
 //
 // Threads: initialize, dispose and readBuffer on the caller's thread, the rest on the I/O request thread.
 // readBuffer reads only the stream's snapshot below, written before streaming is set and after it is

@@ -31,6 +31,10 @@ constexpr long long cancelWaitMs = 2000;
 constexpr long long drainWaitMs = 2 * readerTransferTimeoutMs + 1000;
 constexpr unsigned long pausedSleepMs = 30;
 constexpr unsigned long donePollMs = 10;
+// A transfer whose submission failed is submitted again this often; a stream with none in flight whose
+// submissions have failed this long has ended.
+constexpr long resubmitRetryMs = 20;
+constexpr long long recoveryLimitMs = 2000;
 
 long long nowMs()
 {
@@ -223,6 +227,7 @@ void cUSBLibraryAdapter::startReader(uint8_t endpoint, int size)
         slot.capacity = size;
         slot.consumed = false;
         slot.stopped = false;
+        slot.inFlight = false;
     }
     {
         const AutoLock lock(m_frameMutex);
@@ -230,6 +235,9 @@ void cUSBLibraryAdapter::startReader(uint8_t endpoint, int size)
         m_deviceGone = false;
         m_refusalLogged = false;
         m_latest = nullptr;
+        m_submitFailingSince = 0;
+        m_submitFailureLogged = false;
+        m_endLogged = false;
     }
     m_reader = std::make_unique<Utils::Threading::Thread>(this, nullptr, "ASyncReader");
     m_reader->start(true);
@@ -237,15 +245,55 @@ void cUSBLibraryAdapter::startReader(uint8_t endpoint, int size)
 
 int cUSBLibraryAdapter::submit(TransferSlot& slot)
 {
-    if (!slot.transfer)
-        return LIBUSB_ERROR_NO_MEM;
-    const int result = libusb_submit_transfer(slot.transfer);
+    const int result = slot.transfer ? libusb_submit_transfer(slot.transfer) : LIBUSB_ERROR_NO_MEM;
     if (result == 0) {
+        slot.inFlight = true;
         m_outstanding.fetch_add(1);
         const AutoLock lock(m_frameMutex);
         m_done = false;
+        m_submitFailingSince = 0;
+        m_submitFailureLogged = false;
+        return 0;
     }
+    if (result == LIBUSB_ERROR_NO_DEVICE)
+        return result;
+    bool first = false;
+    {
+        const AutoLock lock(m_frameMutex);
+        if (m_submitFailingSince == 0)
+            m_submitFailingSince = nowMs();
+        first = !m_submitFailureLogged;
+        m_submitFailureLogged = true;
+    }
+    if (first)
+        Utils::writeLog(Utils::ZQ_LOG_WARNING, "Failed to submit transfer: %", errorName(result));
     return result;
+}
+
+bool cUSBLibraryAdapter::resubmitWaitingSlots()
+{
+    bool waiting = false;
+    bool gone = false;
+    for (TransferSlot& slot : m_slots) {
+        const AutoLock lock(slot.mutex);
+        if (slot.stopped || slot.inFlight)
+            continue;
+        const int result = submit(slot);
+        if (result == LIBUSB_ERROR_NO_DEVICE) {
+            slot.stopped = true;
+            gone = true;
+        } else if (result < 0) {
+            waiting = true;
+        }
+    }
+    if (gone) {
+        {
+            const AutoLock frame(m_frameMutex);
+            m_deviceGone = true;
+        }
+        m_frameSignal.set();
+    }
+    return waiting;
 }
 
 int cUSBLibraryAdapter::run(void*)
@@ -267,11 +315,9 @@ int cUSBLibraryAdapter::run(void*)
             libusb_fill_bulk_transfer(slot.transfer, m_handle, m_readerEndpoint | LIBUSB_ENDPOINT_IN,
                                       slot.buffer.data(), slot.capacity, onTransferComplete, &slot,
                                       readerTransferTimeoutMs);
-            if (m_paused)
-                continue;
-            const int result = submit(slot);
-            if (result < 0)
-                Utils::writeLog(Utils::ZQ_LOG_WARNING, "Failed to submit transfer: %", errorName(result));
+            // A failed submission is made again by the loop below.
+            if (!m_paused)
+                static_cast<void>(submit(slot));
         }
         m_running = true;
     }
@@ -285,8 +331,10 @@ int cUSBLibraryAdapter::run(void*)
             Utils::Threading::ThreadBase::sleep(pausedSleepMs);
             continue;
         }
-        timeval second{1, 0};
-        libusb_handle_events_timeout_completed(m_context, &second, nullptr);
+        timeval wait{1, 0};
+        if (resubmitWaitingSlots())
+            wait = timeval{0, resubmitRetryMs * 1000};
+        libusb_handle_events_timeout_completed(m_context, &wait, nullptr);
     }
     {
         const AutoLock state(m_stateMutex);
@@ -330,6 +378,7 @@ void cUSBLibraryAdapter::onTransferComplete(libusb_transfer* transfer)
     cUSBLibraryAdapter& adapter = *slot.adapter;
     {
         const AutoLock lock(slot.mutex);
+        slot.inFlight = false;
         bool wake = false;
         bool gone = false;
         if (transfer->status == LIBUSB_TRANSFER_COMPLETED && transfer->actual_length > 0 &&
@@ -344,14 +393,10 @@ void cUSBLibraryAdapter::onTransferComplete(libusb_transfer* transfer)
             // A failed or timed-out transfer may have left part of a frame in the buffer.
             slot.consumed = true;
         }
-        if (!slot.stopped) {
-            const int result = adapter.submit(slot);
-            if (result == LIBUSB_ERROR_NO_DEVICE) {
-                slot.stopped = true;
-                gone = true;
-            } else if (result < 0) {
-                Utils::writeLog(Utils::ZQ_LOG_WARNING, "Failed to submit transfer: %", errorName(result));
-            }
+        // A resubmission that fails otherwise is made again by the reader's loop.
+        if (!slot.stopped && adapter.submit(slot) == LIBUSB_ERROR_NO_DEVICE) {
+            slot.stopped = true;
+            gone = true;
         }
         if (wake || gone) {
             {
@@ -439,13 +484,11 @@ void cUSBLibraryAdapter::resume()
     if (submitAll && m_running) {
         for (TransferSlot& slot : m_slots) {
             const AutoLock lock(slot.mutex);
-            // Cleared first: a transfer that completes at once is resubmitted.
+            // Cleared first: a transfer that completes at once is resubmitted. One that fails to go is
+            // submitted again by the reader.
             slot.stopped = false;
-            const int result = submit(slot);
-            if (result < 0) {
-                slot.stopped = true;
-                Utils::writeLog(Utils::ZQ_LOG_WARNING, "Failed to submit transfer: %", errorName(result));
-            }
+            if (!slot.inFlight)
+                static_cast<void>(submit(slot));
         }
     }
     m_paused = false;
@@ -486,6 +529,22 @@ void cUSBLibraryAdapter::stopReader()
         Utils::writeLog(Utils::ZQ_LOG_WARNING, "Failed to release interface: %", errorName(released));
 }
 
+bool cUSBLibraryAdapter::streamEnded()
+{
+    {
+        const AutoLock lock(m_frameMutex);
+        if (m_outstanding.load() > 0 || m_submitFailingSince == 0 ||
+            nowMs() - m_submitFailingSince < recoveryLimitMs)
+            return false;
+        if (m_endLogged)
+            return true;
+        m_endLogged = true;
+    }
+    Utils::writeLog(Utils::ZQ_LOG_ERROR, "no transfer could be submitted for % ms: the stream ends",
+                    recoveryLimitMs);
+    return true;
+}
+
 void cUSBLibraryAdapter::refuseFrame(const char* why)
 {
     {
@@ -508,6 +567,8 @@ cUSBLibraryAdapter::FrameResult cUSBLibraryAdapter::readFrame(uint8_t* destinati
         if (m_deviceGone)
             return FRAME_GONE;
     }
+    if (streamEnded())
+        return FRAME_ENDED;
     const bool signalled = m_frameSignal.timedWait(static_cast<unsigned long>(m_frameTimeoutMs.load())) == 0;
     TransferSlot* slot = nullptr;
     {

@@ -41,6 +41,8 @@ public:
         FRAME_GONE = -1,
         FRAME_NONE = 0,
         FRAME_DELIVERED = 1,
+        // No transfer in flight, and none could be submitted for the recovery limit: the stream ended.
+        FRAME_ENDED = 3,
     };
 
     cUSBLibraryAdapter();
@@ -74,7 +76,10 @@ public:
     // into destination, which holds size bytes; count is the bytes delivered, 0 for none. FRAME_GONE at once
     // and for good once the device has vanished (a waiting read is woken); FRAME_NONE for no frame in time,
     // a frame already read, an incomplete or failed transfer, or a region that does not fit (logged once a
-    // stream).
+    // stream); FRAME_ENDED once no transfer has been in flight and every submission has failed for 2000 ms.
+    //
+    // A transfer whose submission failed is not lost: the reader submits it again every 20 ms until it goes;
+    // a run of failed submissions is logged once.
     FrameResult readFrame(uint8_t* destination, int size, int& count, const RegionOfInterestInternal& region,
                           const FourCC& pixelFormat, int32_t frameWidth, int32_t frameHeight)
             KESTRAVION_EXCLUDES(m_frameMutex);
@@ -111,6 +116,8 @@ private:
         bool consumed KESTRAVION_GUARDED_BY(mutex) = false;
         // Not to be resubmitted.
         bool stopped KESTRAVION_GUARDED_BY(mutex) = true;
+        // Submitted and not yet completed.
+        bool inFlight KESTRAVION_GUARDED_BY(mutex) = false;
         cUSBLibraryAdapter* adapter = nullptr;
         libusb_transfer* transfer = nullptr;
     };
@@ -119,8 +126,11 @@ private:
     static void onTransferComplete(libusb_transfer* transfer);
     int controlTransfer(uint8_t requestType, uint8_t* data, uint16_t length, uint8_t request, uint16_t value,
                         uint16_t index);
-    // libusb_submit_transfer of a slot's transfer, counted when it succeeds.
+    // libusb_submit_transfer of a slot's transfer, counted when it succeeds; a failure other than a vanished
+    // device is noted (and logged once in a run of them) for the reader to submit the slot again.
     int submit(TransferSlot& slot) KESTRAVION_REQUIRES(slot.mutex);
+    // On the reader thread: submits every slot whose submission failed; true when one still waits.
+    bool resubmitWaitingSlots() KESTRAVION_EXCLUDES(m_frameMutex);
     void lowerOutstanding() KESTRAVION_EXCLUDES(m_frameMutex);
     // Polls every 10 ms until no transfer is outstanding, at most maxMs: false when some still are.
     bool waitDone(long long maxMs) KESTRAVION_EXCLUDES(m_frameMutex);
@@ -128,6 +138,8 @@ private:
     void freeSlots();
     // Logs why a frame was refused, once a stream.
     void refuseFrame(const char* why) KESTRAVION_EXCLUDES(m_frameMutex);
+    // Whether the stream has ended (FRAME_ENDED), logged once.
+    bool streamEnded() KESTRAVION_EXCLUDES(m_frameMutex);
 
     libusb_context* m_context = nullptr;
     // Written by the I/O request thread only, while no reader runs.
@@ -142,6 +154,11 @@ private:
     // Set by a no-device completion; readFrame fails from then on, until the next startReader.
     bool m_deviceGone KESTRAVION_GUARDED_BY(m_frameMutex) = false;
     bool m_refusalLogged KESTRAVION_GUARDED_BY(m_frameMutex) = false;
+    // Milliseconds of the first failed submission since the last one that went, 0 outside such a run; and
+    // whether the run and the end of the stream were logged.
+    long long m_submitFailingSince KESTRAVION_GUARDED_BY(m_frameMutex) = 0;
+    bool m_submitFailureLogged KESTRAVION_GUARDED_BY(m_frameMutex) = false;
+    bool m_endLogged KESTRAVION_GUARDED_BY(m_frameMutex) = false;
     uint8_t m_readerEndpoint = 0;
 
     Utils::Threading::Mutex m_stateMutex;

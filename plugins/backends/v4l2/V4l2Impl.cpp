@@ -38,6 +38,17 @@ constexpr unsigned long busyRetryMs = 100;
 // The fewest buffers a UVC node streams with, and what the back end asks for.
 constexpr uint32_t minimumBuffers = 2;
 constexpr int readTimeoutMs = 2000;
+// Reads that have failed this long end the stream (readBuffer's 3): the node's stream is interrupted.
+constexpr long long recoveryLimitMs = 2000;
+constexpr int readEnded = 3;
+// The kinds of read failures, each logged once in a run of failures; the flagged frames once a stream.
+constexpr unsigned int dequeueFailure = 1U << 0;
+constexpr unsigned int queueFailure = 1U << 1;
+constexpr unsigned int queryFailure = 1U << 2;
+constexpr unsigned int misindexedAnswer = 1U << 3;
+constexpr unsigned int overstatedAnswer = 1U << 4;
+constexpr unsigned int streamEnded = 1U << 5;
+constexpr unsigned int flaggedFrame = 1U << 6;
 // A close waits this much longer than a read's own bound before it gives up on the read.
 constexpr long long closeMarginMs = 500;
 // Depth flag: the frame rate follows from the frame format alone.
@@ -234,6 +245,7 @@ void V4l2Impl::enable(Negotiate negotiate)
         const AutoLock lock(m_stateMutex);
         m_goneLogged = false;
         m_streamOn = true;
+        m_reads = StreamReads{};
     }
     m_streaming = true;
 }
@@ -388,18 +400,75 @@ void V4l2Impl::reportGone(const std::string& how)
         Utils::writeLog(Utils::ZQ_LOG_ERROR, "V4l2Impl: the device is gone (%)", how);
 }
 
-int V4l2Impl::dequeue(int fd, v4l2_buffer& record)
+V4l2Impl::Dequeued V4l2Impl::dequeue(int fd, v4l2_buffer& record)
 {
     if (v4l2Ioctl(fd, VIDIOC_DQBUF, &record) == 0)
-        return 1;
+        return Dequeued::Buffer;
     if (errno == EAGAIN)
-        return 0;
+        return Dequeued::None;
     if (errno == ENODEV) {
         reportGone("DQBUF: " + Utils::getLastError());
-        return -1;
+        return Dequeued::Gone;
     }
-    logErrno("V4l2Impl: DQBUF: errno=% (%)");
-    return -1;
+    // Whatever the driver took out is queued again by the next read.
+    m_reads.reclaim = true;
+    logErrnoOnce(dequeueFailure, "V4l2Impl: DQBUF: errno=% (%)");
+    return Dequeued::Failed;
+}
+
+template <typename... Arguments>
+void V4l2Impl::logOnce(unsigned int failure, const char* format, const Arguments&... arguments)
+{
+    if (m_reads.logged & failure)
+        return;
+    m_reads.logged |= failure;
+    Utils::writeLog(Utils::ZQ_LOG_ERROR, format, arguments...);
+}
+
+void V4l2Impl::logErrnoOnce(unsigned int failure, const char* format)
+{
+    if (m_reads.logged & failure)
+        return;
+    m_reads.logged |= failure;
+    logErrno(format);
+}
+
+bool V4l2Impl::requeue(int fd, const V4l2BufferTable& table, uint32_t index)
+{
+    v4l2_buffer back = table.descriptor(index);
+    if (v4l2Ioctl(fd, VIDIOC_QBUF, &back) == 0)
+        return true;
+    m_reads.reclaim = true;
+    logErrnoOnce(queueFailure, "V4l2Impl: QBUF: errno=% (%)");
+    return false;
+}
+
+bool V4l2Impl::reclaimBuffers(int fd, const V4l2BufferTable& table)
+{
+    bool all = true;
+    for (std::size_t index = 0; index < table.count(); ++index) {
+        v4l2_buffer state = table.descriptor(index);
+        if (v4l2Ioctl(fd, VIDIOC_QUERYBUF, &state) != 0) {
+            logErrnoOnce(queryFailure, "V4l2Impl: QUERYBUF: errno=% (%)");
+            all = false;
+            continue;
+        }
+        if ((state.flags & (V4L2_BUF_FLAG_QUEUED | V4L2_BUF_FLAG_DONE)) == 0)
+            all = requeue(fd, table, static_cast<uint32_t>(index)) && all;
+    }
+    m_reads.reclaim = !all;
+    return all;
+}
+
+int V4l2Impl::failedRead()
+{
+    const long long now = nowMs();
+    if (m_reads.failingSince == 0)
+        m_reads.failingSince = now;
+    if (now - m_reads.failingSince < recoveryLimitMs)
+        return -1;
+    logOnce(streamEnded, "V4l2Impl: the stream did not recover within % ms: it ends", recoveryLimitMs);
+    return readEnded;
 }
 
 int V4l2Impl::readBuffer(void* buffer, int size, long long* timestamp, int* bytes)
@@ -419,47 +488,89 @@ int V4l2Impl::readBuffer(void* buffer, int size, long long* timestamp, int* byte
         fd = m_fd;
         table = m_buffers.get();
     }
-    v4l2_buffer record{};
-    record.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    record.memory = V4L2_MEMORY_MMAP;
-    // A frame that is done already needs no wait: the poll comes only when the first try finds none.
-    int dequeued = dequeue(fd, record);
-    if (dequeued == 0) {
-        pollfd waits[2] = {{fd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
-        if (::poll(waits, 2, readTimeoutMs) <= 0 || waits[1].revents != 0)
-            return finishRead(0);
-        if (waits[0].revents & (POLLERR | POLLHUP | POLLNVAL)) {
-            reportGone(Utils::Format("poll events 0x%{:x}") % static_cast<int>(waits[0].revents));
-            return finishRead(-1);
+    return finishRead(readFrame(fd, *table, buffer, size, timestamp, bytes));
+}
+
+int V4l2Impl::readFrame(int fd, const V4l2BufferTable& table, void* buffer, int size, long long* timestamp,
+                        int* bytes)
+{
+    long long startedAt = 0;
+    Utils::Clock::getTime(startedAt);
+    if (m_reads.firstReadAt == 0)
+        m_reads.firstReadAt = startedAt;
+    // A buffer still outside the driver's queue goes back first; the others are read meanwhile.
+    if (m_reads.reclaim)
+        static_cast<void>(reclaimBuffers(fd, table));
+    const long long deadline = startedAt / 1000 + readTimeoutMs;
+    for (;;) {
+        v4l2_buffer record{};
+        record.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        record.memory = V4L2_MEMORY_MMAP;
+        // A frame that is done already needs no wait: the poll comes only when the first try finds none.
+        Dequeued dequeued = dequeue(fd, record);
+        if (dequeued == Dequeued::None) {
+            const long long left = deadline - nowMs();
+            pollfd waits[2] = {{fd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
+            if (left <= 0 || ::poll(waits, 2, static_cast<int>(left)) <= 0 || waits[1].revents != 0)
+                return 0;
+            if (waits[0].revents & (POLLERR | POLLHUP | POLLNVAL)) {
+                reportGone(Utils::Format("poll events 0x%{:x}") % static_cast<int>(waits[0].revents));
+                return -1;
+            }
+            if (!(waits[0].revents & POLLIN))
+                return 0;
+            dequeued = dequeue(fd, record);
         }
-        if (!(waits[0].revents & POLLIN))
-            return finishRead(0);
-        dequeued = dequeue(fd, record);
+        if (dequeued == Dequeued::None)
+            continue;
+        if (dequeued == Dequeued::Gone)
+            return -1;
+        if (dequeued == Dequeued::Failed)
+            return failedRead();
+        // The driver's answer is bounded by the table before a byte is read. A buffer it took out without
+        // naming it is found by its state.
+        if (record.index >= table.count()) {
+            logOnce(misindexedAnswer, "V4l2Impl: DQBUF: buffer index % outside the % mapped", record.index,
+                    table.count());
+            static_cast<void>(reclaimBuffers(fd, table));
+            return failedRead();
+        }
+        if (record.bytesused > table.mappedLength(record.index)) {
+            logOnce(overstatedAnswer, "V4l2Impl: DQBUF: % bytes used in a buffer of %", record.bytesused,
+                    table.mappedLength(record.index));
+            static_cast<void>(requeue(fd, table, record.index));
+            return failedRead();
+        }
+        const long long capturedAt =
+                static_cast<long long>(record.timestamp.tv_sec) * 1000000 + record.timestamp.tv_usec;
+        const bool monotonic =
+                (record.flags & V4L2_BUF_FLAG_TIMESTAMP_MASK) == V4L2_BUF_FLAG_TIMESTAMP_MONOTONIC;
+        if (monotonic && capturedAt < m_reads.firstReadAt) {
+            if (!requeue(fd, table, record.index))
+                return failedRead();
+            continue;
+        }
+        // A frame the driver flagged is no frame: it counts, without a byte of it.
+        const bool flagged = (record.flags & V4L2_BUF_FLAG_ERROR) != 0;
+        uint32_t copied = 0;
+        if (flagged) {
+            logOnce(flaggedFrame,
+                    "V4l2Impl: DQBUF: the driver flagged a frame as bad; such frames are dropped");
+        } else {
+            copied = std::min(record.bytesused, static_cast<uint32_t>(std::max(size, 0)));
+            std::memcpy(buffer, table.memory(record.index), copied);
+        }
+        *bytes = static_cast<int>(copied);
+        *timestamp = capturedAt;
+        // The frame is in; a buffer that did not go back is queued again by the next read.
+        if (requeue(fd, table, record.index) && !m_reads.reclaim) {
+            m_reads.failingSince = 0;
+            m_reads.logged &= flaggedFrame;
+        } else if (m_reads.failingSince == 0) {
+            m_reads.failingSince = nowMs();
+        }
+        return 1;
     }
-    if (dequeued <= 0)
-        return finishRead(dequeued);
-    // The driver's answer is bounded by the table before a byte is read.
-    if (record.index >= table->count()) {
-        Utils::writeLog(Utils::ZQ_LOG_ERROR, "V4l2Impl: DQBUF: buffer index % outside the % mapped",
-                        record.index, table->count());
-        return finishRead(-1);
-    }
-    if (record.bytesused > table->mappedLength(record.index)) {
-        Utils::writeLog(Utils::ZQ_LOG_ERROR, "V4l2Impl: DQBUF: % bytes used in a buffer of %",
-                        record.bytesused, table->mappedLength(record.index));
-        v4l2_buffer back = table->descriptor(record.index);
-        static_cast<void>(v4l2Ioctl(fd, VIDIOC_QBUF, &back));
-        return finishRead(-1);
-    }
-    const uint32_t copied = std::min(record.bytesused, static_cast<uint32_t>(std::max(size, 0)));
-    std::memcpy(buffer, table->memory(record.index), copied);
-    *bytes = static_cast<int>(copied);
-    *timestamp = static_cast<long long>(record.timestamp.tv_sec) * 1000000 + record.timestamp.tv_usec;
-    if (v4l2Ioctl(fd, VIDIOC_QBUF, &record) != 0) {
-        logErrno("V4l2Impl: QBUF: errno=% (%)");
-        return finishRead(-1);
-    }
-    return finishRead(1);
 }
 
 void V4l2Impl::getConfigurations(IO::getColorConfigurationsRequest* request)

@@ -30,9 +30,16 @@ inline constexpr GUID v4l2BackendGUID = findImplTypeRegistryEntry("V4L2VIDEO_IMP
 // Failures are plug-in exceptions: StreamingPluginException for opening, formats, rates, buffers and
 // streaming; ConfigurationPluginException for a control the device refuses; NotSupportedPluginException for
 // a control the back end does not write; IOPluginException for extension-unit calls. readBuffer never
-// throws: 1 a frame copied, 0 none within 2000 ms (or the read was woken by a close), -1 a failure it logged
-// (no buffers, a node that vanished, a driver answer outside the buffer table). With buffers but the stream
-// stopped by a disable that kept the node open it answers 0 at once.
+// throws: 1 a frame copied, or a frame the driver flagged as bad with 0 bytes (the node counts it, and
+// drops it); 0 none within 2000 ms (or the read was woken by a close); -1 a failure it logged (no buffers, a
+// node that vanished, a driver answer outside the buffer table, a buffer it could not give back); 3 once
+// reads have failed for 2000 ms: the stream ended. With buffers but the stream stopped by a disable that
+// kept the node open it answers 0 at once.
+//
+// Every buffer goes back to the driver: one whose QBUF failed, or one that a DQBUF naming no buffer of the
+// table took out, is queued again by the next read (the buffers neither queued nor done, as QUERYBUF tells).
+// A frame captured before the stream's first read began (while a node's start still set the camera up) is
+// given back unread. A run of failures is logged once, each kind of failure once in it.
 //
 // The constructor reads the kernel release (uname) and fixes the extension-unit calls; it throws
 // InitializationPluginException "failed to query system version (...)" or "unsupported kernel".
@@ -94,8 +101,28 @@ private:
     // stopReads, then unmaps the table; then, with freeInDriver, REQBUFS 0.
     void releaseBuffers(bool freeInDriver) KESTRAVION_EXCLUDES(m_stateMutex);
     int finishRead(int result) KESTRAVION_EXCLUDES(m_stateMutex);
-    // DQBUF without waiting: 1 a buffer, 0 none done yet, -1 a failure it logged.
-    int dequeue(int fd, v4l2_buffer& record) KESTRAVION_EXCLUDES(m_stateMutex);
+    enum class Dequeued
+    {
+        Buffer,
+        None,
+        Failed,
+        Gone,
+    };
+    // DQBUF without waiting; a failure is logged.
+    Dequeued dequeue(int fd, v4l2_buffer& record) KESTRAVION_EXCLUDES(m_stateMutex);
+    // The body of readBuffer, between the read count's rise and fall.
+    int readFrame(int fd, const V4l2BufferTable& table, void* buffer, int size, long long* timestamp,
+                  int* bytes);
+    // QBUF of buffer index of the table: false (logged, and the buffer left to reclaimBuffers) when it fails.
+    bool requeue(int fd, const V4l2BufferTable& table, uint32_t index);
+    // Queues every buffer of the table that is neither queued nor done; false when one could not be.
+    bool reclaimBuffers(int fd, const V4l2BufferTable& table);
+    // A read that failed: -1, or 3 once the reads have failed for the recovery limit.
+    int failedRead();
+    // Logs the line of a failure once in a run of failures (the flagged frames once a stream).
+    template <typename... Arguments>
+    void logOnce(unsigned int failure, const char* format, const Arguments&... arguments);
+    void logErrnoOnce(unsigned int failure, const char* format);
     // Logs that the node vanished, once for each stream.
     void reportGone(const std::string& how) KESTRAVION_EXCLUDES(m_stateMutex);
 
@@ -119,6 +146,21 @@ private:
     bool m_goneLogged KESTRAVION_GUARDED_BY(m_stateMutex) = false;
     // An eventfd in every read's poll set, written to wake the read before its buffers go.
     const int m_wakeFd;
+
+    // The reads' own state of a stream: set by the enable before the stream's first read, then used by the
+    // reads alone (each read's count under m_stateMutex hands it on).
+    struct StreamReads
+    {
+        // Monotonic microseconds at which the stream's first read began; 0 before it.
+        long long firstReadAt = 0;
+        // A buffer may be outside the driver's queue.
+        bool reclaim = false;
+        // Monotonic milliseconds of the first failed read of the current run of failures; 0 outside one.
+        long long failingSince = 0;
+        // The failures logged (bits of V4l2Impl.cpp's failure kinds).
+        unsigned int logged = 0;
+    };
+    StreamReads m_reads;
 
     // The I/O request thread's alone.
     bool m_closing = false;

@@ -88,6 +88,11 @@ struct CameraCase
     // Whether the capture times lie on the frame grid with every skipped frame counted: the driver stamps
     // them; a back end that stamps a frame when it reads it (the FX2's) leaves them off it.
     bool framesOnGrid = true;
+    // After the first stream: the driver's faults on each video node streamed (two failed QBUFs, misindexed
+    // answers, flagged frames), and a resume whose first stream-ons of the depth node fail that often (0 for
+    // none).
+    bool driverFaults = false;
+    int resumeFailures = 0;
 
     friend std::ostream& operator<<(std::ostream& out, const CameraCase& c)
     {

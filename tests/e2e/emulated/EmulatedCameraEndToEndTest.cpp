@@ -12,6 +12,7 @@
 #include "e2e/emulated/CameraCase.h"
 #include "e2e/emulated/StreamReport.h"
 #include "emulation/CameraDescription.h"
+#include "emulation/sound/MicCaptureVolume.h"
 #include "support/SanitizedBuild.h"
 #include "support/ScratchDirectory.h"
 #include "tools/emulation/support/EmulatedCamera.h"
@@ -22,6 +23,7 @@
 #include <cctype>
 #include <chrono>
 #include <cinttypes>
+#include <cmath>
 #include <csignal>
 #include <cstddef>
 #include <cstdio>
@@ -49,9 +51,22 @@ using namespace std::chrono_literals;
 // Far above what the program needs (the stream, and each cycle within a second or two).
 constexpr auto programLimit = 180s;
 constexpr long long colorFramesPerSecond = 30;
-// The emulated sound card's tone (tools/emulation/CameraDescription.h).
+// The emulated sound card's tone (tools/emulation/CameraDescription.h), and the audio node's level in the
+// streams: the benchmark's default, which the demo records at.
 constexpr long long toneHz = 1000;
-constexpr long long toneAmplitude = 8000;
+constexpr double toneAmplitude = 8000.0;
+constexpr float audioLevel = 0.5F;
+
+// The audio node's peak at level: the card's samples at the "Mic" step the back end sets (the level of its
+// steps, rounded), times the node's gain of (level x 1000) x 41 / 4096, saturated.
+double audioPeakAt(float level)
+{
+    using Emulation::MicCaptureVolume;
+    const long step = std::lround(level * static_cast<float>(MicCaptureVolume::maximum));
+    const double card = std::round(toneAmplitude * MicCaptureVolume::gain(step));
+    const double factor = static_cast<double>(static_cast<int>(level * 1000.0F) * 41) / 4096.0;
+    return std::min(card * factor, 32768.0);
+}
 
 // Gaps between capture times that no dropped count accounts for, allowed in a step of samples: starting a
 // node pauses the camera's other nodes (the device server does), so a stream of several nodes has one gap
@@ -99,6 +114,27 @@ const std::vector<CameraCase> cases = [] {
          .cycles = 20,
          .suspend = true},
         bothModes);
+    // The default camera meeting its driver's faults on both video nodes, and a resume whose first three
+    // stream-ons of the depth node fail.
+    add({.camera = "kv150",
+         .nodes = "audio,color,depth",
+         .model = 3,
+         .streams = "depth,color,audio",
+         .cycles = 0,
+         .seconds = 3,
+         .driverFaults = true,
+         .resumeFailures = 3},
+        bothModes);
+    // The KV17Xv3 streams at the rate each configuration names: 60 frames a second in its fast one, whose
+    // long range the camera's frames are not rendered for (the plane is flat, not at its distance).
+    add({.camera = "kv17xv3",
+         .nodes = "depth",
+         .configuration = "ID_7E5D_017A_FAST",
+         .framesPerSecond = 60,
+         .planeMillimetres = -1,
+         .cycles = 0,
+         .seconds = 5},
+        standaloneOnly);
     add({.camera = "kv17xv3",
          .nodes = "depth",
          .configuration = "ID_7E5D_017A_BASE",
@@ -152,9 +188,11 @@ const std::vector<CameraCase> cases = [] {
     // the revision-2 board offers the four short-range modes, the revision-4 board the long-range ones as
     // well, both defaulting to 0x103; the revision-4 board streams 0x101's I8CP frames and 0x220's dealiased
     // D8IQ frames for ten seconds each, each with unplugs mid-stream, and in 0x222 the frames' mode bit
-    // switches processing between 0x220 and 0x221, whose samples take 2 and 6 frames. The tagged RUNA board
-    // offers its thirteen, defaulting to 0xF01. The boards send 60 frames a second whatever the mode's rate;
-    // every start waits out its power-on and the sensor PLL's reset in real time.
+    // switches processing between 0x220 and 0x221, whose samples take 2 frames of its first timing set and 6
+    // of its second, three times shorter: a sample every fifth of a second either way. The tagged RUNA board
+    // offers its thirteen, defaulting to 0xF01. The boards send their frames at the rate the mode programs
+    // (its sample rate, times the frames a sample takes); every start waits out its power-on and the sensor
+    // PLL's reset in real time.
     const auto legacy = [&](CameraCase c) {
         c.legacyStarts = true;
         c.barePlane = true;
@@ -199,8 +237,8 @@ const std::vector<CameraCase> cases = [] {
             .framesPerSecond = 5,
             .cycles = 0,
             .seconds = 4,
-            .sampleSteps = "2,6",
-            .sourceFramesPerSecond = 60});
+            .sampleSteps = "1",
+            .sourceFramesPerSecond = 5});
     constexpr const char* runaDefault = "ID_1003_0F01_FPS30_HQVGA_SHORTRANGE_HPLaser_MP";
     legacy({.camera = "kv290-legacy-runa",
             .nodes = "depth",
@@ -286,11 +324,16 @@ protected:
                                          "fps=" + std::to_string(c.framesPerSecond),
                                          "streams=" + std::string(c.streams),
                                          "suspend=" + std::string(c.suspend ? "1" : "0"),
-                                         "accelerometer=" + std::string(c.accelerometer ? "1" : "0")};
+                                         "accelerometer=" + std::string(c.accelerometer ? "1" : "0"),
+                                         "audio-level=" + std::to_string(audioLevel)};
         if (c.barePlane)
             options.push_back("plane=" + std::to_string(c.planeMillimetres));
         if (c.sourceFramesPerSecond > 0)
             options.push_back("source-fps=" + std::to_string(c.sourceFramesPerSecond));
+        if (c.driverFaults)
+            options.push_back("faults=1");
+        if (c.resumeFailures > 0)
+            options.push_back("resume-failures=" + std::to_string(c.resumeFailures));
         for (const auto& [key, value] :
              {std::pair{"configuration", c.configuration}, {"switch", c.switchTo}, {"leds", c.ledColors}}) {
             if (*value)
@@ -503,12 +546,17 @@ TEST_P(EmulatedCameraEndToEnd, StreamsEveryNodeThenSurvivesItsReplugs)
 
     const long long nodeCount = static_cast<long long>(split(c.nodes).size());
     const long long samples = report.count("stream.samples");
+    // The camera's rate, counted over the stream's time: generous bounds for a loaded machine and the start.
     EXPECT_GE(samples, c.seconds * c.framesPerSecond / 2) << report.all();
+    EXPECT_LE(samples, c.seconds * c.framesPerSecond * 3 / 2 + 2) << report.all();
     EXPECT_EQ(report.count("stream.failedSamples"), 0) << report.text("lastSampleFailure");
     EXPECT_EQ(report.count("stream.samplesWithMap"), samples);
     if (c.framesOnGrid) {
         EXPECT_EQ(report.count("stream.offGrid"), 0) << report.all();
         EXPECT_LE(report.count("stream.unaccounted"), unaccountedAllowed(samples, nodeCount)) << report.all();
+        // The driver paces the frames at the rate asked for: no more samples than frames in the known time.
+        EXPECT_LE(samples, c.framesPerSecond * report.count("stream.milliseconds") / 1000 + 3)
+                << report.all();
     }
     // Every map shows one flat plane (within the scene's noise left in the medians), at its distance where
     // the case knows it.
@@ -534,12 +582,16 @@ TEST_P(EmulatedCameraEndToEnd, StreamsEveryNodeThenSurvivesItsReplugs)
         EXPECT_EQ(report.count("stream.color.matching"), colorSamples);
         EXPECT_EQ(report.count("stream.color.offGrid"), 0);
         EXPECT_LE(report.count("stream.color.unaccounted"), unaccountedAllowed(colorSamples, 1));
+        EXPECT_LE(colorSamples, colorFramesPerSecond * report.count("stream.milliseconds") / 1000 + 3);
     }
     if (std::string(c.streams).find("audio") != std::string::npos) {
         EXPECT_GE(report.count("stream.audio.samples"), c.seconds) << report.all();
         EXPECT_EQ(report.count("stream.audio.otherConfiguration"), 0);
         EXPECT_NEAR(report.count("stream.audio.toneHz"), toneHz, 5) << report.all();
-        EXPECT_NEAR(report.count("stream.audio.peak"), toneAmplitude, 2) << report.all();
+        // Not clipped: the card's level through the node's gain.
+        EXPECT_NEAR(static_cast<double>(report.count("stream.audio.peak")), audioPeakAt(audioLevel), 8.0)
+                << report.all();
+        EXPECT_EQ(report.count("stream.audio.fullScale"), 0) << report.all();
     }
 
     // The temperatures the periodic operations read move with the camera's.
@@ -547,6 +599,20 @@ TEST_P(EmulatedCameraEndToEnd, StreamsEveryNodeThenSurvivesItsReplugs)
     EXPECT_GE(static_cast<long long>(reads.size()), c.temperatureReads);
     if (c.temperatureReads > 1) {
         EXPECT_GT(std::set<std::string>(reads.begin(), reads.end()).size(), 1U);
+    }
+
+    // Each video node kept streaming through its driver's faults (the program waited for that), and every
+    // frame the driver flagged counted as dropped; a resume whose stream-ons failed was tried until one went.
+    if (c.driverFaults) {
+        for (const auto& [node, clock] : {std::pair{"0", "flagged0"}, {"1", "flagged1.color"}}) {
+            const long long flagged = report.count(std::string("flagged") + node + ".flaggedFrames");
+            EXPECT_GE(flagged, 30) << report.all();
+            EXPECT_GE(report.count(std::string(clock) + ".droppedCounts"), flagged) << report.all();
+        }
+    }
+    if (c.resumeFailures > 0) {
+        EXPECT_GE(report.count("resumedAfterFailures.samples"), 5) << report.all();
+        EXPECT_EQ(report.count("resumedAfterFailures.streamOnFailuresLeft"), 0) << report.all();
     }
 
     // Suspended, the camera sends nothing; resumed, every node streams again (the program waited for that).
@@ -581,6 +647,14 @@ TEST_P(EmulatedCameraEndToEnd, StreamsEveryNodeThenSurvivesItsReplugs)
     }
     if (cycles > 0) {
         EXPECT_GE(report.count("fewestSamplesAfterPlug"), 5);
+    }
+    // No stream starts with a sample older than itself, which would show as a gap no dropped count accounts
+    // for among its first samples: a frame the driver drops on a loaded machine may, in a few starts.
+    if (c.framesOnGrid && cycles >= 3) {
+        long long staleStarts = report.count("stream.startUnaccounted") > 0 ? 1 : 0;
+        for (int cycle = 1; cycle <= cycles; ++cycle)
+            staleStarts += report.count("cycle" + std::to_string(cycle) + ".startUnaccounted") > 0 ? 1 : 0;
+        EXPECT_LE(staleStarts, (cycles + 1) / 4) << report.all();
     }
     EXPECT_EQ(report.text("resourcesBefore").find("-1"), std::string::npos) << "the camera's owner was gone";
     EXPECT_EQ(report.text("resourcesAfter"), report.text("resourcesBefore"));

@@ -16,7 +16,11 @@
 // configuration switched to while streaming; leds=C,C,...: IMU LED colours (hexadecimal) set while streaming;
 // plane=MM (above 0): the floating-point depth map on as well, counting in every sample the pixels whose Z
 // lies within 2 mm of a bare plane that far away; source-fps=N: the steps between depth samples counted in
-// periods of the camera's own frames at that rate, for samples that take several.
+// periods of the camera's own frames at that rate, for samples that take several; audio-level=L (0.1, at
+// which the node passes the card's samples on unscaled): the audio node's input mixer level; color-fps=N
+// (30): the colour rate asked for; faults=1: after the first stream, the driver's faults on each registered
+// video node in turn (two failed QBUFs, misindexed answers, flagged frames), every node streaming on after
+// each; resume-failures=N: a suspend and a resume whose first N VIDIOC_STREAMON of the depth node fail.
 //
 // Status 0 when every step ran (the suite judges the report), 1 for a usage error, 3 when a step failed (the
 // report's "failure" says which).
@@ -33,6 +37,7 @@
 #include "e2e/emulated/CameraCase.h"
 #include "e2e/emulated/ProcessResources.h"
 #include "e2e/emulated/StreamReport.h"
+#include "emulation/ControlArea.h"
 #include "support/Eventually.h"
 #include "tools/emulation/support/EmulatedCamera.h"
 
@@ -45,12 +50,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <linux/videodev2.h>
 #include <map>
 #include <mutex>
 #include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <sys/ioctl.h>
 #include <thread>
 #include <tuple>
 #include <unistd.h>
@@ -69,14 +76,14 @@ constexpr int planePatchHalfWidth = 4;
 constexpr long long samplesAfterPlug = 5;
 constexpr int controlTimeoutMs = 5000;
 // The colour stream asked for, and the emulated picture it must carry unchanged (tools/emulation); the audio
-// rate, and the input level at which the node passes the emulated tone on unscaled.
+// rate.
 constexpr int colorWidth = 640;
 constexpr int colorHeight = 480;
-constexpr int colorFramesPerSecond = 30;
 constexpr int audioSampleRate = 44100;
-constexpr float unityInputLevel = 0.1F;
 // How far a capture time may lie off its frame grid: the stamps are whole microseconds.
 constexpr double gridToleranceUs = 2.0;
+// The samples at the start of a stream whose steps FrameClock counts apart.
+constexpr long long startSamples = 5;
 constexpr float planeToleranceMetres = 0.002F;
 
 struct Options
@@ -87,6 +94,7 @@ struct Options
     int framesPerSecond = 60;
     bool color = false;
     bool audio = false;
+    float audioLevel = 0.1F;
     bool accelerometer = false;
     bool suspend = false;
     std::string switchTo;
@@ -96,6 +104,9 @@ struct Options
     // The rate the camera's own frames come at, when samples may take several of them: the steps between
     // depth samples are counted in its periods; 0 for none.
     double sourceFramesPerSecond = 0.0;
+    int colorFramesPerSecond = 30;
+    bool faults = false;
+    int resumeFailures = 0;
 };
 
 // The capture times of one node's samples against its frame grid: a step between two samples is a whole
@@ -115,8 +126,11 @@ public:
             else if (periods - 1 != dropped && m_unaccounted++ == 0)
                 m_firstUnaccounted = std::to_string(m_samples) + ": " + std::to_string(periods) +
                                      " periods, " + std::to_string(dropped) + " dropped";
+            if (m_samples <= startSamples && periods - 1 != dropped)
+                ++m_startUnaccounted;
             m_dropped += dropped;
         }
+        m_droppedCounts += dropped;
         m_last = timeOfCapture;
         m_hasLast = true;
     }
@@ -127,7 +141,9 @@ public:
         report.set(prefix + ".offGrid", m_offGrid);
         report.set(prefix + ".unaccounted", m_unaccounted);
         report.set(prefix + ".firstUnaccounted", m_firstUnaccounted);
+        report.set(prefix + ".startUnaccounted", m_startUnaccounted);
         report.set(prefix + ".dropped", m_dropped);
+        report.set(prefix + ".droppedCounts", m_droppedCounts);
     }
 
     long long samples() const { return m_samples; }
@@ -139,7 +155,12 @@ private:
     long long m_offGrid = 0;
     long long m_unaccounted = 0;
     std::string m_firstUnaccounted;
+    // Of those, the steps between the first startSamples samples: a sample there older than its stream
+    // shows as one.
+    long long m_startUnaccounted = 0;
     long long m_dropped = 0;
+    // The dropped counts of every sample, the first's included (it counts the frames since the step before).
+    long long m_droppedCounts = 0;
 };
 
 // The counts of one step: everything the handlers saw between two closeStep calls.
@@ -159,6 +180,8 @@ struct StepCounts
     long long audioFrames = 0;
     long long audioRisingCrossings = 0;
     long long audioPeak = 0;
+    // Samples at either end of the 16-bit range: clipped.
+    long long audioFullScale = 0;
     long long audioOtherConfiguration = 0;
     long long nodesRemoved = 0;
     long long devicesRemoved = 0;
@@ -283,6 +306,7 @@ public:
             m_report.set(step + ".audio.samples", c.audioSamples);
             m_report.set(step + ".audio.otherConfiguration", c.audioOtherConfiguration);
             m_report.set(step + ".audio.peak", c.audioPeak);
+            m_report.set(step + ".audio.fullScale", c.audioFullScale);
             // The tone's frequency from its rising zero crossings, in hertz.
             m_report.set(step + ".audio.toneHz",
                          c.audioFrames > 0 ? c.audioRisingCrossings * audioSampleRate / c.audioFrames : -1);
@@ -363,7 +387,7 @@ private:
         const bool matching = bytes && map.size() == static_cast<int>(m_picture.size()) &&
                               std::memcmp(bytes, m_picture.data(), m_picture.size()) == 0;
         std::lock_guard<std::mutex> lock(m_lock);
-        m_counts.color.sample(timeOfCapture, dropped, colorFramesPerSecond);
+        m_counts.color.sample(timeOfCapture, dropped, m_options.colorFramesPerSecond);
         m_counts.colorMatching += matching ? 1 : 0;
     }
 
@@ -389,6 +413,7 @@ private:
             const auto value =
                     static_cast<int16_t>(bytes[frame * frameBytes] | bytes[frame * frameBytes + 1] << 8);
             c.audioPeak = std::max<long long>(c.audioPeak, std::abs(value));
+            c.audioFullScale += value == INT16_MAX || value == INT16_MIN ? 1 : 0;
             if (m_audioLast < 0 && value >= 0)
                 ++c.audioRisingCrossings;
             m_audioLast = value;
@@ -555,7 +580,7 @@ CameraNodes startNodes(Context& context, Recorder& recorder, const Options& opti
     context.registerNode(nodes.depth);
     if (options.color) {
         nodes.color = nodeOf<ColorNode>(device, "color");
-        const ColorNode::Configuration wanted(FRAME_FORMAT_VGA, colorFramesPerSecond,
+        const ColorNode::Configuration wanted(FRAME_FORMAT_VGA, options.colorFramesPerSecond,
                                               nodes.color.getConfiguration().powerLineFrequency,
                                               COMPRESSION_TYPE_YUY2);
         withControl(context, nodes.color, [&] { nodes.color.setConfiguration(wanted); });
@@ -575,7 +600,7 @@ CameraNodes startNodes(Context& context, Recorder& recorder, const Options& opti
         require(wanted != offered.end(), "the audio node offers no 16-bit configuration at 44.1 kHz");
         withControl(context, nodes.audio, [&] {
             nodes.audio.setConfiguration(*wanted);
-            nodes.audio.setInputMixerLevel(unityInputLevel);
+            nodes.audio.setInputMixerLevel(options.audioLevel);
         });
         nodes.audio.newSampleReceived2Event().connect(
                 new MethodHandler<AudioNode, AudioNode::NewSampleReceived2Data, Recorder>(
@@ -598,6 +623,66 @@ void suspendAndResume(Recorder& recorder)
     require(within(10s, [&] { return recorder.everyNodeDelivered(samplesAfterPlug); }),
             "no samples after resume");
     recorder.closeStep("resumed");
+}
+
+// The machine suspends and resumes while the depth node's first stream-ons after the resume fail: the node
+// tries again until one goes, and every node streams again.
+void resumeThroughFailedStarts(Recorder& recorder, const Options& options)
+{
+    const auto control = Emulation::ControlArea::fromEnvironment();
+    require(control != nullptr, "no control area");
+    require(rigCommand("suspend") == "ok", "the rig did not suspend");
+    require(rigCommand("fail-ioctl 0 " + std::to_string(VIDIOC_STREAMON) + " 5 " +
+                       std::to_string(options.resumeFailures)) == "ok",
+            "the rig did not fail the stream-ons");
+    require(rigCommand("resume") == "ok", "the rig did not resume");
+    // Only the samples of the streams started again count from here.
+    recorder.closeStep("suspendedThroughFailures");
+    require(within(10s, [&] { return recorder.everyNodeDelivered(samplesAfterPlug); }),
+            "no samples after a resume whose stream-ons failed");
+    recorder.closeStep("resumedAfterFailures");
+    recorder.update([&](StreamReport& report) {
+        report.set("resumedAfterFailures.streamOnFailuresLeft",
+                   static_cast<long long>(control->ioctlFailuresLeft(0, VIDIOC_STREAMON)));
+    });
+}
+
+// The driver's faults on one video node of the camera (its index in the rig's description) while every node
+// streams: two QBUFs that fail, misindexed answers, then flagged frames; every node streams on after each,
+// and the frames flagged are reported beside the step's counts.
+void survivesDriverFaults(Recorder& recorder, std::size_t node)
+{
+    const auto control = Emulation::ControlArea::fromEnvironment();
+    require(control != nullptr, "no control area");
+    const std::string index = std::to_string(node);
+    const auto streamsOn = [&](const std::string& step) {
+        require(within(10s, [&] { return recorder.everyNodeDelivered(samplesAfterPlug); }),
+                "no samples after " + step);
+        recorder.closeStep(step);
+    };
+    recorder.closeStep("beforeFaults" + index);
+    require(rigCommand("fail-ioctl " + index + " " + std::to_string(VIDIOC_QBUF) + " 5 2") == "ok",
+            "the rig did not fail QBUF");
+    require(within(10s, [&] { return control->ioctlFailuresLeft(node, VIDIOC_QBUF) == 0; }),
+            "the node made no QBUF of the two that fail");
+    streamsOn("lostQbuf" + index);
+    // Frames of a faulty mode until the node has met count of them, then normal frames again: the frames it
+    // met.
+    const auto meets = [&](const std::string& mode, uint32_t count, const std::string& step) {
+        const uint32_t before = control->faultyFrames(node);
+        require(rigCommand("frames " + index + " " + mode) == "ok",
+                "the rig did not make " + mode + " frames");
+        const bool met = within(10s, [&] { return control->faultyFrames(node) >= before + count; });
+        require(rigCommand("frames " + index + " normal") == "ok",
+                "the rig did not end the " + mode + " frames");
+        require(met, "the node met no " + mode + " frames");
+        streamsOn(step);
+        return static_cast<long long>(control->faultyFrames(node) - before);
+    };
+    // Two misindexed answers cost the node both its buffers unless they go back.
+    meets("misindexed", 2, "misindexed" + index);
+    const long long flagged = meets("oversized", 30, "flagged" + index);
+    recorder.update([&](StreamReport& report) { report.set("flagged" + index + ".flaggedFrames", flagged); });
 }
 
 // The depth configuration switched while the nodes stream, then the IMU LEDs set.
@@ -640,11 +725,26 @@ void streamAndReplug(Context& context, pid_t owner, Recorder& recorder, const Op
             new Context::DeviceRemovedEvent::MethodHandler<Recorder>(&recorder, &Recorder::deviceRemoved));
     context.deviceAddedEvent().connect(
             new Context::DeviceAddedEvent::MethodHandler<Recorder>(&recorder, &Recorder::deviceAdded));
+    // The known time of the first stream: from before the start, so that every sample of the step lies in it.
+    const auto streaming = std::chrono::steady_clock::now();
     CameraNodes nodes = startNodes(context, recorder, options);
     std::this_thread::sleep_for(std::chrono::seconds(options.seconds));
     recorder.closeStep("stream");
+    const auto streamed = std::chrono::steady_clock::now() - streaming;
+    recorder.update([&](StreamReport& report) {
+        report.set("stream.milliseconds",
+                   static_cast<long long>(
+                           std::chrono::duration_cast<std::chrono::milliseconds>(streamed).count()));
+    });
     if (options.suspend)
         suspendAndResume(recorder);
+    if (options.resumeFailures > 0)
+        resumeThroughFailedStarts(recorder, options);
+    if (options.faults) {
+        survivesDriverFaults(recorder, 0);
+        if (options.color)
+            survivesDriverFaults(recorder, 1);
+    }
     switchAndSetLeds(context, recorder, nodes, options);
     const ProcessResources before = ProcessResources::of(owner);
     recorder.update([&](StreamReport& report) { report.set("resourcesBefore", before.text()); });
@@ -741,6 +841,12 @@ bool parseOption(const std::string& argument, Options& options)
             options.framesPerSecond = std::stoi(value);
         else if (key == "source-fps")
             options.sourceFramesPerSecond = std::stoi(value);
+        else if (key == "color-fps")
+            options.colorFramesPerSecond = std::stoi(value);
+        else if (key == "faults")
+            options.faults = value == "1";
+        else if (key == "resume-failures")
+            options.resumeFailures = std::stoi(value);
         else if (key == "configuration")
             options.configuration = value;
         else if (key == "switch")
@@ -749,6 +855,8 @@ bool parseOption(const std::string& argument, Options& options)
             options.suspend = value == "1";
         else if (key == "accelerometer")
             options.accelerometer = value == "1";
+        else if (key == "audio-level")
+            options.audioLevel = std::stof(value);
         else if (key == "plane")
             options.planeMetres = static_cast<float>(std::stoi(value)) / 1000.0F;
         else if (key == "streams") {
@@ -763,7 +871,7 @@ bool parseOption(const std::string& argument, Options& options)
     } catch (const std::exception&) {
         return false;
     }
-    return options.framesPerSecond > 0;
+    return options.framesPerSecond > 0 && options.colorFramesPerSecond > 0;
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // Tests of the older KV290 board model: its sensor at the QVGA-D table's defaults, the frames it holds
-// back until the stream is enabled, and what its programming makes of them.
+// back until the stream is enabled, and what its programming makes of them, their length too.
 #include "camera-model/KV290LegacyBoardModel.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +81,57 @@ TEST(KV290LegacyBoardModel, TheControllerSetUpNamesTheFrames)
     EXPECT_TRUE(frames.switchesTimingSets);
     board.controller().write(7, 0x0060);
     EXPECT_FALSE(board.programmedFrames().switchesTimingSets);
+}
+
+// A frame lasts micro-frames x (quads x the quad's ticks + the micro-frame's dead time) + the frame's dead
+// time, in the sensor's ticks (48 a microsecond): tm_pix_cnt_max in register 130, tm_quad_cnt_max [3:0] and
+// tm_uframe_cnt_max [7:4] of 131, the dead times in 132 and 133. The table's defaults make 30 frames a
+// second.
+TEST(KV290LegacyBoardModel, TheSensorsTimingGivesTheFrameLength)
+{
+    struct Case
+    {
+        uint32_t quadTicks;
+        uint32_t quads;
+        uint32_t microFrames;
+        uint32_t microFrameDeadTime;
+        uint32_t frameDeadTime;
+        uint64_t ticks;
+    };
+    for (const Case& c : {Case{99984, 4, 2, 0, 0, 799872}, Case{120000, 4, 4, 0, 0, 1920000},
+                          Case{600000, 8, 1, 0, 0, 4800000}, Case{50000, 8, 4, 100, 1000, 1601400}}) {
+        SCOPED_TRACE(testing::Message() << c.quadTicks << " x " << c.quads << " x " << c.microFrames);
+        KV290LegacyBoardModel board(10, 0x0102);
+        board.sensor().set(130, c.quadTicks);
+        board.sensor().set(131, c.microFrames << 4 | c.quads);
+        board.sensor().set(132, c.microFrameDeadTime);
+        board.sensor().set(133, c.frameDeadTime);
+        EXPECT_EQ(board.frameTicks(0), c.ticks);
+        EXPECT_EQ(board.frameTicks(1), c.ticks) << "one timing set";
+    }
+    KV290LegacyBoardModel board(10, 0x0102);
+    EXPECT_EQ(board.frameTicks(0), 1600000u);
+    EXPECT_EQ(KV290LegacyBoardModel::ticksPerMicrosecond, 48u);
+}
+
+// While the controller switches timing sets, a frame takes the quad's ticks (low and high half) and the
+// micro-frame word (micro-frames x 16 + quads) of its set: the one at register 53 for mode bit 0, at 70
+// for 1.
+TEST(KV290LegacyBoardModel, EachTimingSetGivesTheLengthOfItsFrames)
+{
+    KV290LegacyBoardModel board(10, 0x0102);
+    for (const auto& [address, value] : {std::pair{53u, 0x27C0u},
+                                         {54u, 0x0009u},
+                                         {55u, 0x0018u},
+                                         {70u, 0xC350u},
+                                         {71u, 0x0000u},
+                                         {72u, 0x0048u},
+                                         {7u, 0x0860u}})
+        board.controller().write(address, value);
+    EXPECT_EQ(board.frameTicks(0), 4800000u);
+    EXPECT_EQ(board.frameTicks(1), 1600000u);
+    board.controller().write(7, 0x0060);
+    EXPECT_EQ(board.frameTicks(1), 1600000u) << "the sensor's own timing";
 }
 
 } // namespace

@@ -298,8 +298,14 @@ int FpgaCameraBoard::bulkIn(uint8_t endpoint, uint8_t* data, int length)
     return length;
 }
 
-std::chrono::microseconds FpgaCameraBoard::framePeriod() const
+std::chrono::microseconds FpgaCameraBoard::framePeriod()
 {
+    // The older board's frames last as its programming says, those of the timing set it measures with now.
+    if (m_legacy) {
+        const uint64_t ticks = m_legacy->frameTicks(m_modeBit);
+        if (ticks > 0)
+            return std::chrono::microseconds(ticks / CameraModel::KV290LegacyBoardModel::ticksPerMicrosecond);
+    }
     return std::chrono::microseconds(1000000 / std::max<uint32_t>(m_board.framesPerSecond, 1));
 }
 

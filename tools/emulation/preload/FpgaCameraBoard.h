@@ -33,8 +33,9 @@ namespace Kestravion::Emulation {
 // board's mode frames that its programming asks for (format, size, the PLLs' frequencies; the mode bit of
 // the timing set, which a controller switching between its two sets changes every modeBitRun frames), or
 // its own frames when it is programmed for none of them. It logs the timing of its starts and its sensor's
-// registers to legacyBoardLogVariable's file. Every vendor request is logged to fpgaTransferLogVariable's
-// file when the variable is set.
+// registers to legacyBoardLogVariable's file. Its frames come at the rate its programming sets (the
+// sensor's timing, or the timing set of the frame's mode bit), not at the description's. Every vendor request
+// is logged to fpgaTransferLogVariable's file when the variable is set.
 //
 // Threads: none of its own; the usbdevfs node's board mutex guards it.
 class FpgaCameraBoard
@@ -51,7 +52,9 @@ public:
     // sends or a ring the rig did not leave.
     int bulkIn(uint8_t endpoint, uint8_t* data, int length);
 
-    std::chrono::microseconds framePeriod() const;
+    // The time between frames: the description's rate, or, for an older board, the length of a frame of its
+    // programming (a rate the description gives only for a programming that counts nothing).
+    std::chrono::microseconds framePeriod();
 
     // Frames an older board sends with one timing set's mark before it switches to the other.
     static constexpr uint32_t modeBitRun = 30;

@@ -2,6 +2,7 @@
 // wraps, and the table of the descriptors it answers for.
 #include "emulation/ControlArea.h"
 #include "emulation/preload/RealCalls.h"
+#include "emulation/preload/SoundControlNode.h"
 #include "emulation/preload/UsbNode.h"
 #include "emulation/preload/UserMemory.h"
 #include "emulation/preload/VideoNode.h"
@@ -170,13 +171,27 @@ int openNode(FunctionState& function, int flags)
 // The path's function, when the emulator runs and the path is one of its nodes, as the description spells it
 // ("/dev/video0"); the directory of an absolute path does not matter. A relative path or another spelling
 // of a node's path goes to the C library.
-// The usbdevfs node of a described board, when path names one.
-bool openedUsbNode(const char* path, int flags, int& fd)
+// The usbdevfs node of a described board, or the control node of a described sound card, when path names
+// one.
+bool openedUsbOrSoundNode(const char* path, int flags, int& fd)
 {
     bool handled = false;
     if (emulator)
         fd = openUsbNode(emulator->control(), path, flags, handled);
+    if (emulator && !handled)
+        fd = openSoundControlNode(emulator->control(), path, flags, handled);
     return handled;
+}
+
+// umockdev's preload keeps a descriptor and an entry of its fixed map for every open of a /dev path, one that
+// fails too, and aborts the program once the map is full ("fd_map_add(): overflow"): a scan of absent nodes
+// fills it, such as alsa-lib's of /dev/snd/controlC0-31 and /dev/aloadC0-31 when arecord -l lists the cards.
+// An open of a node that exists neither in the testbed nor on the machine (as umockdev's access answers)
+// fails here instead, before umockdev sees it.
+bool absentDeviceNode(const char* path, int flags)
+{
+    return emulator && path && std::strncmp(path, "/dev/", 5) == 0 && (flags & (O_CREAT | O_TMPFILE)) == 0 &&
+           real().access(path, F_OK) != 0 && errno == ENOENT;
 }
 
 FunctionState* described(const char* path)
@@ -398,10 +413,12 @@ KESTRAVION_EXPORT int open(const char* path, int flags, ...)
     va_start(arguments, flags);
     const mode_t mode = modeArgument(flags, arguments);
     va_end(arguments);
-    if (int fd = -1; openedUsbNode(path, flags, fd))
+    if (int fd = -1; openedUsbOrSoundNode(path, flags, fd))
         return fd;
     if (FunctionState* function = described(path))
         return openNode(*function, flags);
+    if (absentDeviceNode(path, flags))
+        return fail(ENOENT);
     return real().open(path, flags, mode);
 }
 
@@ -411,28 +428,34 @@ KESTRAVION_EXPORT int openat(int directory, const char* path, int flags, ...)
     va_start(arguments, flags);
     const mode_t mode = modeArgument(flags, arguments);
     va_end(arguments);
-    if (int fd = -1; openedUsbNode(path, flags, fd))
+    if (int fd = -1; openedUsbOrSoundNode(path, flags, fd))
         return fd;
     if (FunctionState* function = described(path))
         return openNode(*function, flags);
+    if (absentDeviceNode(path, flags))
+        return fail(ENOENT);
     return real().openat(directory, path, flags, mode);
 }
 
 KESTRAVION_EXPORT int __open_2(const char* path, int flags)
 {
-    if (int fd = -1; openedUsbNode(path, flags, fd))
+    if (int fd = -1; openedUsbOrSoundNode(path, flags, fd))
         return fd;
     if (FunctionState* function = described(path))
         return openNode(*function, flags);
+    if (absentDeviceNode(path, flags))
+        return fail(ENOENT);
     return real().open2(path, flags);
 }
 
 KESTRAVION_EXPORT int __openat_2(int directory, const char* path, int flags)
 {
-    if (int fd = -1; openedUsbNode(path, flags, fd))
+    if (int fd = -1; openedUsbOrSoundNode(path, flags, fd))
         return fd;
     if (FunctionState* function = described(path))
         return openNode(*function, flags);
+    if (absentDeviceNode(path, flags))
+        return fail(ENOENT);
     return real().openat2(directory, path, flags);
 }
 
@@ -441,6 +464,7 @@ KESTRAVION_EXPORT int close(int fd)
     if (emulator) {
         emulator->remove(fd);
         forgetUsbFile(fd);
+        forgetSoundControlNode(fd);
     }
     return real().close(fd);
 }
@@ -453,6 +477,10 @@ KESTRAVION_EXPORT int ioctl(int fd, unsigned long request, ...) noexcept
     va_end(arguments);
     if (const std::shared_ptr<UsbFile> usb = emulator && fd >= 0 ? usbFileOf(fd) : nullptr) {
         const int result = usb->ioctl(request, argument);
+        return result >= 0 ? result : fail(-result);
+    }
+    if (emulator && fd >= 0 && isSoundControlNode(fd)) {
+        const int result = soundControlIoctl(fd, request, argument);
         return result >= 0 ? result : fail(-result);
     }
     const std::shared_ptr<VideoFile> file = fileOf(fd);

@@ -20,6 +20,7 @@ RealCalls resolveAll()
     resolve(calls.openat, "openat");
     resolve(calls.open2, "__open_2");
     resolve(calls.openat2, "__openat_2");
+    resolve(calls.access, "access");
     resolve(calls.close, "close");
     resolve(calls.ioctl, "ioctl");
     resolve(calls.mmap, "mmap");

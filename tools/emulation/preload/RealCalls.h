@@ -20,6 +20,7 @@ struct RealCalls
     int (*openat)(int, const char*, int, ...);
     int (*open2)(const char*, int);
     int (*openat2)(int, const char*, int);
+    int (*access)(const char*, int);
     int (*close)(int);
     int (*ioctl)(int, unsigned long, ...);
     void* (*mmap)(void*, std::size_t, int, int, int, off_t);

@@ -8,6 +8,7 @@
 #include "emulation/CameraDescription.h"
 #include "emulation/FrameRingFile.h"
 #include "emulation/preload/FpgaCameraBoard.h"
+#include "emulation/preload/NodeDescriptor.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -22,7 +23,6 @@
 #include <mutex>
 #include <poll.h>
 #include <string>
-#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <thread>
 
@@ -71,7 +71,7 @@ public:
                      : m_fx2.bulkIn(endpoint, data, length, completedMicros);
     }
     // Bulk IN frames of the frame endpoint come this far apart.
-    std::chrono::microseconds framePeriod() const
+    std::chrono::microseconds framePeriod()
     {
         return m_fpga ? m_fpga->framePeriod() : std::chrono::microseconds(1000000 / Board::framesPerSecond);
     }
@@ -101,9 +101,10 @@ struct PendingUrb
 class BoardFile : public UsbFile
 {
 public:
-    BoardFile(const ControlArea& control, BoardState& board)
+    BoardFile(const ControlArea& control, BoardState& board, std::size_t device)
         : m_control(control)
         , m_board(board)
+        , m_device(device)
         , m_connection(control.connection())
     {}
 
@@ -240,6 +241,9 @@ private:
                 else
                     urb->actual_length = taken;
             } else if (urb->endpoint == Board::frameEndpoint) {
+                // A submission refused on demand (ControlArea::failIoctl with the device's index).
+                if (const int error = m_control.takeIoctlFailure(m_device, USBDEVFS_SUBMITURB))
+                    return -error;
                 std::chrono::microseconds period{};
                 {
                     const std::lock_guard lock(m_board.mutex);
@@ -360,6 +364,7 @@ private:
 
     const ControlArea& m_control;
     BoardState& m_board;
+    const std::size_t m_device;
     const uint32_t m_connection;
     std::mutex m_mutex;
     std::condition_variable m_changed;
@@ -415,15 +420,11 @@ int openUsbNode(const ControlArea& control, const char* path, int flags, bool& h
         if (std::strcmp(path, node) != 0)
             continue;
         handled = true;
-        if (!control.plugged()) {
-            errno = ENOENT;
-            return -1;
-        }
-        const int fd = eventfd(0, ((flags & O_CLOEXEC) ? EFD_CLOEXEC : 0) | EFD_NONBLOCK);
+        const int fd = openNodeDescriptor(control, flags);
         if (fd < 0)
             return -1;
         const std::lock_guard lock(registryMutex);
-        files()[fd] = std::make_shared<BoardFile>(control, boardOf(control, i, device));
+        files()[fd] = std::make_shared<BoardFile>(control, boardOf(control, i, device), i);
         return fd;
     }
     return -1;

@@ -630,6 +630,9 @@ int VideoFile::dequeue(void* argument, Lock& lock, bool nonBlocking)
         record.bytesused = m_queue->length + 1;
     else if (fault == FrameFault::Misindexed)
         record.index = static_cast<uint32_t>(m_queue->buffers.size());
+    if (fault == FrameFault::Overstated || fault == FrameFault::Misindexed ||
+        (buffer.flags & V4L2_BUF_FLAG_ERROR))
+        m_function.control().countFaultyFrame(m_function.index());
     return copyOut(argument, record);
 }
 

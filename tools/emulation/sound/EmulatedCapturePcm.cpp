@@ -3,13 +3,15 @@
 //
 // It serves the described tone on every channel, S16_LE interleaved, at the rate set, honouring the period
 // and buffer sizes: a reader that falls behind by the buffer gets an overrun (-EPIPE). Under the camera rig
-// it follows the control area: unplugged reads fail with -ENODEV (DISCONNECTED), and the rig's "pcm"
-// command suspends it, shortens a read or fails one (its resumes are answered by preload/PcmCalls.cpp); the
-// hardware parameters it receives are written back there. Unpaced (the rig's "unpaced on"), a full buffer is
-// always ready; waiting for its reader (the rig's "pcm <card> wait-for-reader 1"), it never overruns;
-// stopped delivering ("pcm <card> stop-delivering 1"), a read blocks until the PCM is stopped, which wakes
-// it as a kernel driver's stop does.
+// it follows the control area: the tone comes at the gain of the card's "Mic" capture volume (its step in
+// dB, MicCaptureVolume.h), silent while its capture switch is off; unplugged reads fail with -ENODEV
+// (DISCONNECTED), and the rig's "pcm" command suspends it, shortens a read or fails one (its resumes are
+// answered by preload/PcmCalls.cpp); the hardware parameters it receives are written back there. Unpaced (the
+// rig's "unpaced on"), a full buffer is always ready; waiting for its reader (the rig's "pcm <card>
+// wait-for-reader 1"), it never overruns; stopped delivering ("pcm <card> stop-delivering 1"), a read blocks
+// until the PCM is stopped, which wakes it as a kernel driver's stop does.
 #include "emulation/ControlArea.h"
+#include "emulation/sound/MicCaptureVolume.h"
 #include "emulation/sound/SoundCardSettings.h"
 
 #include <alsa/asoundlib.h>
@@ -225,6 +227,7 @@ private:
             size = size > 1 ? size / 2 : 1;
             self.m_failNext = true;
         }
+        self.followMic();
         const uint64_t first = self.m_streamFrames + self.m_consumed;
         const std::vector<int16_t>& tone = self.m_tone;
         for (snd_pcm_uframes_t n = 0; n < size; ++n) {
@@ -262,18 +265,41 @@ private:
         return 0;
     }
 
+    // One whole number of the tone's cycles (rate / gcd(rate, tone) frames, at most a second) at the gain of
+    // level, computed as camera-model/frames/AudioFrames.h does at 0 dB, so that a read only copies.
+    void makeTone(ControlArea::MicLevel level)
+    {
+        m_toneLevel = level;
+        const uint32_t tone = std::max<uint32_t>(m_card.toneHz, 1);
+        const double amplitude = level.on ? m_card.amplitude * MicCaptureVolume::gain(level.volume) : 0.0;
+        m_tone.resize(m_io.rate / std::gcd(m_io.rate, tone));
+        for (std::size_t n = 0; n < m_tone.size(); ++n) {
+            const double time = static_cast<double>(n) / m_io.rate;
+            // The converter saturates as a gain above the tone's headroom drives it.
+            m_tone[n] = static_cast<int16_t>(
+                    std::clamp<long>(std::lround(amplitude * std::sin(2.0 * std::numbers::pi * tone * time)),
+                                     INT16_MIN, INT16_MAX));
+        }
+    }
+
+    // The microphone's gain follows "Mic" as its control sets it, from the next block on.
+    void followMic()
+    {
+        const ControlArea::MicLevel level = micLevel();
+        if (level.volume != m_toneLevel.volume || level.on != m_toneLevel.on)
+            makeTone(level);
+    }
+
+    ControlArea::MicLevel micLevel() const
+    {
+        const ControlArea::MicLevel powerOn{MicCaptureVolume::powerOn, true};
+        return m_control ? m_control->micLevel(m_card.card).value_or(powerOn) : powerOn;
+    }
+
     static int hwParams(snd_pcm_ioplug_t* io, snd_pcm_hw_params_t*)
     {
         EmulatedCapturePcm& self = of(io);
-        // One whole number of the tone's cycles (rate / gcd(rate, tone) frames, at most a second), computed
-        // as camera-model/frames/AudioFrames.h does, so that a read only copies.
-        const uint32_t tone = std::max<uint32_t>(self.m_card.toneHz, 1);
-        self.m_tone.resize(io->rate / std::gcd(io->rate, tone));
-        for (std::size_t n = 0; n < self.m_tone.size(); ++n) {
-            const double time = static_cast<double>(n) / io->rate;
-            self.m_tone[n] = static_cast<int16_t>(
-                    std::lround(self.m_card.amplitude * std::sin(2.0 * std::numbers::pi * tone * time)));
-        }
+        self.makeTone(self.micLevel());
         if (self.m_control)
             self.m_control->setPcmParameters(
                     self.m_card.card, {static_cast<uint32_t>(io->access), static_cast<uint32_t>(io->format),
@@ -304,6 +330,7 @@ private:
     bool m_running = false;
     bool m_failNext = false;
     std::vector<int16_t> m_tone{0};
+    ControlArea::MicLevel m_toneLevel{MicCaptureVolume::powerOn, true};
 };
 
 const snd_pcm_ioplug_callback_t EmulatedCapturePcm::callbacks = [] {

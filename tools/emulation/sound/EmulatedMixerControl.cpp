@@ -1,9 +1,12 @@
 // The emulated sound card's control device: an alsa-lib external control plug-in ("kestravion_mixer") with
 // the mixer elements its card's description gives.
 //
-// "Mic" has a mono capture volume (0-127) and capture switch; under the camera rig their values live in the
-// control area, so that what one process (amixer) sets another reads back.
+// "Mic" has a mono capture volume (MicCaptureVolume: steps 0-127 of 0.25 dB, with its dB scale) and capture
+// switch; under the camera rig their values live in the control area, so that what one process (amixer) sets
+// another reads back, and the card's capture PCM captures at that gain.
 #include "emulation/ControlArea.h"
+#include "emulation/sound/MicCaptureVolume.h"
+#include "emulation/sound/SoundCardIdentity.h"
 #include "emulation/sound/SoundCardSettings.h"
 
 #include <alsa/asoundlib.h>
@@ -14,14 +17,19 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <sound/tlv.h>
 #include <span>
 
 namespace Kestravion::Emulation {
 namespace {
 
-constexpr long micVolumeMinimum = 0;
-constexpr long micVolumeMaximum = 127;
-constexpr ControlArea::MicLevel micDefault{100, true};
+constexpr long micVolumeMinimum = MicCaptureVolume::minimum;
+constexpr long micVolumeMaximum = MicCaptureVolume::maximum;
+constexpr ControlArea::MicLevel micDefault{MicCaptureVolume::powerOn, true};
+// The capture volume's dB scale, as ALSA's TLV data gives it: its minimum and step in hundredths of a dB.
+constexpr unsigned int micDbScale[] = {SNDRV_CTL_TLVT_DB_SCALE, 2 * sizeof(unsigned int),
+                                       static_cast<unsigned int>(MicCaptureVolume::minimumCentiDb),
+                                       static_cast<unsigned int>(MicCaptureVolume::stepCentiDb)};
 
 enum class Element
 {
@@ -73,12 +81,13 @@ public:
         m_ext.version = SND_CTL_EXT_VERSION;
         m_ext.card_idx = static_cast<int>(card.card);
         std::snprintf(m_ext.id, sizeof m_ext.id, "%s", card.id.c_str());
-        std::snprintf(m_ext.driver, sizeof m_ext.driver, "USB-Audio");
+        std::snprintf(m_ext.driver, sizeof m_ext.driver, "%s", soundCardDriver);
         std::snprintf(m_ext.name, sizeof m_ext.name, "%s", card.id.c_str());
-        std::snprintf(m_ext.longname, sizeof m_ext.longname, "%s emulated USB audio", card.id.c_str());
-        std::snprintf(m_ext.mixername, sizeof m_ext.mixername, "USB Mixer");
+        std::snprintf(m_ext.longname, sizeof m_ext.longname, "%s", soundCardLongName(card.id).c_str());
+        std::snprintf(m_ext.mixername, sizeof m_ext.mixername, "%s", soundCardMixerName);
         m_ext.poll_fd = -1;
         m_ext.callback = &callbacks;
+        m_ext.tlv.c = &readTlv;
         m_ext.private_data = this;
     }
 
@@ -142,6 +151,8 @@ private:
             return -EINVAL;
         *type = info->type;
         *access = SND_CTL_EXT_ACCESS_READWRITE;
+        if (info->element == Element::MicVolume)
+            *access |= SND_CTL_EXT_ACCESS_TLV_READ | SND_CTL_EXT_ACCESS_TLV_CALLBACK;
         *count = 1;
         return 0;
     }
@@ -190,6 +201,19 @@ private:
         }
         self.setLevel(level);
         return level.volume != before.volume || level.on != before.on ? 1 : 0;
+    }
+
+    // The dB scale of "Mic"'s capture volume; the other elements have none.
+    static int readTlv(snd_ctl_ext_t* ext, snd_ctl_ext_key_t key, int operation, unsigned int,
+                       unsigned int* tlv, unsigned int size)
+    {
+        const ElementInfo* info = of(ext).at(key);
+        if (!info || info->element != Element::MicVolume || operation != 0)
+            return -ENXIO;
+        if (size < sizeof micDbScale)
+            return -ENOMEM;
+        std::memcpy(tlv, micDbScale, sizeof micDbScale);
+        return 0;
     }
 
     static int readEvent(snd_ctl_ext_t*, snd_ctl_elem_id_t*, unsigned int*) { return -EAGAIN; }

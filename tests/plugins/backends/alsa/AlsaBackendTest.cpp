@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -141,6 +142,71 @@ TEST_F(AlsaBackendTest, AVanishedDeviceIsReportedOnceAndFailsAtOnce)
     EXPECT_EQ(read().result, 1);
 }
 
+// readBuffer's answer when the stream cannot go on: the node's stream is interrupted.
+constexpr int streamEnded = 3;
+
+int entriesStartingWith(const WarningLog& log, const std::string& text)
+{
+    int found = 0;
+    for (const LogEntry& entry : log.entries())
+        found += entry.text.starts_with(text) ? 1 : 0;
+    return found;
+}
+
+// Reads that keep failing, at the pace of the node's reader, which backs off after each: the failure is
+// logged once, and the back end ends the stream once it has not recovered for 2 s (in real time). A new
+// enable streams again.
+TEST_F(AlsaBackendTest, ReadsThatKeepFailingAreLoggedOnceAndEndTheStream)
+{
+    streaming();
+    ASSERT_EQ(read().result, 1);
+    ASSERT_EQ(rigCommand("pcm 1 read-error 100000"), "ok");
+    // Failed reads, and overruns repaired meanwhile (0), until the end.
+    int failed = 0;
+    int last = -1;
+    for (int i = 0; i < 1000 && (last == -1 || last == 0); ++i) {
+        last = read().result;
+        failed += last == -1 ? 1 : 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(last, streamEnded) << failed << " failed reads";
+    EXPECT_GT(failed, 1);
+    EXPECT_LE(entriesStartingWith(log(), "audio node: read overrun occurred"), 1) << log().text();
+    EXPECT_EQ(entriesStartingWith(log(), "audio node: read error: errcode=-5"), 1) << log().text();
+    EXPECT_EQ(entriesStartingWith(log(), "AlsaImpl: the stream did not recover within 2000 ms"), 1)
+            << log().text();
+    ASSERT_EQ(rigCommand("pcm 1 read-error 0"), "ok");
+    proxy().disableStreaming(true);
+    proxy().enableStreaming(Utils::makeCounted<AudioConfiguration>(2, 16, 48000), powerOnLevel, false);
+    EXPECT_EQ(read().result, 1);
+}
+
+// A microphone that stops delivering in the middle of a stream: a read gives up after 2 s (in real time)
+// without a frame and ends the stream, instead of waiting for ever (one that had frames gives those first).
+TEST_F(AlsaBackendTest, AReadOfAMicrophoneThatStoppedDeliveringEndsTheStream)
+{
+    streaming();
+    ASSERT_EQ(read().result, 1);
+    ASSERT_EQ(rigCommand("pcm 1 stop-delivering 1"), "ok");
+    std::atomic<int> result{0};
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        for (int i = 0; i < 10 && (result = read().result) == 1; ++i) {
+        }
+        done = true;
+    });
+    // A read still blocked long after the back end's bound is ended by a close, so the case ends either way.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!done && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!done)
+        proxy().close();
+    reader.join();
+    ASSERT_EQ(rigCommand("pcm 1 stop-delivering 0"), "ok");
+    EXPECT_EQ(result, streamEnded);
+    EXPECT_EQ(entriesStartingWith(log(), "AlsaImpl: no audio block came within 2000 ms"), 1) << log().text();
+}
+
 TEST_F(AlsaBackendTest, AKeepOpenDisableLeavesTheDeviceOpenForTheNextEnable)
 {
     streaming();
@@ -166,7 +232,7 @@ TEST_F(AlsaBackendTest, LevelAndMuteAreAppliedToMic)
     EXPECT_EQ(control().micLevel(1)->volume, 127);
     EXPECT_FALSE(control().micLevel(1)->on);
     const ProgramOutput amixer = runProgram("amixer -D hw:1 sget Mic");
-    EXPECT_NE(amixer.text.find("Capture 127 [100%] [off]"), std::string::npos) << amixer.text;
+    EXPECT_NE(amixer.text.find("Capture 127 [100%] [6.75dB] [off]"), std::string::npos) << amixer.text;
     proxy().setInputMixerLevel(0.0F);
     EXPECT_EQ(control().micLevel(1)->volume, 0);
 }

@@ -4,6 +4,7 @@
 
 #include "camera-model/frames/AudioFrames.h"
 #include "device-io/AudioDeviceProxy.h"
+#include "emulation/sound/MicCaptureVolume.h"
 #include "emulation/sound/SoundConfiguration.h"
 #include "foundation/MakeCounted.h"
 #include "plugin-framework/AudioConfiguration.h"
@@ -39,7 +40,11 @@ inline constexpr std::array<Emulation::SoundFunction, 2> extraCards{{
         {4, 3, "PLAYBACK", 0, 0, Emulation::MixerElements::PlaybackOnly},
 }};
 
-// The bytes of a block of the described tone (1000 Hz, amplitude 8000), two channels.
+// The level the back end sets "Mic" to its power-on step with, where the card captures the tone at 0 dB.
+inline constexpr float powerOnLevel =
+        static_cast<float>(Emulation::MicCaptureVolume::powerOn) / Emulation::MicCaptureVolume::maximum;
+
+// The bytes of a block of the described tone (1000 Hz, amplitude 8000), two channels, at 0 dB.
 inline std::vector<uint8_t> toneBlock(int rate, int index)
 {
     return pcmFrame(rate, 2, index);
@@ -67,7 +72,7 @@ protected:
         for (const char* fault : {"suspend", "refuse-resume", "short-read", "read-error", "drop-error",
                                   "close-error", "wait-for-reader", "stop-delivering"})
             ASSERT_EQ(rigCommand(std::string("pcm 1 ") + fault + " 0"), "ok");
-        control().setMicLevel(1, {100, true});
+        control().setMicLevel(1, {Emulation::MicCaptureVolume::powerOn, true});
         // The suite's cards after the rig's configuration, read again at the next open.
         const std::string extra = m_scratch.file("cards.conf");
         std::ofstream(extra) << Emulation::soundCardsConfiguration(extraCards);
@@ -100,8 +105,9 @@ protected:
         return *m_proxy;
     }
 
-    // Streaming at rate from a configuration of channels.
-    IO::AudioDeviceProxy& streaming(int rate = 48000, int channels = 2, float level = 1.0F, bool mute = false)
+    // Streaming at rate from a configuration of channels, by default at 0 dB.
+    IO::AudioDeviceProxy& streaming(int rate = 48000, int channels = 2, float level = powerOnLevel,
+                                    bool mute = false)
     {
         IO::AudioDeviceProxy& proxy = backend();
         proxy.enableStreaming(Utils::makeCounted<AudioConfiguration>(channels, 16, rate), level, mute);

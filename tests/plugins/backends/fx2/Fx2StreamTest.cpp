@@ -1,8 +1,12 @@
 // The FX2 back end streaming from the emulated board: the frames of a 60 fps run through a pause and a
-// resume, a raw payload without a configuration, incomplete transfers, and an unplug mid-stream.
+// resume, a raw payload without a configuration, incomplete transfers, transfers the kernel refuses to
+// submit, and an unplug mid-stream.
 #include "plugins/backends/fx2/Fx2FrameLayout.h"
+#include "support/WarningLog.h"
 #include "tests/plugins/backends/fx2/Fx2BoardTest.h"
 
+#include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <linux/usbdevice_fs.h>
 #include <sys/ioctl.h>
@@ -63,6 +67,76 @@ TEST_F(Fx2BoardTest, IncompleteTransfersGiveNoFrame)
         EXPECT_EQ(bytes, 0);
         TearDown();
     }
+}
+
+// The board's index among the rig's devices, where its refused submissions are set.
+constexpr std::size_t boardDevice = 0;
+
+// The board streaming 60 frames a second, its first frame read, with the kernel refusing the submissions of
+// its frame transfers as often as a case asks; no refusal is left over for the next case.
+class Fx2RefusedSubmissionTest : public Fx2BoardTest
+{
+protected:
+    void SetUp() override
+    {
+        Fx2BoardTest::SetUp();
+        IO::VideoDeviceProxy& proxy = board();
+        proxy.enableStreaming(i8iqConfiguration(60));
+        ASSERT_EQ(read(), 1);
+    }
+
+    void TearDown() override
+    {
+        refuse(0);
+        Fx2BoardTest::TearDown();
+    }
+
+    void refuse(int submissions) { m_control->failIoctl(boardDevice, USBDEVFS_SUBMITURB, EIO, submissions); }
+    int refusalsLeft() const { return m_control->ioctlFailuresLeft(boardDevice, USBDEVFS_SUBMITURB); }
+    int read(int tries = 20)
+    {
+        int bytes = 0;
+        return readFrame(m_frame, bytes, tries);
+    }
+
+    int logged(const std::string& text) const
+    {
+        int lines = 0;
+        for (const LogEntry& entry : m_log.entries())
+            lines += entry.text.rfind(text, 0) == 0 ? 1 : 0;
+        return lines;
+    }
+
+private:
+    const WarningLog m_log{WarningLog::ExceptionLines::Skipped};
+    const std::unique_ptr<Emulation::ControlArea> m_control = Emulation::ControlArea::fromEnvironment();
+    std::vector<uint8_t> m_frame = std::vector<uint8_t>(qvgaI8iqBytes);
+};
+
+// More refused submissions than the back end has transfers lose none of them: each is submitted again, and
+// frames come once the kernel takes them. The refusals are logged once.
+TEST_F(Fx2RefusedSubmissionTest, TransfersWhoseSubmissionFailsAreSubmittedAgain)
+{
+    refuse(12);
+    for (int read = 0; read < 200 && refusalsLeft() > 0; ++read)
+        this->read(1);
+    EXPECT_EQ(refusalsLeft(), 0);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(read(), 1) << i;
+    EXPECT_EQ(logged("Failed to submit transfer: LIBUSB_ERROR_IO"), 1);
+}
+
+// Real time: a stream none of whose transfers can be submitted for 2000 ms ends (result 3), logged once.
+TEST_F(Fx2RefusedSubmissionTest, AStreamWhoseTransfersCannotBeSubmittedEndsAfterTwoSeconds)
+{
+    refuse(1000000);
+    const auto start = std::chrono::steady_clock::now();
+    int result = 1;
+    while (result != 3 && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+        result = read(1);
+    EXPECT_EQ(result, 3);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+    EXPECT_EQ(logged("no transfer could be submitted for 2000 ms: the stream ends"), 1);
 }
 
 // A region whose expanded frame does not fit the caller's buffer is refused, and nothing is written past it.
