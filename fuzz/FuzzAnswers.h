@@ -52,6 +52,13 @@ public:
         return taken;
     }
 
+    // Leaves the rest of the input unread.
+    void drop()
+    {
+        m_data += m_left;
+        m_left = 0;
+    }
+
     // A choice among count (at least 1) from the next byte.
     std::size_t pick(std::size_t count) { return byte() % count; }
 
