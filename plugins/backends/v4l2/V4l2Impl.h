@@ -8,6 +8,7 @@
 #include "plugin-framework/ImplTypeRegistry.h"
 #include "plugins/backends/v4l2/UvcControlCalls.h"
 #include "plugins/backends/v4l2/V4l2BufferTable.h"
+#include "plugins/backends/v4l2/V4l2Kernel.h"
 
 #include <array>
 #include <cstdint>
@@ -42,7 +43,9 @@ inline constexpr GUID v4l2BackendGUID = findImplTypeRegistryEntry("V4L2VIDEO_IMP
 // given back unread. A run of failures is logged once, each kind of failure once in it.
 //
 // The constructor reads the kernel release (uname) and fixes the extension-unit calls; it throws
-// InitializationPluginException "failed to query system version (...)" or "unsupported kernel".
+// InitializationPluginException "failed to query system version (...)" or "unsupported kernel". Every call
+// on the node (open, close, ioctl, poll, mmap and munmap) and uname go through the kernel it was made with:
+// the running system's, or one that answers in the driver's place.
 //
 // Threads: every slot but readBuffer runs on the I/O request thread, one at a time. readBuffer runs on the
 // node's streaming thread beside them: it takes stateMutex only to note a read in progress and to fetch the
@@ -52,6 +55,8 @@ class V4l2Impl : public IO::VideoDeviceInterface
 {
 public:
     V4l2Impl();
+    // kernel outlives the back end.
+    explicit V4l2Impl(const V4l2Kernel& kernel);
     // Releases nothing of the device, which is closed first; only the wake-up descriptor, and a buffer table
     // a stuck read kept mapped.
     ~V4l2Impl() override;
@@ -134,6 +139,7 @@ private:
     void sendCurrent(uint32_t unit, int32_t selector, uint32_t length, void* data);
     void checkOpenForTransfer() const;
 
+    const V4l2Kernel& m_kernel;
     mutable Utils::Threading::Mutex m_stateMutex;
     // Signalled when a read ends; bound to m_stateMutex.
     Utils::Threading::Condition m_readDone;
