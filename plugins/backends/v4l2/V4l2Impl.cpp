@@ -319,6 +319,9 @@ void V4l2Impl::requestBuffers()
         failStreaming("VIDIOC_REQBUFS");
     if (request.count < minimumBuffers)
         throw StreamingPluginException("reqbuf.count is less than UVC_DEVICE_MIN_BUFFERS");
+    // No driver queue holds more; a larger count is no answer to map buffers by.
+    if (request.count > VIDEO_MAX_FRAME)
+        throw StreamingPluginException("reqbuf.count is more than VIDEO_MAX_FRAME");
     auto table = std::make_unique<V4l2BufferTable>(m_kernel, fd, request.count);
     const AutoLock lock(m_stateMutex);
     m_buffers = std::move(table);
