@@ -550,7 +550,10 @@ int V4l2Impl::readFrame(int fd, const V4l2BufferTable& table, void* buffer, int 
                 static_cast<long long>(record.timestamp.tv_sec) * 1000000 + record.timestamp.tv_usec;
         const bool monotonic =
                 (record.flags & V4L2_BUF_FLAG_TIMESTAMP_MASK) == V4L2_BUF_FLAG_TIMESTAMP_MONOTONIC;
-        if (monotonic && capturedAt < m_reads.firstReadAt) {
+        // Only a buffer queued before the first read can hold such a frame, so a stream has at most one a
+        // buffer; a driver that stamps more so does not stamp by the clock it names, and its frames count.
+        if (monotonic && capturedAt < m_reads.firstReadAt && m_reads.earlyFrames < table.count()) {
+            ++m_reads.earlyFrames;
             if (!requeue(fd, table, record.index))
                 return failedRead();
             continue;

@@ -11,6 +11,7 @@
 #include "plugins/backends/v4l2/V4l2Kernel.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -40,7 +41,8 @@ inline constexpr GUID v4l2BackendGUID = findImplTypeRegistryEntry("V4L2VIDEO_IMP
 // Every buffer goes back to the driver: one whose QBUF failed, or one that a DQBUF naming no buffer of the
 // table took out, is queued again by the next read (the buffers neither queued nor done, as QUERYBUF tells).
 // A frame captured before the stream's first read began (while a node's start still set the camera up) is
-// given back unread. A run of failures is logged once, each kind of failure once in it.
+// given back unread, at most one a buffer of the stream (later ones are frames of a driver whose time stamps
+// are not what their flags say). A run of failures is logged once, each kind of failure once in it.
 //
 // The constructor reads the kernel release (uname) and fixes the extension-unit calls; it throws
 // InitializationPluginException "failed to query system version (...)" or "unsupported kernel". Every call
@@ -159,6 +161,8 @@ private:
     {
         // Monotonic microseconds at which the stream's first read began; 0 before it.
         long long firstReadAt = 0;
+        // Frames captured before then that were given back unread.
+        std::size_t earlyFrames = 0;
         // A buffer may be outside the driver's queue.
         bool reclaim = false;
         // Monotonic milliseconds of the first failed read of the current run of failures; 0 outside one.

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <linux/videodev2.h>
 #include <map>
 #include <string>
@@ -22,12 +23,15 @@ namespace {
 
 constexpr int nodeDescriptor = 1000;
 
-// A node that grants every request, REQBUFS with the count the case names, and maps 4 KiB buffers.
+// A node that grants every request, REQBUFS with the count the case names, and maps 4 KiB buffers. Its
+// DQBUF hands out the buffers in turn, 10 bytes used, stamped by the monotonic clock: at 0 (long before any
+// read) the first staleFrames times, a second after the call later.
 class GrantingKernel : public Plugin::V4l2Kernel
 {
 public:
-    explicit GrantingKernel(uint32_t granted)
+    explicit GrantingKernel(uint32_t granted, int staleFrames = 0)
         : m_granted(granted)
+        , m_staleFrames(staleFrames)
     {}
 
     int open(const char*, int) const override
@@ -50,6 +54,15 @@ public:
             auto* buffer = static_cast<v4l2_buffer*>(argument);
             buffer->length = bufferBytes;
             buffer->m.offset = buffer->index * bufferBytes;
+        } else if (request == VIDIOC_DQBUF) {
+            auto* buffer = static_cast<v4l2_buffer*>(argument);
+            buffer->index = static_cast<uint32_t>(dequeues % m_granted);
+            buffer->bytesused = 10;
+            buffer->flags = V4L2_BUF_FLAG_TIMESTAMP_MONOTONIC;
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            buffer->timestamp = dequeues < m_staleFrames ? timeval{0, 0} : timeval{now.tv_sec + 1, 0};
+            ++dequeues;
         }
         return 0;
     }
@@ -75,12 +88,14 @@ public:
     }
 
     static constexpr uint32_t bufferBytes = 4096;
+    mutable int dequeues = 0;
     mutable int opened = 0;
     mutable int mappings = 0;
     mutable std::map<void*, std::vector<uint8_t>> mapped;
 
 private:
     const uint32_t m_granted;
+    const int m_staleFrames;
 };
 
 // The back end on kernel, initialised for the emulated depth node's path.
@@ -137,6 +152,23 @@ TEST(V4l2DriverAnswers, TheBuffersADriverGrantsAreMappedOnlyWithinTheNumberAQueu
         EXPECT_EQ(kernel.opened, 0);
         EXPECT_TRUE(kernel.mapped.empty());
     }
+}
+
+// A frame from before the first read is given back unread, but only as many as there are buffers: a driver
+// that stamps every frame so would keep the read taking and giving back frames for ever.
+TEST(V4l2DriverAnswers, FramesStampedBeforeTheFirstReadAreSkippedOnlyOnceABuffer)
+{
+    const GrantingKernel kernel(2, 1000);
+    const auto backend = backendOn(kernel);
+    enableDepth(*backend);
+    std::vector<uint8_t> frame(GrantingKernel::bufferBytes);
+    long long timestamp = -1;
+    int bytes = -1;
+    EXPECT_EQ(backend->readBuffer(frame.data(), static_cast<int>(frame.size()), &timestamp, &bytes), 1);
+    EXPECT_EQ(kernel.dequeues, 3);
+    EXPECT_EQ(bytes, 10);
+    EXPECT_EQ(timestamp, 0);
+    backend->close(nullptr);
 }
 
 } // namespace
