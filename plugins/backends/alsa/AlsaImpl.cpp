@@ -9,7 +9,6 @@
 #include "foundation/ZQLogger.h"
 #include "plugin-framework/AudioConfiguration.h"
 #include "plugin-framework/PluginException.h"
-#include "plugin-framework/PluginExport.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -556,6 +555,3 @@ int AlsaImpl::readBuffer(void* buffer, int size, long long* timestamp, int* byte
 }
 
 } // namespace Kestravion::Plugin
-
-KESTRAVION_PLUGIN(Kestravion::Plugin::AlsaImpl, Kestravion::Plugin::alsaBackendGUID,
-                  Kestravion::IMPL_TYPE_AUDIO_DEVICE)
