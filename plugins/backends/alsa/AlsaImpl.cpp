@@ -336,10 +336,20 @@ void AlsaImpl::applyLevel(float level)
     long minimum = 0;
     long maximum = 0;
     int result = snd_mixer_selem_get_capture_volume_range(m_element, &minimum, &maximum);
+    if (result >= 0 && maximum < minimum)
+        throw ConfigurationPluginException(
+                Utils::Format("unable to set mixer level (the capture volume range % to % holds no value)") %
+                minimum % maximum);
     if (result >= 0) {
+        // In double precision: the card's range may be wider than a long holds between its ends.
         const double share = std::clamp(static_cast<double>(level), 0.0, 1.0);
-        const long volume = minimum + std::lround(share * static_cast<double>(maximum - minimum));
-        result = snd_mixer_selem_set_capture_volume_all(m_element, std::clamp(volume, minimum, maximum));
+        const double wanted =
+                static_cast<double>(minimum) +
+                std::round(share * (static_cast<double>(maximum) - static_cast<double>(minimum)));
+        const long volume = wanted >= static_cast<double>(maximum)   ? maximum
+                            : wanted <= static_cast<double>(minimum) ? minimum
+                                                                     : static_cast<long>(wanted);
+        result = snd_mixer_selem_set_capture_volume_all(m_element, volume);
     }
     if (result < 0)
         throw ConfigurationPluginException(Utils::Format("unable to set mixer level (%)") %
