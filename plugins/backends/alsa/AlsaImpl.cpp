@@ -235,7 +235,10 @@ void AlsaImpl::configure(int sampleRate)
                    "error setting number of channels");
     checkParameter(snd_pcm_hw_params_set_rate_resample(device, m_parameters, 0),
                    "error setting rate resample");
-    checkParameter(snd_pcm_hw_params_set_rate(device, m_parameters, static_cast<unsigned int>(sampleRate), 0),
+    // A rate below 1 is none: the card is not asked for it.
+    checkParameter(sampleRate > 0 ? snd_pcm_hw_params_set_rate(device, m_parameters,
+                                                               static_cast<unsigned int>(sampleRate), 0)
+                                  : -EINVAL,
                    "error setting rate");
     checkParameter(snd_pcm_hw_params_set_period_size(device, m_parameters, periodFrames, 0),
                    "error setting period size");
@@ -250,7 +253,7 @@ void AlsaImpl::configure(int sampleRate)
                 stateText("device did not enter the PREPARED state as expected -- current state = % [%]",
                           snd_pcm_state(device)));
     const AutoLock lock(m_stateMutex);
-    m_framesPerRead = static_cast<uint32_t>(sampleRate * readTimeMs / 1000);
+    m_framesPerRead = static_cast<uint32_t>(int64_t{sampleRate} * readTimeMs / 1000);
     // A new stream: its first block has the whole limit to come.
     m_lastBlockMs = nowMs();
     m_loggedFailures = 0;

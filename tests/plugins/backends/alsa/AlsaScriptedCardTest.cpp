@@ -1,6 +1,6 @@
 // The ALSA back end on an alsa-lib the test scripts in the card's place: the "Mic" level set within any
-// capture volume range the card answers, the widest and the empty ones included. A program of its own, since
-// it defines alsa-lib's functions.
+// capture volume range the card answers, the widest and the empty ones included, and sample rates at the
+// ends of their range. A program of its own, since it defines alsa-lib's functions.
 #include "device-io/StreamingRequests.h"
 #include "foundation/MakeCounted.h"
 #include "plugin-framework/AudioConfiguration.h"
@@ -27,7 +27,8 @@ struct _snd_mixer_elem
 
 namespace {
 
-// The card: every call succeeds, its one element is "Mic", with a capture volume of the case's range.
+// The card: every call succeeds, its one element is "Mic", with a capture volume of the case's range; the
+// rate it was asked for is noted.
 _snd_pcm s_pcm;
 _snd_pcm_hw_params s_parameters;
 _snd_mixer s_mixer;
@@ -35,6 +36,7 @@ _snd_mixer_elem s_mic;
 long s_minimum = 0;
 long s_maximum = 0;
 std::optional<long> s_volume;
+std::optional<unsigned int> s_rate;
 snd_pcm_state_t s_state = SND_PCM_STATE_OPEN;
 
 } // namespace
@@ -119,8 +121,9 @@ int snd_pcm_hw_params_set_rate_resample(snd_pcm_t*, snd_pcm_hw_params_t*, unsign
 {
     return 0;
 }
-int snd_pcm_hw_params_set_rate(snd_pcm_t*, snd_pcm_hw_params_t*, unsigned int, int)
+int snd_pcm_hw_params_set_rate(snd_pcm_t*, snd_pcm_hw_params_t*, unsigned int rate, int)
 {
+    s_rate = rate;
     return 0;
 }
 int snd_pcm_hw_params_set_period_size(snd_pcm_t*, snd_pcm_hw_params_t*, snd_pcm_uframes_t, int)
@@ -204,7 +207,29 @@ int snd_mixer_selem_set_capture_switch_all(snd_mixer_elem_t*, int)
 namespace Kestravion::Test {
 namespace {
 
-TEST(AlsaMicRange, TheLevelIsSetWithinAnyRangeAndAnEmptyRangeRefusesIt)
+Utils::SmartPtr<Plugin::AlsaImpl> cardBackend()
+{
+    auto backend = Utils::makeCounted<Plugin::AlsaImpl>();
+    Core::NodeEvent event(nullptr);
+    event.devicePath = "/dev/snd/pcmC1D0c";
+    backend->initialize(&event, nullptr);
+    return backend;
+}
+
+// The enable's ConfigurationPluginException, empty when it streams.
+std::string enableFailure(Plugin::AlsaImpl& backend, int sampleRate, float level)
+{
+    const auto configuration = Utils::makeCounted<AudioConfiguration>(2, 16, sampleRate);
+    try {
+        backend.enableStreaming(
+                Utils::makeCounted<IO::enableAudioRequest>(&backend, configuration, level, false).get());
+    } catch (const Plugin::ConfigurationPluginException& refused) {
+        return refused.message();
+    }
+    return "";
+}
+
+TEST(AlsaScriptedCard, TheMicLevelIsSetWithinAnyRangeAndAnEmptyRangeRefusesIt)
 {
     struct Case
     {
@@ -231,19 +256,8 @@ TEST(AlsaMicRange, TheLevelIsSetWithinAnyRangeAndAnEmptyRangeRefusesIt)
         s_minimum = c.minimum;
         s_maximum = c.maximum;
         s_volume.reset();
-        const auto backend = Utils::makeCounted<Plugin::AlsaImpl>();
-        Core::NodeEvent event(nullptr);
-        event.devicePath = "/dev/snd/pcmC1D0c";
-        backend->initialize(&event, nullptr);
-        const auto configuration = Utils::makeCounted<AudioConfiguration>(2, 16, 48000);
-        std::string failure;
-        try {
-            backend->enableStreaming(
-                    Utils::makeCounted<IO::enableAudioRequest>(backend.get(), configuration, c.level, false)
-                            .get());
-        } catch (const Plugin::ConfigurationPluginException& refused) {
-            failure = refused.message();
-        }
+        const auto backend = cardBackend();
+        const std::string failure = enableFailure(*backend, 48000, c.level);
         EXPECT_EQ(s_volume, c.volume);
         if (c.volume) {
             EXPECT_EQ(failure, "");
@@ -254,6 +268,24 @@ TEST(AlsaMicRange, TheLevelIsSetWithinAnyRangeAndAnEmptyRangeRefusesIt)
                                        " holds no value)");
         }
     }
+}
+
+// A rate below 1 is refused before the card is asked; the largest one is read in blocks of 50 ms without
+// overflowing their size.
+TEST(AlsaScriptedCard, SampleRatesAtTheEndsOfTheirRange)
+{
+    s_minimum = 0;
+    s_maximum = 127;
+    for (const int rate : {0, -1, INT_MIN}) {
+        SCOPED_TRACE(rate);
+        s_rate.reset();
+        EXPECT_EQ(enableFailure(*cardBackend(), rate, 1.0F), "error setting rate: scripted");
+        EXPECT_EQ(s_rate, std::nullopt);
+    }
+    const auto backend = cardBackend();
+    EXPECT_EQ(enableFailure(*backend, INT_MAX, 1.0F), "");
+    EXPECT_EQ(s_rate, static_cast<unsigned int>(INT_MAX));
+    backend->close(nullptr);
 }
 
 } // namespace
