@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Soak of the fuzz targets: each runs for MINUTES on a core of its own, JOBS at a time, on a corpus kept
-# between soaks and its seeds from the tree. Prints a row a target (executions, executions a second, the
-# edges and features covered, the corpus, the rate against its goal, findings) and ends with 1 when any
-# target found something (a crash, a leak, a time-out, memory past the limit), its input kept under the
-# soak's findings folder.
+# between soaks and its seeds from the tree. Prints a row a target (executions, executions a second of the
+# run and of the processor time it had, the edges and features covered, the corpus, the rate against its
+# goal, findings) and ends with 1 when any target found something (a crash, a leak, a time-out, memory past
+# the limit), its input kept under the soak's findings folder.
 #
 #   tools/fuzz-soak.sh [MINUTES] [JOBS] [TARGET...]      (1, 4 and every target unless given)
 #
@@ -11,8 +11,9 @@
 # them first. KESTRAVION_SOAK_CORES names the cores to use (a list like "2 5 7 11"); otherwise the last
 # JOBS cores this shell may run on. A target's goal is 16,700 executions a second (ten million in ten
 # minutes), or 1,700 for a target whose source says in its opening comment why it cannot be faster, on a
-# line starting "Slower by design:". A rate below its goal is shown in the table (a loaded machine slows
-# every target), not counted as a finding.
+# line starting "Slower by design:". The goal is judged on executions per second of processor time (on an idle
+# core the same as of the run; on a shared one what the core would do alone), and a rate below it is shown
+# in the table, not counted as a finding.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 minutes=${1:-1}
@@ -72,7 +73,8 @@ run_target() {
     [[ -d $seeds ]] || seeds=
     touch "$soak/logs/$name.start"
     # A hang is a finding after 20 s; leaks are looked for at the end of every input that allocated.
-    ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} taskset -c "$core" "$fuzzers/$name" \
+    ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} /usr/bin/time -f "%U %S" -o "$soak/logs/$name.time" \
+        taskset -c "$core" "$fuzzers/$name" \
         -max_total_time=$((minutes * 60)) -timeout=20 -malloc_limit_mb=512 -print_final_stats=1 \
         -artifact_prefix="$soak/findings/$name/" "$soak/corpus/$name" ${seeds:+"$seeds"} \
         >"$soak/logs/$name.log" 2>&1
@@ -100,7 +102,8 @@ wait
 
 findings=0
 low=0
-printf '%-32s %12s %8s %7s %8s %7s %8s  %s\n' target executions exec/s cov ft corpus goal findings
+printf '%-32s %12s %8s %8s %7s %8s %7s %8s  %s\n' target executions exec/s cpu-exec/s cov ft corpus goal \
+    findings
 for name in "${targets[@]}"; do
     log="$soak/logs/$name.log"
     status=$(cat "$soak/logs/$name.status" 2>/dev/null || echo missing)
@@ -108,9 +111,11 @@ for name in "${targets[@]}"; do
     rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
     coverage=$(grep -o 'cov: [0-9]* ft: [0-9]* corp: [0-9]*' "$log" | tail -1 | awk '{ print $2, $4, $6 }')
     read -r cov ft corpus <<<"${coverage:-- - -}"
+    cpu=$(tail -n 1 "$soak/logs/$name.time" 2>/dev/null | awk '{ print $1 + $2 }' || true)
+    cpuRate=$(awk -v n="${executions:-0}" -v t="${cpu:-0}" 'BEGIN { if (t > 0) printf "%d", n / t }')
     goal=$(goal_of "$name")
     mark="$goal"
-    if [[ -z $rate ]] || ((rate < goal)); then
+    if [[ -z $cpuRate ]] || ((cpuRate < goal)); then
         mark="$goal LOW"
         low=$((low + 1))
     fi
@@ -122,8 +127,8 @@ for name in "${targets[@]}"; do
         summary="status $status, $found input(s) in $soak/findings/$name, log $log"
         findings=$((findings + 1))
     fi
-    printf '%-32s %12s %8s %7s %8s %7s %8s  %s\n' "$name" "${executions:--}" "${rate:--}" "$cov" "$ft" \
-        "$corpus" "$mark" "$summary"
+    printf '%-32s %12s %8s %8s %7s %8s %7s %8s  %s\n' "$name" "${executions:--}" "${rate:--}" "${cpuRate:--}" \
+        "$cov" "$ft" "$corpus" "$mark" "$summary"
 done
 echo "fuzz-soak: $findings target(s) with findings, $low below their rate goal"
 ((findings == 0))
