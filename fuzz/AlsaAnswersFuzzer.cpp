@@ -6,6 +6,9 @@
 // back end's contract leave an operation; a read answers 1, 0, -1 or 3, delivers whole frames and no more
 // bytes than asked, and asks alsa-lib for no more frames than the buffer holds; closing leaves no PCM or
 // mixer open. The target runs in the test sandbox, where the back end's plug-in library is installed.
+//
+// Slower by design: every input makes a back end of its own (so that no input's card state reaches the
+// next), and most of its operations end in a plug-in exception, which costs more than the operation.
 #include "device-io/AudioRequests.h"
 #include "device-io/StreamingRequests.h"
 #include "foundation/MakeCounted.h"

@@ -2,6 +2,8 @@
 // request loop's own receive reads it (with or without a deadline) until it fails, and the connection is
 // closed; with two or more channels it sorts the other channels' frames into their queues, and the
 // connection ends with a broken-connection marker in each of them.
+//
+// Slower by design: every input is a TCP connection of its own, accepted, read and closed.
 #include "foundation/UException.h"
 #include "ipc/TransportPeers.h"
 #include "ipc/transport/SocketConnection.h"

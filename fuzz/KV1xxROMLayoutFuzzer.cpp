@@ -1,5 +1,7 @@
 // Fuzz target: the KV170v2 and KV160 ROM layouts loading an arbitrary camera EEPROM image, over a descriptor
 // whose ROM elements shrink as the input says.
+//
+// Slower by design: every input builds a whole ROM layout with its calibration records.
 #include "plugin-framework/DescriptorStore.h"
 #include "plugin-framework/PluginException.h"
 #include "plugins/common/KV160ROMLayout.h"

@@ -1,6 +1,8 @@
 // Fuzz target: the legacy KV290 ROM layout and the serial number record over an arbitrary camera EEPROM and
 // element map, as the legacy node reads them at initialisation; a serial read outside its element ends the
 // run.
+//
+// Slower by design: every input builds a whole ROM layout with its calibration records.
 #include "plugin-framework/DepthNodeDescriptor.h"
 #include "plugin-framework/DescriptorStore.h"
 #include "plugin-framework/PluginException.h"

@@ -8,6 +8,9 @@
 // mapping it dequeued, and takes a bounded number of buffers from the driver; a configuration is a known
 // frame format at 25 or 30 frames a second; closing leaves no descriptor open and no buffer mapped. The
 // target runs in the test sandbox, where the back end's plug-in library is installed.
+//
+// Slower by design: every input makes a back end of its own (so that no input's node state reaches the
+// next), and most of its operations end in a plug-in exception, which costs more than the operation.
 #include "device-io/CameraControlRequests.h"
 #include "device-io/StreamingRequests.h"
 #include "device-io/xuProxyRequest.h"

@@ -1,5 +1,7 @@
 // Fuzz target: the KV170 and KV150 ROM layouts loading an arbitrary image of their bridge's memories, over a
 // descriptor whose ROM elements shrink as the input says.
+//
+// Slower by design: every input builds a whole ROM layout with its calibration records.
 #include "plugin-framework/DescriptorStore.h"
 #include "plugin-framework/PluginException.h"
 #include "plugins/common/KV150ROMLayout.h"
