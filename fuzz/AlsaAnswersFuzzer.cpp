@@ -18,6 +18,7 @@
 #include "plugins/backends/alsa/AlsaImpl.h"
 
 #include "FakeAlsa.h"
+#include "OperationRun.h"
 #include "SandboxedFuzzer.h"
 
 #include <cstddef>
@@ -36,8 +37,7 @@ using Plugin::AlsaImpl;
 namespace Card = Fuzz::FakeAlsa;
 
 constexpr int s_rates[] = {48000, 44100, 16000, 0};
-constexpr int s_maxOperations = 16;
-constexpr int s_maxFailures = 2;
+constexpr Fuzz::OperationLimits s_limits{16, 2};
 
 // Any float, NaN and the infinities among them, or one of the usual levels.
 float levelOf(Answers& answers)
@@ -121,19 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Core::NodeEvent event(nullptr);
         event.devicePath = "/dev/snd/pcmC1D0c";
         backend->initialize(&event, nullptr);
-        int failures = 0;
-        for (int operation = 0;
-             operation < s_maxOperations && failures < s_maxFailures && !answers.exhausted(); ++operation) {
-            try {
-                operate(*backend, answers);
-            } catch (const Plugin::PluginException& failure) {
-                const auto type = failure.type();
-                if (type != Plugin::PLUGIN_EXCEPTION_STREAMING &&
-                    type != Plugin::PLUGIN_EXCEPTION_CONFIGURATION)
-                    std::abort();
-                ++failures;
-            }
-        }
+        Fuzz::runOperations(answers, s_limits,
+                            {Plugin::PLUGIN_EXCEPTION_STREAMING, Plugin::PLUGIN_EXCEPTION_CONFIGURATION},
+                            [&] { operate(*backend, answers); });
         try {
             backend->close(nullptr);
         } catch (const Plugin::StreamingPluginException&) {

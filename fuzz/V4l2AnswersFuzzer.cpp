@@ -22,6 +22,7 @@
 #include "plugins/backends/v4l2/V4l2Impl.h"
 
 #include "FakeV4l2Kernel.h"
+#include "OperationRun.h"
 #include "SandboxedFuzzer.h"
 
 #include <cstddef>
@@ -40,8 +41,7 @@ using Plugin::V4l2Impl;
 constexpr const char* s_releases[] = {"6.1.0-18-amd64", "3.13.0", "2.6.32", "2.6.26"};
 constexpr FrameFormat s_formats[] = {FRAME_FORMAT_VGA,   FRAME_FORMAT_QVGA, FRAME_FORMAT_KV150,
                                      FRAME_FORMAT_WHVGA, FRAME_FORMAT_HVGA, FRAME_FORMAT_QQVGA};
-constexpr int s_maxOperations = 16;
-constexpr int s_maxFailures = 2;
+constexpr Fuzz::OperationLimits s_limits{16, 2};
 // A read takes at most every buffer of the largest table a driver may grant (each holding a frame from
 // before the stream's first read, given back unread), and then its frame.
 constexpr int s_maxDequeuesPerRead = VIDEO_MAX_FRAME + 1;
@@ -202,20 +202,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Core::NodeEvent event(nullptr);
     event.devicePath = "/dev/video0";
     backend->initialize(&event, nullptr);
-    int failures = 0;
-    for (int operation = 0; operation < s_maxOperations && failures < s_maxFailures && !answers.exhausted();
-         ++operation) {
-        try {
-            operate(*backend, kernel, answers);
-        } catch (const Plugin::PluginException& failure) {
-            const auto type = failure.type();
-            if (type != Plugin::PLUGIN_EXCEPTION_STREAMING &&
-                type != Plugin::PLUGIN_EXCEPTION_CONFIGURATION &&
-                type != Plugin::PLUGIN_EXCEPTION_NOT_SUPPORTED && type != Plugin::PLUGIN_EXCEPTION_IO)
-                std::abort();
-            ++failures;
-        }
-    }
+    Fuzz::runOperations(answers, s_limits,
+                        {Plugin::PLUGIN_EXCEPTION_STREAMING, Plugin::PLUGIN_EXCEPTION_CONFIGURATION,
+                         Plugin::PLUGIN_EXCEPTION_NOT_SUPPORTED, Plugin::PLUGIN_EXCEPTION_IO},
+                        [&] { operate(*backend, kernel, answers); });
     backend->close(nullptr);
     if (kernel.openNodes() != 0 || kernel.mappings() != 0)
         std::abort();

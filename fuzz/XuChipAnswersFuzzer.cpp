@@ -14,6 +14,7 @@
 #include "plugin-framework/UVCCommandRequest.h"
 
 #include "FuzzAnswers.h"
+#include "OperationRun.h"
 
 #include <array>
 #include <cstddef>
@@ -251,27 +252,19 @@ void runVC0345(AnsweringChip<IO::VC0345Impl>& chip, Answers& answers)
     }
 }
 
-// Operations of one input: enough for a chip's state (its control information, cached sizes and byte
-// order) to matter; few enough for a short run per input. The first failure ends the input: an exception
-// costs more than many operations here, and what a chip does after a failed transfer is the same as what
-// a fresh chip does (the failure leaves nothing cached).
-constexpr int s_maxOperations = 12;
-constexpr int s_maxFailures = 1;
+// The first failure ends the input: what a chip does after a failed transfer is what a fresh chip does (the
+// failure leaves nothing cached).
+constexpr Fuzz::OperationLimits s_limits{12, 1};
 
-// Runs operations until the input is used up; each may fail with a plug-in exception.
+// Runs operations until the input is used up; each may fail with a plug-in exception: a refused range or
+// answer, or a failed transfer, the kinds the nodes report.
 template <typename Chip, typename Run>
 void runAll(Chip& chip, Answers& answers, Run run)
 {
-    int failures = 0;
-    for (int operation = 0; operation < s_maxOperations && failures < s_maxFailures && !answers.exhausted();
-         ++operation) {
-        try {
-            run(chip, answers);
-        } catch (const Plugin::PluginException&) {
-            // A refused range or answer, or a failed transfer: the kinds the nodes report.
-            ++failures;
-        }
-    }
+    Fuzz::runOperations(answers, s_limits,
+                        {Plugin::PLUGIN_EXCEPTION_IO, Plugin::PLUGIN_EXCEPTION_ARGUMENT,
+                         Plugin::PLUGIN_EXCEPTION_CONFIGURATION, Plugin::PLUGIN_EXCEPTION_INVALID_OPERATION},
+                        [&] { run(chip, answers); });
 }
 
 constexpr IO::OV0570Impl::CommandRegisters s_kv160Registers{0x2F, 0x30, 0x31, 0x0E};
