@@ -130,9 +130,9 @@ void Context::requestControl(Device device)
 
 void Context::requestControl(Device device, int timeoutMs)
 {
-    KVR::Stub::call<void, contextMethod("requestControl", "Device, int"),
-                    static_cast<DeviceTimeoutOperation>(&ContextImpl::requestControl)>(*this, device,
-                                                                                       timeoutMs);
+    KVR::Stub::callForControl<void, contextMethod("requestControl", "Device, int"),
+                              static_cast<DeviceTimeoutOperation>(&ContextImpl::requestControl)>(
+            timeoutMs, *this, device, timeoutMs);
 }
 
 void Context::requestControl(Node node)
@@ -143,8 +143,9 @@ void Context::requestControl(Node node)
 
 void Context::requestControl(Node node, int timeoutMs)
 {
-    KVR::Stub::call<void, contextMethod("requestControl", "Node, int"),
-                    static_cast<NodeTimeoutOperation>(&ContextImpl::requestControl)>(*this, node, timeoutMs);
+    KVR::Stub::callForControl<void, contextMethod("requestControl", "Node, int"),
+                              static_cast<NodeTimeoutOperation>(&ContextImpl::requestControl)>(
+            timeoutMs, *this, node, timeoutMs);
 }
 
 void Context::releaseControl(Device device)

@@ -25,6 +25,7 @@
 #include "foundation/SmartPtr.h"
 #include "foundation/UException.h"
 #include "ipc/dispatch/OperationFrame.h"
+#include "ipc/transport/ReplyTimeout.h"
 #include "remote/Client.h"
 #include "remote/ContextImpl.h"
 #include "remote/ExceptionFactoryPrivate.h"
@@ -334,7 +335,7 @@ T readResult(Kestravion::Utils::BinaryReader& reader, KVR::Client& client)
 }
 
 template <typename Result, std::int32_t id, typename... Args>
-Result callRemote(KVR::InstanceBase& target, const Args&... args)
+Result callRemote(KVR::Client::ReplyWait wait, KVR::InstanceBase& target, const Args&... args)
 {
     KVR::Client* client = target.getClient();
     if (!client)
@@ -345,10 +346,10 @@ Result callRemote(KVR::InstanceBase& target, const Args&... args)
     (writeArgument(writer, args), ...);
     const Kestravion::Utils::ByteArray request = writer.toByteArray();
 
-    // From the exchange on, a utility failure is a broken connection or reply; the public exceptions that
-    // the reply carries leave unchanged.
+    // From the exchange on, a utility failure is a broken connection or reply, and a reply that does not
+    // come in time a time-out; the public exceptions that the reply carries leave unchanged.
     try {
-        const Kestravion::Utils::ByteArray reply = client->call(request);
+        const Kestravion::Utils::ByteArray reply = client->callWithin(request, wait);
         Kestravion::Utils::BinaryReader reader(reply.data(), static_cast<int>(reply.size()));
         // Every public failure is decoded whatever the method's list, so that it reaches the caller as the
         // same exception in both modes.
@@ -360,20 +361,16 @@ Result callRemote(KVR::InstanceBase& target, const Args&... args)
                          KVR::ReplyStatus::TimeoutException});
         if constexpr (!std::is_void_v<Result>)
             return readResult<Result>(reader, *client);
+    } catch (const Kestravion::IPC::ReplyTimeout&) {
+        throw Kestravion::PTimeoutException::create();
     } catch (const Kestravion::Utils::UException& failure) {
         throw Kestravion::PTransportException::create(failure.message());
     }
 }
 
-} // namespace FrameDetail
-
-// Runs one public method: in-process when the handle holds an implementation object (the operation is
-// called with the standalone context as the caller), through the handle's connection when it holds a
-// proxy. Result is the method's public result type; handle arguments and results, KVR::String and
-// KVR::Vector are converted both ways. The target is checked first: an unset handle, or an implementation
-// object whose standalone context has gone, raises InvalidOperationException without a request or a call.
+// The body of call and callForControl, whose caller waits for its reply as wait says.
 template <typename Result, std::int32_t id, auto operation, typename Self, typename... Args>
-Result call(const Handle<Self>& target, const Args&... args)
+Result callWaiting(KVR::Client::ReplyWait wait, const Handle<Self>& target, const Args&... args)
 {
     using Operation = KVR::Skeleton::FrameDetail::OperationOf<decltype(operation)>;
     using Impl = typename Operation::Impl;
@@ -389,8 +386,7 @@ Result call(const Handle<Self>& target, const Args&... args)
 
     KVR::InstanceBase* instance = KVR::HandleAccess::instance(target);
     if (!instance)
-        throw Kestravion::PInvalidOperationException::create("% handle is unset",
-                                                             FrameDetail::className<Self>());
+        throw Kestravion::PInvalidOperationException::create("% handle is unset", className<Self>());
     if (auto* object = dynamic_cast<Kestravion::InterfaceImpl*>(instance)) {
         Kestravion::ContextImpl* standalone = Kestravion::ContextImpl::getStandalone();
         const auto* context = dynamic_cast<Kestravion::ContextImpl*>(object);
@@ -399,12 +395,32 @@ Result call(const Handle<Self>& target, const Args&... args)
                     "the standalone context of this object is gone");
         auto* implementation = dynamic_cast<Impl*>(object);
         if (!implementation)
-            throw Kestravion::PInvalidOperationException::create("the object is not a %",
-                                                                 FrameDetail::className<Self>());
-        return FrameDetail::callInProcess<Result, operation>(standalone, implementation,
-                                                             FrameDetail::passed(args)...);
+            throw Kestravion::PInvalidOperationException::create("the object is not a %", className<Self>());
+        return callInProcess<Result, operation>(standalone, implementation, passed(args)...);
     }
-    return FrameDetail::callRemote<Result, id>(*instance, FrameDetail::passed(args)...);
+    return callRemote<Result, id>(wait, *instance, passed(args)...);
+}
+
+} // namespace FrameDetail
+
+// Runs one public method: in-process when the handle holds an implementation object (the operation is
+// called with the standalone context as the caller), through the handle's connection when it holds a
+// proxy. Result is the method's public result type; handle arguments and results, KVR::String and
+// KVR::Vector are converted both ways. The target is checked first: an unset handle, or an implementation
+// object whose standalone context has gone, raises InvalidOperationException without a request or a call.
+template <typename Result, std::int32_t id, auto operation, typename Self, typename... Args>
+Result call(const Handle<Self>& target, const Args&... args)
+{
+    return FrameDetail::callWaiting<Result, id, operation>({}, target, args...);
+}
+
+// As call, for a request of control, which the server answers once timeoutMs has passed (-1: without
+// limit): its caller waits that much longer for the reply.
+template <typename Result, std::int32_t id, auto operation, typename Self, typename... Args>
+Result callForControl(std::int32_t timeoutMs, const Handle<Self>& target, const Args&... args)
+{
+    return FrameDetail::callWaiting<Result, id, operation>({KVR::Client::ReplyWait::Kind::Control, timeoutMs},
+                                                           target, args...);
 }
 
 } // namespace KVR::Stub

@@ -1,7 +1,7 @@
 // The viewer's depth sample handler per sample with nine buffers, one or all of them displayed, in a
-// standalone context, against a memcpy of the maps it copies from the same sample (goal: at most 3 times with
-// one displayed): built once for the emulated KV150 (QQVGA) in the sandbox under the camera rig, once with
-// KESTRAVION_VIEWER_BENCH_KIT for the camera kit's VGA frames.
+// standalone context, against a copy of the same bytes into the same slots (goal: at most 3 times with the
+// Depth buffer displayed): built once for the emulated KV150 (QQVGA) in the sandbox under the camera rig,
+// once with KESTRAVION_VIEWER_BENCH_KIT for the camera kit's VGA frames.
 #include "app/BufferData.h"
 #include "app/DepthNodeData.h"
 #include "app/DeviceData.h"
@@ -146,9 +146,74 @@ bool ready(benchmark::State& state)
     return true;
 }
 
-// The argument is how many of the nine buffers a window shows: the Depth buffer alone, or all of them. Every
-// buffer's slot is filled either way; only the shown ones get their pictures.
-void BM_DepthHandlerNineBuffers(benchmark::State& state)
+// What the handler copies into one buffer's write slot from the kept sample: the buffer's map (the Combined
+// buffer's slot takes the phase map too), or for a deviation buffer its accumulator's sigma image.
+struct SlotCopy
+{
+    BufferData* buffer;
+    const void* source;
+    std::size_t bytes;
+};
+
+template <typename T>
+SlotCopy copyOf(BufferData* buffer, const Pointer<T>& map)
+{
+    return {buffer, static_cast<const T*>(map), sizeof(T) * static_cast<std::size_t>(map.size())};
+}
+
+SlotCopy sigmaCopyOf(BufferData* buffer, const StandardDeviation& deviation)
+{
+    return {buffer, deviation.getSigmaImage(),
+            sizeof(float) * static_cast<std::size_t>(deviation.valueCount())};
+}
+
+// After a first sample through the handler, which makes the sigma images.
+std::vector<SlotCopy> slotCopies()
+{
+    Depth::SampleData sample = theSession->catcher.kept.sampleData;
+    DepthNodeData* node = theSession->node;
+    std::vector<SlotCopy> copies;
+    for (BufferData* buffer : node->buffers) {
+        switch (buffer->type) {
+        case BufferType::Phase:
+        case BufferType::Combined:
+            copies.push_back(copyOf(buffer, sample.getPhaseMap()));
+            break;
+        case BufferType::Confidence:
+            copies.push_back(copyOf(buffer, sample.getConfidenceMap()));
+            break;
+        case BufferType::Depth:
+            copies.push_back(copyOf(buffer, sample.getDepthMap()));
+            break;
+        case BufferType::DepthFloatingPoint:
+            copies.push_back(copyOf(buffer, sample.getDepthMapFloatingPoint()));
+            break;
+        case BufferType::Vertices:
+            copies.push_back(copyOf(buffer, sample.getVertices()));
+            break;
+        case BufferType::VerticesFloatingPoint:
+            copies.push_back(copyOf(buffer, sample.getVerticesFloatingPoint()));
+            break;
+        case BufferType::DepthSigma:
+            copies.push_back(sigmaCopyOf(buffer, node->depthDeviation));
+            break;
+        case BufferType::ConfidenceSigma:
+            copies.push_back(sigmaCopyOf(buffer, node->confidenceDeviation));
+            break;
+        default:
+            break;
+        }
+    }
+    return copies;
+}
+
+// The handler per sample with nine buffers, against its yardstick: a copy of the same bytes into the same
+// slots, each buffer's slot flipped first as the handler flips it. Both run in every repetition, one after
+// the other, so they meet the same caches and the same load on the machine. The argument is how many of the
+// buffers a window shows: the Depth buffer alone, or all of them (every slot is filled either way; only the
+// shown buffers get their pictures). The time is the handler's; "copy" is the yardstick's and "ratio" the
+// handler's time over it (goal: at most 3 with the Depth buffer shown).
+void BM_DepthHandlerAgainstACopyIntoItsSlots(benchmark::State& state)
 {
     if (!ready(state))
         return;
@@ -156,74 +221,38 @@ void BM_DepthHandlerNineBuffers(benchmark::State& state)
     for (BufferData* buffer : theSession->node->buffers)
         buffer->displayed = allShown || buffer->type == BufferType::Depth;
     KestravionThread* thread = KestravionThread::instance();
-    for (auto _ : state)
+    thread->onNewDepthSample(theSession->depth, theSession->catcher.kept);
+    const std::vector<SlotCopy> copies = slotCopies();
+    using Clock = std::chrono::steady_clock;
+    Clock::duration handler{};
+    Clock::duration copy{};
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
         thread->onNewDepthSample(theSession->depth, theSession->catcher.kept);
+        const Clock::time_point handled = Clock::now();
+        for (const SlotCopy& slot : copies) {
+            slot.buffer->flipWriteSlot();
+            std::memcpy(slot.buffer->writingSlot().data, slot.source, slot.bytes);
+        }
+        benchmark::ClobberMemory();
+        const Clock::time_point copied = Clock::now();
+        handler += handled - start;
+        copy += copied - handled;
+        state.SetIterationTime(std::chrono::duration<double>(handled - start).count());
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["copy_us"] = std::chrono::duration<double, std::micro>(copy).count() / iterations;
+    state.counters["ratio"] = std::chrono::duration<double>(handler) / std::chrono::duration<double>(copy);
     for (BufferData* buffer : theSession->node->buffers)
         if (buffer->noData)
             state.SkipWithError(("no data in " + buffer->getTypeName().toStdString()).c_str());
 }
-BENCHMARK(BM_DepthHandlerNineBuffers)
+BENCHMARK(BM_DepthHandlerAgainstACopyIntoItsSlots)
         ->ArgName("displayed")
         ->Arg(1)
         ->Arg(static_cast<std::int64_t>(std::size(benchTypes)))
+        ->UseManualTime()
         ->Unit(benchmark::kMicrosecond);
-
-template <typename T>
-void addMap(std::vector<std::pair<const void*, std::size_t>>& maps, const Pointer<T>& map)
-{
-    maps.push_back({static_cast<const T*>(map), sizeof(T) * static_cast<std::size_t>(map.size())});
-}
-
-std::vector<std::pair<const void*, std::size_t>> copiedMaps()
-{
-    Depth::SampleData sample = theSession->catcher.kept.sampleData;
-    std::vector<std::pair<const void*, std::size_t>> maps;
-    addMap(maps, sample.getPhaseMap());
-    addMap(maps, sample.getConfidenceMap());
-    addMap(maps, sample.getDepthMap());
-    addMap(maps, sample.getDepthMapFloatingPoint());
-    addMap(maps, sample.getVertices());
-    addMap(maps, sample.getVerticesFloatingPoint());
-    addMap(maps, sample.getPhaseMap());
-    return maps;
-}
-
-// The goal's yardstick: every map into one target, which stays in the cache.
-void BM_MemcpyOfTheCopiedMaps(benchmark::State& state)
-{
-    if (!ready(state))
-        return;
-    const std::vector<std::pair<const void*, std::size_t>> maps = copiedMaps();
-    std::vector<unsigned char> target(4 * 1024 * 1024);
-    for (auto _ : state) {
-        for (const auto& [data, bytes] : maps)
-            std::memcpy(target.data(), data, bytes);
-        benchmark::DoNotOptimize(target.data());
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(BM_MemcpyOfTheCopiedMaps)->Unit(benchmark::kMicrosecond);
-
-// The handler's own floor: each map into a target of its own, as into the buffers' slots (two a buffer, so
-// that a sample writes where the one before did not).
-void BM_MemcpyIntoTargetsOfTheirOwn(benchmark::State& state)
-{
-    if (!ready(state))
-        return;
-    const std::vector<std::pair<const void*, std::size_t>> maps = copiedMaps();
-    std::vector<std::vector<unsigned char>> targets;
-    for (const auto& map : maps)
-        for (int slot = 0; slot < 2; ++slot)
-            targets.emplace_back(map.second, 1);
-    std::size_t flip = 0;
-    for (auto _ : state) {
-        for (std::size_t i = 0; i < maps.size(); ++i)
-            std::memcpy(targets[2 * i + flip].data(), maps[i].first, maps[i].second);
-        flip = 1 - flip;
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(BM_MemcpyIntoTargetsOfTheirOwn)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -12,6 +12,7 @@
 #include "foundation/UException.h"
 #include "foundation/ZQLogger.h"
 #include "ipc/transport/Client.h"
+#include "ipc/transport/ReplyTimeout.h"
 #include "remote/ExceptionFactoryPrivate.h"
 #include "remote/Instance.h"
 #include "remote/ReplyStatus.h"
@@ -20,6 +21,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <variant>
 
 namespace Kestravion::Core {
 
@@ -30,6 +32,9 @@ constexpr int setUpAttempts = 2;
 // which is followed by the reason.
 constexpr auto handshakeAccepted = static_cast<std::int32_t>(KVR::ReplyStatus::Success);
 constexpr auto handshakeRefused = static_cast<std::int32_t>(KVR::ReplyStatus::VersionRefused);
+// A server that refuses the connection (it serves its maximum of connections) answers the set-up with
+// this status and its reason instead of a context id.
+constexpr auto connectionRefused = static_cast<std::int32_t>(KVR::ReplyStatus::TransportException);
 
 // Held while a process connects to the server or starts it, so that two threads never start it twice.
 Utils::Threading::Mutex createClientLock;
@@ -45,17 +50,23 @@ Utils::SmartPtr<KVR::Client> makeClient(std::uint16_t port)
     return Utils::makeCounted<IPC::Client>(port);
 }
 
-// The set-up exchange: the legacy flag false, answered with the id of the client's context in the server.
-std::int32_t requestContextID(KVR::Client& client)
+// The set-up exchange: the legacy flag false, answered with the id of the client's context in the server
+// (an int32 alone), or with the server's refusal, which is returned.
+std::variant<std::int32_t, std::string> requestContextID(KVR::Client& client)
 {
     Utils::BinaryWriter request;
     request.write(false);
-    const Utils::ByteArray reply = client.call(request.toByteArray());
+    const Utils::ByteArray reply =
+            client.callWithin(request.toByteArray(), {KVR::Client::ReplyWait::Kind::Quick});
     Utils::BinaryReader reader(reply.data(), reply.size());
-    return reader.readInt();
+    const std::int32_t contextID = reader.readInt();
+    if (reply.size() > 4 && contextID == connectionRefused)
+        return reader.readString();
+    return contextID;
 }
 
-// Connects (starting the server for the port when needed) and sets up the connection, twice at most.
+// Connects (starting the server for the port when needed) and sets up the connection, twice at most: a
+// broken exchange is tried again, a refusal or a server that does not answer in time is not.
 std::int32_t setUp(KVR::Client& client, std::uint16_t port)
 {
     for (int attempt = 1;; ++attempt) {
@@ -67,13 +78,22 @@ std::int32_t setUp(KVR::Client& client, std::uint16_t port)
                 ServerLauncher::ensureServerRunning(client, port);
             }
         }
+        std::string failure;
+        bool tryAgain = false;
         try {
-            return requestContextID(client);
-        } catch (const Utils::UException& failure) {
-            client.disconnect();
-            if (attempt == setUpAttempts)
-                throw PTransportException::create(failure.message());
+            const std::variant<std::int32_t, std::string> reply = requestContextID(client);
+            if (const auto* contextID = std::get_if<std::int32_t>(&reply))
+                return *contextID;
+            failure = std::get<std::string>(reply);
+        } catch (const IPC::ReplyTimeout& late) {
+            failure = late.message();
+        } catch (const Utils::UException& broken) {
+            failure = broken.message();
+            tryAgain = true;
         }
+        client.disconnect();
+        if (!tryAgain || attempt == setUpAttempts)
+            throw PTransportException::create(failure);
     }
 }
 
@@ -89,7 +109,8 @@ void handshake(KVR::Client& client)
         request.write(static_cast<int>(version.patch));
         request.write(static_cast<int>(version.build));
         request.write(0u);
-        const Utils::ByteArray reply = client.call(request.toByteArray());
+        const Utils::ByteArray reply =
+                client.callWithin(request.toByteArray(), {KVR::Client::ReplyWait::Kind::Quick});
         Utils::BinaryReader reader(reply.data(), reply.size());
         const std::int32_t code = reader.readInt();
         if (code == handshakeRefused)
@@ -117,8 +138,9 @@ bool asksAcknowledgement(const Utils::ByteArray& payload)
 }
 
 // Decodes one notification and acknowledges it when the server waits. When the decoder or a handler throws,
-// the server is still released from its wait before the exception passes on; an acknowledgement that cannot
-// be sent is a transport failure.
+// the server is still released from its wait before the exception passes on: a handler's as it is, the
+// decoder's (a notification it cannot read) as a transport failure. An acknowledgement that cannot be sent
+// is a transport failure too.
 void handleNotification(KVR::Client& client, const Utils::ByteArray& payload, bool discard)
 {
     bool acknowledge;
@@ -133,7 +155,11 @@ void handleNotification(KVR::Client& client, const Utils::ByteArray& payload, bo
                                 failure.what());
             }
         }
-        throw;
+        try {
+            throw;
+        } catch (const Utils::UException& failure) {
+            throw PTransportException::create(failure.message());
+        }
     }
     if (!acknowledge)
         return;
@@ -188,7 +214,7 @@ bool tellServerStopped(KVR::Instance& proxy)
 {
     proxy.setRunning(false);
     try {
-        KVR::Client::setMainLoopRunning(proxy.getClient(), false);
+        KVR::Client::setMainLoopRunning(proxy.getClient(), false, KVR::Client::ReplyWait::Kind::Quit);
         return true;
     } catch (const std::exception& failure) {
         Utils::writeLog(Utils::ZQ_LOG_WARNING, "telling the server that the loop ended failed: %",
@@ -317,7 +343,14 @@ void quitClient(KVR::Instance& proxy)
     if (!proxy.isRunning())
         throw PInvalidOperationException::create("the main event loop is not running");
     proxy.setRunning(false);
-    KVR::Client::setMainLoopRunning(proxy.getClient(), false);
+    // The loop is woken even when the server could not be told, so that a program can always end; the
+    // failure passes on then.
+    try {
+        KVR::Client::setMainLoopRunning(proxy.getClient(), false, KVR::Client::ReplyWait::Kind::Quit);
+    } catch (...) {
+        proxy.getClient()->interruptReceive();
+        throw;
+    }
     proxy.getClient()->interruptReceive();
 }
 

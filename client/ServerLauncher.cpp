@@ -189,11 +189,15 @@ void ServerLauncher::ensureServerRunning(KVR::Client& client, std::uint16_t port
 
     bool started = false;
     bool lastConnectFailed = false;
-    for (int attempt = 0; attempt < connectAttempts; ++attempt) {
+    auto window = std::chrono::steady_clock::now() + std::chrono::milliseconds(connectWindowMs);
+    for (int attempt = 0;
+         attempt < connectAttempts && (attempt == 0 || std::chrono::steady_clock::now() < window);
+         ++attempt) {
         if (!Utils::findProcess(path)) {
             if (started)
                 throw PInitializationException::create(closedPrematurely);
             launch(path, port);
+            window = std::chrono::steady_clock::now() + std::chrono::milliseconds(connectWindowMs);
             started = true;
             lastConnectFailed = false;
             continue;

@@ -28,6 +28,9 @@ public:
     static constexpr unsigned channelCount = 2;
     static constexpr int connectAttempts = 301;
     static constexpr int connectRetryMs = 100;
+    // The attempts also end once this long has passed since the first: each connect may take up to its own
+    // time-out (a server that does not accept), which would stretch 301 of them to 25 minutes.
+    static constexpr int connectWindowMs = connectAttempts * connectRetryMs;
     static constexpr int startSignalTimeoutMs = 30000;
 
     // The server is started on the port the client connects to (0 means 6809, as for the client).

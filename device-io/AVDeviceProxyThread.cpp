@@ -213,6 +213,11 @@ void AVDeviceProxyThread::processRequest(deviceRequest* request, unsigned long t
         Plugin::kv_throw(Plugin::PluginException(failure->first, failure->second));
 }
 
+bool AVDeviceProxyThread::isWaiting(deviceRequest* request) const
+{
+    return d->queue.contains(request);
+}
+
 void AVDeviceProxyThread::executeRequest(deviceRequest* request)
 {
     const RequestTypeRow* row = requestTypeRow(request->type());

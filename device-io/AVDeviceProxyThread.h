@@ -59,6 +59,8 @@ public:
     // Raises the exit request and posts the stop request (once); requests queued before it and not yet
     // started are failed as rejected.
     void exit() override;
+    // Whether the request is posted and waits for its turn (tests).
+    bool isWaiting(deviceRequest* request) const;
 
 private:
     AVDeviceProxyThread();

@@ -2,17 +2,31 @@
 #pragma once
 
 #include "foundation/ByteArray.h"
+#include "foundation/UException.h"
 
 #include <chrono>
 #include <optional>
+#include <string>
+#include <utility>
 
 namespace Kestravion::IPC {
+
+// A send or receive that failed because the connection has ended: its peer left, or broke the protocol
+// (which was logged where the connection ended). A routine end, not a fault of the side that meets it.
+class ConnectionEnded : public Utils::UIOException
+{
+public:
+    explicit ConnectionEnded(std::string message)
+        : UIOException(std::move(message))
+    {}
+};
 
 // Channel 0 carries requests and their replies, channel 1 the notifications to the client and the
 // client's acknowledgements of them.
 //
-// Failures of send and receive are Utils::UIOException (a broken connection) or
-// Utils::UInvalidOperationException; a receive woken without a message raises Utils::UNullMessageException.
+// Failures of send and receive are ConnectionEnded once the connection has ended, otherwise
+// Utils::UIOException (a send that did not go out in time, a failed read); a receive woken without a
+// message raises Utils::UNullMessageException.
 // Threads: one sender and one receiver per channel at a time; markClosed from any thread.
 class Connection
 {

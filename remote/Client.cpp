@@ -29,11 +29,12 @@ constexpr std::int32_t mainLoopRunningRequest = -3;
 
 // Sends one reserved request. Its reply is the status 0, or a non-zero status and the message of the
 // server's exception.
-void exchange(Client* client, const Kestravion::Utils::BinaryWriter& request)
+void exchange(Client* client, const Kestravion::Utils::BinaryWriter& request,
+              Client::ReplyWait::Kind wait = Client::ReplyWait::Kind::Quick)
 {
     std::string refusal;
     try {
-        const Kestravion::Utils::ByteArray reply = client->call(request.toByteArray());
+        const Kestravion::Utils::ByteArray reply = client->callWithin(request.toByteArray(), {wait});
         Kestravion::Utils::BinaryReader reader(reply.data(), reply.size());
         if (reader.readInt() == 0)
             return;
@@ -44,12 +45,13 @@ void exchange(Client* client, const Kestravion::Utils::BinaryWriter& request)
     throw Kestravion::PArgumentException::create("FIXME", refusal);
 }
 
-void sendInstanceRequest(Client* client, std::int32_t request, std::int32_t instanceID)
+void sendInstanceRequest(Client* client, std::int32_t request, std::int32_t instanceID,
+                         Client::ReplyWait::Kind wait)
 {
     Kestravion::Utils::BinaryWriter writer;
     writer.write(request);
     writer.write(instanceID);
-    exchange(client, writer);
+    exchange(client, writer, wait);
 }
 
 } // namespace
@@ -60,6 +62,11 @@ Client::Client()
 
 // Every proxy holds a reference on its client, so the table is empty by the time the client dies.
 Client::~Client() = default;
+
+Kestravion::Utils::ByteArray Client::callWithin(const Kestravion::Utils::ByteArray& request, ReplyWait)
+{
+    return call(request);
+}
 
 Instance* Client::getInstance(std::int32_t instanceID, const Kestravion::Type& type)
 {
@@ -168,20 +175,20 @@ std::int32_t Client::getContextID() const
 
 void Client::acquireInstance(Client* client, std::int32_t instanceID)
 {
-    sendInstanceRequest(client, acquireRequest, instanceID);
+    sendInstanceRequest(client, acquireRequest, instanceID, ReplyWait::Kind::Quick);
 }
 
-void Client::releaseInstance(Client* client, std::int32_t instanceID)
+void Client::releaseInstance(Client* client, std::int32_t instanceID, ReplyWait::Kind wait)
 {
-    sendInstanceRequest(client, releaseRequest, instanceID);
+    sendInstanceRequest(client, releaseRequest, instanceID, wait);
 }
 
-void Client::setMainLoopRunning(Client* client, bool running)
+void Client::setMainLoopRunning(Client* client, bool running, ReplyWait::Kind wait)
 {
     Kestravion::Utils::BinaryWriter writer;
     writer.write(mainLoopRunningRequest);
     writer.write(running);
-    exchange(client, writer);
+    exchange(client, writer, wait);
 }
 
 void Client::enableEvent(Client* client, std::int32_t eventID, std::int32_t instanceID, bool enable)

@@ -34,15 +34,37 @@ public:
     Client();
     ~Client() override;
 
-    // The transport. call() sends one request and returns its reply, one exchange at a time per client;
-    // transport failures raise Utils::UException. The notification operations serve the thread that runs
-    // the context's event loop.
+    // How long the caller of a request may wait for its reply: the transport gives each kind its bound
+    // (IPC::Client says which). Quick: a request that a working server answers at once (the set-up, the
+    // handshake, the reserved requests and event enabling); Quit: one of the quit path (the loop's stop and
+    // the context's own release), which also waits for another caller's request only that long, so that a
+    // program can always end; Method: any other method; Control: a request for control, which the server
+    // answers once controlTimeoutMs has passed (-1: without limit).
+    struct ReplyWait
+    {
+        enum class Kind
+        {
+            Quick,
+            Quit,
+            Method,
+            Control,
+        };
+        Kind kind = Kind::Method;
+        std::int32_t controlTimeoutMs = 0;
+    };
+
+    // The transport. call() sends one request and returns its reply, one exchange at a time per client, as
+    // callWithin() with a Method wait; transport failures raise Utils::UException. The notification
+    // operations serve the thread that runs the context's event loop.
     virtual void lock() = 0;
     virtual void unlock() = 0;
     virtual void connect(unsigned channelCount, const std::string& host) = 0;
     virtual void disconnect() = 0;
     virtual bool isConnected() = 0;
     virtual Kestravion::Utils::ByteArray call(const Kestravion::Utils::ByteArray& request) = 0;
+    // A transport without bounds of its own (a test's) answers it as call().
+    virtual Kestravion::Utils::ByteArray callWithin(const Kestravion::Utils::ByteArray& request,
+                                                    ReplyWait wait);
     virtual Kestravion::Utils::ByteArray receiveNotification() = 0;
     virtual void acknowledgeNotification() = 0;
     virtual void interruptReceive() = 0;
@@ -73,11 +95,14 @@ public:
     std::int32_t getContextID() const;
 
     // The reserved requests: acquire and release one reference on an instance id, and tell the server
-    // whether the context's event loop runs. A refusal raises ArgumentException (parameter "FIXME") with
-    // the server's message; a transport failure raises TransportException.
+    // whether the context's event loop runs, each a Quick request unless the quit path passes Quit. A
+    // refusal raises ArgumentException (parameter "FIXME") with the server's message; a transport failure
+    // and a reply that does not come in time raise TransportException.
     static void acquireInstance(Client* client, std::int32_t instanceID);
-    static void releaseInstance(Client* client, std::int32_t instanceID);
-    static void setMainLoopRunning(Client* client, bool running);
+    static void releaseInstance(Client* client, std::int32_t instanceID,
+                                ReplyWait::Kind wait = ReplyWait::Kind::Quick);
+    static void setMainLoopRunning(Client* client, bool running,
+                                   ReplyWait::Kind wait = ReplyWait::Kind::Quick);
     // Enables or disables an event of an instance id for the connection's context: the request carries
     // the event's id where a method call carries its method id. Refusals and failures as above.
     static void enableEvent(Client* client, std::int32_t eventID, std::int32_t instanceID, bool enable);

@@ -97,7 +97,9 @@ void Instance::releaseTransfer()
     if (m_vanished)
         return;
     try {
-        Client::releaseInstance(m_client, m_instanceID);
+        // The context's own release belongs to the quit path.
+        Client::releaseInstance(m_client, m_instanceID,
+                                m_isContext ? Client::ReplyWait::Kind::Quit : Client::ReplyWait::Kind::Quick);
     } catch (const Kestravion::TransportException&) {
         // The connection is gone, and the server's count with it.
     }

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -36,6 +37,8 @@ using namespace Kestravion;
 constexpr const char* lockName = "KestravionSDK-FFD84CBD-BB98-4080-A487-597E2211A334";
 constexpr int listenerFailedStatus = 2;
 constexpr int lockHeldStatus = 1;
+// The allocator's default threshold for blocks that come straight from the system.
+constexpr int mmapThreshold = 128 * 1024;
 // How often main looks whether the listener has ended while it waits for a termination signal.
 constexpr long signalWaitStepNs = 200'000'000;
 
@@ -119,6 +122,10 @@ int serve(const ServerSettings& settings)
 
 int main(int argc, char** argv)
 {
+    // Blocks of a frame's size come straight from the system and go back to it when freed. By default the
+    // allocator raises this threshold to the size of the largest block freed so far, so that after one
+    // large frame every later one stayed in the heap, which kept the server at its high-water mark.
+    mallopt(M_MMAP_THRESHOLD, mmapThreshold);
     const ServerSettings settings =
             ServerSettings::parse(ServerEnvironment::read(), std::vector<std::string>(argv + 1, argv + argc));
     if (settings.packageInfoOnly) {

@@ -2,11 +2,13 @@
 # Builds everything and runs every check: formatting, a g++ build with warnings as errors and all its tests and
 # benchmarks, a clang build with AddressSanitizer and UndefinedBehaviorSanitizer that runs the tests again and
 # the fuzz targets briefly, and the tests labelled "threads" under ThreadSanitizer. Prints each step's duration
-# and writes them to build/ci-times.txt.
+# and writes them to build/ci-times.txt. The builds run CMAKE_BUILD_PARALLEL_LEVEL jobs when it is set, as
+# many as there are cores otherwise.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 jobs=$(nproc)
+build_jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$jobs}
 # Test processes at once: twice the cores. Many cases spend most of their time waiting (on deadlines the
 # system fixes, on servers and cameras starting in their sandboxes), so as many processes as cores leave
 # the cores idle: on 2 cores the release tests took 148 s at 2 at once and 78 s at 4.
@@ -119,7 +121,7 @@ tools/check-layering.sh
 step "release build"
 cmake -S . -B "$build/release" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRAVION_WERROR=ON \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$release_flags"
-cmake --build "$build/release" -j "$jobs"
+cmake --build "$build/release" -j "$build_jobs"
 
 step "all tests"
 ctest --test-dir "$build/release" -j "$test_jobs" --output-on-failure --no-tests=error
@@ -137,7 +139,7 @@ step "sanitizer and fuzz build"
 CC=clang CXX=clang++ cmake -S . -B "$build/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
     -DKESTRAVION_WERROR=ON -DKESTRAVION_SANITIZE=address,undefined -DKESTRAVION_FUZZ=ON \
     -DKESTRAVION_BUILD_BENCHMARKS=ON -DKESTRAVION_CHECK_BENCHMARKS=ON
-cmake --build "$build/asan" -j "$jobs"
+cmake --build "$build/asan" -j "$build_jobs"
 
 step "tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
@@ -162,7 +164,7 @@ run_all "$build/asan/fuzz-logs" fuzz_target "$build/asan/fuzz"/*
 step "thread sanitizer build (tests labelled threads)"
 CC=clang CXX=clang++ cmake -S . -B "$build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
     -DKESTRAVION_WERROR=ON -DKESTRAVION_SANITIZE=thread -DKESTRAVION_BUILD_BENCHMARKS=OFF
-cmake --build "$build/tsan" -j "$jobs" --target kestravion_threads_tests
+cmake --build "$build/tsan" -j "$build_jobs" --target kestravion_threads_tests
 
 step "tests labelled threads under ThreadSanitizer"
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$build/tsan" -L threads -j "$test_jobs" --output-on-failure --no-tests=error

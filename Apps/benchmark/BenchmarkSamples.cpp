@@ -41,9 +41,12 @@ void clearScreen()
 
 void BenchmarkDeviceManager::measureRate(NodeStats& stats, std::int64_t time, const char* kind, bool print)
 {
-    if (const std::optional<FrameRate> rate = stats.measureRate(time, m_firstEventTime); rate && print)
+    if (const std::optional<FrameRate> rate = stats.measureRate(time, m_firstEventTime); rate && print) {
         std::printf("%s node frame rate: %d FPS (%d FPS avg)\n", kind, static_cast<int>(rate->rate),
                     static_cast<int>(rate->average));
+        // Once a second, also when the output goes to a pipe or a file, as a watcher reads it.
+        std::fflush(stdout);
+    }
 }
 
 std::int32_t BenchmarkDeviceManager::countSample(NodeStats& stats, std::int64_t time, std::int32_t dropped,

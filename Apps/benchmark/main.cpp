@@ -117,6 +117,8 @@ int measuringRun(BenchmarkDeviceManager& manager, const std::optional<std::strin
 
 int main(int argc, char** argv)
 {
+    // Each line reaches a file or pipe as it is printed, so a run that a signal ends loses none of them.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     CommandLine commandLine = parseCommandLine(argc, argv);
     std::fputs(commandLine.messages.c_str(), stdout);
     if (commandLine.usage) {

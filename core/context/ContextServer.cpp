@@ -14,6 +14,7 @@
 #include "foundation/ZQLogger.h"
 #include "remote/ExceptionFactoryPrivate.h"
 #include "remote/SdkVersion.h"
+#include "remote/SharedMemoryRegistry.h"
 
 #include <algorithm>
 #include <chrono>
@@ -187,6 +188,9 @@ ContextServer::ContextServer(bool standalone)
     if (standalone) {
         m_instanceLock = std::make_unique<Utils::UniqueInstance>(instanceLockName);
         Utils::SharedMemoryManager::initialize(true);
+        // The program's reads of the frames map their segments, as a client's do; this context's end
+        // unmaps them, as the end of a client's context does.
+        KVR::SharedMemoryRegistry::acquire();
     }
     Utils::SharedMemoryManager::incref();
     publish();
@@ -216,6 +220,7 @@ ContextServer::~ContextServer()
         invalidate();
     }
     if (m_standalone) {
+        KVR::SharedMemoryRegistry::release();
         Utils::SharedMemoryManager::release();
         m_instanceLock.reset();
     }
@@ -519,6 +524,7 @@ void ContextServer::stopNodes()
 {
     if (!m_nodesStarted)
         return;
+    stopGenerator();
     const std::vector<Utils::SmartPtr<NodeServer>> nodes = getRegisteredNodes();
     const std::vector<Utils::SmartPtr<DeviceServer>> devices = devicesOf(nodes);
     std::vector<Utils::SmartPtr<Task>> tasks;
@@ -544,7 +550,6 @@ void ContextServer::stopNodes()
             lastFailure = failure.getMessage();
         }
     }
-    stopGenerator();
     m_nodesStarted = false;
     if (failed)
         throw PStreamingException::create(lastFailure);
@@ -715,6 +720,9 @@ void ContextServer::transfer(const std::function<void()>& step)
     } catch (const Utils::UNullMessageException&) {
         // A woken receive: the connection is ending, nothing to report.
         invalidate();
+    } catch (const IPC::ConnectionEnded&) {
+        // The client left (or broke the protocol, which the transport reported): not an error here.
+        invalidate();
     } catch (const Utils::UInvalidOperationException& failure) {
         connectionFailed("invalid operation: %", failure.message());
     } catch (const Utils::UException& failure) {
@@ -760,6 +768,12 @@ bool ContextServer::isGeneratorActive()
 {
     Utils::Threading::AutoLock lock(m_generatorLock);
     return m_generator && m_generator->isActive();
+}
+
+bool ContextServer::isGeneratorParked()
+{
+    Utils::Threading::AutoLock lock(m_generatorLock);
+    return m_generator && m_generator->isParked();
 }
 
 NewSampleReceivedEventsGenerator& ContextServer::generator()

@@ -102,7 +102,10 @@ public:
     // the phase is stopped again: no node of a failed phase is left streaming. Nodes of a finished audio
     // phase stay started.
     virtual void startNodes();
-    // Stops every node in parallel; throws StreamingException with the last failure's message.
+    // Stops the generator, then every node in parallel; throws StreamingException with the last failure's
+    // message. The generator goes first: a dispatch pass holds each node's data-buffer lock while it waits
+    // for a frame, and a node's stop needs that lock, so passes starting again and again as the stopping
+    // nodes' frames end would keep the stop waiting for as long as it lost the race for the lock.
     virtual void stopNodes();
     bool areNodesStarted() const { return m_nodesStarted.load(); }
 
@@ -151,6 +154,8 @@ public:
 
     // Whether the generator exists and is active (tests and the event loop).
     bool isGeneratorActive();
+    // Whether the generator exists and has finished its last pass, waiting for a start (tests).
+    bool isGeneratorParked();
 
 private:
     // The generator, made on first need. The caller holds m_generatorLock.

@@ -4,6 +4,7 @@
 #include <Kestravion/EnumerationValues.h>
 
 #include "foundation/Format.h"
+#include "processing/projection/CalcProjectionHelper.h"
 #include "remote/ExceptionFactoryPrivate.h"
 
 #include <limits>
@@ -96,13 +97,8 @@ void DepthSampleLayout::pointMaps(const DepthNodeServer::DataBuffer& buffer, con
 StereoCameraParameters DepthSampleLayout::forCoordinateSystem(StereoCameraParameters parameters,
                                                               std::int32_t coordinateSystemType)
 {
-    if (coordinateSystemType == COORDINATE_SYSTEM_TYPE_LEFT_HANDED) {
-        ExtrinsicParameters& e = parameters.extrinsics;
-        e.r21 = -e.r21;
-        e.r22 = -e.r22;
-        e.r23 = -e.r23;
-        e.t2 = -e.t2;
-    }
+    if (coordinateSystemType == COORDINATE_SYSTEM_TYPE_LEFT_HANDED)
+        Calc::CalcProjectionHelper::fixStereoCameraParameters(parameters);
     return parameters;
 }
 

@@ -56,7 +56,8 @@ public:
     static void pointMaps(const DepthNodeServer::DataBuffer& buffer, const WantedDepthMaps& wanted,
                           DepthNodeEvents::NewSampleReceivedData& sample);
 
-    // Left-handed samples carry the second rotation row and the second translation component negated.
+    // Left-handed samples carry the second rotation row and the second translation component negated, the
+    // form in which a left-handed projection helper takes them.
     static StereoCameraParameters forCoordinateSystem(StereoCameraParameters parameters,
                                                       std::int32_t coordinateSystemType);
 };

@@ -161,6 +161,11 @@ bool NodeServer::selectContext(ContextServer* context) KESTRAVION_NO_THREAD_SAFE
         m_dataBufferLock.release(); // the earlier selection still holds it
         return true;
     }
+    if (!m_selectedContext && hasBufferWaiters()) {
+        m_dataBufferLock.release();
+        letBufferWaitersFirst();
+        m_dataBufferLock.acquire();
+    }
     if (m_entries.find(context) == m_entries.end()) {
         m_selectedContext = nullptr;
         m_dataBufferLock.release();
@@ -330,7 +335,7 @@ NodeServer::DataBuffer* NodeServer::getDataBuffer(ContextServer* context)
 
 NodeServer::DataBuffer* NodeServer::lockDataBuffer(ContextServer* context)
 {
-    m_dataBufferLock.acquire();
+    acquireAsBufferWaiter();
     ContextEntry* entry = context ? findEntry(context) : nullptr;
     return entry ? entry->dataBuffer.get() : nullptr;
 }

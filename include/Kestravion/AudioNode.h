@@ -39,7 +39,6 @@ public:
     // failures are the node's, in both modes. Any method raises InvalidOperationException on an unset
     // handle without reaching the node.
 
-    // Which camera function the node stands for: the same answers as through a Node handle.
     // Identity of the camera function, the same answers as through any node handle on this node.
     KVR::String _p_getSerialNumber();
     std::string getSerialNumber() { return KVR::toStdString(_p_getSerialNumber()); }
@@ -48,14 +47,17 @@ public:
     std::int32_t getRevision();
     std::int32_t getMediaInterface();
 
-    // The active configuration, one of getConfigurations(); setting it needs control of the node.
+    // The active configuration, one of getConfigurations(); setting it needs control of the node. The
+    // read-only tests here answer true while the calling context lacks that control, and once the node is
+    // being removed.
     Configuration getConfiguration();
     void setConfiguration(Configuration configuration);
     bool configurationIsReadOnly();
     KVR::Vector<Configuration> _p_getConfigurations();
     std::vector<Configuration> getConfigurations() { return _p_getConfigurations().unmarshal(); }
 
-    // The microphones' input level and mute, shared by every context; setting them needs control.
+    // The microphones' input level (0.0 to 1.0; another value raises ArgumentException) and mute, shared by
+    // every context; setting them needs control.
     float getInputMixerLevel();
     void setInputMixerLevel(float value);
     bool inputMixerLevelIsReadOnly();

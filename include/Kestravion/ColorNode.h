@@ -40,7 +40,6 @@ public:
     // failures are the node's, in both modes. Any method raises InvalidOperationException on an unset
     // handle without reaching the node.
 
-    // Which camera function the node stands for: the same answers as through a Node handle.
     // Identity of the camera function, the same answers as through any node handle on this node.
     KVR::String _p_getSerialNumber();
     std::string getSerialNumber() { return KVR::toStdString(_p_getSerialNumber()); }
@@ -51,6 +50,10 @@ public:
 
     // Whether the samples this context receives carry the decoded colour map and the compressed frame;
     // each context has its own switches, both off until it sets them, and needs no control to set them.
+    // The colour map is the picture in the capture configuration's frame size, rows from the top without
+    // padding: for YUY2 the camera's YUYV bytes (Y0 U Y1 V for each pair of pixels, 2 bytes a pixel), for
+    // MJPEG the decoded picture as 8-bit B, G, R (3 bytes a pixel); the compressed data is the frame as the
+    // camera sent it.
     bool getEnableColorMap();
     void setEnableColorMap(bool value);
     bool enableColorMapIsReadOnly();
@@ -66,7 +69,10 @@ public:
     std::vector<Configuration> getConfigurations() { return _p_getConfigurations().unmarshal(); }
 
     // Camera controls, shared by every context; the setters need control of the node and a value in the
-    // range the device reports.
+    // range the device reports, and a value outside it raises ArgumentException whose message gives that
+    // range (PropertyBase.h). A read-only test answers true while the calling context lacks control, for a
+    // control the device lacks, for exposure while exposureAuto is automatic, and once the node is being
+    // removed.
     int getBrightness();
     void setBrightness(int value);
     bool brightnessIsReadOnly();

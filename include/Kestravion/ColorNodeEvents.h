@@ -16,8 +16,9 @@ class ColorNode;
 // hold unset references and zeros.
 struct ColorNodeEvents
 {
-    // A sample as references into the receiving context's shared-memory buffers: the decoded frame and
-    // the frame as the camera compressed it, each unset when the context did not ask for it.
+    // A sample as references into the receiving context's shared-memory buffers: the decoded frame (YUYV,
+    // 2 bytes a pixel, for YUY2; B, G, R, 3 bytes a pixel, for MJPEG: ColorNode.h) and the frame as the
+    // camera sent it, each unset when the context did not ask for it.
     struct NewSampleReceivedData
     {
         Pointer<unsigned char> colorMap;

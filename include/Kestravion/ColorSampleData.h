@@ -29,7 +29,8 @@ public:
     InterfaceEvents::PropertyChangedEvent& propertyChangedEvent() const;
 
     // Both refer to the node's output buffers in shared memory, which the node reuses once the handlers of
-    // this sample's event have returned.
+    // this sample's event have returned. The colour map is YUYV (2 bytes a pixel) for a YUY2 configuration
+    // and B, G, R (3 bytes a pixel) for MJPEG, rows from the top (ColorNode.h).
     Pointer<unsigned char> getColorMap();
     Pointer<unsigned char> getCompressedData();
     Configuration getCaptureConfiguration();

@@ -37,10 +37,23 @@ public:
     // after about 5 s of attempts.
     static Context createStandalone();
 
-    // Runs the context's event loop on the calling thread, where every handler runs, until quit() is
-    // called. An exception of a handler ends the loop and passes on; the loop can be run again.
+    // Runs the context's event loop on the calling thread until quit() is called. Events reach handlers
+    // only here, on this thread, while a run runs: an event raised while the context runs no loop (before
+    // the first run, between two, after the last) is dropped, not kept for the next run, and so are those a
+    // run finds already waiting when it begins; in client mode also those that arrived but were not yet
+    // handled when quit() took effect. Connect the handlers and start run() before what the program waits
+    // to hear of (a write on another thread, a sample, an unplug). An exception of a handler ends the loop
+    // and passes on; the loop can be run again.
+    //
+    // There is no run with a time-out: to run for a time, quit() from another thread when the time is up,
+    //     std::thread stopper([&] { std::this_thread::sleep_for(2s); context.quit(); });
+    //     context.run();
+    //     stopper.join();
+    // or from a handler once the program has what it needs.
     void run() const;
-    // Ends the loop; any thread, a handler included.
+    // Ends the running loop; any thread, a handler included. It ends only a run that has begun: in client
+    // mode a quit() while no loop runs raises InvalidOperationException, in standalone mode it is dropped
+    // by the next run as it begins.
     void quit() const;
     // The client's version, for a context of the server.
     Version getClientVersion() const;
@@ -61,7 +74,10 @@ public:
     void releaseControl(Node node);
     Version getServerVersion();
 
-    // The devices the system knows and the nodes registered with this context, in their lists' order.
+    // The devices the system knows and the nodes registered with this context, in their lists' order. A
+    // camera unplugged and plugged in again comes back as a new Device with new nodes (the old handles
+    // answer InvalidOperationException); hook deviceAddedEvent() to find them, and register them, connect
+    // their handlers and start them again. A removed node leaves the registered list by itself.
     KVR::Vector<Device> _p_getDevices();
     KVR::Vector<Node> _p_getRegisteredNodes();
     std::vector<Device> getDevices() { return _p_getDevices().unmarshal(); }

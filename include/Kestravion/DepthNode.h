@@ -22,6 +22,26 @@ class Node;
 // otherwise; both paths raise the same exceptions. A method on an unset handle raises
 // InvalidOperationException and does nothing else. The _p_ methods carry their results in the library's
 // own containers; their std-typed wrappers copy them in the caller's code.
+//
+// Coordinate systems (coordinateSystemType, LeftHanded by default): the origin at the depth camera, x to
+// the right and z away from the camera along its axis, as the depth image shows them; y runs up in
+// LeftHanded and down, with the image rows, in RightHanded. Only the sign of y differs: in the vertex maps
+// and the Y planes, the acceleration, and the stereo parameters' second rotation row and translation
+// component (ProjectionHelper.h); the UV map is the same in both.
+//
+// The maps hold one value a pixel of the depth image, row by row from the top:
+// - confidenceMap (short): the strength of the pixel's signal, 0 to 32767, no unit;
+// - phaseMap (short): the measured phase, 0 to 32767 for one turn (getRange() metres), negative for a
+//   pixel without a measurement;
+// - depthMap (short): z in millimetres, 32001 and above for a pixel without depth (too weak, saturated,
+//   ...); with depthMap3Planes the x, y and z planes one after another;
+// - depthMapFloatingPoint (float): z in metres, negative for a pixel without depth; three planes likewise;
+// - vertices (Vertex): x, y, z in millimetres, (0, 0, 32001 and above) for a pixel without depth;
+// - verticesFloatingPoint (FPVertex): x, y, z in metres, (0, 0, negative) for a pixel without depth;
+// - uvMap (UV): where the pixel lies in the colour image, divided by the colour image's width and height:
+//   u from 0 at its left edge, v from 0 at its top row growing downwards, both below 1; (-FLT_MAX, -FLT_MAX)
+//   for a pixel without depth or outside the colour image. ProjectionHelper::getUVMapping, set to the
+//   node's coordinate system, gives the same from the sample's stereo parameters and floating-point depth.
 class DepthNode : public KVR::Handle<DepthNode>, public DepthNodeValues, public DepthNodeEvents
 {
 public:
@@ -72,7 +92,8 @@ public:
         return result;
     }
 
-    // Output maps and the accelerometer: switches of the calling context alone.
+    // Output maps and the accelerometer: switches of the calling context alone, which need no control; their
+    // read-only tests answer true only for what the node does not offer, or once it is being removed.
     bool getEnableConfidenceMap();
     void setEnableConfidenceMap(bool enableConfidenceMap);
     bool enableConfidenceMapIsReadOnly();
@@ -113,7 +134,15 @@ public:
     void setEnableAccelerometer(bool enableAccelerometer);
     bool enableAccelerometerIsReadOnly();
 
-    // Settings of the node, shared by every context; the setters need control of the node.
+    // Settings of the node, shared by every context; the setters need control of the node, and each read-only
+    // test answers true while the calling context lacks it, for a setting the camera does not support, and
+    // once the node is being removed. A value outside its range raises ArgumentException (PropertyBase.h):
+    // confidenceThreshold the camera's own range, illuminationLevel 1-100, highSensitivityMode 0-2,
+    // highSensitivityModeParameter1 0-65535, highSensitivityModeParameter2 a power of two from 2 to 16,
+    // filter1Parameter1, 3 and 4 0-32000, filter1Parameter2 0-100000, filter2Parameter1 1-8,
+    // filter3Parameter1 and 2 0-1, filter3Parameter3, filter4Parameter1 and filter8Parameter1 0-32000,
+    // filter9Parameter1 1-100, filter9Parameter2 0.01-100, filter9Parameter3 0.01-15, filter9Parameter4
+    // 0.01-2.
     CoordinateSystemType getCoordinateSystemType();
     void setCoordinateSystemType(CoordinateSystemType coordinateSystemType);
     bool coordinateSystemTypeIsReadOnly();
@@ -226,7 +255,7 @@ public:
     void setFilter9Parameter4(float filter9Parameter4);
     bool filter9Parameter4IsReadOnly();
 
-    // Read from the camera.
+    // Read from the camera; getRange() is the distance in metres that one turn of phase stands for.
     unsigned int getPrvNumber();
     float getRange();
     unsigned int getImuFwVersion();

@@ -18,7 +18,8 @@ class DepthNode;
 struct DepthNodeEvents
 {
     // A sample as references into the receiving context's shared-memory buffers; a map the context did
-    // not enable is an unset Pointer.
+    // not enable is an unset Pointer. Units, invalid pixels and the UV map's convention: DepthNode.h; the
+    // stereo parameters come in the node's coordinate system (ProjectionHelper.h).
     struct NewSampleReceivedData
     {
         Pointer<short> confidenceMap;

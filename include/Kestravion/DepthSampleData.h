@@ -36,7 +36,8 @@ public:
 
     // The maps refer to the node's output buffers in shared memory, which the node fills with later frames
     // once the handlers of this sample's event have returned: copy what must outlive the handler. A map the
-    // context did not switch on is an empty Pointer.
+    // context did not switch on is an empty Pointer. Units, invalid pixels and the UV map's convention:
+    // DepthNode.h.
     Pointer<short> getConfidenceMap();
     Pointer<short> getPhaseMap();
     Pointer<short> getDepthMap();

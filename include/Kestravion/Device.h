@@ -18,6 +18,13 @@ namespace Kestravion {
 class Interface;
 
 // The nested enumerations (Device::Model, Device::Capabilities) come from DeviceEnumerations.
+//
+// A Device stands for one camera while it is plugged in. Unplugged, it and its nodes are gone for good:
+// their methods raise InvalidOperationException "The device no longer exists" ("The node no longer
+// exists"), and each of its nodes is unregistered from every context by itself (NodeRemoved, then the
+// context's "registeredNodes" change, tell of it). Plugged in again, the camera is a new Device with new
+// nodes, announced by the context's DeviceAdded: a program that streams across a replug hooks
+// Context::deviceAddedEvent() and registers the new nodes, connects their handlers and starts them again.
 class Device : public KVR::Handle<Device>, public DeviceEnumerations, public DeviceEvents
 {
 public:
@@ -35,6 +42,8 @@ public:
     NodeAddedEvent& nodeAddedEvent() const;
     NodeRemovedEvent& nodeRemovedEvent() const;
 
+    // The camera's serial number: its depth device's USB serial string, or when that is empty the one its
+    // depth node reads from the camera.
     KVR::String _p_getSerialNumber();
     std::string getSerialNumber() { return KVR::toStdString(_p_getSerialNumber()); }
     // The device's nodes in its own order; a snapshot, which later arrivals and removals leave as it is.
@@ -48,6 +57,8 @@ public:
     std::int32_t getUsbBackendVersion();
     bool getOverheating();
     bool getOverheated();
+    // Those of the depth node for the colour node's configuration, in the depth node's coordinate system
+    // (ProjectionHelper.h); default values for a camera without a depth node.
     StereoCameraParameters getStereoCameraParameters();
 };
 

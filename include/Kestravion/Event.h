@@ -14,7 +14,9 @@ class EventPrivate;
 
 // The program reaches an event through an accessor of a handle (DepthNode::newSampleReceivedEvent()) and
 // connects handlers to it; the library raises it on the thread that runs Context::run, calling every
-// handler with its own copies of the sender C and the record D, in the order they were connected.
+// handler with its own copies of the sender C and the record D, in the order they were connected. An
+// occurrence reaches the handlers only through a run of the loop: one raised while the context runs no loop
+// is dropped (Context.h).
 //
 // The first handler connected enables the event of the object for this process's context, and taking the
 // last one out disables it, so the object sends an occurrence only while someone listens. The event owns

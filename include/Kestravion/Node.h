@@ -38,7 +38,11 @@ public:
     // raises InvalidOperationException on an unset handle.
     InterfaceEvents::PropertyChangedEvent& propertyChangedEvent() const;
 
-    // Identity of the camera function, the same answers as through any node handle on this node.
+    // Identity of the camera function, the same answers as through any node handle on this node: the USB
+    // serial string, ids, revision and interface number of the function's own USB device (a depth node
+    // whose device has no serial string reports the one it reads from the camera). They never change while
+    // the node exists; a node whose camera was unplugged raises InvalidOperationException "The node no
+    // longer exists" and has left every context's registered nodes by itself (Device.h).
     KVR::String _p_getSerialNumber();
     std::string getSerialNumber() { return KVR::toStdString(_p_getSerialNumber()); }
     std::int32_t getVID();

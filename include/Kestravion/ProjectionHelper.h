@@ -11,12 +11,19 @@ namespace Kestravion {
 
 // Depth pixels with their depth become 3-D points (get3DCoordinates), 3-D points become positions on the
 // depth or the colour image with the lens distortion applied (get2DCoordinates), and depth pixels become
-// positions in the colour image divided by its size (getUVMapping). Integer forms are in millimetres, float
-// forms in metres. A point or UV that cannot be computed is (-FLT_MAX, -FLT_MAX).
+// positions in the colour image divided by its size (getUVMapping: u from 0 at the left edge, v from 0 at
+// the top row growing downwards, as in the depth node's UV map). Integer forms are in millimetres, float
+// forms in metres. A point or UV that cannot be computed (an invalid depth, a point behind the camera or
+// outside the colour image) is (-FLT_MAX, -FLT_MAX).
 //
-// The coordinate system (LeftHanded by default) decides only the sign of the y of the 3-D points that
-// get3DCoordinates gives and get2DCoordinates takes: one physical point lands on the same colour pixel and
-// UV in both systems, and on the same pixel as the depth node's UV map. Nothing is validated.
+// The coordinate system (LeftHanded by default) is that of the depth node whose parameters the helper is
+// given: a node's samples and its device hand their stereoCameraParameters over in the node's system, and
+// in LeftHanded their second rotation row and second translation component carry the opposite sign. Set the
+// helper to the node's system and give it those parameters as they come: get3DCoordinates then gives the
+// node's vertices (x right, y up, z away from the camera in LeftHanded; y down in RightHanded),
+// get2DCoordinates takes them, and getUVMapping of a sample's pixels with its floating-point depth gives
+// the sample's UV map. One physical point lands on the same pixel and UV in both systems. Nothing is
+// validated.
 //
 // The array operations only read the object and may run on several threads at once; the two setters must
 // not run while another thread uses the object.
@@ -34,7 +41,7 @@ public:
     void setCoordinateSystemType(CoordinateSystemType type);
     CoordinateSystemType getCoordinateSystemType() const;
 
-    // Exactly the parameters last given.
+    // Exactly the parameters last given, in the form of the helper's coordinate system.
     StereoCameraParameters getStereoCameraParameters() const;
     void setStereoCameraParameters(StereoCameraParameters parameters);
 

@@ -36,6 +36,11 @@ class Property;
 // The operations that reach the accessor (declaringType, name_p, name, both isReadOnly) need a set handle;
 // on an unset one they raise InvalidOperationException "property is not set".
 //
+// Ranges are not values a program can read: a write outside a property's range raises ArgumentException
+// for the parameter named like the property, with the message "out of range (min: m, max: M, step: s):
+// asked v", which is where a range the camera decides (a depth node's confidenceThreshold, a colour
+// node's camera controls) shows; the fixed ranges are listed with the setters (DepthNode.h, AudioNode.h).
+//
 // Handles on one accessor may be copied and dropped on any thread; one handle object must not be assigned
 // on one thread while another thread uses it.
 class PropertyBase
@@ -56,7 +61,10 @@ public:
     // Whether the property has no setter at all.
     bool isReadOnly() const;
     // Whether the property cannot be written on that object now: true for a property without setter,
-    // otherwise what the declaring class's read-only test says for the object.
+    // otherwise what the declaring class's read-only test says for the object, which answers for the
+    // calling context: true also while the context lacks control of the node or device a setting needs
+    // (Context::requestControl first), for a setting the camera does not support, and once the object is
+    // being removed.
     bool isReadOnly(Interface object) const;
 
     bool isSet() const { return accessor != nullptr; }

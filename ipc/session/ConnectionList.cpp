@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <sstream>
 
+#include <malloc.h>
+
 namespace Kestravion::IPC {
 
 namespace {
@@ -48,6 +50,10 @@ int ConnectionList::reap(ConnectionListener& listener, bool dump)
         entry->connection.reset();
     }
     m_entries.erase(finished, m_entries.end());
+    // What the connections that went held (their threads' heaps, their frames) goes back to the system, so
+    // that a burst of clients does not leave the server at its high-water mark.
+    if (removed)
+        ::malloc_trim(0);
     const int running = static_cast<int>(m_entries.size());
     if (dump || removed)
         logStatus();

@@ -1,10 +1,15 @@
 // The server's accept loop: accepting, handing each client its request thread, reaping and the idle end.
 #include "ipc/session/ConnectionListener.h"
 
+#include <Kestravion/ExceptionFactory.h>
+
+#include "foundation/BinaryWriter.h"
 #include "foundation/UException.h"
 #include "foundation/ZQLogger.h"
 #include "ipc/session/ConnectionList.h"
+#include "remote/ReplyStatus.h"
 
+#include <algorithm>
 #include <sstream>
 #include <thread>
 
@@ -73,6 +78,7 @@ int ConnectionListener::run(void*)
             std::this_thread::sleep_for(acceptFailurePause);
             continue;
         }
+        closeRefused(false);
         if (connection) {
             handle(std::move(connection));
             served = true;
@@ -120,6 +126,10 @@ void ConnectionListener::endListening(EndReason reason)
 
 void ConnectionListener::handle(std::unique_ptr<SocketConnection> connection)
 {
+    if (ConnectionList::instance().reap(*this, false) >= m_maxConnections) {
+        refuse(std::move(connection));
+        return;
+    }
     ConnectionList::Entry entry;
     entry.runnable = std::make_unique<ServerRunnable>(*this, *connection, m_dispatcher);
     std::ostringstream name;
@@ -170,8 +180,40 @@ void ConnectionListener::reportDisconnect(SocketConnection& connection)
                          connection.peerPort());
 }
 
+void ConnectionListener::refuse(std::unique_ptr<SocketConnection> connection)
+{
+    const std::string reason =
+            Utils::Format("the server serves its maximum of % connections") % m_maxConnections;
+    Utils::writeLog(Utils::ZQ_LOG_WARNING, "ConnectionListener: connection error: %",
+                    "connection refused: " + reason);
+    // The client reads this where it waits for its context id, and gives up without trying again.
+    Utils::BinaryWriter refusal;
+    KVR::writeException(refusal,
+                        PTransportException::create("KestravionServer refused the connection: " + reason));
+    try {
+        connection->sendMessage(Connection::requestChannel, refusal.toByteArray());
+        connection->shutdownSending();
+    } catch (const Utils::UException&) {
+        // The client has gone already.
+        return;
+    }
+    // A flood of refused clients keeps no more open than are served.
+    if (m_refused.size() >= static_cast<std::size_t>(std::max(m_maxConnections, 1)))
+        m_refused.erase(m_refused.begin());
+    m_refused.push_back({std::move(connection), std::chrono::steady_clock::now() + refusalLinger});
+}
+
+void ConnectionListener::closeRefused(bool all)
+{
+    const auto now = std::chrono::steady_clock::now();
+    std::erase_if(m_refused, [&](Refused& refused) {
+        return all || now >= refused.until || refused.connection->discardInput();
+    });
+}
+
 void ConnectionListener::end(EndReason reason)
 {
+    closeRefused(true);
     try {
         m_listening.close();
     } catch (const Utils::UException& failure) {

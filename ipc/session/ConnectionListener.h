@@ -3,13 +3,17 @@
 
 #include "foundation/Runnable.h"
 #include "ipc/session/ServerRunnable.h"
+#include "ipc/transport/ChannelQueue.h"
+#include "ipc/transport/Frame.h"
 #include "ipc/transport/SocketConnection.h"
 #include "remote/ContextImpl.h"
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Kestravion::IPC {
 
@@ -17,6 +21,12 @@ namespace Kestravion::IPC {
 // reaps finished connections, and ends after the maximum time with no client (counted in whole idle
 // accept seconds once the first client came; maximum 0 ends after the first idle second). What a client's
 // context needs (the devices) is the subclass's to open, once a client has passed the peer check.
+//
+// Bounds over all clients together: at most maxConnections are served at once (those in set-up
+// included); one more is refused at once, on the listener thread, with a WARNING and a reply that tells
+// its client why, and costs no thread. The bytes the connections hold together count against one budget
+// (FrameLimits::serverQueuedBytesInAll, beyond each connection's unshared part); a connection that would
+// pass it is ended, as one that passes its own limit.
 //
 // The server program derives from it and supplies the four operations. createContext and
 // onClientConnected run on the connection's request thread, serialised by the listener; releaseContext on
@@ -37,6 +47,14 @@ public:
         // The subclass could not open the devices for its first client (endListening).
         DevicesFailed,
     };
+
+    // The most connections served at once: tens of client programs on one camera with room to spare,
+    // and far below the threads and descriptors that would stop the server (two threads, a socket and
+    // a context's resources each).
+    static constexpr int defaultMaxConnections = 64;
+    // How long a refused connection stays open, its input dropped, for its client to read why before it
+    // closes its end: closing with unread input would reset the connection under that reply.
+    static constexpr std::chrono::milliseconds refusalLinger{2000};
 
     ConnectionListener(RequestDispatcher dispatcher, int maxIdleSeconds, int port);
     ~ConnectionListener() override;
@@ -59,6 +77,15 @@ public:
 
     // The port the listener is bound to, once run() is listening (-1 before); for tests and the server.
     int boundPort() const { return m_boundPort.load(); }
+
+    // Set before run(); tests set them low.
+    void setMaxConnections(int count) { m_maxConnections = count; }
+    void setQueuedByteLimitInAll(std::size_t limit)
+    {
+        m_queuedInAll = std::make_unique<ChannelQueue::ByteBudget>(limit);
+    }
+    // The bytes that count against the budget of all connections now. Any thread.
+    std::size_t queuedBytesInAll() const { return m_queuedInAll->used(); }
 
     // Once the connection is shut down and closed. The connection is freed with its entry once this
     // connection's thread has ended, while others may still hold the context: from the return on, the
@@ -89,8 +116,19 @@ private:
     bool makeContext(SocketConnection& connection, ContextImpl*& context, std::int32_t& contextID);
     void reportConnect(SocketConnection& connection);
     void handle(std::unique_ptr<SocketConnection> connection);
+    // A connection past the maximum: told why, then kept until its client has read it.
+    void refuse(std::unique_ptr<SocketConnection> connection);
+    // Closes the refused connections whose client has closed its end or whose linger has passed.
+    void closeRefused(bool all);
     // The loop's end: closes the listening socket, ends every connection and notes why.
     void end(EndReason reason);
+
+    // A refused connection and when it is closed at the latest.
+    struct Refused
+    {
+        std::unique_ptr<SocketConnection> connection;
+        std::chrono::steady_clock::time_point until;
+    };
 
     SocketConnection m_listening;
     // Readable once exit() was called (an eventfd; -1 if none could be made, and the loop then sees the
@@ -104,6 +142,12 @@ private:
     std::string m_procRoot = "/proc";
     std::atomic<EndReason> m_requestedEnd{EndReason::NotEnded};
     Utils::Threading::Mutex m_subclassLock;
+    int m_maxConnections = defaultMaxConnections;
+    // The listener thread's alone.
+    std::vector<Refused> m_refused;
+    // Outlives the connections, which the loop's end frees.
+    std::unique_ptr<ChannelQueue::ByteBudget> m_queuedInAll =
+            std::make_unique<ChannelQueue::ByteBudget>(FrameLimits::serverQueuedBytesInAll);
 };
 
 } // namespace Kestravion::IPC

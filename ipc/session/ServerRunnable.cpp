@@ -46,6 +46,14 @@ Utils::ByteArray int32Payload(std::int32_t value)
     return writer.toByteArray();
 }
 
+// A set-up that failed: a broken request is an error, a client that left meanwhile is not (its connection
+// ends as a served one does).
+void logSetUpFailure(const Utils::UException& failure)
+{
+    const bool left = dynamic_cast<const ConnectionEnded*>(&failure) != nullptr;
+    Utils::writeLog(left ? Utils::ZQ_LOG_WARNING : Utils::ZQ_LOG_ERROR, "%", failure.message());
+}
+
 // A peer of another user could take every camera; one whose socket cannot be found is not trusted either.
 void checkPeerUser(const SocketConnection& connection)
 {
@@ -86,11 +94,12 @@ bool ServerRunnable::setUp()
     try {
         m_connection.identifyPeer(m_listener.m_procRoot);
         checkPeerUser(m_connection);
+        m_connection.setByteLimits(FrameLimits::serverQueuedBytes, m_listener.m_queuedInAll.get(),
+                                   FrameLimits::serverUnsharedBytes);
         const auto [header, payload] = m_connection.receiveMessage(std::chrono::steady_clock::now() +
                                                                    FrameLimits::firstFrameTimeout);
         const int channels = readChannelCount(payload);
-        m_connection.setChannelCount(channels, FrameLimits::serverQueueCapacity,
-                                     FrameLimits::serverQueuedBytes);
+        m_connection.setChannelCount(channels, FrameLimits::serverQueueCapacity);
         if (channels >= 2)
             m_connection.setLeadChannel(Connection::requestChannel);
     } catch (const Utils::UException& failure) {
@@ -141,7 +150,7 @@ bool ServerRunnable::checkLegacyFlag()
         m_connection.send(Connection::requestChannel, Utils::ByteArray());
         Utils::writeLog(Utils::ZQ_LOG_ERROR, "Failed to create context - client version is prior to 1.4");
     } catch (const Utils::UException& failure) {
-        Utils::writeLog(Utils::ZQ_LOG_ERROR, "%", failure.message());
+        logSetUpFailure(failure);
     }
     return false;
 }
@@ -163,7 +172,7 @@ bool ServerRunnable::checkClientVersion(ContextImpl& context, SocketConnection& 
         connection.send(Connection::requestChannel, refusal.toByteArray());
         Utils::writeLog(Utils::ZQ_LOG_ERROR, "Version mismatch between client and server");
     } catch (const Utils::UException& failure) {
-        Utils::writeLog(Utils::ZQ_LOG_ERROR, "%", failure.message());
+        logSetUpFailure(failure);
     }
     return false;
 }

@@ -1,6 +1,7 @@
 // The queue of one channel: payloads up to a capacity, markers and wake-ups always.
 #include "ipc/transport/ChannelQueue.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace Kestravion::IPC {
@@ -14,14 +15,31 @@ std::size_t sizeOf(const Utils::ByteArray& payload)
 
 } // namespace
 
-bool ChannelQueue::ByteBudget::take(std::size_t bytes)
+ChannelQueue::ByteBudget::Refusal ChannelQueue::ByteBudget::take(std::size_t bytes)
 {
-    std::size_t used = m_used.load();
-    do {
-        if (m_limit != 0 && (bytes > m_limit || used > m_limit - bytes))
-            return false;
-    } while (!m_used.compare_exchange_weak(used, used + bytes));
-    return true;
+    Utils::Threading::AutoLock lock(m_lock);
+    if (m_limit != 0 && (bytes > m_limit || m_used > m_limit - bytes))
+        return Refusal::Own;
+    const std::size_t more = sharedPart(m_used + bytes) - sharedPart(m_used);
+    if (m_shared && more > 0 && m_shared->take(more) != Refusal::None)
+        return Refusal::Shared;
+    m_used += bytes;
+    return Refusal::None;
+}
+
+void ChannelQueue::ByteBudget::giveBack(std::size_t bytes)
+{
+    Utils::Threading::AutoLock lock(m_lock);
+    const std::size_t left = m_used - std::min(bytes, m_used);
+    if (m_shared)
+        m_shared->giveBack(sharedPart(m_used) - sharedPart(left));
+    m_used = left;
+}
+
+std::size_t ChannelQueue::ByteBudget::used() const
+{
+    Utils::Threading::AutoLock lock(m_lock);
+    return m_used;
 }
 
 ChannelQueue::ChannelQueue(std::size_t capacity, ByteBudget* budget)
@@ -41,8 +59,14 @@ ChannelQueue::Push ChannelQueue::pushPayload(const Utils::ByteArray& payload)
         m_lock.assertHeld();
         if (m_capacity != 0 && m_payloads >= m_capacity)
             return Push::TooManyFrames;
-        if (m_budget && !m_budget->take(sizeOf(payload)))
+        switch (m_budget ? m_budget->take(sizeOf(payload)) : ByteBudget::Refusal::None) {
+        case ByteBudget::Refusal::None:
+            break;
+        case ByteBudget::Refusal::Own:
             return Push::TooManyBytes;
+        case ByteBudget::Refusal::Shared:
+            return Push::TooManyBytesInAll;
+        }
         push(Entry{Kind::Payload, payload});
     }
     m_changed.notifyAll();

@@ -22,23 +22,44 @@ namespace Kestravion::IPC {
 class ChannelQueue
 {
 public:
-    // The payload bytes waiting in all the queues of one connection, against one limit (0: unbounded).
-    // Threads: any.
+    // The payload bytes held by one connection (in all its queues, and in the frame it reads), against
+    // one limit (0: unbounded); those above an unshared part count against a budget shared with other
+    // connections too, when one is given. Threads: any; m_lock guards the counts.
     class ByteBudget
     {
     public:
-        explicit ByteBudget(std::size_t limit)
+        // The shared budget, when given, must outlive this one.
+        explicit ByteBudget(std::size_t limit, ByteBudget* shared = nullptr, std::size_t unshared = 0)
             : m_limit(limit)
+            , m_shared(shared)
+            , m_unshared(unshared)
         {}
-        // False, taking nothing, when the bytes would pass the limit.
-        bool take(std::size_t bytes);
-        void giveBack(std::size_t bytes) { m_used -= bytes; }
-        std::size_t used() const { return m_used.load(); }
+        ByteBudget(const ByteBudget&) = delete;
+        ByteBudget& operator=(const ByteBudget&) = delete;
+
+        // Which budget refused bytes that would pass its limit.
+        enum class Refusal
+        {
+            None,
+            Own,
+            Shared,
+        };
+        // Takes nothing unless it answers None.
+        Refusal take(std::size_t bytes);
+        void giveBack(std::size_t bytes);
+        std::size_t used() const;
         std::size_t limit() const { return m_limit; }
+        const ByteBudget* shared() const { return m_shared; }
 
     private:
+        // The part of used bytes that the shared budget holds.
+        std::size_t sharedPart(std::size_t used) const { return used > m_unshared ? used - m_unshared : 0; }
+
         const std::size_t m_limit;
-        std::atomic<std::size_t> m_used{0};
+        ByteBudget* const m_shared;
+        const std::size_t m_unshared;
+        mutable Utils::Threading::Mutex m_lock;
+        std::size_t m_used KESTRAVION_GUARDED_BY(m_lock) = 0;
     };
 
     enum class Kind
@@ -55,6 +76,8 @@ public:
         TooManyFrames,
         // The connection's queues hold as many bytes as its budget allows.
         TooManyBytes,
+        // The connections together hold as many bytes as their shared budget allows.
+        TooManyBytesInAll,
     };
     struct Entry
     {

@@ -1,15 +1,23 @@
-// The client end of the local transport: connect and announce the channels, one call at a time, and the
-// notification channel of the event loop.
+// The client end of the local transport: connect and announce the channels, one call at a time within the
+// bound of its kind, and the notification channel of the event loop.
 #include "ipc/transport/Client.h"
 
 #include "foundation/BinaryWriter.h"
+#include "foundation/Format.h"
 #include "foundation/UException.h"
+#include "foundation/ZQLogger.h"
+#include "ipc/transport/ReplyTimeout.h"
 
 namespace Kestravion::IPC {
 
 namespace {
 
 constexpr int defaultPort = 6809;
+
+std::int64_t millisecondsOf(std::chrono::milliseconds duration)
+{
+    return static_cast<std::int64_t>(duration.count());
+}
 
 } // namespace
 
@@ -20,18 +28,17 @@ Client::Client(int port)
 
 Client::~Client()
 {
-    Utils::Threading::RecursiveAutoLock lock(m_lock);
-    m_connection->close();
+    closeConnection();
 }
 
 void Client::lock()
 {
-    m_lock.acquire();
+    m_turn.take();
 }
 
 void Client::unlock()
 {
-    m_lock.release();
+    m_turn.give();
 }
 
 void Client::connect(unsigned channelCount, const std::string& host)
@@ -39,7 +46,8 @@ void Client::connect(unsigned channelCount, const std::string& host)
     if (!isValidChannelCount(channelCount))
         throw Utils::UInvalidOperationException("channel count " + std::to_string(channelCount) +
                                                 " is outside the transport's range");
-    Utils::Threading::RecursiveAutoLock lock(m_lock);
+    m_turn.take();
+    const CallTurn::Held held(m_turn);
     // The event loop's thread reads the socket while it waits, and quit comes from another thread.
     if (channelCount > 1)
         m_connection->makeWakeable();
@@ -52,7 +60,18 @@ void Client::connect(unsigned channelCount, const std::string& host)
 
 void Client::disconnect()
 {
-    Utils::Threading::RecursiveAutoLock lock(m_lock);
+    closeConnection();
+}
+
+void Client::closeConnection()
+{
+    // A call that waits for its reply has its bound; a program that ends need not wait for it.
+    if (!m_turn.takeBy(std::chrono::steady_clock::now() + m_quickReply)) {
+        Utils::writeLog(Utils::ZQ_LOG_WARNING, "closing the connection under a call still under way");
+        m_connection->close();
+        return;
+    }
+    const CallTurn::Held held(m_turn);
     m_connection->close();
 }
 
@@ -63,9 +82,36 @@ bool Client::isConnected()
 
 Utils::ByteArray Client::call(const Utils::ByteArray& request)
 {
-    Utils::Threading::RecursiveAutoLock lock(m_lock);
+    return callWithin(request, {});
+}
+
+Utils::ByteArray Client::callWithin(const Utils::ByteArray& request, ReplyWait wait)
+{
+    using Kind = ReplyWait::Kind;
+    const auto start = std::chrono::steady_clock::now();
+    const std::chrono::milliseconds turnBound = wait.kind == Kind::Quit ? m_quickReply : m_methodReply;
+    std::optional<std::chrono::milliseconds> replyBound =
+            wait.kind == Kind::Quick || wait.kind == Kind::Quit ? m_quickReply : m_methodReply;
+    if (wait.kind == Kind::Control && wait.controlTimeoutMs == -1)
+        replyBound.reset();
+    else if (wait.kind == Kind::Control && wait.controlTimeoutMs > 0)
+        *replyBound += std::chrono::milliseconds(wait.controlTimeoutMs);
+
+    if (!m_turn.takeBy(start + turnBound))
+        throw ReplyTimeout(Utils::Format("another request of this client has been under way for % ms") %
+                           millisecondsOf(turnBound));
+    const CallTurn::Held held(m_turn);
     m_connection->sendMessage(Connection::requestChannel, request);
-    return m_connection->receive(Connection::requestChannel);
+    if (!replyBound)
+        return m_connection->receive(Connection::requestChannel);
+    if (std::optional<Utils::ByteArray> reply = m_connection->receiveBy(
+                Connection::requestChannel, std::chrono::steady_clock::now() + *replyBound))
+        return *reply;
+    const std::string failure =
+            Utils::Format("no reply from the server within % ms") % millisecondsOf(*replyBound);
+    Utils::writeLog(Utils::ZQ_LOG_WARNING, "%; the connection is closed", failure);
+    m_connection->close();
+    throw ReplyTimeout(failure);
 }
 
 Utils::ByteArray Client::receiveNotification()
@@ -90,6 +136,12 @@ bool Client::hasPendingNotification()
 {
     return m_connection->channelCount() >= 2 &&
            m_connection->hasPendingMessage(Connection::notificationChannel);
+}
+
+void Client::setReplyBounds(std::chrono::milliseconds quick, std::chrono::milliseconds method)
+{
+    m_quickReply = quick;
+    m_methodReply = method;
 }
 
 } // namespace Kestravion::IPC

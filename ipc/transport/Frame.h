@@ -24,12 +24,20 @@ struct FrameLimits
     static constexpr std::int32_t maxChannels = 16;
     // Frames queued per channel of a server connection before its client counts as flooding.
     static constexpr std::size_t serverQueueCapacity = 64;
-    // Payload bytes queued over all the channels of a server connection before its client counts as
-    // flooding: one frame of the largest size and room for the small ones around it.
+    // Payload bytes a server connection may hold, queued over all its channels and in the frame being read,
+    // before its client counts as flooding: one frame of the largest size and room for the small ones
+    // around it.
     static constexpr std::size_t serverQueuedBytes = std::size_t{maxTotalLength} + 4 * 1024 * 1024;
-    // How long one frame may take to go out, and a new client to send its first frame.
+    // The same over all the server's connections together: three frames of the largest size at once, far
+    // above what the protocol's own traffic ever queues. A connection's first serverUnsharedBytes do not
+    // count against it: more than a client's requests and acknowledgements ever queue (a few hundred
+    // bytes), so clients that flood cannot take the room of ordinary ones.
+    static constexpr std::size_t serverQueuedBytesInAll = std::size_t{64} * 1024 * 1024;
+    static constexpr std::size_t serverUnsharedBytes = 64 * 1024;
+    // How long one frame may take to go out, a new client to send its first frame, and a client's connect.
     static constexpr std::chrono::milliseconds sendTimeout{5000};
     static constexpr std::chrono::milliseconds firstFrameTimeout{5000};
+    static constexpr std::chrono::milliseconds connectTimeout{5000};
     // How long the rest of a frame may take to come once its first bytes have.
     static constexpr std::chrono::milliseconds frameTimeout{5000};
 };

@@ -10,6 +10,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -51,25 +52,87 @@ bool waitReady(int socket, short events, std::optional<Connection::Deadline> dea
     }
 }
 
+// What ends a frame being read when its whole has not come by the deadline.
+constexpr const char* lateFrame = "unable to receive message: no whole frame within the time-out";
+
+// A frame's announced length passes the byte limits: the peer floods, which ends the connection with a
+// WARNING as a flooded queue does.
+class Flooded : public Utils::UIOException
+{
+public:
+    using UIOException::UIOException;
+};
+
+// What a read's fault raises.
+[[noreturn]] void raise(SocketConnection::ReadFault fault)
+{
+    switch (fault.kind) {
+    case SocketConnection::ReadFault::Kind::Ended:
+        throw ConnectionEnded(fault.text);
+    case SocketConnection::ReadFault::Kind::Flooded:
+        throw Flooded(fault.text);
+    case SocketConnection::ReadFault::Kind::None:
+    case SocketConnection::ReadFault::Kind::Broken:
+        break;
+    }
+    throw Utils::UException(fault.text);
+}
+
 // One read of up to length bytes, waiting for the first of them or not; 0 when nothing has come (without
 // waiting), -1 with the reason when the peer closed or the read failed.
-ssize_t readSome(int socket, unsigned char* into, std::size_t length, bool wait, std::string& fault)
+ssize_t readSome(int socket, unsigned char* into, std::size_t length, bool wait,
+                 SocketConnection::ReadFault& fault)
 {
     for (;;) {
         const ssize_t read = ::recv(socket, into, length, wait ? 0 : MSG_DONTWAIT);
         if (read > 0)
             return read;
         if (read == 0) {
-            fault = "unable to receive message: connection broken by peer";
+            fault = {SocketConnection::ReadFault::Kind::Ended,
+                     "unable to receive message: connection broken by peer"};
             return -1;
         }
         if (!wait && (errno == EAGAIN || errno == EWOULDBLOCK))
             return 0;
         if (errno != EINTR) {
-            fault = Utils::formatLastError("unable to receive message");
+            fault = {errno == ECONNRESET ? SocketConnection::ReadFault::Kind::Ended
+                                         : SocketConnection::ReadFault::Kind::Broken,
+                     Utils::formatLastError("unable to receive message")};
             return -1;
         }
     }
+}
+
+using ByteBudget = ChannelQueue::ByteBudget;
+
+// A frame's announced payload, held against the connection's byte limits while it is read.
+struct HeldBytes
+{
+    HeldBytes(ByteBudget& budget, std::size_t bytes)
+        : budget(budget)
+        , bytes(bytes)
+        , refusal(budget.take(bytes))
+    {}
+    ~HeldBytes()
+    {
+        if (refusal == ByteBudget::Refusal::None)
+            budget.giveBack(bytes);
+    }
+    HeldBytes(const HeldBytes&) = delete;
+    HeldBytes& operator=(const HeldBytes&) = delete;
+
+    ByteBudget& budget;
+    const std::size_t bytes;
+    const ByteBudget::Refusal refusal;
+};
+
+// Why the bytes of a flooding peer were refused.
+std::string floodText(ByteBudget::Refusal refusal, const ByteBudget& budget)
+{
+    if (refusal == ByteBudget::Refusal::Shared && budget.shared())
+        return Utils::Format("the server's connections hold more than % bytes waiting") %
+               budget.shared()->limit();
+    return Utils::Format("peer flooded the connection: more than % bytes waiting") % budget.limit();
 }
 
 // A queue entry as a receive gives it: its payload, or the failure its marker stands for.
@@ -79,7 +142,7 @@ std::optional<Utils::ByteArray> payloadOf(const std::optional<ChannelQueue::Entr
         return std::nullopt;
     switch (entry->kind) {
     case ChannelQueue::Kind::Broken:
-        throw Utils::UIOException("unable to receive message (connection broken by peer)");
+        throw ConnectionEnded("unable to receive message (connection broken by peer)");
     case ChannelQueue::Kind::Wake:
         throw Utils::UNullMessageException();
     case ChannelQueue::Kind::Payload:
@@ -173,12 +236,25 @@ void SocketConnection::connectToServer(int port, const std::string& host)
         Utils::writeLog(Utils::ZQ_LOG_INFO, "Server address is %", host);
     }
     createSocket();
-    int result;
-    do {
-        result = ::connect(m_socket, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    } while (result == -1 && errno == EINTR);
-    if (result == -1) {
-        const int error = errno;
+    const int socket = m_socket;
+    // Without blocking, so that a listener that does not accept (a stopped server whose backlog is full)
+    // cannot hold the connect for the minutes of the kernel's retries; blocking again afterwards.
+    const int flags = ::fcntl(socket, F_GETFL);
+    ::fcntl(socket, F_SETFL, flags | O_NONBLOCK);
+    int error = 0;
+    if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == -1)
+        error = errno;
+    if (error == EINPROGRESS || error == EINTR) {
+        error = ETIMEDOUT;
+        if (waitReady(socket, POLLOUT, std::chrono::steady_clock::now() + FrameLimits::connectTimeout)) {
+            socklen_t size = sizeof error;
+            if (::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &size) == -1)
+                error = errno;
+        }
+    }
+    ::fcntl(socket, F_SETFL, flags);
+    if (error != 0) {
+        errno = error;
         const auto failure = Utils::UIOException::fromLastError("cannot connect to server");
         Utils::writeLog(Utils::ZQ_LOG_INFO, "Connection failed: errno = % - % ", error,
                         Utils::getLastError());
@@ -217,14 +293,17 @@ void SocketConnection::sendMessage(int channel, const Utils::ByteArray& payload)
             closeHoldingSend();
             throw Utils::UIOException("could not send whole message");
         }
+        const bool peerGone = errno == EPIPE || errno == ECONNRESET;
         const auto failure = Utils::UIOException::fromLastError("unable to send message");
         closeHoldingSend();
+        if (peerGone)
+            throw ConnectionEnded(failure.message());
         throw failure;
     }
 }
 
 bool SocketConnection::readFully(int socket, unsigned char* into, std::size_t length, Deadline deadline,
-                                 std::string& fault)
+                                 ReadFault& fault)
 {
     std::size_t got = 0;
     while (got < length) {
@@ -233,7 +312,7 @@ bool SocketConnection::readFully(int socket, unsigned char* into, std::size_t le
             return false;
         got += static_cast<std::size_t>(read);
         if (got < length && read == 0 && !waitReady(socket, POLLIN, deadline)) {
-            fault = "unable to receive message: no whole frame within the time-out";
+            fault = {ReadFault::Kind::Broken, lateFrame};
             return false;
         }
     }
@@ -241,24 +320,34 @@ bool SocketConnection::readFully(int socket, unsigned char* into, std::size_t le
 }
 
 std::optional<Utils::ByteArray> SocketConnection::readPayload(int socket, std::size_t length,
-                                                              Deadline deadline, std::string& fault)
+                                                              Deadline deadline, ReadFault& fault)
 {
-    // A peer that announces a large frame gets room only for what it has sent.
-    constexpr std::size_t firstBlock = 64 * 1024;
-    std::unique_ptr<unsigned char[]> block;
-    std::size_t size = 0;
-    std::size_t got = 0;
-    while (got < length) {
-        if (got == size) {
-            const std::size_t grown = std::min(length, std::max(firstBlock, 2 * size));
-            auto larger = std::make_unique_for_overwrite<unsigned char[]>(grown);
-            std::copy_n(block.get(), got, larger.get());
-            block = std::move(larger);
-            size = grown;
-        }
-        if (!readFully(socket, block.get() + got, size - got, deadline, fault))
+    // A peer that announces a large frame gets room only for what it has sent: the payload comes in pieces,
+    // which are copied into one block once all are in, each let go as soon as it is copied. So the bytes
+    // held are at most the frame and one piece, where doubling one growing block would leave a trail of
+    // freed blocks as large as the frame.
+    static constexpr std::size_t firstPiece = 64 * 1024;
+    static constexpr std::size_t nextPieces = 1024 * 1024;
+    const auto pieceAt = [length](std::size_t offset) {
+        return std::min(length - offset, offset == 0 ? firstPiece : nextPieces);
+    };
+    std::vector<std::unique_ptr<unsigned char[]>> pieces;
+    for (std::size_t got = 0; got < length;) {
+        const std::size_t piece = pieceAt(got);
+        pieces.push_back(std::make_unique_for_overwrite<unsigned char[]>(piece));
+        if (!readFully(socket, pieces.back().get(), piece, deadline, fault))
             return std::nullopt;
-        got = size;
+        got += piece;
+    }
+    if (pieces.size() == 1)
+        return Utils::ByteArray(pieces.front().release(), static_cast<int>(length));
+    auto block = std::make_unique_for_overwrite<unsigned char[]>(length);
+    std::size_t copied = 0;
+    for (std::unique_ptr<unsigned char[]>& piece : pieces) {
+        const std::size_t size = pieceAt(copied);
+        std::copy_n(piece.get(), size, block.get() + copied);
+        piece.reset();
+        copied += size;
     }
     return Utils::ByteArray(block.release(), static_cast<int>(length));
 }
@@ -296,7 +385,7 @@ SocketConnection::readFrameAndGiveTurn(std::optional<Deadline> firstByte, std::o
 std::optional<std::pair<FrameHeader, Utils::ByteArray>>
 SocketConnection::readFrameInTurn(std::optional<Deadline> firstByte, std::optional<Deadline> whole, int wake)
 {
-    std::string fault;
+    ReadFault fault;
     std::optional<std::pair<FrameHeader, Utils::ByteArray>> frame;
     {
         Utils::Threading::AutoLock lock(m_receiveLock);
@@ -320,20 +409,24 @@ SocketConnection::readFrameInTurn(std::optional<Deadline> firstByte, std::option
                 rest = std::min(rest, *whole);
             if (readFully(socket, head + got, sizeof head - got, rest, fault)) {
                 const DecodedHeader decoded = decodeFrameHeader(head);
+                const auto length =
+                        static_cast<std::size_t>(decoded.header ? decoded.header->payloadLength() : 0);
                 if (!decoded.header) {
-                    fault = decoded.fault;
-                } else if (decoded.header->payloadLength() == 0) {
+                    fault = {ReadFault::Kind::Broken, decoded.fault};
+                } else if (length == 0) {
                     frame.emplace(*decoded.header, Utils::ByteArray());
-                } else if (std::optional<Utils::ByteArray> payload = readPayload(
-                                   socket, static_cast<std::size_t>(decoded.header->payloadLength()), rest,
-                                   fault)) {
+                } else if (const HeldBytes held(*m_budget, length);
+                           held.refusal != ByteBudget::Refusal::None) {
+                    fault = {ReadFault::Kind::Flooded, floodText(held.refusal, *m_budget)};
+                } else if (std::optional<Utils::ByteArray> payload =
+                                   readPayload(socket, length, rest, fault)) {
                     frame.emplace(*decoded.header, *payload);
                 }
             }
         }
     }
-    if (!fault.empty())
-        throw Utils::UException(fault);
+    if (fault.kind != ReadFault::Kind::None)
+        raise(fault);
     return frame;
 }
 
@@ -378,7 +471,12 @@ void SocketConnection::giveReadTurn()
 
 void SocketConnection::send(int channel, const Utils::ByteArray& payload)
 {
-    sendMessage(channel, payload);
+    try {
+        sendMessage(channel, payload);
+    } catch (const Utils::UInvalidOperationException& failure) {
+        // Only a closed socket: the connection has ended.
+        throw ConnectionEnded(failure.message());
+    }
 }
 
 Utils::ByteArray SocketConnection::receive(int channel)
@@ -397,6 +495,13 @@ std::optional<Utils::ByteArray> SocketConnection::receive(int channel, Deadline 
         return receiveAcknowledgementAlone(deadline);
     }
     return payloadOf(receiveInTurns(channel, deadline));
+}
+
+std::optional<Utils::ByteArray> SocketConnection::receiveBy(int channel, Deadline deadline)
+{
+    if (m_queues.size() < 2)
+        return receive(channel, deadline);
+    return payloadOf(receiveInTurns(channel, deadline, deadline));
 }
 
 namespace {
@@ -523,8 +628,8 @@ std::optional<Utils::ByteArray> SocketConnection::receiveAcknowledgementAlone(De
     }
 }
 
-std::optional<ChannelQueue::Entry> SocketConnection::receiveInTurns(int channel,
-                                                                    std::optional<Deadline> deadline)
+std::optional<ChannelQueue::Entry>
+SocketConnection::receiveInTurns(int channel, std::optional<Deadline> deadline, std::optional<Deadline> whole)
 {
     ChannelQueue& own = channelQueue(channel);
     const bool lead = channel == m_leadChannel;
@@ -562,7 +667,7 @@ std::optional<ChannelQueue::Entry> SocketConnection::receiveInTurns(int channel,
         }
         bool inTime;
         try {
-            inTime = sortInTurn(channel, lead, deadline);
+            inTime = sortInTurn(channel, lead, deadline, whole);
         } catch (...) {
             passTurn();
             throw;
@@ -589,11 +694,12 @@ bool SocketConnection::mayTakeTurn(bool lead, Deadline now, std::optional<Deadli
     return false;
 }
 
-bool SocketConnection::sortInTurn(int channel, bool lead, std::optional<Deadline> deadline)
+bool SocketConnection::sortInTurn(int channel, bool lead, std::optional<Deadline> deadline,
+                                  std::optional<Deadline> whole)
 {
     const int wake = m_wakeDescriptor.load();
     for (;;) {
-        const SortedFrame sorted = sortFrame(deadline, wake);
+        const SortedFrame sorted = sortFrame(deadline, whole, wake);
         if (sorted.endReason || sorted.channel == channel)
             return true;
         if (sorted.channel == -1) {
@@ -610,11 +716,12 @@ bool SocketConnection::sortInTurn(int channel, bool lead, std::optional<Deadline
     }
 }
 
-SocketConnection::SortedFrame SocketConnection::sortFrame(std::optional<Deadline> firstByte, int wake)
+SocketConnection::SortedFrame SocketConnection::sortFrame(std::optional<Deadline> firstByte,
+                                                          std::optional<Deadline> whole, int wake)
 {
     try {
         std::optional<std::pair<FrameHeader, Utils::ByteArray>> frame =
-                readFrameInTurn(firstByte, std::nullopt, wake);
+                readFrameInTurn(firstByte, whole, wake);
         if (!frame)
             return {};
         const int channels = channelCount();
@@ -632,11 +739,13 @@ SocketConnection::SortedFrame SocketConnection::sortFrame(std::optional<Deadline
                                       queue.capacity(),
                               true);
         case ChannelQueue::Push::TooManyBytes:
-            return endSorting(Utils::Format("peer flooded the connection: more than % bytes waiting") %
-                                      queuedByteLimit(),
-                              true);
+            return endSorting(floodText(ByteBudget::Refusal::Own, *m_budget), true);
+        case ChannelQueue::Push::TooManyBytesInAll:
+            return endSorting(floodText(ByteBudget::Refusal::Shared, *m_budget), true);
         }
         return {channel, std::nullopt};
+    } catch (const Flooded& failure) {
+        return endSorting(failure.message(), true);
     } catch (const Utils::UException& failure) {
         return endSorting(failure.message(), false);
     } catch (const std::bad_alloc&) {
@@ -731,6 +840,30 @@ void SocketConnection::shutdown()
         throw Utils::UIOException::fromLastError("unable to shutdown socket");
 }
 
+void SocketConnection::shutdownSending()
+{
+    const int socket = m_socket;
+    if (socket != -1 && ::shutdown(socket, SHUT_WR) == -1 && errno != ENOTCONN)
+        throw Utils::UIOException::fromLastError("unable to shutdown socket");
+}
+
+bool SocketConnection::discardInput()
+{
+    Utils::Threading::AutoLock lock(m_receiveLock);
+    const int socket = m_socket;
+    unsigned char dropped[4096];
+    for (;;) {
+        if (socket == -1)
+            return true;
+        const ssize_t read = ::recv(socket, dropped, sizeof dropped, MSG_DONTWAIT);
+        if (read > 0)
+            continue;
+        if (read == -1 && errno == EINTR)
+            continue;
+        return read == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+    }
+}
+
 void SocketConnection::close()
 {
     Utils::Threading::AutoLock lock(m_sendLock);
@@ -767,7 +900,19 @@ int SocketConnection::localPort() const
     return ntohs(address.sin_port);
 }
 
-void SocketConnection::setChannelCount(int count, std::size_t capacity, std::size_t byteLimit)
+void SocketConnection::setByteLimits(std::size_t limit, ChannelQueue::ByteBudget* shared,
+                                     std::size_t unshared)
+{
+    // The queues point at the budget they count against.
+    const int count = channelCount();
+    const std::size_t capacity = m_queues.front()->capacity();
+    m_queues.clear();
+    m_budget = std::make_unique<ChannelQueue::ByteBudget>(limit, shared, unshared);
+    for (int channel = 0; channel < count; ++channel)
+        m_queues.push_back(std::make_unique<ChannelQueue>(capacity, m_budget.get()));
+}
+
+void SocketConnection::setChannelCount(int count, std::size_t capacity)
 {
     if (!isValidChannelCount(count))
         throw Utils::UInvalidOperationException("channel count " + std::to_string(count) + " is outside " +
@@ -775,7 +920,6 @@ void SocketConnection::setChannelCount(int count, std::size_t capacity, std::siz
                                                 std::to_string(FrameLimits::maxChannels));
     drainWake();
     m_queues.clear();
-    m_budget = std::make_unique<ChannelQueue::ByteBudget>(byteLimit);
     for (int channel = 0; channel < count; ++channel)
         m_queues.push_back(std::make_unique<ChannelQueue>(capacity, m_budget.get()));
     m_leadChannel = -1;

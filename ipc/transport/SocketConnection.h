@@ -22,22 +22,23 @@
 
 namespace Kestravion::IPC {
 
-// Failures: Utils::UInvalidOperationException "IPC socket not opened" on a closed socket; a failed or
-// short send and a failed, closed or broken read close the connection and raise Utils::UIOException
-// (sends) or a plain Utils::UException (reads). A payload above the frame limit is refused before anything
-// is sent (Utils::UIOException; the connection stays). With fewer than two channels receive reads the
+// Failures: Utils::UInvalidOperationException "IPC socket not opened" on a closed socket (ConnectionEnded
+// from the Connection operations); a failed or short send and a failed, closed or broken read close the
+// connection and raise Utils::UIOException (sends) or a plain Utils::UException (reads), ConnectionEnded
+// when the peer closed or reset its end. A payload above the frame limit is refused before anything is sent
+// (Utils::UIOException; the connection stays). With fewer than two channels receive reads the
 // socket itself, and its frames are told apart by their form: an acknowledgement is a one-byte payload, a
 // request is longer; a receiver of channel 0 (requests) or of channel 1 with a deadline (an acknowledgement)
 // that reads a frame of the other kind in its turn leaves it for the other one. With more, the receivers
 // read it in turns and sort its frames into the channel queues
 // (see receive), so that a frame reaches the thread waiting for it straight from the socket. A failed
 // read, a frame on a channel outside the count, a full queue, queues that hold the connection's byte limit
-// (a flooding peer) or a failed allocation end the connection: the socket is closed, every queue gets a
-// broken-connection marker and endReason says why.
+// or the limit it shares with other connections (a flooding peer) or a failed allocation end the
+// connection: the socket is closed, every queue gets a broken-connection marker and endReason says why.
 //
-// Bounds on what the peer sends: a frame above the limit is broken; once a frame has begun, the rest of it
-// must come within FrameLimits::frameTimeout; its payload is allocated as its bytes come, not as its header
-// announces.
+// Bounds on what the peer sends: a frame above the limit is broken; a frame's announced length counts
+// against the byte limits from its header on; once a frame has begun, the rest of it must come within
+// FrameLimits::frameTimeout; its payload is allocated as its bytes come, not as its header announces.
 //
 // Threads: one sender and one socket reader at a time (send mutex, receive mutex); readers of the socket
 // take turns first, which a reader with a deadline waits for only until it. No thread of its own reads the
@@ -61,7 +62,8 @@ public:
     // An accepted connection, or null when nobody came within the time-out or, given a descriptor to watch
     // (wake), when that became readable first; wake is only watched, never read.
     std::unique_ptr<SocketConnection> accept(std::chrono::milliseconds timeout, int wake = -1);
-    // Client side: connects to the host's port ("localhost" is taken as 127.0.0.1).
+    // Client side: connects to the host's port ("localhost" is taken as 127.0.0.1) within
+    // FrameLimits::connectTimeout, as a listener that does not accept may hold a connect for minutes.
     void connectToServer(int port, const std::string& host);
 
     // One whole frame, within the send time-out; a peer that does not read in time loses the connection.
@@ -84,8 +86,17 @@ public:
 
     // The next payload of a channel, waiting as long as it takes.
     Utils::ByteArray receive(int channel);
+    // As receive with a deadline, which a frame begun before it must also be in by: a frame cut short
+    // there closes the connection. For a caller that gives the connection up at its deadline anyway (a
+    // client whose reply is late), so that its wait ends then whatever the peer sends.
+    std::optional<Utils::ByteArray> receiveBy(int channel, Deadline deadline);
 
     void shutdown();
+    // Ends the sending direction alone: the peer reads what was sent, then the end.
+    void shutdownSending();
+    // Reads and drops what has come, without waiting; true once the peer has closed its end (or the read
+    // failed, or the socket is closed).
+    bool discardInput();
     void close();
     bool isOpen() const { return m_socket.load() != -1; }
     bool isClosed() const { return m_closed.load(); }
@@ -94,9 +105,14 @@ public:
     // The local port of the open socket: a listener on port 0 tells its clients where to connect.
     int localPort() const;
 
-    // Gives the connection n queues (1 to 16), each holding at most capacity payloads and all together at
-    // most byteLimit payload bytes (0: unbounded), and empties them; no channel leads.
-    void setChannelCount(int count, std::size_t capacity, std::size_t byteLimit = 0);
+    // Gives the connection n queues (1 to 16), each holding at most capacity payloads (0: unbounded), and
+    // empties them; no channel leads.
+    void setChannelCount(int count, std::size_t capacity);
+    // The payload bytes the connection may hold, in its queues and in the frame it reads (0: unbounded),
+    // and the budget of all connections that its bytes above unshared also count against. Before any
+    // receive; unbounded until then.
+    void setByteLimits(std::size_t limit, ChannelQueue::ByteBudget* shared = nullptr,
+                       std::size_t unshared = 0);
     int channelCount() const { return static_cast<int>(m_queues.size()); }
     // The channel whose receiver comes back for the next frame moments after it took one (a server's
     // request loop). Once it took its frame, a receiver of another channel on another thread leaves the
@@ -135,6 +151,21 @@ public:
 
     int port() const { return m_port; }
 
+    // Why a read ended early: the peer closed or reset its end, the bytes were broken or late, or the
+    // peer announced more than the byte limits allow.
+    struct ReadFault
+    {
+        enum class Kind
+        {
+            None,
+            Ended,
+            Broken,
+            Flooded,
+        };
+        Kind kind = Kind::None;
+        std::string text;
+    };
+
 private:
     // What one sorting read did: the channel whose queue took the frame (-1 when none came by the
     // deadline or the wake descriptor became readable first), and why the connection ended, when it did.
@@ -166,11 +197,11 @@ private:
     std::optional<std::pair<FrameHeader, Utils::ByteArray>>
     readFrameInTurn(std::optional<Deadline> firstByte, std::optional<Deadline> whole, int wake);
     // Reads exactly length bytes by the deadline; false with the reason when the read ends early.
-    bool readFully(int socket, unsigned char* into, std::size_t length, Deadline deadline, std::string& fault)
+    bool readFully(int socket, unsigned char* into, std::size_t length, Deadline deadline, ReadFault& fault)
             KESTRAVION_REQUIRES(m_receiveLock);
-    // A payload of the header's length, its block grown as the bytes come.
+    // A payload of the header's length, allocated as the bytes come.
     std::optional<Utils::ByteArray> readPayload(int socket, std::size_t length, Deadline deadline,
-                                                std::string& fault) KESTRAVION_REQUIRES(m_receiveLock);
+                                                ReadFault& fault) KESTRAVION_REQUIRES(m_receiveLock);
     // The readers' turn on the socket; false when it did not come by the deadline.
     bool takeReadTurn(std::optional<Deadline> deadline);
     void giveReadTurn();
@@ -181,8 +212,10 @@ private:
     std::optional<Utils::ByteArray> receiveRequestAlone(std::optional<Deadline> deadline);
     std::optional<Utils::ByteArray> receiveAcknowledgementAlone(Deadline deadline);
 
-    // The channel's next entry as receive describes it; none once the deadline passed.
-    std::optional<ChannelQueue::Entry> receiveInTurns(int channel, std::optional<Deadline> deadline);
+    // The channel's next entry as receive describes it; none once the deadline passed. A frame read in turn
+    // must be in by whole, when given.
+    std::optional<ChannelQueue::Entry> receiveInTurns(int channel, std::optional<Deadline> deadline,
+                                                      std::optional<Deadline> whole = std::nullopt);
     // Whether a receiver of the channel may take the free turn now; when it may not, lookAgain tells it
     // when to, where no notification would come.
     bool mayTakeTurn(bool lead, Deadline now, std::optional<Deadline>& lookAgain)
@@ -190,9 +223,10 @@ private:
     // For the holder of the readers' turn: sorts frames until one of the channel comes, the connection
     // ends, wake is called or, for a receiver of another channel, the lead receiver waits for a frame it
     // sorted; false when it stopped because the deadline passed.
-    bool sortInTurn(int channel, bool lead, std::optional<Deadline> deadline);
+    bool sortInTurn(int channel, bool lead, std::optional<Deadline> deadline,
+                    std::optional<Deadline> whole = std::nullopt);
     // For the holder of the readers' turn: one frame into its channel's queue.
-    SortedFrame sortFrame(std::optional<Deadline> firstByte, int wake);
+    SortedFrame sortFrame(std::optional<Deadline> firstByte, std::optional<Deadline> whole, int wake);
     // Closes the connection, leaves a broken-connection marker in every queue and records why.
     SortedFrame endSorting(const std::string& reason, bool fault);
     // Gives the readers' turn back and takes the channel's next entry, if any, in one step: a lead receiver

@@ -231,12 +231,35 @@ CalcProjectionHelper::CalcProjectionHelper(const StereoCameraParameters& paramet
     : _parameters(parameters)
     , _coordinateSystemType(COORDINATE_SYSTEM_TYPE_LEFT_HANDED)
 {
+    updateRightHandedParameters();
     computeForwardDistortionLookUpTable();
+}
+
+void CalcProjectionHelper::fixStereoCameraParameters(StereoCameraParameters& parameters)
+{
+    ExtrinsicParameters& e = parameters.extrinsics;
+    e.r21 = -e.r21;
+    e.r22 = -e.r22;
+    e.r23 = -e.r23;
+    e.t2 = -e.t2;
+}
+
+void CalcProjectionHelper::unfixStereoCameraParameters(StereoCameraParameters& parameters)
+{
+    fixStereoCameraParameters(parameters);
 }
 
 void CalcProjectionHelper::setCoordinateSystemType(CoordinateSystemType type)
 {
     _coordinateSystemType = type;
+    updateRightHandedParameters();
+}
+
+void CalcProjectionHelper::updateRightHandedParameters()
+{
+    _rightHandedParameters = _parameters;
+    if (leftHanded())
+        unfixStereoCameraParameters(_rightHandedParameters);
 }
 
 CoordinateSystemType CalcProjectionHelper::getCoordinateSystemType() const
@@ -252,6 +275,7 @@ StereoCameraParameters CalcProjectionHelper::getStereoCameraParameters() const
 void CalcProjectionHelper::setStereoCameraParameters(const StereoCameraParameters& parameters)
 {
     _parameters = parameters;
+    updateRightHandedParameters();
     computeForwardDistortionLookUpTable();
 }
 
@@ -262,69 +286,71 @@ bool CalcProjectionHelper::leftHanded() const
 
 void CalcProjectionHelper::get3DCoordinates(const Extended2DPoint* points, Vertex* vertices, int count) const
 {
-    threeD<IntegerForm>(_parameters, _distortionLookUpTable.get(), points, vertices, count, leftHanded());
+    threeD<IntegerForm>(_rightHandedParameters, _distortionLookUpTable.get(), points, vertices, count,
+                        leftHanded());
 }
 
 void CalcProjectionHelper::get3DCoordinates(const FPExtended2DPoint* points, FPVertex* vertices,
                                             int count) const
 {
-    threeD<FloatForm>(_parameters, _distortionLookUpTable.get(), points, vertices, count, leftHanded());
+    threeD<FloatForm>(_rightHandedParameters, _distortionLookUpTable.get(), points, vertices, count,
+                      leftHanded());
 }
 
 void CalcProjectionHelper::get3DCoordinates_rightHanded(const Extended2DPoint* points, Vertex* vertices,
                                                         int count) const
 {
-    threeD<IntegerForm>(_parameters, _distortionLookUpTable.get(), points, vertices, count, false);
+    threeD<IntegerForm>(_rightHandedParameters, _distortionLookUpTable.get(), points, vertices, count, false);
 }
 
 void CalcProjectionHelper::get3DCoordinates_rightHanded(const FPExtended2DPoint* points, FPVertex* vertices,
                                                         int count) const
 {
-    threeD<FloatForm>(_parameters, _distortionLookUpTable.get(), points, vertices, count, false);
+    threeD<FloatForm>(_rightHandedParameters, _distortionLookUpTable.get(), points, vertices, count, false);
 }
 
 void CalcProjectionHelper::get2DCoordinates(const Vertex* vertices, Point2D* points, int count,
                                             CameraPlane plane) const
 {
-    twoD<IntegerForm>(_parameters, vertices, points, count, plane, leftHanded());
+    twoD<IntegerForm>(_rightHandedParameters, vertices, points, count, plane, leftHanded());
 }
 
 void CalcProjectionHelper::get2DCoordinates(const FPVertex* vertices, Point2D* points, int count,
                                             CameraPlane plane) const
 {
-    twoD<FloatForm>(_parameters, vertices, points, count, plane, leftHanded());
+    twoD<FloatForm>(_rightHandedParameters, vertices, points, count, plane, leftHanded());
 }
 
 void CalcProjectionHelper::get2DCoordinates_rightHanded(const Vertex* vertices, Point2D* points, int count,
                                                         CameraPlane plane) const
 {
-    twoD<IntegerForm>(_parameters, vertices, points, count, plane, false);
+    twoD<IntegerForm>(_rightHandedParameters, vertices, points, count, plane, false);
 }
 
 void CalcProjectionHelper::get2DCoordinates_rightHanded(const FPVertex* vertices, Point2D* points, int count,
                                                         CameraPlane plane) const
 {
-    twoD<FloatForm>(_parameters, vertices, points, count, plane, false);
+    twoD<FloatForm>(_rightHandedParameters, vertices, points, count, plane, false);
 }
 
 void CalcProjectionHelper::getUVMapping(const Extended2DPoint* points, UV* uv, int count) const
 {
-    uvOfPixels<IntegerForm>(_parameters, _distortionLookUpTable.get(), points, uv, count);
+    uvOfPixels<IntegerForm>(_rightHandedParameters, _distortionLookUpTable.get(), points, uv, count);
 }
 
 void CalcProjectionHelper::getUVMapping(const FPExtended2DPoint* points, UV* uv, int count) const
 {
-    uvOfPixels<FloatForm>(_parameters, _distortionLookUpTable.get(), points, uv, count);
+    uvOfPixels<FloatForm>(_rightHandedParameters, _distortionLookUpTable.get(), points, uv, count);
 }
 
 void CalcProjectionHelper::getUVMapping(const Vertex* vertices, UV* uv) const
 {
-    uvOfFrame<IntegerForm>(_parameters, vertices, uv, leftHanded());
+    uvOfFrame<IntegerForm>(_rightHandedParameters, vertices, uv, leftHanded());
 }
 
 void CalcProjectionHelper::getUVMapping(const FPVertex* vertices, UV* uv) const
 {
-    uvOfFrame<FloatForm>(_parameters, vertices, uv, leftHanded());
+    uvOfFrame<FloatForm>(_rightHandedParameters, vertices, uv, leftHanded());
 }
 
 void CalcProjectionHelper::computeForwardDistortionLookUpTable()

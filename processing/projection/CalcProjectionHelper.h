@@ -8,10 +8,13 @@
 
 namespace Kestravion::Calc {
 
-// The parameters are kept exactly as given: the coordinate system only flips the y of the 3-D points on
-// their way out of get3DCoordinates and into get2DCoordinates, so both systems see one physical point on
-// the same pixel. Any type other than RightHanded counts as LeftHanded. The const operations only read the
-// object and allocate nothing.
+// The parameters are taken in the helper's coordinate system, as a depth node in that system gives them:
+// in LeftHanded the second rotation row and the second translation component carry the opposite sign
+// (fixStereoCameraParameters). Every projection reads them right-handed, and the coordinate system flips
+// the y of the 3-D points on their way out of get3DCoordinates and into get2DCoordinates, so one physical
+// point lands on the same pixel and UV in both systems, and a node's own parameters and depth give its UV
+// map. Any type other than RightHanded counts as LeftHanded. The const operations only read the object and
+// allocate nothing.
 class CalcProjectionHelper
 {
 public:
@@ -25,6 +28,11 @@ public:
     static constexpr int s_distortionTableSize = 400;
 
     explicit CalcProjectionHelper(const StereoCameraParameters& parameters);
+
+    // Between the right-handed parameters and the left-handed form: negates r21, r22, r23 and t2, so each
+    // undoes the other.
+    static void fixStereoCameraParameters(StereoCameraParameters& parameters);
+    static void unfixStereoCameraParameters(StereoCameraParameters& parameters);
 
     void setCoordinateSystemType(CoordinateSystemType type);
     CoordinateSystemType getCoordinateSystemType() const;
@@ -43,7 +51,7 @@ public:
     void get2DCoordinates_rightHanded(const FPVertex* vertices, Point2D* points, int count,
                                       CameraPlane plane) const;
 
-    // UV of depth pixels: the same in both coordinate systems.
+    // UV of depth pixels, which have no handedness.
     void getUVMapping(const Extended2DPoint* points, UV* uv, int count) const;
     void getUVMapping(const FPExtended2DPoint* points, UV* uv, int count) const;
     // UV of a whole frame of vertices in the current coordinate system (depth width x height of them).
@@ -57,8 +65,12 @@ public:
 
 private:
     bool leftHanded() const;
+    // Right-handed parameters from the ones given, for the current type.
+    void updateRightHandedParameters();
 
+    // As given, and as every projection reads them.
     StereoCameraParameters _parameters;
+    StereoCameraParameters _rightHandedParameters;
     std::unique_ptr<DistortionEntry[]> _distortionLookUpTable;
     CoordinateSystemType _coordinateSystemType;
 };

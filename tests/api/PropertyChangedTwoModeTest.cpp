@@ -185,11 +185,14 @@ protected:
         return running;
     }
 
-    // Runs the context's loop while actions run on another thread, then registers the depth node as the
-    // end mark: events arrive in the order they were raised, so once the mark's "registeredNodes" change
-    // came, every change of the actions came before it. Answers the changes before the mark.
-    std::vector<Change> changesDuring(const std::function<void()>& actions)
+    // Runs the context's loop while actions run on another thread, then registers the mark node (the depth
+    // node unless another is given) as the end mark: events arrive in the order they were raised, so once
+    // the mark's "registeredNodes" change came, every change of the actions came before it. Answers the
+    // changes before the mark.
+    std::vector<Change> changesDuring(const std::function<void()>& actions, Node markNode = Node())
     {
+        if (!markNode.isSet())
+            markNode = objects.depth;
         const Change mark = own("Context", "registeredNodes");
         changes.take();
         std::exception_ptr failure;
@@ -198,7 +201,7 @@ protected:
             try {
                 if (eventually(loopRuns)) {
                     actions();
-                    context.registerNode(objects.depth);
+                    context.registerNode(markNode);
                     marked = eventually([&] { return changes.endsWith(mark); });
                 }
             } catch (...) {
@@ -222,7 +225,7 @@ protected:
                 std::rethrow_exception(one);
         }
         EXPECT_TRUE(marked) << "the end mark never came";
-        context.unregisterNode(objects.depth);
+        context.unregisterNode(markNode);
         std::vector<Change> seen = changes.take();
         if (marked)
             seen.pop_back();
@@ -332,6 +335,45 @@ TEST_P(PropertyChangedEvents, AValueAlreadySetRaisesNothing)
         objects.depth.setConfidenceThreshold(70);
         objects.color.setBrightness(55);
     });
+    EXPECT_TRUE(seen.empty()) << testing::PrintToString(seen);
+}
+
+// The writes of a program's other thread while its nodes stream and its loop runs: each write that changes
+// a value raises one change, to this context, in the order of the writes. A setter of the depth
+// processor's settings waits for the node's data-buffer lock, which each dispatch holds for its pass.
+TEST_P(PropertyChangedEvents, WritesWhileTheNodesStreamEachRaiseOneChange)
+{
+    context.registerNode(objects.depth);
+    context.registerNode(objects.color);
+    context.startNodes();
+    std::vector<Change> expected;
+    std::vector<Change> seen = changesDuring(
+            [&] {
+                for (int i = 0; i < 5; ++i) {
+                    objects.depth.setConfidenceThreshold(60 + i);
+                    expected.push_back(own("DepthNode", "confidenceThreshold"));
+                    objects.color.setBrightness(40 + 5 * i);
+                    expected.push_back(own("ColorNode", "brightness"));
+                    objects.depth.setEnableVertices(!objects.depth.getEnableVertices());
+                    expected.push_back(own("DepthNode", "enableVertices"));
+                }
+            },
+            objects.audio);
+    context.stopNodes();
+    context.unregisterNode(objects.color);
+    context.unregisterNode(objects.depth);
+    // The mark node starts streaming as it registers, and the device announces its versions then.
+    std::erase_if(seen, [](const Change& change) { return change.sender == "Kestravion.Device"; });
+    EXPECT_EQ(seen, expected);
+}
+
+// A change raised while the context does not run its loop reaches no handler, not even in the next run:
+// the loop drops what was raised before it began.
+TEST_P(PropertyChangedEvents, WritesBeforeTheLoopRunsReachNoHandler)
+{
+    for (int i = 0; i < 10; ++i)
+        objects.depth.setConfidenceThreshold(60 + i);
+    const std::vector<Change> seen = changesDuring([] {});
     EXPECT_TRUE(seen.empty()) << testing::PrintToString(seen);
 }
 

@@ -18,6 +18,7 @@
 #include "camera-model/frames/RawDepthFrames.h"
 #include "device-io/support/ScriptedFrameSource.h"
 #include "kit/CameraKit.h"
+#include "remote/SegmentMappingCache.h"
 #include "support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +130,26 @@ TEST_P(SampleDataMethods, AColourSampleAnswersTheSameOnEveryCall)
                 EXPECT_GE(sample.getDroppedSampleCount(), 0);
                 EXPECT_GE(sample.getCumulativeDroppedSampleCount(), -1);
             });
+}
+
+// Reading a map maps its frame buffer into the program; the context's release unmaps it again, so the
+// program's descriptors come back to what they were (standalone mode kept the mapping for good).
+TEST_P(SampleDataMethods, ReleasingTheContextUnmapsTheFramesTheProgramRead)
+{
+    const std::vector<std::uint8_t> frame = yuy2Frame(ColorBars(640, 480));
+    ColorNode color = nodeOf<ColorNode>();
+    color.setEnableColorMap(true);
+    checkFirstSample(
+            color, IMPL_TYPE_VIDEO_DEVICE, [frame](int, long long) { return frame; },
+            [](ColorNode::NewSampleReceived2Data& data) {
+                const Pointer<unsigned char> map = data.sampleData.getColorMap();
+                ASSERT_NE(map, nullptr);
+                EXPECT_EQ(map[0], map[0]);
+            });
+    EXPECT_GT(KVR::SegmentMappingCache::size(), 0U);
+    color = ColorNode();
+    context = Context();
+    EXPECT_EQ(KVR::SegmentMappingCache::size(), 0U);
 }
 
 TEST_P(SampleDataMethods, AButtonPressArrivesWithItsButtonAndTime)

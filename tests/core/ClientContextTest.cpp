@@ -216,7 +216,7 @@ TEST_F(ClientLoop, WaitingNotificationsAreAcknowledgedBeforeTheLoopRuns)
 }
 
 // The decoder's failure ends the loop as a quit would, after the server got its acknowledgement; the
-// failure passes on and the next run works.
+// failure passes on as a transport failure, never as the foundation's exception, and the next run works.
 TEST_F(ClientLoop, AFailingNotificationEndsTheLoopAndTheNextRunWorks)
 {
     std::exception_ptr failure;
@@ -224,7 +224,7 @@ TEST_F(ClientLoop, AFailingNotificationEndsTheLoopAndTheNextRunWorks)
     client->push(cutShortNotification());
     loop.join();
     ASSERT_TRUE(failure);
-    EXPECT_THROW(std::rethrow_exception(failure), Utils::UIOException);
+    EXPECT_THROW(std::rethrow_exception(failure), TransportException);
     EXPECT_EQ(client->acknowledgements, 1);
     EXPECT_EQ(client->count(Request::LoopStopped), 1);
 

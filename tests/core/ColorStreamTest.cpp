@@ -78,6 +78,7 @@ TEST_F(ColorStream, ContextsSwitchOutputsWhileTheControllerChangesControlsAndPow
         }
     });
     const bool delivered = eventually([&] { return controller.count() >= 10 && viewer.count() >= 10; });
+    // The changes race the deliveries a while longer.
     std::this_thread::sleep_for(200ms);
     done = true;
     for (std::thread* thread : {&first, &second, &controls})

@@ -18,11 +18,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
-#include <thread>
 #include <typeinfo>
 
 namespace Kestravion::Test {
@@ -126,8 +125,8 @@ TEST_F(ContextRoad, ARestartStartsTheDroppedCountsAgain)
     startBoth();
     ASSERT_TRUE(deliveredAtLeast(first, 10));
     first.stopNodes();
-    // A pass under way when the generator stopped may still deliver; it ends within one wait.
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    // A pass under way when the generator stopped may still deliver; then the generator waits for a start.
+    ASSERT_TRUE(eventually([&] { return first.isGeneratorParked(); }));
     const int lastBefore = node->record.deliveries(&first).back().frameCounter;
     first.startNodes();
     DeliveryRecord::Delivery firstAfter{};
@@ -143,6 +142,28 @@ TEST_F(ContextRoad, ARestartStartsTheDroppedCountsAgain)
     EXPECT_GT(firstAfter.frameCounter, lastBefore + 1); // the second context's frames went on meanwhile
     EXPECT_EQ(firstAfter.dropped, 0);
     EXPECT_EQ(firstAfter.cumulativeDropped, 0);
+}
+
+// The generator stops before the nodes: a dispatch pass holds the node's data-buffer lock while it waits
+// for a frame, so passes starting again and again as the stopping node's frames end would keep the stop,
+// which needs that lock, waiting as long as it lost the race for it (half a minute on a busy machine).
+TEST_F(ContextRoad, TheGeneratorStopsBeforeTheNodesDo)
+{
+    ScriptedFrameSource::set(IMPL_TYPE_VIDEO_DEVICE, framesAt(200.0));
+    node->open();
+    startBoth();
+    ASSERT_TRUE(deliveredAtLeast(first, 10));
+    auto* processor = static_cast<RecordingDataProcessor*>(node->getDataProcessor());
+    // Written on the stop's task thread, read once stopNodes has joined it.
+    std::optional<bool> generatorActive;
+    processor->onReleaseContext = [&](Calc::ContextKey context) {
+        if (context == &first)
+            generatorActive = first.isGeneratorActive();
+    };
+    first.stopNodes();
+    processor->onReleaseContext = {};
+    ASSERT_TRUE(generatorActive);
+    EXPECT_FALSE(*generatorActive);
 }
 
 using Throw = std::function<void()>;

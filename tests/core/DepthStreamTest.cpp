@@ -127,6 +127,7 @@ TEST_F(DepthStream, SettersSwitchesFrameReportsAndPollsRaceFreeWhileStreaming)
     startPlane(60.0, kitCameras[5]);
     std::atomic<bool> done{false};
     std::atomic<int> rounds{0};
+    // Each thread paces its rounds as a user would: tight loops would starve the dispatch of the lock.
     std::thread setters([&] {
         for (int round = 0; !done; ++round) {
             node->setConfidenceThreshold(&controller, 40 + round % 20);

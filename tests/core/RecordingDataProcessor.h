@@ -63,6 +63,14 @@ public:
             *processed = true;
     }
 
+    // Called when the node stops streaming for a context, with the node's data-buffer lock held.
+    int releaseContext(Calc::ContextKey context) override
+    {
+        if (onReleaseContext)
+            onReleaseContext(context);
+        return DataProcessor::releaseContext(context);
+    }
+
     std::vector<Call> calls() const
     {
         Utils::Threading::AutoLock lock(m_callsLock);
@@ -71,6 +79,7 @@ public:
 
     // Called first by processFrame; a test makes it throw.
     std::function<void(Calc::RawFrame&)> failure;
+    std::function<void(Calc::ContextKey)> onReleaseContext;
 
 private:
     mutable Utils::Threading::Mutex m_callsLock;

@@ -285,6 +285,7 @@ TEST_F(SampleDispatch, DeliveredPlusDroppedAccountForEveryFrameOfEachContext)
     secondGenerator.start();
     for (int frame = 1; frame <= frames; ++frame) {
         ASSERT_TRUE(eventually([&] { return node->offer(frame); }));
+        // Paces the frames, so that both generators keep up with some of them.
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     for (Core::ContextServer* context : {first.get(), second.get()}) {
@@ -321,6 +322,7 @@ TEST_F(SampleDispatch, ANodeRegisteredWhileAPassWaitsIsServedByTheNextPass)
     using namespace std::chrono_literals;
     const auto late = Utils::SmartPtr<ScriptedNodeServer>(new ScriptedNodeServer);
     std::atomic<bool> ended{false};
+    const int selections = node->selections;
     std::thread waiting([&] {
         try {
             first->dispatchSamples();
@@ -329,12 +331,14 @@ TEST_F(SampleDispatch, ANodeRegisteredWhileAPassWaitsIsServedByTheNextPass)
         }
         ended = true;
     });
-    std::this_thread::sleep_for(50ms);
+    // The pass has selected the nodes it serves and waits for their events.
+    ASSERT_TRUE(eventually([&] { return node->selections > selections; }));
     first->registerNode(late.get());
     late->setStreaming(first.get(), true);
     int frame = 0;
     const bool endedWhileStreaming = within(5s, [&] {
         late->offer(++frame);
+        // Paces the new node's steady events.
         std::this_thread::sleep_for(5ms);
         return ended.load();
     });

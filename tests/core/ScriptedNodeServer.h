@@ -44,9 +44,19 @@ public:
 
     RecordingDataProcessor& processor() { return *m_processor; }
 
+    // Counts the dispatches that selected the node for a context: such a pass has begun.
+    bool selectContext(Core::ContextServer* context) override
+    {
+        const bool selected = HandFedNodeServer::selectContext(context);
+        if (selected && context)
+            ++selections;
+        return selected;
+    }
+
     std::atomic<bool> failingDelivery{false};
     // Every call of deliver, failed or not.
     std::atomic<int> deliveryAttempts{0};
+    std::atomic<int> selections{0};
 
     int configureDataBuffer(Core::ContextServer*) override { return 64; }
     DataBuffer* createDataBuffer(Core::ContextServer*) override { return new RecordedDataBuffer; }

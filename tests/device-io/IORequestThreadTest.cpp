@@ -278,12 +278,14 @@ TEST_F(IORequestThreadTest, QueuedRequestsWaitForTheirTurn)
 
     std::vector<std::thread> posters;
     for (int32_t value : {1, 2}) {
-        posters.emplace_back([this, value] {
-            auto request = Utils::makeCounted<IO::setCameraControlRequest>(
-                    video.get(), IO::CAMERA_CONTROL_GAIN, IO::CameraControlValue{value, 0});
-            EXPECT_NO_THROW(post(request.get(), 300));
-        });
-        std::this_thread::sleep_for(250ms);
+        auto request = Utils::makeCounted<IO::setCameraControlRequest>(video.get(), IO::CAMERA_CONTROL_GAIN,
+                                                                       IO::CameraControlValue{value, 0});
+        posters.emplace_back([this, request] { EXPECT_NO_THROW(post(request.get(), 300)); });
+        // The next request is posted once this one waits for its turn (or has had it).
+        EXPECT_TRUE(eventually([&] {
+            return thread->isWaiting(request.get()) ||
+                   BackendRecord::calls(BackendOperation::SetCameraControl).size() == posters.size();
+        }));
     }
     first.join();
     for (std::thread& poster : posters)
@@ -311,8 +313,8 @@ TEST_F(IORequestThreadTest, RequestsAfterTheStopAreRejected)
 // A request queued before the stop request but not yet started when the stop came is refused, not run.
 TEST_F(IORequestThreadTest, RequestsQueuedBeforeTheStopAreRejected)
 {
-    // The open outlasts the queueing of the close and the stop by far, even on a loaded machine under the
-    // thread sanitizer, so the close is still queued when the stop comes; both posters wait longer than that.
+    // The open outlasts the queueing of the close and the stop by far, so the close is still queued when the
+    // stop comes; both posters wait longer than that.
     BackendScript::set(IMPL_TYPE_VIDEO_DEVICE, BackendOperation::Open, OperationScript().takes(2000ms));
     auto running = Utils::makeCounted<IO::deviceRequest>(video.get(), IO::RequestType_OPEN);
     auto queued = Utils::makeCounted<IO::deviceRequest>(video.get(), IO::RequestType_CLOSE);
@@ -326,7 +328,7 @@ TEST_F(IORequestThreadTest, RequestsQueuedBeforeTheStopAreRejected)
             EXPECT_EQ(failure.message(), "RequestType_CLOSE: I/O request rejected");
         }
     });
-    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(eventually([&] { return thread->isWaiting(queued.get()); }));
 
     thread->exit();
     first.join();

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "support/BlockedThread.h"
 #include "support/Eventually.h"
 
 #include <atomic>
@@ -16,7 +17,9 @@ using testing::ElementsAre;
 using testing::IsEmpty;
 using namespace std::chrono_literals;
 
+using Kestravion::Test::currentThreadId;
 using Kestravion::Test::eventually;
+using Kestravion::Test::isBlockedIn;
 
 namespace {
 
@@ -122,6 +125,7 @@ TEST_F(QueueTest, PushIntoAFullQueueWaitsForAPop)
         queue.push(&items[1]);
         pushed = true;
     });
+    // Proves a wait: time for a push that does not wait to get through.
     std::this_thread::sleep_for(50ms);
     EXPECT_FALSE(pushed);
     EXPECT_EQ(queue.pop(), &items[0]);
@@ -133,13 +137,17 @@ TEST_F(QueueTest, PushIntoAFullQueueWaitsForAPop)
 TEST_F(QueueTest, PopWaitsForAPush)
 {
     ItemQueue queue;
+    const pid_t consumer = currentThreadId();
+    std::atomic<int> popped = 0;
     std::thread producer([&] {
-        std::this_thread::sleep_for(10ms);
-        queue.push(&items[0]);
-        std::this_thread::sleep_for(10ms);
-        queue.push(&items[1]);
+        for (int item : {0, 1}) {
+            // Each push comes once the consumer waits for it.
+            EXPECT_TRUE(eventually([&] { return popped == item && isBlockedIn(consumer, {SYS_futex}); }));
+            queue.push(&items[item]);
+        }
     });
     EXPECT_EQ(queue.pop(), &items[0]);
+    ++popped;
     EXPECT_EQ(queue.pop(-1), &items[1]);
     producer.join();
 }
@@ -160,8 +168,9 @@ TEST_F(QueueTest, TimedPopGivesNullWhenNothingArrives)
 TEST_F(QueueTest, TimedPopTakesAnElementPushedWhileWaiting)
 {
     ItemQueue queue;
+    const pid_t consumer = currentThreadId();
     std::thread producer([&] {
-        std::this_thread::sleep_for(10ms);
+        EXPECT_TRUE(eventually([&] { return isBlockedIn(consumer, {SYS_futex}); }));
         queue.push(&items[0]);
     });
     EXPECT_EQ(queue.pop(20000), &items[0]);
@@ -212,6 +221,7 @@ TEST_F(QueueTest, PushMatchingWaitsOnAFullQueueEvenWithDropOldest)
         queue.pushMatching(&items[1], 1, matchSource, dispose, 0);
         pushed = true;
     });
+    // Proves a wait: time for a push that does not wait to get through.
     std::this_thread::sleep_for(50ms);
     EXPECT_FALSE(pushed);
     EXPECT_EQ(queue.pop(), &items[0]);
@@ -265,6 +275,7 @@ TEST_F(QueueTest, RemovingFromAFullQueueWakesTheProducer)
             queue.push(&items[2]);
             pushed = true;
         });
+        // Proves a wait: time for a push that does not wait to get through.
         std::this_thread::sleep_for(20ms);
         EXPECT_FALSE(pushed);
         if (selective)
@@ -288,6 +299,7 @@ TEST_F(QueueTest, LockConsumerHoldsOffOtherConsumersOnly)
         queue.pop();
         popped = true;
     });
+    // Proves a wait: time for a pop that does not wait to get through.
     std::this_thread::sleep_for(30ms);
     EXPECT_FALSE(popped);
     EXPECT_EQ(queue.pop(), &items[0]); // the holder's own pops still work
@@ -305,6 +317,7 @@ TEST_F(QueueTest, LockProducerHoldsOffOtherProducersOnly)
         queue.push(&items[1]);
         pushed = true;
     });
+    // Proves a wait: time for a push that does not wait to get through.
     std::this_thread::sleep_for(30ms);
     EXPECT_FALSE(pushed);
     queue.push(&items[0]);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/BlockedThread.h"
 #include "support/Eventually.h"
 
 #include <time.h>
@@ -21,7 +22,9 @@ using namespace Kestravion::Utils::Threading;
 using Kestravion::Utils::Clock;
 using namespace std::chrono_literals;
 
+using Kestravion::Test::currentThreadId;
 using Kestravion::Test::eventually;
+using Kestravion::Test::isBlockedIn;
 
 namespace {
 
@@ -77,6 +80,7 @@ void expectFreeForOthersOnlyAfterTheLastRelease() KESTRAVION_NO_THREAD_SAFETY_AN
     });
     mutex.release();
     mutex.release();
+    // Proves a wait: time for a lock that does not wait to get through.
     std::this_thread::sleep_for(50ms);
     EXPECT_FALSE(taken);
     mutex.release();
@@ -123,16 +127,16 @@ TEST(SignalTest, TwoSetsBeforeAnyWaitReleaseOneWait)
 TEST(SignalTest, SetFromAnotherThreadReleasesTheWaiter)
 {
     Signal signal;
-    std::thread setter([&] {
-        std::this_thread::sleep_for(10ms);
+    const pid_t waiter = currentThreadId();
+    // Each set comes once the waiter waits.
+    const auto setOnceWaiting = [&] {
+        EXPECT_TRUE(eventually([&] { return isBlockedIn(waiter, {SYS_futex}); }));
         signal.set();
-    });
+    };
+    std::thread setter(setOnceWaiting);
     EXPECT_EQ(signal.timedWait(20000), 0);
     setter.join();
-    std::thread laterSetter([&] {
-        std::this_thread::sleep_for(10ms);
-        signal.set();
-    });
+    std::thread laterSetter(setOnceWaiting);
     signal.wait();
     laterSetter.join();
     EXPECT_FALSE(signal.isSet());
@@ -203,8 +207,10 @@ TYPED_TEST_SUITE(ConditionTest, MutexKinds);
 
 TYPED_TEST(ConditionTest, TimedWaitReturnsZeroWhenNotified)
 {
-    std::thread notifier([this] {
-        std::this_thread::sleep_for(10ms);
+    const pid_t waiter = currentThreadId();
+    std::thread notifier([this, waiter] {
+        // The notification comes once the waiter waits.
+        EXPECT_TRUE(eventually([&] { return isBlockedIn(waiter, {SYS_futex}); }));
         {
             ConditionAutoLock lock(this->condition);
             this->ready = true;
@@ -233,12 +239,14 @@ TYPED_TEST(ConditionTest, TimedWaitReturnsMinusOneAfterTheTimeOut)
 
 TYPED_TEST(ConditionTest, WaitReleasesTheBoundMutex)
 {
-    std::thread waiter([this] {
+    std::atomic<pid_t> waiterThread = 0;
+    std::thread waiter([this, &waiterThread] {
+        waiterThread = currentThreadId();
         ConditionAutoLock lock(this->condition);
         while (!this->ready)
             this->condition.wait();
     });
-    std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(eventually([&] { return waiterThread != 0 && isBlockedIn(waiterThread, {SYS_futex}); }));
     // The waiter sleeps without the bound mutex, so the predicate can be changed under it alone; the
     // notification then takes the internal mutex.
     this->mutex.acquire();

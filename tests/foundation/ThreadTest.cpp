@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "support/BlockedThread.h"
 #include "support/Eventually.h"
 
 #include <atomic>
@@ -23,7 +24,9 @@ using namespace Kestravion::Utils::Threading;
 using Kestravion::Utils::USystemException;
 using namespace std::chrono_literals;
 
+using Kestravion::Test::currentThreadId;
 using Kestravion::Test::eventually;
+using Kestravion::Test::isBlockedIn;
 
 namespace {
 
@@ -64,6 +67,7 @@ TEST(ThreadBaseTest, StartedSuspendedWaitsForResume)
     EntryRecord record;
     ThreadBase thread(&EntryRecord::entry, &record, true);
     EXPECT_EQ(thread.getState(), ThreadBase::Suspended);
+    // Proves the suspension: time for an entry that does not wait to run.
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(record.calls, 0);
     thread.resume();
@@ -267,6 +271,7 @@ TEST(ThreadTest, RepeatedRunsLastUntilStop)
     ASSERT_TRUE(eventually([&] { return runnable.runs > 3; }));
     thread.stop(true);
     const int runs = runnable.runs;
+    // Proves the stop: time for runs that go on to show.
     std::this_thread::sleep_for(20ms);
     EXPECT_EQ(runnable.runs, runs);
     EXPECT_FALSE(runnable.running());
@@ -290,8 +295,10 @@ TEST(ThreadTest, WaitReturnsOnceTheRunHasReturned)
     CountingRunnable runnable(true);
     Thread thread(&runnable, nullptr, nullptr);
     thread.start(false);
+    const pid_t waiter = currentThreadId();
     std::thread stopper([&] {
-        std::this_thread::sleep_for(10ms);
+        // The stop comes once the waiter waits.
+        EXPECT_TRUE(eventually([&] { return isBlockedIn(waiter, {SYS_futex}); }));
         thread.stop(false);
     });
     thread.wait();

@@ -1,8 +1,10 @@
 # One step of the installed-SDK tests (tests/install/CMakeLists.txt gives the variables):
 #   STEP=tree           installs the build under PREFIX and checks the tree: files, library names, SONAME,
 #                       RPATH;
-#   STEP=cmake_package  configures, builds and runs the client with find_package(Kestravion CONFIG);
-#   STEP=pkg_config     compiles, links and runs the client with the flags of `pkg-config kestravion`.
+#   STEP=cmake_package  configures and builds the example with find_package(Kestravion CONFIG) and runs it;
+#   STEP=pkg_config     compiles and links the example with the flags of `pkg-config kestravion` and runs it.
+# The example builds with warnings as errors and runs in the sandbox with PREFIX at the fixed root, under the
+# camera rig: through the server and standalone, and once until an unplug ends its loop.
 cmake_minimum_required(VERSION 3.25)
 
 # Runs a command; on failure ends the test with what it printed.
@@ -13,10 +15,10 @@ function(run_checked what)
     endif()
 endfunction()
 
-# Reads a command's standard output into a variable; on failure ends the test.
+# Reads a command's standard output into a variable; on failure or after a minute ends the test.
 function(read_output variable what)
     execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors
-        OUTPUT_STRIP_TRAILING_WHITESPACE)
+        OUTPUT_STRIP_TRAILING_WHITESPACE TIMEOUT 60)
     if(NOT status EQUAL 0)
         message(FATAL_ERROR "${what} failed (${status}):\n${output}${errors}")
     endif()
@@ -30,7 +32,54 @@ function(expect_contains text expected what)
     endif()
 endfunction()
 
-set(client_source "${CLIENT_DIR}/Client.cpp")
+set(example_source "${EXAMPLE_DIR}/DepthCentre.cpp")
+set(warnings -Wall -Wextra -Werror)
+# The emulated KV150's scene puts a box 0.90 m away in the middle of the picture, with up to 4 mm of noise.
+set(centre_mm 900)
+set(centre_tolerance_mm 15)
+set(samples 30)
+
+# Runs the example under the rig in the sandbox, with the installed tree at the fixed root; its standard
+# output into the variable.
+function(run_example variable program)
+    read_output(output "${program} ${ARGN}" "${SANDBOX}" --stage "${PREFIX}" -- "${RIG}" -- "${program}" ${ARGN})
+    set(${variable} "${output}" PARENT_SCOPE)
+endfunction()
+
+# The example's output: the camera, then one line a sample, numbered from 1, each the box's depth.
+function(expect_samples output count what)
+    expect_contains("${output}" "KV150, serial number KV1507090001\n" "${what}")
+    string(REGEX MATCHALL "sample [0-9]+: -?[0-9]+ mm" lines "${output}")
+    list(LENGTH lines got)
+    if(NOT got EQUAL count)
+        message(FATAL_ERROR "${what}: ${got} samples, not ${count}:\n${output}")
+    endif()
+    set(number 0)
+    foreach(line IN LISTS lines)
+        math(EXPR number "${number} + 1")
+        string(REGEX MATCH "^sample ([0-9]+): (-?[0-9]+) mm" line "${line}")
+        math(EXPR off "${CMAKE_MATCH_2} - ${centre_mm}")
+        if(NOT CMAKE_MATCH_1 EQUAL number OR off GREATER centre_tolerance_mm OR off LESS -${centre_tolerance_mm})
+            message(FATAL_ERROR "${what}: \"${line}\" is not sample ${number} at ${centre_mm} mm:\n${output}")
+        endif()
+    endforeach()
+endfunction()
+
+# Through the server and standalone, then an unplug after three samples ends the loop: the status is 0.
+function(run_example_modes program unplug_mode)
+    run_example(output "${program}" ${samples})
+    expect_samples("${output}" ${samples} "${program}, client")
+    run_example(output "${program}" --standalone ${samples})
+    expect_samples("${output}" ${samples} "${program}, standalone")
+    set(log "${program}.unplugged")
+    run_example(ignored "${UNPLUG_SCRIPT}" "${log}" "${program}" ${unplug_mode} 0)
+    file(READ "${log}" output)
+    expect_contains("${output}" "sample 3: " "${program} ${unplug_mode}, unplugged")
+    string(REGEX MATCH "\n[^\n]*\n$" last "${output}")
+    if(NOT last STREQUAL "\nthe depth node was removed\n")
+        message(FATAL_ERROR "${program} ${unplug_mode} did not end on the unplug:\n${output}")
+    endif()
+endfunction()
 
 if(STEP STREQUAL "tree")
     file(REMOVE_RECURSE "${PREFIX}")
@@ -63,16 +112,22 @@ if(STEP STREQUAL "tree")
 elseif(STEP STREQUAL "cmake_package")
     set(build "${WORK_DIR}/cmake-client")
     file(REMOVE_RECURSE "${build}")
-    run_checked("configuring the client" "${CMAKE_COMMAND}" -S "${CLIENT_DIR}" -B "${build}" -G "${GENERATOR}"
+    list(JOIN warnings " " flags)
+    run_checked("configuring the example" "${CMAKE_COMMAND}" -S "${EXAMPLE_DIR}" -B "${build}" -G "${GENERATOR}"
         "-DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}" "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}" "-DCMAKE_PREFIX_PATH=${PREFIX}"
-        "-DKESTRAVION_EXPECTED_VERSION=${SDK_VERSION}")
+        "-DCMAKE_CXX_FLAGS=${flags}" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON)
     # The package of the staged tree, not one installed elsewhere on the machine.
     file(STRINGS "${build}/CMakeCache.txt" found REGEX "^Kestravion_DIR:")
     if(NOT found STREQUAL "Kestravion_DIR:PATH=${PREFIX}/lib/cmake/Kestravion")
-        message(FATAL_ERROR "the client found the package elsewhere: ${found}")
+        message(FATAL_ERROR "the example found the package elsewhere: ${found}")
     endif()
-    run_checked("building the client" "${CMAKE_COMMAND}" --build "${build}")
-    run_checked("running the client" "${build}/kestravion_client")
+    # The example sets no language level of its own: the package's target asks for what the headers need.
+    file(READ "${build}/compile_commands.json" commands)
+    if(NOT commands MATCHES "-std=(c|gnu)\\+\\+20")
+        message(FATAL_ERROR "the package asks for no C++20 level:\n${commands}")
+    endif()
+    run_checked("building the example" "${CMAKE_COMMAND}" --build "${build}")
+    run_example_modes("${build}/depth-centre" "")
 
 elseif(STEP STREQUAL "pkg_config")
     # Only the staged tree's files: no package of the machine answers instead.
@@ -83,13 +138,14 @@ elseif(STEP STREQUAL "pkg_config")
         message(FATAL_ERROR "pkg-config gives version ${version}, not ${SDK_VERSION}")
     endif()
     read_output(flags "pkg-config --cflags --libs" "${PKG_CONFIG}" --cflags --libs kestravion)
+    expect_contains("${flags}" "-std=c++20" "pkg-config --cflags")
     separate_arguments(flags UNIX_COMMAND "${flags}")
-    set(program "${WORK_DIR}/pkg-config-client")
+    set(program "${WORK_DIR}/pkg-config-depth-centre")
     file(REMOVE "${program}")
     # The installation's lib/ is not on the loader's path: the program names it, as a user's would.
-    run_checked("compiling the client" "${CXX_COMPILER}" "${client_source}" ${flags} -o "${program}"
+    run_checked("compiling the example" "${CXX_COMPILER}" ${warnings} "${example_source}" ${flags} -o "${program}"
         "-Wl,-rpath,${PREFIX}/lib")
-    run_checked("running the client" "${program}")
+    run_example_modes("${program}" --standalone)
 
 else()
     message(FATAL_ERROR "unknown STEP \"${STEP}\"")

@@ -1,5 +1,6 @@
 // A connection's context notifying its client over the real transport: the acknowledgement ends the
-// server's wait, a client that left ends it at once, and the context marks its connection closed.
+// server's wait, a client that left or leaves ends it at once without an error, and the context marks its
+// connection closed.
 #include "core/context/ContextServer.h"
 #include "foundation/BinaryWriter.h"
 #include "foundation/MakeCounted.h"
@@ -53,6 +54,13 @@ protected:
 
     IPC::SocketConnection& connection() { return *server.session(0).connection; }
 
+    // A client that leaves is no error of the server's.
+    void expectNoError()
+    {
+        for (const LogEntry& entry : log.entries())
+            EXPECT_NE(entry.level, "ERROR:") << entry.text;
+    }
+
     WarningLog log{WarningLog::ExceptionLines::Skipped};
     EchoServer server;
     Utils::SmartPtr<IPC::Client> client = Utils::makeCounted<IPC::Client>(server.port());
@@ -85,11 +93,20 @@ TEST_F(ContextOverTransport, ClientThatLeftEndsTheWaitAndInvalidatesTheContext)
     context->waitAcknowledgement();
     EXPECT_FALSE(context->isValid());
     EXPECT_FALSE(anyLineContains(log.warnings(), "no acknowledgement"));
-    bool reported = false;
-    for (const LogEntry& entry : log.entries())
-        reported |= entry.level == "ERROR:" && (entry.text.find("I/O exception") != std::string::npos ||
-                                                entry.text.find("invalid operation") != std::string::npos);
-    EXPECT_TRUE(reported);
+    expectNoError();
+}
+
+// The client has the notification and leaves instead of acknowledging it: the wait meets the connection's
+// end, not a fault.
+TEST_F(ContextOverTransport, ClientThatLeavesInsteadOfAcknowledgingEndsTheWaitWithoutAnError)
+{
+    context->sendNotification(synchronousNotification());
+    ASSERT_TRUE(eventually([&] { return client->hasPendingNotification(); }));
+    client->disconnect();
+    context->waitAcknowledgement();
+    EXPECT_FALSE(context->isValid());
+    EXPECT_FALSE(anyLineContains(log.warnings(), "no acknowledgement"));
+    expectNoError();
 }
 
 } // namespace

@@ -106,7 +106,9 @@ TEST_F(WireTest, PeerThatClosesBreaksTheReadAndLaterSendsFindNoSocket)
     } catch (const Utils::UException& failure) {
         EXPECT_STREQ(failure.what(), "unable to receive message: connection broken by peer");
     }
-    EXPECT_THROW(connection.send(0, Utils::ByteArray()), Utils::UInvalidOperationException);
+    EXPECT_THROW(connection.sendMessage(0, Utils::ByteArray()), Utils::UInvalidOperationException);
+    // Through the connection's interface, the end of the connection is told apart from a fault.
+    EXPECT_THROW(connection.send(0, Utils::ByteArray()), IPC::ConnectionEnded);
     connection.close();
     connection.close();
 }

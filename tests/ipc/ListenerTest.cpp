@@ -1,5 +1,6 @@
 // Tests of the server's listener and connections over real sockets: the set-up frames byte for byte, the
-// refusals, hostile input from clients, clients that stall, the idle end and the loopback-only listening.
+// refusals, hostile input from clients, clients that stall, the bounds over all connections (their number
+// and the bytes they hold), the idle end and the loopback-only listening.
 #include "ipc/session/ConnectionListener.h"
 
 #include <Kestravion/Context.h>
@@ -7,9 +8,11 @@
 #include "core/context/ContextServer.h"
 #include "foundation/FileUtils.h"
 #include "foundation/LittleEndian.h"
+#include "foundation/ProcessUtils.h"
 
 #include "TransportPeers.h"
 
+#include "support/ExpectFailure.h"
 #include "support/ScratchDirectory.h"
 #include "support/TestListener.h"
 #include "support/WarningLog.h"
@@ -267,8 +270,9 @@ bool closesSoon(const RawSocket& client)
     return false;
 }
 
-// The bytes waiting in a connection's queues count against one limit whatever their channel: a client that
-// fills channels the server never reads loses its connection, and the next client is served.
+// The bytes waiting in a connection's queues, and those its frame being read announces, count against one
+// limit whatever their channel: a client that fills channels the server never reads loses its connection,
+// and the next client is served.
 TEST_F(Listener, EndsAConnectionWhoseQueuedBytesPassTheLimit)
 {
     std::atomic<SocketConnection*> served{nullptr};
@@ -291,9 +295,9 @@ TEST_F(Listener, EndsAConnectionWhoseQueuedBytesPassTheLimit)
             [&] { return served.load()->queuedBytes() == fitting * frameSize; }));
     // Below the limit the connection is served.
     roundTrip(client);
+    // A frame that would pass the limit is refused at its header: its payload need never come.
     const std::size_t room = limit - fitting * frameSize;
-    client.write(
-            Kestravion::Test::frameBytes(9, static_cast<std::int32_t>(room + 1 + 8), Bytes(room + 1, 1)));
+    client.write(Kestravion::Test::frameBytes(9, static_cast<std::int32_t>(room + 1 + 8)));
     EXPECT_TRUE(client.peerClosed());
     EXPECT_TRUE(log.contains("WARNING:", Utils::Format("connection ended: peer flooded the connection: more "
                                                        "than % bytes waiting") %
@@ -339,6 +343,21 @@ TEST_F(Listener, ServesOthersWhileAClientStopsInTheMiddleOfItsSetUp)
         roundTrip(busy);
 }
 
+// A client that leaves after its first frame ends its connection as a served one does: no error.
+TEST_F(Listener, AClientThatLeavesInItsSetUpIsNoError)
+{
+    {
+        auto leaving = RawSocket::connectTo(port());
+        leaving.write(frame(0, WireBytes().i32(2)));
+        ASSERT_TRUE(Kestravion::Test::eventually([&] { return listener->connected == 1; }));
+    }
+    ASSERT_TRUE(Kestravion::Test::eventually([&] { return listener->disconnected == 1; }));
+    EXPECT_TRUE(log.contains("WARNING:", "unable to receive message (connection broken by peer)"));
+    for (const Kestravion::Test::LogEntry& entry : log.entries())
+        EXPECT_NE(entry.level, "ERROR:") << entry.text;
+    expectServed();
+}
+
 // The library's own client end: create, run and quit reach the connection's context in the server.
 TEST_F(Listener, ServesAContextOfTheLibrary)
 {
@@ -365,6 +384,120 @@ TEST_F(Listener, ServesAContextOfTheLibrary)
     }
     EXPECT_TRUE(Kestravion::Test::eventually([&] { return listener->disconnected == 1; }));
     EXPECT_EQ(served.load(), nullptr);
+}
+
+constexpr const char* capReason = "the server serves its maximum of 2 connections";
+
+// A listener that serves at most two connections at once.
+class CappedListener : public Listener
+{
+protected:
+    void SetUp() override
+    {
+        listener->setMaxConnections(2);
+        Listener::SetUp();
+    }
+
+    long refusals()
+    {
+        const std::vector<std::string> warnings = log.warnings();
+        return std::count(warnings.begin(), warnings.end(),
+                          std::string("ConnectionListener: connection error: connection refused: ") +
+                                  capReason);
+    }
+};
+
+// One connection more than the maximum is refused at once, before its first frame, with a reply that takes
+// the place of its context id and says why; the clients served go on, and a place that comes free is taken.
+TEST_F(CappedListener, RefusesAConnectionPastTheMaximumAtOnceAndServesTheOthers)
+{
+    auto first = RawSocket::connectTo(port());
+    setUpClient(first);
+    std::optional<RawSocket> second(RawSocket::connectTo(port()));
+    setUpClient(*second);
+    auto third = RawSocket::connectTo(port());
+    const std::vector<unsigned char> refusal =
+            frame(0, WireBytes().i32(962867341).text(
+                             std::string("KestravionServer refused the connection: ") + capReason));
+    EXPECT_EQ(third.read(refusal.size()), refusal);
+    // What the refused client sends meanwhile goes nowhere.
+    third.write(frame(0, WireBytes().i32(2)));
+    third.write(frame(0, WireBytes().flag(false)));
+    EXPECT_TRUE(third.peerClosed());
+    EXPECT_EQ(refusals(), 1);
+    roundTrip(first);
+    roundTrip(*second);
+    EXPECT_EQ(listener->connected, 2);
+
+    second.reset();
+    ASSERT_TRUE(Kestravion::Test::eventually([&] { return listener->disconnected == 1; }));
+    expectServed();
+    roundTrip(first);
+}
+
+// The library's client learns the reason from its one connection, and neither tries again nor starts a
+// server of its own.
+TEST_F(CappedListener, RefusedContextCreateFailsWithTheReasonAndStartsNoServer)
+{
+    auto first = RawSocket::connectTo(port());
+    setUpClient(first);
+    auto second = RawSocket::connectTo(port());
+    setUpClient(second);
+    Kestravion::Test::expectFailure<TransportException>(
+            [&] { Context::create("127.0.0.1", port()); },
+            std::string("KestravionServer refused the connection: ") + capReason);
+    EXPECT_EQ(refusals(), 1);
+    EXPECT_FALSE(Utils::findProcess("/opt/quillomatic/KestravionSDK/bin/KestravionServer"));
+    roundTrip(first);
+    roundTrip(second);
+}
+
+// A listener whose connections together may hold 3 MiB.
+class SharedBudgetListener : public Listener
+{
+protected:
+    static constexpr std::size_t limitInAll = 3 * 1024 * 1024;
+    static constexpr std::size_t frameSize = 1024 * 1024;
+
+    void SetUp() override
+    {
+        listener->setQueuedByteLimitInAll(limitInAll);
+        Listener::SetUp();
+    }
+
+    static std::vector<unsigned char> unread()
+    {
+        return Kestravion::Test::frameBytes(5, frameSize + 8, Bytes(frameSize, 0x5a));
+    }
+};
+
+// The bytes all connections hold count against one budget beyond each connection's unshared part: the
+// connection that would pass it loses its connection, the others are served on, ordinary clients too.
+TEST_F(SharedBudgetListener, EndsTheConnectionThatPassesTheBytesOfAllAndServesTheOthers)
+{
+    auto parking = RawSocket::connectTo(port());
+    setUpClient(parking, version(true, 1, 9, 0, 5), FrameLimits::maxChannels);
+    parking.write(unread());
+    parking.write(unread());
+    const std::size_t parked = 2 * frameSize - FrameLimits::serverUnsharedBytes;
+    ASSERT_TRUE(Kestravion::Test::eventually([&] { return listener->queuedBytesInAll() == parked; }));
+    roundTrip(parking);
+
+    auto flooding = RawSocket::connectTo(port());
+    setUpClient(flooding, version(true, 1, 9, 0, 5), FrameLimits::maxChannels);
+    flooding.write(unread());
+    ASSERT_TRUE(Kestravion::Test::eventually([&] {
+        return listener->queuedBytesInAll() == parked + frameSize - FrameLimits::serverUnsharedBytes;
+    }));
+    // The next frame would pass the budget: refused at its header.
+    flooding.write(Kestravion::Test::frameBytes(5, frameSize + 8));
+    EXPECT_TRUE(flooding.peerClosed());
+    EXPECT_TRUE(log.contains("WARNING:", Utils::Format("connection ended: the server's connections hold more "
+                                                       "than % bytes waiting") %
+                                                 limitInAll));
+    EXPECT_TRUE(Kestravion::Test::eventually([&] { return listener->queuedBytesInAll() == parked; }));
+    roundTrip(parking);
+    expectServed();
 }
 
 // The first client gets a context of the core that notifies it over its connection; the others get the

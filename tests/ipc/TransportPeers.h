@@ -131,6 +131,12 @@ public:
     {
         return RawSocket(::accept4(m_socket.handle(), nullptr, nullptr, SOCK_CLOEXEC));
     }
+    // Whether a client waits to be accepted, within timeoutMs.
+    bool pending(int timeoutMs) const
+    {
+        pollfd entry{m_socket.handle(), POLLIN, 0};
+        return ::poll(&entry, 1, timeoutMs) > 0;
+    }
 
 private:
     RawSocket m_socket;

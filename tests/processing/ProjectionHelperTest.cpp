@@ -2,6 +2,7 @@
 // coordinate systems, and the distortion table's index.
 #include "ProjectionTestParameters.h"
 #include "processing/projection/CalcProjectionHelper.h"
+#include "processing/simd/DepthProcessors.h"
 
 #include <Kestravion/ProjectionHelper.h>
 
@@ -9,6 +10,8 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -29,10 +32,19 @@ StereoCameraParameters pinholePair(float f, float cx, float cy)
                                   identityExtrinsics());
 }
 
-std::unique_ptr<ProjectionHelper> helperIn(const StereoCameraParameters& parameters,
+// The parameters as a depth node in that coordinate system gives them (its samples' and its device's).
+StereoCameraParameters inSystem(StereoCameraParameters rightHanded, CoordinateSystemType type)
+{
+    if (type != COORDINATE_SYSTEM_TYPE_RIGHT_HANDED)
+        Calc::CalcProjectionHelper::fixStereoCameraParameters(rightHanded);
+    return rightHanded;
+}
+
+// A helper in a coordinate system, given the right-handed parameters in that system's form.
+std::unique_ptr<ProjectionHelper> helperIn(const StereoCameraParameters& rightHanded,
                                            CoordinateSystemType type)
 {
-    auto helper = std::make_unique<ProjectionHelper>(parameters);
+    auto helper = std::make_unique<ProjectionHelper>(inSystem(rightHanded, type));
     helper->setCoordinateSystemType(type);
     return helper;
 }
@@ -149,8 +161,8 @@ TEST(ProjectionHelperTest, ParametersComeBackAsGivenAfterAnyTypeChanges)
 
 TEST(ProjectionHelperTest, PinholeUVIsThePixelOverTheImageSizeInBothSystems)
 {
-    // Equal cameras at one place: a depth pixel's UV is its own position; the left-handed system must not
-    // mirror rows about the principal point (row v onto 2·cy − v).
+    // Equal cameras at one place: a depth pixel's UV is its own position; the left-handed system, given the
+    // parameters in its form, must not mirror rows about the principal point (row v onto 2·cy − v).
     const StereoCameraParameters parameters(pinhole(160, 120, 150, 80, 60), pinhole(160, 120, 150, 80, 60),
                                             identityExtrinsics());
     struct Case
@@ -193,8 +205,8 @@ TEST(ProjectionHelperTest, InvalidDepthsHaveNoUV)
         EXPECT_EQ(value, s_invalidUV);
 }
 
-// One physical scene seen through the distorted, rotated pair: each system must put every point on the same
-// colour and depth pixel and give every depth pixel the same UV.
+// One physical scene seen through the distorted, rotated pair, each system given the parameters in its own
+// form: each must put every point on the same colour and depth pixel and give every depth pixel the same UV.
 class HandednessTest : public testing::Test
 {
 protected:
@@ -274,7 +286,7 @@ TEST_F(HandednessTest, FrameUVMapsAgreeWithThePixelUVs)
 
     for (const CoordinateSystemType type :
          {COORDINATE_SYSTEM_TYPE_RIGHT_HANDED, COORDINATE_SYSTEM_TYPE_LEFT_HANDED}) {
-        Calc::CalcProjectionHelper calculator(parameters);
+        Calc::CalcProjectionHelper calculator(inSystem(parameters, type));
         calculator.setCoordinateSystemType(type);
         std::vector<FPVertex> vertices(count);
         calculator.get3DCoordinates(frame.data(), vertices.data(), count);
@@ -284,6 +296,128 @@ TEST_F(HandednessTest, FrameUVMapsAgreeWithThePixelUVs)
         for (int i = 0; i < count; ++i)
             mismatches += !(uv[i] == expected[i]);
         EXPECT_EQ(mismatches, 0) << "type " << type;
+    }
+}
+
+// The depth pipeline's UV map of a frame whose pixel (u, v) lies at depth z(u, v) (metres along the depth
+// camera's axis), as a depth node computes it from the camera's own (right-handed) parameters, in either
+// coordinate system.
+std::vector<UV> pipelineUvMap(const StereoCameraParameters& camera, const std::function<float(int, int)>& z)
+{
+    const int width = camera.depthIntrinsics.width;
+    const int height = camera.depthIntrinsics.height;
+    const auto n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    DepthProcessorData settings;
+    settings.width = width;
+    settings.height = height;
+    settings.range = 5.0f;
+    Calc::SSEProcessor processor(0);
+    processor.configure(settings);
+    processor.setCameraParameters(camera);
+    Calc::AlignedBuffer<float> planes = Calc::allocateAligned<float>(3 * n);
+    std::memset(planes.get(), 0, 3 * n * sizeof(float));
+    for (int v = 0; v < height; ++v)
+        for (int u = 0; u < width; ++u)
+            planes[2 * n + static_cast<std::size_t>(v * width + u)] = z(u, v);
+    Calc::AlignedBuffer<UV> uv = Calc::allocateAligned<UV>(n);
+    {
+        Utils::Threading::RecursiveAutoLock guard(processor.lock());
+        processor.computeUVMap(planes.get(), uv.get(), &camera);
+    }
+    return std::vector<UV>(uv.get(), uv.get() + n);
+}
+
+// The emulated KV150's calibration: a QQVGA depth camera with radial distortion and a VGA colour camera
+// 20 cm aside, turned by a few degrees.
+StereoCameraParameters kv150Pair()
+{
+    const IntrinsicParameters depth(160, 120, 166.0f, 166.0f, 80.0f, 60.0f, -0.43f, 0.11f, 0.22f, 0.0f, 0.0f);
+    const IntrinsicParameters color(640, 480, 781.5f, 772.0f, 320.0f, 240.0f, 0.24f, -1.07f, 1.98f, 0.0f,
+                                    0.0f);
+    const ExtrinsicParameters extrinsics(0.9996f, 0.0016f, 0.028f, 0.0003f, 0.9978f, -0.066f, -0.028f,
+                                         0.0659f, 0.9974f, 0.0175f, 0.00057f, 0.2043f);
+    return StereoCameraParameters(depth, color, extrinsics);
+}
+
+// A program that feeds the helper a depth node's own sample (its parameters and floating-point depth map, in
+// the node's coordinate system) gets the node's UV map: the same colour pixel, v running down the colour
+// image in both systems. Only the back-projection differs (the helper's coarse radial table against the
+// node's exact ray tables), by well under a colour pixel.
+TEST(ProjectionHelperTest, TheNodesOwnSampleGivesTheNodesUvMapInBothSystems)
+{
+    const StereoCameraParameters camera = kv150Pair();
+    const int width = camera.depthIntrinsics.width;
+    const int height = camera.depthIntrinsics.height;
+    // A plane leaning back from the camera.
+    const auto z = [](int u, int v) { return 1.1f + 0.002f * static_cast<float>(u) + 0.001f * v; };
+    const std::vector<UV> node = pipelineUvMap(camera, z);
+    std::vector<FPExtended2DPoint> pixels;
+    for (int v = 0; v < height; ++v)
+        for (int u = 0; u < width; ++u)
+            pixels.emplace_back(Point2D(static_cast<float>(u), static_cast<float>(v)), z(u, v));
+    const int count = static_cast<int>(pixels.size());
+    for (const CoordinateSystemType type :
+         {COORDINATE_SYSTEM_TYPE_LEFT_HANDED, COORDINATE_SYSTEM_TYPE_RIGHT_HANDED}) {
+        SCOPED_TRACE(testing::Message() << "type " << type);
+        const auto helper = helperIn(camera, type);
+        std::vector<UV> uv(pixels.size());
+        helper->getUVMapping(pixels.data(), uv.data(), count);
+        int compared = 0;
+        int apart = 0;
+        for (int i = 0; i < count; ++i) {
+            if (node[i] == s_invalidUV || uv[i] == s_invalidUV)
+                continue;
+            ++compared;
+            apart += std::fabs(uv[i].u - node[i].u) > 1e-3f || std::fabs(uv[i].v - node[i].v) > 1e-3f;
+        }
+        // The colour camera sees about three quarters of the depth image.
+        EXPECT_GT(compared, count * 2 / 3);
+        EXPECT_EQ(apart, 0);
+    }
+}
+
+// A pinhole pair, the colour camera 5 cm to the right of the depth camera and 2 cm below it, looking at a
+// plane 1 m away. The depth camera's principal pixel sees the point on its axis, which the colour camera
+// sees 20 pixels right of and 8 below its principal point; the pixel 30 rows lower sees a point 0.3 m lower
+// (y = -0.3 m left-handed, where y runs up), 128 colour rows lower still. The node's UV map, the helper in
+// each system and the helper's projection of the node's vertex all name these colour pixels.
+TEST(ProjectionHelperTest, AKnownPointOfAPlaneLandsOnItsColourPixel)
+{
+    const StereoCameraParameters camera(pinhole(160, 120, 100.0f, 80.0f, 60.0f),
+                                        pinhole(640, 480, 400.0f, 320.0f, 240.0f),
+                                        ExtrinsicParameters(1, 0, 0, 0, 1, 0, 0, 0, 1, 0.05f, 0.02f, 0.0f));
+    struct Case
+    {
+        Point2D pixel;
+        Point2D colour;
+        float leftHandedY;
+    };
+    const Case cases[] = {{{80, 60}, {340, 248}, 0.0f}, {{80, 90}, {340, 368}, -0.3f}};
+    const std::vector<UV> node = pipelineUvMap(camera, [](int, int) { return 1.0f; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "pixel (" << c.pixel.x << ", " << c.pixel.y << ")");
+        const UV expected(c.colour.x / 640.0f, c.colour.y / 480.0f);
+        const UV& fromNode = node[static_cast<std::size_t>(c.pixel.y * 160 + c.pixel.x)];
+        EXPECT_NEAR(fromNode.u, expected.u, 1e-5f);
+        EXPECT_NEAR(fromNode.v, expected.v, 1e-5f);
+        for (const CoordinateSystemType type :
+             {COORDINATE_SYSTEM_TYPE_LEFT_HANDED, COORDINATE_SYSTEM_TYPE_RIGHT_HANDED}) {
+            SCOPED_TRACE(testing::Message() << "type " << type);
+            const auto helper = helperIn(camera, type);
+            const FPExtended2DPoint point(c.pixel, 1.0f);
+            UV uv;
+            helper->getUVMapping(&point, &uv, 1);
+            EXPECT_NEAR(uv.u, expected.u, 1e-5f);
+            EXPECT_NEAR(uv.v, expected.v, 1e-5f);
+            FPVertex vertex;
+            helper->get3DCoordinates(&point, &vertex, 1);
+            const float y = type == COORDINATE_SYSTEM_TYPE_LEFT_HANDED ? c.leftHandedY : -c.leftHandedY;
+            EXPECT_NEAR(vertex.y, y, 1e-6f);
+            Point2D colour;
+            helper->get2DCoordinates(&vertex, &colour, 1, CAMERA_PLANE_COLOR);
+            EXPECT_NEAR(colour.x, c.colour.x, 1e-3f);
+            EXPECT_NEAR(colour.y, c.colour.y, 1e-3f);
+        }
     }
 }
 

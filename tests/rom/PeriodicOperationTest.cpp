@@ -91,6 +91,7 @@ TEST(PeriodicOperation, LockKeepsASecondReaderOutUntilUnlock)
         secondReaderIn = true;
         operation.unlock();
     });
+    // Proves the lock: time for a reader that does not wait to get in.
     std::this_thread::sleep_for(50ms);
     EXPECT_FALSE(secondReaderIn);
     operation.unlock();

@@ -109,9 +109,11 @@ TEST_F(ServerListenerTest, EveryConnectionsContextIsIdZeroInItsOwnRegistry)
 // event in order, and contexts that do not run their loop or did not enable the event receive none.
 TEST_F(ServerListenerTest, ClientSlowToReadHoldsUpNobodyElse)
 {
-    const Utils::SmartPtr<StalledContext> stalled = listeningContext<StalledContext>(true, true);
+    // A raise visits the contexts in the order they were made: once the stalled one, made last, has had
+    // an event, that raise is past the other two.
     const Utils::SmartPtr<TestContext> notRunning = listeningContext<TestContext>(false, true);
     const Utils::SmartPtr<TestContext> notEnabled = listeningContext<TestContext>(true, false);
+    const Utils::SmartPtr<StalledContext> stalled = listeningContext<StalledContext>(true, true);
 
     WireClient first(listener.boundPort());
     ASSERT_TRUE(eventually([&] { return stalled->sendsBegun.load() == 1; }));

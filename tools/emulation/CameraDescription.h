@@ -263,8 +263,9 @@ const CameraDescription& fx2BoardCamera();
 // "kv160" (revision 2006, I8IQ frames), and variants whose CTRL sticks at 1, reads 0, 3 or 7
 // ("kv170v2-ctrl-stuck", "-ctrl-off", "-ctrl-critical", "-ctrl-invalid"); none for another name.
 const CameraDescription* findKV1xxCamera(std::string_view name);
-// The KV170V1 (revision 131) behind its VC0258 bridge alone on the bus, "kv170v1", and a variant whose
-// controller never answers a read of register 33, "kv170v1-controller-silent"; none for another name.
+// The KV170V1 (revision 131) behind its VC0258 bridge alone on the bus, "kv170v1", a variant whose controller
+// never answers a read of register 33, "kv170v1-controller-silent", and the camera with its colour device
+// (revision 102, YUYV and MJPEG at VGA) behind a hub, "kv170v1-color"; none for another name.
 const CameraDescription* findVC0258Camera(std::string_view name);
 // The CDK boards (camera-model/CdkBoardStacks.h), 0x0451:0x9100 alone on the bus: "cdk-board" with the QVGA-D
 // stack, "cdk-board-qvga-a" and "cdk-board-foreign" (a controller board neither interpreter accepts); the

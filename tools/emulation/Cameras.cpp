@@ -110,10 +110,12 @@ constexpr std::array<Control, 15> colorControls{{
 static_assert(std::is_sorted(colorControls.begin(), colorControls.end(),
                              [](const Control& a, const Control& b) { return a.id < b.id; }));
 
+// The colour and audio device carries the camera's serial number, as the depth device does: each node takes
+// its serial number from its own USB device.
 constexpr std::array<UsbDevice, 3> kv150Devices{{
         {"1-1", -1, 0x6D1A, 0x0A00, "0100", "", "Kestravion", "KV150 Hub", 1, 2, 9},
         {"1-1.1", 0, 0x6D1A, 0x0A11, "0709", "KV1507090001", "Kestravion", "KV150", 1, 3, 0xEF},
-        {"1-1.2", 0, 0x6D1A, 0x8000, "0001", "", "Kestravion", "KV150 Color", 1, 4, 0xEF},
+        {"1-1.2", 0, 0x6D1A, 0x8000, "0001", "KV1507090001", "Kestravion", "KV150 Color", 1, 4, 0xEF},
 }};
 constexpr std::array<UsbInterface, 6> kv150Interfaces{{
         {1, 0, 0x0E, 1},

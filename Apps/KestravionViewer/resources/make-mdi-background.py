@@ -1,5 +1,8 @@
 #!/usr/bin/python3
-"""Draws the MDI area's 700 x 372 background (a dark blue field with depth rings) into resources/images/."""
+"""Draws the MDI area's 700 x 372 background (a dark blue field with depth rings) into resources/images/.
+
+The field is one colour to its edges: the area draws the picture once, centred on that colour, so it shows
+no seam at any size."""
 import math
 import os
 import struct
@@ -10,9 +13,8 @@ WIDTH, HEIGHT = 700, 372
 
 
 def pixel(x, y):
-    # A vertical blue gradient, with rings around the centre as a depth camera would see a dome.
-    t = y / (HEIGHT - 1)
-    r, g, b = 24 + 16 * t, 36 + 24 * t, 60 + 40 * t
+    # A dark blue field, with rings around the centre as a depth camera would see a dome.
+    r, g, b = 30, 46, 78
     d = math.hypot(x - WIDTH / 2, (y - HEIGHT / 2) * 1.6)
     if d < 170 and int(d) % 24 < 3:
         k = 1.0 - d / 170

@@ -115,7 +115,7 @@ TEST_F(BufferWindowsEmulatedTest, WorkspaceHoldsTheCameraItsNodeAndOpenWindowsOn
     BufferSubWindow* depthWindow = openByDoubleClick(BufferType::Depth);
     ASSERT_NE(depthWindow, nullptr);
     depthWindow->move(30, 40);
-    depthWindow->resize(400, 300);
+    depthWindow->resize(420, 580);
     // Writes to the unset handles would only warn.
     session.writeToLibrary = false;
     ASSERT_NE(openBufferWindow(window->form().mdiArea, unreadableNode->findBuffer(BufferType::Depth)),
@@ -153,7 +153,7 @@ TEST_F(BufferWindowsEmulatedTest, WorkspaceHoldsTheCameraItsNodeAndOpenWindowsOn
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(saved[0].type, BufferType::Depth);
     EXPECT_EQ(saved[0].position, QPoint(30, 40));
-    EXPECT_EQ(saved[0].size, QSize(400, 300));
+    EXPECT_EQ(saved[0].size, QSize(420, 580));
     EXPECT_FALSE(saved[0].maximized);
     EXPECT_EQ(saved[0].tilt, 0.0f);
 
@@ -169,7 +169,7 @@ TEST_F(BufferWindowsEmulatedTest, WorkspaceHoldsTheCameraItsNodeAndOpenWindowsOn
     EXPECT_EQ(read.output, "1 " + camera.getSerialNumber() + " @Point(30 40)\n");
 }
 
-// Notes what a restore hands on, as "addBuffer Depth 30,40 400x300 0 0" or "jobDone"; sets configurations on
+// Notes what a restore hands on, as "addBuffer Depth 30,40 420x580 0 0" or "jobDone"; sets configurations on
 // the node itself.
 class RecordingSink : public WorkspaceRestoreSink
 {
@@ -222,7 +222,7 @@ TEST_F(BufferWindowsEmulatedTest, RestoreAppliesTheSavedNodeEntryOfItsCameraOnly
     BufferSubWindow* depthWindow =
             openBufferWindow(window->form().mdiArea, depth->findBuffer(BufferType::Depth));
     depthWindow->move(30, 40);
-    depthWindow->resize(400, 300);
+    depthWindow->resize(420, 580);
     depth->registered = true;
     WorkspaceStore::saveItems(session);
     Property<int>::setValue(Interface(depth->node), level, 200);
@@ -230,7 +230,7 @@ TEST_F(BufferWindowsEmulatedTest, RestoreAppliesTheSavedNodeEntryOfItsCameraOnly
 
     RecordingSink sink(context);
     restoreNodeWorkspace(depth, sink);
-    EXPECT_EQ(sink.calls, std::vector<std::string>({"addBuffer Depth 30,40 400x300 0 0",
+    EXPECT_EQ(sink.calls, std::vector<std::string>({"addBuffer Depth 30,40 420x580 0 0",
                                                     "setDepthConfiguration", "registerNode", "jobDone"}));
     EXPECT_EQ(Property<int>::getValue(Interface(depth->node), level), 500);
     EXPECT_EQ(depth->node.as<DepthNode>().getConfiguration(), configuration);

@@ -1,17 +1,20 @@
 // The MDI area and the buffer sub-windows on items of the test's own: enabling properties
 // switched by use counts of each node apart, Combined's two maps, double-clicks and drops that open one
-// window or none, the remembered normal geometry, and a leaving node's windows closed without writes.
+// window or none, the remembered normal geometry, a leaving node's windows closed without writes, and the
+// area's background.
 #include "ViewerWindowFixture.h"
 
 #include "app/BufferDropDecoder.h"
 #include "app/BufferSubWindow.h"
 #include "app/BufferWindows.h"
+#include "app/DepthNodeData.h"
 #include "app/MdiArea.h"
 #include "render/BufferDisplayWidget.h"
 #include "render/DisplayWidget.h"
 
 #include <QDataStream>
 #include <QDropEvent>
+#include <QImage>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMimeData>
@@ -251,14 +254,14 @@ TEST_F(BufferWindowsTest, MaximisedWindowKeepsItsNormalGeometry)
     window->show();
     BufferSubWindow* subWindow = open(node, BufferType::Depth);
     subWindow->move(30, 40);
-    subWindow->resize(400, 350);
+    subWindow->resize(420, 580);
     EXPECT_EQ(subWindow->getLastPosition(), QPoint(30, 40));
-    EXPECT_EQ(subWindow->getLastSize(), QSize(400, 350));
+    EXPECT_EQ(subWindow->getLastSize(), QSize(420, 580));
     subWindow->showMaximized();
     subWindow->move(5, 5);
     EXPECT_TRUE(subWindow->isMaximized());
     EXPECT_EQ(subWindow->getLastPosition(), QPoint(30, 40));
-    EXPECT_EQ(subWindow->getLastSize(), QSize(400, 350));
+    EXPECT_EQ(subWindow->getLastSize(), QSize(420, 580));
 }
 
 TEST_F(BufferWindowsTest, LeavingNodeClosesItsWindowsWithoutWrites)
@@ -319,6 +322,63 @@ TEST_F(BufferWindowsTest, DraggedBufferRowOpensItsWindowWhereItIsDropped)
         move(tree()->viewport(), start + QPoint(10 * step, 0));
     EXPECT_TRUE(QTest::qWaitFor([&] { return depth->subWindow != nullptr; }, 5000));
     EXPECT_EQ(area()->subWindowList().size(), 1);
+}
+
+// A window narrower than its content can be laid out in (a saved workspace may name one) would cut its
+// labels: the window keeps its content's width, and every label of a depth node's 2-D and 3-D views lies
+// whole in it, with a long IMU reading and the camera line wrapped instead.
+TEST_F(BufferWindowsTest, EveryLabelOfANarrowWindowLiesWholeInIt)
+{
+    window->resize(1200, 800);
+    window->show();
+    DeviceData* device = addDevice();
+    auto* node = RefCounted::create<DepthNodeData>(Kestravion::Node(), device, std::vector<PropertyBase>(),
+                                                   nullptr, nullptr, 5.0f);
+    for (BufferType type : {BufferType::Depth, BufferType::Vertices})
+        node->addBuffer(RefCounted::create<BufferData>(node, type));
+    node->registered = true;
+    ASSERT_TRUE(model->insertItem(0, node, device->modelIndex));
+    for (BufferType type : {BufferType::Depth, BufferType::Vertices}) {
+        BufferSubWindow* subWindow = open(node, type);
+        auto* content = dynamic_cast<BufferDisplayWidget*>(subWindow->widget());
+        ASSERT_NE(content, nullptr);
+        EXPECT_EQ(content->isThreeD(), type == BufferType::Vertices);
+        content->setImuData(-12.345f, 0.5f, -0.25f, 1.0f, 123456, 3);
+        content->refresh();
+        subWindow->resize(336, 560);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        EXPECT_GE(subWindow->width(), subWindow->minimumSizeHint().width())
+                << bufferTypeName(type).toStdString();
+        for (QLabel* label : content->findChildren<QLabel*>()) {
+            if (label->isHidden())
+                continue;
+            const QRect place(label->mapTo(subWindow, QPoint(0, 0)), label->size());
+            EXPECT_TRUE(subWindow->contentsRect().contains(place))
+                    << bufferTypeName(type).toStdString() << " " << label->objectName().toStdString();
+            EXPECT_GE(label->width(), label->minimumSizeHint().width()) << label->objectName().toStdString();
+        }
+    }
+}
+
+// The background brush would tile a picture smaller than the area, with a seam where the copies meet: the
+// logo shows once, in the middle of a field of its edge colour as large as the area, whatever its size.
+TEST_F(BufferWindowsTest, TheBackgroundShowsTheLogoOnceInTheMiddle)
+{
+    const QImage logo = QImage(":/images/mdi-background.png").convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(logo.isNull());
+    MdiArea area;
+    area.show();
+    for (const QSize size : {QSize(1500, 1000), QSize(900, 500)}) {
+        area.resize(size);
+        const QSize viewport = area.viewport()->size();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return area.background().texture().size() == viewport; }, 5000))
+                << viewport.width() << "x" << viewport.height();
+        const QImage field = area.background().texture().toImage().convertToFormat(QImage::Format_RGB32);
+        const QPoint corner((viewport.width() - logo.width()) / 2, (viewport.height() - logo.height()) / 2);
+        EXPECT_EQ(field.copy(QRect(corner, logo.size())), logo);
+        for (const QPoint point : {QPoint(0, 0), QPoint(viewport.width() - 1, viewport.height() - 1)})
+            EXPECT_EQ(field.pixelColor(point), logo.pixelColor(0, 0));
+    }
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The palette dialog in the working directory of its files: the four fixed entries, then the files that
-// load, by name without regard to case; the current palette checked; each strip column the entry it shows;
-// OK and Cancel.
+// load, by name without regard to case; the current palette checked; each strip column the entry it shows,
+// and every strip whole in its scroll area; OK and Cancel.
 #include "EmulatedViewerCamera.h"
 
 #include "panels/DepthPaletteSelectionDialog.h"
@@ -11,6 +11,11 @@
 
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <string>
 
 #include <unistd.h>
 
@@ -84,6 +89,32 @@ TEST_F(PaletteDialogInFolder, EachStripColumnShowsItsEntry)
         }
         EXPECT_EQ(mismatches, 0) << palette.getName();
         EXPECT_EQ(QColor(picture.pixel(0, 16)), QColor(Qt::black)) << "outline";
+    }
+}
+
+// The scroll area never cuts a strip: it is as wide as the strips, with room for its scroll bar once so many
+// palettes are listed that it scrolls, which it then does downwards only.
+TEST_F(PaletteDialogInFolder, EveryStripShowsWholeInTheScrollArea)
+{
+    for (const int extra : {0, 30}) {
+        for (int index = 0; index < extra; ++index) {
+            const std::string text = "<palette name='extra " + std::to_string(index) + "' range='10'/>";
+            writeFile(folder.file(("extra" + std::to_string(index) + ".xml").c_str()), text.data(),
+                      text.size());
+        }
+        DepthPaletteSelectionDialog dialog;
+        dialog.show();
+        auto* area = dialog.findChild<QScrollArea*>();
+        ASSERT_NE(area, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return area->viewport()->width() > 0; }, 5000));
+        EXPECT_FALSE(area->horizontalScrollBar()->isVisible()) << extra;
+        EXPECT_TRUE(extra == 0 || area->verticalScrollBar()->isVisible());
+        for (QWidget* child : area->widget()->findChildren<QWidget*>()) {
+            if (dynamic_cast<PaletteWidget*>(child)) {
+                const int right = child->mapTo(area->viewport(), QPoint(child->width(), 0)).x();
+                EXPECT_LE(right, area->viewport()->width()) << extra;
+            }
+        }
     }
 }
 

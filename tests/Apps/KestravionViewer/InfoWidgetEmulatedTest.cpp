@@ -1,6 +1,7 @@
-// The info panel on the emulated camera's items: the first message, the page of each kind, page changes
-// while a modal box is open (the last request wins, the superseded page and its item reference go), the
-// apply question answered Yes and No, and changes passed on to the page of their kind only.
+// The info panel on the emulated camera's items: the first message, the page of each kind within the panel's
+// width, page changes while a modal box is open (the last request wins, the superseded page and its item
+// reference go), the apply question answered Yes and No, and changes passed on to the page of their kind
+// only.
 #include "EmulatedViewerCamera.h"
 
 #include "app/KVComboBox.h"
@@ -9,10 +10,17 @@
 #include "app/SelectableLabel.h"
 #include "panels/DepthNodeInfoWidget.h"
 #include "panels/DeviceInfoWidget.h"
+#include "panels/ElidedLabel.h"
 #include "panels/InfoWidget.h"
 
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QToolTip>
+
+#include <functional>
+#include <vector>
 
 namespace Kestravion::Test {
 namespace {
@@ -63,6 +71,47 @@ protected:
     ItemHandle<DepthNodeData> depth;
     SeenBox question;
 };
+
+// The panel keeps its width, 271 pixels: every page of the camera fits it without a horizontal scroll bar,
+// the names too long for their column elided with the whole name as their tooltip.
+TEST_F(InfoPanelOnCamera, EveryPageFitsThePanelsWidthWithLongNamesElided)
+{
+    ItemHandle<ColorNodeData> colour =
+            makeNodeItem<ColorNodeData>(nodeOfKind<ColorNode>(s_camera), device.get());
+    ItemHandle<AudioNodeData> audio =
+            makeNodeItem<AudioNodeData>(nodeOfKind<AudioNode>(s_camera), device.get());
+    InfoWidget panel;
+    panel.resize(271, 700);
+    panel.show();
+    int elided = 0;
+    const std::vector<std::function<void()>> pages = {
+            [&] { panel.showDevice(device.get()); }, [&] { panel.showNode(depth.get()); },
+            [&] { panel.showNode(colour.get()); }, [&] { panel.showNode(audio.get()); }};
+    for (const auto& show : pages) {
+        show();
+        QWidget* page = panel.widget();
+        ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return page->width() > 0 && page->width() <= panel.viewport()->width(); }, 5000))
+                << page->metaObject()->className() << " is " << page->width() << " wide";
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        EXPECT_FALSE(panel.horizontalScrollBar()->isVisible()) << page->metaObject()->className();
+        for (QWidget* child : page->findChildren<QWidget*>()) {
+            if (child->isHidden() || child->parentWidget() != page)
+                continue;
+            EXPECT_LE(child->geometry().right(), page->contentsRect().right())
+                    << page->metaObject()->className() << " " << child->metaObject()->className() << " "
+                    << child->objectName().toStdString();
+            auto* name = dynamic_cast<ElidedLabel*>(child);
+            if (!name || !name->isElided())
+                continue;
+            ++elided;
+            QHelpEvent help(QEvent::ToolTip, QPoint(1, 1), name->mapToGlobal(QPoint(1, 1)));
+            QApplication::sendEvent(name, &help);
+            EXPECT_EQ(QToolTip::text(), name->text());
+        }
+    }
+    EXPECT_GT(elided, 0) << "the depth and colour pages have names longer than their column";
+}
 
 TEST_F(InfoPanelOnCamera, StartsWithTheMessageAndShowsThePageOfEachItem)
 {

@@ -1,7 +1,7 @@
 // The whole viewer on the emulated KV150 in both modes, on a display server whose GL draws the buffer
 // windows: the frozen Depth, Color and Vertices Floating Point windows show the pictures display_reference.py
 // computes from their frozen maps and the palette file, and closing the windows switches their maps off.
-#include "ViewerEndToEndTest.h"
+#include "ViewerDisplayEndToEndTest.h"
 
 #include "app/BufferSubWindow.h"
 #include "app/BufferWindows.h"
@@ -30,8 +30,6 @@
 #include <mutex>
 #include <string>
 #include <vector>
-
-#include <dlfcn.h>
 
 namespace Kestravion::Test {
 namespace {
@@ -102,38 +100,10 @@ private:
 // Lives for the process: the event thread may still run its handler when a failed case returns.
 ColorFrameRecorder recorder;
 
-class ViewerDisplayEndToEndTest : public ViewerEndToEndTest
+// The frozen views' pictures and maps, and the checker's verdict on them.
+class FrozenViewCheck
 {
 public:
-    static void SetUpTestSuite()
-    {
-        // Kept loaded past the display's close at exit, so that what Mesa's software driver keeps to the end
-        // shows under its own name for the leak check's suppressions.
-        dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_LAZY | RTLD_NODELETE);
-        // The 3-D view as the checker projects it: the cloud alone.
-        useScratchSettings();
-        Preferences::setDisplayAxis(false);
-        ViewerEndToEndTest::SetUpTestSuite();
-    }
-
-protected:
-    static NodeData* colorNode()
-    {
-        for (NodeData* node : device()->nodes) {
-            if (node->node.is<ColorNode>())
-                return node;
-        }
-        return nullptr;
-    }
-
-    static void registerNode(NodeData* node)
-    {
-        select(node);
-        if (!node->registered)
-            press(Qt::Key_F9);
-        ASSERT_TRUE(node->registered);
-    }
-
     // Saves the picture without its rows' padding and adds its case for the checker.
     void savePicture(const std::string& name, const QImage& grabbed, QJsonObject parameters)
     {
@@ -221,6 +191,7 @@ protected:
         EXPECT_EQ(result.status, 0) << result.output;
     }
 
+private:
     ScratchDirectory m_output;
     QJsonArray m_cases;
 };
@@ -273,11 +244,12 @@ TEST_P(ViewerDisplayEndToEndTest, FrozenDepthColorAndVertexWindowsShowTheirMapsA
     ASSERT_TRUE(QTest::qWaitFor([] { return statusTooltip() == "Frozen"; }, 10000));
     // A sample already in its handler at the freeze may still flip a slot once: then the views are saved
     // again.
+    FrozenViewCheck views;
     bool steady = false;
     for (int attempt = 0; attempt < 5 && !steady; ++attempt)
-        steady = saveFrozenViews(windows);
+        steady = views.saveFrozenViews(windows);
     EXPECT_TRUE(steady) << "the frozen slots kept changing";
-    check();
+    views.check();
 
     for (BufferSubWindow* window : windows)
         window->close();
@@ -296,7 +268,7 @@ TEST_P(ViewerDisplayEndToEndTest, FrozenDepthColorAndVertexWindowsShowTheirMapsA
     ASSERT_TRUE(QTest::qWaitFor([] { return statusTooltip() == "Stopped"; }, 10000));
 }
 
-// One case a mode, so that with two shards each mode has a process (and a sandbox) of its own.
+// The cases of the hover and the interaction walk are in ViewerInteractionEndToEndTest.cpp.
 INSTANTIATE_TEST_SUITE_P(Standalone, ViewerDisplayEndToEndTest, testing::Values(0));
 INSTANTIATE_TEST_SUITE_P(Client, ViewerDisplayEndToEndTest, testing::Values(0));
 

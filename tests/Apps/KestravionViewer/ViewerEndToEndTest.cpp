@@ -3,9 +3,9 @@
 // export action's rule, control held by another client, a configuration the library reports, the info
 // panel's pages (selection, a configuration applied through the working thread or chosen by name in the
 // tree's menu, the apply question, a property written while frozen against the export action, the node's
-// reports), a registration change reaching an open window, a 3-plane switch replacing a Depth window, a
-// buffer window on the holder, and the camera's removal while a job still uses one of its nodes, closing its
-// windows and clearing the panel.
+// reports), a registration change reaching an open window, a device registration whose row fails to refresh,
+// a 3-plane switch replacing a Depth window, a buffer window on the holder, and the camera's removal while a
+// job still uses one of its nodes, closing its windows and clearing the panel.
 #include "ViewerEndToEndTest.h"
 
 #include "app/BufferSubWindow.h"
@@ -22,6 +22,7 @@
 
 #include <Kestravion/Context.h>
 #include <Kestravion/Device.h>
+#include <Kestravion/Exception.h>
 #include <Kestravion/Interface.h>
 #include <Kestravion/Property.h>
 
@@ -447,6 +448,35 @@ TEST_P(ViewerEndToEndTest, ABufferWindowIsShownThroughTheHolderAndSwitchesItsMap
     EXPECT_EQ(node->subscriberCount, subscribers);
     EXPECT_FALSE(camera.getEnableVertices());
     EXPECT_EQ(buffer->subWindow, nullptr);
+}
+
+// Registering a device calls no library function, but the tree's refresh of its row may fail in the library:
+// the warning names the failure and the mark keeps the new state, in both directions.
+TEST_P(ViewerEndToEndTest, ALibraryFailureWhileADevicesRowRefreshesWarnsAndKeepsTheMark)
+{
+    DeviceData* camera = device();
+    select(camera);
+    // Gone with the case, also when a failure ends it early.
+    struct Failing
+    {
+        QMetaObject::Connection connection;
+        ~Failing() { QObject::disconnect(connection); }
+    } failing{QObject::connect(&model(), &QAbstractItemModel::dataChanged, [] {
+        InvalidOperationException failure;
+        failure.setMessage("the row could not be read");
+        throw failure;
+    })};
+    for (const bool wanted : {!camera->registered, camera->registered}) {
+        SeenBox box;
+        const QPointer<QTimer> answering = closeBox("Warning", box);
+        form().actionRegisterDevice->trigger();
+        EXPECT_TRUE(hasAnswered(answering));
+        delete answering.data();
+        EXPECT_EQ(box.text, QString("Could not %1 device : the row could not be read")
+                                    .arg(wanted ? "register" : "unregister"));
+        EXPECT_EQ(camera->registered, wanted);
+        EXPECT_EQ(form().actionRegisterDevice->isChecked(), wanted);
+    }
 }
 
 // A frame queued on the event thread can arrive after its buffer's node has left and been freed: an address

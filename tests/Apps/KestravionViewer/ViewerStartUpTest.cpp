@@ -10,6 +10,9 @@
 #include <Kestravion/Context.h>
 #include <Kestravion/Exception.h>
 
+#include <QLabel>
+#include <QMessageBox>
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -41,10 +44,26 @@ TEST_F(ViewerStartUpTest, UsageBoxEndsWithZeroWithoutAContext)
 {
     for (std::vector<const char*> arguments : {std::vector<const char*>{"-p"}, {"--bogus", "--help"}}) {
         SeenBox seen;
-        closeBox("Usage", seen);
+        // Its columns are lined up with spaces: they stay lined up only in a font of fixed pitch, and with
+        // no line wrapped.
+        bool fixedPitch = false;
+        bool unwrapped = false;
+        answerModal([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box || box->windowTitle() != "Usage")
+                return false;
+            seen = {box->icon(), box->windowTitle(), box->text()};
+            const auto* text = box->findChild<QLabel*>("qt_msgbox_label");
+            fixedPitch = text && text->fontInfo().fixedPitch();
+            unwrapped = text && text->width() >= text->fontMetrics().size(0, box->text()).width();
+            box->done(QMessageBox::Ok);
+            return true;
+        });
         EXPECT_EQ(startWith(arguments), 0);
         EXPECT_EQ(seen.icon, QMessageBox::Information);
         EXPECT_EQ(seen.text, viewerUsageText());
+        EXPECT_TRUE(fixedPitch);
+        EXPECT_TRUE(unwrapped);
         EXPECT_FALSE(KestravionSession::exists());
     }
 }

@@ -27,8 +27,8 @@
 namespace Kestravion::Test {
 
 // The process's application (the viewer's own), made on first use; offscreen unless the environment names
-// a platform.
-inline QApplication& viewerTestApplication()
+// a platform. Made inside the slot's initialisation, so that what Qt makes meanwhile outlives it at exit.
+inline std::unique_ptr<QApplication>& viewerTestApplicationSlot()
 {
     static int argc = 1;
     static char name[] = "viewer-tests";
@@ -42,8 +42,23 @@ inline QApplication& viewerTestApplication()
         setenv("QT_QPA_PLATFORMTHEME", "", 1);
         return std::make_unique<ViewerApplication>(argc, argv);
     }();
-    return *application;
+    return application;
 }
+
+inline QApplication& viewerTestApplication()
+{
+    return *viewerTestApplicationSlot();
+}
+
+// Ends the process's application once every case has run, before the program's statics go, as the viewer's
+// main ends its own: Qt's clean-up at the application's end reads some that a dialog under a display server
+// made (a program whose application outlived them crashed at its exit). Register it once, before the first
+// case ends.
+class ViewerTestApplicationEnd : public testing::Environment
+{
+public:
+    void TearDown() override { viewerTestApplicationSlot().reset(); }
+};
 
 // Points the viewer's settings store at a scratch folder for the whole process; call before any case reads a
 // preference (the store is made on first use and keeps its folder). Returns the folder. The store is made

@@ -85,11 +85,11 @@ protected:
         select(node);
         BufferSubWindow* flat = openBufferWindow(form().mdiArea, node->findBuffer(BufferType::Depth));
         flat->move(20, 10);
-        flat->resize(300, 200);
+        flat->resize(420, 580);
         BufferSubWindow* cloud =
                 openBufferWindow(form().mdiArea, node->findBuffer(BufferType::VerticesFloatingPoint));
         cloud->move(340, 10);
-        cloud->resize(320, 240);
+        cloud->resize(440, 600);
         auto* display = dynamic_cast<BufferDisplayWidget*>(cloud->widget());
         ASSERT_NE(display, nullptr);
         ASSERT_TRUE(display->isThreeD());
@@ -230,13 +230,13 @@ TEST_P(WorkspaceEndToEndTest, RoundTripBringsBackWindowsRegistrationControlConfi
     EXPECT_NE(read.output.find(depthLine), std::string::npos) << read.output;
     const std::string node = std::to_string(entry);
     EXPECT_NE(read.output.find("buffer 0 " + std::to_string(static_cast<int>(BufferType::Depth)) + " node " +
-                               node + " @Point(20 10) @Size(300 200) false\n"),
+                               node + " @Point(20 10) @Size(420 580) false\n"),
               std::string::npos)
             << read.output;
     EXPECT_NE(read.output.find("buffer 1 " +
                                std::to_string(static_cast<int>(BufferType::VerticesFloatingPoint)) +
                                " node " + node +
-                               " @Point(340 10) @Size(320 240) false camera 0.25 -0.5 1.5 2 30 -20\n"),
+                               " @Point(340 10) @Size(440 600) false camera 0.25 -0.5 1.5 2 30 -20\n"),
               std::string::npos)
             << read.output;
 
@@ -253,11 +253,11 @@ TEST_P(WorkspaceEndToEndTest, RoundTripBringsBackWindowsRegistrationControlConfi
     BufferSubWindow* flat = windowOf(BufferType::Depth);
     ASSERT_NE(flat, nullptr);
     EXPECT_EQ(flat->pos(), QPoint(20, 10));
-    EXPECT_EQ(flat->size(), QSize(300, 200));
+    EXPECT_EQ(flat->size(), QSize(420, 580));
     BufferSubWindow* cloud = windowOf(BufferType::VerticesFloatingPoint);
     ASSERT_NE(cloud, nullptr);
     EXPECT_EQ(cloud->pos(), QPoint(340, 10));
-    EXPECT_EQ(cloud->size(), QSize(320, 240));
+    EXPECT_EQ(cloud->size(), QSize(440, 600));
     const CameraPose pose = dynamic_cast<BufferDisplayWidget*>(cloud->widget())->getCamera();
     EXPECT_EQ(std::vector<float>(
                       {pose.targetX, pose.targetY, pose.targetZ, pose.distance, pose.pan, pose.tilt}),

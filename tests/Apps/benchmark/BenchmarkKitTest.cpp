@@ -135,7 +135,11 @@ TEST_P(BenchmarkKit, StreamsDepthUntilTheSampleLimitAndWritesItsFiles)
 
 TEST_P(BenchmarkKit, EndsAtAKeyPress)
 {
-    const ProgramRun result = run("--depth -d -q", "sleep 4; printf x");
+    // The key comes once the program has printed a rate (its output reaches the file at each rate line),
+    // polled for a minute at most.
+    const std::string waitForRate = "for i in $(seq 600); do grep -q 'Depth node frame rate: ' " +
+                                    scratch.file("out.txt") + " && break; sleep 0.1; done";
+    const ProgramRun result = run("--depth -d -q", waitForRate + "; printf x");
     EXPECT_EQ(result.status, 0) << result.output << result.errors;
     EXPECT_EQ(result.output.find("#  1 "), std::string::npos) << "quiet mode prints no frame lines";
     EXPECT_NE(result.output.find("Depth node frame rate: "), std::string::npos) << result.output;
@@ -174,6 +178,25 @@ TEST_P(BenchmarkKit, ValidationTestWaitsForAKeyOnceAContextExists)
         EXPECT_EQ(result.output, "No server found");
     else
         EXPECT_NE(result.output.find("/bin/KestravionServer\n"), std::string::npos) << result.output;
+}
+
+// Ended by a signal with its output on a pipe: every line printed before it has reached the pipe, none waits
+// in a buffer that the end takes with it. Quiet, the run prints far less than a buffer in its first seconds.
+TEST_P(BenchmarkKit, ALineReachesAPipeAsItIsPrinted)
+{
+    std::vector<std::string> arguments{"--depth", "-d", "-q"};
+    if (standalone())
+        arguments.emplace_back("--standalone");
+    ChildProcess benchmark(benchmarkProgram,
+                           {.arguments = arguments, .captureOutput = true, .feedInput = true});
+    ASSERT_TRUE(benchmark.outputShows("Depth node frame rate: ")) << "no rate line within 20 s";
+    ::kill(benchmark.pid(), SIGTERM);
+    EXPECT_EQ(benchmark.waitForExit(), 128 + SIGTERM);
+    const std::string out = benchmark.readOutputToEnd();
+    EXPECT_NE(out.find("Quiet mode:           yes\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\n Depth node streaming enabled - current configuration:\n"), std::string::npos)
+            << out;
+    EXPECT_TRUE(out.ends_with("\n")) << out;
 }
 
 INSTANTIATE_TEST_SUITE_P(, BenchmarkKit, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {

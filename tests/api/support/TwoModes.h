@@ -174,6 +174,7 @@ protected:
         context.startNodes();
         std::atomic<bool> stop{false};
         std::thread guard([&] {
+            // Polls for the loop's end until the deadline.
             for (int waited = 0; waited < 300; ++waited) {
                 if (stop.load())
                     return;

@@ -202,9 +202,11 @@ OperationScript ScriptedOperations::begin(BackendOperation operation, IO::device
             aborted = true;
             break;
         }
+        // The scripted duration, polling for a cancellation.
         std::this_thread::sleep_for(std::min<std::chrono::nanoseconds>(
                 deadline - std::chrono::steady_clock::now(), std::chrono::milliseconds(5)));
     }
+    // Wall time the case asks the cancelled transfer to take.
     if (aborted)
         std::this_thread::sleep_for(script.finishAfterCancel);
     if (cancellable) {

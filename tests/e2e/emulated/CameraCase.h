@@ -34,6 +34,9 @@ struct CameraCase
     // The nodes the program registers: "depth", or "depth,color,audio" for the colour picture and the
     // microphones' tone as well.
     const char* streams = "depth";
+    // The colour node streams MJPEG (else YUY2): the frames as the camera sent them, beside their decoded
+    // picture.
+    bool mjpeg = false;
     // The depth configuration streamed, the one whose raw format the emulated camera sends; empty for the
     // node's default.
     const char* configuration = "";

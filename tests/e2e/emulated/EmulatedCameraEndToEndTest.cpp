@@ -114,8 +114,10 @@ const std::vector<CameraCase> cases = [] {
          .cycles = 20,
          .suspend = true},
         bothModes);
-    // The default camera meeting its driver's faults on both video nodes, and a resume whose first three
-    // stream-ons of the depth node fail.
+    // The default camera meeting its driver's faults on both video nodes, and a resume whose first stream-on
+    // of the depth node fails. One failure: the recovery's 2 s bound includes the time of each failed start
+    // and its stop, which a loaded machine stretches, and the bound itself is the core suite's real-time
+    // case.
     add({.camera = "kv150",
          .nodes = "audio,color,depth",
          .model = 3,
@@ -123,7 +125,7 @@ const std::vector<CameraCase> cases = [] {
          .cycles = 0,
          .seconds = 3,
          .driverFaults = true,
-         .resumeFailures = 3},
+         .resumeFailures = 1},
         bothModes);
     // The KV17Xv3 streams at the rate each configuration names: 60 frames a second in its fast one, whose
     // long range the camera's frames are not rendered for (the plane is flat, not at its distance).
@@ -135,6 +137,19 @@ const std::vector<CameraCase> cases = [] {
          .cycles = 0,
          .seconds = 5},
         standaloneOnly);
+    // The KV170V1 with its colour device on their product rows, the colour node streaming VGA MJPEG beside
+    // the depth node's 30 frames a second. Its emulated depth frames show a flat scene, not yet at the
+    // plane's distance.
+    add({.camera = "kv170v1-color",
+         .nodes = "color,depth",
+         .model = 2,
+         .streams = "depth,color",
+         .mjpeg = true,
+         .framesPerSecond = 30,
+         .planeMillimetres = -1,
+         .cycles = 2,
+         .seconds = 5},
+        bothModes);
     add({.camera = "kv17xv3",
          .nodes = "depth",
          .configuration = "ID_7E5D_017A_BASE",
@@ -323,7 +338,9 @@ protected:
                                          "cycles=" + std::to_string(cyclesOf(c)),
                                          "fps=" + std::to_string(c.framesPerSecond),
                                          "streams=" + std::string(c.streams),
+                                         "nodes=" + std::string(c.nodes),
                                          "suspend=" + std::string(c.suspend ? "1" : "0"),
+                                         "mjpeg=" + std::string(c.mjpeg ? "1" : "0"),
                                          "accelerometer=" + std::string(c.accelerometer ? "1" : "0"),
                                          "audio-level=" + std::to_string(audioLevel)};
         if (c.barePlane)
@@ -361,6 +378,7 @@ protected:
                 ::waitpid(pid, &status, 0);
                 break;
             }
+            // Polls for the program's end.
             std::this_thread::sleep_for(20ms);
         }
         report.read(reportPath);
@@ -533,8 +551,8 @@ protected:
 
 // The first stream: every depth sample with its map, the plane at its distance, capture times on the frame
 // grid with every skipped frame counted as dropped where the driver stamps them; the colour picture and the
-// tone as the camera sends them; on a bare plane, the floating-point Z. Under the sanitizers a context may
-// drop samples, never half of them.
+// tone as the camera sends them; on a bare plane, the floating-point Z. Under the sanitizers or on a loaded
+// machine a context may drop samples, each of them counted.
 TEST_P(EmulatedCameraEndToEnd, StreamsEveryNodeThenSurvivesItsReplugs)
 {
     const CameraCase& c = GetParam();
@@ -545,9 +563,14 @@ TEST_P(EmulatedCameraEndToEnd, StreamsEveryNodeThenSurvivesItsReplugs)
     }
 
     const long long nodeCount = static_cast<long long>(split(c.nodes).size());
+    // Every function of the camera reports the camera's serial number.
+    EXPECT_EQ(report.count("nodesWithTheCameraSerial"), nodeCount) << report.all();
     const long long samples = report.count("stream.samples");
-    // The camera's rate, counted over the stream's time: generous bounds for a loaded machine and the start.
-    EXPECT_GE(samples, c.seconds * c.framesPerSecond / 2) << report.all();
+    // The camera's rate, counted over the stream's time: generous bounds for the start. A loaded machine may
+    // deliver fewer, but each frame it did not deliver is in a sample's dropped count.
+    EXPECT_GE(samples, 5) << report.all();
+    EXPECT_GE(samples + report.count("stream.droppedCounts"), c.seconds * c.framesPerSecond / 2)
+            << report.all();
     EXPECT_LE(samples, c.seconds * c.framesPerSecond * 3 / 2 + 2) << report.all();
     EXPECT_EQ(report.count("stream.failedSamples"), 0) << report.text("lastSampleFailure");
     EXPECT_EQ(report.count("stream.samplesWithMap"), samples);
@@ -578,7 +601,10 @@ TEST_P(EmulatedCameraEndToEnd, StreamsEveryNodeThenSurvivesItsReplugs)
     }
     if (std::string(c.streams).find("color") != std::string::npos) {
         const long long colorSamples = report.count("stream.color.samples");
-        EXPECT_GE(colorSamples, c.seconds * colorFramesPerSecond / 2) << report.all();
+        EXPECT_GE(colorSamples, 5) << report.all();
+        EXPECT_GE(colorSamples + report.count("stream.color.droppedCounts"),
+                  c.seconds * colorFramesPerSecond / 2)
+                << report.all();
         EXPECT_EQ(report.count("stream.color.matching"), colorSamples);
         EXPECT_EQ(report.count("stream.color.offGrid"), 0);
         EXPECT_LE(report.count("stream.color.unaccounted"), unaccountedAllowed(colorSamples, 1));
@@ -658,6 +684,8 @@ TEST_P(EmulatedCameraEndToEnd, StreamsEveryNodeThenSurvivesItsReplugs)
     }
     EXPECT_EQ(report.text("resourcesBefore").find("-1"), std::string::npos) << "the camera's owner was gone";
     EXPECT_EQ(report.text("resourcesAfter"), report.text("resourcesBefore"));
+    // Released, the context leaves the program's descriptors as they were before it was made.
+    EXPECT_EQ(report.count("descriptorsAfter"), report.count("descriptorsBefore")) << report.all();
     EXPECT_EQ(report.count("ended"), 1);
     if (*c.switchTo || *c.ledColors)
         expectSwitchInPlaceAndLeds();

@@ -2,18 +2,21 @@
 // client of the server the library starts, it lists the rig's camera, streams its depth node with the depth
 // map (and the accelerometer, its colour and audio nodes when asked), then unplugs and replugs the camera
 // through the rig mid-stream, streaming again after each plug, and compares what the process that owns the
-// camera holds (itself, or the server) before and after the cycles. On request it also suspends and
-// resumes the machine through the rig, switches the depth configuration while streaming and sets the IMU
-// LEDs' colours. Everything it sees goes to its report (StreamReport.h), rewritten at every step so a suite
-// reads how far it came.
+// camera holds (itself, or the server) before and after the cycles, and its own descriptors before its
+// context and after the context's release. On request it also suspends and resumes the machine through the
+// rig, switches the depth configuration while streaming and sets the IMU LEDs' colours. Everything it sees
+// goes to its report (StreamReport.h), rewritten at every step so a suite reads how far it came.
 //
 //   emulated_stream_client standalone|client REPORT-FILE [KEY=VALUE...]
 //
+// nodes=KIND,KIND,...: the node kinds the camera is to have, as the report names them, waited for (10 s)
+// before the first stream.
 // seconds=N (10) and cycles=N (10): the first stream and the unplug-replug cycles; configuration=NAME: the
 // depth configuration streamed (the camera's default when none is named); fps=N (60): the depth rate the
 // camera sends; streams=depth[,color][,audio]: the nodes registered; accelerometer=1: the depth samples'
 // acceleration on; suspend=1: a suspend and resume after the first stream; switch=NAME: the depth
 // configuration switched to while streaming; leds=C,C,...: IMU LED colours (hexadecimal) set while streaming;
+// mjpeg=1: the colour node streams MJPEG, its compressed frames kept beside the decoded picture;
 // plane=MM (above 0): the floating-point depth map on as well, counting in every sample the pixels whose Z
 // lies within 2 mm of a bare plane that far away; source-fps=N: the steps between depth samples counted in
 // periods of the camera's own frames at that rate, for samples that take several; audio-level=L (0.1, at
@@ -91,8 +94,12 @@ struct Options
     int seconds = 10;
     int cycles = 10;
     std::string configuration;
+    // The camera's node kinds, sorted and separated by commas, as the report names them; empty: whichever
+    // come first.
+    std::string nodes;
     int framesPerSecond = 60;
     bool color = false;
+    bool mjpeg = false;
     bool audio = false;
     float audioLevel = 0.1F;
     bool accelerometer = false;
@@ -202,7 +209,8 @@ public:
     Recorder(std::string path, const Options& options)
         : m_path(std::move(path))
         , m_options(options)
-        , m_picture(yuy2Frame(ColorBars(colorWidth, colorHeight)))
+        , m_bars(colorWidth, colorHeight)
+        , m_picture(options.mjpeg ? withoutHuffmanTables(mjpegFrame(m_bars)) : yuy2Frame(m_bars))
     {}
 
     template <typename Change>
@@ -378,14 +386,43 @@ private:
         return onPlane * 1000 / z.size();
     }
 
+    // The colour picture as the camera sends it: the YUY2 bytes unchanged, or the MJPEG frame unchanged
+    // beside its decoded picture (B, G, R a pixel), whose every bar shows its colour in its middle.
+    bool showsTheBars(Color::SampleData& sample)
+    {
+        const Pointer<unsigned char> sent =
+                m_options.mjpeg ? sample.getCompressedData() : sample.getColorMap();
+        const unsigned char* bytes = sent;
+        if (!bytes || sent.size() != static_cast<int>(m_picture.size()) ||
+            std::memcmp(bytes, m_picture.data(), m_picture.size()) != 0)
+            return false;
+        if (!m_options.mjpeg)
+            return true;
+        const Pointer<unsigned char> decoded = sample.getColorMap();
+        const unsigned char* bgr = decoded;
+        if (!bgr || decoded.size() != colorWidth * colorHeight * 3)
+            return false;
+        constexpr int bars = 8;
+        constexpr int jpegTolerance = 12;
+        for (int bar = 0; bar < bars; ++bar) {
+            const int column = (2 * bar + 1) * colorWidth / (2 * bars);
+            const unsigned char* pixel = bgr + 3 * (colorHeight / 2 * colorWidth + column);
+            const uint32_t rgb = ColorBars::barColor(bar);
+            const int expected[3] = {static_cast<int>(rgb & 0xFF), static_cast<int>(rgb >> 8 & 0xFF),
+                                     static_cast<int>(rgb >> 16)};
+            for (int channel = 0; channel < 3; ++channel) {
+                if (std::abs(pixel[channel] - expected[channel]) > jpegTolerance)
+                    return false;
+            }
+        }
+        return true;
+    }
+
     void recordColor(Color::SampleData& sample)
     {
-        const Pointer<unsigned char> map = sample.getColorMap();
         const unsigned long long timeOfCapture = sample.getTimeOfCapture();
         const int dropped = sample.getDroppedSampleCount();
-        const unsigned char* bytes = map;
-        const bool matching = bytes && map.size() == static_cast<int>(m_picture.size()) &&
-                              std::memcmp(bytes, m_picture.data(), m_picture.size()) == 0;
+        const bool matching = showsTheBars(sample);
         std::lock_guard<std::mutex> lock(m_lock);
         m_counts.color.sample(timeOfCapture, dropped, m_options.colorFramesPerSecond);
         m_counts.colorMatching += matching ? 1 : 0;
@@ -440,6 +477,7 @@ private:
     StreamReport m_report;
     const std::string m_path;
     const Options m_options;
+    const ColorBars m_bars;
     const std::vector<uint8_t> m_picture;
     StepCounts m_counts;
     int16_t m_audioLast = 0;
@@ -507,6 +545,17 @@ std::string nodeKinds(Context& context)
     for (const std::string& kind : kinds)
         text += (text.empty() ? "" : ",") + kind;
     return text;
+}
+
+// The nodes of the one camera that report its serial number, a camera's identity, as their own.
+long long nodesWithTheCameraSerial(Context& context)
+{
+    Device device = context.getDevices().at(0);
+    const std::string serial = device.getSerialNumber();
+    long long count = 0;
+    for (Node node : device.getNodes())
+        count += !serial.empty() && node.getSerialNumber() == serial;
+    return count;
 }
 
 template <typename Kind>
@@ -582,9 +631,10 @@ CameraNodes startNodes(Context& context, Recorder& recorder, const Options& opti
         nodes.color = nodeOf<ColorNode>(device, "color");
         const ColorNode::Configuration wanted(FRAME_FORMAT_VGA, options.colorFramesPerSecond,
                                               nodes.color.getConfiguration().powerLineFrequency,
-                                              COMPRESSION_TYPE_YUY2);
+                                              options.mjpeg ? COMPRESSION_TYPE_MJPEG : COMPRESSION_TYPE_YUY2);
         withControl(context, nodes.color, [&] { nodes.color.setConfiguration(wanted); });
         nodes.color.setEnableColorMap(true);
+        nodes.color.setEnableCompressedData(options.mjpeg);
         nodes.color.newSampleReceived2Event().connect(
                 new MethodHandler<ColorNode, ColorNode::NewSampleReceived2Data, Recorder>(
                         &recorder, &Recorder::colorSample));
@@ -615,6 +665,7 @@ CameraNodes startNodes(Context& context, Recorder& recorder, const Options& opti
 void suspendAndResume(Recorder& recorder)
 {
     require(rigCommand("suspend") == "ok", "the rig did not suspend");
+    // Wall time the suspend lasts: the report counts the samples of each second.
     std::this_thread::sleep_for(1s);
     recorder.closeStep("suspending");
     std::this_thread::sleep_for(1s);
@@ -710,15 +761,18 @@ void switchAndSetLeds(Context& context, Recorder& recorder, CameraNodes& nodes, 
 // The steps on a context whose loop runs; throws where one fails.
 void streamAndReplug(Context& context, pid_t owner, Recorder& recorder, const Options& options)
 {
+    // The nodes come one after another as their servers start: the list is whole once it holds the kinds
+    // the camera is to have.
     std::string kinds;
-    within(10s, [&] { return !(kinds = nodeKinds(context)).empty(); });
-    // Later nodes come within moments of the first.
-    std::this_thread::sleep_for(300ms);
-    kinds = nodeKinds(context);
+    within(10s, [&] {
+        kinds = nodeKinds(context);
+        return options.nodes.empty() ? !kinds.empty() : kinds == options.nodes;
+    });
     recorder.update([&](StreamReport& report) { report.set("nodes", kinds); });
     require(!kinds.empty(), "no camera came");
     recorder.update([&](StreamReport& report) {
         report.set("model", static_cast<long long>(Device(context.getDevices()[0]).getModel()));
+        report.set("nodesWithTheCameraSerial", nodesWithTheCameraSerial(context));
     });
 
     context.deviceRemovedEvent().connect(
@@ -728,6 +782,7 @@ void streamAndReplug(Context& context, pid_t owner, Recorder& recorder, const Op
     // The known time of the first stream: from before the start, so that every sample of the step lies in it.
     const auto streaming = std::chrono::steady_clock::now();
     CameraNodes nodes = startNodes(context, recorder, options);
+    // Wall time the first stream lasts.
     std::this_thread::sleep_for(std::chrono::seconds(options.seconds));
     recorder.closeStep("stream");
     const auto streamed = std::chrono::steady_clock::now() - streaming;
@@ -794,34 +849,56 @@ void streamAndReplug(Context& context, pid_t owner, Recorder& recorder, const Op
         context.unregisterNode(nodes.audio);
 }
 
+// Reports a failure of a step; the program's status for it.
+int reportFailure(Recorder& recorder, const std::exception& failure)
+{
+    const std::string what = failure.what();
+    recorder.update([&](StreamReport& report) { report.set("failure", what.empty() ? "exception" : what); });
+    return 3;
+}
+
+// The steps on a context of the program's own, released at the end; the program's status.
+int streamOnContext(CameraMode mode, Recorder& recorder, const Options& options)
+{
+    Context context = mode == CameraMode::Standalone ? Context::createStandalone() : Context::create();
+    const Loop loop(context);
+    try {
+        // The process the cameras live in: this one, or the server the library started.
+        const pid_t owner = mode == CameraMode::Standalone ? ::getpid() : processRunning(serverProgram);
+        require(owner > 0, "no server runs");
+        streamAndReplug(context, owner, recorder, options);
+    } catch (const std::exception& failure) {
+        // Reported before the context goes, and its nodes stopped first.
+        const int status = reportFailure(recorder, failure);
+        context.stopNodes();
+        return status;
+    }
+    return 0;
+}
+
 int run(CameraMode mode, const std::string& reportPath, const Options& options)
 {
     Recorder recorder(reportPath, options);
-    const auto fail = [&](const std::exception& failure) {
-        const std::string what = failure.what();
-        recorder.update(
-                [&](StreamReport& report) { report.set("failure", what.empty() ? "exception" : what); });
-        return 3;
-    };
+    // What the program holds without a context, and again once its context is released: the cameras of a
+    // standalone context lived in this process.
+    const ProcessResources withoutContext = ProcessResources::of(::getpid());
+    recorder.update(
+            [&](StreamReport& report) { report.set("descriptorsBefore", withoutContext.descriptors); });
     try {
-        Context context = mode == CameraMode::Standalone ? Context::createStandalone() : Context::create();
-        const Loop loop(context);
-        try {
-            // The process the cameras live in: this one, or the server the library started.
-            const pid_t owner = mode == CameraMode::Standalone ? ::getpid() : processRunning(serverProgram);
-            require(owner > 0, "no server runs");
-            streamAndReplug(context, owner, recorder, options);
-        } catch (const std::exception& failure) {
-            // Reported before the context goes, and its nodes stopped first.
-            const int status = fail(failure);
-            context.stopNodes();
+        if (const int status = streamOnContext(mode, recorder, options); status != 0)
             return status;
-        }
-        recorder.update([](StreamReport& report) { report.set("ended", 1); });
-        return 0;
     } catch (const std::exception& failure) {
-        return fail(failure);
+        return reportFailure(recorder, failure);
     }
+    ProcessResources released;
+    within(5s, [&] {
+        return (released = ProcessResources::of(::getpid())).descriptors == withoutContext.descriptors;
+    });
+    recorder.update([&](StreamReport& report) {
+        report.set("descriptorsAfter", released.descriptors);
+        report.set("ended", 1);
+    });
+    return 0;
 }
 
 // False for an unknown key or a value that does not parse.
@@ -849,6 +926,8 @@ bool parseOption(const std::string& argument, Options& options)
             options.resumeFailures = std::stoi(value);
         else if (key == "configuration")
             options.configuration = value;
+        else if (key == "nodes")
+            options.nodes = value;
         else if (key == "switch")
             options.switchTo = value;
         else if (key == "suspend")
@@ -857,6 +936,8 @@ bool parseOption(const std::string& argument, Options& options)
             options.accelerometer = value == "1";
         else if (key == "audio-level")
             options.audioLevel = std::stof(value);
+        else if (key == "mjpeg")
+            options.mjpeg = value == "1";
         else if (key == "plane")
             options.planeMetres = static_cast<float>(std::stoi(value)) / 1000.0F;
         else if (key == "streams") {

@@ -93,6 +93,7 @@ OperationScript ScriptedNodeOperations::run(NodeOperation operation, std::string
         m_beforeEachCall();
     OperationScript script = NodeScript::get(m_kind, operation).value_or(OperationScript{});
     NodeScript::note(m_kind, m_serial, operation, std::move(arguments));
+    // Wall time the case asks the operation to take.
     std::this_thread::sleep_for(script.duration);
     throwScriptedFailure(script);
     return script;

@@ -112,6 +112,8 @@ def main():
         status, output = "no status within 150 s", expired.stdout.decode() if expired.stdout else ""
         log = output + (expired.stderr.decode() if expired.stderr else "")
     problems = [] if status == 0 else [f"tools/demo viewer ended with {status}"]
+    if "demo: DISPLAY is not set; the viewer runs on a virtual display\n" not in log:
+        problems.append("the demo did not say why the viewer runs on a virtual display")
     places = re.search(r"the Depth view is at (\S+ \S+), the Color view at (\S+ \S+)", output)
     picture = os.path.join(scratch, "viewer.png")
     if not places or not os.path.exists(picture):

@@ -108,10 +108,11 @@ TEST_F(UdevTest, EnumerationFindsEachFunctionWithItsUsbDeviceAndInterface)
         const char* interface;
         const char* busAndDevice;
     };
-    for (const Expected& expected : {Expected{"/dev/video0", "0a11", "0709", "KV1507090001", "0", "1/3"},
-                                     Expected{"/dev/video1", "8000", "0001", "", "0", "1/4"},
-                                     Expected{"/dev/snd/pcmC1D0c", "8000", "0001", "", "02", "1/4"},
-                                     Expected{"/dev/snd/controlC1", "8000", "0001", "", "02", "1/4"}}) {
+    for (const Expected& expected :
+         {Expected{"/dev/video0", "0a11", "0709", "KV1507090001", "0", "1/3"},
+          Expected{"/dev/video1", "8000", "0001", "KV1507090001", "0", "1/4"},
+          Expected{"/dev/snd/pcmC1D0c", "8000", "0001", "KV1507090001", "02", "1/4"},
+          Expected{"/dev/snd/controlC1", "8000", "0001", "KV1507090001", "02", "1/4"}}) {
         const auto found = functions.find(expected.node);
         ASSERT_NE(found, functions.end()) << expected.node;
         const Function& function = found->second;

@@ -595,16 +595,22 @@ bool KestravionSession::isDisplayed(BufferData* buffer)
 
 void KestravionSession::updateNodeBufferWindows(NodeData* node)
 {
-    RecursiveAutoLock lock(m_dataMutex);
-    for (BufferData* buffer : m_displayedBuffers) {
-        if (buffer->nodeData != node)
-            continue;
-        buffer->noData = !node->registered;
-        if (auto* display = buffer->subWindow
-                                    ? dynamic_cast<BaseBufferDisplayWidget*>(buffer->subWindow->widget())
-                                    : nullptr)
-            display->updateRegistration(node);
+    // The displays are told once the list's lock is released: they take their buffers' mutexes.
+    std::vector<BaseBufferDisplayWidget*> displays;
+    {
+        RecursiveAutoLock lock(m_dataMutex);
+        for (BufferData* buffer : m_displayedBuffers) {
+            if (buffer->nodeData != node)
+                continue;
+            buffer->noData = !node->registered;
+            if (auto* display = buffer->subWindow
+                                        ? dynamic_cast<BaseBufferDisplayWidget*>(buffer->subWindow->widget())
+                                        : nullptr)
+                displays.push_back(display);
+        }
     }
+    for (BaseBufferDisplayWidget* display : displays)
+        display->updateRegistration(node);
 }
 
 void KestravionSession::acquireEnableProperty(const NodeData* node, const QString& name)
@@ -642,7 +648,12 @@ void KestravionSession::registerNode(NodeData* node, bool doRegister)
 void KestravionSession::registerDevice(DeviceData* device, bool doRegister)
 {
     device->registered = doRegister;
-    notifyRowChanged(*this, device);
+    try {
+        notifyRowChanged(*this, device);
+    } catch (const Kestravion::Exception& exception) {
+        showWarningPopup(QString("Could not %1 device : %2")
+                                 .arg(doRegister ? "register" : "unregister", libraryMessage(exception)));
+    }
     if (KestravionViewer* window = m_mainWindow)
         window->setRegisterDeviceChecked(device->registered);
 }
@@ -679,13 +690,19 @@ void KestravionSession::requestDeviceControl(DeviceData* device, bool request)
             device->controlled = false;
         }
         notifyRowChanged(*this, device);
-        RecursiveAutoLock lock(m_dataMutex);
-        for (NodeData* node : m_nodes) {
-            if (node->deviceData == device) {
-                node->controlled = device->controlled;
-                notifyRowChanged(*this, node);
+        // The rows are told once the list's lock is released: the tree reads the library for them.
+        std::vector<NodeData*> nodes;
+        {
+            RecursiveAutoLock lock(m_dataMutex);
+            for (NodeData* node : m_nodes) {
+                if (node->deviceData == device) {
+                    node->controlled = device->controlled;
+                    nodes.push_back(node);
+                }
             }
         }
+        for (const NodeData* node : nodes)
+            notifyRowChanged(*this, node);
         if (KestravionViewer* window = m_mainWindow)
             window->setControlNodeChecked(device->controlled);
     } catch (const Kestravion::TimeoutException&) {

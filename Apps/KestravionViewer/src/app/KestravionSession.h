@@ -188,7 +188,9 @@ public:
     void acquireEnableProperty(const NodeData* node, const QString& name) override;
     int releaseEnableProperty(const NodeData* node, const QString& name) override;
 
-    // Main thread. Failures become the warning pop-ups; the flags keep their values then.
+    // Main thread. Failures become the warning pop-ups; the flags keep their values then. registerDevice
+    // makes no library call: it marks the device, and a library failure while the tree refreshes its row
+    // warns ("Could not register device : %2") with the mark kept.
     // Each then sets the main window's mark of its action; registerNode also updates the export actions.
     void registerNode(NodeData* node, bool doRegister) override;
     void registerDevice(DeviceData* device, bool doRegister) override;

@@ -141,6 +141,64 @@ MapBytes mapBytes(const Kestravion::Pointer<T>& map)
     return {data, sizeof(T) * static_cast<std::size_t>(std::max(map.size(), 0)), map.size()};
 }
 
+// The maps of one depth sample that the buffers copy, each asked for once; the handles keep their mappings
+// while the sample is stored.
+class SampleMaps
+{
+public:
+    explicit SampleMaps(Kestravion::Depth::SampleData& sample)
+        : m_phase(sample.getPhaseMap())
+        , m_confidence(sample.getConfidenceMap())
+        , m_depth(sample.getDepthMap())
+        , m_depthFloatingPoint(sample.getDepthMapFloatingPoint())
+        , m_vertices(sample.getVertices())
+        , m_verticesFloatingPoint(sample.getVerticesFloatingPoint())
+        , m_uv(sample.getUvMap())
+        , m_bytes{mapBytes(m_phase),    mapBytes(m_confidence),
+                  mapBytes(m_depth),    mapBytes(m_depthFloatingPoint),
+                  mapBytes(m_vertices), mapBytes(m_verticesFloatingPoint),
+                  mapBytes(m_uv)}
+    {}
+
+    // The map a buffer type reads: the deviations read the floating-point depth and the confidence, the
+    // Combined view the phase; none for the types without a map.
+    const MapBytes& of(BufferType type) const
+    {
+        static const MapBytes none;
+        switch (type) {
+        case BufferType::Phase:
+        case BufferType::Combined:
+            return m_bytes[0];
+        case BufferType::Confidence:
+        case BufferType::ConfidenceSigma:
+            return m_bytes[1];
+        case BufferType::Depth:
+            return m_bytes[2];
+        case BufferType::DepthFloatingPoint:
+        case BufferType::DepthSigma:
+            return m_bytes[3];
+        case BufferType::Vertices:
+            return m_bytes[4];
+        case BufferType::VerticesFloatingPoint:
+            return m_bytes[5];
+        case BufferType::Uv:
+            return m_bytes[6];
+        default:
+            return none;
+        }
+    }
+
+private:
+    const Kestravion::Pointer<short> m_phase;
+    const Kestravion::Pointer<short> m_confidence;
+    const Kestravion::Pointer<short> m_depth;
+    const Kestravion::Pointer<float> m_depthFloatingPoint;
+    const Kestravion::Pointer<Kestravion::Vertex> m_vertices;
+    const Kestravion::Pointer<Kestravion::FPVertex> m_verticesFloatingPoint;
+    const Kestravion::Pointer<Kestravion::UV> m_uv;
+    const MapBytes m_bytes[7];
+};
+
 // The region of interest clipped to the frame and to what one accumulator frame holds; the accumulators
 // start again when it had to change. Under the palette lock.
 bool clipRoi(DepthNodeData* node, int width, int height)
@@ -465,7 +523,9 @@ void KestravionThread::storeDepthSample(DepthNodeData* node, Kestravion::Depth::
             buffer->flipWriteSlot();
         }
     }
-    const Kestravion::Pointer<short> confidenceMap = sample.getConfidenceMap();
+    // Each map is asked for once, before the palette lock: in client mode each is a request to the server,
+    // and the main window takes the palette lock to change or draw the region of interest.
+    const SampleMaps maps(sample);
     for (BufferData* buffer : node->buffers) {
         const long long t = now();
         {
@@ -481,53 +541,23 @@ void KestravionThread::storeDepthSample(DepthNodeData* node, Kestravion::Depth::
             stampSlot(slot, stamps, t);
             slot.width = w;
             slot.height = h;
-            MapBytes source;
             const long long framePixels = static_cast<long long>(width) * height;
-            switch (type) {
-            case BufferType::Phase:
-            case BufferType::Combined:
-                source = mapBytes(sample.getPhaseMap());
-                break;
-            case BufferType::Confidence:
-                source = mapBytes(confidenceMap);
-                break;
-            case BufferType::Depth:
-                source = mapBytes(sample.getDepthMap());
-                break;
-            case BufferType::DepthFloatingPoint:
-                source = mapBytes(sample.getDepthMapFloatingPoint());
-                break;
-            case BufferType::Vertices:
-                source = mapBytes(sample.getVertices());
-                break;
-            case BufferType::VerticesFloatingPoint:
-                source = mapBytes(sample.getVerticesFloatingPoint());
-                break;
-            case BufferType::Uv:
-                source = mapBytes(sample.getUvMap());
-                break;
-            case BufferType::DepthSigma:
-                if (hasRegion) {
-                    const MapBytes map = mapBytes(sample.getDepthMapFloatingPoint());
-                    if (map.data && map.values >= framePixels)
-                        source = {feedDeviation(node->depthDeviation, roi,
-                                                static_cast<const float*>(map.data), width),
-                                  4 * static_cast<std::size_t>(w) * static_cast<std::size_t>(h),
-                                  static_cast<long long>(w) * h};
+            const MapBytes& map = maps.of(type);
+            MapBytes source = map;
+            if (statistics) {
+                source = {};
+                if (hasRegion && map.data && map.values >= framePixels) {
+                    StandardDeviation& deviation =
+                            type == BufferType::DepthSigma ? node->depthDeviation : node->confidenceDeviation;
+                    const float* sigma =
+                            type == BufferType::DepthSigma
+                                    ? feedDeviation(deviation, roi, static_cast<const float*>(map.data),
+                                                    width)
+                                    : feedDeviation(deviation, roi,
+                                                    static_cast<const std::uint16_t*>(map.data), width);
+                    source = {sigma, 4 * static_cast<std::size_t>(w) * static_cast<std::size_t>(h),
+                              static_cast<long long>(w) * h};
                 }
-                break;
-            case BufferType::ConfidenceSigma:
-                if (hasRegion) {
-                    const MapBytes map = mapBytes(confidenceMap);
-                    if (map.data && map.values >= framePixels)
-                        source = {feedDeviation(node->confidenceDeviation, roi,
-                                                static_cast<const std::uint16_t*>(map.data), width),
-                                  4 * static_cast<std::size_t>(w) * static_cast<std::size_t>(h),
-                                  static_cast<long long>(w) * h};
-                }
-                break;
-            default:
-                break;
             }
             // A map shorter than its frame, or larger than the slot, is no data: nothing is read past
             // either end.
@@ -541,7 +571,7 @@ void KestravionThread::storeDepthSample(DepthNodeData* node, Kestravion::Depth::
                 // Only a displayed buffer's picture is made here; the session makes a stored slot's picture
                 // when a window opens on it. The data stays for every buffer: exports read it.
                 if (buffer->displayed) {
-                    const MapBytes confidence = mapBytes(confidenceMap);
+                    const MapBytes& confidence = maps.of(BufferType::Confidence);
                     buffer->convertTexture(slot, palette, node->range,
                                            confidence.values >= needed
                                                    ? static_cast<const std::uint16_t*>(confidence.data)

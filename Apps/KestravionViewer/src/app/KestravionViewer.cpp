@@ -23,6 +23,7 @@
 #include "panels/InfoWidget.h"
 #include "render/BufferDisplayWidget.h"
 #include "render/StandardDeviationDisplayWidget.h"
+#include "render/ViewerUtilities.h"
 #include "render/YuyvConversion.h"
 
 #include "foundation/Mutex.h"
@@ -44,6 +45,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -71,6 +73,16 @@ QString rateText(float rate)
 {
     return QString("%1").arg(static_cast<double>(rate), 2, 'f', 0);
 }
+
+// What the labels under a view show of the front slot.
+struct FrontStamps
+{
+    std::int64_t timeOfCapture = 0;
+    std::int64_t timeOfArrival = 0;
+    std::int64_t timeOfEvent = 0;
+    int droppedSamples = 0;
+    int totalDroppedSamples = 0;
+};
 
 // The buffers of the holder's list of displayed ones, or of all its nodes; none without a holder.
 std::vector<BufferData*> displayedBuffersOf(KestravionSession* holder)
@@ -496,19 +508,25 @@ void KestravionViewer::onNewFrame(BufferData* bufferData)
             display->setImuData(depth->imuValues[0], depth->imuValues[1], depth->imuValues[2],
                                 depth->imuValues[3], depth->imuLastError, depth->imuAccuracy);
         }
-        AutoLock lock(bufferData->mutex);
+        // The front slot's stamps are copied under the buffer's mutex and shown after it is released: the
+        // refresh reads the pixel under the pointer under the same mutex, which is not re-entrant.
+        FrontStamps stamps;
+        {
+            AutoLock lock(bufferData->mutex);
+            const BufferData::Slot& slot = bufferData->displayedSlot();
+            stamps = {slot.timeOfCapture, slot.timeOfArrival, slot.timeOfEvent, slot.droppedSamples,
+                      slot.totalDroppedSamples};
+        }
         display->refresh();
-        const BufferData::Slot& slot = bufferData->displayedSlot();
-        display->setTimeOfCapture(m_holder->getRelativeTime(slot.timeOfCapture));
-        display->setTimeOfArrival(m_holder->getRelativeTime(slot.timeOfArrival));
-        display->setTimeOfEvent(m_holder->getRelativeTime(slot.timeOfEvent));
-        display->setDroppedFrames(slot.droppedSamples);
-        display->setTotalDroppedFrames(slot.totalDroppedSamples);
+        display->setTimeOfCapture(m_holder->getRelativeTime(stamps.timeOfCapture));
+        display->setTimeOfArrival(m_holder->getRelativeTime(stamps.timeOfArrival));
+        display->setTimeOfEvent(m_holder->getRelativeTime(stamps.timeOfEvent));
+        display->setDroppedFrames(stamps.droppedSamples);
+        display->setTotalDroppedFrames(stamps.totalDroppedSamples);
         m_recordAction->frameShown(*bufferData);
     } else if (auto* deviation = dynamic_cast<StandardDeviationDisplayWidget*>(widget)) {
-        // Takes the buffer's mutex, then refreshes outside it: the refresh only schedules a repaint.
+        // Reads the slot under the buffer's mutex, then refreshes once it is released.
         deviation->showStatistics(*bufferData);
-        deviation->refresh();
     }
 }
 
@@ -591,10 +609,15 @@ void KestravionViewer::onTimeOut()
         if (!buffer->nodeData)
             display->setInfoText("- No Info -");
         else
-            display->setInfoText(QString("Frame rate : %1      Event rate : %2      Paint rate : %3")
-                                         .arg(rateText(static_cast<float>(frames) * factor),
-                                              rateText(buffer->nodeData->eventRate),
-                                              rateText(static_cast<float>(paints) * factor)));
+            // A narrow window wraps the line between its three rates, never inside one.
+            display->setInfoText(
+                    QString("%1      %2      %3")
+                            .arg(keptTogether(QString("Frame rate : %1")
+                                                      .arg(rateText(static_cast<float>(frames) * factor))),
+                                 keptTogether(QString("Event rate : %1")
+                                                      .arg(rateText(buffer->nodeData->eventRate))),
+                                 keptTogether(QString("Paint rate : %1")
+                                                      .arg(rateText(static_cast<float>(paints) * factor)))));
     }
 }
 

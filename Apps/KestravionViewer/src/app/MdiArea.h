@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QMdiArea>
+#include <QPixmap>
 
 class BufferWindowSession;
 class DisplayHost;
@@ -23,12 +24,17 @@ public:
     void setDeviceTreeView(const QObject* treeView) { m_treeView = treeView; }
 
 protected:
+    // The background follows the area's size: the logo picture once, in the middle.
+    bool viewportEvent(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     // A buffer of the tree that has no window yet opens one; anything else dropped opens nothing.
     void dropEvent(QDropEvent* event) override;
 
 private:
+    void fitBackground();
+
     BufferWindowSession* m_session = nullptr;
     DisplayHost* m_displayHost = nullptr;
     const QObject* m_treeView = nullptr;
+    const QPixmap m_logo;
 };

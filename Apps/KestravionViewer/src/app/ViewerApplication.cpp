@@ -12,7 +12,11 @@ using Kestravion::Utils::ZQ_LOG_ERROR;
 
 ViewerApplication::ViewerApplication(int& argc, char** argv)
     : QApplication(argc, argv)
-{}
+{
+    // A GL view is a native window; its sibling labels stay Qt's own. As native windows of their own they
+    // are never cleared under their text, and a shorter text leaves the longer one's end on the screen.
+    setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+}
 
 ViewerApplication::~ViewerApplication() = default;
 

@@ -3,6 +3,7 @@
 
 #include "app/KVComboBox.h"
 #include "app/QHLine.h"
+#include "panels/ElidedLabel.h"
 
 #include <QFormLayout>
 #include <QPushButton>
@@ -44,7 +45,7 @@ QPushButton* addConfigurationRows(QFormLayout* layout,
         button->setMinimumSize(button->sizeHint());
     layout->addRow(new QHLine);
     for (const auto& [label, box] : rows)
-        layout->addRow(label, box);
+        addNamedRow(layout, label, box);
     layout->addRow("", button);
     return button;
 }

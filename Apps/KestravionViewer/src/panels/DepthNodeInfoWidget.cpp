@@ -8,6 +8,7 @@
 #include "app/WorkingThread.h"
 #include "panels/ConfigurationControls.h"
 #include "panels/ConfigurationNames.h"
+#include "panels/ElidedLabel.h"
 #include "panels/PropertyEditors.h"
 
 #include "foundation/ZQLogger.h"
@@ -78,11 +79,11 @@ void DepthNodeInfoWidget::addDepthInfoRows()
     DepthNode node = getNodeData()->node.as<DepthNode>();
     try {
         m_prvLabel = new QLabel(QString::number(node.getPrvNumber()));
-        formLayout()->addRow("PRV Number : ", m_prvLabel);
+        addNamedRow(formLayout(), "PRV Number : ", m_prvLabel);
         m_imuLabel = new SelectableLabel(imuVersionText(node.getImuFwVersion()));
-        formLayout()->addRow("IMU Version :", m_imuLabel);
+        addNamedRow(formLayout(), "IMU Version :", m_imuLabel);
         m_rangeLabel = new SelectableLabel(rangeText(node.getRange()));
-        formLayout()->addRow("Range : ", m_rangeLabel);
+        addNamedRow(formLayout(), "Range : ", m_rangeLabel);
     } catch (const Kestravion::Exception& exception) {
         writeLog(ZQ_LOG_WARNING, "Could not generate depth node info: %", exception.what());
     }

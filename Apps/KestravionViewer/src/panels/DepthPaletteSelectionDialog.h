@@ -9,6 +9,7 @@
 
 class DepthPalette;
 class QRadioButton;
+class QScrollArea;
 
 // Built complete by its constructor (every file of "." is loaded again each time); OK copies the checked
 // palette into the context holder's current one under the palette lock. Main thread only.
@@ -30,6 +31,7 @@ private slots:
 private:
     void loadPalettes();
     void buildWidgets();
+    static void fitToEntries(QScrollArea& area, const QWidget& entries);
 
     std::vector<std::unique_ptr<DepthPalette>> m_palettes;
     std::vector<QRadioButton*> m_radioButtons;

@@ -7,6 +7,7 @@
 #include "app/KestravionSession.h"
 #include "app/QHLine.h"
 #include "app/SelectableLabel.h"
+#include "panels/ElidedLabel.h"
 #include "panels/PropertyEditors.h"
 #include "render/ViewerUtilities.h"
 
@@ -71,16 +72,16 @@ void DeviceInfoWidget::addDeviceInfoRows()
         const bool overheating = device.getOverheating();
         m_overheatingLabel = new SelectableLabel(this);
         showOverheating(overheating);
-        m_formLayout->addRow("Model:",
-                             new SelectableLabel(QString::fromLatin1(
-                                     Kestravion::Device::Model_toString(device.getModel()).c_str())));
-        m_formLayout->addRow("Serial:",
-                             new SelectableLabel(QString::fromLatin1(device.getSerialNumber().c_str())));
-        m_formLayout->addRow("USB backend version:",
-                             new SelectableLabel(versionText(device.getUsbBackendVersion())));
-        m_formLayout->addRow("TOF controller version:",
-                             new SelectableLabel(versionText(device.getTofControllerVersion())));
-        m_formLayout->addRow("Overheating : ", m_overheatingLabel);
+        addNamedRow(m_formLayout, "Model:",
+                    new SelectableLabel(QString::fromLatin1(
+                            Kestravion::Device::Model_toString(device.getModel()).c_str())));
+        addNamedRow(m_formLayout,
+                    "Serial:", new SelectableLabel(QString::fromLatin1(device.getSerialNumber().c_str())));
+        addNamedRow(m_formLayout,
+                    "USB backend version:", new SelectableLabel(versionText(device.getUsbBackendVersion())));
+        addNamedRow(m_formLayout, "TOF controller version:",
+                    new SelectableLabel(versionText(device.getTofControllerVersion())));
+        addNamedRow(m_formLayout, "Overheating : ", m_overheatingLabel);
     } catch (const Kestravion::Exception& exception) {
         writeLog(ZQ_LOG_WARNING, "Could not generate device info: %", exception.what());
         // The rows end where the failure came; a label made for a row never added stays out of sight.
@@ -101,7 +102,7 @@ void DeviceInfoWidget::addPropertyEditors()
         const QString name = QString::fromLatin1(property.name().c_str());
         editor->setObjectName(name);
         m_editors.push_back(editor);
-        m_formLayout->addRow(name, editor);
+        addNamedRow(m_formLayout, name, editor);
         m_editorMap.emplace(property, editor);
     }
 }

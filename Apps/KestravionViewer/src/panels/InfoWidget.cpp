@@ -8,25 +8,33 @@
 #include "panels/ColorNodeInfoWidget.h"
 #include "panels/DepthNodeInfoWidget.h"
 #include "panels/DeviceInfoWidget.h"
+#include "panels/ElidedLabel.h"
 #include "panels/InfoWidgetSetWidgetEvent.h"
 #include "panels/NodeInfoWidget.h"
 #include "panels/PendingWidgetQueue.h"
 
 #include <QApplication>
+#include <QFormLayout>
 #include <QLabel>
+#include <QScrollBar>
+#include <QStyle>
 
 #include <memory>
 
 InfoWidget::InfoWidget(QWidget* parent)
     : QScrollArea(parent)
 {
+    // A page is as wide as the panel, which keeps its width: its rows elide their names to fit.
+    setWidgetResizable(true);
     showMessage("No device or node selected");
 }
 
 void InfoWidget::showMessage(const QString& text)
 {
     // The panel owns every page from the start, so one still waiting goes with it.
-    requestPage(new QLabel(QString("\n     %1").arg(text), this));
+    auto* message = new QLabel(QString("\n     %1").arg(text), this);
+    message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    requestPage(message);
 }
 
 void InfoWidget::showNothing()
@@ -58,6 +66,11 @@ void InfoWidget::showNode(NodeData* nodeData)
 
 void InfoWidget::requestPage(QWidget* page)
 {
+    // The page's names leave room for its widest field, beside the vertical scroll bar it may need.
+    if (auto* form = qobject_cast<QFormLayout*>(page->layout()))
+        fitNamesToWidth(*form, width() - 2 * frameWidth() -
+                                       style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
+                                                            verticalScrollBar()));
     // Out of sight until the scroll area takes it: a deferred page is a child of the panel meanwhile.
     page->hide();
     currentWidget = page;

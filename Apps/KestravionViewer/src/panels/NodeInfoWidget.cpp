@@ -9,6 +9,7 @@
 #include "app/Popups.h"
 #include "app/QHLine.h"
 #include "app/SelectableLabel.h"
+#include "panels/ElidedLabel.h"
 #include "panels/PropertyEditors.h"
 #include "panels/PropertyRangeProbe.h"
 #include "render/ViewerUtilities.h"
@@ -136,19 +137,19 @@ void NodeInfoWidget::addNodeInfoRows()
 {
     Kestravion::Node& node = m_nodeData->node;
     try {
-        m_formLayout->addRow("Node type :", new SelectableLabel(nodeKindText(node)));
+        addNamedRow(m_formLayout, "Node type :", new SelectableLabel(nodeKindText(node)));
         if (node.is<Kestravion::UnsupportedNode>()) {
             Kestravion::UnsupportedNode unsupported = node.as<Kestravion::UnsupportedNode>();
-            m_formLayout->addRow("Reason : ",
-                                 new SelectableLabel(QString::fromLatin1(unsupported.getReason().c_str())));
+            addNamedRow(m_formLayout, "Reason : ",
+                        new SelectableLabel(QString::fromLatin1(unsupported.getReason().c_str())));
         }
-        m_formLayout->addRow("Media interface :",
-                             new SelectableLabel(QString::number(node.getMediaInterface())));
-        m_formLayout->addRow("VID :", new SelectableLabel(usbIdText(node.getVID())));
-        m_formLayout->addRow("PID :", new SelectableLabel(usbIdText(node.getPID())));
-        m_formLayout->addRow("Serial :",
-                             new SelectableLabel(QString::fromLatin1(node.getSerialNumber().c_str())));
-        m_formLayout->addRow("Revision :", new SelectableLabel(QString::number(node.getRevision())));
+        addNamedRow(m_formLayout,
+                    "Media interface :", new SelectableLabel(QString::number(node.getMediaInterface())));
+        addNamedRow(m_formLayout, "VID :", new SelectableLabel(usbIdText(node.getVID())));
+        addNamedRow(m_formLayout, "PID :", new SelectableLabel(usbIdText(node.getPID())));
+        addNamedRow(m_formLayout,
+                    "Serial :", new SelectableLabel(QString::fromLatin1(node.getSerialNumber().c_str())));
+        addNamedRow(m_formLayout, "Revision :", new SelectableLabel(QString::number(node.getRevision())));
     } catch (const Kestravion::Exception& exception) {
         writeLog(ZQ_LOG_WARNING, "Could not generate node info: %", exception.what());
     }
@@ -172,7 +173,7 @@ void NodeInfoWidget::addEditorRow(QWidget* editor, const Kestravion::PropertyBas
     const QString name = QString::fromLatin1(property.name().c_str());
     editor->setObjectName(name);
     m_editors.push_back(editor);
-    m_formLayout->addRow(name, editor);
+    addNamedRow(m_formLayout, name, editor);
     m_editorMap.emplace(property, editor);
 }
 

@@ -203,22 +203,38 @@ void DisplayWidget::paintGL()
         glClear(GL_COLOR_BUFFER_BIT);
         return;
     }
+    // Nothing that reaches a widget runs under the paint's locks: the labels and the read-out follow it (the
+    // read-out takes the buffer's mutex itself, which is not re-entrant).
+    const NodeData::Roi roi = nodeRoi();
     bool drawn = false;
     {
         AutoLock statistics(m_host->depthStatisticsMutex());
         AutoLock lock(m_buffer->mutex);
-        drawn = paintFrame();
+        drawn = paintFrame(roi);
     }
     if (!drawn)
         return;
-    // The read-out takes the buffer's mutex itself, so it follows the paint instead of running inside it.
+    if (auto* view = dynamic_cast<BufferDisplayWidget*>(m_host->findDisplayWidget(*m_buffer))) {
+        long long now = 0;
+        Kestravion::Utils::Clock::getTime(now);
+        view->setTimeOfDisplay(m_host->getRelativeTime(now));
+    }
     if (!m_upToDate)
         updateInteractiveInfo();
     m_upToDate = true;
     m_timer.start();
 }
 
-bool DisplayWidget::paintFrame()
+NodeData::Roi DisplayWidget::nodeRoi() const
+{
+    if (!m_buffer->nodeData)
+        return {};
+    // The sample handler clips the region to its frames under the palette lock.
+    AutoLock lock(m_host->paletteMutex());
+    return m_buffer->nodeData->roi;
+}
+
+bool DisplayWidget::paintFrame(const NodeData::Roi& roi)
 {
     BufferData::Slot& slot = m_buffer->displayedSlot();
     Texture& texture = slot.texture;
@@ -232,8 +248,7 @@ bool DisplayWidget::paintFrame()
     if (m_host->getStreamingState() == DisplayHost::Stopped)
         return clearTo(0.5f, 0.5f, 0.5f);
     const BufferType type = m_buffer->type;
-    const NodeData* node = m_buffer->nodeData;
-    if (isSigma(type) && node && node->roi.left < 0)
+    if (isSigma(type) && m_buffer->nodeData && roi.left < 0)
         return clearTo(0.5f, 0.5f, 0.5f);
     if (type != BufferType::Audio && (slot.width <= 0 || slot.height <= 0))
         return clearTo(0.5f, 0.5f, 0.5f);
@@ -254,16 +269,11 @@ bool DisplayWidget::paintFrame()
     if (m_is3D)
         paint3D();
     else
-        paint2D(format);
+        paint2D(format, roi);
 
     glDisable(GL_BLEND);
     glEnable(GL_TEXTURE_2D);
     ++m_buffer->paintCount;
-    if (auto* view = dynamic_cast<BufferDisplayWidget*>(m_host->findDisplayWidget(*m_buffer))) {
-        long long now = 0;
-        Kestravion::Utils::Clock::getTime(now);
-        view->setTimeOfDisplay(m_host->getRelativeTime(now));
-    }
     return true;
 }
 
@@ -272,7 +282,7 @@ bool DisplayWidget::isMirrored() const
     return m_buffer && m_host && m_buffer->type != BufferType::Audio && m_host->isViewMirrored();
 }
 
-void DisplayWidget::paint2D(unsigned int format)
+void DisplayWidget::paint2D(unsigned int format, const NodeData::Roi& roi)
 {
     Texture& texture = m_buffer->displayedSlot().texture;
     glLoadIdentity();
@@ -312,19 +322,18 @@ void DisplayWidget::paint2D(unsigned int format)
         glVertex2i(x, m_viewHeight);
         glEnd();
     } else if (!isSigma(type)) {
-        drawRoi();
+        drawRoi(roi);
     }
     if (m_mouseInside && !m_selecting)
         drawCrossHair();
 }
 
-void DisplayWidget::drawRoi()
+void DisplayWidget::drawRoi(const NodeData::Roi& roi)
 {
-    const NodeData* node = m_buffer->nodeData;
-    if (!node || !node->roi.isValid())
+    if (!roi.isValid())
         return;
-    const ImagePoint topLeft = imageToWidget(node->roi.left, node->roi.top);
-    const ImagePoint bottomRight = imageToWidget(node->roi.right, node->roi.bottom);
+    const ImagePoint topLeft = imageToWidget(roi.left, roi.top);
+    const ImagePoint bottomRight = imageToWidget(roi.right, roi.bottom);
     const unsigned int colour = Preferences::getRoiColor();
     const float red = static_cast<float>((colour >> 16) & 0xff) / 255.0f;
     const float green = static_cast<float>((colour >> 8) & 0xff) / 255.0f;
@@ -426,13 +435,15 @@ void DisplayWidget::moveRoi(const QPoint& position)
         current.y = std::clamp(current.y, 0, texture.imageHeight() - 1);
     }
     NodeData& node = *m_buffer->nodeData;
-    AutoLock lock(m_host->paletteMutex());
-    node.roi.left = std::min(m_pressPoint.x, current.x);
-    node.roi.top = std::min(m_pressPoint.y, current.y);
-    node.roi.right = std::max(m_pressPoint.x, current.x);
-    node.roi.bottom = std::max(m_pressPoint.y, current.y);
+    {
+        AutoLock lock(m_host->paletteMutex());
+        node.roi.left = std::min(m_pressPoint.x, current.x);
+        node.roi.top = std::min(m_pressPoint.y, current.y);
+        node.roi.right = std::max(m_pressPoint.x, current.x);
+        node.roi.bottom = std::max(m_pressPoint.y, current.y);
+        restartDeviation(node);
+    }
     m_host->markNodeViewsDirty(node);
-    restartDeviation(node);
 }
 
 void DisplayWidget::mousePressEvent(QMouseEvent* event)
@@ -467,7 +478,11 @@ void DisplayWidget::mouseDoubleClickEvent(QMouseEvent*)
     }
     if (!takesRoi())
         return;
-    m_buffer->nodeData->resetRoi();
+    {
+        // The sample handler reads the region under the palette lock.
+        AutoLock lock(m_host->paletteMutex());
+        m_buffer->nodeData->resetRoi();
+    }
     m_host->markNodeViewsDirty(*m_buffer->nodeData);
 }
 
@@ -532,24 +547,27 @@ void DisplayWidget::updateInteractiveInfo()
     if (m_is3D) {
         if (noData)
             return;
-        const auto field = [](float value) {
-            return QString("%1").arg(static_cast<double>(value), -5, 'f', 2);
+        // A narrow window wraps the line between its six values, never between a name and its value.
+        const auto field = [](const char* name, float value) {
+            return keptTogether(QString("%1: %2").arg(name).arg(static_cast<double>(value), -5, 'f', 2));
         };
-        view->setInteractiveInfo(QString("X: %1  Y: %2  Z: %3  D: %4  T: %5  P: %6")
-                                         .arg(field(m_camera.targetX), field(m_camera.targetY),
-                                              field(m_camera.targetZ), field(m_camera.distance),
-                                              field(m_camera.tilt), field(m_camera.pan)),
+        view->setInteractiveInfo(QString("%1  %2  %3  %4  %5  %6")
+                                         .arg(field("X", m_camera.targetX), field("Y", m_camera.targetY),
+                                              field("Z", m_camera.targetZ), field("D", m_camera.distance),
+                                              field("T", m_camera.tilt), field("P", m_camera.pan)),
                                  black);
         return;
     }
     if (m_selecting && m_buffer->nodeData) {
-        const NodeData::Roi roi = m_buffer->nodeData->roi;
-        view->setInteractiveInfo(QString("ROI selection : X,Y = (%1,%2)     W,H = (%3,%4)")
-                                         .arg(roi.left)
-                                         .arg(roi.top)
-                                         .arg(roi.right - roi.left + 1)
-                                         .arg(roi.bottom - roi.top + 1),
-                                 black);
+        const NodeData::Roi roi = nodeRoi();
+        view->setInteractiveInfo(
+                QString("%1 %2     %3")
+                        .arg(keptTogether("ROI selection :"),
+                             keptTogether(QString("X,Y = (%1,%2)").arg(roi.left).arg(roi.top)),
+                             keptTogether(QString("W,H = (%1,%2)")
+                                                  .arg(roi.right - roi.left + 1)
+                                                  .arg(roi.bottom - roi.top + 1))),
+                black);
         return;
     }
     if (noData)

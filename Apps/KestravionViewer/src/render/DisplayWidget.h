@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/BufferData.h"
+#include "app/NodeData.h"
 #include "render/CameraPose.h"
 
 #include <QGLWidget>
@@ -11,12 +12,13 @@
 #include <functional>
 
 class DisplayHost;
-class NodeData;
 
 // 2-D or 3-D is chosen once, by setBufferData. A paint holds the host's depth-statistics lock and then the
 // buffer's mutex, and reads only the display slot (1 - writeSlot), which the sample handler never writes;
 // a region of interest changes under the host's palette lock, under which the handler reads it. The picture
 // is repainted by update() when new content comes, and by a 50 ms timer only while something else changed.
+// refresh, resetTextures and updateInteractiveInfo take the buffer's mutex themselves (the read-out of the
+// pixel under the pointer): a caller must not hold it.
 // Threads: main thread only.
 class DisplayWidget : public QGLWidget
 {
@@ -96,10 +98,13 @@ private:
     void moveRoi(const QPoint& position);
     QString hoverText() const;
 
-    // Under the statistics lock and the buffer's mutex; false when the picture is a plain colour.
-    bool paintFrame();
-    void paint2D(unsigned int format);
-    void drawRoi();
+    // Under the statistics lock and the buffer's mutex; false when the picture is a plain colour. Reaches no
+    // widget: the caller updates the labels once the locks are released.
+    bool paintFrame(const NodeData::Roi& roi);
+    void paint2D(unsigned int format, const NodeData::Roi& roi);
+    void drawRoi(const NodeData::Roi& roi);
+    // A copy of the node's region, taken under the palette lock; none without a node.
+    NodeData::Roi nodeRoi() const;
     void drawCrossHair();
 
     void setUpFrustum();

@@ -1,6 +1,7 @@
 // Per-pixel mean and sample standard deviation of a depth node's region of interest over its last frames.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 
@@ -10,7 +11,8 @@ class NodeData;
 // first frame is written, so a node whose deviation is never shown holds none of it, and nothing more is
 // allocated while streaming. The frame count N is view2d/sdNumFrames, read at every advance and held to 1-100
 // (a hand-edited store may hold anything). Threads: fed on the library's event thread and reset on the main
-// thread, both under the session's palette lock; the accumulator has no lock of its own.
+// thread, both under the session's palette lock; the accumulator has no lock of its own. The main window
+// reads the average and the count without that lock, as it summarises a frame: they are atomic.
 class StandardDeviation
 {
 public:
@@ -25,7 +27,8 @@ public:
 
     // Values per frame: the region's size, 0 without one, never above MaxValues.
     int valueCount() const;
-    // The slot the caller writes the next frame into, valueCount() values row after row.
+    // The slot the caller writes the next frame into, valueCount() values row after row; a region of another
+    // size than the stored frames' starts the accumulation again.
     float* writeFrame();
 
     void resetRoi();
@@ -45,15 +48,17 @@ public:
     static int frameLimit();
 
 private:
-    float* frame(int index) const { return m_frames.get() + static_cast<std::size_t>(index) * MaxValues; }
+    float* frame(int index) const { return m_frames.get() + static_cast<std::size_t>(index) * m_stride; }
     void allocate();
 
-    // MaxFrames frames of MaxValues values, one after the other.
+    // Room for MaxFrames frames of MaxValues values; the stored frames lie one after the other.
     std::unique_ptr<float[]> m_frames;
     std::unique_ptr<float[]> m_sigma;
     std::unique_ptr<float[]> m_mean;
-    float m_average = 0.0f;
-    int m_count = 0;
+    std::atomic<float> m_average{0.0f};
+    std::atomic<int> m_count{0};
     int m_writeIndex = 0;
+    // Values a stored frame takes: the region's size when the frames were written.
+    int m_stride = MaxValues;
     const NodeData* m_node;
 };

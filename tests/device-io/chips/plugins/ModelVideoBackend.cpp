@@ -177,8 +177,10 @@ private:
     static std::shared_ptr<BridgeModel> attached()
     {
         std::shared_ptr<BridgeModel> model = ModelBackend::model();
-        if (!model)
+        if (!model) {
+            ModelBackend::noteRefusedTransfer();
             throw Kestravion::Plugin::IOPluginException("couldn't perform I/O: no camera model attached");
+        }
         return model;
     }
 

@@ -13,6 +13,7 @@ struct Attachment
     // Guarded by mutex.
     std::shared_ptr<CameraModel::BridgeModel> model;
     ModelTransport transport;
+    int refusedTransfers = 0;
     std::shared_ptr<CameraModel::FX2CameraBoardModel> board;
     // Held while a back end transfers to the board.
     std::mutex boardMutex;
@@ -33,6 +34,7 @@ void ModelBackend::attach(std::shared_ptr<CameraModel::BridgeModel> model, Model
     const std::lock_guard lock(current.mutex);
     current.model = std::move(model);
     current.transport = transport;
+    current.refusedTransfers = 0;
 }
 
 void ModelBackend::detach()
@@ -52,6 +54,20 @@ ModelTransport ModelBackend::transport()
     Attachment& current = attachment();
     const std::lock_guard lock(current.mutex);
     return current.transport;
+}
+
+void ModelBackend::noteRefusedTransfer()
+{
+    Attachment& current = attachment();
+    const std::lock_guard lock(current.mutex);
+    ++current.refusedTransfers;
+}
+
+int ModelBackend::refusedTransfers()
+{
+    Attachment& current = attachment();
+    const std::lock_guard lock(current.mutex);
+    return current.refusedTransfers;
 }
 
 void ModelBackend::attachBoard(std::shared_ptr<CameraModel::FX2CameraBoardModel> board)

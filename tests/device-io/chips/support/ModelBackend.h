@@ -43,6 +43,10 @@ public:
 
     static std::shared_ptr<CameraModel::BridgeModel> model();
     static ModelTransport transport();
+    // The transfers that found no model attached since the last attach or detach: those of an unplugged
+    // camera.
+    static void noteRefusedTransfer();
+    static int refusedTransfers();
 
     // The FX2 board of an FPGA camera behind the vendor control transfers and bulk writes, as libFx2Backend
     // reaches it over USB: a stall fails with the back end's "Failed to perform control transfer:

@@ -1,6 +1,7 @@
 // A frame read on the streaming thread and a close on the I/O request thread at once, on the emulated KV150:
 // the close wakes the read and waits for it before it unmaps the buffers.
 #include "plugins/backends/v4l2/V4l2BackendTest.h"
+#include "support/BlockedThread.h"
 #include "support/Eventually.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,6 @@
 #include <chrono>
 #include <future>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace Kestravion::Test {
@@ -24,17 +24,18 @@ TEST_F(V4l2ReadCloseTest, ACloseWakesAReadInProgressAndWaitsForIt)
     IO::VideoDeviceProxy& device = backend(depthNode, kv150Depth);
     device.enableStreaming(depthConfiguration(FRAME_FORMAT_KV150, 60));
     ASSERT_EQ(rigCommand("frames 0 missing"), "ok");
-    std::atomic<bool> started{false};
+    std::atomic<pid_t> readerThread{0};
     auto reader = std::async(std::launch::async, [&] {
-        started = true;
+        readerThread = currentThreadId();
         std::vector<unsigned char> frame(320 * 120 * 4);
         long long stamp = 0;
         int bytes = 0;
         return device.readBuffer(frame.data(), static_cast<int>(frame.size()), &stamp, &bytes);
     });
-    while (!started)
-        std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The read waits for a frame in its poll.
+    ASSERT_TRUE(eventually([&] {
+        return readerThread != 0 && isBlockedIn(readerThread, {SYS_poll, SYS_ppoll});
+    }));
     const auto start = std::chrono::steady_clock::now();
     device.close();
     EXPECT_LT(millisecondsSince(start), 1500);

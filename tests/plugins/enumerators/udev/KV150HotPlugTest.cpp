@@ -58,8 +58,8 @@ TEST_F(KV150HotPlug, TheFunctionsBehindTheHubHaveTheHubAsParent)
     // The control node is no function; maxParentLevel 2 names the hub above the camera's devices.
     const Expected expected[] = {
             {"/dev/video0", 1, {0x6D1A, 0x0A11, 709, 0}, "KV1507090001", 3},
-            {"/dev/video1", 2, {0x6D1A, 0x8000, 1, 0}, "", 4},
-            {"/dev/snd/pcmC1D0c", 3, {0x6D1A, 0x8000, 1, 2}, "", 4},
+            {"/dev/video1", 2, {0x6D1A, 0x8000, 1, 0}, "KV1507090001", 4},
+            {"/dev/snd/pcmC1D0c", 3, {0x6D1A, 0x8000, 1, 2}, "KV1507090001", 4},
     };
     const std::list<Core::NodeEvent*> events = enumerator().enumerate();
     ASSERT_EQ(events.size(), std::size(expected));

@@ -6,9 +6,9 @@
 #include "emulation/CameraDescription.h"
 #include "emulation/rig/Testbed.h"
 #include "plugin-framework/PluginException.h"
+#include "support/Eventually.h"
 #include "support/WarningLog.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,7 +27,6 @@ using Emulation::SoundFunction;
 using Emulation::UsbDevice;
 using Emulation::UsbInterface;
 using Emulation::VideoFunction;
-using testing::Contains;
 
 // Devices on bus 2, each on the root hub.
 constexpr std::array<UsbDevice, 5> benchDevices{{
@@ -242,17 +241,21 @@ TEST_F(TestbedEnumeration, ADeviceWhoseFilesVanishWhileItIsAddedIsSkipped)
     enumerator()->execute();
     ASSERT_EQ(unlink(testbed().attributeFile(depthNode, "index").c_str()), 0);
     ASSERT_TRUE(testbed().announce(depthNode, "add"));
-    // Monitoring goes on.
+    const std::string skipped = "DeviceEnumerator: device /dev/video11 skipped: unable to open device (No "
+                                "such file or directory)";
+    ASSERT_TRUE(eventually([&] {
+        const std::vector<std::string> warnings = log().warnings();
+        return std::find(warnings.begin(), warnings.end(), skipped) != warnings.end();
+    }));
+    // Monitoring goes on after the skip. The next uevent is sent only now: under umockdev's preloaded
+    // library, a uevent sent while another thread of the process reads the testbed can find no device
+    // ("uevent_sender_send: No such device") and is lost.
     ASSERT_TRUE(testbed().announce("/dev/video10", "add"));
     ASSERT_TRUE(enumerator().waitForQueued(1));
     const std::unique_ptr<Core::ExternalEvent> event = enumerator().next();
     ASSERT_TRUE(nodeEvent(event));
     EXPECT_EQ(nodeEvent(event)->devicePath, "/dev/video10");
     EXPECT_EQ(event->getCode(), Core::CORE_EVENT_NODE_ADDED);
-    EXPECT_THAT(
-            log().warnings(),
-            Contains("DeviceEnumerator: device /dev/video11 skipped: unable to open device (No such file or "
-                     "directory)"));
 }
 
 TEST_F(TestbedEnumeration, AMissingPowerStateFileFailsTheInitialisation)

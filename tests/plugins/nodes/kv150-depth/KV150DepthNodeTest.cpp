@@ -6,14 +6,15 @@
 #include "plugins/nodes/kv150-depth/KV150DepthImpl.h"
 #include "plugins/nodes/kv170v2-depth/KV1xxNodeFixture.h"
 #include "rom/PeriodicOperation.h"
+#include "support/Eventually.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace Kestravion::Test {
@@ -97,6 +98,19 @@ protected:
                 values.push_back(write.value);
         }
         return values;
+    }
+
+    // The reads of FPGA_RDY the camera has answered: [0x46, 55 or 55 | 0x80, 0, 0] on the controller's
+    // selector.
+    std::size_t readyReads() const
+    {
+        std::size_t reads = 0;
+        for (const CameraModel::XUFrame& frame : model->frames()) {
+            reads += frame.direction == FrameDirection::Send &&
+                     frame.selector == KV150CameraModel::controllerSelector && frame.bytes.size() >= 2 &&
+                     frame.bytes[0] == 0x46 && (frame.bytes[1] & 0x7F) == KV150CameraModel::readyRegister;
+        }
+        return reads;
     }
 
     std::vector<uint32_t> resetLineWrites() const
@@ -197,19 +211,23 @@ TEST_F(KV150Node, FPGAThatNeverBecomesReadyTimesOutAfterHalfASecond)
     EXPECT_TRUE(model->readyWrites().empty());
 }
 
-// The camera unplugged while the node waits for the FPGA: the wait ends at its deadline with its failure.
+// The camera unplugged while the node waits for the FPGA: the reads of the gone camera fail and are tried
+// again, and the wait ends at its deadline with its failure. A wait that hangs on the gone camera is told
+// apart: it ends only once the camera is back.
 TEST_F(KV150Node, UnplugDuringTheBootEndsAtTheDeadline)
 {
     start();
     model->setReadyBehaviour(KV150ReadyBehaviour::Never);
-    std::thread unplug([] {
-        std::this_thread::sleep_for(300ms);
-        ModelBackend::detach();
-    });
-    const Clock::time_point begin = Clock::now();
-    EXPECT_EQ(startFailure(), "Timeout while waiting FPGA to be ready");
-    EXPECT_LT(Clock::now() - begin, 2s);
-    unplug.join();
+    auto boot = std::async(std::launch::async, [this] { return startFailure(); });
+    // The camera goes once the node waits for its FPGA.
+    EXPECT_TRUE(eventually([&] { return readyReads() > 0; }));
+    ModelBackend::detach();
+    const bool ended = boot.wait_for(5s) == std::future_status::ready;
+    if (!ended)
+        ModelBackend::attach(model);
+    EXPECT_TRUE(ended) << "the wait did not end on the unplugged camera";
+    EXPECT_EQ(boot.get(), "Timeout while waiting FPGA to be ready");
+    EXPECT_GT(ModelBackend::refusedTransfers(), 0) << "the wait never read the unplugged camera";
 }
 
 // The real-time case of the reset line's 10 s wait.

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -58,12 +57,8 @@ std::string fieldName(uint32_t id)
 
 TEST_F(KV290LegacyCrossCheck, StandardModesEndWithTheCameraTablesValues)
 {
-    std::optional<Core::TableTest::SelectedDepth> camera;
-    try {
-        camera.emplace(HardwareIDs{0x6D1A, 0x0B90, 5, 0});
-    } catch (const std::runtime_error&) {
-        GTEST_SKIP() << "the descriptor store holds no rows of the KV290 camera 6D1A:0B90 revision 5";
-    }
+    // The camera's rows are the product's: without them the case fails.
+    const Core::TableTest::SelectedDepth camera(HardwareIDs{0x6D1A, 0x0B90, 5, 0});
     const std::vector<ConfigurationPtr> legacy = build({.depthFlags = 0x200});
     const std::set<uint32_t> comparedRegisters{0, 1, 2, 3, 4, 5, 9, 10, 11, 12, 13, 14, 15, 23, 24};
     for (const uint16_t uid : {0x101, 0x102, 0x103, 0x104, 0x220, 0x221, 0x223, 0x224}) {
@@ -73,7 +68,7 @@ TEST_F(KV290LegacyCrossCheck, StandardModesEndWithTheCameraTablesValues)
         });
         ASSERT_NE(mode, legacy.end());
         const FinalValues ours = legacyFinalValues((*mode)->getCommands());
-        const FinalValues theirs = cameraFinalValues(camera->commands(uid));
+        const FinalValues theirs = cameraFinalValues(camera.commands(uid));
         std::size_t shared = 0;
         for (const auto& [id, value] : ours.fields) {
             const auto other = theirs.fields.find(id);

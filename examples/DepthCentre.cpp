@@ -1,0 +1,92 @@
+// A program of an SDK user: lists the cameras, streams the first depth node with its depth map and prints the
+// depth at the centre pixel of each sample, until it has had enough samples or the node goes away.
+//
+//   depth-centre [--standalone] [SAMPLES]      (30 samples unless given; 0: until the node goes)
+#include <Kestravion/Context.h>
+#include <Kestravion/DepthNode.h>
+#include <Kestravion/Device.h>
+#include <Kestravion/Exception.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+using namespace Kestravion;
+
+// The handlers run on the thread that runs the context's loop: main's, here.
+class CentrePrinter
+{
+public:
+    CentrePrinter(Context context, DepthNode node, int samples)
+        : m_context(context)
+        , m_node(node)
+        , m_samples(samples)
+    {}
+
+    void onSample(DepthNode, DepthNode::NewSampleReceived2Data data)
+    {
+        const IntrinsicParameters lens = data.sampleData.getStereoCameraParameters().depthIntrinsics;
+        // Millimetres, row by row.
+        const short* depth = data.sampleData.getDepthMap();
+        std::printf("sample %d: %d mm\n", ++m_received,
+                    depth[lens.width * (lens.height / 2) + lens.width / 2]);
+        if (m_received == m_samples)
+            m_context.quit();
+    }
+
+    void onNodeRemoved(Device, Node node)
+    {
+        if (node == m_node) {
+            std::printf("the depth node was removed\n");
+            m_context.quit();
+        }
+    }
+
+private:
+    Context m_context;
+    DepthNode m_node;
+    const int m_samples;
+    int m_received = 0;
+};
+
+int main(int argc, char** argv)
+{
+    const bool standalone = argc > 1 && std::strcmp(argv[1], "--standalone") == 0;
+    const int samples = argc > 1 + standalone ? std::atoi(argv[1 + standalone]) : 30;
+    try {
+        // In this process, or through the server, which the library starts when none runs.
+        Context context = standalone ? Context::createStandalone() : Context::create();
+        Device camera;
+        DepthNode depthNode;
+        for (Device device : context.getDevices()) {
+            std::printf("%s, serial number %s\n", Device::Model_toString(device.getModel()).c_str(),
+                        device.getSerialNumber().c_str());
+            for (const Node& node : device.getNodes()) {
+                if (node.is<DepthNode>() && !depthNode.isSet()) {
+                    camera = device;
+                    depthNode = node.as<DepthNode>();
+                }
+            }
+        }
+        if (!depthNode.isSet()) {
+            std::fprintf(stderr, "depth-centre: no camera with a depth node\n");
+            return 1;
+        }
+        CentrePrinter printer(context, depthNode, samples);
+        // The events own their handlers.
+        depthNode.newSampleReceived2Event().connect(
+                new MethodHandler<DepthNode, DepthNode::NewSampleReceived2Data, CentrePrinter>(
+                        &printer, &CentrePrinter::onSample));
+        camera.nodeRemovedEvent().connect(new Device::NodeRemovedEvent::MethodHandler<CentrePrinter>(
+                &printer, &CentrePrinter::onNodeRemoved));
+        depthNode.setEnableDepthMap(true);
+        context.registerNode(depthNode);
+        context.startNodes();
+        context.run();
+        context.stopNodes();
+        return 0;
+    } catch (const Exception& failure) {
+        std::fprintf(stderr, "depth-centre: %s\n", failure.what());
+        return 1;
+    }
+}

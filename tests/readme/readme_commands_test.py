@@ -1,0 +1,106 @@
+"""Runs every command block that the README (and the pages under docs/) marks runnable, as written, and fails
+when one ends with a status other than 0 or outlasts its bound, so the pages cannot drift from what runs.
+
+A block is marked by an HTML comment alone on the line before its fence, which a rendered page does not show:
+
+    <!-- runnable -->                  the block runs in the test sandbox with the staged installation
+    <!-- runnable in camera-rig -->    the same, inside the camera rig: for commands written for its shell
+
+The blocks of a page run in their order, as a reader runs them, each with bash (-e, -u, pipefail) and its
+input empty, in one folder that stands for the clone: every top folder and file of the source tree linked
+there, and build/release leading to the build tree, so that what a block writes (frames, an installed tree, a
+build of the example that a later block runs) stays in the scratch folder. The test command and
+tools/setup.sh are never blocks of this kind: they install and build everything.
+
+    readme_commands_test.py <source tree> <build tree> <scratch folder>
+"""
+import glob
+import os
+import re
+import shutil
+import subprocess
+import sys
+import time
+
+MARKS = {"<!-- runnable -->": False, "<!-- runnable in camera-rig -->": True}
+FENCE = re.compile(r"^```(sh|bash)\s*$")
+NOT_RUNNABLE = ("tools/setup.sh", "tools/run-tests.sh")
+BOUND_SECONDS = 120
+
+
+def marked_blocks(path):
+    """(line of the fence, in the rig, text) of every marked block; ValueError for a mark that is not one."""
+    lines = open(path).read().split("\n")
+    blocks = []
+    for number, line in enumerate(lines):
+        if not re.match(r"\s*<!--\s*runnable", line):
+            continue
+        where = f"{path}:{number + 1}"
+        if line.strip() not in MARKS:
+            raise ValueError(f"{where}: \"{line.strip()}\" is not one of the marks {', '.join(MARKS)}")
+        if number + 1 >= len(lines) or not FENCE.match(lines[number + 1]):
+            raise ValueError(f"{where}: the mark is not followed by a ```sh or ```bash fence")
+        end = next((i for i in range(number + 2, len(lines)) if lines[i].startswith("```")), None)
+        if end is None:
+            raise ValueError(f"{where}: the block has no closing fence")
+        text = "\n".join(lines[number + 2:end]) + "\n"
+        for command in NOT_RUNNABLE:
+            if command in text:
+                raise ValueError(f"{where}: {command} is not run by this test")
+        blocks.append((number + 2, MARKS[line.strip()], text))
+    return blocks
+
+
+def clone_view(source, build, folder):
+    """A folder standing for the clone: the source tree's entries linked, build/release the build tree."""
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(os.path.join(folder, "build"))
+    for name in os.listdir(source):
+        if name != ".git" and not name.startswith("build"):
+            os.symlink(os.path.join(source, name), os.path.join(folder, name))
+    os.symlink(build, os.path.join(folder, "build", "release"))
+
+
+def main():
+    source, build, scratch = (os.path.abspath(argument) for argument in sys.argv[1:4])
+    pages = [os.path.join(source, "README.md")] + sorted(glob.glob(os.path.join(source, "docs", "*.md")))
+    try:
+        blocks = [(page, *block) for page in pages for block in marked_blocks(page)]
+    except ValueError as problem:
+        print(problem)
+        sys.exit(1)
+    if not blocks:
+        print("no block is marked runnable in " + ", ".join(pages))
+        sys.exit(1)
+    sandbox = [os.path.join(build, "tools", "sandbox"), "--stage", os.path.join(build, "stage"), "--"]
+    rig = [os.path.join(build, "tools", "camera-rig"), "--"]
+    failures = 0
+    folders = {}
+    for index, (page, line, in_rig, text) in enumerate(blocks):
+        where = f"{os.path.relpath(page, source)}:{line}"
+        if page not in folders:
+            folders[page] = os.path.join(scratch, f"page-{len(folders)}")
+            clone_view(source, build, folders[page])
+        folder = folders[page]
+        script = os.path.join(scratch, f"block-{index}.sh")
+        with open(script, "w") as file:
+            file.write(text)
+        command = ["timeout", "-k", "5", str(BOUND_SECONDS)] + sandbox + (rig if in_rig else []) + [
+            "bash", "-euo", "pipefail", script]
+        started = time.monotonic()
+        result = subprocess.run(command, cwd=folder, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, text=True, errors="replace")
+        took = time.monotonic() - started
+        if result.returncode == 0:
+            print(f"{where}: ran in {took:.1f} s")
+            continue
+        failures += 1
+        status = f"outlasted {BOUND_SECONDS} s" if result.returncode == 124 else f"ended with {result.returncode}"
+        print(f"{where}: the block {status} after {took:.1f} s\n--- the block\n{text}--- its output\n"
+              f"{result.stdout}---")
+    print(f"{len(blocks) - failures} passed, {failures} failed")
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()
