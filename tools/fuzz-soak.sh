@@ -52,9 +52,10 @@ else
 fi
 ((${#cores[@]} >= jobs)) || { echo "fuzz-soak: $jobs jobs need $jobs cores, have ${cores[*]}" >&2; exit 2; }
 
-# The source of a target, from its line in fuzz/CMakeLists.txt.
+# The first source of a target, from its declaration in fuzz/CMakeLists.txt (on one line or more).
 source_of() {
-    sed -n "s/^kestravion_add_fuzzer($1 SOURCES \([^ )]*\).*/\1/p" "$root/fuzz/CMakeLists.txt"
+    tr '\n' ' ' <"$root/fuzz/CMakeLists.txt" |
+        grep -o "kestravion_add[a-z_]*fuzzer($1 *SOURCES *[^ )]*" | awk '{ print $NF }'
 }
 
 goal_of() {
