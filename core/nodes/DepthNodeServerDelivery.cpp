@@ -112,6 +112,8 @@ void DepthNodeServer::deliver(ContextServer* context)
         return m_processorData.coordinateSystemType;
     }();
     DepthNodeEvents::NewSampleReceivedData data;
+    // What only the sample object carries, made only when the object is.
+    const bool sampleObject = raiseReaches<DepthNodeEvents::NewSampleReceived2Event>(*this, context);
     DepthSampleExtras extras;
     {
         DataBufferHold<DataBuffer> hold(*this, context);
@@ -125,14 +127,17 @@ void DepthNodeServer::deliver(ContextServer* context)
             data.acceleration = toAcceleration(buffer->acceleration);
         data.timeOfCapture = static_cast<std::uint64_t>(buffer->timeOfCapture);
         data.timeOfArrival = static_cast<std::uint64_t>(buffer->timeOfArrival);
-        extras.imuData = IMUDataServer::fromMetadata(buffer->metadata);
-        extras.exposureHistogram = buffer->metadata.autoExposure.exposureHistogram;
-        extras.coordinateSystemType = buffer->coordinateSystemType;
-        extras.activeLasers = static_cast<std::uint32_t>(buffer->activeLasers);
+        if (sampleObject) {
+            extras.imuData = IMUDataServer::fromMetadata(buffer->metadata);
+            extras.exposureHistogram = buffer->metadata.autoExposure.exposureHistogram;
+            extras.coordinateSystemType = buffer->coordinateSystemType;
+            extras.activeLasers = static_cast<std::uint32_t>(buffer->activeLasers);
+        }
     }
     const ConfigurationPtr active = activeConfiguration();
     data.captureConfiguration = captureConfigurationOf(active);
-    extras.captureConfigurationName = active ? active->getName() : std::string();
+    if (sampleObject && active)
+        extras.captureConfigurationName = active->getName();
     raiseSampleEvents<DepthNodeEvents, DepthSampleDataServer>(*this, context, data, std::move(extras));
 }
 
