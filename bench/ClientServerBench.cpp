@@ -1,11 +1,12 @@
-// What the server costs a depth sample: the kit camera's depth node streaming with the depth map on, first
-// to the process's own standalone context, then to a context of the server that the library starts. Per
-// sample, the time from the sample's time of arrival until the handler has read getDepthMap and
-// getTimeOfArrival and touched the map's first and last elements (the iteration time), the median and the
-// 99th percentile of those times, and the processor time per sample of every process of the sandbox, the
-// server's included. The client's row repeats the standalone median and processor time beside its own and
-// gives the difference and the ratio of the two medians. Goal: client mode adds at most 300 µs per sample to
-// the median (added_median_us, both medians from the same run).
+// What the server costs a depth sample: the kit camera's depth node streaming with the depth map on, to the
+// process's own standalone context and to a context of the server that the library starts, both in every
+// repetition (their order swapped from one repetition to the next, so that a change of the machine's load
+// falls on both alike). Per sample, the time from the sample's time of arrival until the handler has read
+// getDepthMap and getTimeOfArrival and touched the map's first and last elements, the median and the 99th
+// percentile of those times, and the processor time per sample of every process of the sandbox, the
+// server's included; then the difference and the ratio of the two medians of the repetition. Goal: client
+// mode adds at most 300 µs per sample to the median (added_median_us; its median over repetitions with
+// --benchmark_repetitions).
 //
 // Runs itself in the test sandbox with the kit's plug-ins; in both modes the kit's depth node makes its
 // frames in the process that runs the camera (tests/kit/CameraKit.h).
@@ -43,7 +44,7 @@ using namespace Kestravion;
 
 constexpr const char* framesPerSecond = "60";
 // Samples measured per mode, after the first ones, which map the segments and build the tables.
-constexpr int measuredSamples = 300;
+constexpr int measuredSamples = 150;
 constexpr int warmUpSamples = 10;
 
 long long nowUs()
@@ -158,15 +159,18 @@ double percentile(std::vector<long long> values, double fraction)
     return static_cast<double>(values[index]);
 }
 
-// The standalone figures, for the client's row.
-struct StandaloneFigures
+// One mode's figures, in µs.
+struct ModeFigures
 {
-    double medianUs = 0;
-    double processorUsPerSample = 0;
+    double median = 0;
+    double p99 = 0;
+    double toHandler = 0;
+    double inDepthMap = 0;
+    double inTimeOfArrival = 0;
+    double processorPerSample = 0;
 };
-std::optional<StandaloneFigures> standalone;
 
-void streamDepthSamples(benchmark::State& state, bool client)
+std::optional<ModeFigures> streamDepthSamples(bool client)
 {
     Context context = client ? Context::create() : Context::createStandalone();
     Latencies latencies;
@@ -187,18 +191,16 @@ void streamDepthSamples(benchmark::State& state, bool client)
     std::vector<long long> inDepthMap;
     std::vector<long long> inTimeOfArrival;
     const double processorBefore = processorTimeUs();
-    for (auto _ : state) {
-        const std::optional<Timeline> us = failed ? std::nullopt : latencies.pop();
+    for (int index = 0; index < measuredSamples && !failed; ++index) {
+        const std::optional<Timeline> us = latencies.pop();
         if (!us) {
             failed = true;
-            state.SkipWithError("no depth sample within 10 s");
             break;
         }
         measured.push_back(us->touched - us->arrival);
         toHandler.push_back(us->handler - us->arrival);
         inDepthMap.push_back(us->depthMap - us->handler);
         inTimeOfArrival.push_back(us->timeOfArrival - us->depthMap);
-        state.SetIterationTime(static_cast<double>(measured.back()) / 1e6);
     }
     const double processorUs = processorTimeUs() - processorBefore;
 
@@ -208,41 +210,55 @@ void streamDepthSamples(benchmark::State& state, bool client)
     context.unregisterNode(node);
     node.newSampleReceived2Event().disconnect(new MeasureHandler(&measure, &Measure::sample));
     if (failed || measured.empty())
-        return;
+        return std::nullopt;
+    return ModeFigures{percentile(measured, 0.5),        percentile(measured, 0.99),
+                       percentile(toHandler, 0.5),       percentile(inDepthMap, 0.5),
+                       percentile(inTimeOfArrival, 0.5), processorUs / static_cast<double>(measured.size())};
+}
 
-    const double median = percentile(measured, 0.5);
-    const double processorPerSample = processorUs / static_cast<double>(measured.size());
-    state.counters["median_us"] = median;
-    state.counters["p99_us"] = percentile(measured, 0.99);
-    state.counters["median_to_handler_us"] = percentile(toHandler, 0.5);
-    state.counters["median_getDepthMap_us"] = percentile(inDepthMap, 0.5);
-    state.counters["median_getTimeOfArrival_us"] = percentile(inTimeOfArrival, 0.5);
-    state.counters["cpu_us/sample"] = processorPerSample;
-    if (!client) {
-        standalone = StandaloneFigures{median, processorPerSample};
-    } else if (standalone) {
-        state.counters["standalone_median_us"] = standalone->medianUs;
-        state.counters["standalone_cpu_us/sample"] = standalone->processorUsPerSample;
-        state.counters["added_median_us"] = median - standalone->medianUs;
-        if (standalone->medianUs > 0)
-            state.counters["median_ratio"] = median / standalone->medianUs;
+int s_repetition = 0;
+
+void standaloneAndClient(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const bool clientFirst = s_repetition++ % 2 == 1;
+        std::optional<ModeFigures> figures[2];
+        for (const bool client : {clientFirst, !clientFirst})
+            figures[client] = streamDepthSamples(client);
+        if (!figures[0] || !figures[1]) {
+            state.SkipWithError("no depth sample within 10 s");
+            return;
+        }
+        const ModeFigures& standalone = *figures[0];
+        const ModeFigures& client = *figures[1];
+        state.SetIterationTime(client.median / 1e6);
+        state.counters["standalone_median_us"] = standalone.median;
+        state.counters["standalone_p99_us"] = standalone.p99;
+        state.counters["standalone_cpu_us/sample"] = standalone.processorPerSample;
+        state.counters["median_us"] = client.median;
+        state.counters["p99_us"] = client.p99;
+        state.counters["median_to_handler_us"] = client.toHandler;
+        state.counters["median_getDepthMap_us"] = client.inDepthMap;
+        state.counters["median_getTimeOfArrival_us"] = client.inTimeOfArrival;
+        state.counters["cpu_us/sample"] = client.processorPerSample;
+        state.counters["added_median_us"] = client.median - standalone.median;
+        if (standalone.median > 0)
+            state.counters["median_ratio"] = client.median / standalone.median;
     }
 }
 
-// Standalone first: its context must be gone before a context of the server can be made.
-BENCHMARK_CAPTURE(streamDepthSamples, Standalone, false)
-        ->UseManualTime()
-        ->Iterations(measuredSamples)
-        ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(streamDepthSamples, Client, true)
-        ->UseManualTime()
-        ->Iterations(measuredSamples)
-        ->Unit(benchmark::kMicrosecond);
+BENCHMARK(standaloneAndClient)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// The kit's depth node reads the rate in whichever process runs the camera; the server inherits it.
+// The kit's depth node reads the rate in whichever process runs the camera; the server inherits it. A server
+// the library started ends a second after its last client, so that the next standalone context can take the
+// cameras.
 struct FrameRate
 {
-    FrameRate() { setenv(Test::streamFramesPerSecondVariable, framesPerSecond, 1); }
+    FrameRate()
+    {
+        setenv(Test::streamFramesPerSecondVariable, framesPerSecond, 1);
+        setenv("KESTRAVION_SERVER_MAX_TIME_WITH_NO_CLIENT", "1", 1);
+    }
 };
 
 } // namespace

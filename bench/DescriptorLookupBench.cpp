@@ -78,25 +78,26 @@ NodeDescriptor::Fields nodeFields(uint32_t product, uint32_t revision, uint32_t 
 Utils::SmartPtr<NodeDescriptor> depthDescriptor(const Core::Plugin& plugin, CameraRevision camera)
 {
     using Core::DepthNodeDescriptor;
-    auto descriptor = plugin.makeSmartPtr(new DepthNodeDescriptor(
-            {.node = nodeFields(camera.product, camera.revision, 0),
-             .depthCapabilities = 0x16,
-             .depthFlags = 0xC8,
-             .romElements =
-                     DepthNodeDescriptor::ROMElementMap{
-                             {4, {528, 255}}, {3, {3440, 255}}, {2, {3840, 160}}, {0, {4094, 2}}},
-             .extrinsics = ExtrinsicParametersInternal{},
-             .confidenceThresholdRange = {0, 32767, 1, 50},
-             .sensorNames = DepthNodeDescriptor::SensorNameMap{{10, "Temperature Sensor A"},
-                                                               {11, "Temperature Sensor B"},
-                                                               {12, "Temperature Sensor C"},
-                                                               {13, "Temperature Sensor D"}},
-             .driftCompensation = DriftCompensation{12, 0.0068F}}));
+    auto descriptor = plugin.makeCounted<DepthNodeDescriptor>(DepthNodeDescriptor::Fields{
+            .node = nodeFields(camera.product, camera.revision, 0),
+            .depthCapabilities = 0x16,
+            .depthFlags = 0xC8,
+            .romElements = DepthNodeDescriptor::ROMElementMap{{4, {528, 255}},
+                                                              {3, {3440, 255}},
+                                                              {2, {3840, 160}},
+                                                              {0, {4094, 2}}},
+            .extrinsics = ExtrinsicParametersInternal{},
+            .confidenceThresholdRange = {0, 32767, 1, 50},
+            .sensorNames = DepthNodeDescriptor::SensorNameMap{{10, "Temperature Sensor A"},
+                                                              {11, "Temperature Sensor B"},
+                                                              {12, "Temperature Sensor C"},
+                                                              {13, "Temperature Sensor D"}},
+            .driftCompensation = DriftCompensation{12, 0.0068F}});
     const auto commands = [&plugin](unsigned int count, unsigned int base) {
         DepthNodeDescriptor::CommandList list;
         for (unsigned int i = 0; i < count; ++i)
-            list.push_back(plugin.makeSmartPtr<IO::xuRequest>(
-                    new IO::UVCCommandRequest(IO::UVC_PREFIX_CONTROLLER_REGISTER, base + i, i)));
+            list.push_back(plugin.makeCounted<IO::UVCCommandRequest>(IO::UVC_PREFIX_CONTROLLER_REGISTER,
+                                                                     base + i, i));
         return list;
     };
     descriptor->depthIntrinsics.emplace(
@@ -108,9 +109,9 @@ Utils::SmartPtr<NodeDescriptor> depthDescriptor(const Core::Plugin& plugin, Came
     for (const int framerate : {25, 30, 50, 60}) {
         for (const auto mode : {DepthNodeEnumerationValues::CAMERA_MODE_CLOSE_MODE,
                                 DepthNodeEnumerationValues::CAMERA_MODE_LONG_RANGE}) {
-            Utils::SmartPtr<DepthBaseConfiguration> configuration = plugin.makeSmartPtr(
-                    new DepthConfiguration(FRAME_FORMAT_QVGA, framerate, mode, true,
-                                           Core::createFourCC(Core::FOURCC_PIQ), 0xFFFF, 0));
+            Utils::SmartPtr<DepthBaseConfiguration> configuration =
+                    plugin.makeCounted<DepthConfiguration>(FRAME_FORMAT_QVGA, framerate, mode, true,
+                                                           Core::createFourCC(Core::FOURCC_PIQ), 0xFFFF, 0);
             configuration->setCommands(commands(7, 100));
             descriptor->configurations->push_back(configuration);
         }
@@ -126,34 +127,33 @@ Utils::SmartPtr<NodeDescriptor> depthDescriptor(const Core::Plugin& plugin, Came
 
 Utils::SmartPtr<NodeDescriptor> colorDescriptor(const Core::Plugin& plugin, CameraRevision camera)
 {
-    auto descriptor = plugin.makeSmartPtr(new Core::ColorNodeDescriptor(
-            {.node = nodeFields(camera.product, camera.revision, 1),
-             .colorFlags = 6,
-             .cameraControlsFlags = 0xFFF,
-             .defaultCameraControls =
-                     CameraControls{0, 16, 10, 0, 150, 2, 6500, 10, 512, 2, true, false, 0}}));
+    auto descriptor = plugin.makeCounted<Core::ColorNodeDescriptor>(Core::ColorNodeDescriptor::Fields{
+            .node = nodeFields(camera.product, camera.revision, 1),
+            .colorFlags = 6,
+            .cameraControlsFlags = 0xFFF,
+            .defaultCameraControls = CameraControls{0, 16, 10, 0, 150, 2, 6500, 10, 512, 2, true, false, 0}});
     for (const Core::Profile profile :
          {Core::PROFILE_DISCOVERY, Core::PROFILE_RESERVED, Core::PROFILE_STREAMING})
         descriptor->defaultConfigurations.push_back(
-                {profile, plugin.makeSmartPtr(new ColorConfiguration(
-                                  FRAME_FORMAT_VGA, 30, POWER_LINE_FREQUENCY_60HZ, COMPRESSION_TYPE_YUY2))});
+                {profile, plugin.makeCounted<ColorConfiguration>(
+                                  FRAME_FORMAT_VGA, 30, POWER_LINE_FREQUENCY_60HZ, COMPRESSION_TYPE_YUY2)});
     for (const int framerate : {25, 30})
         for (const auto compression : {COMPRESSION_TYPE_YUY2, COMPRESSION_TYPE_MJPEG})
-            descriptor->configurations.push_back(plugin.makeSmartPtr(new ColorConfiguration(
-                    FRAME_FORMAT_VGA, framerate, POWER_LINE_FREQUENCY_50HZ, compression)));
+            descriptor->configurations.push_back(plugin.makeCounted<ColorConfiguration>(
+                    FRAME_FORMAT_VGA, framerate, POWER_LINE_FREQUENCY_50HZ, compression));
     return descriptor;
 }
 
 Utils::SmartPtr<NodeDescriptor> audioDescriptor(const Core::Plugin& plugin, CameraRevision camera)
 {
-    auto descriptor = plugin.makeSmartPtr(
-            new Core::AudioNodeDescriptor(nodeFields(camera.product, camera.revision, 2)));
+    auto descriptor =
+            plugin.makeCounted<Core::AudioNodeDescriptor>(nodeFields(camera.product, camera.revision, 2));
     for (const Core::Profile profile :
          {Core::PROFILE_DISCOVERY, Core::PROFILE_RESERVED, Core::PROFILE_STREAMING})
         descriptor->defaultConfigurations.push_back(
-                {profile, plugin.makeSmartPtr(new AudioConfiguration(2, 16, 44100))});
+                {profile, plugin.makeCounted<AudioConfiguration>(2, 16, 44100)});
     for (const int sampleRate : {44100, 48000})
-        descriptor->configurations.push_back(plugin.makeSmartPtr(new AudioConfiguration(2, 16, sampleRate)));
+        descriptor->configurations.push_back(plugin.makeCounted<AudioConfiguration>(2, 16, sampleRate));
     return descriptor;
 }
 
@@ -175,8 +175,7 @@ public:
         for (uint32_t product = firstProduct; product < firstProduct + placeholderCount; ++product) {
             NodeDescriptor::Fields placeholder = nodeFields(product, 0, 0);
             placeholder.backwardCompatible = false;
-            descriptors.push_back(
-                    makeSmartPtr<NodeDescriptor>(new Core::UnsupportedNodeDescriptor(placeholder)));
+            descriptors.push_back(makeCounted<Core::UnsupportedNodeDescriptor>(placeholder));
         }
     }
 
@@ -184,12 +183,12 @@ public:
     {
         for (uint32_t i = 0; i < deviceCount; ++i) {
             const CameraRevision camera = cameraRevision(i);
-            descriptors.push_back(makeSmartPtr(
-                    new Core::DeviceDescriptor({.hardwareIDs = {vendor, camera.product, camera.revision},
-                                                .deviceFlags = 1,
-                                                .deviceCapabilities = 15,
-                                                .backwardCompatible = true,
-                                                .revisionGranularity = 100})));
+            descriptors.push_back(makeCounted<Core::DeviceDescriptor>(
+                    Core::DeviceDescriptor::Fields{.hardwareIDs = {vendor, camera.product, camera.revision},
+                                                   .deviceFlags = 1,
+                                                   .deviceCapabilities = 15,
+                                                   .backwardCompatible = true,
+                                                   .revisionGranularity = 100}));
         }
     }
 };

@@ -17,7 +17,7 @@ template <typename EventClass>
 EventClass& eventOf(KVR::InstanceBase& instance)
 {
     const KVR::InstanceBase::EventFactory make = [](KVR::InstanceBase* owner, std::int32_t eventID) {
-        return std::unique_ptr<EventBase>(new EventClass(owner, eventID, eventID));
+        return std::unique_ptr<EventBase>(std::make_unique<EventClass>(owner, eventID, eventID));
     };
     return static_cast<EventClass&>(instance.getEvent(EventClass::eventID, make));
 }

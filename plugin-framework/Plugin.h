@@ -1,6 +1,7 @@
 // The base class of every object a plug-in library makes.
 #pragma once
 
+#include "foundation/MakeCounted.h"
 #include "foundation/Refcounted.h"
 #include "foundation/SmartPtr.h"
 #include "plugin-framework/GUID.h"
@@ -8,6 +9,7 @@
 #include "plugin-framework/SharedLibrary.h"
 
 #include <memory>
+#include <utility>
 
 namespace Kestravion::Core {
 
@@ -38,9 +40,21 @@ public:
 
     GUID getGUID() const;
 
-    // Takes over the creation reference of an object the plug-in allocated (descriptors, configurations,
-    // requests handed to the core) together with one use of the library, so that the library stays loaded
-    // until the object has been released.
+    // The one way a plug-in makes an object that may outlive the call making it (descriptors,
+    // configurations, requests, periodic operations handed to the core): a new T(args...) whose pointer holds
+    // the creation reference and one use of the library, so that the library stays loaded until the object
+    // has been released, and nothing leaks when the caller throws before handing it on. A plug-in object's
+    // constructor may use it too: inside the factory's call the use is counted under the library lock that
+    // call already holds.
+    template <typename T, typename... Args>
+    Utils::SmartPtr<T> makeCounted(Args&&... args) const
+    {
+        SharedLibrary* const library = getSharedLibrary();
+        return Utils::SmartPtr<T>(Utils::makeCounted<T>(std::forward<Args>(args)...).detach(), library);
+    }
+
+    // Takes over the creation reference of an object the plug-in's code made by other means (a clone)
+    // together with one use of the library, as makeCounted does.
     template <typename T>
     Utils::SmartPtr<T> makeSmartPtr(T* object) const
     {

@@ -23,13 +23,24 @@ std::string loaderError()
 
 // Set while the thread runs a factory in createInstance() and no plug-in object has claimed its use.
 thread_local bool factoryUseUnclaimed = false;
+// The record whose factory the thread runs in createInstance(), which holds SharedLibrary::lock throughout;
+// null outside a factory call.
+thread_local const SharedLibrary* factoryRunning = nullptr;
 
 // Offers the use that createInstance() counts to the object the factory builds, for the factory's call.
 class FactoryCall
 {
 public:
-    FactoryCall() { factoryUseUnclaimed = true; }
-    ~FactoryCall() { factoryUseUnclaimed = false; }
+    explicit FactoryCall(const SharedLibrary* record)
+    {
+        factoryUseUnclaimed = true;
+        factoryRunning = record;
+    }
+    ~FactoryCall()
+    {
+        factoryUseUnclaimed = false;
+        factoryRunning = nullptr;
+    }
     FactoryCall(const FactoryCall&) = delete;
     FactoryCall& operator=(const FactoryCall&) = delete;
 };
@@ -76,6 +87,12 @@ SharedLibrary::~SharedLibrary()
 
 void SharedLibrary::incref()
 {
+    // The factory's code (a plug-in object's constructor counting its data) runs under the lock already.
+    if (factoryRunning) {
+        lock.get().assertHeld();
+        incref_noLock();
+        return;
+    }
     Utils::Threading::AutoLock guard(lock);
     incref_noLock();
 }
@@ -89,20 +106,30 @@ void SharedLibrary::incref_noLock()
 void SharedLibrary::decref()
 {
     bool lastUse = false;
-    {
+    if (factoryRunning) {
+        lock.get().assertHeld();
+        lastUse = dropUse();
+    } else {
         Utils::Threading::AutoLock guard(lock);
-        if (d->useCount.load() == 0) {
-            Utils::writeLog(Utils::ZQ_LOG_ERROR, "plug-in library % released without a use counted",
-                            GUID_toString(d->guid));
-            return;
-        }
-        if (d->useCount.fetch_sub(1) == 1) {
-            unload();
-            lastUse = true;
-        }
+        lastUse = dropUse();
     }
     if (lastUse)
         Utils::Refcounted::decref();
+}
+
+bool SharedLibrary::dropUse()
+{
+    if (d->useCount.load() == 0) {
+        Utils::writeLog(Utils::ZQ_LOG_ERROR, "plug-in library % released without a use counted",
+                        GUID_toString(d->guid));
+        return false;
+    }
+    if (d->useCount.fetch_sub(1) != 1)
+        return false;
+    // Never under the factory that runs: createInstance() closes its library when the factory made nothing.
+    if (this != factoryRunning)
+        unload();
+    return true;
 }
 
 bool SharedLibrary::claimFactoryUse()
@@ -150,7 +177,7 @@ void* SharedLibrary::createInstance()
     // plug-in object: the host's wrapper binds the library instead, over the handle this record owns.
     void* object = nullptr;
     {
-        const FactoryCall call;
+        const FactoryCall call(this);
         object = d->implType == IMPL_TYPE_PARAMETER_INTERPRETER
                          ? static_cast<Plugin*>(
                                    Utils::makeCounted<IO::ParameterInterpreter>(d->guid, d->handle).detach())

@@ -21,8 +21,10 @@ namespace Kestravion::Core {
 // decref() without a use counted is refused and logged: it would close the library under a holder's feet.
 //
 // Threads: any. SharedLibrary::lock, one mutex for all records, serialises loading, object creation and the
-// changes of the use count to and from 0; the factory of a plug-in runs with it held. It may be held while
-// the plug-in manager's singleton lock is taken, never the other way round.
+// changes of the use count to and from 0; the factory of a plug-in runs with it held, so the uses taken and
+// dropped inside a factory's call (a plug-in object's constructor making or dropping its data) count under
+// that hold instead of waiting for the lock, and a last one dropped there leaves the factory's library
+// loaded. It may be held while the plug-in manager's singleton lock is taken, never the other way round.
 class SharedLibrary : public Utils::Refcounted
 {
 public:
@@ -74,6 +76,8 @@ public:
 private:
     // Closes the library, unless it is built in. The caller holds SharedLibrary::lock.
     void unload() KESTRAVION_REQUIRES(lock.get());
+    // decref() under the lock: true when it dropped the last use.
+    bool dropUse() KESTRAVION_REQUIRES(lock.get());
 
     struct SharedLibraryPrivate;
     std::unique_ptr<SharedLibraryPrivate> d;

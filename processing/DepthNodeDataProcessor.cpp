@@ -421,16 +421,17 @@ DepthNodeDataProcessor::Result DepthNodeDataProcessor::convertDirect(RawFrame& f
     }
     if (m_enabledMaps.doVerticesPlanarFP && rays)
         m_processor->computeFPVertexPlanes(regions.phase, regions.fpPlanar);
-    outputPasses(regions, result);
+    if (const std::optional<OutputMaps> outputs = outputMapsOf(regions, result))
+        m_processor->writeOutputMaps(*outputs);
     return result;
 }
 
-void DepthNodeDataProcessor::outputPasses(const Regions& regions, Result& result)
+std::optional<OutputMaps> DepthNodeDataProcessor::outputMapsOf(const Regions& regions, Result& result)
 {
     const EnabledOutputMaps& maps = m_enabledMaps;
     // Without ray tables (no camera parameters for this size yet) the planes are not computed.
     if (!maps.doVerticesPlanarFP || !m_processor->hasRayTables())
-        return;
+        return std::nullopt;
     const auto pixels = static_cast<std::size_t>(m_pixelCount);
     const auto sizeOf = [pixels](Map map) {
         return static_cast<std::int32_t>(pixels) * mapBytesPerPixel[map];
@@ -456,9 +457,9 @@ void DepthNodeDataProcessor::outputPasses(const Regions& regions, Result& result
             result.sizes[Map::vertices] = sizeOf(Map::vertices);
         }
     }
-    m_processor->writeOutputMaps(outputs);
     result.sizes[Map::fpPlanarVertices] = sizeOf(Map::fpPlanarVertices);
     result.sizes[Map::fpDepthMap] = sizeOf(Map::fpDepthMap);
+    return outputs;
 }
 
 bool DepthNodeDataProcessor::integratePhaseSteps(const std::uint8_t* raw, std::uint16_t*& first,
@@ -609,8 +610,13 @@ DepthNodeDataProcessor::Result DepthNodeDataProcessor::convertRaw(RawFrame& fram
             pass.format = {Core::FOURCC_PIQ, false, 2};
         if (dealiasing())
             dealias(first, second, pass);
-        m_processor->processRawFrame(pass, first, second, regions.confidence, regions.phase,
-                                     m_processor->hasRayTables() ? regions.fpPlanar : nullptr);
+        // The output maps are made from the float planes in the main pass's own walk over them; the phase
+        // smoothing below changes the phase map alone.
+        if (const std::optional<OutputMaps> outputs = outputMapsOf(regions, result))
+            m_processor->processRawFrame(pass, first, second, regions.confidence, regions.phase, *outputs);
+        else
+            m_processor->processRawFrame(pass, first, second, regions.confidence, regions.phase,
+                                         m_processor->hasRayTables() ? regions.fpPlanar : nullptr);
         if (m_processorData.enableDenoising)
             m_processor->smoothPhaseMap(regions.phase);
         // Depth-table frames carry no phase: their phase and confidence regions stay empty.
@@ -619,7 +625,6 @@ DepthNodeDataProcessor::Result DepthNodeDataProcessor::convertRaw(RawFrame& fram
             result.sizes[Map::confidenceMap] = 2 * m_pixelCount;
         }
     }
-    outputPasses(regions, result);
     return result;
 }
 

@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace Kestravion::Calc {
 
@@ -97,9 +98,11 @@ private:
             KESTRAVION_REQUIRES(m_processor->lock());
     Result convertDirect(RawFrame& frame, const Regions& regions) KESTRAVION_REQUIRES(m_mutex)
             KESTRAVION_REQUIRES(m_processor->lock());
-    // The passes after phase and confidence: vertices, UV map, and the flips into left-handed coordinates.
-    void outputPasses(const Regions& regions, Result& result) KESTRAVION_REQUIRES(m_mutex)
-            KESTRAVION_REQUIRES(m_processor->lock());
+    // The maps made after phase and confidence (vertices, UV map, the flips into left-handed coordinates),
+    // with their sizes recorded in result; none when the frame makes none (no planes asked for, or no ray
+    // tables for this size yet).
+    std::optional<OutputMaps> outputMapsOf(const Regions& regions, Result& result)
+            KESTRAVION_REQUIRES(m_mutex) KESTRAVION_REQUIRES(m_processor->lock());
     // Sub-frames of phase steps: false until a whole cycle is gathered, then first and second are its planes.
     bool integratePhaseSteps(const std::uint8_t* raw, std::uint16_t*& first, std::uint16_t*& second)
             KESTRAVION_REQUIRES(m_mutex) KESTRAVION_REQUIRES(m_processor->lock());

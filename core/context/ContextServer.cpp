@@ -8,6 +8,7 @@
 #include "core/nodes/NodeServer.h"
 #include "core/nodes/Task.h"
 #include "events/EventRaise.h"
+#include "foundation/MakeCounted.h"
 #include "foundation/SharedMemoryManager.h"
 #include "foundation/UException.h"
 #include "foundation/UniqueInstance.h"
@@ -446,7 +447,7 @@ void ContextServer::runStartPhase(const std::vector<Utils::SmartPtr<NodeServer>>
     std::vector<Utils::SmartPtr<Task>> tasks;
     tasks.reserve(nodes.size());
     for (const auto& node : nodes)
-        tasks.emplace_back(new Task(node.get(), this, Task::StartStreaming));
+        tasks.push_back(Utils::makeCounted<Task>(node.get(), this, Task::StartStreaming));
 
     // Every task is joined, a failed one or not, before anything is rolled back: a start still running
     // would otherwise start its node after the rollback stopped it.
@@ -530,7 +531,7 @@ void ContextServer::stopNodes()
     std::vector<Utils::SmartPtr<Task>> tasks;
     tasks.reserve(nodes.size());
     for (const auto& node : nodes)
-        tasks.emplace_back(new Task(node.get(), this, Task::StopStreaming));
+        tasks.push_back(Utils::makeCounted<Task>(node.get(), this, Task::StopStreaming));
 
     std::string lastFailure;
     bool failed = false;

@@ -23,7 +23,9 @@
 
 #include <algorithm>
 #include <list>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace Kestravion::Core {
 
@@ -59,6 +61,18 @@ void waitForPendingDestruction()
     }
     if (destroyer.joinable())
         destroyer.join();
+}
+
+// Hands a removed node's event back to the enumerator that reported it, before the core deletes it; a
+// failure of the enumerator is logged and the event goes all the same.
+void releaseEnumeratedEvent(IO::EnumeratorInterface& enumerator, NodeEvent& event)
+{
+    try {
+        enumerator.releaseNodeEvent(&event);
+    } catch (const std::exception& failure) {
+        Utils::writeLog(Utils::ZQ_LOG_ERROR, "DeviceManager: % cannot release the event of %: %",
+                        GUID_toString(enumerator.getGUID()), event.devicePath, messageOf(failure));
+    }
 }
 
 // Tells whoever waits on the event that it has been handled, even when handling it failed.
@@ -291,19 +305,29 @@ void DeviceManager::handleFirstEnumeration()
             Utils::writeLog(Utils::ZQ_LOG_ERROR, "DeviceManager: enumeration of % failed: %",
                             GUID_toString(enumerator->getGUID()), messageOf(failure));
         }
+        // The events the core deletes, held before any is handled so that a failure leaks none: every one
+        // but those of added nodes, which stay the enumerator's.
+        std::vector<std::unique_ptr<NodeEvent>> owned(events.size());
+        auto slot = owned.begin();
         for (NodeEvent* event : events) {
+            if (event && event->getCode() != CORE_EVENT_NODE_ADDED)
+                slot->reset(event);
+            ++slot;
+        }
+        slot = owned.begin();
+        for (NodeEvent* event : events) {
+            const std::unique_ptr<NodeEvent> mine = std::move(*slot++);
+            if (!event)
+                continue;
             switch (event->getCode()) {
             case CORE_EVENT_NODE_ADDED:
-                // The event stays the enumerator's.
                 handleEvent(*event);
                 break;
             case CORE_EVENT_NODE_REMOVED:
                 handleEvent(*event);
-                enumerator->releaseNodeEvent(event);
-                delete event;
+                releaseEnumeratedEvent(*enumerator, *event);
                 break;
             default:
-                delete event;
                 break;
             }
         }

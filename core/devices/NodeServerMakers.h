@@ -1,6 +1,7 @@
 // Core::NodeServerMakers: which node server a device builds for a camera function, one row per node kind.
 #pragma once
 
+#include "foundation/MakeCounted.h"
 #include "plugin-framework/NodeEvent.h"
 
 #include <functional>
@@ -18,7 +19,7 @@ using NodeServerMaker = std::function<NodeServer*(const NodeEvent& event, Device
 template <typename T>
 NodeServer* makeNodeServerOf(const NodeEvent& event, DeviceServer* device)
 {
-    return new T(event, device);
+    return Utils::makeCounted<T>(event, device).detach();
 }
 
 // One table for the process, read by DeviceServer::addNode. Rows 1 (depth), 2 (colour) and 3 (audio)

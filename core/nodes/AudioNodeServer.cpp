@@ -350,9 +350,9 @@ void AudioNodeServer::allocateSampleBuffers(int outputSize)
         throw PStreamingException::create("AudioNodeServer: the sample buffers cannot be allocated");
 }
 
-NodeServer::DataBuffer* AudioNodeServer::createDataBuffer(ContextServer*)
+std::unique_ptr<NodeServer::DataBuffer> AudioNodeServer::createDataBuffer(ContextServer*)
 {
-    return new AudioDataBuffer;
+    return std::make_unique<AudioDataBuffer>();
 }
 
 IO::AVDeviceProxy* AudioNodeServer::getAVDeviceProxy()

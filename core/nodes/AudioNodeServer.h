@@ -13,6 +13,7 @@
 #include "plugin-framework/nodes/AudioNodeInterface.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -79,7 +80,7 @@ public:
     // StreamingException without a configuration, or when 50 ms of it would not fit a slot.
     int configureDataBuffer(ContextServer* context) override;
     void allocateSampleBuffers(int outputSize) override;
-    DataBuffer* createDataBuffer(ContextServer* context) override;
+    std::unique_ptr<DataBuffer> createDataBuffer(ContextServer* context) override;
     IO::AVDeviceProxy* getAVDeviceProxy() override;
     void releasePlugin() override;
     void startPluginStreaming() override;

@@ -506,9 +506,9 @@ void ColorNodeServer::allocateSampleBuffers(int)
         throw PStreamingException::create("ColorNodeServer: the sample buffers cannot be allocated");
 }
 
-NodeServer::DataBuffer* ColorNodeServer::createDataBuffer(ContextServer*)
+std::unique_ptr<NodeServer::DataBuffer> ColorNodeServer::createDataBuffer(ContextServer*)
 {
-    return new ColorDataBuffer;
+    return std::make_unique<ColorDataBuffer>();
 }
 
 IO::AVDeviceProxy* ColorNodeServer::getAVDeviceProxy()

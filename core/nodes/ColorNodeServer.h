@@ -132,7 +132,7 @@ public:
     // StreamingException without a configuration, or when the configuration's output would not fit a slot.
     int configureDataBuffer(ContextServer* context) override;
     void allocateSampleBuffers(int outputSize) override;
-    DataBuffer* createDataBuffer(ContextServer* context) override;
+    std::unique_ptr<DataBuffer> createDataBuffer(ContextServer* context) override;
     IO::AVDeviceProxy* getAVDeviceProxy() override;
     void releasePlugin() override;
     void startPluginStreaming() override;

@@ -39,11 +39,11 @@ IntrinsicParameters intrinsicsFor(const std::vector<CameraIntrinsics>& list, Fra
 DepthNodeServer::DepthNodeServer(const NodeEvent& event, DeviceServer* device, int)
     : NodeServer(event, device)
     , m_pluginEvent(event)
-{
-    AutoLock lock(m_imuLock);
-    // The camera reports five buttons; their first states count as released.
-    m_buttons.assign(5, Meta::ButtonData{});
-}
+    , m_polls({.interrupted = [this] { return isStreamInterrupted(); },
+               .accelerometerWanted = [this] { return accelerometerWanted(); },
+               .now = [this] { return now(); },
+               .run = [this](PeriodicOperation& operation) { runOperation(operation); }})
+{}
 
 DepthNodeServer::~DepthNodeServer()
 {
@@ -92,14 +92,7 @@ void DepthNodeServer::raisePropertyChanged(InterfaceImpl& sender, const Type& ty
 
 void DepthNodeServer::open()
 {
-    {
-        AutoLock lock(m_operationsLock);
-        m_operations.clear();
-    }
-    {
-        AutoLock lock(m_pendingLock);
-        m_pending.clear();
-    }
+    m_polls.clear();
     NodeServer::open();
     DescriptorStore* store = getDescriptorStore();
     {
@@ -142,14 +135,9 @@ void DepthNodeServer::open()
     {
         DepthNodeInterface::PeriodicOperationList operations;
         withPlugin([&](DepthNodeInterface& plugin) { plugin.configurePeriodicOperations(operations); });
-        AutoLock lock(m_operationsLock);
-        m_operations = std::move(operations);
+        m_polls.setOperations(std::move(operations));
     }
-    {
-        const auto count = static_cast<std::size_t>(imuLedCount());
-        AutoLock lock(m_imuLock);
-        m_imuLedsColor.resize(count, 0);
-    }
+    m_imu.setLedCount(static_cast<std::size_t>(imuLedCount()));
     std::int32_t prv = 0;
     try {
         prv = withPlugin([](DepthNodeInterface& plugin) { return plugin.getPrvNumber(); });
@@ -177,14 +165,7 @@ void DepthNodeServer::close()
 
 void DepthNodeServer::releasePlugin()
 {
-    {
-        AutoLock lock(m_operationsLock);
-        m_operations.clear();
-    }
-    {
-        AutoLock lock(m_pendingLock);
-        m_pending.clear();
-    }
+    m_polls.clear();
     AutoLock lock(m_recordLock);
     releaseNodePlugin(m_plugin);
 }
@@ -222,8 +203,7 @@ float DepthNodeServer::getRange(ContextImpl* caller)
 std::uint32_t DepthNodeServer::getImuFwVersion(ContextImpl* caller)
 {
     Checked checked(*this, ContextServer::fromCaller(caller), false);
-    AutoLock lock(m_imuLock);
-    return m_imuFwVersion;
+    return m_imu.firmwareVersion();
 }
 
 std::vector<std::uint32_t> DepthNodeServer::_p_getImuLedsColor(ContextImpl* caller)
@@ -231,8 +211,7 @@ std::vector<std::uint32_t> DepthNodeServer::_p_getImuLedsColor(ContextImpl* call
     Checked checked(*this, ContextServer::fromCaller(caller), false);
     if (imuLedCount() == 0)
         return {};
-    AutoLock lock(m_imuLock);
-    return m_imuLedsColor;
+    return m_imu.ledsColor();
 }
 
 void DepthNodeServer::_p_setImuLedsColor(ContextImpl* caller, const std::vector<std::uint32_t>& colors)
@@ -393,25 +372,15 @@ void DepthNodeServer::updateSensorValues(const SensorValueArray& values)
 
 void DepthNodeServer::setImuFwVersion(std::uint8_t version)
 {
-    {
-        AutoLock lock(m_imuLock);
-        if (m_imuFwVersion == version)
-            return;
-        m_imuFwVersion = version;
-    }
+    if (!m_imu.setFirmwareVersion(version))
+        return;
     raisePropertyChanged(*this, DepthNode::type(), "imuFwVersion", nullptr);
 }
 
 void DepthNodeServer::setImuLedsColor(std::vector<std::uint32_t> colors)
 {
-    {
-        AutoLock lock(m_imuLock);
-        if (colors == m_imuLedsColor)
-            return;
-        // The stored list keeps the descriptor's length.
-        const std::size_t common = std::min(colors.size(), m_imuLedsColor.size());
-        std::copy_n(colors.begin(), common, m_imuLedsColor.begin());
-    }
+    if (!m_imu.setLedsColor(colors))
+        return;
     raisePropertyChanged(*this, DepthNode::type(), "imuLedsColor", nullptr);
 }
 

@@ -5,7 +5,9 @@
 
 #include "core/RecordConversions.h"
 #include "core/devices/NodesOfDevice.h"
+#include "core/nodes/DepthImuState.h"
 #include "core/nodes/DepthNodeProperties.h"
+#include "core/nodes/DepthPeriodicPolls.h"
 #include "core/nodes/DepthTemperatureWatch.h"
 #include "core/nodes/NodeServer.h"
 #include "core/nodes/NodeServerLocks.h"
@@ -19,7 +21,6 @@
 #include "processing/DataProcessor.h"
 #include "remote/ExceptionFactoryPrivate.h"
 #include "rom/AccelerometerData.h"
-#include "rom/PeriodicOperation.h"
 #include "rom/SensorValueArray.h"
 #include "rom/metadata/Metadata.h"
 
@@ -29,7 +30,6 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <list>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -50,8 +50,10 @@ namespace Kestravion::Core {
 // base's device and node locks, its context-lists and data-buffer locks (one at a time), then
 // m_recordLock. m_recordLock serialises every plug-in call with every write of the record and every copy
 // handed to the processor: the plug-in reads the record inside those calls, so it never sees one torn.
-// m_activeLock, m_settingsLock, m_imuLock and m_sensorLock are leaves, never held across a call out. The
-// frame callbacks and the streamer thread never take m_depthNodeLock nor the base's device and node locks.
+// m_activeLock, m_settingsLock, m_sensorLock and the IMU state's lock (DepthImuState) are leaves, never held
+// across a call out. The periodic polls' lock (DepthPeriodicPolls) is held through a poll on the streamer
+// thread, before the context-lists lock, m_recordLock and the leaves. The frame callbacks and the streamer
+// thread never take m_depthNodeLock nor the base's device and node locks.
 class DepthNodeServer : public virtual DepthNodeImpl,
                         public NodeServer,
                         public DepthNodeOfDevice,
@@ -59,7 +61,6 @@ class DepthNodeServer : public virtual DepthNodeImpl,
 {
 public:
     using ConfigurationPtr = Utils::SmartPtr<DepthBaseConfiguration>;
-    using PeriodicOperationPtr = Utils::SmartPtr<PeriodicOperation>;
 
     // A context's output record and its maps, in record order (the seam's depth record).
     using DataBuffer = Calc::DepthDataBuffer;
@@ -92,8 +93,6 @@ public:
         bool frameFormatChanged = false;
     };
 
-    // The periodic polls run at most once per this many microseconds (and once per frame).
-    static constexpr std::int64_t periodicInterval = 50000;
     // Video sync is tried this many times before its failure leaves.
     static constexpr int videoSyncAttempts = 3;
     // Descriptor depth flags read here.
@@ -213,7 +212,7 @@ public:
     void deliver(ContextServer* context) override;
     int configureDataBuffer(ContextServer* context) override;
     void allocateSampleBuffers(int outputSize) override;
-    NodeServer::DataBuffer* createDataBuffer(ContextServer* context) override;
+    std::unique_ptr<NodeServer::DataBuffer> createDataBuffer(ContextServer* context) override;
 
     // DepthNodeOfDevice.
     std::int32_t getConfiguredFrameRate() override;
@@ -249,11 +248,6 @@ protected:
     virtual void requestDeviceRemoval();
 
 private:
-    struct ScheduledOperation
-    {
-        PeriodicOperationPtr operation;
-    };
-
     // Makes configuration active (none allowed), with the node-specific settings and the frame period.
     void makeActive(const ConfigurationPtr& configuration);
     // Writes configuration into the record (the plug-in asked under the record lock) and hands the
@@ -299,15 +293,8 @@ private:
 
     // Written and read on the streamer thread only (a sample takes it there).
     ROM::AccelerometerData m_acceleration{0.0F, 0.0F, 0.0F};
-    std::int64_t m_lastPeriodicRun = 0;
-    bool m_periodicRunDone = false;
 
-    Utils::Threading::Mutex m_suspendLock;
-    int m_suspendCount KESTRAVION_GUARDED_BY(m_suspendLock) = 0;
-    Utils::Threading::Mutex m_operationsLock;
-    DepthNodeInterface::PeriodicOperationList m_operations KESTRAVION_GUARDED_BY(m_operationsLock);
-    Utils::Threading::Mutex m_pendingLock;
-    std::list<PeriodicOperationPtr> m_pending KESTRAVION_GUARDED_BY(m_pendingLock);
+    DepthPeriodicPolls m_polls;
 
     mutable Utils::Threading::Mutex m_sensorLock;
     SensorValueArray m_sensorValues KESTRAVION_GUARDED_BY(m_sensorLock);
@@ -315,10 +302,7 @@ private:
     // Once per node: the removal is asked for at most once.
     std::atomic<bool> m_hardLimitReached{false};
 
-    Utils::Threading::Mutex m_imuLock;
-    std::vector<std::uint32_t> m_imuLedsColor KESTRAVION_GUARDED_BY(m_imuLock);
-    std::uint32_t m_imuFwVersion KESTRAVION_GUARDED_BY(m_imuLock) = 0;
-    std::vector<Meta::ButtonData> m_buttons KESTRAVION_GUARDED_BY(m_imuLock);
+    DepthImuState m_imu;
 
     Utils::Threading::Mutex m_settingsLock;
     std::unordered_map<ContextServer*, std::unique_ptr<ContextSettings>>

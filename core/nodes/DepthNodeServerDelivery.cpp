@@ -59,9 +59,9 @@ std::pair<int, int> DepthNodeServer::dvpFrameSize()
     return {width, height};
 }
 
-NodeServer::DataBuffer* DepthNodeServer::createDataBuffer(ContextServer*)
+std::unique_ptr<NodeServer::DataBuffer> DepthNodeServer::createDataBuffer(ContextServer*)
 {
-    return new DataBuffer;
+    return std::make_unique<DataBuffer>();
 }
 
 int DepthNodeServer::configureDataBuffer(ContextServer* context)
@@ -112,6 +112,8 @@ void DepthNodeServer::deliver(ContextServer* context)
         return m_processorData.coordinateSystemType;
     }();
     DepthNodeEvents::NewSampleReceivedData data;
+    // What only the sample object carries, made only when the object is.
+    const bool sampleObject = raiseReaches<DepthNodeEvents::NewSampleReceived2Event>(*this, context);
     DepthSampleExtras extras;
     {
         DataBufferHold<DataBuffer> hold(*this, context);
@@ -125,27 +127,23 @@ void DepthNodeServer::deliver(ContextServer* context)
             data.acceleration = toAcceleration(buffer->acceleration);
         data.timeOfCapture = static_cast<std::uint64_t>(buffer->timeOfCapture);
         data.timeOfArrival = static_cast<std::uint64_t>(buffer->timeOfArrival);
-        extras.imuData = IMUDataServer::fromMetadata(buffer->metadata);
-        extras.exposureHistogram = buffer->metadata.autoExposure.exposureHistogram;
-        extras.coordinateSystemType = buffer->coordinateSystemType;
-        extras.activeLasers = static_cast<std::uint32_t>(buffer->activeLasers);
+        if (sampleObject) {
+            extras.imuData = IMUDataServer::fromMetadata(buffer->metadata);
+            extras.exposureHistogram = buffer->metadata.autoExposure.exposureHistogram;
+            extras.coordinateSystemType = buffer->coordinateSystemType;
+            extras.activeLasers = static_cast<std::uint32_t>(buffer->activeLasers);
+        }
     }
     const ConfigurationPtr active = activeConfiguration();
     data.captureConfiguration = captureConfigurationOf(active);
-    extras.captureConfigurationName = active ? active->getName() : std::string();
+    if (sampleObject && active)
+        extras.captureConfigurationName = active->getName();
     raiseSampleEvents<DepthNodeEvents, DepthSampleDataServer>(*this, context, data, std::move(extras));
 }
 
 void DepthNodeServer::updateButtons(std::vector<Meta::ButtonData> buttons, std::int64_t timeOfArrival)
 {
-    std::vector<ButtonEventDataServer::Change> changes;
-    {
-        AutoLock lock(m_imuLock);
-        if (buttons == m_buttons)
-            return;
-        changes = ButtonEventDataServer::changesBetween(m_buttons, buttons);
-        m_buttons = std::move(buttons);
-    }
+    const std::vector<ButtonEventDataServer::Change> changes = m_imu.updateButtons(std::move(buttons));
     Utils::SmartPtr<ButtonEventDataServer> button;
     for (const ButtonEventDataServer::Change& change : changes) {
         if (!button || button->getButtonID(nullptr) != change.buttonID)

@@ -1,6 +1,6 @@
-// The depth node's periodic polls (accelerometer, temperatures) after frames on the streamer thread, and
-// the temperature watch's consequences: the device's overheating state, its diagnostic counts and, at the
-// hard limit, the removal of the camera.
+// The depth node's side of its periodic polls (the accelerometer and temperature reads a turn runs on the
+// streamer thread), and the temperature watch's consequences: the device's overheating state, its
+// diagnostic counts and, at the hard limit, the removal of the camera.
 #include "core/nodes/DepthNodeServer.h"
 
 #include <Kestravion/Device.h>
@@ -17,14 +17,12 @@ using Utils::Threading::AutoLock;
 
 void DepthNodeServer::suspendPeriodicOperations()
 {
-    AutoLock lock(m_suspendLock);
-    ++m_suspendCount;
+    m_polls.suspend();
 }
 
 void DepthNodeServer::resumePeriodicOperations()
 {
-    AutoLock lock(m_suspendLock);
-    --m_suspendCount;
+    m_polls.resume();
 }
 
 std::int64_t DepthNodeServer::now() const
@@ -52,54 +50,7 @@ bool DepthNodeServer::accelerometerWanted()
 
 void DepthNodeServer::runPeriodicOperations()
 {
-    AutoLock suspend(m_suspendLock);
-    if (m_suspendCount >= 1 || isStreamInterrupted())
-        return;
-    {
-        AutoLock lock(m_operationsLock);
-        bool wantAccelerometer = false;
-        bool asked = false;
-        for (const PeriodicOperationPtr& operation : m_operations) {
-            if (!operation || !operation->syncToFrame())
-                continue;
-            if (operation->getType() == PERIODIC_OPERATION_ACCELEROMETER) {
-                if (!asked) {
-                    wantAccelerometer = accelerometerWanted();
-                    asked = true;
-                }
-                if (!wantAccelerometer)
-                    continue;
-            }
-            if (operation->timeToPollAt(now())) {
-                AutoLock pending(m_pendingLock);
-                m_pending.push_back(operation);
-            }
-        }
-    }
-    const std::int64_t time = now();
-    if (m_periodicRunDone && time - m_lastPeriodicRun < periodicInterval)
-        return;
-    PeriodicOperationPtr next;
-    {
-        AutoLock pending(m_pendingLock);
-        if (m_pending.empty())
-            return;
-        next = m_pending.front();
-        m_pending.pop_front();
-    }
-    next->lock();
-    try {
-        runOperation(*next);
-    } catch (const std::exception& failure) {
-        // The error line names the operation only; what failed goes to the detail level.
-        Utils::writeLog(Utils::ZQ_LOG_ERROR, "Failed to perform Periodic Operation: %",
-                        static_cast<int>(next->getType()));
-        Utils::writeLog(Utils::ZQ_LOG_DEBUG, "periodic operation failure: %", failure.what());
-    }
-    next->setDone();
-    next->unlock();
-    m_lastPeriodicRun = time;
-    m_periodicRunDone = true;
+    m_polls.runTurn();
 }
 
 void DepthNodeServer::runOperation(PeriodicOperation& operation)

@@ -47,7 +47,7 @@ void NodeServer::registerContext(ContextServer* context)
         RecursiveAutoLock buffers(m_dataBufferLock);
         ContextEntry& entry = m_entries[context];
         entry = ContextEntry{};
-        entry.dataBuffer.reset(createDataBuffer(context));
+        entry.dataBuffer = createDataBuffer(context);
     }
     RecursiveAutoLock lists(m_contextListsLock);
     m_registeredContexts.push_back(context);

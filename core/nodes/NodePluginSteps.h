@@ -59,10 +59,19 @@ inline void raiseNodePropertyChanged(InterfaceImpl& sender, const Type& type, co
     }
 }
 
+// Whether a raise of EventClass by node would reach context (the context runs its loop and enabled the
+// event), so that what only that event carries is worth making.
+template <typename EventClass, typename Node>
+bool raiseReaches(Node& node, ContextServer* context)
+{
+    return context->isRunning() &&
+           static_cast<InterfaceImpl&>(node).isEventEnabled(EventClass::eventID, context);
+}
+
 // Completes data with the context's dropped counts (-1 without an entry) and raises NewSampleReceived with
 // it, then NewSampleReceived2 with a new SampleObject of the same values (and of extras, when the object
-// carries more), both synchronous. Events: the node kind's event family (ColorNodeEvents, AudioNodeEvents,
-// DepthNodeEvents).
+// carries more), both synchronous; the object is made only for a context that the second event reaches.
+// Events: the node kind's event family (ColorNodeEvents, AudioNodeEvents, DepthNodeEvents).
 template <typename Events, typename SampleObject, typename Node, typename... Extras>
 void raiseSampleEvents(Node& node, ContextServer* context, typename Events::NewSampleReceivedData& data,
                        Extras&&... extras)
@@ -73,6 +82,8 @@ void raiseSampleEvents(Node& node, ContextServer* context, typename Events::NewS
     data.droppedSampleCount = last;
     data.cumulativeDroppedSampleCount = cumulative;
     KVR::raiseEventTo<typename Events::NewSampleReceivedEvent>(node, context, data, true);
+    if (!raiseReaches<typename Events::NewSampleReceived2Event>(node, context))
+        return;
     const auto sample = Utils::makeCounted<SampleObject>(data, std::forward<Extras>(extras)...);
     KVR::raiseEventTo<typename Events::NewSampleReceived2Event>(
             node, context, KVR::recordOf<typename Events::NewSampleReceived2Event>(sample.get()), true);

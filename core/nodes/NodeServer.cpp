@@ -320,7 +320,7 @@ const std::list<EventQueue*>& NodeServer::getStreamingEventQueues() const
     return m_streamingEventQueues;
 }
 
-NodeServer::DataBuffer* NodeServer::createDataBuffer(ContextServer*)
+std::unique_ptr<NodeServer::DataBuffer> NodeServer::createDataBuffer(ContextServer*)
 {
     return nullptr;
 }

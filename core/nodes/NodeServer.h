@@ -175,7 +175,8 @@ public:
     virtual void getPendingSample(Sample** sample, std::int64_t* time, bool* flag);
     virtual Sample* getLastSample();
     virtual int getStreamingContextCount();
-    virtual DataBuffer* createDataBuffer(ContextServer* context);
+    // A new output record of the node's kind for a context being registered; none unless a kind makes one.
+    virtual std::unique_ptr<DataBuffer> createDataBuffer(ContextServer* context);
     virtual void deleteDataBuffer(ContextServer* context);
     virtual DataBuffer* getDataBuffer(ContextServer* context);
     virtual DataBuffer* lockDataBuffer(ContextServer* context) KESTRAVION_ACQUIRE(m_dataBufferLock);

@@ -128,23 +128,20 @@ std::unique_ptr<ROM::Object> createFX2DefaultROMObject(const Core::DescriptorSto
 
 void appendSystemState(const Core::Plugin& plugin, DepthConfiguration& configuration)
 {
-    auto* state = new IO::setSystemStateRequest();
-    Utils::SmartPtr<IO::xuRequest> command = plugin.makeSmartPtr<IO::xuRequest>(state);
+    const auto state = plugin.makeCounted<IO::setSystemStateRequest>();
     state->parameters.rehash(systemStateBuckets);
-    state->parameters[PARAMETER_TYPE_NATIVE_FRAME_FORMAT] =
-            plugin.makeSmartPtr<IO::xuRequest>(new IO::setIntParameterRequest(
-                    PARAMETER_TYPE_NATIVE_FRAME_FORMAT, configuration.getFrameFormat()));
-    state->parameters[PARAMETER_TYPE_FRAME_RATE] =
-            plugin.makeSmartPtr<IO::xuRequest>(new IO::setFloatParameterRequest(
-                    PARAMETER_TYPE_FRAME_RATE, static_cast<float>(configuration.getFramerate())));
-    state->parameters[PARAMETER_TYPE_RAW_OUTPUT_MODE] = plugin.makeSmartPtr<IO::xuRequest>(
-            new IO::setIntParameterRequest(PARAMETER_TYPE_RAW_OUTPUT_MODE, 1));
-    state->parameters[PARAMETER_TYPE_CAMERA_MODE] = plugin.makeSmartPtr<IO::xuRequest>(
-            new IO::setIntParameterRequest(PARAMETER_TYPE_CAMERA_MODE, configuration.getCameraMode()));
-    state->parameters[PARAMETER_TYPE_DEALIASING_ON] = plugin.makeSmartPtr<IO::xuRequest>(
-            new IO::setBoolParameterRequest(PARAMETER_TYPE_DEALIASING_ON, configuration.getDealiasing()));
+    state->parameters[PARAMETER_TYPE_NATIVE_FRAME_FORMAT] = plugin.makeCounted<IO::setIntParameterRequest>(
+            PARAMETER_TYPE_NATIVE_FRAME_FORMAT, configuration.getFrameFormat());
+    state->parameters[PARAMETER_TYPE_FRAME_RATE] = plugin.makeCounted<IO::setFloatParameterRequest>(
+            PARAMETER_TYPE_FRAME_RATE, static_cast<float>(configuration.getFramerate()));
+    state->parameters[PARAMETER_TYPE_RAW_OUTPUT_MODE] =
+            plugin.makeCounted<IO::setIntParameterRequest>(PARAMETER_TYPE_RAW_OUTPUT_MODE, 1);
+    state->parameters[PARAMETER_TYPE_CAMERA_MODE] = plugin.makeCounted<IO::setIntParameterRequest>(
+            PARAMETER_TYPE_CAMERA_MODE, configuration.getCameraMode());
+    state->parameters[PARAMETER_TYPE_DEALIASING_ON] = plugin.makeCounted<IO::setBoolParameterRequest>(
+            PARAMETER_TYPE_DEALIASING_ON, configuration.getDealiasing());
     DepthBaseConfiguration::CommandList commands = configuration.getCommands();
-    commands.push_back(command);
+    commands.push_back(state);
     configuration.setCommands(commands);
 }
 

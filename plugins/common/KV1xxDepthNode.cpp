@@ -48,8 +48,7 @@ void KV1xxDepthNode::appendAccelerometerOperations(PeriodicOperationList& operat
     const int64_t period = Formulas::accelerometerPeriod(Formulas::accelerometerDivisor(store));
     for (const uint32_t reg :
          {Formulas::s_accelerometerY, Formulas::s_accelerometerX, Formulas::s_accelerometerZ}) {
-        operations.push_back(makeSmartPtr<Core::PeriodicOperation>(
-                new Core::AccelerometerPeriodicOperation(reg, period, true)));
+        operations.push_back(makeCounted<Core::AccelerometerPeriodicOperation>(reg, period, true));
     }
 }
 

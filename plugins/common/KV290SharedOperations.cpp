@@ -11,25 +11,8 @@ namespace {
 constexpr long long temperaturePeriod = 3000000;
 constexpr uint64_t accelerometerCapability = 0x2;
 constexpr unsigned int accelerometerRegisters[] = {45, 46, 47};
-constexpr int lowLatencyFramerateLimit = 30;
 
 } // namespace
-
-std::optional<float> kv290ModulationFrequency(const DepthBaseConfiguration* configuration)
-{
-    const auto* depth = dynamic_cast<const DepthConfiguration*>(configuration);
-    if (!depth)
-        return std::nullopt;
-    return hertzOf(depth->getDealiasing() ? depth->getModulationFrequency2()
-                                          : depth->getModulationFrequency1());
-}
-
-void checkKV290LowLatency(bool lowLatency, int framerate)
-{
-    if (!lowLatency && framerate > lowLatencyFramerateLimit)
-        throw StreamingPluginException(Utils::Format("Cannot % low latency with framerate %") % "disable" %
-                                       framerate);
-}
 
 void appendKV290PeriodicOperations(const Core::Plugin& plugin, const SensorValueArray& sensors,
                                    uint64_t depthCapabilities,
@@ -37,13 +20,13 @@ void appendKV290PeriodicOperations(const Core::Plugin& plugin, const SensorValue
                                    long long accelerometerPeriod)
 {
     for (const auto& [id, value] : sensors)
-        operations.push_back(plugin.makeSmartPtr<Core::PeriodicOperation>(
-                new Core::TemperaturePeriodicOperation(id, temperaturePeriod, true, true)));
+        operations.push_back(
+                plugin.makeCounted<Core::TemperaturePeriodicOperation>(id, temperaturePeriod, true, true));
     if (!(depthCapabilities & accelerometerCapability))
         return;
     for (const unsigned int axis : accelerometerRegisters)
-        operations.push_back(plugin.makeSmartPtr<Core::PeriodicOperation>(
-                new Core::AccelerometerPeriodicOperation(axis, accelerometerPeriod, true)));
+        operations.push_back(
+                plugin.makeCounted<Core::AccelerometerPeriodicOperation>(axis, accelerometerPeriod, true));
 }
 
 } // namespace Kestravion::Plugin

@@ -1,21 +1,11 @@
-// What the KV290 depth nodes (libKV290Depth and the legacy KV290 node) do alike beside the FX2 channel: the
-// range frequency of a configuration and the periodic operations they ask for.
+// The periodic operations the KV290 depth nodes (libKV290Depth and the legacy KV290 node) ask for alike;
+// their shared overrides are KV290NodeBase's.
 #pragma once
 
 #include "plugin-framework/nodes/DepthNodeInterface.h"
 #include "rom/SensorValueArray.h"
 
-#include <optional>
-
 namespace Kestravion::Plugin {
-
-// The modulation frequency in hertz that setConfiguration keeps: the second frequency with dealiasing, the
-// first without; none for a configuration that is not a depth configuration.
-std::optional<float> kv290ModulationFrequency(const DepthBaseConfiguration* configuration);
-
-// Without low latency the boards stream at most 30 fps: StreamingPluginException "Cannot % low latency with
-// framerate %" ("disable", the rate) above it.
-void checkKV290LowLatency(bool lowLatency, int framerate);
 
 // The accelerometer's period in microseconds on the KV290 cameras: one read per frame at 60 fps.
 inline constexpr long long kv290AccelerometerPeriod = 16666;

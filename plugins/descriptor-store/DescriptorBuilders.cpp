@@ -78,19 +78,18 @@ struct CommandMaker
 
     Utils::SmartPtr<IO::xuRequest> operator()(const UVCCommandRow& row) const
     {
-        return plugin.makeSmartPtr<IO::xuRequest>(
-                new IO::UVCCommandRequest(row.prefix, row.address, row.value));
+        return plugin.makeCounted<IO::UVCCommandRequest>(row.prefix, row.address, row.value);
     }
 
     Utils::SmartPtr<IO::xuRequest> operator()(const I2CCommandRow& row) const
     {
-        return plugin.makeSmartPtr<IO::xuRequest>(new IO::setI2CRegisterRequest(
-                row.slaveAddress, row.registerAddress, row.value, row.addressLength, row.valueLength));
+        return plugin.makeCounted<IO::setI2CRegisterRequest>(row.slaveAddress, row.registerAddress, row.value,
+                                                             row.addressLength, row.valueLength);
     }
 
     Utils::SmartPtr<IO::xuRequest> operator()(const FirmwareUploadRow& row) const
     {
-        return plugin.makeSmartPtr<IO::xuRequest>(new IO::FwUploadRequest(std::string(row.fileName)));
+        return plugin.makeCounted<IO::FwUploadRequest>(std::string(row.fileName));
     }
 };
 
@@ -131,9 +130,9 @@ ROM::Configuration calibration(const DepthConfigurationRow& row)
 Utils::SmartPtr<DepthBaseConfiguration> depthConfiguration(const Core::Plugin& plugin,
                                                            const DepthConfigurationRow& row)
 {
-    auto configuration = plugin.makeSmartPtr(
-            new DepthConfiguration(row.frameFormat, row.framerate, row.cameraMode, row.saturation,
-                                   Core::createFourCC(row.fourCC), row.sectionUID, row.phaseDelayOffset));
+    auto configuration = plugin.makeCounted<DepthConfiguration>(
+            row.frameFormat, row.framerate, row.cameraMode, row.saturation, Core::createFourCC(row.fourCC),
+            row.sectionUID, row.phaseDelayOffset);
     configuration->setDealiasing(row.dealiasing);
     configuration->setAutoswitch(row.autoswitch);
     configuration->setFrameAccumulationCount(row.frameAccumulationCount);
@@ -152,14 +151,14 @@ Utils::SmartPtr<DepthBaseConfiguration> depthConfiguration(const Core::Plugin& p
 Utils::SmartPtr<ColorConfiguration> colorConfiguration(const Core::Plugin& plugin,
                                                        const ColorConfigurationRow& row)
 {
-    return plugin.makeSmartPtr(new ColorConfiguration(row.frameFormat, row.framerate, row.powerLineFrequency,
-                                                      row.compressionType));
+    return plugin.makeCounted<ColorConfiguration>(row.frameFormat, row.framerate, row.powerLineFrequency,
+                                                  row.compressionType);
 }
 
 Utils::SmartPtr<AudioConfiguration> audioConfiguration(const Core::Plugin& plugin,
                                                        const AudioConfigurationRow& row)
 {
-    return plugin.makeSmartPtr(new AudioConfiguration(row.channels, row.bitsPerSample, row.sampleRate));
+    return plugin.makeCounted<AudioConfiguration>(row.channels, row.bitsPerSample, row.sampleRate);
 }
 
 // Fills a colour or audio descriptor's two lists: first a new configuration per profile, then the listed
@@ -178,17 +177,17 @@ void addConfigurations(Descriptor& descriptor, const Rows& rows, Make make)
 Utils::SmartPtr<Core::NodeDescriptor> buildDepthNodeDescriptor(const Core::Plugin& plugin,
                                                                const DepthRow& row)
 {
-    auto descriptor = plugin.makeSmartPtr(
-            new DepthNodeDescriptor({.node = nodeFields(row.node),
-                                     .depthCapabilities = row.depthCapabilities,
-                                     .depthFlags = row.depthFlags,
-                                     .romElements = romElementMap(row.romElements),
-                                     .extrinsics = row.extrinsics,
-                                     .confidenceThresholdRange = row.confidenceThresholdRange,
-                                     .sensorNames = sensorNameMap(row.sensorNames),
-                                     .driftCompensation = row.driftCompensation,
-                                     .imuLedCount = row.imuLedCount,
-                                     .firmwareFileName = std::string(row.firmwareFileName)}));
+    auto descriptor = plugin.makeCounted<DepthNodeDescriptor>(
+            DepthNodeDescriptor::Fields{.node = nodeFields(row.node),
+                                        .depthCapabilities = row.depthCapabilities,
+                                        .depthFlags = row.depthFlags,
+                                        .romElements = romElementMap(row.romElements),
+                                        .extrinsics = row.extrinsics,
+                                        .confidenceThresholdRange = row.confidenceThresholdRange,
+                                        .sensorNames = sensorNameMap(row.sensorNames),
+                                        .driftCompensation = row.driftCompensation,
+                                        .imuLedCount = row.imuLedCount,
+                                        .firmwareFileName = std::string(row.firmwareFileName)});
     attach(descriptor->depthIntrinsics, row.depthIntrinsics);
     attach(descriptor->colorIntrinsics, row.colorIntrinsics);
     attach(descriptor->overheatingThresholds, row.overheatingThresholds);
@@ -219,11 +218,11 @@ Utils::SmartPtr<Core::NodeDescriptor> buildDepthNodeDescriptor(const Core::Plugi
 Utils::SmartPtr<Core::NodeDescriptor> buildColorNodeDescriptor(const Core::Plugin& plugin,
                                                                const ColorRow& row)
 {
-    auto descriptor = plugin.makeSmartPtr(
-            new Core::ColorNodeDescriptor({.node = nodeFields(row.node),
-                                           .colorFlags = row.colorFlags,
-                                           .cameraControlsFlags = row.cameraControlsFlags,
-                                           .defaultCameraControls = row.defaultCameraControls}));
+    auto descriptor = plugin.makeCounted<Core::ColorNodeDescriptor>(
+            Core::ColorNodeDescriptor::Fields{.node = nodeFields(row.node),
+                                              .colorFlags = row.colorFlags,
+                                              .cameraControlsFlags = row.cameraControlsFlags,
+                                              .defaultCameraControls = row.defaultCameraControls});
     addConfigurations(*descriptor, row, [&plugin](const ColorConfigurationRow& entry) {
         return colorConfiguration(plugin, entry);
     });
@@ -233,7 +232,7 @@ Utils::SmartPtr<Core::NodeDescriptor> buildColorNodeDescriptor(const Core::Plugi
 Utils::SmartPtr<Core::NodeDescriptor> buildAudioNodeDescriptor(const Core::Plugin& plugin,
                                                                const AudioRow& row)
 {
-    auto descriptor = plugin.makeSmartPtr(new Core::AudioNodeDescriptor(nodeFields(row.node)));
+    auto descriptor = plugin.makeCounted<Core::AudioNodeDescriptor>(nodeFields(row.node));
     addConfigurations(*descriptor, row, [&plugin](const AudioConfigurationRow& entry) {
         return audioConfiguration(plugin, entry);
     });
@@ -243,8 +242,7 @@ Utils::SmartPtr<Core::NodeDescriptor> buildAudioNodeDescriptor(const Core::Plugi
 Utils::SmartPtr<Core::NodeDescriptor> buildUnsupportedNodeDescriptor(const Core::Plugin& plugin,
                                                                      const UnsupportedRow& row)
 {
-    return plugin.makeSmartPtr<Core::NodeDescriptor>(
-            new Core::UnsupportedNodeDescriptor(nodeFields(row.node)));
+    return plugin.makeCounted<Core::UnsupportedNodeDescriptor>(nodeFields(row.node));
 }
 
 Utils::SmartPtr<Core::NodeDescriptor> buildNodeDescriptor(const Core::Plugin& plugin, NodeRow row)
@@ -275,7 +273,7 @@ Utils::SmartPtr<Core::NodeDescriptor> buildNodeDescriptor(const Core::Plugin& pl
 Utils::SmartPtr<Core::DeviceDescriptor> buildDeviceDescriptor(const Core::Plugin& plugin,
                                                               const Core::DeviceDescriptor::Fields& row)
 {
-    return plugin.makeSmartPtr(new Core::DeviceDescriptor(row));
+    return plugin.makeCounted<Core::DeviceDescriptor>(row);
 }
 
 } // namespace Kestravion::Plugin

@@ -298,34 +298,101 @@ private:
     std::size_t n;
 };
 
+bool filtersRun(const DepthProcessorData& s, const FramePass& pass)
+{
+    return pass.filters && (s.confidenceFilterArgs.enabled || s.flyingPixelRemovalFilterArgs1.enabled ||
+                            s.pixelDensityFilterArgs.enabled || s.eparSmootherFilterArgs.enabled ||
+                            s.shampooFilterArgs.enabled || s.tapFilterArgs.enabled ||
+                            s.confidenceTapFilterArgs.enabled || s.flyingPixelRemovalFilterArgs2.enabled);
+}
+
+void filterPhase(Processor& p, const FilterKernels& kernels, const FramePass& pass, std::int16_t* confidence,
+                 std::int16_t* phase)
+{
+    if (p._pixelCount > 0 && p._auxPhaseBuffer && pass.filters)
+        Processor::FilterChain(p, kernels, pass.range, confidence, phase).run();
+}
+
 void filterAndOutput(Processor& p, const FilterKernels& kernels, const FramePass& pass,
                      std::int16_t* confidence, std::int16_t* phase, float* vertexPlanes, bool phaseWordCodes)
 {
-    if (p._pixelCount <= 0 || !p._auxPhaseBuffer)
-        return;
-    if (pass.filters)
-        Processor::FilterChain(p, kernels, pass.range, confidence, phase).run();
-    // Vertices need the rays, which the camera parameters bring; until then only the codes are written.
-    float* vertices = p._rayPlanes ? vertexPlanes : nullptr;
-    const OutputCodes codes{p._pixelCount,
-                            phaseWordCodes,
-                            p._lowConfidenceMask.get(),
-                            p._saturationMask.get(),
-                            phaseWordCodes ? p._flagMaskB.get() : p._flagMaskA.get(),
-                            p._rayPlanes.get(),
-                            pass.range};
-    kernels.applyOutputCodes(codes, phase, vertices);
+    filterPhase(p, kernels, pass, confidence, phase);
+    FramePass unmirrored = pass;
+    unmirrored.mirror = false;
+    finishMainPass(p, kernels, unmirrored, confidence, phase, vertexPlanes, true, phaseWordCodes, nullptr,
+                   nullptr);
 }
 
-void mirrorOutput(Processor& p, const FilterKernels& kernels, const FramePass& pass, std::int16_t* confidence,
-                  std::int16_t* phase, float* vertexPlanes)
+namespace {
+
+// Rows of a chunk of the output stage: at least this many pixels, so that each step's loop runs long enough,
+// and few enough that the chunk's maps stay in the first-level caches from one step to the next.
+constexpr int s_chunkPixels = 512;
+
+// Frames up to this many pixels are written mirrored as the decoding or the codes go, from both ends of each
+// row at once: their words, masks and rays come from the caches. A larger frame comes from memory, whose
+// read streams that walk breaks into half rows; its chunks are mirrored once written, still in the caches.
+constexpr int s_mirroredStepPixels = 1 << 17;
+
+} // namespace
+
+void finishMainPass(Processor& p, const FilterKernels& kernels, const FramePass& pass,
+                    std::int16_t* confidence, std::int16_t* phase, float* vertexPlanes, bool interimCodes,
+                    bool phaseWordCodes, const ChunkDecoding* decode, const OutputWalkCall* walk)
 {
-    if (!pass.mirror || p._pixelCount <= 0)
+    const int n = p._pixelCount;
+    if (n <= 0)
         return;
-    // The sizes as the frame's records carry them: their low 16 bits, signed.
+    // Vertices need the rays, which the camera parameters bring; until then only the codes are written.
+    float* vertices = p._rayPlanes ? vertexPlanes : nullptr;
+    const bool codes = interimCodes && p._auxPhaseBuffer;
+    const OutputCodes outputCodes{n,
+                                  phaseWordCodes,
+                                  p._lowConfidenceMask.get(),
+                                  p._saturationMask.get(),
+                                  phaseWordCodes ? p._flagMaskB.get() : p._flagMaskA.get(),
+                                  p._rayPlanes.get(),
+                                  pass.range};
+    // The sizes as the frame's records carry them: their low 16 bits, signed. The mirroring takes whole rows,
+    // and every step whole groups of 8 pixels: a chunk of rows whose pixels are not a multiple of 8 takes
+    // one row more.
     const int width = low16(p._processorData.width);
     const int height = low16(p._processorData.height);
-    kernels.mirrorRows(confidence, phase, vertexPlanes, width, height);
+    const bool wholeRows = width > 0 && height > 0 && width * height == n;
+    int rows = wholeRows && width < s_chunkPixels ? (s_chunkPixels + width - 1) / width : 1;
+    if (wholeRows && rows * width % 8 != 0)
+        ++rows;
+    const int chunk = wholeRows ? rows * width : n;
+    // Rows of whole blocks of 8 take the codes and the mirroring in one step; so does the decoding, but not
+    // with the laser geometry, whose stages write the frame unmirrored.
+    const bool mirrorInStep = pass.mirror && wholeRows && width % 8 == 0 && n <= s_mirroredStepPixels &&
+                              !(decode && decode->decoding.laserGeometry);
+    const bool mirroredCodes = codes && mirrorInStep;
+    for (int begin = 0; begin < n; begin += chunk) {
+        const int end = begin + chunk < n ? begin + chunk : n;
+        if (decode) {
+            RawFrameDecoding decoding = decode->decoding;
+            decoding.begin = begin;
+            decoding.end = end;
+            decoding.mirrorWidth = mirrorInStep ? width : 0;
+            decode->run(decoding, decode->firstWords, decode->secondWords, confidence, phase, vertices);
+            if (pass.mirror && !mirrorInStep)
+                kernels.mirrorRows(confidence + begin, phase + begin,
+                                   vertexPlanes ? vertexPlanes + begin : nullptr, width,
+                                   wholeRows ? (end - begin) / width : height, n);
+        } else if (mirroredCodes) {
+            kernels.applyMirroredCodes(outputCodes, confidence, phase, vertices, width, begin, end);
+        } else {
+            if (codes)
+                kernels.applyOutputCodes(outputCodes, phase, vertices, begin, end);
+            if (pass.mirror)
+                kernels.mirrorRows(confidence + begin, phase + begin,
+                                   vertexPlanes ? vertexPlanes + begin : nullptr, width,
+                                   wholeRows ? (end - begin) / width : height, n);
+        }
+        if (walk)
+            walk->run(walk->walk, begin, end);
+    }
 }
 
 } // namespace Kestravion::Calc

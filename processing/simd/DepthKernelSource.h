@@ -128,9 +128,14 @@ inline Floats8 greaterOrEqual(Floats8 a, Floats8 b)
 {
     return {_mm256_cmp_ps(a.v, b.v, _CMP_GE_OQ)};
 }
-inline Floats8 unordered(Floats8 a, Floats8 b)
+// Not a < b: a >= b, or either is not a number.
+inline Floats8 notLessThan(Floats8 a, Floats8 b)
 {
-    return {_mm256_cmp_ps(a.v, b.v, _CMP_UNORD_Q)};
+    return {_mm256_cmp_ps(a.v, b.v, _CMP_NLT_UQ)};
+}
+inline Floats8 operator&(Floats8 a, Floats8 b)
+{
+    return {_mm256_and_ps(a.v, b.v)};
 }
 inline Floats8 operator|(Floats8 a, Floats8 b)
 {
@@ -209,9 +214,13 @@ inline Floats8 greaterOrEqual(Floats8 a, Floats8 b)
 {
     return {_mm_cmpge_ps(a.low, b.low), _mm_cmpge_ps(a.high, b.high)};
 }
-inline Floats8 unordered(Floats8 a, Floats8 b)
+inline Floats8 notLessThan(Floats8 a, Floats8 b)
 {
-    return {_mm_cmpunord_ps(a.low, b.low), _mm_cmpunord_ps(a.high, b.high)};
+    return {_mm_cmpnlt_ps(a.low, b.low), _mm_cmpnlt_ps(a.high, b.high)};
+}
+inline Floats8 operator&(Floats8 a, Floats8 b)
+{
+    return {_mm_and_ps(a.low, b.low), _mm_and_ps(a.high, b.high)};
 }
 inline Floats8 operator|(Floats8 a, Floats8 b)
 {
@@ -518,15 +527,35 @@ template <bool stream = false>
     storeRecordFloats<stream>(out + 8, _mm_shuffle_ps(zx23, yz3, _MM_SHUFFLE(2, 0, 2, 0)));
 }
 
-// Eight float records from eight-lane planes.
+// The alignment of a float record map that the walk streams its records into.
+constexpr std::uintptr_t s_streamedFloatRecordAlignment = KESTRAVION_SIMD_LEVEL >= 4 ? 32 : 16;
+
+// Eight float records from eight-lane planes, 96 bytes from out; streamed, out is on a boundary of
+// s_streamedFloatRecordAlignment.
 template <bool stream>
 [[gnu::always_inline]] inline void storeFloatRecords8(float* out, Floats8 x, Floats8 y, Floats8 z)
 {
 #if KESTRAVION_SIMD_LEVEL >= 4
-    storeFloatRecords<stream>(out, _mm256_castps256_ps128(x.v), _mm256_castps256_ps128(y.v),
-                              _mm256_castps256_ps128(z.v));
-    storeFloatRecords<stream>(out + 12, _mm256_extractf128_ps(x.v, 1), _mm256_extractf128_ps(y.v, 1),
-                              _mm256_extractf128_ps(z.v, 1));
+    // The four-record shuffles of storeFloatRecords in both halves at once: pixels 0-3 in the low halves,
+    // 4-7 in the high ones; the halves then go out in record order.
+    const __m256 xy01 = _mm256_unpacklo_ps(x.v, y.v);
+    const __m256 xy23 = _mm256_unpackhi_ps(x.v, y.v);
+    const __m256 zx01 = _mm256_shuffle_ps(z.v, x.v, _MM_SHUFFLE(1, 1, 0, 0));
+    const __m256 yz1 = _mm256_shuffle_ps(y.v, z.v, _MM_SHUFFLE(1, 1, 1, 1));
+    const __m256 zx23 = _mm256_shuffle_ps(z.v, x.v, _MM_SHUFFLE(3, 3, 2, 2));
+    const __m256 yz3 = _mm256_shuffle_ps(y.v, z.v, _MM_SHUFFLE(3, 3, 3, 3));
+    const __m256 first = _mm256_shuffle_ps(xy01, zx01, _MM_SHUFFLE(2, 0, 1, 0));
+    const __m256 second = _mm256_shuffle_ps(yz1, xy23, _MM_SHUFFLE(1, 0, 2, 0));
+    const __m256 third = _mm256_shuffle_ps(zx23, yz3, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m256 records[3] = {_mm256_permute2f128_ps(first, second, 0x20),
+                               _mm256_permute2f128_ps(third, first, 0x30),
+                               _mm256_permute2f128_ps(second, third, 0x31)};
+    for (int k = 0; k < 3; ++k) {
+        if constexpr (stream)
+            _mm256_stream_ps(out + 8 * k, records[k]);
+        else
+            _mm256_storeu_ps(out + 8 * k, records[k]);
+    }
 #else
     storeFloatRecords<stream>(out, x.low, y.low, z.low);
     storeFloatRecords<stream>(out + 12, x.high, y.high, z.high);
@@ -540,6 +569,29 @@ inline Floats8 flipSigns(Floats8 a, Floats8 signs)
     return {_mm256_xor_ps(a.v, signs.v)};
 #else
     return {_mm_xor_ps(a.low, signs.low), _mm_xor_ps(a.high, signs.high)};
+#endif
+}
+
+// Eight words, four floats and eight floats in the other order.
+inline __m128i reverseWords(__m128i words)
+{
+    if constexpr (s_hasSsse3)
+        return _mm_shuffle_epi8(words, _mm_setr_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1));
+    const __m128i halves = _mm_shuffle_epi32(words, _MM_SHUFFLE(1, 0, 3, 2));
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(halves, _MM_SHUFFLE(0, 1, 2, 3)), _MM_SHUFFLE(0, 1, 2, 3));
+}
+
+inline __m128 reverseFloats(__m128 values)
+{
+    return _mm_shuffle_ps(values, values, _MM_SHUFFLE(0, 1, 2, 3));
+}
+
+inline Floats8 reverse8(Floats8 a)
+{
+#if KESTRAVION_SIMD_LEVEL >= 4
+    return {_mm256_permute_ps(_mm256_permute2f128_ps(a.v, a.v, 1), _MM_SHUFFLE(0, 1, 2, 3))};
+#else
+    return {reverseFloats(a.high), reverseFloats(a.low)};
 #endif
 }
 
@@ -595,10 +647,11 @@ inline ColorProjection8 splatProjection(const ColorProjection& c)
     const Floats8 yd = y * radial + c.p2 * s + c.p1 * (two * y * y + r2);
     const Floats8 u = (c.fx * xd + c.cx) * c.a;
     const Floats8 v = (c.fy * yd + c.cy) * c.b;
-    // A u or v that is not a number is no position in the colour image either.
-    const Floats8 invalid = lessThan(z, zero) | lessThan(u, zero) | lessThan(v, zero) |
-                            greaterOrEqual(u, one) | greaterOrEqual(v, one) | unordered(u, v);
-    streamPairs(out, select8(invalid, invalidValue, u), select8(invalid, invalidValue, v));
+    // Inside the colour image: 0 <= u < 1 and 0 <= v < 1, which a u or v that is not a number is not either,
+    // and a depth that is not negative.
+    const Floats8 inside = notLessThan(z, zero) & greaterOrEqual(u, zero) & lessThan(u, one) &
+                           greaterOrEqual(v, zero) & lessThan(v, one);
+    streamPairs(out, select8(inside, u, invalidValue), select8(inside, v, invalidValue));
 }
 
 void computeUVMap(const float* zPlane, const float* colorRayPlanes, float* out, int pixelCount,
@@ -611,12 +664,13 @@ void computeUVMap(const float* zPlane, const float* colorRayPlanes, float* out, 
     _mm_sfence();
 }
 
-// Every output map of a frame in one walk (see OutputWalk). The walk goes in chunks that stay in the first
-// level cache, and runs a tight loop over each chunk for each kind of map, so that each loop keeps its
-// constants in registers: the planes come from memory once. streamRecords: both record maps are 16-byte
-// aligned.
+// Every output map of a frame in one walk (see OutputWalk). With every map asked for, one loop writes them
+// all from one load of the planes; otherwise the walk goes in chunks that stay in the first level cache and
+// runs a tight loop over each chunk for each kind of map asked for, so that each loop keeps its constants in
+// registers and the planes come from memory once. streamRecords: both record maps are aligned for the
+// streaming stores.
 template <bool streamRecords>
-void writeOutputMapsWith(const OutputWalk& walk)
+void writeOutputMapsWith(const OutputWalk& walk, std::ptrdiff_t begin, std::ptrdiff_t finish)
 {
     constexpr std::ptrdiff_t chunk = 512;
     const std::ptrdiff_t n = walk.pixelCount;
@@ -631,8 +685,29 @@ void writeOutputMapsWith(const OutputWalk& walk)
     // The sign bit of Y, flipped where asked.
     const Floats8 flip = splat8(leftHanded ? -0.0F : 0.0F);
     const __m128i wordFlip = _mm_set1_epi16(static_cast<short>(leftHanded ? -1 : 0));
-    for (std::ptrdiff_t start = 0; start < n; start += chunk) {
-        const std::ptrdiff_t end = start + chunk < n ? start + chunk : n;
+    if (fpVertices && uv && millimetres && vertices) {
+        for (std::ptrdiff_t i = begin; i < finish; i += 8) {
+            const Floats8 x = load8(planes + i);
+            const Floats8 y = load8(planes + n + i);
+            const Floats8 z = load8(planes + 2 * n + i);
+            const Floats8 flippedY = flipSigns(y, flip);
+            storeFloatRecords8<streamRecords>(fpVertices + 3 * i, x, flippedY, z);
+            projectToColor8(c, colorRays + i, n, z, uv + 2 * i);
+            MillimetreWords m = toMillimetres8(x, y, z);
+            // -y as 16-bit lanes: (y ^ -1) - (-1).
+            m.y = _mm_sub_epi16(_mm_xor_si128(m.y, wordFlip), wordFlip);
+            storeWords(millimetres + i, m.x);
+            storeWords(millimetres + n + i, m.y);
+            storeWords(millimetres + 2 * n + i, m.z);
+            storeWordRecords<streamRecords>(vertices + 3 * i, m.x, m.y, m.z, i + 8 == n);
+            if (leftHanded)
+                store8(planes + n + i, flippedY);
+        }
+        _mm_sfence();
+        return;
+    }
+    for (std::ptrdiff_t start = begin; start < finish; start += chunk) {
+        const std::ptrdiff_t end = start + chunk < finish ? start + chunk : finish;
         if (fpVertices)
             for (std::ptrdiff_t i = start; i < end; i += 8)
                 storeFloatRecords8<streamRecords>(fpVertices + 3 * i, load8(planes + i),
@@ -668,14 +743,17 @@ void writeOutputMapsWith(const OutputWalk& walk)
 // are never streamed: three streams of 16-byte pieces cost more than the line reads they save.
 constexpr std::size_t s_streamedRecordBytes = std::size_t{2} << 20;
 
-void writeOutputMaps(const OutputWalk& walk)
+void writeOutputMaps(const OutputWalk& walk, int begin, int end)
 {
-    const auto aligned = [](const void* map) { return reinterpret_cast<std::uintptr_t>(map) % 16 == 0; };
+    const auto aligned = [](const void* map, std::uintptr_t boundary) {
+        return reinterpret_cast<std::uintptr_t>(map) % boundary == 0;
+    };
     const std::size_t recordBytes = static_cast<std::size_t>(walk.pixelCount) * (12 + 6);
-    if (recordBytes >= s_streamedRecordBytes && aligned(walk.fpVertices) && aligned(walk.vertices))
-        writeOutputMapsWith<true>(walk);
+    if (recordBytes >= s_streamedRecordBytes && aligned(walk.fpVertices, s_streamedFloatRecordAlignment) &&
+        aligned(walk.vertices, 16))
+        writeOutputMapsWith<true>(walk, begin, end);
     else
-        writeOutputMapsWith<false>(walk);
+        writeOutputMapsWith<false>(walk, begin, end);
 }
 
 // Eight 16-bit lanes times eight 16-bit lanes as eight full 32-bit products, low and high halves.

@@ -31,6 +31,11 @@ enum class RawFormat
 // planes are written for the formats that go on to the filter stage. cyclicTable is the table's centre,
 // null when no cyclic-error correction applies; laserGeometry the 22 elements of a usable record, null when
 // the correction is off; rayPlanes null while the rays are not known (no vertex is then written).
+//
+// The pixels begin ... end - 1 are decoded (multiples of 8). With finalCodes, the formats that go on to the
+// filter stage get, instead of interim codes and the masks, the final codes and vertices that the output
+// stage would write from them when no filter runs; with mirrorWidth not 0 (the width of the whole rows
+// begin ... end - 1, a multiple of 8; never with the laser geometry) those are written mirrored.
 struct RawFrameDecoding
 {
     RawFormat format;
@@ -49,6 +54,10 @@ struct RawFrameDecoding
     std::int16_t* saturationMask;
     std::int16_t* markerMask;
     std::int16_t* invalidWordMask;
+    int begin;
+    int end;
+    bool finalCodes;
+    int mirrorWidth;
 };
 
 // The colour camera's projection as computeUVMap uses it; a = 1/width, b = 1/height of the colour image.
@@ -110,7 +119,8 @@ struct DepthKernels
     void (*computeUVMap)(const float* zPlane, const float* colorRayPlanes, float* out, int pixelCount,
                          const ColorProjection& projection);
     void (*smoothPhaseMap)(const PhaseSmoothing& smoothing, std::int16_t* phase);
-    void (*writeOutputMaps)(const OutputWalk& walk);
+    // The maps of the pixels begin ... end - 1 (multiples of 8), the planes pixelCount values apart.
+    void (*writeOutputMaps)(const OutputWalk& walk, int begin, int end);
     // The decoding stage of the main pass: confidence, phase (interim codes for the formats that go on to
     // the filter stage, final codes for the others), the mask planes, and vertices for the formats whose
     // path ends here when vertexPlanes is given.

@@ -5,6 +5,7 @@
 #include "processing/simd/DepthFilterStage.h"
 
 #include <cmath>
+#include <optional>
 
 namespace Kestravion::Calc {
 
@@ -85,29 +86,63 @@ void DepthProcessor<Level>::processRawFrame(const FramePass& pass, const std::ui
                                             const std::uint16_t* secondWords, std::int16_t* confidence,
                                             std::int16_t* phase, float* vertexPlanes)
 {
-    if (_pixelCount <= 0)
-        return;
-    // Vertices need the rays, which arrive with the camera parameters.
-    if (!_rayPlanes)
-        vertexPlanes = nullptr;
-    if (decodeRawFrame(pass, firstWords, secondWords, confidence, phase, vertexPlanes))
-        filterAndOutput(pass, confidence, phase, vertexPlanes);
-    mirrorMaps(pass, confidence, phase, vertexPlanes);
+    runMainPass(pass, firstWords, secondWords, confidence, phase, vertexPlanes, nullptr);
 }
 
 template <typename Level>
-bool DepthProcessor<Level>::decodeRawFrame(const FramePass& pass, const std::uint16_t* firstWords,
-                                           const std::uint16_t* secondWords, std::int16_t* confidence,
-                                           std::int16_t* phase, float* vertexPlanes)
+void DepthProcessor<Level>::processRawFrame(const FramePass& pass, const std::uint16_t* firstWords,
+                                            const std::uint16_t* secondWords, std::int16_t* confidence,
+                                            std::int16_t* phase, const OutputMaps& outputs)
+{
+    runMainPass(pass, firstWords, secondWords, confidence, phase, outputs.planes, &outputs);
+}
+
+template <typename Level>
+void DepthProcessor<Level>::runMainPass(const FramePass& pass, const std::uint16_t* firstWords,
+                                        const std::uint16_t* secondWords, std::int16_t* confidence,
+                                        std::int16_t* phase, float* vertexPlanes, const OutputMaps* outputs)
+{
+    if (_pixelCount <= 0)
+        return;
+    // Vertices need the rays, which arrive with the camera parameters; so do the maps made from them.
+    if (!_rayPlanes) {
+        vertexPlanes = nullptr;
+        outputs = nullptr;
+    }
+    const FilterKernels& kernels = filterKernelsOfLevel(Level::level);
+    const OutputWalkCall walk{Level::kernels().writeOutputMaps,
+                              outputs ? outputWalkOf(*outputs) : OutputWalk{}};
+    const OutputWalkCall* walkCall = outputs ? &walk : nullptr;
+    const bool phaseWordCodes = pass.format.code == Core::FOURCC_I8CP;
+    // A frame that no filter runs on goes from its words to its final codes chunk by chunk, without the
+    // interim codes and the masks that only the filter stage and the output codes read.
+    const std::optional<RawFrameDecoding> decoding = decodingOf(pass);
+    if (decoding && continuesToFilterStage(decoding->format) && _auxPhaseBuffer &&
+        !filtersRun(_processorData, pass)) {
+        ChunkDecoding decode{Level::kernels().decodeRawFrame, *decoding, firstWords,
+                             pass.format.flag ? firstWords + 8 : secondWords};
+        decode.decoding.finalCodes = true;
+        finishMainPass(*this, kernels, pass, confidence, phase, vertexPlanes, false, phaseWordCodes, &decode,
+                       walkCall);
+        return;
+    }
+    const bool interimCodes = decodeRawFrame(pass, firstWords, secondWords, confidence, phase, vertexPlanes);
+    if (interimCodes)
+        filterPhase(*this, kernels, pass, confidence, phase);
+    finishMainPass(*this, kernels, pass, confidence, phase, vertexPlanes, interimCodes, phaseWordCodes,
+                   nullptr, walkCall);
+}
+
+template <typename Level>
+std::optional<RawFrameDecoding> DepthProcessor<Level>::decodingOf(const FramePass& pass) const
 {
     const RawFormat format = rawFormatOf(pass.format.code);
     if (format == RawFormat::none || _pixelCount <= 0)
-        return false;
-    const bool filtered = continuesToFilterStage(format);
+        return std::nullopt;
     // Phases are corrected with the gradient table; without one (no configuration yet) nothing is decoded.
-    if (filtered && !_activeGradientTable)
-        return false;
-    const RawFrameDecoding decoding{
+    if (continuesToFilterStage(format) && !_activeGradientTable)
+        return std::nullopt;
+    return RawFrameDecoding{
             format,
             pass.format.flag,
             _pixelCount,
@@ -127,25 +162,24 @@ bool DepthProcessor<Level>::decodeRawFrame(const FramePass& pass, const std::uin
             _saturationMask.get(),
             _flagMaskA.get(),
             _flagMaskB.get(),
+            0,
+            _pixelCount,
+            false,
+            0,
     };
-    Level::kernels().decodeRawFrame(decoding, firstWords, pass.format.flag ? firstWords + 8 : secondWords,
+}
+
+template <typename Level>
+bool DepthProcessor<Level>::decodeRawFrame(const FramePass& pass, const std::uint16_t* firstWords,
+                                           const std::uint16_t* secondWords, std::int16_t* confidence,
+                                           std::int16_t* phase, float* vertexPlanes)
+{
+    const std::optional<RawFrameDecoding> decoding = decodingOf(pass);
+    if (!decoding)
+        return false;
+    Level::kernels().decodeRawFrame(*decoding, firstWords, pass.format.flag ? firstWords + 8 : secondWords,
                                     confidence, phase, vertexPlanes);
-    return filtered;
-}
-
-template <typename Level>
-void DepthProcessor<Level>::filterAndOutput(const FramePass& pass, std::int16_t* confidence,
-                                            std::int16_t* phase, float* vertexPlanes)
-{
-    Calc::filterAndOutput(*this, filterKernelsOfLevel(Level::level), pass, confidence, phase, vertexPlanes,
-                          pass.format.code == Core::FOURCC_I8CP);
-}
-
-template <typename Level>
-void DepthProcessor<Level>::mirrorMaps(const FramePass& pass, std::int16_t* confidence, std::int16_t* phase,
-                                       float* vertexPlanes)
-{
-    mirrorOutput(*this, filterKernelsOfLevel(Level::level), pass, confidence, phase, vertexPlanes);
+    return continuesToFilterStage(decoding->format);
 }
 
 template <typename Level>
@@ -212,19 +246,24 @@ void DepthProcessor<Level>::computeUVMap(const float* planes, UV* out,
 }
 
 template <typename Level>
-void DepthProcessor<Level>::writeOutputMaps(const OutputMaps& maps)
+OutputWalk DepthProcessor<Level>::outputWalkOf(const OutputMaps& maps) const
 {
     const bool uv = maps.uv && _colorRayPlanes;
-    const OutputWalk walk{_pixelCount,
-                          maps.leftHanded,
-                          maps.planes,
-                          maps.fpVertices ? &maps.fpVertices->x : nullptr,
-                          uv ? &maps.uv->u : nullptr,
-                          uv ? _colorRayPlanes.get() : nullptr,
-                          uv ? colorProjectionOf(*maps.camera) : ColorProjection{},
-                          maps.millimetres,
-                          maps.millimetres && maps.vertices ? &maps.vertices->x : nullptr};
-    Level::kernels().writeOutputMaps(walk);
+    return {_pixelCount,
+            maps.leftHanded,
+            maps.planes,
+            maps.fpVertices ? &maps.fpVertices->x : nullptr,
+            uv ? &maps.uv->u : nullptr,
+            uv ? _colorRayPlanes.get() : nullptr,
+            uv ? colorProjectionOf(*maps.camera) : ColorProjection{},
+            maps.millimetres,
+            maps.millimetres && maps.vertices ? &maps.vertices->x : nullptr};
+}
+
+template <typename Level>
+void DepthProcessor<Level>::writeOutputMaps(const OutputMaps& maps)
+{
+    Level::kernels().writeOutputMaps(outputWalkOf(maps), 0, _pixelCount);
 }
 
 template <typename Level>

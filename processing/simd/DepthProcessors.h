@@ -7,6 +7,7 @@
 #include "processing/simd/Processor.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace Kestravion::Calc {
@@ -38,6 +39,9 @@ public:
 
     void processRawFrame(const FramePass& pass, const std::uint16_t* raw, const std::uint16_t* secondRaw,
                          std::int16_t* confidence, std::int16_t* phase, float* vertexPlanes) override
+            KESTRAVION_REQUIRES(_lock);
+    void processRawFrame(const FramePass& pass, const std::uint16_t* raw, const std::uint16_t* secondRaw,
+                         std::int16_t* confidence, std::int16_t* phase, const OutputMaps& outputs) override
             KESTRAVION_REQUIRES(_lock);
     void extractUpperNibbles(const FramePass& pass, const std::uint16_t* raw, const void* ignored,
                              std::uint16_t* out) override KESTRAVION_REQUIRES(_lock);
@@ -71,15 +75,11 @@ public:
     void selectLaser(int activeLaser) override;
 
     // The stages of processRawFrame. decodeRawFrame writes confidence, phase, the mask planes and, for the
-    // formats whose path ends there, vertices; true when the frame goes on to filterAndOutput (the filter
-    // and output stages, which turn interim codes into final ones). mirrorMaps ends every call.
+    // formats whose path ends there, vertices; true when the frame goes on to the filter and output stages,
+    // which turn interim codes into final ones (finishMainPass, which also mirrors and runs the walk).
     bool decodeRawFrame(const FramePass& pass, const std::uint16_t* firstWords,
                         const std::uint16_t* secondWords, std::int16_t* confidence, std::int16_t* phase,
                         float* vertexPlanes) KESTRAVION_REQUIRES(_lock);
-    void filterAndOutput(const FramePass& pass, std::int16_t* confidence, std::int16_t* phase,
-                         float* vertexPlanes) KESTRAVION_REQUIRES(_lock);
-    void mirrorMaps(const FramePass& pass, std::int16_t* confidence, std::int16_t* phase, float* vertexPlanes)
-            KESTRAVION_REQUIRES(_lock);
 
     // The filter stage's helpers, one copy per level; they use no member. Maps of any size: the border rules
     // read and write nothing outside a map of fewer than three rows or columns.
@@ -94,6 +94,16 @@ public:
 
 private:
     friend class ProcessorInternals;
+
+    // The main pass with the output walk of outputs when given.
+    void runMainPass(const FramePass& pass, const std::uint16_t* firstWords, const std::uint16_t* secondWords,
+                     std::int16_t* confidence, std::int16_t* phase, float* vertexPlanes,
+                     const OutputMaps* outputs) KESTRAVION_REQUIRES(_lock);
+    // What the level's walk takes for the maps of outputs.
+    OutputWalk outputWalkOf(const OutputMaps& outputs) const KESTRAVION_REQUIRES(_lock);
+    // What the level's decoding takes for the pass, over the whole frame in the interim form; none when the
+    // pass decodes nothing (a format without a decoding, no frame size, no gradient table yet).
+    std::optional<RawFrameDecoding> decodingOf(const FramePass& pass) const KESTRAVION_REQUIRES(_lock);
 
     std::vector<LaserGeometry> _laserGeometry KESTRAVION_GUARDED_BY(_lock);
     LaserGeometry _activeLaserGeometry KESTRAVION_GUARDED_BY(_lock);

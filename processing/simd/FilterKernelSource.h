@@ -418,53 +418,80 @@ void shampooResultToPhase(const float* result, std::int16_t* phase, int pixelCou
 
 // ---- Output stage ----
 
-void applyOutputCodes(const OutputCodes& codes, std::int16_t* phase, float* vertexPlanes)
+// What the output stage reads besides the phase map, splatted once a call.
+struct OutputConstants
 {
-    const std::ptrdiff_t n = codes.pixelCount;
-    const __m128i filtered = _mm_set1_epi16(32001);
-    const __m128i lowCode = _mm_set1_epi16(-32767);
-    const __m128i saturatedCode = _mm_set1_epi16(-32766);
-    const __m128i markerCode = _mm_set1_epi16(codes.phaseWordCodes ? -32765 : -32764);
-    const Floats8 range = splat8(codes.range);
-    const Floats8 zero = splat8(0.0F);
-    const Floats8 codeBase = splat8(-32768.0F);
-    for (std::ptrdiff_t i = 0; i < n; i += 8) {
-        const __m128i v = loadWords(phase + i);
-        const __m128i low = _mm_or_si128(_mm_cmpeq_epi16(v, filtered), loadWords(codes.lowConfidence + i));
-        const __m128i saturated = loadWords(codes.saturated + i);
-        const __m128i marker = loadWords(codes.markers + i);
-        // The invalid phase word ranks below low confidence and saturation; the marker above them.
-        __m128i r = codes.phaseWordCodes ? select16(marker, markerCode, v) : v;
-        r = select16(saturated, saturatedCode, select16(low, lowCode, r));
-        if (!codes.phaseWordCodes)
-            r = select16(marker, markerCode, r);
-        storeWords(phase + i, r);
-        if (!vertexPlanes)
-            continue;
-        const Floats8 masked = floatMask(_mm_or_si128(_mm_or_si128(low, saturated), marker));
-        const Floats8 value = fromWords(r);
-        const Floats8 e = value * range;
-        store8(vertexPlanes + i, select8(masked, zero, load8(codes.rayPlanes + i) * e));
-        store8(vertexPlanes + n + i, select8(masked, zero, load8(codes.rayPlanes + n + i) * e));
-        store8(vertexPlanes + 2 * n + i,
-               select8(masked, codeBase - value, load8(codes.rayPlanes + 2 * n + i) * e));
+    explicit OutputConstants(const OutputCodes& codes)
+        : n(codes.pixelCount)
+        , lowConfidence(codes.lowConfidence)
+        , saturated(codes.saturated)
+        , markers(codes.markers)
+        , rays(codes.rayPlanes)
+        , range(splat8(codes.range))
+    {}
+
+    std::ptrdiff_t n;
+    const std::int16_t* lowConfidence;
+    const std::int16_t* saturated;
+    const std::int16_t* markers;
+    const float* rays;
+    Floats8 range;
+};
+
+// The final codes of eight pixels from the interim form, and their vertices when asked for.
+template <bool phaseWords, bool vertices>
+[[gnu::always_inline]] inline FinalPixels codePixels(const OutputConstants& c, const std::int16_t* phase,
+                                                     std::ptrdiff_t i)
+{
+    const __m128i v = loadWords(phase + i);
+    const __m128i removed = _mm_cmpeq_epi16(v, _mm_set1_epi16(32001));
+    const DecodedPixels d{{},
+                          v,
+                          _mm_or_si128(removed, loadWords(c.lowConfidence + i)),
+                          loadWords(c.saturated + i),
+                          loadWords(c.markers + i),
+                          _mm_setzero_si128()};
+    return finalPixels<phaseWords, vertices>(c.rays, c.n, c.range, i, d);
+}
+
+template <bool phaseWords, bool vertices>
+void applyOutputCodesTo(const OutputConstants& c, std::int16_t* phase, float* vertexPlanes,
+                        std::ptrdiff_t begin, std::ptrdiff_t end)
+{
+    for (std::ptrdiff_t i = begin; i < end; i += 8)
+        storeFinal<vertices>(phase, vertexPlanes, c.n, i, codePixels<phaseWords, vertices>(c, phase, i));
+}
+
+// A call of Apply with the phase-word codes and the vertices as template arguments.
+template <template <bool, bool> class Apply, typename... Arguments>
+void withCodeChoice(bool phaseWords, bool vertices, Arguments&&... arguments)
+{
+    if (phaseWords && vertices)
+        Apply<true, true>::run(arguments...);
+    else if (phaseWords)
+        Apply<true, false>::run(arguments...);
+    else if (vertices)
+        Apply<false, true>::run(arguments...);
+    else
+        Apply<false, false>::run(arguments...);
+}
+
+template <bool phaseWords, bool vertices>
+struct ApplyOutputCodes
+{
+    static void run(const OutputConstants& c, std::int16_t* phase, float* vertexPlanes, int begin, int end)
+    {
+        applyOutputCodesTo<phaseWords, vertices>(c, phase, vertexPlanes, begin, end);
     }
+};
+
+void applyOutputCodes(const OutputCodes& codes, std::int16_t* phase, float* vertexPlanes, int begin, int end)
+{
+    withCodeChoice<ApplyOutputCodes>(codes.phaseWordCodes, vertexPlanes != nullptr, OutputConstants(codes),
+                                     phase, vertexPlanes, begin, end);
 }
 
 // ---- Mirroring ----
-
-inline __m128i reverseWords(__m128i words)
-{
-    if constexpr (s_hasSsse3)
-        return _mm_shuffle_epi8(words, _mm_setr_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1));
-    const __m128i halves = _mm_shuffle_epi32(words, _MM_SHUFFLE(1, 0, 3, 2));
-    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(halves, _MM_SHUFFLE(0, 1, 2, 3)), _MM_SHUFFLE(0, 1, 2, 3));
-}
-
-inline __m128 reverseFloats(__m128 values)
-{
-    return _mm_shuffle_ps(values, values, _MM_SHUFFLE(0, 1, 2, 3));
-}
 
 template <typename T>
 void mirrorRowScalar(T* row, std::ptrdiff_t w, bool negate)
@@ -507,12 +534,55 @@ void mirrorFloatRow(float* row, std::ptrdiff_t w, bool negate)
     }
 }
 
-void mirrorRows(std::int16_t* confidence, std::int16_t* phase, float* vertexPlanes, int width, int height)
+// The codes of the rows begin ... end - 1 (whole rows of width pixels, a multiple of 8) mirrored as they are
+// written: the blocks of 8 pixels from both ends of a row meet in the middle, each block's codes and vertices
+// stored reversed in the place of the other (X negated), and the confidence map's blocks swapped likewise.
+template <bool phaseWords, bool vertices>
+struct ApplyMirroredCodes
+{
+    static void run(const OutputConstants& c, std::int16_t* confidence, std::int16_t* phase,
+                    float* vertexPlanes, std::ptrdiff_t width, std::ptrdiff_t begin, std::ptrdiff_t end)
+    {
+        const std::ptrdiff_t n = c.n;
+        const Floats8 sign = splat8(-0.0F);
+        const auto store = [&](std::ptrdiff_t at, const FinalPixels& coded) {
+            storeWords(phase + at, reverseWords(coded.phase));
+            if constexpr (vertices) {
+                store8(vertexPlanes + at, flipSigns(reverse8(coded.x), sign));
+                store8(vertexPlanes + n + at, reverse8(coded.y));
+                store8(vertexPlanes + 2 * n + at, reverse8(coded.z));
+            }
+        };
+        for (std::ptrdiff_t row = begin; row < end; row += width) {
+            for (std::ptrdiff_t left = row, right = row + width - 8; left <= right; left += 8, right -= 8) {
+                const FinalPixels fromLeft = codePixels<phaseWords, vertices>(c, phase, left);
+                const FinalPixels fromRight = codePixels<phaseWords, vertices>(c, phase, right);
+                const __m128i leftConfidence = loadWords(confidence + left);
+                const __m128i rightConfidence = loadWords(confidence + right);
+                store(left, fromRight);
+                store(right, fromLeft);
+                storeWords(confidence + left, reverseWords(rightConfidence));
+                storeWords(confidence + right, reverseWords(leftConfidence));
+            }
+        }
+    }
+};
+
+void applyMirroredCodes(const OutputCodes& codes, std::int16_t* confidence, std::int16_t* phase,
+                        float* vertexPlanes, int width, int begin, int end)
+{
+    withCodeChoice<ApplyMirroredCodes>(codes.phaseWordCodes, vertexPlanes != nullptr, OutputConstants(codes),
+                                       confidence, phase, vertexPlanes, width, begin, end);
+}
+
+void mirrorRows(std::int16_t* confidence, std::int16_t* phase, float* vertexPlanes, int width, int height,
+                int planeStride)
 {
     if (width <= 0 || height <= 0)
         return;
     const std::ptrdiff_t w = width;
     const std::ptrdiff_t n = w * height;
+    const std::ptrdiff_t stride = planeStride;
     // The vector rows need whole blocks of 4; any other width takes the plain loop.
     const bool blocks = w % 4 == 0;
     for (std::ptrdiff_t row = 0; row < n; row += w) {
@@ -525,7 +595,7 @@ void mirrorRows(std::int16_t* confidence, std::int16_t* phase, float* vertexPlan
         if (!vertexPlanes)
             continue;
         for (int plane = 0; plane < 3; ++plane) {
-            float* values = vertexPlanes + plane * n + row;
+            float* values = vertexPlanes + plane * stride + row;
             if (blocks)
                 mirrorFloatRow(values, w, plane == 0);
             else
@@ -539,7 +609,8 @@ void mirrorRows(std::int16_t* confidence, std::int16_t* phase, float* vertexPlan
 const FilterKernels filterKernels = {
         removeFlyingPixels,   removeFlyingPixelBlocks,  filterPixelDensity,
         shiftValues,          smoothRowsEdgePreserving, fillShampooMaps,
-        shampooResultToPhase, applyOutputCodes,         mirrorRows,
+        shampooResultToPhase, applyOutputCodes,         applyMirroredCodes,
+        mirrorRows,
 };
 
 } // namespace Kestravion::Calc::KESTRAVION_SIMD_NAMESPACE

@@ -88,11 +88,18 @@ struct FilterKernels
     // phase = the low 16 bits of result x toPhase + 0.5 truncated toward zero (0 outside the 32-bit range);
     // result 32-byte aligned.
     void (*shampooResultToPhase)(const float* result, std::int16_t* phase, int pixelCount, float toPhase);
-    // Interim codes and masks to final codes in place; vertex planes by the vertex rule when not null.
-    void (*applyOutputCodes)(const OutputCodes& codes, std::int16_t* phase, float* vertexPlanes);
-    // Every row of both maps reversed; X planes reversed and negated, Y and Z reversed, when not null.
+    // Interim codes and masks to final codes in place, for the pixels begin ... end - 1 (multiples of 8);
+    // vertex planes by the vertex rule when not null.
+    void (*applyOutputCodes)(const OutputCodes& codes, std::int16_t* phase, float* vertexPlanes, int begin,
+                             int end);
+    // applyOutputCodes and then mirrorRows over the whole rows begin ... end - 1 in one walk; width a
+    // multiple of 8.
+    void (*applyMirroredCodes)(const OutputCodes& codes, std::int16_t* confidence, std::int16_t* phase,
+                               float* vertexPlanes, int width, int begin, int end);
+    // Every row of both maps reversed; X planes reversed and negated, Y and Z reversed, when not null, the
+    // planes planeStride values apart.
     void (*mirrorRows)(std::int16_t* confidence, std::int16_t* phase, float* vertexPlanes, int width,
-                       int height);
+                       int height, int planeStride);
 };
 
 namespace Sse2Kernels {

@@ -27,6 +27,8 @@ struct ConfidenceTapFilterData;
 namespace Kestravion::Calc {
 
 struct FilterKernels;
+struct ChunkDecoding;
+struct OutputWalkCall;
 class ProcessorInternals;
 
 struct FreeDeleter
@@ -134,6 +136,12 @@ public:
     virtual void processRawFrame(const FramePass& pass, const std::uint16_t* raw,
                                  const std::uint16_t* secondRaw, std::int16_t* confidence,
                                  std::int16_t* phase, float* vertexPlanes) KESTRAVION_REQUIRES(_lock) = 0;
+    // The main pass into outputs.planes and then every output map of outputs, in one walk over the maps: the
+    // same maps as processRawFrame into outputs.planes followed by writeOutputMaps(outputs).
+    virtual void processRawFrame(const FramePass& pass, const std::uint16_t* raw,
+                                 const std::uint16_t* secondRaw, std::int16_t* confidence,
+                                 std::int16_t* phase, const OutputMaps& outputs)
+            KESTRAVION_REQUIRES(_lock) = 0;
     virtual void extractUpperNibbles(const FramePass& pass, const std::uint16_t* raw, const void* ignored,
                                      std::uint16_t* out) KESTRAVION_REQUIRES(_lock) = 0;
     virtual void convertVerticesToMillimetres(const float* planes, std::int16_t* out)
@@ -187,9 +195,12 @@ private:
     friend void filterAndOutput(Processor& p, const FilterKernels& kernels, const FramePass& pass,
                                 std::int16_t* confidence, std::int16_t* phase, float* vertexPlanes,
                                 bool phaseWordCodes) KESTRAVION_REQUIRES(p._lock);
-    friend void mirrorOutput(Processor& p, const FilterKernels& kernels, const FramePass& pass,
-                             std::int16_t* confidence, std::int16_t* phase, float* vertexPlanes)
-            KESTRAVION_REQUIRES(p._lock);
+    friend void filterPhase(Processor& p, const FilterKernels& kernels, const FramePass& pass,
+                            std::int16_t* confidence, std::int16_t* phase) KESTRAVION_REQUIRES(p._lock);
+    friend void finishMainPass(Processor& p, const FilterKernels& kernels, const FramePass& pass,
+                               std::int16_t* confidence, std::int16_t* phase, float* vertexPlanes,
+                               bool interimCodes, bool phaseWordCodes, const ChunkDecoding* decode,
+                               const OutputWalkCall* walk) KESTRAVION_REQUIRES(p._lock);
     friend class ProcessorInternals;
 
     void releaseFrameBuffers() KESTRAVION_REQUIRES(_lock);

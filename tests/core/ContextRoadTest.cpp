@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -34,7 +35,10 @@ public:
     using KitNodeServer::KitNodeServer;
 
     void deliver(Core::ContextServer* context) override { record.record(*this, context); }
-    DataBuffer* createDataBuffer(Core::ContextServer*) override { return new RecordedDataBuffer; }
+    std::unique_ptr<DataBuffer> createDataBuffer(Core::ContextServer*) override
+    {
+        return std::make_unique<RecordedDataBuffer>();
+    }
 
     DeliveryRecord record;
 };

@@ -186,6 +186,23 @@ TEST_F(DeviceManagerTest, ACameraWhoseOnlyFunctionCannotBeBuiltGoesAndTheThreadG
     EXPECT_EQ(manager->getDevices(false).size(), 2U);
 }
 
+// Removals in the first list are handed back to the enumerator before the core deletes them; one it cannot
+// take back is logged, and the list and the manager's thread go on.
+TEST_F(DeviceManagerTest, ARemovalOfTheFirstListThatTheEnumeratorCannotTakeBackIsLogged)
+{
+    WarningLog log(WarningLog::ExceptionLines::Skipped);
+    const std::vector<CameraFunction> gone = cameraFunctions(kitCameras[1]);
+    FakeEnumerator::reportGone({gone[0], gone[1]}, "bus gone");
+    EXPECT_EQ(manager->getDevices(true).size(), 1U);
+    for (const CameraFunction& function : {gone[0], gone[1]}) {
+        EXPECT_TRUE(log.contains("ERROR:", "DeviceManager: " + GUID_toString(kitEnumeratorGUID) +
+                                                   " cannot release the event of " + function.devicePath +
+                                                   ": bus gone"));
+    }
+    ASSERT_TRUE(FakeEnumerator::add(gone[0], postDeadline));
+    EXPECT_EQ(manager->getDevices(false).size(), 2U);
+}
+
 TEST_F(DeviceManagerTest, IdsWithoutAnyDescriptorGiveAnUnsupportedNode)
 {
     ASSERT_EQ(manager->getDevices(true).size(), 1U);

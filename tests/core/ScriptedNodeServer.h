@@ -59,7 +59,10 @@ public:
     std::atomic<int> selections{0};
 
     int configureDataBuffer(Core::ContextServer*) override { return 64; }
-    DataBuffer* createDataBuffer(Core::ContextServer*) override { return new RecordedDataBuffer; }
+    std::unique_ptr<DataBuffer> createDataBuffer(Core::ContextServer*) override
+    {
+        return std::make_unique<RecordedDataBuffer>();
+    }
 
 private:
     DeliveryRecord m_deliveries;

@@ -112,6 +112,11 @@ public:
     // The next initialize throws InitializationPluginException(message) (after recording its queue and store
     // as the base does, so that dispose still deletes the store); nullopt initialises normally again.
     static void failInitialize(std::optional<std::string> message);
+    // enumerateDevices reports after the present functions a removal of each of these, as an enumerator
+    // that saw them leave while it listed; releaseNodeEvent then throws IOPluginException(releaseFailure) for
+    // each of those events, when one is given. The core owns these events: the enumerator keeps none.
+    static void reportGone(std::vector<CameraFunction> functions,
+                           std::optional<std::string> releaseFailure = std::nullopt);
 
     static bool add(const CameraFunction& function, std::chrono::milliseconds deadline = {});
     static bool remove(const CameraFunction& function, std::chrono::milliseconds deadline = {});

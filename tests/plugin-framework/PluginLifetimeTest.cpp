@@ -164,6 +164,32 @@ TEST_F(PluginLifetime, DataFromMakeSmartPtrKeepsTheLibraryPastItsObjectAndTheMan
     PluginManager::instance();
 }
 
+// A plug-in object's constructor runs inside the factory's call, under the library lock: the uses of the data
+// it makes and drops there count without waiting for that lock, and the one dropped at once, the last use
+// so far, leaves the library loaded for the factory.
+TEST_F(PluginLifetime, DataMadeInsideTheFactorysCallKeepsTheLibraryAsAnyOther)
+{
+    Utils::SmartPtr<Utils::Refcounted> data;
+    {
+        const PluginImplPtr<TestPluginObject> object(testDataAtConstructionGUID);
+        ASSERT_TRUE(object);
+        EXPECT_THAT(events(),
+                    ElementsAre("load TestDataAtConstruction", "destroy data TestDataAtConstruction",
+                                "construct TestDataAtConstruction"));
+        data = object->makeData();
+    }
+    EXPECT_THAT(events(), ElementsAre("load TestDataAtConstruction", "destroy data TestDataAtConstruction",
+                                      "construct TestDataAtConstruction", "destroy TestDataAtConstruction",
+                                      "destroy data TestDataAtConstruction"));
+    data = {};
+    EXPECT_THAT(events(),
+                ElementsAre("load TestDataAtConstruction", "destroy data TestDataAtConstruction",
+                            "construct TestDataAtConstruction", "destroy TestDataAtConstruction",
+                            "destroy data TestDataAtConstruction", "destroy data TestDataAtConstruction",
+                            "unload TestDataAtConstruction"));
+    EXPECT_THAT(log.warnings(), IsEmpty());
+}
+
 // The holding pattern of a node's configuration list: data of an object made without the factory, kept past
 // the object and the manager. Every use of the library must stay counted until the last of it goes.
 TEST_F(PluginLifetime, DataOfAnObjectMadeWithoutTheFactoryKeepsTheLibraryPastItsObjectAndTheManager)
@@ -410,7 +436,8 @@ TEST(PluginManagerLifetime, FirstInstanceAndLastReleaseRaceSafely)
             for (int i = 0; i < iterations; ++i) {
                 PluginManager* manager = PluginManager::instance();
                 EXPECT_THAT(manager->getGUIDs(IMPL_TYPE_DEPTH_NODE),
-                            testing::UnorderedElementsAre(mockDepthGUID, mockCdkGUID, testThrowingGUID));
+                            testing::UnorderedElementsAre(mockDepthGUID, mockCdkGUID, testThrowingGUID,
+                                                          testDataAtConstructionGUID));
                 PluginManager::release();
             }
         });

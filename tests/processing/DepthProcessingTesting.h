@@ -6,6 +6,7 @@
 #include "foundation/Mutex.h"
 #include "foundation/SharedMemoryManager.h"
 #include "processing/DepthNodeDataProcessor.h"
+#include "processing/DepthRecords.h"
 #include "processing/FrameHost.h"
 #include "processing/HostFixture.h"
 
@@ -75,6 +76,14 @@ public:
                 planes[n + k] = 0.5F;
                 planes[2 * n + k] = 1.5F;
             }
+    }
+    // The main pass and then the base's output passes one after another, each recorded.
+    void processRawFrame(const Calc::FramePass& pass, const std::uint16_t* raw,
+                         const std::uint16_t* secondRaw, std::int16_t* confidence, std::int16_t* phase,
+                         const Calc::OutputMaps& outputs) override KESTRAVION_REQUIRES(lock())
+    {
+        processRawFrame(pass, raw, secondRaw, confidence, phase, outputs.planes);
+        writeOutputMaps(outputs);
     }
     void extractUpperNibbles(const Calc::FramePass&, const std::uint16_t*, const void*,
                              std::uint16_t*) override KESTRAVION_REQUIRES(lock())
@@ -214,25 +223,6 @@ private:
         return host;
     }
 };
-
-// Capacities of every map record for pixels pixels, as the depth node sets them.
-inline Calc::DepthDataBuffer* depthRecord(int pixels)
-{
-    auto* record = new Calc::DepthDataBuffer;
-    constexpr int bytesPerPixel[Calc::DepthDataBuffer::mapCount] = {2, 2, 2, 4, 6, 12, 6, 12, 8};
-    for (int map = 0; map < Calc::DepthDataBuffer::mapCount; ++map) {
-        auto& entry = record->maps[static_cast<std::size_t>(map)];
-        entry.capacity = pixels * bytesPerPixel[map];
-        entry.count = pixels;
-    }
-    return record;
-}
-
-// The pool buffer that those capacities need: seven regions of 48 bytes a pixel in all.
-inline int depthBufferSize(int pixels)
-{
-    return 48 * pixels;
-}
 
 // Settings of a stream of the given format and size, wanting every map.
 inline DepthProcessorData depthStream(Core::FourCCs code, int width, int height)

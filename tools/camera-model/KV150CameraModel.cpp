@@ -117,8 +117,8 @@ void KV150CameraModel::fillCalibration(std::string_view serial, std::string_view
         }
         return bytes;
     };
-    fillROM(0x0210, stringDescriptor(serial));
-    fillROM(0x0D70, stringDescriptor(productionId));
+    fillROM(serialNumberAddress, stringDescriptor(serial));
+    fillROM(productionIdAddress, stringDescriptor(productionId));
     fillROM(phaseWordAddress,
             std::vector<uint8_t>{static_cast<uint8_t>(phaseWord), static_cast<uint8_t>(phaseWord >> 8)});
     fillROM(registrationAddress, registrationRecord(registration));

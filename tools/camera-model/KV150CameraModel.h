@@ -58,7 +58,11 @@ public:
     static constexpr uint8_t controllerFirmwareVersionRegister = 51;
     static constexpr uint16_t readyValue = 0xAAAA;
     static constexpr unsigned int controllerSelector = 16;
-    // Where the KV150's depth descriptor maps its image registration and its phase word.
+    // Where the KV150's depth descriptor maps its ROM elements: the serial number and the production id (USB
+    // string descriptors), the image registration and the phase word. The emulated camera's memories stand
+    // at these; a test of the emulation reads each element of the product's rows there.
+    static constexpr uint16_t serialNumberAddress = 0x0210;
+    static constexpr uint16_t productionIdAddress = 0x0D70;
     static constexpr uint16_t registrationAddress = 0x0F00;
     static constexpr uint16_t phaseWordAddress = 0x0FFE;
 
@@ -81,9 +85,8 @@ public:
     // The values the host wrote to FPGA_RDY, oldest first.
     std::vector<uint16_t> readyWrites() const;
 
-    // Writes the calibration where the KV150's depth descriptor maps it: the serial number (0x0210) and the
-    // production id (0x0D70) as USB string descriptors, the phase word (0x0FFE) and the image registration
-    // (0x0F00).
+    // Writes the calibration where the KV150's depth descriptor maps it: the serial number and the production
+    // id as USB string descriptors, the phase word and the image registration.
     void fillCalibration(std::string_view serial, std::string_view productionId, uint16_t phaseWord,
                          KV150Registration registration);
     static std::vector<uint8_t> registrationRecord(KV150Registration registration);

@@ -1,4 +1,5 @@
 // The emulated cameras: the default camera, the KV150 behind a hub with its colour and audio device.
+#include "camera-model/KV150CameraModel.h"
 #include "emulation/CameraDescription.h"
 
 #include <algorithm>
@@ -35,7 +36,7 @@ constexpr std::array<uint8_t, 4 * N> floatBytes(const std::array<float, N>& valu
     return bytes;
 }
 
-// The KV150's memories, at the addresses of its depth descriptor's ROM elements.
+// The KV150's memories, at the addresses of its depth descriptor's ROM elements (the camera model's).
 constexpr auto kv150Serial = stringDescriptor("KV1507090001");
 constexpr auto kv150ProductionId = stringDescriptor("P150-0709-A");
 // Colour camera block, depth camera block (each a 3 × 3 matrix and k1, k2, p1, p2, k3), rotation and the
@@ -46,11 +47,12 @@ constexpr auto kv150ImageRegistration = floatBytes(std::array<float, 40>{
         0.0F,   0.0F,    1.0F,    -0.43F,  0.11F,   0.0F,    0.0F,    0.22F, 0.9996F, 0.0016F,
         0.028F, 0.0003F, 0.9978F, -0.066F, -0.028F, 0.0659F, 0.9974F, 17.5F, 0.57F,   204.3F});
 constexpr std::array<uint8_t, 2> kv150PhaseDelay{0x00, 0x20};
+using CameraModel::KV150CameraModel;
 constexpr std::array<MemoryItem, 4> kv150Memories{{
-        {0x0210, kv150Serial},
-        {0x0D70, kv150ProductionId},
-        {0x0F00, kv150ImageRegistration},
-        {0x0FFE, kv150PhaseDelay},
+        {KV150CameraModel::serialNumberAddress, kv150Serial},
+        {KV150CameraModel::productionIdAddress, kv150ProductionId},
+        {KV150CameraModel::registrationAddress, kv150ImageRegistration},
+        {KV150CameraModel::phaseWordAddress, kv150PhaseDelay},
 }};
 
 constexpr std::array<FrameInterval, 1> depthIntervals{{{1, 60}}};

@@ -608,10 +608,8 @@ void V4l2Impl::getConfigurations(IO::getColorConfigurationsRequest* request)
                 const uint32_t rate = interval.discrete.denominator / interval.discrete.numerator;
                 if (rate != 30 && rate != 25)
                     continue;
-                auto first = makeSmartPtr(
-                        Utils::makeCounted<ColorConfiguration>(frameFormat, static_cast<int>(rate),
-                                                               POWER_LINE_FREQUENCY_50HZ, compression)
-                                .detach());
+                auto first = makeCounted<ColorConfiguration>(frameFormat, static_cast<int>(rate),
+                                                             POWER_LINE_FREQUENCY_50HZ, compression);
                 auto second = makeSmartPtr(first->clone());
                 second->setPowerLineFrequency(POWER_LINE_FREQUENCY_60HZ);
                 auto third = makeSmartPtr(first->clone());

@@ -103,18 +103,17 @@ void TICDKNodeImpl::clearConfigurationTable()
 
 TICDKNodeImpl::ConfigurationPtr TICDKNodeImpl::buildFixedDefaultConfiguration()
 {
-    ConfigurationPtr configuration = makeSmartPtr<DepthBaseConfiguration>(new DepthConfiguration());
+    ConfigurationPtr configuration = makeCounted<DepthConfiguration>();
     configuration->setFrameFormat(FRAME_FORMAT_QVGA);
     configuration->setFramerate(30);
-    auto* state = new IO::setSystemStateRequest();
-    Utils::SmartPtr<IO::xuRequest> held = makeSmartPtr<IO::xuRequest>(state);
+    const auto state = makeCounted<IO::setSystemStateRequest>();
     state->parameters[PARAMETER_TYPE_RAW_OUTPUT_MODE] =
-            makeSmartPtr<IO::xuRequest>(new IO::setIntParameterRequest(PARAMETER_TYPE_RAW_OUTPUT_MODE, 1));
-    state->parameters[PARAMETER_TYPE_NATIVE_FRAME_FORMAT] = makeSmartPtr<IO::xuRequest>(
-            new IO::setIntParameterRequest(PARAMETER_TYPE_NATIVE_FRAME_FORMAT, 4));
-    state->parameters[PARAMETER_TYPE_REGION_OF_INTEREST] = makeSmartPtr<IO::xuRequest>(
-            new IO::setRegionOfInterestRequest(RegionOfInterestInternal{0, 0, 320, 240}));
-    configuration->getCommands().push_back(held);
+            makeCounted<IO::setIntParameterRequest>(PARAMETER_TYPE_RAW_OUTPUT_MODE, 1);
+    state->parameters[PARAMETER_TYPE_NATIVE_FRAME_FORMAT] =
+            makeCounted<IO::setIntParameterRequest>(PARAMETER_TYPE_NATIVE_FRAME_FORMAT, 4);
+    state->parameters[PARAMETER_TYPE_REGION_OF_INTEREST] =
+            makeCounted<IO::setRegionOfInterestRequest>(RegionOfInterestInternal{0, 0, 320, 240});
+    configuration->getCommands().push_back(state);
     return configuration;
 }
 
@@ -122,33 +121,30 @@ TICDKNodeImpl::ConfigurationPtr TICDKNodeImpl::buildSensorDefaultConfiguration()
 {
     if (!m_interpreter)
         return buildFixedDefaultConfiguration();
-    ConfigurationPtr configuration = makeSmartPtr<DepthBaseConfiguration>(new DepthConfiguration());
-    auto* state = new IO::setSystemStateRequest();
-    Utils::SmartPtr<IO::xuRequest> held = makeSmartPtr<IO::xuRequest>(state);
-    const auto put = [&](ParameterType parameter, IO::xuRequest* request) {
-        state->parameters[parameter] = makeSmartPtr<IO::xuRequest>(request);
+    ConfigurationPtr configuration = makeCounted<DepthConfiguration>();
+    const auto state = makeCounted<IO::setSystemStateRequest>();
+    const auto putFloat = [&](ParameterType parameter) {
+        state->parameters[parameter] = makeCounted<IO::setFloatParameterRequest>(parameter, 0.0F);
     };
-    using IO::setBoolParameterRequest, IO::setFloatParameterRequest, IO::setIntParameterRequest;
-    put(PARAMETER_TYPE_DEALIASING_FREQUENCY,
-        new setFloatParameterRequest(PARAMETER_TYPE_DEALIASING_FREQUENCY, 0));
-    put(PARAMETER_TYPE_DEALIASING_ON, new setBoolParameterRequest(PARAMETER_TYPE_DEALIASING_ON, false));
-    put(PARAMETER_TYPE_FRAME_RATE, new setFloatParameterRequest(PARAMETER_TYPE_FRAME_RATE, 0));
-    put(PARAMETER_TYPE_ILLUMINATION_MODE, new setIntParameterRequest(PARAMETER_TYPE_ILLUMINATION_MODE, 0));
-    put(PARAMETER_TYPE_INTEGRATION_TIME, new setFloatParameterRequest(PARAMETER_TYPE_INTEGRATION_TIME, 0));
-    put(PARAMETER_TYPE_LEFT_ILLUMINATION_VOLTAGE,
-        new setFloatParameterRequest(PARAMETER_TYPE_LEFT_ILLUMINATION_VOLTAGE, 0));
-    put(PARAMETER_TYPE_RIGHT_ILLUMINATION_VOLTAGE,
-        new setFloatParameterRequest(PARAMETER_TYPE_RIGHT_ILLUMINATION_VOLTAGE, 0));
-    put(PARAMETER_TYPE_MIXING_SIGNALS_MODE,
-        new setIntParameterRequest(PARAMETER_TYPE_MIXING_SIGNALS_MODE, 0));
-    put(PARAMETER_TYPE_MIXING_VOLTAGE, new setFloatParameterRequest(PARAMETER_TYPE_MIXING_VOLTAGE, 0));
-    put(PARAMETER_TYPE_MODULATION_FREQUENCY,
-        new setFloatParameterRequest(PARAMETER_TYPE_MODULATION_FREQUENCY, 0));
-    put(PARAMETER_TYPE_MICRO_FRAME_NUMBER, new setIntParameterRequest(PARAMETER_TYPE_MICRO_FRAME_NUMBER, 0));
-    put(PARAMETER_TYPE_RAW_OUTPUT_MODE, new setIntParameterRequest(PARAMETER_TYPE_RAW_OUTPUT_MODE, 0));
-    put(PARAMETER_TYPE_REGION_OF_INTEREST, new IO::setRegionOfInterestRequest(RegionOfInterestInternal{}));
-    put(PARAMETER_TYPE_NATIVE_FRAME_FORMAT,
-        new setIntParameterRequest(PARAMETER_TYPE_NATIVE_FRAME_FORMAT, 4));
+    const auto putInt = [&](ParameterType parameter, int32_t value) {
+        state->parameters[parameter] = makeCounted<IO::setIntParameterRequest>(parameter, value);
+    };
+    putFloat(PARAMETER_TYPE_DEALIASING_FREQUENCY);
+    state->parameters[PARAMETER_TYPE_DEALIASING_ON] =
+            makeCounted<IO::setBoolParameterRequest>(PARAMETER_TYPE_DEALIASING_ON, false);
+    putFloat(PARAMETER_TYPE_FRAME_RATE);
+    putInt(PARAMETER_TYPE_ILLUMINATION_MODE, 0);
+    putFloat(PARAMETER_TYPE_INTEGRATION_TIME);
+    putFloat(PARAMETER_TYPE_LEFT_ILLUMINATION_VOLTAGE);
+    putFloat(PARAMETER_TYPE_RIGHT_ILLUMINATION_VOLTAGE);
+    putInt(PARAMETER_TYPE_MIXING_SIGNALS_MODE, 0);
+    putFloat(PARAMETER_TYPE_MIXING_VOLTAGE);
+    putFloat(PARAMETER_TYPE_MODULATION_FREQUENCY);
+    putInt(PARAMETER_TYPE_MICRO_FRAME_NUMBER, 0);
+    putInt(PARAMETER_TYPE_RAW_OUTPUT_MODE, 0);
+    state->parameters[PARAMETER_TYPE_REGION_OF_INTEREST] =
+            makeCounted<IO::setRegionOfInterestRequest>(RegionOfInterestInternal{});
+    putInt(PARAMETER_TYPE_NATIVE_FRAME_FORMAT, 4);
     try {
         m_interpreter->read(state->parameters);
         ROM::Configuration calibration;
@@ -157,7 +153,7 @@ TICDKNodeImpl::ConfigurationPtr TICDKNodeImpl::buildSensorDefaultConfiguration()
     } catch (const PluginException&) {
         return buildFixedDefaultConfiguration();
     }
-    configuration->getCommands().push_back(held);
+    configuration->getCommands().push_back(state);
     updateFromState(*configuration);
     return configuration;
 }
@@ -203,29 +199,27 @@ void TICDKNodeImpl::loadStoredConfigurations()
                 return static_cast<int>(
                         IO::ParameterInterpreter::getParameterValueType(static_cast<ParameterType>(id)));
             });
-            auto* configuration = new DepthConfiguration();
-            ConfigurationPtr held = makeSmartPtr<DepthBaseConfiguration>(configuration);
-            auto* state = new IO::setSystemStateRequest();
-            configuration->getCommands().push_back(makeSmartPtr<IO::xuRequest>(state));
+            const auto configuration = makeCounted<DepthConfiguration>();
+            const auto state = makeCounted<IO::setSystemStateRequest>();
+            configuration->getCommands().push_back(state);
             for (const ConfigurationCommand& command : contents.commands) {
                 const auto parameter = static_cast<ParameterType>(command.id);
-                IO::xuRequest* request = nullptr;
+                Utils::SmartPtr<IO::xuRequest>& request = state->parameters[parameter];
                 switch (command.valueType) {
                 case PARAMETER_VALUE_TYPE_FLOAT:
-                    request = new IO::setFloatParameterRequest(parameter, command.floatValue);
+                    request = makeCounted<IO::setFloatParameterRequest>(parameter, command.floatValue);
                     break;
                 case PARAMETER_VALUE_TYPE_INT:
-                    request = new IO::setIntParameterRequest(parameter, command.intValue);
+                    request = makeCounted<IO::setIntParameterRequest>(parameter, command.intValue);
                     break;
                 case PARAMETER_VALUE_TYPE_BOOL:
-                    request = new IO::setBoolParameterRequest(parameter, command.boolValue);
+                    request = makeCounted<IO::setBoolParameterRequest>(parameter, command.boolValue);
                     break;
                 default:
-                    request = new IO::setRegionOfInterestRequest(
-                            {command.region[0], command.region[1], command.region[2], command.region[3]});
+                    request = makeCounted<IO::setRegionOfInterestRequest>(RegionOfInterestInternal{
+                            command.region[0], command.region[1], command.region[2], command.region[3]});
                     break;
                 }
-                state->parameters[parameter] = makeSmartPtr<IO::xuRequest>(request);
             }
             if (sameBoards(contents.boards, m_hardwareVersion)) {
                 ConfigurationBlob::readCalibration(slot.blob, contents);
@@ -242,7 +236,7 @@ void TICDKNodeImpl::loadStoredConfigurations()
                                 contents.name);
             updateFromState(*configuration);
             configuration->setName(contents.name);
-            loaded.push_back(held);
+            loaded.push_back(configuration);
             auto info = std::make_unique<SlotInfo>();
             info->slotRegister = slot.slotRegister;
             info->commandsRegister = slot.slotRegister + blobStart + contents.commandsOffset;

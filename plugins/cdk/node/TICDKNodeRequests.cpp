@@ -262,8 +262,7 @@ void TICDKNodeImpl::writeRegister(uint16_t target, uint32_t address, const uint8
         uint32_t value = 0;
         for (uint32_t i = 0; i < length; ++i)
             value |= static_cast<uint32_t>(source[i]) << (8 * i);
-        m_registerWriteJournal.push_back(
-                makeSmartPtr<IO::xuRequest>(new IO::setI2CRegisterRequest(sent, address, value, 1, 2)));
+        m_registerWriteJournal.push_back(makeCounted<IO::setI2CRegisterRequest>(sent, address, value, 1, 2));
     }
 }
 

@@ -157,8 +157,7 @@ void KV160DepthImpl::configurePeriodicOperations(PeriodicOperationList& operatio
     m_readings.setSensors(sensors);
     // Only the sensor on the illumination board is watched, twice a minute.
     if (sensors.contains(12)) {
-        operations.push_back(makeSmartPtr<Core::PeriodicOperation>(
-                new Core::TemperaturePeriodicOperation(12, 30000000, true, true)));
+        operations.push_back(makeCounted<Core::TemperaturePeriodicOperation>(12, 30000000, true, true));
     }
     appendAccelerometerOperations(operations);
 }

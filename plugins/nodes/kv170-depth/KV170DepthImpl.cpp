@@ -64,13 +64,12 @@ void KV170DepthImpl::configurePeriodicOperations(PeriodicOperationList& operatio
         m_temperatures = store.getSensorValueArray();
         m_overheatFlags.assign(m_temperatures.size(), 0);
         for (const SensorValueInternal& sensor : m_temperatures.getInternal()) {
-            operations.push_back(makeSmartPtr<Core::PeriodicOperation>(
-                    new Core::TemperaturePeriodicOperation(sensor.id, s_periodUs, true, true)));
+            operations.push_back(
+                    makeCounted<Core::TemperaturePeriodicOperation>(sensor.id, s_periodUs, true, true));
         }
     }
     if (store.getDepthCapabilities() & 0x3) {
-        operations.push_back(makeSmartPtr<Core::PeriodicOperation>(
-                new Core::AccelerometerPeriodicOperation(0, s_periodUs, true)));
+        operations.push_back(makeCounted<Core::AccelerometerPeriodicOperation>(0, s_periodUs, true));
     }
 }
 

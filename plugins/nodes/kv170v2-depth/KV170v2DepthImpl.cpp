@@ -491,8 +491,8 @@ void KV170v2DepthImpl::configurePeriodicOperations(PeriodicOperationList& operat
     const SensorValueArray sensors = getDescriptorStore()->getSensorValueArray();
     m_readings.setSensors(sensors);
     for (const auto& sensor : sensors) {
-        operations.push_back(makeSmartPtr<Core::PeriodicOperation>(
-                new Core::TemperaturePeriodicOperation(sensor.first, 3000000, true, true)));
+        operations.push_back(
+                makeCounted<Core::TemperaturePeriodicOperation>(sensor.first, 3000000, true, true));
     }
     appendAccelerometerOperations(operations);
 }

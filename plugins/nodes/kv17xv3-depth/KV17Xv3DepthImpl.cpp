@@ -254,20 +254,17 @@ void KV17Xv3DepthImpl::reloadROMLayout(bool closeAfter)
 void KV17Xv3DepthImpl::prepare(ConfigurationPtr& configuration)
 {
     configuration->setCalibration(taggedLayout().getCalibration(configuration->getSectionUID()));
-    auto* state = new IO::setSystemStateRequest();
-    Utils::SmartPtr<IO::xuRequest> command = makeSmartPtr<IO::xuRequest>(state);
-    state->parameters[PARAMETER_TYPE_NATIVE_FRAME_FORMAT] =
-            makeSmartPtr<IO::xuRequest>(new IO::setIntParameterRequest(PARAMETER_TYPE_NATIVE_FRAME_FORMAT,
-                                                                       configuration->getFrameFormat()));
-    state->parameters[PARAMETER_TYPE_FRAME_RATE] =
-            makeSmartPtr<IO::xuRequest>(new IO::setFloatParameterRequest(
-                    PARAMETER_TYPE_FRAME_RATE, static_cast<float>(configuration->getFramerate())));
+    const auto state = makeCounted<IO::setSystemStateRequest>();
+    state->parameters[PARAMETER_TYPE_NATIVE_FRAME_FORMAT] = makeCounted<IO::setIntParameterRequest>(
+            PARAMETER_TYPE_NATIVE_FRAME_FORMAT, configuration->getFrameFormat());
+    state->parameters[PARAMETER_TYPE_FRAME_RATE] = makeCounted<IO::setFloatParameterRequest>(
+            PARAMETER_TYPE_FRAME_RATE, static_cast<float>(configuration->getFramerate()));
     state->parameters[PARAMETER_TYPE_RAW_OUTPUT_MODE] =
-            makeSmartPtr<IO::xuRequest>(new IO::setIntParameterRequest(PARAMETER_TYPE_RAW_OUTPUT_MODE, 1));
-    state->parameters[PARAMETER_TYPE_CAMERA_MODE] = makeSmartPtr<IO::xuRequest>(
-            new IO::setIntParameterRequest(PARAMETER_TYPE_CAMERA_MODE, cameraModeOf(configuration)));
+            makeCounted<IO::setIntParameterRequest>(PARAMETER_TYPE_RAW_OUTPUT_MODE, 1);
+    state->parameters[PARAMETER_TYPE_CAMERA_MODE] =
+            makeCounted<IO::setIntParameterRequest>(PARAMETER_TYPE_CAMERA_MODE, cameraModeOf(configuration));
     DepthBaseConfiguration::CommandList commands = configuration->getCommands();
-    commands.push_back(command);
+    commands.push_back(state);
     configuration->setCommands(commands);
 }
 
@@ -574,8 +571,8 @@ void KV17Xv3DepthImpl::configurePeriodicOperations(PeriodicOperationList& operat
 {
     m_readings.setSensors(getDescriptorStore()->getSensorValueArray());
     for (const OverheatingThreshold& threshold : getDescriptorStore()->getOverheatingThresholds()) {
-        operations.push_back(makeSmartPtr<Core::PeriodicOperation>(new Core::TemperaturePeriodicOperation(
-                static_cast<uint32_t>(threshold.sensor), 3000000, false, true)));
+        operations.push_back(makeCounted<Core::TemperaturePeriodicOperation>(
+                static_cast<uint32_t>(threshold.sensor), 3000000, false, true));
     }
 }
 

@@ -76,7 +76,7 @@ std::string configurationLine(const DepthConfiguration& configuration)
 } // namespace
 
 KV290DepthImpl::KV290DepthImpl()
-    : FX2DepthNode(kv290DepthGUID, {FirmwareSizeUnit::Bytes, {0x21}, PLUGIN_EXCEPTION_CONFIGURATION})
+    : KV290NodeBase(kv290DepthGUID, {FirmwareSizeUnit::Bytes, {0x21}, PLUGIN_EXCEPTION_CONFIGURATION})
 {}
 
 KV290DepthImpl::~KV290DepthImpl() = default;
@@ -108,6 +108,7 @@ void KV290DepthImpl::openDevice()
     try {
         serialElement = store().getROMElement(serialNumberElement);
     } catch (const NotSupportedPluginException&) {
+        // An optional element the descriptor does not map: readSerialNumber says so and reads nothing.
     }
     readSerialNumber(
             serialElement,
@@ -224,15 +225,7 @@ KV290DepthImpl::ConfigurationPtr KV290DepthImpl::getOnTheFlyConfiguration(uint8_
 void KV290DepthImpl::setConfiguration(ConfigurationPtr configuration)
 {
     m_currentConfiguration = configuration;
-    if (const std::optional<float> frequency = kv290ModulationFrequency(configuration.get()))
-        m_modulationFrequency = *frequency;
-}
-
-void KV290DepthImpl::setEnableLowLatency(bool enable)
-{
-    if (m_streaming)
-        throw InvalidOperationPluginException("Cannot set low latency while streaming");
-    m_lowLatency = enable;
+    keepModulationFrequency(configuration.get());
 }
 
 int32_t KV290DepthImpl::getMaximumRawBytesPerPixel()
@@ -249,22 +242,12 @@ int32_t KV290DepthImpl::getDVPFrameMode()
     return largestFrameFormat(*configurationSnapshot());
 }
 
-int32_t KV290DepthImpl::getModeFrameCount(ConfigurationPtr)
-{
-    return 1;
-}
-
-float KV290DepthImpl::getRange()
-{
-    return rangeOf(m_modulationFrequency);
-}
-
 // --- Streaming -------------------------------------------------------------------------------------------
 
 void KV290DepthImpl::startStreaming(ConfigurationPtr configuration)
 {
     const Utils::Threading::AutoLock lock(m_mutex);
-    checkKV290LowLatency(m_lowLatency, configuration ? configuration->getFramerate() : 0);
+    checkLowLatency(configuration);
     try {
         applyConfiguration(configuration);
         readControllerVersion();

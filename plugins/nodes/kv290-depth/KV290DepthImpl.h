@@ -6,8 +6,8 @@
 #include "foundation/Mutex.h"
 #include "foundation/ThreadSafety.h"
 #include "plugin-framework/ImplTypeRegistry.h"
-#include "plugins/common/FX2DepthNode.h"
 #include "plugins/common/KV290Accelerometer.h"
+#include "plugins/common/KV290NodeBase.h"
 #include "plugins/nodes/kv290-depth/KV290Controller.h"
 
 #include <atomic>
@@ -33,7 +33,7 @@ inline constexpr GUID kv290DepthGUID = findImplTypeRegistryEntry("KV290_IMPL").g
 // and the controller runs its sensor channel under its own (KV290Controller.h). The "NsrEventGenerator"
 // thread calls getOnTheFlyConfiguration, which copies the configuration list under the list's leaf lock. Lock
 // order: node mutex, then a leaf lock; a leaf lock is never held across a device request.
-class KV290DepthImpl : public FX2DepthNode
+class KV290DepthImpl : public KV290NodeBase
 {
 public:
     KV290DepthImpl();
@@ -63,15 +63,11 @@ public:
     // active's frame rate, accumulating the listed rate / active's rate frames; an empty pointer for an index
     // beyond the UIDs, an unknown UID or a frame rate of 0.
     ConfigurationPtr getOnTheFlyConfiguration(uint8_t index, ConfigurationPtr active) override;
-    int32_t getModeFrameCount(ConfigurationPtr configuration) override;
-    // InvalidOperationPluginException "Cannot set low latency while streaming" while streaming.
-    void setEnableLowLatency(bool enable) override;
     void setDiagnosticData(DiagnosticData data) override;
     int32_t getPrvNumber() const override;
     // Every third call publishes the three axes read since the last publication.
     ROM::AccelerometerData readAccelerometer(Core::AccelerometerPeriodicOperation* operation) override;
     SensorValueArray readTemperature(Core::TemperaturePeriodicOperation* operation) override;
-    float getRange() override;
     int32_t getDVPFrameMode() override;
     ImageRegistrationCalibration getImageRegistrationCalibration() override;
     TemperatureCalibration getTemperatureCalibration(ConfigurationPtr configuration) const override;
@@ -120,15 +116,12 @@ private:
     // Replaced whole, never changed in place, so a reader keeps the list it took.
     std::shared_ptr<const ConfigurationList> m_configurations KESTRAVION_GUARDED_BY(m_listLock);
     ConfigurationPtr m_currentConfiguration;
-    std::atomic<bool> m_lowLatency{true};
-    std::atomic<bool> m_streaming{false};
     IO::KV290_register_map m_registerMap;
     IO::QVGAD_register_map m_qvgadRegisterMap;
     std::unique_ptr<ROMLayout> m_romLayout;
     mutable Utils::Threading::Mutex m_sensorLock;
     SensorValueArray m_sensorValues KESTRAVION_GUARDED_BY(m_sensorLock);
     KV290Accelerometer m_accelerometer;
-    std::atomic<float> m_modulationFrequency{0.0F};
     KV290Controller m_controller{m_fx2};
 };
 

@@ -124,7 +124,7 @@ std::vector<uint8_t> readFirmwareImage(const std::string& path)
 } // namespace
 
 KV290DepthLegacyImpl::KV290DepthLegacyImpl()
-    : FX2DepthNode(kv290LegacyDepthGUID, {FirmwareSizeUnit::Bytes, {}, PLUGIN_EXCEPTION_INITIALIZATION})
+    : KV290NodeBase(kv290LegacyDepthGUID, {FirmwareSizeUnit::Bytes, {}, PLUGIN_EXCEPTION_INITIALIZATION})
 {}
 
 KV290DepthLegacyImpl::~KV290DepthLegacyImpl() = default;
@@ -154,14 +154,8 @@ void KV290DepthLegacyImpl::initialize(Core::NodeEvent* event, Core::DescriptorSt
         initializeDevice();
     } catch (const PluginException& failure) {
         // Whatever step failed, the core's retry finds the board off and the device closed.
-        try {
-            setPower(false);
-        } catch (const PluginException&) {
-        }
-        try {
-            device().close();
-        } catch (const PluginException&) {
-        }
+        tryPowerOff();
+        tryCloseDevice();
         if (failure.type() == PLUGIN_EXCEPTION_INITIALIZATION)
             throw;
         kv_throw(failure);
@@ -177,6 +171,7 @@ void KV290DepthLegacyImpl::initializeDevice()
         try {
             serialElement = store().getROMElement(serialNumberElement);
         } catch (const NotSupportedPluginException&) {
+            // An optional element the descriptor does not map: readSerialNumber says so and reads nothing.
         }
         readSerialNumber(
                 serialElement,
@@ -189,10 +184,7 @@ void KV290DepthLegacyImpl::initializeDevice()
         try {
             m_controller.readVersion();
         } catch (const PluginException&) {
-            try {
-                setPower(false);
-            } catch (const PluginException&) {
-            }
+            tryPowerOff();
             throw;
         }
     } catch (const PluginException& failure) {
@@ -275,10 +267,7 @@ void KV290DepthLegacyImpl::prepareDevice(const ConfigurationPtr& configuration)
     try {
         setPower(true);
     } catch (const PluginException& failure) {
-        try {
-            setPower(false);
-        } catch (const PluginException&) {
-        }
+        tryPowerOff();
         throw InitializationPluginException(failure.message());
     }
     const std::string path = getFirmwarePath(configuration);
@@ -288,10 +277,7 @@ void KV290DepthLegacyImpl::prepareDevice(const ConfigurationPtr& configuration)
         m_fx2.setGpio(uploadPin, 1);
         uploadFirmware(m_fx2, image, FirmwareSizeUnit::Bytes, uploadStartFailure);
     } catch (const PluginException& failure) {
-        try {
-            setPower(false);
-        } catch (const PluginException&) {
-        }
+        tryPowerOff();
         throw InitializationPluginException(failure.message());
     }
 }
@@ -413,10 +399,8 @@ KV290DepthLegacyImpl::ConfigurationPtr KV290DepthLegacyImpl::getDefaultConfigura
 
 void KV290DepthLegacyImpl::setConfiguration(ConfigurationPtr configuration)
 {
-    const std::optional<float> frequency = kv290ModulationFrequency(configuration.get());
-    if (!frequency)
+    if (!keepModulationFrequency(configuration.get()))
         throw ArgumentPluginException("setConfiguration needs a depth configuration");
-    m_modulationFrequency = *frequency;
     const Utils::Threading::AutoLock lock(m_currentLock);
     m_currentConfiguration = std::move(configuration);
 }
@@ -437,18 +421,6 @@ KV290DepthLegacyImpl::getOnTheFlyConfiguration(uint8_t index, ConfigurationPtr c
     return {};
 }
 
-int32_t KV290DepthLegacyImpl::getModeFrameCount(ConfigurationPtr)
-{
-    return 1;
-}
-
-void KV290DepthLegacyImpl::setEnableLowLatency(bool enable)
-{
-    if (m_streaming)
-        throw InvalidOperationPluginException("Cannot set low latency while streaming");
-    m_lowLatency = enable;
-}
-
 int32_t KV290DepthLegacyImpl::getMaximumRawBytesPerPixel()
 {
     return 8;
@@ -459,16 +431,11 @@ int32_t KV290DepthLegacyImpl::getDVPFrameMode()
     return 4;
 }
 
-float KV290DepthLegacyImpl::getRange()
-{
-    return rangeOf(m_modulationFrequency);
-}
-
 void KV290DepthLegacyImpl::startStreaming(ConfigurationPtr configuration)
 {
     const Utils::Threading::AutoLock lock(m_mutex);
     // Refused before the upload: the image would be sent for a start that cannot succeed.
-    checkKV290LowLatency(m_lowLatency, configuration ? configuration->getFramerate() : 0);
+    checkLowLatency(configuration);
     try {
         prepareDevice(configuration);
     } catch (const PluginException& failure) {
@@ -477,14 +444,8 @@ void KV290DepthLegacyImpl::startStreaming(ConfigurationPtr configuration)
     try {
         enableDeviceStreaming(configuration);
     } catch (const PluginException& failure) {
-        try {
-            stopDevice();
-        } catch (const PluginException&) {
-        }
-        try {
-            setPower(false);
-        } catch (const PluginException&) {
-        }
+        tryStopDevice();
+        tryPowerOff();
         throw StreamingPluginException(failure.message());
     }
     m_streaming = true;
@@ -518,15 +479,34 @@ void KV290DepthLegacyImpl::enableDeviceStreaming(const ConfigurationPtr& configu
 void KV290DepthLegacyImpl::stopStreaming(uint32_t)
 {
     const Utils::Threading::AutoLock lock(m_mutex);
+    tryStopDevice();
+    tryPowerOff();
+}
+
+void KV290DepthLegacyImpl::tryStopDevice()
+{
     try {
         stopDevice();
     } catch (const PluginException& failure) {
         Utils::writeLog(Utils::ZQ_LOG_WARNING, "Failed to stop device: %", failure.message());
     }
+}
+
+void KV290DepthLegacyImpl::tryPowerOff()
+{
     try {
         setPower(false);
     } catch (const PluginException& failure) {
         Utils::writeLog(Utils::ZQ_LOG_WARNING, "Failed to power off: %", failure.message());
+    }
+}
+
+void KV290DepthLegacyImpl::tryCloseDevice()
+{
+    try {
+        device().close();
+    } catch (const PluginException& failure) {
+        Utils::writeLog(Utils::ZQ_LOG_WARNING, "Failed to close the device: %", failure.message());
     }
 }
 

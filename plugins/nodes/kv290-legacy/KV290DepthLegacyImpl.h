@@ -7,8 +7,8 @@
 #include "foundation/Mutex.h"
 #include "foundation/ThreadSafety.h"
 #include "plugin-framework/ImplTypeRegistry.h"
-#include "plugins/common/FX2DepthNode.h"
 #include "plugins/common/KV290Accelerometer.h"
+#include "plugins/common/KV290NodeBase.h"
 #include "plugins/common/ROMLayoutInterface.h"
 #include "plugins/nodes/kv290-depth/KV290Controller.h"
 
@@ -41,7 +41,7 @@ inline constexpr unsigned int qvgadFieldBase = 2000;
 // under leaf locks, and the configuration list changes only under the node mutex during initialize and
 // dispose. The controller runs its QVGA-D channel under its own leaf lock (KV290Controller.h). Lock order:
 // node mutex, then a leaf lock; a leaf lock is never held across a device request.
-class KV290DepthLegacyImpl : public FX2DepthNode
+class KV290DepthLegacyImpl : public KV290NodeBase
 {
 public:
     KV290DepthLegacyImpl();
@@ -66,13 +66,9 @@ public:
     void setConfiguration(ConfigurationPtr configuration) override;
     int32_t getMaximumRawBytesPerPixel() override;
     ConfigurationPtr getOnTheFlyConfiguration(uint8_t index, ConfigurationPtr active) override;
-    int32_t getModeFrameCount(ConfigurationPtr configuration) override;
-    // InvalidOperationPluginException "Cannot set low latency while streaming" while streaming.
-    void setEnableLowLatency(bool enable) override;
     int32_t getPrvNumber() const override;
     ROM::AccelerometerData readAccelerometer(Core::AccelerometerPeriodicOperation* operation) override;
     SensorValueArray readTemperature(Core::TemperaturePeriodicOperation* operation) override;
-    float getRange() override;
     int32_t getDVPFrameMode() override;
     ImageRegistrationCalibration getImageRegistrationCalibration() override;
     TemperatureCalibration getTemperatureCalibration(ConfigurationPtr configuration) const override;
@@ -111,6 +107,12 @@ private:
     std::string getFirmwarePath(const ConfigurationPtr& configuration) const;
     void enableDeviceStreaming(const ConfigurationPtr& configuration) KESTRAVION_REQUIRES(m_mutex);
     void stopDevice() KESTRAVION_REQUIRES(m_mutex);
+    // Clean-up steps, also on paths that fail already: a failure of their own is logged as a WARNING
+    // ("Failed to stop device: %", "Failed to power off: %", "Failed to close the device: %"), never thrown,
+    // so the first failure is the one that passes on.
+    void tryStopDevice() KESTRAVION_REQUIRES(m_mutex);
+    void tryPowerOff();
+    void tryCloseDevice();
     void resetTOFController() KESTRAVION_REQUIRES(m_mutex);
     void setPower(bool on);
     void writeGPIO(uint16_t pin, uint8_t level);
@@ -134,9 +136,6 @@ private:
     uint16_t m_defaultSectionUid = 0;
     mutable Utils::Threading::Mutex m_currentLock;
     ConfigurationPtr m_currentConfiguration KESTRAVION_GUARDED_BY(m_currentLock);
-    std::atomic<bool> m_lowLatency{true};
-    std::atomic<bool> m_streaming{false};
-    std::atomic<float> m_modulationFrequency{0.0F};
     bool m_auxPortToggle = false;
     IO::KV290_register_map m_registerMap;
     std::unique_ptr<ROMLayoutInterface> m_romLayout;

@@ -57,9 +57,8 @@ public:
     {
         const auto script = m_operations.begin(Op::GetConfigurations, request, "");
         for (const ColorConfigurationValues& values : script.configurations)
-            request->configurations().push_back(
-                    makeSmartPtr(new ColorConfiguration(values.frameFormat, values.framerate,
-                                                        values.powerLineFrequency, values.compressionType)));
+            request->configurations().push_back(makeCounted<ColorConfiguration>(
+                    values.frameFormat, values.framerate, values.powerLineFrequency, values.compressionType));
         m_operations.finish(Op::GetConfigurations, script);
     }
 

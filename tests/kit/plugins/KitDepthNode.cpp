@@ -85,10 +85,8 @@ public:
         PeriodicOperationList added =
                 m_ops.answer<PeriodicOperationList>(Op::ConfigurePeriodicOperations, "", [this] {
                     return PeriodicOperationList{
-                            makeSmartPtr<Core::PeriodicOperation>(
-                                    new Core::AccelerometerPeriodicOperation(0x10, kitPeriodUs, true)),
-                            makeSmartPtr<Core::PeriodicOperation>(
-                                    new Core::TemperaturePeriodicOperation(0x20, kitPeriodUs, true, true))};
+                            makeCounted<Core::AccelerometerPeriodicOperation>(0x10, kitPeriodUs, true),
+                            makeCounted<Core::TemperaturePeriodicOperation>(0x20, kitPeriodUs, true, true)};
                 });
         operations.splice(operations.end(), added);
     }

@@ -64,29 +64,29 @@ NodeDescriptor::Fields nodeFields(const KitCamera& camera, uint32_t interface, G
 Utils::SmartPtr<IO::xuRequest> systemStateCommand(const Core::Plugin& plugin,
                                                   const KitDepthConfiguration& row)
 {
-    auto* state = new IO::setSystemStateRequest();
-    state->parameters[PARAMETER_TYPE_MODULATION_FREQUENCY] = plugin.makeSmartPtr<IO::xuRequest>(
-            new IO::setFloatParameterRequest(PARAMETER_TYPE_MODULATION_FREQUENCY, row.modulationFrequency));
-    state->parameters[PARAMETER_TYPE_DEALIASING_ON] = plugin.makeSmartPtr<IO::xuRequest>(
-            new IO::setBoolParameterRequest(PARAMETER_TYPE_DEALIASING_ON, row.dealiasing));
-    state->parameters[PARAMETER_TYPE_DEALIASING_FREQUENCY] = plugin.makeSmartPtr<IO::xuRequest>(
-            new IO::setFloatParameterRequest(PARAMETER_TYPE_DEALIASING_FREQUENCY, row.dealiasingFrequency));
-    return plugin.makeSmartPtr<IO::xuRequest>(state);
+    const auto state = plugin.makeCounted<IO::setSystemStateRequest>();
+    state->parameters[PARAMETER_TYPE_MODULATION_FREQUENCY] = plugin.makeCounted<IO::setFloatParameterRequest>(
+            PARAMETER_TYPE_MODULATION_FREQUENCY, row.modulationFrequency);
+    state->parameters[PARAMETER_TYPE_DEALIASING_ON] =
+            plugin.makeCounted<IO::setBoolParameterRequest>(PARAMETER_TYPE_DEALIASING_ON, row.dealiasing);
+    state->parameters[PARAMETER_TYPE_DEALIASING_FREQUENCY] = plugin.makeCounted<IO::setFloatParameterRequest>(
+            PARAMETER_TYPE_DEALIASING_FREQUENCY, row.dealiasingFrequency);
+    return state;
 }
 
 Utils::SmartPtr<DepthBaseConfiguration>
 depthConfiguration(const Core::Plugin& plugin, const KitCamera& camera, const KitDepthConfiguration& row)
 {
-    auto configuration = plugin.makeSmartPtr<DepthConfiguration>(
-            new DepthConfiguration(row.frameFormat, row.framerate, row.cameraMode, false,
-                                   Core::createFourCC(row.fourCC), row.sectionUID, row.phaseDelayOffset));
+    auto configuration = plugin.makeCounted<DepthConfiguration>(
+            row.frameFormat, row.framerate, row.cameraMode, false, Core::createFourCC(row.fourCC),
+            row.sectionUID, row.phaseDelayOffset);
     configuration->setDealiasing(row.dealiasing);
     configuration->setModulationFrequencies(row.modulationFrequency, row.dealiasingFrequency);
     configuration->setCalibrationUIDs({row.sectionUID});
     if (camera.systemState)
         configuration->getCommands().push_back(systemStateCommand(plugin, row));
-    configuration->getCommands().push_back(plugin.makeSmartPtr<IO::xuRequest>(
-            new IO::UVCCommandRequest(IO::UVC_PREFIX_CONTROLLER_REGISTER, 0x40, row.sectionUID)));
+    configuration->getCommands().push_back(plugin.makeCounted<IO::UVCCommandRequest>(
+            IO::UVC_PREFIX_CONTROLLER_REGISTER, 0x40, row.sectionUID));
     return configuration;
 }
 
@@ -96,17 +96,17 @@ Utils::SmartPtr<NodeDescriptor> depthDescriptor(const Core::Plugin& plugin, cons
     DepthNodeDescriptor::SensorNameMap names;
     for (const SensorName& sensor : kitSensorNames)
         names.emplace(sensor.id, sensor.name);
-    auto descriptor = plugin.makeSmartPtr<DepthNodeDescriptor>(new DepthNodeDescriptor(
-            {.node = nodeFields(camera, kitDepthInterface, kitDepthNodeGUID, scriptedVideoBackendGUID),
-             .depthCapabilities = camera.depthCapabilities,
-             .depthFlags = camera.depthFlags,
-             .romElements =
-                     DepthNodeDescriptor::ROMElementMap(std::begin(kitROMElements), std::end(kitROMElements)),
-             .extrinsics = kitExtrinsics,
-             .confidenceThresholdRange = camera.confidence,
-             .sensorNames = sensors ? std::optional(names) : std::nullopt,
-             .driftCompensation = sensors ? std::optional(kitDriftCompensation) : std::nullopt,
-             .imuLedCount = camera.imuLedCount}));
+    auto descriptor = plugin.makeCounted<DepthNodeDescriptor>(DepthNodeDescriptor::Fields{
+            .node = nodeFields(camera, kitDepthInterface, kitDepthNodeGUID, scriptedVideoBackendGUID),
+            .depthCapabilities = camera.depthCapabilities,
+            .depthFlags = camera.depthFlags,
+            .romElements =
+                    DepthNodeDescriptor::ROMElementMap(std::begin(kitROMElements), std::end(kitROMElements)),
+            .extrinsics = kitExtrinsics,
+            .confidenceThresholdRange = camera.confidence,
+            .sensorNames = sensors ? std::optional(names) : std::nullopt,
+            .driftCompensation = sensors ? std::optional(kitDriftCompensation) : std::nullopt,
+            .imuLedCount = camera.imuLedCount});
     descriptor->depthIntrinsics.emplace(kitDepthIntrinsics.begin(), kitDepthIntrinsics.end());
     descriptor->colorIntrinsics.emplace(kitColorIntrinsics.begin(), kitColorIntrinsics.end());
     if (sensors)
@@ -127,17 +127,17 @@ Utils::SmartPtr<NodeDescriptor> depthDescriptor(const Core::Plugin& plugin, cons
 Utils::SmartPtr<ColorConfiguration> colorConfiguration(const Core::Plugin& plugin,
                                                        const KitColorConfiguration& row)
 {
-    return plugin.makeSmartPtr(new ColorConfiguration(row.frameFormat, row.framerate, row.powerLineFrequency,
-                                                      row.compressionType));
+    return plugin.makeCounted<ColorConfiguration>(row.frameFormat, row.framerate, row.powerLineFrequency,
+                                                  row.compressionType);
 }
 
 Utils::SmartPtr<NodeDescriptor> colorDescriptor(const Core::Plugin& plugin, const KitCamera& camera)
 {
-    auto descriptor = plugin.makeSmartPtr<Core::ColorNodeDescriptor>(new Core::ColorNodeDescriptor(
-            {.node = nodeFields(camera, kitColorInterface, kitColorNodeGUID, scriptedVideoBackendGUID),
-             .colorFlags = camera.colorFlags,
-             .cameraControlsFlags = camera.cameraControlsFlags,
-             .defaultCameraControls = kitDefaultCameraControls}));
+    auto descriptor = plugin.makeCounted<Core::ColorNodeDescriptor>(Core::ColorNodeDescriptor::Fields{
+            .node = nodeFields(camera, kitColorInterface, kitColorNodeGUID, scriptedVideoBackendGUID),
+            .colorFlags = camera.colorFlags,
+            .cameraControlsFlags = camera.cameraControlsFlags,
+            .defaultCameraControls = kitDefaultCameraControls});
     for (const KitColorConfiguration& row : kitColorConfigurations)
         descriptor->configurations.push_back(colorConfiguration(plugin, row));
     addDefaults(descriptor->defaultConfigurations, kitDefaultColorConfigurations,
@@ -148,13 +148,13 @@ Utils::SmartPtr<NodeDescriptor> colorDescriptor(const Core::Plugin& plugin, cons
 Utils::SmartPtr<AudioConfiguration> audioConfiguration(const Core::Plugin& plugin,
                                                        const KitAudioConfiguration& row)
 {
-    return plugin.makeSmartPtr(new AudioConfiguration(row.channels, row.bitsPerSample, row.sampleRate));
+    return plugin.makeCounted<AudioConfiguration>(row.channels, row.bitsPerSample, row.sampleRate);
 }
 
 Utils::SmartPtr<NodeDescriptor> audioDescriptor(const Core::Plugin& plugin, const KitCamera& camera)
 {
-    auto descriptor = plugin.makeSmartPtr<Core::AudioNodeDescriptor>(new Core::AudioNodeDescriptor(
-            nodeFields(camera, kitAudioInterface, kitAudioNodeGUID, scriptedAudioBackendGUID)));
+    auto descriptor = plugin.makeCounted<Core::AudioNodeDescriptor>(
+            nodeFields(camera, kitAudioInterface, kitAudioNodeGUID, scriptedAudioBackendGUID));
     for (const KitAudioConfiguration& row : kitAudioConfigurations)
         descriptor->configurations.push_back(audioConfiguration(plugin, row));
     addDefaults(descriptor->defaultConfigurations, kitDefaultAudioConfigurations,
@@ -176,24 +176,25 @@ public:
             descriptors.push_back(colorDescriptor(*this, camera));
             descriptors.push_back(audioDescriptor(*this, camera));
         }
-        descriptors.push_back(makeSmartPtr<NodeDescriptor>(new Core::UnsupportedNodeDescriptor(
-                {.vendorId = kitVendor,
-                 .productId = kitUnsupportedProduct,
-                 .maxParentLevel = 1,
-                 .model = 99,
-                 .implementationID = {kitCameraProductGUID, "unsupported"},
-                 .revisionGranularity = 100})));
+        descriptors.push_back(
+                makeCounted<Core::UnsupportedNodeDescriptor>(Core::UnsupportedNodeDescriptor::Fields{
+                        .vendorId = kitVendor,
+                        .productId = kitUnsupportedProduct,
+                        .maxParentLevel = 1,
+                        .model = 99,
+                        .implementationID = {kitCameraProductGUID, "unsupported"},
+                        .revisionGranularity = 100}));
     }
 
     void getDeviceDescriptors(std::vector<Utils::SmartPtr<Core::DeviceDescriptor>>& descriptors) override
     {
         for (const KitCamera& camera : kitCameras)
-            descriptors.push_back(
-                    makeSmartPtr(new Core::DeviceDescriptor({.hardwareIDs = kitDevice(camera),
-                                                             .deviceFlags = camera.deviceFlags,
-                                                             .deviceCapabilities = camera.deviceCapabilities,
-                                                             .backwardCompatible = true,
-                                                             .revisionGranularity = 100})));
+            descriptors.push_back(makeCounted<Core::DeviceDescriptor>(
+                    Core::DeviceDescriptor::Fields{.hardwareIDs = kitDevice(camera),
+                                                   .deviceFlags = camera.deviceFlags,
+                                                   .deviceCapabilities = camera.deviceCapabilities,
+                                                   .backwardCompatible = true,
+                                                   .revisionGranularity = 100}));
     }
 };
 

@@ -52,13 +52,25 @@ public:
             events.push_back(event.release());
             FakeEnumeratorChannel::reportedCountIs(m_reported.size());
         }
+        for (const CameraFunction& function : FakeEnumeratorChannel::gone()) {
+            std::unique_ptr<Core::NodeEvent> event = eventFor(function);
+            event->setCode(Core::CORE_EVENT_NODE_REMOVED);
+            events.push_back(event.release());
+        }
     }
 
     void releaseNodeEvent(Core::NodeEvent* event) override
     {
-        Utils::Threading::AutoLock lock(m_lock);
-        m_reported.remove(event);
-        FakeEnumeratorChannel::reportedCountIs(m_reported.size());
+        {
+            Utils::Threading::AutoLock lock(m_lock);
+            const std::size_t before = m_reported.size();
+            m_reported.remove(event);
+            FakeEnumeratorChannel::reportedCountIs(m_reported.size());
+            if (m_reported.size() < before)
+                return;
+        }
+        if (const std::optional<std::string> failure = FakeEnumeratorChannel::releaseFailure())
+            throw Kestravion::Plugin::IOPluginException(*failure);
     }
 
     // Any thread.

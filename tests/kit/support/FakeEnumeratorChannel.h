@@ -37,6 +37,8 @@ class FakeEnumeratorChannel
 public:
     static std::vector<CameraFunction> present();
     static std::optional<std::string> initializeFailure();
+    static std::vector<CameraFunction> gone();
+    static std::optional<std::string> releaseFailure();
 
     // The posts asked for so far, in order, taken out of the queue; waits up to ms for the first one or a
     // wake().

@@ -38,6 +38,8 @@ struct EnumeratorState
     Utils::Threading::Mutex lock;
     std::vector<CameraFunction> present KESTRAVION_GUARDED_BY(lock);
     std::optional<std::string> initializeFailure KESTRAVION_GUARDED_BY(lock);
+    std::vector<CameraFunction> gone KESTRAVION_GUARDED_BY(lock);
+    std::optional<std::string> releaseFailure KESTRAVION_GUARDED_BY(lock);
     std::deque<EnumeratorPost> posts KESTRAVION_GUARDED_BY(lock);
     // Conditions of posts whose wait ran out: the core may still signal them, so they live until the process
     // ends.
@@ -117,6 +119,14 @@ void FakeEnumerator::failInitialize(std::optional<std::string> message)
     state().initializeFailure = std::move(message);
 }
 
+void FakeEnumerator::reportGone(std::vector<CameraFunction> functions,
+                                std::optional<std::string> releaseFailure)
+{
+    Utils::Threading::AutoLock lock(state().lock);
+    state().gone = std::move(functions);
+    state().releaseFailure = std::move(releaseFailure);
+}
+
 bool FakeEnumerator::add(const CameraFunction& function, std::chrono::milliseconds deadline)
 {
     return post(EnumeratorPost::Add, function, deadline);
@@ -174,6 +184,18 @@ std::optional<std::string> FakeEnumeratorChannel::initializeFailure()
     return state().initializeFailure;
 }
 
+std::vector<CameraFunction> FakeEnumeratorChannel::gone()
+{
+    Utils::Threading::AutoLock lock(state().lock);
+    return state().gone;
+}
+
+std::optional<std::string> FakeEnumeratorChannel::releaseFailure()
+{
+    Utils::Threading::AutoLock lock(state().lock);
+    return state().releaseFailure;
+}
+
 std::vector<EnumeratorPost> FakeEnumeratorChannel::takePosts(unsigned long ms)
 {
     state().wake.timedWait(ms);
@@ -225,6 +247,8 @@ void CameraKit::reset()
         Utils::Threading::AutoLock lock(state().lock);
         state().present = mainCameraFunctions();
         state().initializeFailure.reset();
+        state().gone.clear();
+        state().releaseFailure.reset();
         state().posts.clear();
     }
     state().monitoringThread = 0;

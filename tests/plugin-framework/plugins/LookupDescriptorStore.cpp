@@ -100,8 +100,7 @@ DepthNodeDescriptor::CommandList uvcCommands(const Core::Plugin& plugin, std::in
 {
     DepthNodeDescriptor::CommandList commands;
     for (const Command& row : rows)
-        commands.push_back(plugin.makeSmartPtr<IO::xuRequest>(
-                new IO::UVCCommandRequest(row.prefix, row.address, row.value)));
+        commands.push_back(plugin.makeCounted<IO::UVCCommandRequest>(row.prefix, row.address, row.value));
     return commands;
 }
 
@@ -127,37 +126,37 @@ Utils::SmartPtr<NodeDescriptor> lookupDescriptor(const Core::Plugin& plugin, con
     node.backwardCompatible = row.backwardCompatible;
     node.revisionGranularity = row.revisionGranularity;
     if (row.type == NodeDescriptor::TYPE_UNSUPPORTED)
-        return plugin.makeSmartPtr<NodeDescriptor>(new Core::UnsupportedNodeDescriptor(node));
-    return plugin.makeSmartPtr<NodeDescriptor>(
-            new DepthNodeDescriptor({.node = node, .confidenceThresholdRange = confidenceRange}));
+        return plugin.makeCounted<Core::UnsupportedNodeDescriptor>(node);
+    return plugin.makeCounted<DepthNodeDescriptor>(
+            DepthNodeDescriptor::Fields{.node = node, .confidenceThresholdRange = confidenceRange});
 }
 
 Utils::SmartPtr<DepthBaseConfiguration> depthConfiguration(const Core::Plugin& plugin, int framerate,
                                                            CameraMode mode, uint16_t sectionUID,
                                                            int16_t phaseDelayOffset)
 {
-    auto configuration = plugin.makeSmartPtr<DepthConfiguration>(
-            new DepthConfiguration(FRAME_FORMAT_QQVGA, framerate, mode, true,
-                                   Core::createFourCC(Core::FOURCC_PIQ), sectionUID, phaseDelayOffset));
+    auto configuration = plugin.makeCounted<DepthConfiguration>(FRAME_FORMAT_QQVGA, framerate, mode, true,
+                                                                Core::createFourCC(Core::FOURCC_PIQ),
+                                                                sectionUID, phaseDelayOffset);
     configuration->setCalibrationUIDs({sectionUID});
     return configuration;
 }
 
 Utils::SmartPtr<NodeDescriptor> fullDepthDescriptor(const Core::Plugin& plugin)
 {
-    auto descriptor = plugin.makeSmartPtr<DepthNodeDescriptor>(new DepthNodeDescriptor(
-            {.node = nodeFields(fullDepth, queryModel),
-             .depthCapabilities = 0x5,
-             .depthFlags = 0x1009,
-             .romElements = DepthNodeDescriptor::ROMElementMap{{serialNumberElementId, serialNumberElement},
-                                                               {registrationElementId, registrationElement}},
-             .extrinsics = extrinsics,
-             .confidenceThresholdRange = confidenceRange,
-             .sensorNames = DepthNodeDescriptor::SensorNameMap{{10, "Temperature Sensor A"},
-                                                               {12, "Temperature Sensor C"}},
-             .driftCompensation = driftCompensation,
-             .imuLedCount = 3,
-             .firmwareFileName = "firmware.pse"}));
+    auto descriptor = plugin.makeCounted<DepthNodeDescriptor>(DepthNodeDescriptor::Fields{
+            .node = nodeFields(fullDepth, queryModel),
+            .depthCapabilities = 0x5,
+            .depthFlags = 0x1009,
+            .romElements = DepthNodeDescriptor::ROMElementMap{{serialNumberElementId, serialNumberElement},
+                                                              {registrationElementId, registrationElement}},
+            .extrinsics = extrinsics,
+            .confidenceThresholdRange = confidenceRange,
+            .sensorNames = DepthNodeDescriptor::SensorNameMap{{10, "Temperature Sensor A"},
+                                                              {12, "Temperature Sensor C"}},
+            .driftCompensation = driftCompensation,
+            .imuLedCount = 3,
+            .firmwareFileName = "firmware.pse"});
     descriptor->depthIntrinsics.emplace({depthIntrinsics});
     descriptor->colorIntrinsics.emplace({colorIntrinsics});
     descriptor->overheatingThresholds.emplace({overheatingThreshold});
@@ -187,9 +186,8 @@ Utils::SmartPtr<NodeDescriptor> fullDepthDescriptor(const Core::Plugin& plugin)
                                                           {IO::UVC_PREFIX_CONTROLLER_REGISTER, 42, 1},
                                                           {IO::UVC_PREFIX_BRIDGE_REGISTER, 40, 999}});
     descriptor->postCommonSettings->push_back(
-            plugin.makeSmartPtr<IO::xuRequest>(new IO::setI2CRegisterRequest(39, 40, 998, 1, 2)));
-    descriptor->postCommonSettings->push_back(
-            plugin.makeSmartPtr<IO::xuRequest>(new IO::FwUploadRequest("firmware.pse")));
+            plugin.makeCounted<IO::setI2CRegisterRequest>(39, 40, 998, 1, 2));
+    descriptor->postCommonSettings->push_back(plugin.makeCounted<IO::FwUploadRequest>("firmware.pse"));
     descriptor->stopCommonSettings = uvcCommands(plugin, {{IO::UVC_PREFIX_RESET_STROBE_BITS, 13, 14}});
 
     // Profile 1 has no default.
@@ -201,17 +199,17 @@ Utils::SmartPtr<NodeDescriptor> fullDepthDescriptor(const Core::Plugin& plugin)
 
 Utils::SmartPtr<NodeDescriptor> bareDepthDescriptor(const Core::Plugin& plugin)
 {
-    return plugin.makeSmartPtr<NodeDescriptor>(new DepthNodeDescriptor(
-            {.node = nodeFields(bareDepth, queryModel), .confidenceThresholdRange = confidenceRange}));
+    return plugin.makeCounted<DepthNodeDescriptor>(DepthNodeDescriptor::Fields{
+            .node = nodeFields(bareDepth, queryModel), .confidenceThresholdRange = confidenceRange});
 }
 
 Utils::SmartPtr<NodeDescriptor> emptyDepthDescriptor(const Core::Plugin& plugin)
 {
-    auto descriptor = plugin.makeSmartPtr<DepthNodeDescriptor>(
-            new DepthNodeDescriptor({.node = nodeFields(emptyDepth, queryModel),
-                                     .romElements = DepthNodeDescriptor::ROMElementMap{},
-                                     .confidenceThresholdRange = confidenceRange,
-                                     .sensorNames = DepthNodeDescriptor::SensorNameMap{}}));
+    auto descriptor = plugin.makeCounted<DepthNodeDescriptor>(
+            DepthNodeDescriptor::Fields{.node = nodeFields(emptyDepth, queryModel),
+                                        .romElements = DepthNodeDescriptor::ROMElementMap{},
+                                        .confidenceThresholdRange = confidenceRange,
+                                        .sensorNames = DepthNodeDescriptor::SensorNameMap{}});
     descriptor->depthIntrinsics.emplace();
     descriptor->colorIntrinsics.emplace();
     descriptor->overheatingThresholds.emplace();
@@ -225,32 +223,31 @@ Utils::SmartPtr<NodeDescriptor> emptyDepthDescriptor(const Core::Plugin& plugin)
 
 Utils::SmartPtr<NodeDescriptor> colorDescriptor(const Core::Plugin& plugin)
 {
-    auto descriptor = plugin.makeSmartPtr<Core::ColorNodeDescriptor>(
-            new Core::ColorNodeDescriptor({.node = nodeFields(colorNode, queryModel),
-                                           .colorFlags = colorFlags,
-                                           .cameraControlsFlags = cameraControlsFlags,
-                                           .defaultCameraControls = cameraControls}));
+    auto descriptor = plugin.makeCounted<Core::ColorNodeDescriptor>(
+            Core::ColorNodeDescriptor::Fields{.node = nodeFields(colorNode, queryModel),
+                                              .colorFlags = colorFlags,
+                                              .cameraControlsFlags = cameraControlsFlags,
+                                              .defaultCameraControls = cameraControls});
     for (const Core::Profile profile :
          {Core::PROFILE_DISCOVERY, Core::PROFILE_RESERVED, Core::PROFILE_STREAMING})
         descriptor->defaultConfigurations.push_back(
-                {profile, plugin.makeSmartPtr(new ColorConfiguration(
-                                  FRAME_FORMAT_VGA, 30, POWER_LINE_FREQUENCY_60HZ, COMPRESSION_TYPE_YUY2))});
+                {profile, plugin.makeCounted<ColorConfiguration>(
+                                  FRAME_FORMAT_VGA, 30, POWER_LINE_FREQUENCY_60HZ, COMPRESSION_TYPE_YUY2)});
     for (const PowerLineFrequency frequency : {POWER_LINE_FREQUENCY_50HZ, POWER_LINE_FREQUENCY_60HZ})
-        descriptor->configurations.push_back(plugin.makeSmartPtr(
-                new ColorConfiguration(FRAME_FORMAT_VGA, 30, frequency, COMPRESSION_TYPE_YUY2)));
+        descriptor->configurations.push_back(plugin.makeCounted<ColorConfiguration>(
+                FRAME_FORMAT_VGA, 30, frequency, COMPRESSION_TYPE_YUY2));
     return descriptor;
 }
 
 Utils::SmartPtr<NodeDescriptor> audioDescriptor(const Core::Plugin& plugin)
 {
-    auto descriptor = plugin.makeSmartPtr<Core::AudioNodeDescriptor>(
-            new Core::AudioNodeDescriptor(nodeFields(audioNode, queryModel)));
+    auto descriptor = plugin.makeCounted<Core::AudioNodeDescriptor>(nodeFields(audioNode, queryModel));
     for (const Core::Profile profile :
          {Core::PROFILE_DISCOVERY, Core::PROFILE_RESERVED, Core::PROFILE_STREAMING})
         descriptor->defaultConfigurations.push_back(
-                {profile, plugin.makeSmartPtr(new AudioConfiguration(2, 16, 44100))});
+                {profile, plugin.makeCounted<AudioConfiguration>(2, 16, 44100)});
     for (const int sampleRate : {44100, 48000})
-        descriptor->configurations.push_back(plugin.makeSmartPtr(new AudioConfiguration(2, 16, sampleRate)));
+        descriptor->configurations.push_back(plugin.makeCounted<AudioConfiguration>(2, 16, sampleRate));
     return descriptor;
 }
 
@@ -281,12 +278,12 @@ public:
     {
         LifecycleRecord::append("getDeviceDescriptors LookupDescriptorStore");
         for (const DeviceRow& row : deviceRows)
-            descriptors.push_back(makeSmartPtr(
-                    new Core::DeviceDescriptor({.hardwareIDs = row.key,
-                                                .deviceFlags = row.flags,
-                                                .deviceCapabilities = row.capabilities,
-                                                .backwardCompatible = row.backwardCompatible,
-                                                .revisionGranularity = row.revisionGranularity})));
+            descriptors.push_back(makeCounted<Core::DeviceDescriptor>(
+                    Core::DeviceDescriptor::Fields{.hardwareIDs = row.key,
+                                                   .deviceFlags = row.flags,
+                                                   .deviceCapabilities = row.capabilities,
+                                                   .backwardCompatible = row.backwardCompatible,
+                                                   .revisionGranularity = row.revisionGranularity}));
     }
 };
 

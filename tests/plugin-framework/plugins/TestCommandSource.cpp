@@ -43,9 +43,9 @@ public:
 
     Utils::SmartPtr<DepthConfiguration> makeConfiguration(int count) const override
     {
-        Utils::SmartPtr<DepthConfiguration> configuration = makeSmartPtr(new DepthConfiguration());
+        Utils::SmartPtr<DepthConfiguration> configuration = makeCounted<DepthConfiguration>();
         for (int number = 1; number <= count; ++number)
-            configuration->getCommands().push_back(makeSmartPtr<IO::xuRequest>(new RecordedCommand(number)));
+            configuration->getCommands().push_back(makeCounted<RecordedCommand>(number));
         return configuration;
     }
 };

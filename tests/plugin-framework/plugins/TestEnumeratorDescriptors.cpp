@@ -32,26 +32,25 @@ public:
                                                 .backwardCompatible = true,
                                                 .revisionGranularity = 100};
         };
-        descriptors.push_back(makeSmartPtr<Core::NodeDescriptor>(
-                new Core::DepthNodeDescriptor({.node = cameraFunction(depthFunction, 1),
-                                               .depthCapabilities = 0x3,
-                                               .depthFlags = depthFlags,
-                                               .confidenceThresholdRange = {0, 32767, 1, 50}})));
-        descriptors.push_back(makeSmartPtr<Core::NodeDescriptor>(
-                new Core::ColorNodeDescriptor({.node = cameraFunction(colorFunction, 2),
-                                               .colorFlags = colorFlags,
-                                               .cameraControlsFlags = 0x7})));
-        descriptors.push_back(makeSmartPtr<Core::NodeDescriptor>(
-                new Core::AudioNodeDescriptor(cameraFunction(audioFunction, 2))));
+        descriptors.push_back(makeCounted<Core::DepthNodeDescriptor>(
+                Core::DepthNodeDescriptor::Fields{.node = cameraFunction(depthFunction, 1),
+                                                  .depthCapabilities = 0x3,
+                                                  .depthFlags = depthFlags,
+                                                  .confidenceThresholdRange = {0, 32767, 1, 50}}));
+        descriptors.push_back(makeCounted<Core::ColorNodeDescriptor>(
+                Core::ColorNodeDescriptor::Fields{.node = cameraFunction(colorFunction, 2),
+                                                  .colorFlags = colorFlags,
+                                                  .cameraControlsFlags = 0x7}));
+        descriptors.push_back(makeCounted<Core::AudioNodeDescriptor>(cameraFunction(audioFunction, 2)));
         const HardwareIDs& unsupported = unsupportedProduct;
-        descriptors.push_back(makeSmartPtr<Core::NodeDescriptor>(
-                new Core::UnsupportedNodeDescriptor({.vendorId = unsupported.vendorId,
-                                                     .productId = unsupported.productId,
-                                                     .revision = unsupported.revision,
-                                                     .interface = unsupported.interface,
-                                                     .maxParentLevel = 1,
-                                                     .implementationID = {GUID{}, "unsupported"},
-                                                     .revisionGranularity = 100})));
+        descriptors.push_back(makeCounted<Core::UnsupportedNodeDescriptor>(
+                Core::UnsupportedNodeDescriptor::Fields{.vendorId = unsupported.vendorId,
+                                                        .productId = unsupported.productId,
+                                                        .revision = unsupported.revision,
+                                                        .interface = unsupported.interface,
+                                                        .maxParentLevel = 1,
+                                                        .implementationID = {GUID{}, "unsupported"},
+                                                        .revisionGranularity = 100}));
     }
 
     void getDeviceDescriptors(std::vector<Utils::SmartPtr<Core::DeviceDescriptor>>&) override {}

@@ -26,6 +26,11 @@ public:
     {
         if constexpr (TEST_PLUGIN_THROWS)
             throw Kestravion::Plugin::InitializationPluginException("test plug-in refuses to be built");
+        // Inside the factory's call, which holds the library lock.
+        if constexpr (TEST_PLUGIN_MAKES_DATA) {
+            makeCounted<PluginData>();
+            m_kept = makeCounted<PluginData>();
+        }
         LifecycleRecord::append("construct " TEST_PLUGIN_NAME);
     }
 
@@ -37,6 +42,9 @@ public:
     {
         return makeSmartPtr<Utils::Refcounted>(new PluginData());
     }
+
+private:
+    Utils::SmartPtr<PluginData> m_kept;
 };
 
 } // namespace

@@ -21,6 +21,7 @@ inline constexpr GUID testParameterInterpreterGUID = parseGUID("7e570001-0000-40
 inline constexpr GUID testThrowingGUID = parseGUID("7e570002-0000-4000-8000-000000000001");
 inline constexpr GUID testDebugBuildGUID = parseGUID("7e570002-0000-4000-8000-000000000002");
 inline constexpr GUID testVersionedNameGUID = parseGUID("7e570002-0000-4000-8000-000000000003");
+inline constexpr GUID testDataAtConstructionGUID = parseGUID("7e570002-0000-4000-8000-000000000004");
 // Libraries whose other exports reject them.
 inline constexpr GUID testKind0GUID = parseGUID("7e570003-0000-4000-8000-000000000000");
 inline constexpr GUID testKind7GUID = parseGUID("7e570003-0000-4000-8000-000000000007");

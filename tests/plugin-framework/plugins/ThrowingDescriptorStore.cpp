@@ -39,29 +39,29 @@ public:
     void getNodeDescriptors(std::vector<Utils::SmartPtr<Core::NodeDescriptor>>& descriptors) override
     {
         const HardwareIDs& key = throwingStoreKey;
-        descriptors.push_back(makeSmartPtr<Core::NodeDescriptor>(
-                new Core::DepthNodeDescriptor({.node = {.vendorId = key.vendorId,
-                                                        .productId = key.productId,
-                                                        .revision = key.revision,
-                                                        .interface = key.interface,
-                                                        .maxParentLevel = 1,
-                                                        .model = 1,
-                                                        .implementationID = {productGUID, "KV7E57"},
-                                                        .nodeImplGUID = nodeGUID,
-                                                        .avDeviceImplGUID = deviceGUID,
-                                                        .revisionGranularity = 100},
-                                               .confidenceThresholdRange = confidenceRange})));
+        descriptors.push_back(makeCounted<Core::DepthNodeDescriptor>(
+                Core::DepthNodeDescriptor::Fields{.node = {.vendorId = key.vendorId,
+                                                           .productId = key.productId,
+                                                           .revision = key.revision,
+                                                           .interface = key.interface,
+                                                           .maxParentLevel = 1,
+                                                           .model = 1,
+                                                           .implementationID = {productGUID, "KV7E57"},
+                                                           .nodeImplGUID = nodeGUID,
+                                                           .avDeviceImplGUID = deviceGUID,
+                                                           .revisionGranularity = 100},
+                                                  .confidenceThresholdRange = confidenceRange}));
         if (failingList() == "node")
             throw Kestravion::Plugin::IOPluginException("node table unreadable");
     }
 
     void getDeviceDescriptors(std::vector<Utils::SmartPtr<Core::DeviceDescriptor>>& descriptors) override
     {
-        descriptors.push_back(makeSmartPtr(new Core::DeviceDescriptor(
-                {.hardwareIDs = {throwingStoreKey.vendorId, throwingStoreKey.productId,
-                                 throwingStoreKey.revision},
-                 .deviceCapabilities = 2,
-                 .revisionGranularity = 100})));
+        descriptors.push_back(makeCounted<Core::DeviceDescriptor>(Core::DeviceDescriptor::Fields{
+                .hardwareIDs = {throwingStoreKey.vendorId, throwingStoreKey.productId,
+                                throwingStoreKey.revision},
+                .deviceCapabilities = 2,
+                .revisionGranularity = 100}));
         if (failingList() == "device")
             throw Kestravion::Plugin::IOPluginException("device table unreadable");
     }

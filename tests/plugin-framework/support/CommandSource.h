@@ -18,7 +18,7 @@ public:
 
     ~CommandSource() override;
 
-    // A configuration with commands numbered 1 to count, each made with makeSmartPtr. The commands note
+    // A configuration with commands numbered 1 to count, each made with makeCounted. The commands note
     // "clone command <n>" and "destroy command <n>" in the LifecycleRecord.
     virtual Utils::SmartPtr<DepthConfiguration> makeConfiguration(int count) const = 0;
 

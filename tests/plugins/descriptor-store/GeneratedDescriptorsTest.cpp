@@ -236,7 +236,7 @@ TEST_F(GeneratedDescriptors, RevisionTwinsDifferOnlyInTheRevision)
     }
 }
 
-// Made with the plug-in's makeSmartPtr, every object keeps the plug-in's code loaded while it lives.
+// Made with the plug-in's makeCounted, every object keeps the plug-in's code loaded while it lives.
 TEST_F(GeneratedDescriptors, EveryObjectHoldsThePluginLibrary)
 {
     Core::SharedLibrary* const library = ProfilesOutput::library();

@@ -3,6 +3,7 @@
 // marker value, the worked examples, strong pixels and the laser-geometry correction, and guard zones around
 // every map the pass is given.
 #include "DecodeTesting.h"
+#include "processing/simd/DepthFilterStage.h"
 
 #include <gtest/gtest.h>
 
@@ -167,6 +168,93 @@ INSTANTIATE_TEST_SUITE_P(Formats, DecodeAgainstModel, testing::ValuesIn(decodeCa
                              return name.str();
                          });
 
+// A laser-geometry record of arbitrary terms: many rays miss its spheroid (no real root) or meet it behind
+// the sensor, so that the correction leaves many phases invalid.
+Calc::LaserGeometry arbitraryLaserGeometry()
+{
+    Calc::LaserGeometry record;
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> term(-1.0F, 1.0F);
+    std::uniform_real_distribution<float> position(-3000.0F, 3000.0F);
+    for (int j = 7; j <= 18; ++j)
+        record.element[j] = term(random);
+    record.element[6] = 400.0F;
+    for (int j = 19; j <= 21; ++j)
+        record.element[j] = position(random);
+    return record;
+}
+
+// With no filter to run, the main pass decodes a frame of the formats that go on to the filter stage straight
+// into its final codes and vertices, mirrored as it writes them when the pass mirrors: the same bits as the
+// decoding into the interim form, then the output codes, then the mirroring. Rows of whole blocks of 8 and
+// rows ending in half a block, words in two streams and interleaved, with and without vertices, and (at
+// 64 x 48) a laser record that leaves phases invalid.
+TEST(FinalDecoding, WritesWhatTheInterimFormThenTheOutputCodesThenTheMirroringWrite)
+{
+    const Settings settings;
+    const Calc::LaserGeometry arbitrary = arbitraryLaserGeometry();
+    for (auto [width, height] : {std::pair{64, 48}, std::pair{60, 48}, std::pair{640, 16}}) {
+        const int n = width * height;
+        for (const Format* format : s_formats) {
+            if (endsInDecoding(*format))
+                continue;
+            for (const bool interleaved : {false, true}) {
+                const RawFrame raw(n, interleaved, static_cast<unsigned>(n * 17 + (interleaved ? 3 : 0)));
+                for (const ProcessorLevel& level : availableLevels()) {
+                    PreparedProcessor prepared =
+                            prepare(level, *format, width, height, interleaved, settings);
+                    Processor& p = *prepared.processor;
+                    if (format->laser && width == 64)
+                        setActiveLaserGeometry(p, arbitrary);
+                    RecursiveAutoLock guard(p.lock());
+                    for (const bool mirror : {false, true}) {
+                        for (const bool vertices : {false, true}) {
+                            SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " " +
+                                         format->name + (interleaved ? " interleaved " : " ") + level.name +
+                                         (mirror ? " mirrored" : "") + (vertices ? " with vertices" : ""));
+                            Calc::FramePass pass = prepared.pass();
+                            pass.mirror = mirror;
+                            LevelOutput final(n);
+                            p.processRawFrame(pass, raw.first.get(), raw.secondWords(),
+                                              final.confidence.get(), final.phase.get(),
+                                              vertices ? final.vertices.get() : nullptr);
+                            LevelOutput steps(n);
+                            float* planes = vertices ? steps.vertices.get() : nullptr;
+                            auto decode = [&](auto* typed) {
+                                if (!typed)
+                                    return false;
+                                RecursiveAutoLock levelGuard(typed->lock());
+                                typed->decodeRawFrame(pass, raw.first.get(), raw.secondWords(),
+                                                      steps.confidence.get(), steps.phase.get(), planes);
+                                return true;
+                            };
+                            ASSERT_TRUE(decode(dynamic_cast<Calc::SSEProcessor*>(&p)) ||
+                                        decode(dynamic_cast<Calc::SSSE3Processor*>(&p)) ||
+                                        decode(dynamic_cast<Calc::SSE4_1Processor*>(&p)) ||
+                                        decode(dynamic_cast<Calc::SSE4_2Processor*>(&p)) ||
+                                        decode(dynamic_cast<Calc::AVXProcessor*>(&p)));
+                            const Calc::FilterKernels& kernels = Calc::filterKernelsOfLevel(level.level);
+                            Calc::filterAndOutput(p, kernels, pass, steps.confidence.get(), steps.phase.get(),
+                                                  planes, format->code == Core::FOURCC_I8CP);
+                            if (mirror)
+                                kernels.mirrorRows(steps.confidence.get(), steps.phase.get(), planes, width,
+                                                   height, n);
+                            expectSameBits(steps.confidence.values(), final.confidence.values(),
+                                           "confidence");
+                            expectSameBits(steps.phase.values(), final.phase.values(), "phase");
+                            expectSameBits(steps.vertices.values(), final.vertices.values(), "vertices");
+                            EXPECT_TRUE(final.confidence.guardsIntact() && final.phase.guardsIntact() &&
+                                        final.vertices.guardsIntact());
+                            if (::testing::Test::HasFailure())
+                                return;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 // One pixel pair repeated over a 16 x 1 frame, with no offset, gradient or cyclic table unless given.
 struct Example
 {
@@ -325,16 +413,7 @@ protected:
 
 TEST_F(LaserGeometryDecode, ResultsThatAreNegativeOrNotANumberAreInvalid)
 {
-    // A record of arbitrary terms: many rays miss its spheroid (no real root) or meet it behind the sensor.
-    Calc::LaserGeometry record;
-    std::mt19937 random(5);
-    std::uniform_real_distribution<float> term(-1.0F, 1.0F);
-    std::uniform_real_distribution<float> position(-3000.0F, 3000.0F);
-    for (int j = 7; j <= 18; ++j)
-        record.element[j] = term(random);
-    record.element[6] = 400.0F;
-    for (int j = 19; j <= 21; ++j)
-        record.element[j] = position(random);
+    const Calc::LaserGeometry record = arbitraryLaserGeometry();
     for (const ProcessorLevel& level : availableLevels()) {
         const std::vector<std::int16_t> phase = decodeWith(level, &record, true);
         int invalid = 0;

@@ -242,7 +242,7 @@ TEST_P(FilterHelpersTest, OutputCodesKeepTheirPriorityAndVerticesFollowTheVertex
         std::fill_n(markers.get(), n, c.marker ? -1 : 0);
         const Calc::OutputCodes codes{n,          c.phaseWordCodes, low.get(), saturated.get(), markers.get(),
                                       rays.get(), 32.768F};
-        kernels().applyOutputCodes(codes, phase.get(), vertices.get());
+        kernels().applyOutputCodes(codes, phase.get(), vertices.get(), 0, n);
         EXPECT_EQ(phase[n - 1], c.code);
         EXPECT_EQ(vertices[2 * n + 3], c.z);
         EXPECT_EQ(vertices[3], c.code > 0 ? 0.5F : 0.0F);
@@ -265,7 +265,7 @@ TEST_P(FilterHelpersTest, MirroringReversesRowsAndNegatesX)
             vertices[i] = 0.25F * static_cast<float>(i % 7) - 0.5F;
         auto modelConfidence = confidence, modelPhase = phase;
         auto modelVertices = vertices;
-        kernels().mirrorRows(confidence.data(), phase.data(), vertices.data(), width, height);
+        kernels().mirrorRows(confidence.data(), phase.data(), vertices.data(), width, height, n);
         Model::mirror(modelConfidence, modelPhase, &modelVertices, width, height);
         EXPECT_EQ(confidence, modelConfidence);
         EXPECT_EQ(phase, modelPhase);
@@ -275,13 +275,13 @@ TEST_P(FilterHelpersTest, MirroringReversesRowsAndNegatesX)
     // of three keeps its centre, X included.
     std::vector<std::int16_t> row{1, 2, 3, 4}, other(4);
     std::vector<float> planes{0.5F, 0.0F, 0.0F, -0.25F, 0, 0, 0, 0, 0, 0, 0, 0};
-    kernels().mirrorRows(row.data(), other.data(), planes.data(), 4, 1);
+    kernels().mirrorRows(row.data(), other.data(), planes.data(), 4, 1, 4);
     EXPECT_EQ(row, (std::vector<std::int16_t>{4, 3, 2, 1}));
     EXPECT_EQ(planes[0], 0.25F);
     EXPECT_EQ(planes[3], -0.5F);
     std::vector<std::int16_t> three{1, 2, 3}, spare(3);
     std::vector<float> threePlanes{0.5F, 0.75F, -0.25F, 0, 0, 0, 0, 0, 0};
-    kernels().mirrorRows(three.data(), spare.data(), threePlanes.data(), 3, 1);
+    kernels().mirrorRows(three.data(), spare.data(), threePlanes.data(), 3, 1, 3);
     EXPECT_EQ(three, (std::vector<std::int16_t>{3, 2, 1}));
     EXPECT_EQ(threePlanes[1], 0.75F);
 }

@@ -47,8 +47,9 @@ void runStages(Calc::Processor& p, int level, const Model::DecodedFrame& frame, 
     const Calc::FilterKernels& kernels = Calc::filterKernelsOfLevel(level);
     Calc::FramePass pass = p.framePass();
     pass.filters = filters;
-    Calc::filterAndOutput(p, kernels, pass, maps.confidence.get(), maps.phase.get(), nullptr, phaseWordCodes);
-    Calc::mirrorOutput(p, kernels, pass, maps.confidence.get(), maps.phase.get(), nullptr);
+    Calc::filterPhase(p, kernels, pass, maps.confidence.get(), maps.phase.get());
+    Calc::finishMainPass(p, kernels, pass, maps.confidence.get(), maps.phase.get(), nullptr, true,
+                         phaseWordCodes, nullptr, nullptr);
 }
 
 // The model's result of one frame, filters on, without vertices or mirroring.

@@ -241,6 +241,87 @@ TEST_P(MainPassMatrix, EveryLevelMatchesTheModel)
     }
 }
 
+// Every map of one frame: the main pass's and the output walk's, each with its guard zones.
+struct FrameMaps
+{
+    explicit FrameMaps(std::size_t n)
+        : confidence(n)
+        , phase(n)
+        , planes(3 * n)
+        , fpVertices(n)
+        , uv(n)
+        , millimetres(3 * n)
+        , vertices(n)
+    {}
+
+    Calc::OutputMaps outputs(const StereoCameraParameters& camera, bool leftHanded)
+    {
+        return {planes.get(),      fpVertices.get(), uv.get(),  &camera,
+                millimetres.get(), vertices.get(),   leftHanded};
+    }
+
+    GuardedMap<std::int16_t> confidence;
+    GuardedMap<std::int16_t> phase;
+    GuardedMap<float> planes;
+    GuardedMap<FPVertex> fpVertices;
+    GuardedMap<UV> uv;
+    GuardedMap<std::int16_t> millimetres;
+    GuardedMap<Vertex> vertices;
+};
+
+template <typename T>
+bool sameMap(const GuardedMap<T>& a, const GuardedMap<T>& b)
+{
+    return a.guardsIntact() && b.guardsIntact() && std::memcmp(a.get(), b.get(), a.size() * sizeof(T)) == 0;
+}
+
+// The main pass that runs the output walk over its planes, chunk of rows by chunk of rows, writes what the
+// main pass and then the walk over the whole frame write: rows of one chunk and of several, rows ending in
+// half a block of 8, mirrored or not, in either coordinate system, for formats that go through the filter
+// stage and for those whose path ends in the decoding.
+TEST(MainPassWithOutputs, WritesWhatThePassAndThenTheWalkWrite)
+{
+    const Settings settings;
+    for (auto [width, height] :
+         {std::pair{64, 48}, std::pair{60, 48}, std::pair{640, 16}, std::pair{160, 120}}) {
+        const int n = width * height;
+        const RawFrame raw(n, false, static_cast<unsigned>(n + 7));
+        const StereoCameraParameters camera = cameraFor(width, height);
+        for (const Format* format : {&s_i8iq, &s_m8iqLaser, &s_i8cp, &s_i8cd, &s_stlr}) {
+            for (const ProcessorLevel& level : availableLevels()) {
+                PreparedProcessor prepared = prepare(level, *format, width, height, false, settings);
+                Calc::Processor& p = *prepared.processor;
+                RecursiveAutoLock guard(p.lock());
+                for (const bool mirror : {false, true}) {
+                    for (const bool leftHanded : {false, true}) {
+                        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " " +
+                                     format->name + " " + level.name + (mirror ? " mirrored" : "") +
+                                     (leftHanded ? " left-handed" : ""));
+                        Calc::FramePass pass = prepared.pass();
+                        pass.mirror = mirror;
+                        FrameMaps apart(static_cast<std::size_t>(n));
+                        FrameMaps together(static_cast<std::size_t>(n));
+                        p.processRawFrame(pass, raw.first.get(), raw.secondWords(), apart.confidence.get(),
+                                          apart.phase.get(), apart.planes.get());
+                        p.writeOutputMaps(apart.outputs(camera, leftHanded));
+                        p.processRawFrame(pass, raw.first.get(), raw.secondWords(), together.confidence.get(),
+                                          together.phase.get(), together.outputs(camera, leftHanded));
+                        EXPECT_TRUE(sameMap(apart.confidence, together.confidence)) << "confidence";
+                        EXPECT_TRUE(sameMap(apart.phase, together.phase)) << "phase";
+                        EXPECT_TRUE(sameMap(apart.planes, together.planes)) << "planes";
+                        EXPECT_TRUE(sameMap(apart.fpVertices, together.fpVertices)) << "float vertices";
+                        EXPECT_TRUE(sameMap(apart.uv, together.uv)) << "UV map";
+                        EXPECT_TRUE(sameMap(apart.millimetres, together.millimetres)) << "millimetres";
+                        EXPECT_TRUE(sameMap(apart.vertices, together.vertices)) << "vertices";
+                        if (::testing::Test::HasFailure())
+                            return;
+                    }
+                }
+            }
+        }
+    }
+}
+
 std::vector<MatrixCase> matrixCases()
 {
     const std::vector<OutputVariant> everyVariant{{false, false}, {false, true}, {true, false}, {true, true}};

@@ -148,9 +148,9 @@ Generator::ConfigurationPtr KV290LegacyModeGenerator::buildMode(const ModeRow& r
         m_mark.isSet = true;
     }
     const ModeFamily& family = familyOf(row);
-    auto* depth = new DepthConfiguration(row.frameFormat, row.framerate, family.cameraMode, true,
-                                         Core::createFourCC(family.fourCC), row.id, 0);
-    ConfigurationPtr configuration = m_sources.owner.makeSmartPtr<DepthBaseConfiguration>(depth);
+    const auto depth = m_sources.owner.makeCounted<DepthConfiguration>(
+            row.frameFormat, row.framerate, family.cameraMode, true, Core::createFourCC(family.fourCC),
+            row.id, 0);
     // The system state reads the dealiasing flag from the configuration; the name is set last, so the
     // earlier rename is lost as the later ones are.
     depth->setDealiasing(family.dealiasing);
@@ -162,7 +162,7 @@ Generator::ConfigurationPtr KV290LegacyModeGenerator::buildMode(const ModeRow& r
     depth->setAutoswitch(row.autoswitch);
     depth->setName(Utils::Format(row.namePattern) % static_cast<uint16_t>(m_sources.productId & 0xFFFF) %
                    row.id);
-    return configuration;
+    return depth;
 }
 
 void KV290LegacyModeGenerator::appendProgramming(DepthBaseConfiguration::CommandList& commands,

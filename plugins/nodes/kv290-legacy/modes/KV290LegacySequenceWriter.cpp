@@ -11,6 +11,8 @@
 #include "plugins/nodes/kv290-legacy/modes/KV290LegacyTiming.h"
 #include "rom/SystemInfoTypes.h"
 
+#include <utility>
+
 namespace Kestravion::Plugin {
 namespace {
 
@@ -70,7 +72,7 @@ public:
 
     void controller(unsigned int address, uint32_t value)
     {
-        append(new IO::setI2CRegisterRequest(tofController, address, value, 1u, 2u));
+        append<IO::setI2CRegisterRequest>(tofController, address, value, 1u, 2u);
     }
 
     template <typename Rows>
@@ -85,10 +87,10 @@ public:
     {
         for (const FieldRow& row : rows) {
             if (row.isPause())
-                append(new IO::sleepRequest(row.operand));
+                append<IO::sleepRequest>(row.operand);
             else
-                append(new IO::setI2CRegisterRequest(qvgadPseudoSlave, qvgadFieldBase + row.field,
-                                                     quantities.valueOf(row), 1u, 4u));
+                append<IO::setI2CRegisterRequest>(qvgadPseudoSlave, qvgadFieldBase + row.field,
+                                                  quantities.valueOf(row), 1u, 4u);
         }
     }
 
@@ -96,14 +98,14 @@ public:
     void auxiliary(const Rows& rows)
     {
         for (const AuxiliaryRow& row : rows)
-            append(new IO::setI2CRegisterRequest(auxiliaryPseudoSlave, row.address, row.value, 1u, 1u));
+            append<IO::setI2CRegisterRequest>(auxiliaryPseudoSlave, row.address, row.value, 1u, 1u);
     }
 
 private:
-    template <typename Request>
-    void append(Request* request)
+    template <typename Request, typename... Args>
+    void append(Args&&... args)
     {
-        m_commands.push_back(m_owner.makeSmartPtr<IO::xuRequest>(request));
+        m_commands.push_back(m_owner.makeCounted<Request>(std::forward<Args>(args)...));
     }
 
     const Core::Plugin& m_owner;

@@ -147,6 +147,18 @@ TEST_F(KV290LegacyNode, AFailingStepPowersOffAndClosesAndIsAnInitializationFailu
     }
 }
 
+// A power-off that fails on a path failing already is logged, and the step's failure is the one raised.
+TEST_F(KV290LegacyNode, APowerOffThatFailsAfterAFailedStepIsLoggedAndTheStepsFailurePassesOn)
+{
+    start({}, false);
+    camera->board().echoWrongSize(true);
+    camera->board().failRequest({{0xA1, 2, 0}}, Failure::Refused);
+    EXPECT_EQ(failureOf<InitializationPluginException>([&] { node->initialize(&event, &store, &data); }),
+              "start of firmware upload failed - received 0x80001aa - expected 0x80000aa");
+    // Once after the upload, once more as the initialisation gives up.
+    EXPECT_EQ(countWarnings("Failed to power off: the back end is not initialised"), 2U);
+}
+
 TEST_F(KV290LegacyNode, AnAcknowledgeNeverAnsweredIsPolledThreeTimesAgainstTheProxysTimeOutInRealTime)
 {
     start({}, false);

@@ -705,7 +705,7 @@ TEST_F(KV290LegacySequences, RefusalsWithTheirTextsAfterExactlyTheRecordsBefore)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         board({.lens = c.lens, .sensor = c.sensor});
-        CommandList commands{owner->makeSmartPtr<IO::xuRequest>(new IO::sleepRequest(1))};
+        CommandList commands{owner->makeCounted<IO::sleepRequest>(1)};
         try {
             c.append(sequences(), commands);
             ADD_FAILURE() << "no failure";
