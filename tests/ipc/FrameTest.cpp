@@ -3,13 +3,17 @@
 #include "ipc/TransportPeers.h"
 #include "ipc/transport/Client.h"
 #include "ipc/transport/SocketConnection.h"
+#include "support/Eventually.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdint>
 #include <future>
 #include <thread>
 
+#include <linux/tcp.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
@@ -32,6 +36,31 @@ protected:
     IPC::SocketConnection connection{0};
     std::optional<RawSocket> peer;
 };
+
+// The descriptor of this process's TCP socket bound to a local port (-1 when there is none).
+int socketBoundTo(int port)
+{
+    for (int socket = 0; socket < 1024; ++socket) {
+        sockaddr_in address{};
+        socklen_t size = sizeof address;
+        if (::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &size) == 0 &&
+            address.sin_family == AF_INET && ntohs(address.sin_port) == port)
+            return socket;
+    }
+    return -1;
+}
+
+// The bytes a socket's reader has taken: those that reached the socket, less those still waiting in it.
+int64_t bytesTaken(int socket)
+{
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    int waiting = 0;
+    if (::getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &size) != 0 ||
+        ::ioctl(socket, FIONREAD, &waiting) != 0)
+        return -1;
+    return static_cast<int64_t>(info.tcpi_bytes_received) - waiting;
+}
 
 TEST_F(WireTest, FramesGoOutByteForByte)
 {
@@ -59,11 +88,14 @@ TEST_F(WireTest, FrameInPiecesIsAssembledAndTheNextFrameStaysInTheSocket)
 {
     const Bytes first = frameBytes(0, 13, {1, 2, 3, 4, 5});
     const Bytes second = frameBytes(1, 9, {9});
+    const int socket = socketBoundTo(connection.localPort());
+    ASSERT_NE(socket, -1);
+    // Each piece goes once the connection has read the one before, so the frame reaches it in three reads.
     std::thread writer([&] {
         peer->write(Bytes(first.begin(), first.begin() + 3));
-        std::this_thread::sleep_for(20ms);
+        EXPECT_TRUE(eventually([&] { return bytesTaken(socket) == 3; }));
         peer->write(Bytes(first.begin() + 3, first.begin() + 10));
-        std::this_thread::sleep_for(20ms);
+        EXPECT_TRUE(eventually([&] { return bytesTaken(socket) == 10; }));
         Bytes rest(first.begin() + 10, first.end());
         rest.insert(rest.end(), second.begin(), second.end());
         peer->write(rest);

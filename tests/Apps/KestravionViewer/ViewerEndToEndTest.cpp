@@ -3,9 +3,10 @@
 // export action's rule, control held by another client, a configuration the library reports, the info
 // panel's pages (selection, a configuration applied through the working thread or chosen by name in the
 // tree's menu, the apply question, a property written while frozen against the export action, the node's
-// reports), a registration change reaching an open window, a device registration whose row fails to refresh,
-// a 3-plane switch replacing a Depth window, a buffer window on the holder, and the camera's removal while a
-// job still uses one of its nodes, closing its windows and clearing the panel.
+// reports), a registration change reaching an open window and a sample stored meanwhile, a device
+// registration whose row fails to refresh, a 3-plane switch replacing a Depth window, a buffer window on the
+// holder, and the camera's removal while a job still uses one of its nodes, closing its windows and clearing
+// the panel.
 #include "ViewerEndToEndTest.h"
 
 #include "app/BufferSubWindow.h"
@@ -393,6 +394,48 @@ TEST_P(ViewerEndToEndTest, ARegistrationChangeReachesTheOpenWindowsOfTheNode)
     EXPECT_EQ(info->palette().color(QPalette::WindowText), QColor(0xff0000));
     EXPECT_TRUE(buffer->noData);
 
+    shown->close();
+    if (wasRegistered)
+        press(Qt::Key_F9);
+    EXPECT_EQ(node->registered, wasRegistered);
+}
+
+// The event thread may be storing a sample while the node is unregistered; the sample's announcement comes
+// after, with or without data, and leaves the node without samples and its window on its registration line.
+TEST_P(ViewerEndToEndTest, ASampleStoredWhileItsNodeIsUnregisteredLeavesItsWindowOnTheRegistrationLine)
+{
+    NodeData* node = depth();
+    select(node);
+    const bool wasRegistered = node->registered;
+    if (!wasRegistered)
+        press(Qt::Key_F9);
+    ASSERT_TRUE(node->registered);
+    BufferData* buffer = node->findBuffer(BufferType::Depth);
+    QPointer<BufferSubWindow> shown = openBufferWindow(form().mdiArea, buffer);
+    ASSERT_FALSE(shown.isNull());
+    auto* info = shown->widget()->findChild<QLabel*>("interactiveInfoLabel");
+    ASSERT_NE(info, nullptr);
+    press(Qt::Key_F5);
+    ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return statusTooltip() == "Streaming" && buffer->frameCount > 0 && node->hasSamples; },
+            10000));
+
+    select(node);
+    press(Qt::Key_F9);
+    ASSERT_FALSE(node->registered);
+    for (const bool withData : {true, false}) {
+        SCOPED_TRACE(withData ? "with data" : "without data");
+        buffer->noData = !withData;
+        node->hasSamples = true;
+        window().onNewFrame(buffer);
+        EXPECT_EQ(info->text().toStdString(), "Node not registered");
+        EXPECT_EQ(info->palette().color(QPalette::WindowText), QColor(0xff0000));
+        EXPECT_TRUE(buffer->noData);
+        EXPECT_FALSE(node->hasSamples);
+    }
+
+    press(Qt::Key_F7);
+    ASSERT_TRUE(QTest::qWaitFor([] { return statusTooltip() == "Stopped"; }, 10000));
     shown->close();
     if (wasRegistered)
         press(Qt::Key_F9);

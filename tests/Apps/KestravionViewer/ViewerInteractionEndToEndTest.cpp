@@ -387,10 +387,17 @@ private:
             m_access.select(node);
             m_access.press(Qt::Key_F9);
             ASSERT_FALSE(node->registered);
+            // A sample the event thread was storing meanwhile comes after and leaves the line as it is: red
+            // pixels on the screen count only while the label still says so.
             for (BufferSubWindow* view : views) {
-                EXPECT_EQ(readOutOf(view)->text(), "Node not registered");
-                EXPECT_TRUE(QTest::qWaitFor([&] { return redPixelsOnScreen(readOutOf(view)) > 0; }, 10000))
-                        << "the red line never showed";
+                QLabel* readOut = readOutOf(view);
+                EXPECT_EQ(readOut->text(), "Node not registered");
+                EXPECT_TRUE(QTest::qWaitFor(
+                        [&] {
+                            return readOut->text() == "Node not registered" && redPixelsOnScreen(readOut) > 0;
+                        },
+                        10000))
+                        << "the red line never showed: " << readOut->text().toStdString();
             }
             m_access.press(Qt::Key_F9);
             ASSERT_TRUE(node->registered);

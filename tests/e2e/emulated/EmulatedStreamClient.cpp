@@ -53,6 +53,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
+#include <fstream>
 #include <linux/videodev2.h>
 #include <map>
 #include <mutex>
@@ -61,6 +63,8 @@
 #include <stdexcept>
 #include <string>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <tuple>
 #include <unistd.h>
@@ -661,10 +665,55 @@ CameraNodes startNodes(Context& context, Recorder& recorder, const Options& opti
     return nodes;
 }
 
-// The machine suspends while the camera streams and resumes: the frames stop and every node streams again.
-void suspendAndResume(Recorder& recorder)
+// Whether the process that owns the camera has read each notification of a change of the power state file:
+// every inotify descriptor of it that watches the file has nothing left to read (false while none does).
+bool powerNotificationsRead(pid_t owner)
+{
+    struct stat state = {};
+    require(::stat("/sys/power/state", &state) == 0, "no power state file");
+    const int process = static_cast<int>(::syscall(SYS_pidfd_open, owner, 0));
+    require(process >= 0, "cannot open the process that owns the camera");
+    int watchers = 0;
+    bool read = true;
+    std::error_code failure;
+    for (const auto& entry :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(owner) + "/fdinfo", failure)) {
+        std::ifstream info(entry.path());
+        bool watches = false;
+        for (std::string line; std::getline(info, line);) {
+            unsigned long long inode = 0;
+            watches = watches || (std::sscanf(line.c_str(), "inotify wd:%*x ino:%llx", &inode) == 1 &&
+                                  inode == state.st_ino);
+        }
+        if (!watches)
+            continue;
+        const int watch = static_cast<int>(
+                ::syscall(SYS_pidfd_getfd, process, std::stoi(entry.path().filename().string()), 0));
+        int waiting = -1;
+        if (watch >= 0) {
+            ::ioctl(watch, FIONREAD, &waiting);
+            ::close(watch);
+        }
+        ++watchers;
+        read = read && waiting == 0;
+    }
+    ::close(process);
+    return watchers > 0 && read;
+}
+
+// The rig suspends the machine, and the owner of the camera reads the notification: only then may the
+// machine resume. Two changes of the power state that come before the first is read reach the owner as one
+// notification, a suspend it would never resume from.
+void suspendSeen(pid_t owner)
 {
     require(rigCommand("suspend") == "ok", "the rig did not suspend");
+    require(within(10s, [&] { return powerNotificationsRead(owner); }), "the suspend was not noticed");
+}
+
+// The machine suspends while the camera streams and resumes: the frames stop and every node streams again.
+void suspendAndResume(Recorder& recorder, pid_t owner)
+{
+    suspendSeen(owner);
     // Wall time the suspend lasts: the report counts the samples of each second.
     std::this_thread::sleep_for(1s);
     recorder.closeStep("suspending");
@@ -678,11 +727,11 @@ void suspendAndResume(Recorder& recorder)
 
 // The machine suspends and resumes while the depth node's first stream-ons after the resume fail: the node
 // tries again until one goes, and every node streams again.
-void resumeThroughFailedStarts(Recorder& recorder, const Options& options)
+void resumeThroughFailedStarts(Recorder& recorder, const Options& options, pid_t owner)
 {
     const auto control = Emulation::ControlArea::fromEnvironment();
     require(control != nullptr, "no control area");
-    require(rigCommand("suspend") == "ok", "the rig did not suspend");
+    suspendSeen(owner);
     require(rigCommand("fail-ioctl 0 " + std::to_string(VIDIOC_STREAMON) + " 5 " +
                        std::to_string(options.resumeFailures)) == "ok",
             "the rig did not fail the stream-ons");
@@ -792,9 +841,9 @@ void streamAndReplug(Context& context, pid_t owner, Recorder& recorder, const Op
                            std::chrono::duration_cast<std::chrono::milliseconds>(streamed).count()));
     });
     if (options.suspend)
-        suspendAndResume(recorder);
+        suspendAndResume(recorder, owner);
     if (options.resumeFailures > 0)
-        resumeThroughFailedStarts(recorder, options);
+        resumeThroughFailedStarts(recorder, options, owner);
     if (options.faults) {
         survivesDriverFaults(recorder, 0);
         if (options.color)

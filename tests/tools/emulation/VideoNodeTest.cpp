@@ -2,6 +2,8 @@
 // unplugging, bad arguments and the extension unit under the driver's rules.
 #include "camera-model/frames/ColorFrames.h"
 #include "plugins/descriptor-store/tables/kv150.h"
+#include "support/BlockedThread.h"
+#include "support/Eventually.h"
 #include "tools/emulation/support/EmulatedCamera.h"
 
 #include <gmock/gmock.h>
@@ -225,10 +227,18 @@ TEST_F(VideoNodeTest, StreamedColourFramesHoldTheKitPictureInSequence)
     // The first frame is due one interval after the stream started.
     EXPECT_EQ(node.dequeue(buffer), EAGAIN);
     const std::vector<uint8_t> picture = yuy2Frame(ColorBars(320, 240));
-    for (uint32_t expected = 0; expected < 3; ++expected) {
+    // The two buffers queued take the first two frames; a later frame that falls due before this re-queues
+    // its buffer is dropped, as a driver drops it, so from the third on the sequence may skip but never
+    // goes back.
+    uint32_t next = 0;
+    for (int frame = 0; frame < 3; ++frame) {
         EXPECT_TRUE(node.poll(2000) & POLLIN);
         ASSERT_EQ(node.dequeue(buffer), 0);
-        EXPECT_EQ(buffer.sequence, expected);
+        if (frame < 2)
+            EXPECT_EQ(buffer.sequence, next);
+        else
+            EXPECT_GE(buffer.sequence, next);
+        next = buffer.sequence + 1;
         EXPECT_EQ(buffer.bytesused, picture.size());
         EXPECT_TRUE(buffer.flags & V4L2_BUF_FLAG_TIMESTAMP_MONOTONIC);
         EXPECT_EQ(std::memcmp(node.map(buffer.index), picture.data(), picture.size()), 0);
@@ -506,9 +516,12 @@ TEST_F(VideoNodeTest, UnplugReachesEveryCallOfAnOpenNode)
     Node node("/dev/video0");
     node.start(2);
     // Streams on, each DQBUF waiting for its frame, until a call fails.
-    auto blocked = std::async(std::launch::async, [&node] {
+    std::atomic<pid_t> streamer = 0;
+    std::atomic<int> frames = 0;
+    auto blocked = std::async(std::launch::async, [&node, &streamer, &frames] {
+        streamer = currentThreadId();
         v4l2_buffer buffer{};
-        for (int frames = 0; frames < 1000; ++frames) {
+        for (; frames < 1000; ++frames) {
             if (const int error = node.dequeue(buffer))
                 return error;
             if (const int error = node.queue(buffer.index))
@@ -516,7 +529,8 @@ TEST_F(VideoNodeTest, UnplugReachesEveryCallOfAnOpenNode)
         }
         return 0;
     });
-    std::this_thread::sleep_for(50ms);
+    // The unplug comes while a DQBUF waits for the next frame.
+    ASSERT_TRUE(eventually([&] { return frames > 0 && isBlockedIn(streamer, {SYS_futex}); }));
     ASSERT_EQ(rigCommand("unplug"), "ok");
     ASSERT_EQ(blocked.wait_for(5s), std::future_status::ready);
     EXPECT_EQ(blocked.get(), ENODEV);

@@ -485,6 +485,15 @@ void KestravionViewer::onNewFrame(BufferData* bufferData)
         m_holder->getStreamingState() != KestravionSession::Streaming)
         return;
     NodeData* node = bufferData->nodeData;
+    // The event thread was storing this sample when the node was unregistered: the node has no samples, and
+    // its windows go back to the registration line and the grey picture the store wrote over.
+    if (!node->registered) {
+        bufferData->noData = true;
+        node->hasSamples = false;
+        if (BaseBufferDisplayWidget* widget = displayWidgetOf(*bufferData))
+            widget->updateRegistration(node);
+        return;
+    }
     if (bufferData->type == BufferType::Uv && node->node.is<Kestravion::DepthNode>()) {
         const BufferData* vertices = node->findBuffer(BufferType::VerticesFloatingPoint);
         bool noData = !vertices || vertices->noData;

@@ -109,7 +109,8 @@ public slots:
     // window in place. A library exception meanwhile is logged.
     void onPropertyChanged(Kestravion::Device device, Kestravion::PropertyBase prop);
     void onPropertyChanged(Kestravion::Node node, Kestravion::PropertyBase prop);
-    // A buffer received data: shown only while streaming; a displayed buffer without data shows why.
+    // A buffer received data: shown only while streaming; a displayed buffer without data shows why, and one
+    // of a node unregistered meanwhile stays without data.
     void onNewFrame(BufferData* bufferData);
     // Level 2 a warning, 3 an error; any other level nothing.
     void onPopup(int level, QString msg);
