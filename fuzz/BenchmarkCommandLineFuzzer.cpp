@@ -27,9 +27,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     if (argv.size() == 1 && !commandLine.usage)
         std::abort();
-    if (Benchmark::helpText(argv[0]).find("Usage: ") != 0)
-        std::abort();
-    if (!commandLine.usage)
+    // The program prints the help text when the command line asks for it or is wrong, and the summary
+    // otherwise. The help text is made of the program path alone: made again only for a new one.
+    static std::string helpedPath;
+    if (commandLine.usage && parts[0] != helpedPath) {
+        if (Benchmark::helpText(argv[0]).find("Usage: ") != 0)
+            std::abort();
+        helpedPath = parts[0];
+    } else if (!commandLine.usage) {
         Benchmark::summaryText(commandLine.settings, {});
+    }
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -25,32 +26,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     const std::size_t length = size - 3;
     Kestravion::Calc::isPlainFileName(std::string(reinterpret_cast<const char*>(bytes), length));
 
-    const int fd = memfd_create("calibration", MFD_CLOEXEC);
+    // One in-memory file for the whole run, rewritten for every input: the reader takes its size and reads
+    // at offsets.
+    static const int fd = memfd_create("calibration", MFD_CLOEXEC);
     if (fd < 0)
         std::abort();
     for (std::size_t written = 0; written < length;) {
-        const ssize_t n = write(fd, bytes + written, length - written);
+        const ssize_t n = pwrite(fd, bytes + written, length - written, static_cast<off_t>(written));
         if (n <= 0)
             std::abort();
         written += static_cast<std::size_t>(n);
     }
+    // Cut to this input's length only now, so that the pages of a longer one are written over, not freed.
+    if (ftruncate(fd, static_cast<off_t>(length)) != 0)
+        std::abort();
     const std::size_t entries = width > 0 && height > 0 ? static_cast<std::size_t>(width) * height : 0;
     std::vector<int16_t> table(entries + 1, 0x5A5A); // one entry more, which must stay untouched
     const Kestravion::Calc::CalibrationFileResult result =
             Kestravion::Calc::readCalibrationFile(fd, header, width, height, table.data());
-    close(fd);
 
     const bool fits = entries > 0 && length == header + 2 * entries;
     if ((result.status == Kestravion::Calc::CalibrationFileStatus::Loaded) != fits ||
         table[entries] != 0x5A5A)
         std::abort();
-    if (fits) {
-        for (std::size_t i = 0; i < entries; ++i) {
-            const auto expected =
-                    static_cast<int16_t>(bytes[header + 2 * i] | bytes[header + 2 * i + 1] << 8);
-            if (table[i] != expected)
-                std::abort();
-        }
-    }
+    // The entries are the file's little-endian words, as this processor holds them.
+    if (fits && std::memcmp(table.data(), bytes + header, 2 * entries) != 0)
+        std::abort();
     return 0;
 }

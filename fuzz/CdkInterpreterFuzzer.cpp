@@ -1,6 +1,9 @@
 // Fuzz target: arbitrary bytes as the system states and calibrations a host hands the QVGA-A and QVGA-D
 // interpreters, against the sensor model: writeSystemState, readSystemState (whose answer must keep the
 // record's length and ids) and writeCalibration, with a transfer failure injected where the input asks.
+//
+// Slower by design: every input initialises an interpreter on its sensor model (a stateful pair that must
+// not carry one input's state into the next) before its operation.
 #include "camera-model/CdkSensorModel.h"
 #include "plugins/cdk/interp-a/TICDK_ParamInterp_QVGAAImpl.h"
 #include "plugins/cdk/interp-d/TICDK_ParamInterp_QVGADImpl.h"

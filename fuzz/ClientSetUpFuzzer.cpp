@@ -1,6 +1,9 @@
 // Fuzz target: Context::create reading arbitrary set-up and version replies from a client end without
 // transport. Only the public failures may come out, and a context is made only when the server's answer to
 // the version request is the accepting code.
+//
+// Slower by design: every input is a client's whole start-up (Context::create: its client, set-up,
+// handshake, log lines and the context made or refused).
 #include <Kestravion/Context.h>
 #include <Kestravion/Exception.h>
 

@@ -1,6 +1,9 @@
 // Fuzz target: arbitrary calibration records (any algorithm id, any number of coefficients, any float bits)
 // through the cyclic-error table generator and the table's update; a refused record must leave the table as
 // it was.
+//
+// Slower by design: a table holds 65,536 entries, each a sum of harmonics of its phase (the exact forward
+// table with sixteen library cosines and sines an entry), and every input whose record is taken builds one.
 #include "processing/calibration/CyclicErrorCorrectionTable.h"
 
 #include <algorithm>
@@ -17,40 +20,68 @@ using namespace Kestravion;
 // The sizes a caller might pass by mistake, besides the right one.
 constexpr std::size_t s_tableSizes[] = {Calc::s_cyclicErrorTableSize, 0, 1, Calc::s_cyclicErrorTableSize - 1,
                                         Calc::s_cyclicErrorTableSize + 1};
+constexpr short s_filler = 0x1234;
+
+// The tables of the whole run, refilled for each input: a table's storage costs as much as a cheap build.
+Calc::CyclicErrorLookupTable& tableOf(std::size_t size)
+{
+    static std::vector<Calc::CyclicErrorLookupTable> tables = [] {
+        std::vector<Calc::CyclicErrorLookupTable> made;
+        for (const std::size_t each : s_tableSizes)
+            made.emplace_back(each, s_filler);
+        return made;
+    }();
+    Calc::CyclicErrorLookupTable& table = tables[static_cast<std::size_t>(
+            std::find(std::begin(s_tableSizes), std::end(s_tableSizes), size) - std::begin(s_tableSizes))];
+    std::fill(table.begin(), table.end(), s_filler);
+    return table;
+}
+
+// A forward table into a table of any size: refused, leaving it as it was, unless it is the right size.
+void generate(const ROM::CyclicErrorCorrectionData& record, std::size_t tableSize, bool exact)
+{
+    Calc::CyclicErrorLookupTable& table = tableOf(tableSize);
+    const bool built = Calc::generate_cyclic_error_correction_lookup_table_brads(record, table, true, exact);
+    if (!built && std::any_of(table.begin(), table.end(), [](short entry) { return entry != s_filler; }))
+        std::abort();
+    if (built && tableSize != Calc::s_cyclicErrorTableSize)
+        std::abort();
+}
+
+// The inverse table through the update of a correction table kept over the run: a refused record leaves
+// its table and record as they were.
+void update(const ROM::CyclicErrorCorrectionData& record)
+{
+    static Calc::CyclicErrorCorrectionTable corrected;
+    const Calc::CyclicErrorLookupTable before = corrected.table;
+    const ROM::CyclicErrorAlgorithmID algorithmBefore = corrected.data.algorithm;
+    if (!corrected.update(record) &&
+        (corrected.table != before || corrected.data.algorithm != algorithmBefore))
+        std::abort();
+    if (corrected.centre != corrected.table.data() + Calc::s_cyclicErrorTableSize / 2)
+        std::abort();
+}
 
 } // namespace
 
-// Input: a control byte (bits 0-1: direct, exact; bits 2-4: the table size index), a 4-byte algorithm id,
-// then the coefficients, 4 bytes each (at most 20; a trailing partial value is ignored).
+// Input: a control byte (bit 0: the forward table, bit 1: exact; bits 2-4: the table size index of the
+// forward table), a 4-byte algorithm id, then the coefficients, 4 bytes each (at most 20; a trailing partial
+// value is ignored). Each input builds one table: the forward one into a table of the size it names, or the
+// inverse one through the update.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
     if (size < 5)
         return 0;
     const uint8_t control = data[0];
-    const bool direct = control & 0x1;
-    const bool exact = control & 0x2;
-    const std::size_t tableSize = s_tableSizes[((control >> 2) & 0x7) % std::size(s_tableSizes)];
     int32_t id;
     std::memcpy(&id, data + 1, sizeof id);
     std::vector<float> coefficients(std::min<std::size_t>((size - 5) / sizeof(float), 20));
     for (std::size_t i = 0; i < coefficients.size(); ++i)
         std::memcpy(&coefficients[i], data + 5 + i * sizeof(float), sizeof(float));
     const ROM::CyclicErrorCorrectionData record(static_cast<ROM::CyclicErrorAlgorithmID>(id), coefficients);
-
-    Calc::CyclicErrorLookupTable table(tableSize, 0x1234);
-    const bool built =
-            Calc::generate_cyclic_error_correction_lookup_table_brads(record, table, direct, exact);
-    if (!built && table != Calc::CyclicErrorLookupTable(tableSize, 0x1234))
-        std::abort();
-    if (built && tableSize != Calc::s_cyclicErrorTableSize)
-        std::abort();
-
-    Calc::CyclicErrorCorrectionTable corrected;
-    const Calc::CyclicErrorLookupTable identity = corrected.table;
-    if (!corrected.update(record) &&
-        (corrected.table != identity || corrected.data.algorithm != ROM::CYCLIC_ERROR_NONE))
-        std::abort();
-    if (corrected.centre != corrected.table.data() + Calc::s_cyclicErrorTableSize / 2)
-        std::abort();
+    if (control & 0x1)
+        generate(record, s_tableSizes[((control >> 2) & 0x7) % std::size(s_tableSizes)], control & 0x2);
+    else
+        update(record);
     return 0;
 }

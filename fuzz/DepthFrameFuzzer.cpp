@@ -1,6 +1,8 @@
 // Fuzz target: arbitrary raw depth frames of arbitrary sizes through the depth data processor at 32 x 16, in
 // every FourCC, with binning, accumulation and dealiasing on and off. A frame is converted or refused; a
 // refused one names no buffer, and nothing is ever written behind the regions of the pool buffer.
+//
+// Slower by design: every input is a whole frame through the depth pipeline, configured for its settings.
 #include "processing/DepthProcessingTesting.h"
 
 #include <Kestravion/Exception.h>

@@ -1,7 +1,10 @@
 // Fuzz target: arbitrary raw words and settings (format, interleaving, size, threshold, offset, depth
-// maximum, scales, laser-geometry record, filters, mirroring) through the main pass of all five depth
-// processor classes, and the phase smoothing after it. Every class must write the same bytes, and nothing
-// outside the maps it is given.
+// maximum, scales, laser-geometry record, filters, mirroring) through the main pass of the depth processor
+// classes, and the phase smoothing after it: the SSE class and one of the other four that the input names
+// (all four over the run). Both must write the same bytes, and nothing outside the maps they are given.
+//
+// Slower by design: every input runs the whole pass twice, with its filters, on a frame of its own size, for
+// which a processor builds its filters' tables again (the confidence tap filter's noise table among them).
 #include "processing/simd/DepthProcessors.h"
 #include "processing/simd/GuardedMap.h"
 #include "processing/simd/ProcessorInternals.h"
@@ -26,7 +29,7 @@ constexpr Core::FourCCs s_formats[] = {Core::FOURCC_PIQ,  Core::FOURCC_I8IQ, Cor
 // The settings part of an input; missing bytes read as zero.
 struct Settings
 {
-    std::uint8_t format;
+    std::uint8_t format; // bits 0-2 the format, bits 4-5 the class compared with the SSE one
     // 0 interleaved, 1 laser correction, 2 vertices, 3 mirroring, 4 filters on, 5 binning, 6 phase smoothing
     std::uint8_t flags;
     std::uint8_t filters; // one bit a filter, in the filter stage's order
@@ -107,10 +110,19 @@ DepthProcessorData settingsOf(const Settings& s, const Frame& frame)
     return data;
 }
 
+// One processor of each class for the whole run: making one builds its cyclic-error table, which costs
+// more than a frame. Every input configures it afresh and sets every setting the pass reads.
+template <typename Class>
+Class& processorOf()
+{
+    static Class processor(0);
+    return processor;
+}
+
 template <typename Class>
 void runClass(const Settings& s, const Frame& frame, Output& out)
 {
-    Class processor(0);
+    Class& processor = processorOf<Class>();
     processor.configure(settingsOf(s, frame));
     const float f = 0.7F * static_cast<float>(frame.width);
     const IntrinsicParameters depth(
@@ -156,17 +168,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool features[6] = {};
     Calc::Processor::queryCpuFeatures(features);
     std::vector<Output> outputs;
-    auto run = [&](auto type, bool available) {
-        if (!available)
-            return;
+    auto run = [&](auto type) {
         outputs.emplace_back(frame.n);
         runClass<typename decltype(type)::type>(s, frame, outputs.back());
     };
-    run(std::type_identity<Calc::SSEProcessor>{}, features[1]);
-    run(std::type_identity<Calc::SSSE3Processor>{}, features[2]);
-    run(std::type_identity<Calc::SSE4_1Processor>{}, features[3]);
-    run(std::type_identity<Calc::SSE4_2Processor>{}, features[3]);
-    run(std::type_identity<Calc::AVXProcessor>{}, features[5] && features[3]);
+    if (!features[1])
+        return 0;
+    run(std::type_identity<Calc::SSEProcessor>{});
+    // The compared class, or the next one the processor has.
+    const bool available[4] = {features[2], features[3], features[3], features[5] && features[3]};
+    int compared = (s.format >> 4) % 4;
+    while (compared < 4 && !available[compared])
+        ++compared;
+    switch (compared) {
+    case 0:
+        run(std::type_identity<Calc::SSSE3Processor>{});
+        break;
+    case 1:
+        run(std::type_identity<Calc::SSE4_1Processor>{});
+        break;
+    case 2:
+        run(std::type_identity<Calc::SSE4_2Processor>{});
+        break;
+    case 3:
+        run(std::type_identity<Calc::AVXProcessor>{});
+        break;
+    default:
+        break;
+    }
     for (const Output& o : outputs) {
         if (!guardsIntact(o) || !sameBytes(outputs.front(), o))
             std::abort();

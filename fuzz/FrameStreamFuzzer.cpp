@@ -2,6 +2,8 @@
 // request loop's own receive reads it (with or without a deadline) until it fails, and the connection is
 // closed; with two or more channels it sorts the other channels' frames into their queues, and the
 // connection ends with a broken-connection marker in each of them.
+//
+// Slower by design: every input is a TCP connection of its own, accepted, read and closed.
 #include "foundation/UException.h"
 #include "ipc/TransportPeers.h"
 #include "ipc/transport/SocketConnection.h"
@@ -16,6 +18,9 @@
 namespace {
 
 using namespace Kestravion;
+
+// Well within what a loopback connection's send and receive buffers hold before a write blocks.
+constexpr std::size_t s_bufferedBytes = 32 * 1024;
 
 IPC::SocketConnection& listener()
 {
@@ -71,16 +76,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int channels = IPC::FrameLimits::minChannels + data[0] % IPC::FrameLimits::maxChannels;
     connection->setChannelCount(channels, IPC::FrameLimits::serverQueueCapacity);
 
-    std::thread writer([&] {
+    const auto send = [&] {
         try {
             peer.write(Test::Bytes(data + 1, data + size));
         } catch (const std::exception&) {
             // The reader closed the connection before everything was written.
         }
         ::shutdown(peer.handle(), SHUT_WR);
-    });
-    readRequests(*connection, (data[0] & 0x10) != 0);
-    writer.join();
+    };
+    // What the socket's buffers hold is written before the loop reads, on this thread; only a longer input
+    // needs a writer beside the loop.
+    if (size <= s_bufferedBytes) {
+        send();
+        readRequests(*connection, (data[0] & 0x10) != 0);
+    } else {
+        std::thread writer(send);
+        readRequests(*connection, (data[0] & 0x10) != 0);
+        writer.join();
+    }
     if (channels >= 2)
         checkOtherQueues(*connection, channels);
 

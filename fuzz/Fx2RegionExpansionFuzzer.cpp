@@ -4,10 +4,13 @@
 // every byte past either), and the transfer size never wraps or comes out negative.
 #include "plugins/backends/fx2/Fx2FrameLayout.h"
 
+#include <sanitizer/asan_interface.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -28,6 +31,23 @@ uint16_t unsigned16(const uint8_t* bytes)
     uint16_t value = 0;
     std::memcpy(&value, bytes, sizeof value);
     return value;
+}
+
+// The caller's buffer: one allocation of the largest size for the whole run (a fresh megabyte an input
+// costs more than the expansion), of which only the input's size is addressable, so that a write one byte
+// past it is caught as in a buffer of exactly that size.
+uint8_t* destinationOf(std::size_t bytes)
+{
+    static const std::unique_ptr<uint8_t[]> buffer(new uint8_t[destinationLimit]);
+    ASAN_UNPOISON_MEMORY_REGION(buffer.get(), destinationLimit);
+    std::memset(buffer.get(), 0xEE, bytes);
+    ASAN_POISON_MEMORY_REGION(buffer.get() + bytes, destinationLimit - bytes);
+    return buffer.get();
+}
+
+bool allZero(const uint8_t* bytes, std::size_t size)
+{
+    return size == 0 || (bytes[0] == 0 && std::memcmp(bytes, bytes + 1, size - 1) == 0);
 }
 
 } // namespace
@@ -54,16 +74,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (transfer < 0 || ((region.width <= 0 || region.height <= 0) && transfer != 0))
         std::abort();
 
-    // Exactly sized copies, so that a read or write one byte past either is caught.
+    // An exactly sized copy, so that a read one byte past it is caught.
     const std::vector<uint8_t> source(data + headerBytes, data + size);
     if (Plugin::fx2RegionRefusal(region, geometry, source.size(), destinationBytes))
         return 0;
-    std::vector<uint8_t> destination(destinationBytes, 0xEE);
-    Plugin::fx2ExpandRegion(source.data(), destination.data(), destination.size(), region, geometry);
+    uint8_t* destination = destinationOf(destinationBytes);
+    Plugin::fx2ExpandRegion(source.data(), destination, destinationBytes, region, geometry);
     // A region narrower than a group places nothing: the caller gets a zeroed frame.
-    if (region.width < 8)
-        for (const uint8_t byte : destination)
-            if (byte != 0)
-                std::abort();
+    if (region.width < 8 && !allZero(destination, destinationBytes))
+        std::abort();
     return 0;
 }

@@ -1,5 +1,7 @@
 // Fuzz target: the KV170v2 and KV160 ROM layouts loading an arbitrary camera EEPROM image, over a descriptor
 // whose ROM elements shrink as the input says.
+//
+// Slower by design: every input builds a whole ROM layout with its calibration records.
 #include "plugin-framework/DescriptorStore.h"
 #include "plugin-framework/PluginException.h"
 #include "plugins/common/KV160ROMLayout.h"
@@ -7,9 +9,12 @@
 #include "tests/plugins/nodes/kv170v2-depth/ImageEEPROM.h"
 #include "tests/plugins/nodes/kv170v2-depth/LayoutDescriptor.h"
 
+#include "ReusedImage.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 namespace {
@@ -37,6 +42,24 @@ Core::DepthNodeDescriptor::ROMElementMap packedElements(uint32_t cut)
     return elements;
 }
 
+// What every input shares: the store, the descriptor of each cut, and the EEPROM over one image.
+struct Bench
+{
+    Core::DescriptorStore store;
+    std::map<uint32_t, Core::DepthNodeDescriptor> descriptors;
+    Test::ImageEEPROM eeprom{std::vector<uint8_t>(0x10000, 0xFF)};
+    Fuzz::ReusedImage image{eeprom.image(), 0xFF};
+
+    const Core::DepthNodeDescriptor& descriptorOf(uint32_t cut)
+    {
+        auto found = descriptors.find(cut);
+        if (found == descriptors.end())
+            found = descriptors.emplace(cut, Test::layoutDescriptor(packedElements(cut), (cut & 1) != 0))
+                            .first;
+        return found->second;
+    }
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
@@ -46,25 +69,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     const bool kv160 = (data[0] & 1) != 0;
     const uint32_t cut = data[0] >> 1;
 
-    std::vector<uint8_t> image(0x10000, 0xFF);
+    static Bench bench;
+    bench.image.blankWritten();
     const std::size_t payload = size - 1;
-    std::copy_n(data + 1, std::min(payload, s_elementAreaSize), image.begin());
-    if (payload > s_elementAreaSize) {
-        const std::size_t rest = std::min(payload - s_elementAreaSize, image.size() - s_registrationArea);
-        std::copy_n(data + 1 + s_elementAreaSize, rest, image.begin() + s_registrationArea);
-    }
+    bench.image.write(0, data + 1, std::min(payload, s_elementAreaSize));
+    if (payload > s_elementAreaSize)
+        bench.image.write(s_registrationArea, data + 1 + s_elementAreaSize, payload - s_elementAreaSize);
 
     // The store finds no descriptor-store plug-in here; the descriptor is set by hand.
-    Core::DescriptorStore store;
-    const Core::DepthNodeDescriptor descriptor = Test::layoutDescriptor(packedElements(cut), (cut & 1) != 0);
-    store.setNodeDescriptor(&descriptor);
-    Test::ImageEEPROM eeprom(std::move(image));
+    bench.store.setNodeDescriptor(&bench.descriptorOf(cut));
     try {
         if (kv160) {
-            Plugin::KV160ROMLayout layout(&store, &eeprom);
+            Plugin::KV160ROMLayout layout(&bench.store, &bench.eeprom);
             layout.loadLayout();
         } else {
-            Plugin::KV170v2ROMLayout layout(1107, &store, &eeprom);
+            Plugin::KV170v2ROMLayout layout(1107, &bench.store, &bench.eeprom);
             layout.loadLayout();
         }
     } catch (const Plugin::PluginException&) {

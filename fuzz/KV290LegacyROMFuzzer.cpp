@@ -1,16 +1,21 @@
 // Fuzz target: the legacy KV290 ROM layout and the serial number record over an arbitrary camera EEPROM and
 // element map, as the legacy node reads them at initialisation; a serial read outside its element ends the
 // run.
+//
+// Slower by design: every input builds a whole ROM layout with its calibration records.
 #include "plugin-framework/DepthNodeDescriptor.h"
 #include "plugin-framework/DescriptorStore.h"
 #include "plugin-framework/PluginException.h"
 #include "plugins/common/FX2SerialNumber.h"
 #include "plugins/nodes/kv290-legacy/KV290RomLayout.h"
 
+#include "ReusedImage.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -40,20 +45,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         const uint32_t length = s_elementIds[i] == 4 ? data[9] : s_elementSizes[i];
         elements.emplace(s_elementIds[i], Core::ROMElement{address, length});
     }
-    std::vector<uint8_t> eeprom(0x10000, 0xFF);
-    std::copy_n(data + s_headerSize, std::min(size - s_headerSize, eeprom.size()), eeprom.begin());
+    // The EEPROM and the store of the whole run; each input writes its bytes over the erased image.
+    static std::vector<uint8_t> eeprom(0x10000, 0xFF);
+    static Fuzz::ReusedImage image(eeprom, 0xFF);
+    image.blankWritten();
+    image.write(0, data + s_headerSize, size - s_headerSize);
 
     Core::DepthNodeDescriptor::Fields fields;
     fields.romElements = elements;
     const Core::DepthNodeDescriptor descriptor(fields);
     // The store finds no descriptor-store plug-in here; the descriptor is set by hand.
-    Core::DescriptorStore store;
+    static Core::DescriptorStore store;
     store.setNodeDescriptor(&descriptor);
 
     // The EEPROM's 16-bit addresses wrap, as the FX2 sends them.
-    const Plugin::ROMReader wrapping = [&eeprom](uint32_t address, uint8_t* buffer, uint32_t length) {
-        for (uint32_t i = 0; i < length; ++i)
-            buffer[i] = eeprom[(address + i) & 0xFFFF];
+    const Plugin::ROMReader wrapping = [](uint32_t address, uint8_t* buffer, uint32_t length) {
+        for (uint32_t done = 0; done < length;) {
+            const uint32_t at = (address + done) & 0xFFFF;
+            const uint32_t run = std::min(length - done, 0x10000 - at);
+            std::memcpy(buffer + done, eeprom.data() + at, run);
+            done += run;
+        }
     };
     const auto serial = elements.find(4);
     if (serial != elements.end()) {

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -40,15 +41,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     // The decoder is kept across frames, as the processor keeps it.
     static NoHost host;
     static Kestravion::Calc::GenericColorNodeDataProcessor processor(host);
+    // The image and its guard, kept across inputs; the guard is laid again before each.
+    static std::vector<unsigned char> output(s_capacity + s_guard);
+    static const std::vector<unsigned char> guard(s_guard, s_guardByte);
+    std::memcpy(output.data() + s_capacity, guard.data(), s_guard);
     std::vector<unsigned char> input(data, data + size);
-    std::vector<unsigned char> output(s_capacity + s_guard, s_guardByte);
     try {
         processor.decodeMjpeg(input.data(), output.data(), static_cast<int>(input.size()), s_capacity);
     } catch (const Kestravion::StreamingException&) {
         // The refusal is the answer for most inputs; only what it wrote matters here.
     }
-    if (!std::all_of(output.begin() + s_capacity, output.end(),
-                     [](unsigned char b) { return b == s_guardByte; }))
+    if (std::memcmp(output.data() + s_capacity, guard.data(), s_guard) != 0)
         std::abort();
     return 0;
 }

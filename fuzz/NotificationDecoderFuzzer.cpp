@@ -1,5 +1,8 @@
 // Fuzz target: event notifications decoded from arbitrary bytes by the client, over a loopback connection
 // whose server knows a node, a device and their data objects, with handlers connected.
+//
+// Slower by design: every input makes eight server objects, hands them to the client and retires them and
+// their proxies again, a dozen requests of the connection beside the decoding.
 #include <Kestravion/AudioSampleData.h>
 #include <Kestravion/ColorSampleData.h>
 #include <Kestravion/DepthButtonEventData.h>
@@ -68,12 +71,27 @@ std::optional<int> objectReferences(const std::uint8_t* data, std::size_t size,
     return 2;
 }
 
-void decodeOnce(const std::uint8_t* data, std::size_t size)
+// The connection of the whole run, with the context's handler connected once: a connection per input cost
+// more than its decoding. Each input's objects and handles are its own, and go with the input.
+struct Session
 {
     LoopbackConnection connection;
+    Counter counter;
+
+    Session()
+    {
+        connection.client().setMethodHandler(
+                [](std::int32_t, Utils::BinaryReader&, Utils::BinaryWriter& reply) { reply.write(0); });
+        connection.context.deviceAddedEvent().connect(
+                new Context::DeviceAddedEvent::MethodHandler<Counter>(&counter, &Counter::onDevice));
+    }
+};
+
+void decodeOnce(const std::uint8_t* data, std::size_t size)
+{
+    static Session session;
+    LoopbackConnection& connection = session.connection;
     LoopbackClient& client = connection.client();
-    client.setMethodHandler(
-            [](std::int32_t, Utils::BinaryReader&, Utils::BinaryWriter& reply) { reply.write(0); });
     const std::vector<InterfaceImpl*> objects{
             make<Fake<DepthNodeImpl>>(),         make<Fake<DeviceImpl>>(),
             make<Fake<Depth::SampleDataImpl>>(), make<Fake<Depth::ButtonEventDataImpl>>(),
@@ -86,14 +104,10 @@ void decodeOnce(const std::uint8_t* data, std::size_t size)
             ids.push_back(connection.server().getObjectID(object));
     }
 
-    Counter counter;
     {
         DepthNode node = connection.send<DepthNode>(objects[0]);
-        node.buttonPressedEvent().connect(
-                new DepthNode::ButtonPressedEvent::MethodHandler<Counter>(&counter, &Counter::onButton));
-        connection.context.deviceAddedEvent().connect(
-                new Context::DeviceAddedEvent::MethodHandler<Counter>(&counter, &Counter::onDevice));
-
+        node.buttonPressedEvent().connect(new DepthNode::ButtonPressedEvent::MethodHandler<Counter>(
+                &session.counter, &Counter::onButton));
         const int acquires = client.requests(-1);
         const int releases = client.requests(-2);
         Utils::BinaryWriter writer;
@@ -116,7 +130,7 @@ void decodeOnce(const std::uint8_t* data, std::size_t size)
         }
     }
     // The transit references the input did not give back, so that the objects die, and their proxies with
-    // them, before the connection closes.
+    // them.
     for (std::int32_t id : ids) {
         try {
             connection.server().releaseObject(id);
@@ -125,6 +139,9 @@ void decodeOnce(const std::uint8_t* data, std::size_t size)
     }
     for (InterfaceImpl* object : objects)
         object->decref();
+    // The objects' removals reach the client, whose proxies of them go, as the connection's end would
+    // have made them go.
+    client.deliverNotifications();
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 // Fuzz target: the palette XML loader over arbitrary files; a loaded palette keeps its full table and a
 // range the file allows.
+//
+// Slower by design: every palette the loader takes fills its whole colour table.
 #include "render/DepthPalette.h"
 
 #include <sys/mman.h>

@@ -1,5 +1,7 @@
 // Fuzz target: arbitrary bytes as the 4095-byte tagged ROM region of a depth node, loaded by the generic ROM
 // layout, and every getter asked.
+//
+// Slower by design: every input loads a whole tagged ROM layout and asks all its getters.
 #include "plugin-framework/PluginException.h"
 #include "plugins/common/ROMLayout.h"
 #include "tests/rom/MemoryAccessor.h"

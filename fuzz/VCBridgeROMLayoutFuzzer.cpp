@@ -1,5 +1,7 @@
 // Fuzz target: the KV170 and KV150 ROM layouts loading an arbitrary image of their bridge's memories, over a
 // descriptor whose ROM elements shrink as the input says.
+//
+// Slower by design: every input builds a whole ROM layout with its calibration records.
 #include "plugin-framework/DescriptorStore.h"
 #include "plugin-framework/PluginException.h"
 #include "plugins/common/KV150ROMLayout.h"
@@ -7,9 +9,13 @@
 #include "tests/plugins/nodes/kv170v2-depth/ImageEEPROM.h"
 #include "tests/plugins/nodes/kv170v2-depth/LayoutDescriptor.h"
 
+#include "ReusedImage.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -31,6 +37,25 @@ Core::DepthNodeDescriptor::ROMElementMap packedElements(uint32_t cut)
     return elements;
 }
 
+// What every input shares: the store, the descriptor of each cut and default choice, and the EEPROM over
+// one image.
+struct Bench
+{
+    Core::DescriptorStore store;
+    std::map<std::pair<uint32_t, bool>, Core::DepthNodeDescriptor> descriptors;
+    Test::ImageEEPROM eeprom{std::vector<uint8_t>(0x10000, 0xFF)};
+    Fuzz::ReusedImage image{eeprom.image(), 0xFF};
+
+    const Core::DepthNodeDescriptor& descriptorOf(uint32_t cut, bool withDefaults)
+    {
+        const std::pair<uint32_t, bool> key{cut, withDefaults};
+        auto found = descriptors.find(key);
+        if (found == descriptors.end())
+            found = descriptors.emplace(key, Test::layoutDescriptor(packedElements(cut), withDefaults)).first;
+        return found->second;
+    }
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
@@ -41,20 +66,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     const bool withDefaults = (data[0] & 2) != 0;
     const uint32_t cut = data[0] >> 2;
 
-    std::vector<uint8_t> image(0x10000, 0xFF);
-    std::copy_n(data + 1, std::min(size - 1, image.size()), image.begin());
+    static Bench bench;
+    bench.image.blankWritten();
+    bench.image.write(0, data + 1, size - 1);
 
     // The store finds no descriptor-store plug-in here; the descriptor is set by hand.
-    Core::DescriptorStore store;
-    const Core::DepthNodeDescriptor descriptor = Test::layoutDescriptor(packedElements(cut), withDefaults);
-    store.setNodeDescriptor(&descriptor);
-    Test::ImageEEPROM eeprom(std::move(image));
+    bench.store.setNodeDescriptor(&bench.descriptorOf(cut, withDefaults));
     try {
         if (kv150) {
-            Plugin::KV150ROMLayout layout(&store, &eeprom);
+            Plugin::KV150ROMLayout layout(&bench.store, &bench.eeprom);
             layout.loadLayout();
         } else {
-            Plugin::KV170ROMLayout layout(&store, &eeprom);
+            Plugin::KV170ROMLayout layout(&bench.store, &bench.eeprom);
             layout.loadLayout();
         }
     } catch (const Plugin::PluginException&) {

@@ -6,7 +6,6 @@
 #include "foundation/ThreadBase.h"
 #include "foundation/ZQLogger.h"
 #include "plugin-framework/PluginException.h"
-#include "plugins/common/UdevAttributes.h"
 
 #include <exception>
 #include <fcntl.h>
@@ -242,21 +241,6 @@ void UdevEnumeratorBase::deviceRemoved(const char* key)
         event->setCode(Core::CORE_EVENT_NODE_REMOVED);
         post(std::make_unique<Core::NodeEvent>(*event));
     }
-}
-
-void UdevEnumeratorBase::readUsbDevice(udev_device* usb, Core::NodeEvent& event)
-{
-    const auto attribute = [usb](const char* name) { return udev_device_get_sysattr_value(usb, name); };
-    UdevAttributes::parseUsbIds(attribute("idVendor"), attribute("idProduct"), attribute("bcdDevice"),
-                                event.hardwareIds);
-    if (const char* serial = attribute("serial"))
-        event.serialNumber = serial;
-    const auto number = [&](const char* name) -> uint8_t {
-        const char* text = attribute(name);
-        return text ? UdevAttributes::parseByte(text).value_or(0) : 0;
-    };
-    event.busNumber = number("busnum");
-    event.deviceNumber = number("devnum");
 }
 
 void UdevEnumeratorBase::post(std::unique_ptr<Core::ExternalEvent> event)

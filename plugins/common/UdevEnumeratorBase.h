@@ -90,11 +90,6 @@ protected:
     virtual int extraDescriptor() const { return -1; }
     virtual void extraDescriptorReadable() {}
 
-    // Reads the USB device's "idVendor" and "idProduct" ("%x"), "bcdDevice" ("%u"), "serial", "busnum" and
-    // "devnum" ("%hhu") into the event; a missing or refused text leaves its field as it was, except that
-    // the bus and device numbers are 0 then.
-    static void readUsbDevice(udev_device* usb, Core::NodeEvent& event);
-
     // Takes the queue's ownership of the event: a node event first discards the queued events that
     // MatchSourceFunc accepts.
     void post(std::unique_ptr<Core::ExternalEvent> event);

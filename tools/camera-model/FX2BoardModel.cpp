@@ -1,6 +1,8 @@
 // The board side of an FX2 camera board: vendor requests by table, descriptors, bulk image and frames.
 #include "camera-model/FX2BoardModel.h"
 
+#include "emulation/UsbStandardDevice.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -20,11 +22,6 @@ constexpr uint8_t hi(uint16_t value)
 
 constexpr std::array<std::string_view, 3> boardStrings{"Kestravion", "FX2 Board", "FX2000001"};
 
-constexpr uint8_t getStatus = 0;
-constexpr uint8_t getDescriptor = 6;
-constexpr uint8_t setConfiguration = 9;
-constexpr uint8_t setInterface = 11;
-
 // Copies an answer of count bytes into at most length bytes of data.
 int answer(uint8_t* data, uint16_t length, const uint8_t* bytes, std::size_t count)
 {
@@ -39,50 +36,15 @@ int FX2BoardModel::control(uint8_t requestType, uint8_t request, uint16_t value,
                            uint8_t* data, uint16_t length)
 {
     switch (requestType & 0x60) {
-    case 0x00:
-        return standard(request, value, data, length);
+    case 0x00: {
+        static const Emulation::UsbStandardDevice device(fx2BoardDescriptors, boardStrings);
+        return device.control(requestType, request, value, index, data, length);
+    }
     case 0x40:
         return vendor(requestType, request, value, index, data, length);
     default:
         return -1;
     }
-}
-
-int FX2BoardModel::standard(uint8_t request, uint16_t value, uint8_t* data, uint16_t length)
-{
-    if (request == getStatus) {
-        // Bus-powered, no remote wake-up; the same answer for the interface and the endpoints.
-        const uint8_t status[2] = {0, 0};
-        return answer(data, length, status, 2);
-    }
-    if (request == setConfiguration)
-        return value == 1 ? 0 : -1;
-    if (request == setInterface)
-        return value == 0 ? 0 : -1;
-    if (request != getDescriptor)
-        return -1;
-    const uint8_t type = hi(value);
-    const uint8_t number = lo(value);
-    if (type == 1)
-        return answer(data, length, fx2BoardDescriptors.data(), 18);
-    if (type == 2 && number == 0)
-        return answer(data, length, fx2BoardDescriptors.data() + 18, fx2BoardConfigurationBytes);
-    if (type != 3)
-        return -1;
-    std::array<uint8_t, 2 + 2 * 32> text{};
-    if (number == 0) {
-        text = {4, 3, 0x09, 0x04};
-        return answer(data, length, text.data(), 4);
-    }
-    if (number > boardStrings.size())
-        return -1;
-    const std::string_view string = boardStrings[number - 1];
-    const std::size_t count = std::min<std::size_t>(string.size(), 32);
-    text[0] = static_cast<uint8_t>(2 + 2 * count);
-    text[1] = 3;
-    for (std::size_t i = 0; i < count; ++i)
-        text[2 + 2 * i] = static_cast<uint8_t>(string[i]);
-    return answer(data, length, text.data(), text[0]);
 }
 
 int FX2BoardModel::vendor(uint8_t requestType, uint8_t request, uint16_t value, uint16_t index, uint8_t* data,

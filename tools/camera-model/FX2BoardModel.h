@@ -15,10 +15,10 @@ namespace Kestravion::CameraModel {
 //   0xA4 out  register wIndex := the 2 data bytes; 0xB4 in the status byte 0x01 and register wIndex, 2 bytes;
 //   0xBB in   the upload handshake: wValue x 256 + 0xAA, 4 bytes;
 //   0xF0 out  the fault of wValue (FX2BoardModel::Fault) for what follows (the test hook).
-// Standard GET_STATUS answers 0; GET_DESCRIPTOR the device, configuration and string descriptors;
-// SET_CONFIGURATION 1 and SET_INTERFACE 0 succeed; anything else stalls. Bulk IN frames come from endpoint
-// 0x86, the last of its two bulk IN endpoints (0x81 never sends), at framesPerSecond, each exactly the
-// transfer's size; bulk OUT goes to 0x02 and is counted and hashed (FNV-1a, 64 bits).
+// The standard requests are answered from its descriptors and strings (emulation/UsbStandardDevice.h);
+// anything else stalls. Bulk IN frames come from endpoint 0x86, the last of its two bulk IN endpoints (0x81
+// never sends), at framesPerSecond, each exactly the transfer's size; bulk OUT goes to 0x02 and is counted
+// and hashed (FNV-1a, 64 bits).
 //
 // Threads: none of its own; the emulated kernel guards it.
 class FX2BoardModel
@@ -64,7 +64,6 @@ public:
     RegisterFile& registers() { return m_registers; }
 
 private:
-    int standard(uint8_t request, uint16_t value, uint8_t* data, uint16_t length);
     int vendor(uint8_t requestType, uint8_t request, uint16_t value, uint16_t index, uint8_t* data,
                uint16_t length);
 

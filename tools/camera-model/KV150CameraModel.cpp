@@ -1,27 +1,16 @@
 // The KV150 camera's FPGA reset line and ready handshake.
 #include "camera-model/KV150CameraModel.h"
 
+#include "camera-model/RegistrationLens.h"
+
 #include <array>
 #include <bit>
-#include <cstring>
 #include <utility>
 
 namespace Kestravion::CameraModel {
 namespace {
 
 constexpr uint32_t dvpFourCC = 'P' | 'I' << 8 | 'Q' << 16;
-constexpr std::size_t registrationFloats = 40;
-// The depth camera block of the record: its 3 x 3 matrix, then k1, k2, p1, p2, k3.
-constexpr std::size_t depthBlock = 14;
-
-// The scene's lens from the block's floats.
-constexpr std::pair<double Test::DepthScene::*, std::size_t> lensFields[] = {
-        {&Test::DepthScene::focalLengthX, 0}, {&Test::DepthScene::principalPointX, 2},
-        {&Test::DepthScene::focalLengthY, 4}, {&Test::DepthScene::principalPointY, 5},
-        {&Test::DepthScene::k1, 9},           {&Test::DepthScene::k2, 10},
-        {&Test::DepthScene::p1, 11},          {&Test::DepthScene::p2, 12},
-        {&Test::DepthScene::k3, 13},
-};
 
 // The camera's close-mode delay, in units of 1/32768 of a turn, as its phase word stores it: the word
 // scales one turn to 65535, a fixed 24576 comes before it, and close mode's light path adds 6057 (one turn
@@ -151,24 +140,7 @@ void KV150CameraModel::measureScene(const MemoryReader& memory, uint32_t rawFour
     const std::vector<uint8_t> word = memory(phaseWordAddress, 2);
     scene.phaseOffset1 = word.size() == 2 ? closeModeDelay(static_cast<uint16_t>(word[0] | word[1] << 8)) : 0;
 
-    const std::vector<uint8_t> bytes = memory(registrationAddress, 4 * registrationFloats);
-    if (bytes.size() != 4 * registrationFloats)
-        return;
-    std::array<float, registrationFloats> record{};
-    std::memcpy(record.data(), bytes.data(), bytes.size());
-    const float* lens = record.data() + depthBlock;
-    // An erased record (the depth matrix's corner is not 1) describes no lens; one whose colour block alone
-    // is off still has the depth camera's.
-    const auto inImage = [](float centre) { return centre > 0.0F && centre < 16384.0F; };
-    if (!(lens[8] == 1.0F) || !(lens[0] > 0.0F) || !(lens[4] > 0.0F) || !inImage(lens[2]) ||
-        !inImage(lens[5]))
-        return;
-    for (const auto& [field, index] : lensFields)
-        scene.*field = lens[index];
-    if (rawFourCC == dvpFourCC) {
-        scene.width = 2 * static_cast<int>(lens[2]);
-        scene.height = 2 * static_cast<int>(lens[5]);
-    }
+    useRegistrationLens(memory(registrationAddress, registrationRecordBytes), rawFourCC == dvpFourCC, scene);
 }
 
 void KV150CameraModel::resetLineWritten(uint32_t value)

@@ -2,6 +2,8 @@
 // sensors and accelerometer on the bridge's I2C bus, and its calibration in the bridge's memories.
 #include "camera-model/KV170V1CameraModel.h"
 
+#include "camera-model/RegistrationLens.h"
+
 #include <bit>
 #include <cerrno>
 #include <string>
@@ -75,6 +77,14 @@ std::vector<uint8_t> KV170V1CameraModel::registrationRecord()
     for (const float value : record)
         appendLittleEndian(bytes, std::bit_cast<uint32_t>(value), 4);
     return bytes;
+}
+
+void KV170V1CameraModel::measureScene(const KV170V1CameraDescription& description, Test::DepthScene& scene)
+{
+    constexpr std::size_t closeModeAt30 = 1;
+    scene.frequency1 = closeModeModulationMHz;
+    scene.phaseOffset1 = description.phaseDelays[closeModeAt30];
+    useRegistrationLens(registrationRecord(), true, scene);
 }
 
 } // namespace Kestravion::CameraModel

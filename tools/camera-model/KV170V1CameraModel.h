@@ -3,6 +3,7 @@
 #pragma once
 
 #include "camera-model/VC0258BridgeModel.h"
+#include "camera-model/frames/DepthScene.h"
 
 #include <array>
 #include <cstdint>
@@ -43,8 +44,20 @@ public:
     explicit KV170V1CameraModel(const KV170V1CameraDescription& description);
     ~KV170V1CameraModel() override;
 
+    // The close mode's modulation in MHz, which its configurations program through meta address 1004
+    // (0x0A0A: the 1.2 GHz clock divided by 20).
+    static constexpr float closeModeModulationMHz = 60.0F;
+
     // The 160-byte image-registration record the camera holds.
     static std::vector<uint8_t> registrationRecord();
+
+    // The scene as the camera measures it in close mode (the mode of its default configuration): at the
+    // close mode's modulation; every phase plus the close-mode delay at 30 frames a second of its phase
+    // table, which the node takes away again; through the lens of the depth camera block of its image
+    // registration. The sensor's image is the one that lens centres (2 cx x 2 cy: QVGA); the DVP frame of
+    // "PIQ\0" words carries that image's I plane and then its Q plane, and the scene's width and height
+    // become the image's.
+    static void measureScene(const KV170V1CameraDescription& description, Test::DepthScene& scene);
 };
 
 } // namespace Kestravion::CameraModel

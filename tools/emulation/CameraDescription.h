@@ -94,11 +94,16 @@ struct UsbDevice
     uint8_t deviceNumber = 1;
     // Hub, video or audio class of the device itself (9 for a hub, 0xEF for a composite camera).
     uint8_t deviceClass = 0;
-    // The binary descriptors attribute; a device that has one gets a usbdevfs node the preloaded library
-    // answers (preload/UsbNode.h), for libusb.
+    // The binary descriptors attribute (the device descriptor and its one configuration), from which the
+    // testbed also writes the attributes sysfs derives from them; a device that has one gets a usbdevfs node
+    // the preloaded library answers (preload/UsbNode.h), for libusb.
     std::span<const uint8_t> descriptors{};
     // The FPGA board the node answers from, for a device with descriptors; none for the FX2 board model.
     const FpgaBoard* fpgaBoard = nullptr;
+    // A device with descriptors whose functions kernel drivers own (a hub, a camera's video and audio
+    // functions): its node answers the standard requests alone (emulation/UsbStandardDevice.h), from its
+    // descriptors and the strings above, in place of a board model.
+    bool standardRequestsOnly = false;
 };
 
 // One interface of a USB device.

@@ -112,12 +112,64 @@ constexpr std::array<Control, 15> colorControls{{
 static_assert(std::is_sorted(colorControls.begin(), colorControls.end(),
                              [](const Control& a, const Control& b) { return a.id < b.id; }));
 
+constexpr uint8_t low(uint16_t value)
+{
+    return static_cast<uint8_t>(value & 0xFF);
+}
+
+constexpr uint8_t high(uint16_t value)
+{
+    return static_cast<uint8_t>(value >> 8);
+}
+
+constexpr uint16_t kv150Vendor = 0x6D1A;
+constexpr uint16_t kv150HubProduct = 0x0A00;
+constexpr uint16_t kv150DepthProduct = 0x0A11;
+constexpr uint16_t kv150ColorProduct = 0x8000;
+
+// The descriptors of the camera's three USB 2.0 devices, as sysfs holds them: each device descriptor (with
+// its manufacturer, product and, where it has one, serial number strings 1 to 3) followed by its one
+// configuration.
+//
+// The hub: a high-speed hub with one transaction translator, self-powered, its status endpoint 0x81.
+constexpr std::array<uint8_t, 18 + 25> kv150HubDescriptors{
+        18, 1, 0x00, 0x02, 9, 0, 1, 64, low(kv150Vendor), high(kv150Vendor), low(kv150HubProduct),
+        high(kv150HubProduct), 0x00, 0x01, 1, 2, 0, 1,
+        // Configuration 1 of one interface, self-powered with remote wake-up.
+        9, 2, 25, 0, 1, 1, 0, 0xE0, 0,
+        // The hub interface and its interrupt endpoint.
+        9, 4, 0, 0, 1, 9, 0, 0, 0, 7, 5, 0x81, 3, 1, 0, 12};
+// The depth device: a composite device (an interface association) with a video control interface and its
+// interrupt endpoint 0x83 and a video streaming interface sending on bulk endpoint 0x81.
+constexpr std::array<uint8_t, 18 + 49> kv150DepthDescriptors{
+        18, 1, 0x00, 0x02, 0xEF, 2, 1, 64, low(kv150Vendor), high(kv150Vendor), low(kv150DepthProduct),
+        high(kv150DepthProduct), 0x09, 0x07, 1, 2, 3, 1,
+        // Configuration 1 of two interfaces, bus-powered, 500 mA.
+        9, 2, 49, 0, 2, 1, 0, 0x80, 250,
+        // The video function: interfaces 0 and 1, named by the product string.
+        8, 11, 0, 2, 0x0E, 3, 0, 2, 9, 4, 0, 0, 1, 0x0E, 1, 0, 0, 7, 5, 0x83, 3, 16, 0, 6, 9, 4, 1, 0, 1,
+        0x0E, 2, 0, 0, 7, 5, 0x81, 2, 0x00, 0x02, 0};
+// The colour and audio device: the video function of the depth device, and the microphones' audio function
+// (audio control interface 2; audio streaming interface 3, idle in setting 0 and sending 48 kHz stereo
+// 16-bit samples on isochronous endpoint 0x84 in setting 1).
+constexpr std::array<uint8_t, 18 + 93> kv150ColorDescriptors{
+        18, 1, 0x00, 0x02, 0xEF, 2, 1, 64, low(kv150Vendor), high(kv150Vendor), low(kv150ColorProduct),
+        high(kv150ColorProduct), 0x01, 0x00, 1, 2, 3, 1,
+        // Configuration 1 of four interfaces, bus-powered, 500 mA.
+        9, 2, 93, 0, 4, 1, 0, 0x80, 250, 8, 11, 0, 2, 0x0E, 3, 0, 2, 9, 4, 0, 0, 1, 0x0E, 1, 0, 0, 7, 5, 0x83,
+        3, 16, 0, 6, 9, 4, 1, 0, 1, 0x0E, 2, 0, 0, 7, 5, 0x81, 2, 0x00, 0x02, 0, 8, 11, 2, 2, 0x01, 2, 0, 0,
+        9, 4, 2, 0, 0, 0x01, 1, 0, 0, 9, 4, 3, 0, 0, 0x01, 2, 0, 0, 9, 4, 3, 1, 1, 0x01, 2, 0, 0, 9, 5, 0x84,
+        5, 192, 0, 4, 0, 0};
+
 // The colour and audio device carries the camera's serial number, as the depth device does: each node takes
-// its serial number from its own USB device.
+// its serial number from its own USB device. Kernel drivers own all three devices.
 constexpr std::array<UsbDevice, 3> kv150Devices{{
-        {"1-1", -1, 0x6D1A, 0x0A00, "0100", "", "Kestravion", "KV150 Hub", 1, 2, 9},
-        {"1-1.1", 0, 0x6D1A, 0x0A11, "0709", "KV1507090001", "Kestravion", "KV150", 1, 3, 0xEF},
-        {"1-1.2", 0, 0x6D1A, 0x8000, "0001", "KV1507090001", "Kestravion", "KV150 Color", 1, 4, 0xEF},
+        {"1-1", -1, kv150Vendor, kv150HubProduct, "0100", "", "Kestravion", "KV150 Hub", 1, 2, 9,
+         kv150HubDescriptors, nullptr, true},
+        {"1-1.1", 0, kv150Vendor, kv150DepthProduct, "0709", "KV1507090001", "Kestravion", "KV150", 1, 3,
+         0xEF, kv150DepthDescriptors, nullptr, true},
+        {"1-1.2", 0, kv150Vendor, kv150ColorProduct, "0001", "KV1507090001", "Kestravion", "KV150 Color", 1,
+         4, 0xEF, kv150ColorDescriptors, nullptr, true},
 }};
 constexpr std::array<UsbInterface, 6> kv150Interfaces{{
         {1, 0, 0x0E, 1},

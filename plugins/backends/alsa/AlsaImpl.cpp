@@ -9,7 +9,6 @@
 #include "foundation/ZQLogger.h"
 #include "plugin-framework/AudioConfiguration.h"
 #include "plugin-framework/PluginException.h"
-#include "plugin-framework/PluginExport.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -236,7 +235,10 @@ void AlsaImpl::configure(int sampleRate)
                    "error setting number of channels");
     checkParameter(snd_pcm_hw_params_set_rate_resample(device, m_parameters, 0),
                    "error setting rate resample");
-    checkParameter(snd_pcm_hw_params_set_rate(device, m_parameters, static_cast<unsigned int>(sampleRate), 0),
+    // A rate below 1 is none: the card is not asked for it.
+    checkParameter(sampleRate > 0 ? snd_pcm_hw_params_set_rate(device, m_parameters,
+                                                               static_cast<unsigned int>(sampleRate), 0)
+                                  : -EINVAL,
                    "error setting rate");
     checkParameter(snd_pcm_hw_params_set_period_size(device, m_parameters, periodFrames, 0),
                    "error setting period size");
@@ -251,7 +253,7 @@ void AlsaImpl::configure(int sampleRate)
                 stateText("device did not enter the PREPARED state as expected -- current state = % [%]",
                           snd_pcm_state(device)));
     const AutoLock lock(m_stateMutex);
-    m_framesPerRead = static_cast<uint32_t>(sampleRate * readTimeMs / 1000);
+    m_framesPerRead = static_cast<uint32_t>(int64_t{sampleRate} * readTimeMs / 1000);
     // A new stream: its first block has the whole limit to come.
     m_lastBlockMs = nowMs();
     m_loggedFailures = 0;
@@ -337,10 +339,20 @@ void AlsaImpl::applyLevel(float level)
     long minimum = 0;
     long maximum = 0;
     int result = snd_mixer_selem_get_capture_volume_range(m_element, &minimum, &maximum);
+    if (result >= 0 && maximum < minimum)
+        throw ConfigurationPluginException(
+                Utils::Format("unable to set mixer level (the capture volume range % to % holds no value)") %
+                minimum % maximum);
     if (result >= 0) {
+        // In double precision: the card's range may be wider than a long holds between its ends.
         const double share = std::clamp(static_cast<double>(level), 0.0, 1.0);
-        const long volume = minimum + std::lround(share * static_cast<double>(maximum - minimum));
-        result = snd_mixer_selem_set_capture_volume_all(m_element, std::clamp(volume, minimum, maximum));
+        const double wanted =
+                static_cast<double>(minimum) +
+                std::round(share * (static_cast<double>(maximum) - static_cast<double>(minimum)));
+        const long volume = wanted >= static_cast<double>(maximum)   ? maximum
+                            : wanted <= static_cast<double>(minimum) ? minimum
+                                                                     : static_cast<long>(wanted);
+        result = snd_mixer_selem_set_capture_volume_all(m_element, volume);
     }
     if (result < 0)
         throw ConfigurationPluginException(Utils::Format("unable to set mixer level (%)") %
@@ -556,6 +568,3 @@ int AlsaImpl::readBuffer(void* buffer, int size, long long* timestamp, int* byte
 }
 
 } // namespace Kestravion::Plugin
-
-KESTRAVION_PLUGIN(Kestravion::Plugin::AlsaImpl, Kestravion::Plugin::alsaBackendGUID,
-                  Kestravion::IMPL_TYPE_AUDIO_DEVICE)

@@ -70,7 +70,8 @@ public:
     // Opens when closed, programs the hardware parameters and applies the request's level and mute to
     // "Mic"; nothing when streaming.
     void enableStreaming(IO::enableAudioRequest* request) override;
-    // Level 0.0-1.0 scaled to "Mic"'s capture volume range; mute as its capture switch. Nothing when closed.
+    // Level 0.0-1.0 scaled to "Mic"'s capture volume range (ConfigurationPluginException for a range whose
+    // maximum is below its minimum); mute as its capture switch. Nothing when closed.
     void setInputMixerLevel(IO::setAudioLevelRequest* request) override;
     void setMute(IO::setAudioMuteRequest* request) override;
 

@@ -443,10 +443,12 @@ void cUSBLibraryAdapter::markSlotsStopped()
 
 void cUSBLibraryAdapter::exit()
 {
-    Runnable::exit();
+    // Marked before the reader may see the request: a transfer that it then cancels and that completes
+    // before the slots were marked would be submitted again, and left in flight after the reader ended.
     {
         const AutoLock state(m_stateMutex);
         markSlotsStopped();
+        Runnable::exit();
     }
     if (m_context)
         libusb_interrupt_event_handler(m_context);
@@ -481,7 +483,7 @@ void cUSBLibraryAdapter::resume()
         Utils::writeLog(Utils::ZQ_LOG_WARNING, "% transfers still in flight when resuming",
                         m_outstanding.load());
     const AutoLock state(m_stateMutex);
-    if (submitAll && m_running) {
+    if (submitAll && m_running && !exitRequested()) {
         for (TransferSlot& slot : m_slots) {
             const AutoLock lock(slot.mutex);
             // Cleared first: a transfer that completes at once is resubmitted. One that fails to go is

@@ -1,6 +1,8 @@
 // The memory-mapped capture buffers of one open video node.
 #pragma once
 
+#include "plugins/backends/v4l2/V4l2Kernel.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <linux/videodev2.h>
@@ -17,9 +19,10 @@ namespace Kestravion::Plugin {
 class V4l2BufferTable
 {
 public:
-    // Queries and maps count buffers of fd. Throws StreamingPluginException "VIDIOC_QUERYBUF failed (...)"
-    // or "mmap() failed (...)", with every buffer mapped so far unmapped again.
-    V4l2BufferTable(int fd, uint32_t count);
+    // Queries and maps count buffers of fd through kernel, which outlives the table. Throws
+    // StreamingPluginException "VIDIOC_QUERYBUF failed (...)" or "mmap() failed (...)", with every buffer
+    // mapped so far unmapped again.
+    V4l2BufferTable(const V4l2Kernel& kernel, int fd, uint32_t count);
     // Unmaps every buffer; a failure logs ERROR "failed to munmap buffer <index>" and the next goes on.
     ~V4l2BufferTable();
     V4l2BufferTable(const V4l2BufferTable&) = delete;
@@ -41,6 +44,7 @@ private:
 
     void unmapAll() noexcept;
 
+    const V4l2Kernel& m_kernel;
     std::vector<Buffer> m_buffers;
 };
 

@@ -1,7 +1,6 @@
 // The V4L2 back end's device side: open and close, formats and frame rates, capture buffers, streaming,
 // frame reads and the colour configurations a node offers.
 #include "plugins/backends/v4l2/V4l2Impl.h"
-#include "plugins/backends/v4l2/V4l2Ioctl.h"
 
 #include "device-io/CameraControlRequests.h"
 #include "foundation/Clock.h"
@@ -15,7 +14,6 @@
 #include "plugin-framework/DescriptorStore.h"
 #include "plugin-framework/FrameFormats.h"
 #include "plugin-framework/PluginException.h"
-#include "plugin-framework/PluginExport.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -24,7 +22,6 @@
 #include <poll.h>
 #include <string>
 #include <sys/eventfd.h>
-#include <sys/ioctl.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -104,12 +101,17 @@ long long nowMs()
 } // namespace
 
 V4l2Impl::V4l2Impl()
+    : V4l2Impl(V4l2Kernel::system())
+{}
+
+V4l2Impl::V4l2Impl(const V4l2Kernel& kernel)
     : VideoDeviceInterface(v4l2BackendGUID)
+    , m_kernel(kernel)
     , m_readDone(&m_stateMutex)
     , m_wakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
 {
     utsname names{};
-    if (::uname(&names) != 0) {
+    if (m_kernel.uname(&names) != 0) {
         const InitializationPluginException failure(Utils::formatLastError("failed to query system version"));
         if (m_wakeFd >= 0)
             ::close(m_wakeFd);
@@ -144,7 +146,7 @@ void V4l2Impl::open(IO::deviceRequest*)
     const std::string path = getPath();
     for (int attempt = 1;; ++attempt) {
         // Non-blocking, so that a frame read is bounded by its poll alone.
-        const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        const int fd = m_kernel.open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
         if (fd >= 0) {
             const AutoLock lock(m_stateMutex);
             m_fd = fd;
@@ -176,7 +178,7 @@ void V4l2Impl::closeDevice()
         fd = m_fd;
         m_fd = -1;
     }
-    ::close(fd);
+    m_kernel.close(fd);
     m_closing = false;
 }
 
@@ -189,7 +191,7 @@ void V4l2Impl::disableStreaming(IO::disableRequest* request)
     static_cast<void>(stopReads());
     int type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     // The stream is off whatever the driver answers.
-    static_cast<void>(v4l2Ioctl(descriptor(), VIDIOC_STREAMOFF, &type));
+    static_cast<void>(m_kernel.ioctl(descriptor(), VIDIOC_STREAMOFF, &type));
     m_streaming = false;
     if (!request || !request->keepOpen())
         closeDevice();
@@ -236,7 +238,7 @@ void V4l2Impl::enable(Negotiate negotiate)
         kv_throw(failure);
     }
     int type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    if (v4l2Ioctl(descriptor(), VIDIOC_STREAMON, &type) != 0) {
+    if (m_kernel.ioctl(descriptor(), VIDIOC_STREAMON, &type) != 0) {
         const StreamingPluginException failure(Utils::formatLastError("VIDIOC_STREAMON failed"));
         closeDevice();
         throw failure;
@@ -289,20 +291,20 @@ void V4l2Impl::setFormat(int width, int height, uint32_t pixelFormat, int framer
     const int fd = descriptor();
     v4l2_format format{};
     format.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    if (v4l2Ioctl(fd, VIDIOC_G_FMT, &format) != 0)
+    if (m_kernel.ioctl(fd, VIDIOC_G_FMT, &format) != 0)
         failStreaming("unable to get frame format");
     format.fmt.pix.width = static_cast<uint32_t>(width);
     format.fmt.pix.height = static_cast<uint32_t>(height);
     format.fmt.pix.pixelformat = pixelFormat;
-    if (v4l2Ioctl(fd, VIDIOC_S_FMT, &format) != 0)
+    if (m_kernel.ioctl(fd, VIDIOC_S_FMT, &format) != 0)
         failStreaming("unable to set frame format");
     v4l2_streamparm parameters{};
     parameters.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    if (v4l2Ioctl(fd, VIDIOC_G_PARM, &parameters) != 0)
+    if (m_kernel.ioctl(fd, VIDIOC_G_PARM, &parameters) != 0)
         failStreaming("unable to get streaming parameters");
     parameters.parm.capture.timeperframe.numerator = 1;
     parameters.parm.capture.timeperframe.denominator = static_cast<uint32_t>(framerate);
-    if (v4l2Ioctl(fd, VIDIOC_S_PARM, &parameters) != 0)
+    if (m_kernel.ioctl(fd, VIDIOC_S_PARM, &parameters) != 0)
         failStreaming("unable to set streaming parameters");
 }
 
@@ -313,11 +315,14 @@ void V4l2Impl::requestBuffers()
     request.count = minimumBuffers;
     request.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     request.memory = V4L2_MEMORY_MMAP;
-    if (v4l2Ioctl(fd, VIDIOC_REQBUFS, &request) != 0)
+    if (m_kernel.ioctl(fd, VIDIOC_REQBUFS, &request) != 0)
         failStreaming("VIDIOC_REQBUFS");
     if (request.count < minimumBuffers)
         throw StreamingPluginException("reqbuf.count is less than UVC_DEVICE_MIN_BUFFERS");
-    auto table = std::make_unique<V4l2BufferTable>(fd, request.count);
+    // No driver queue holds more; a larger count is no answer to map buffers by.
+    if (request.count > VIDEO_MAX_FRAME)
+        throw StreamingPluginException("reqbuf.count is more than VIDEO_MAX_FRAME");
+    auto table = std::make_unique<V4l2BufferTable>(m_kernel, fd, request.count);
     const AutoLock lock(m_stateMutex);
     m_buffers = std::move(table);
 }
@@ -327,7 +332,7 @@ void V4l2Impl::queueBuffers()
     const AutoLock lock(m_stateMutex);
     for (std::size_t index = 0; index < m_buffers->count(); ++index) {
         v4l2_buffer buffer = m_buffers->descriptor(index);
-        if (v4l2Ioctl(m_fd, VIDIOC_QBUF, &buffer) != 0) {
+        if (m_kernel.ioctl(m_fd, VIDIOC_QBUF, &buffer) != 0) {
             logErrno("V4l2Impl: QBUF: errno=% (%)");
             failStreaming("VIDIOC_QBUF failed");
         }
@@ -374,7 +379,7 @@ void V4l2Impl::releaseBuffers(bool freeInDriver)
     v4l2_requestbuffers request{};
     request.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     request.memory = V4L2_MEMORY_MMAP;
-    if (v4l2Ioctl(fd, VIDIOC_REQBUFS, &request) != 0)
+    if (m_kernel.ioctl(fd, VIDIOC_REQBUFS, &request) != 0)
         failStreaming("VIDIOC_REQBUFS");
 }
 
@@ -402,7 +407,7 @@ void V4l2Impl::reportGone(const std::string& how)
 
 V4l2Impl::Dequeued V4l2Impl::dequeue(int fd, v4l2_buffer& record)
 {
-    if (v4l2Ioctl(fd, VIDIOC_DQBUF, &record) == 0)
+    if (m_kernel.ioctl(fd, VIDIOC_DQBUF, &record) == 0)
         return Dequeued::Buffer;
     if (errno == EAGAIN)
         return Dequeued::None;
@@ -436,7 +441,7 @@ void V4l2Impl::logErrnoOnce(unsigned int failure, const char* format)
 bool V4l2Impl::requeue(int fd, const V4l2BufferTable& table, uint32_t index)
 {
     v4l2_buffer back = table.descriptor(index);
-    if (v4l2Ioctl(fd, VIDIOC_QBUF, &back) == 0)
+    if (m_kernel.ioctl(fd, VIDIOC_QBUF, &back) == 0)
         return true;
     m_reads.reclaim = true;
     logErrnoOnce(queueFailure, "V4l2Impl: QBUF: errno=% (%)");
@@ -448,7 +453,7 @@ bool V4l2Impl::reclaimBuffers(int fd, const V4l2BufferTable& table)
     bool all = true;
     for (std::size_t index = 0; index < table.count(); ++index) {
         v4l2_buffer state = table.descriptor(index);
-        if (v4l2Ioctl(fd, VIDIOC_QUERYBUF, &state) != 0) {
+        if (m_kernel.ioctl(fd, VIDIOC_QUERYBUF, &state) != 0) {
             logErrnoOnce(queryFailure, "V4l2Impl: QUERYBUF: errno=% (%)");
             all = false;
             continue;
@@ -511,7 +516,7 @@ int V4l2Impl::readFrame(int fd, const V4l2BufferTable& table, void* buffer, int 
         if (dequeued == Dequeued::None) {
             const long long left = deadline - nowMs();
             pollfd waits[2] = {{fd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
-            if (left <= 0 || ::poll(waits, 2, static_cast<int>(left)) <= 0 || waits[1].revents != 0)
+            if (left <= 0 || m_kernel.poll(waits, 2, static_cast<int>(left)) <= 0 || waits[1].revents != 0)
                 return 0;
             if (waits[0].revents & (POLLERR | POLLHUP | POLLNVAL)) {
                 reportGone(Utils::Format("poll events 0x%{:x}") % static_cast<int>(waits[0].revents));
@@ -545,7 +550,10 @@ int V4l2Impl::readFrame(int fd, const V4l2BufferTable& table, void* buffer, int 
                 static_cast<long long>(record.timestamp.tv_sec) * 1000000 + record.timestamp.tv_usec;
         const bool monotonic =
                 (record.flags & V4L2_BUF_FLAG_TIMESTAMP_MASK) == V4L2_BUF_FLAG_TIMESTAMP_MONOTONIC;
-        if (monotonic && capturedAt < m_reads.firstReadAt) {
+        // Only a buffer queued before the first read can hold such a frame, so a stream has at most one a
+        // buffer; a driver that stamps more so does not stamp by the clock it names, and its frames count.
+        if (monotonic && capturedAt < m_reads.firstReadAt && m_reads.earlyFrames < table.count()) {
+            ++m_reads.earlyFrames;
             if (!requeue(fd, table, record.index))
                 return failedRead();
             continue;
@@ -579,7 +587,7 @@ void V4l2Impl::getConfigurations(IO::getColorConfigurationsRequest* request)
     CompressionType compression = COMPRESSION_TYPE_YUY2;
     v4l2_fmtdesc format{};
     format.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    for (format.index = 0; v4l2Ioctl(fd, VIDIOC_ENUM_FMT, &format) == 0; ++format.index) {
+    for (format.index = 0; m_kernel.ioctl(fd, VIDIOC_ENUM_FMT, &format) == 0; ++format.index) {
         // Another pixel format keeps the compression type of the one before it.
         if (format.pixelformat == pixelFormatYUYV)
             compression = COMPRESSION_TYPE_YUY2;
@@ -587,7 +595,7 @@ void V4l2Impl::getConfigurations(IO::getColorConfigurationsRequest* request)
             compression = COMPRESSION_TYPE_MJPEG;
         v4l2_frmsizeenum size{};
         size.pixel_format = format.pixelformat;
-        for (size.index = 0; v4l2Ioctl(fd, VIDIOC_ENUM_FRAMESIZES, &size) == 0; ++size.index) {
+        for (size.index = 0; m_kernel.ioctl(fd, VIDIOC_ENUM_FRAMESIZES, &size) == 0; ++size.index) {
             if (size.type != V4L2_FRMSIZE_TYPE_DISCRETE)
                 continue;
             FrameFormat frameFormat;
@@ -601,7 +609,7 @@ void V4l2Impl::getConfigurations(IO::getColorConfigurationsRequest* request)
             interval.pixel_format = format.pixelformat;
             interval.width = size.discrete.width;
             interval.height = size.discrete.height;
-            for (interval.index = 0; v4l2Ioctl(fd, VIDIOC_ENUM_FRAMEINTERVALS, &interval) == 0;
+            for (interval.index = 0; m_kernel.ioctl(fd, VIDIOC_ENUM_FRAMEINTERVALS, &interval) == 0;
                  ++interval.index) {
                 if (interval.type != V4L2_FRMIVAL_TYPE_DISCRETE || interval.discrete.numerator == 0)
                     continue;
@@ -623,6 +631,3 @@ void V4l2Impl::getConfigurations(IO::getColorConfigurationsRequest* request)
 }
 
 } // namespace Kestravion::Plugin
-
-KESTRAVION_PLUGIN(Kestravion::Plugin::V4l2Impl, Kestravion::Plugin::v4l2BackendGUID,
-                  Kestravion::IMPL_TYPE_VIDEO_DEVICE)

@@ -8,8 +8,10 @@
 #include "plugin-framework/ImplTypeRegistry.h"
 #include "plugins/backends/v4l2/UvcControlCalls.h"
 #include "plugins/backends/v4l2/V4l2BufferTable.h"
+#include "plugins/backends/v4l2/V4l2Kernel.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -27,22 +29,25 @@ inline constexpr GUID v4l2BackendGUID = findImplTypeRegistryEntry("V4L2VIDEO_IMP
 // (two or more buffers requested, mapped and queued, stream on) -> stream off (buffers still mapped) ->
 // closed (buffers released). A failed enable leaves the node closed.
 //
-// Failures are plug-in exceptions: StreamingPluginException for opening, formats, rates, buffers and
-// streaming; ConfigurationPluginException for a control the device refuses; NotSupportedPluginException for
-// a control the back end does not write; IOPluginException for extension-unit calls. readBuffer never
-// throws: 1 a frame copied, or a frame the driver flagged as bad with 0 bytes (the node counts it, and
-// drops it); 0 none within 2000 ms (or the read was woken by a close); -1 a failure it logged (no buffers, a
-// node that vanished, a driver answer outside the buffer table, a buffer it could not give back); 3 once
-// reads have failed for 2000 ms: the stream ended. With buffers but the stream stopped by a disable that
-// kept the node open it answers 0 at once.
+// Failures are plug-in exceptions: StreamingPluginException for opening, formats, rates, buffers (a driver
+// granting fewer than 2 or more than VIDEO_MAX_FRAME) and streaming; ConfigurationPluginException for a
+// control the device refuses; NotSupportedPluginException for a control the back end does not write;
+// IOPluginException for extension-unit calls. readBuffer never throws: 1 a frame copied, or a frame the
+// driver flagged as bad with 0 bytes (the node counts it, and drops it); 0 none within 2000 ms (or the read
+// was woken by a close); -1 a failure it logged (no buffers, a node that vanished, a driver answer outside
+// the buffer table, a buffer it could not give back); 3 once reads have failed for 2000 ms: the stream ended.
+// With buffers but the stream stopped by a disable that kept the node open it answers 0 at once.
 //
 // Every buffer goes back to the driver: one whose QBUF failed, or one that a DQBUF naming no buffer of the
 // table took out, is queued again by the next read (the buffers neither queued nor done, as QUERYBUF tells).
 // A frame captured before the stream's first read began (while a node's start still set the camera up) is
-// given back unread. A run of failures is logged once, each kind of failure once in it.
+// given back unread, at most one a buffer of the stream (later ones are frames of a driver whose time stamps
+// are not what their flags say). A run of failures is logged once, each kind of failure once in it.
 //
 // The constructor reads the kernel release (uname) and fixes the extension-unit calls; it throws
-// InitializationPluginException "failed to query system version (...)" or "unsupported kernel".
+// InitializationPluginException "failed to query system version (...)" or "unsupported kernel". Every call
+// on the node (open, close, ioctl, poll, mmap and munmap) and uname go through the kernel it was made with:
+// the running system's, or one that answers in the driver's place.
 //
 // Threads: every slot but readBuffer runs on the I/O request thread, one at a time. readBuffer runs on the
 // node's streaming thread beside them: it takes stateMutex only to note a read in progress and to fetch the
@@ -52,6 +57,8 @@ class V4l2Impl : public IO::VideoDeviceInterface
 {
 public:
     V4l2Impl();
+    // kernel outlives the back end.
+    explicit V4l2Impl(const V4l2Kernel& kernel);
     // Releases nothing of the device, which is closed first; only the wake-up descriptor, and a buffer table
     // a stuck read kept mapped.
     ~V4l2Impl() override;
@@ -134,6 +141,7 @@ private:
     void sendCurrent(uint32_t unit, int32_t selector, uint32_t length, void* data);
     void checkOpenForTransfer() const;
 
+    const V4l2Kernel& m_kernel;
     mutable Utils::Threading::Mutex m_stateMutex;
     // Signalled when a read ends; bound to m_stateMutex.
     Utils::Threading::Condition m_readDone;
@@ -153,6 +161,8 @@ private:
     {
         // Monotonic microseconds at which the stream's first read began; 0 before it.
         long long firstReadAt = 0;
+        // Frames captured before then that were given back unread.
+        std::size_t earlyFrames = 0;
         // A buffer may be outside the driver's queue.
         bool reclaim = false;
         // Monotonic milliseconds of the first failed read of the current run of failures; 0 outside one.

@@ -1,7 +1,6 @@
 // The V4L2 back end's camera controls and UVC extension-unit controls.
 #include "plugins/backends/v4l2/V4l2ControlTable.h"
 #include "plugins/backends/v4l2/V4l2Impl.h"
-#include "plugins/backends/v4l2/V4l2Ioctl.h"
 
 #include "foundation/Format.h"
 #include "foundation/StringUtils.h"
@@ -66,7 +65,7 @@ void V4l2Impl::readRange(CameraControlRange& range, uint32_t id, uint32_t autoId
     }
     v4l2_queryctrl query{};
     query.id = id;
-    if (v4l2Ioctl(fd, VIDIOC_QUERYCTRL, &query) != 0) {
+    if (m_kernel.ioctl(fd, VIDIOC_QUERYCTRL, &query) != 0) {
         const int error = errno;
         const std::string text = Utils::getLastError();
         range.available = false;
@@ -85,7 +84,7 @@ void V4l2Impl::readRange(CameraControlRange& range, uint32_t id, uint32_t autoId
         return;
     v4l2_queryctrl autoQuery{};
     autoQuery.id = autoId;
-    if (v4l2Ioctl(fd, VIDIOC_QUERYCTRL, &autoQuery) != 0) {
+    if (m_kernel.ioctl(fd, VIDIOC_QUERYCTRL, &autoQuery) != 0) {
         const int error = errno;
         const std::string text = Utils::getLastError();
         range.autoAvailable = range.autoDefault = false;
@@ -120,7 +119,7 @@ void V4l2Impl::writeControl(uint32_t id, int32_t value)
     v4l2_control control{};
     control.id = id;
     control.value = value;
-    if (v4l2Ioctl(fd, VIDIOC_S_CTRL, &control) != 0)
+    if (m_kernel.ioctl(fd, VIDIOC_S_CTRL, &control) != 0)
         throw ConfigurationPluginException(Utils::formatLastError(
                 Utils::Format("camera control failed % => %") % v4l2ControlName(id) % value));
 }
@@ -214,10 +213,10 @@ void V4l2Impl::sendCurrent(uint32_t unit, int32_t selector, uint32_t length, voi
     int result = 0;
     if (m_access == ExtensionUnitAccess::Legacy) {
         UvcLegacyControl control{byteUnit, byteSelector, size, static_cast<uint8_t*>(data)};
-        result = v4l2Ioctl(descriptor(), uvcLegacySet, &control);
+        result = m_kernel.ioctl(descriptor(), uvcLegacySet, &control);
     } else if (m_access == ExtensionUnitAccess::Query) {
         UvcControlQuery query{byteUnit, byteSelector, uvcSetCurrent, size, static_cast<uint8_t*>(data)};
-        result = v4l2Ioctl(descriptor(), uvcControlQuery, &query);
+        result = m_kernel.ioctl(descriptor(), uvcControlQuery, &query);
     }
     if (result != 0)
         throw IOPluginException(Utils::formatLastError("failed to send SET_CUR command"));
@@ -242,10 +241,10 @@ void V4l2Impl::recv(IO::xuRecvRequest* request)
     int result = 0;
     if (m_access == ExtensionUnitAccess::Legacy) {
         UvcLegacyControl control{unit, selector, size, data};
-        result = v4l2Ioctl(descriptor(), uvcLegacyGet, &control);
+        result = m_kernel.ioctl(descriptor(), uvcLegacyGet, &control);
     } else if (m_access == ExtensionUnitAccess::Query) {
         UvcControlQuery query{unit, selector, uvcGetCurrent, size, data};
-        result = v4l2Ioctl(descriptor(), uvcControlQuery, &query);
+        result = m_kernel.ioctl(descriptor(), uvcControlQuery, &query);
     }
     if (result != 0)
         throw IOPluginException(Utils::formatLastError("failed to send GET_CUR command"));
@@ -261,7 +260,7 @@ void V4l2Impl::len(IO::xuLenRequest* request)
     uint8_t answer[2] = {0, 0};
     UvcControlQuery query{static_cast<uint8_t>(request->unit()), static_cast<uint8_t>(request->selector()),
                           uvcGetLength, sizeof answer, answer};
-    if (v4l2Ioctl(descriptor(), uvcControlQuery, &query) != 0)
+    if (m_kernel.ioctl(descriptor(), uvcControlQuery, &query) != 0)
         throw IOPluginException(Utils::formatLastError("failed to get control length command"));
     // UVC sends the length little-endian.
     *request->lengthOut() = answer[0] | answer[1] << 8;

@@ -3,6 +3,8 @@
 #include "plugins/enumerators/cdk-board/CDKEnumeratorImpl.h"
 
 #include "plugin-framework/PluginExport.h"
+#include "plugins/common/LibudevDeviceView.h"
+#include "plugins/common/UdevNodeEvents.h"
 
 #include <cstring>
 
@@ -30,23 +32,13 @@ bool CDKEnumeratorImpl::acceptsAdd(udev_device* device) const
 
 std::unique_ptr<Core::NodeEvent> CDKEnumeratorImpl::buildEvent(udev_device* device)
 {
-    const char* sysPath = udev_device_get_syspath(device);
-    if (!sysPath)
-        return nullptr;
-    auto event = std::make_unique<Core::NodeEvent>(this);
-    event->devicePath = sysPath;
-    event->parentPath = sysPath;
-    readUsbDevice(device, *event);
-    if (!udev_device_get_subsystem(device))
-        return nullptr;
-    event->hardwareIds.interface = 0;
-    if (!selectNodeDescriptor(event.get(), Core::PROFILE_DISCOVERY) || !(getNodeFlags() & cdkBoardNodeFlag))
-        return nullptr;
-    fillEvent(event.get());
-    if (event->maxParentLevel == 2)
-        event->parentPath.clear();
-    event->setCode(Core::CORE_EVENT_NODE_ADDED);
-    return event;
+    const LibudevDeviceView view(device);
+    return boardNodeEvent(view, this, [this](Core::NodeEvent& event) {
+        if (!selectNodeDescriptor(&event, Core::PROFILE_DISCOVERY) || !(getNodeFlags() & cdkBoardNodeFlag))
+            return false;
+        fillEvent(&event);
+        return true;
+    });
 }
 
 bool CDKEnumeratorImpl::removedWith(const Core::NodeEvent& known, const std::string& key) const

@@ -138,15 +138,13 @@ const std::vector<CameraCase> cases = [] {
          .seconds = 5},
         standaloneOnly);
     // The KV170V1 with its colour device on their product rows, the colour node streaming VGA MJPEG beside
-    // the depth node's 30 frames a second. Its emulated depth frames show a flat scene, not yet at the
-    // plane's distance.
+    // the depth node's 30 frames a second in its default close mode, whose frames the camera renders.
     add({.camera = "kv170v1-color",
          .nodes = "color,depth",
          .model = 2,
          .streams = "depth,color",
          .mjpeg = true,
          .framesPerSecond = 30,
-         .planeMillimetres = -1,
          .cycles = 2,
          .seconds = 5},
         bothModes);
@@ -683,7 +681,8 @@ TEST_P(EmulatedCameraEndToEnd, StreamsEveryNodeThenSurvivesItsReplugs)
         EXPECT_LE(staleStarts, (cycles + 1) / 4) << report.all();
     }
     EXPECT_EQ(report.text("resourcesBefore").find("-1"), std::string::npos) << "the camera's owner was gone";
-    EXPECT_EQ(report.text("resourcesAfter"), report.text("resourcesBefore"));
+    EXPECT_EQ(report.text("resourcesAfter"), report.text("resourcesBefore"))
+            << "descriptors gained and lost: " << report.text("resourcesChange");
     // Released, the context leaves the program's descriptors as they were before it was made.
     EXPECT_EQ(report.count("descriptorsAfter"), report.count("descriptorsBefore")) << report.all();
     EXPECT_EQ(report.count("ended"), 1);

@@ -840,7 +840,10 @@ void streamAndReplug(Context& context, pid_t owner, Recorder& recorder, const Op
     // Threads and descriptors of the last nodes' start settle within moments.
     ProcessResources after;
     within(5s, [&] { return (after = ProcessResources::of(owner)) == before; });
-    recorder.update([&](StreamReport& report) { report.set("resourcesAfter", after.text()); });
+    recorder.update([&](StreamReport& report) {
+        report.set("resourcesAfter", after.text());
+        report.set("resourcesChange", ProcessResources::fileChange(before, after));
+    });
     context.stopNodes();
     context.unregisterNode(nodes.depth);
     if (options.color)
@@ -896,6 +899,7 @@ int run(CameraMode mode, const std::string& reportPath, const Options& options)
     });
     recorder.update([&](StreamReport& report) {
         report.set("descriptorsAfter", released.descriptors);
+        report.set("descriptorsChange", ProcessResources::fileChange(withoutContext, released));
         report.set("ended", 1);
     });
     return 0;

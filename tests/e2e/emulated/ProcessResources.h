@@ -2,12 +2,15 @@
 // and the sandbox's shared-memory segments, read from /proc and /dev/shm.
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <sys/types.h>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace Kestravion::Test {
 
@@ -16,8 +19,15 @@ struct ProcessResources
     long long threads = 0;
     long long descriptors = 0;
     long long segments = 0;
+    // What the descriptors name ("socket:[1234]", a path), sorted: a failed comparison says which came or
+    // went, so that one seen once on a loaded machine can be told apart.
+    std::vector<std::string> files;
 
-    friend bool operator==(const ProcessResources&, const ProcessResources&) = default;
+    // The counts only: a descriptor closed and another opened for the same use hold the same.
+    friend bool operator==(const ProcessResources& a, const ProcessResources& b)
+    {
+        return a.threads == b.threads && a.descriptors == b.descriptors && a.segments == b.segments;
+    }
 
     std::string text() const
     {
@@ -29,10 +39,45 @@ struct ProcessResources
     static ProcessResources of(pid_t pid)
     {
         const std::string process = "/proc/" + std::to_string(pid);
-        return {entries(process + "/task"), entries(process + "/fd"), entries("/dev/shm")};
+        return {entries(process + "/task"), entries(process + "/fd"), entries("/dev/shm"),
+                targets(process + "/fd")};
+    }
+
+    // The descriptors' files gained since earlier ("+name") and lost ("-name"), space-separated; empty when
+    // they name the same.
+    static std::string fileChange(const ProcessResources& earlier, const ProcessResources& later)
+    {
+        std::vector<std::string> gained;
+        std::vector<std::string> lost;
+        std::set_difference(later.files.begin(), later.files.end(), earlier.files.begin(),
+                            earlier.files.end(), std::back_inserter(gained));
+        std::set_difference(earlier.files.begin(), earlier.files.end(), later.files.begin(),
+                            later.files.end(), std::back_inserter(lost));
+        std::string change;
+        for (const auto& [sign, names] : {std::pair{'+', &gained}, std::pair{'-', &lost}}) {
+            for (const std::string& name : *names)
+                change += (change.empty() ? "" : " ") + std::string(1, sign) + name;
+        }
+        return change;
     }
 
 private:
+    static std::vector<std::string> targets(const std::string& folder)
+    {
+        std::vector<std::string> found;
+        std::error_code error;
+        for (std::filesystem::directory_iterator it(folder, error);
+             !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+            std::error_code unread;
+            const std::filesystem::path target = std::filesystem::read_symlink(it->path(), unread);
+            // A descriptor closed between the listing and the read names nothing any more.
+            if (!unread)
+                found.push_back(target.string());
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
     static long long entries(const std::string& folder)
     {
         std::error_code error;

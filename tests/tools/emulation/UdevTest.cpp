@@ -131,10 +131,11 @@ TEST_F(UdevTest, RecordOfTheNodesShowsTheDescribedAttributes)
 {
     const ProgramOutput output = runProgram("umockdev-record /dev/video0 /dev/snd/pcmC1D0c");
     ASSERT_EQ(output.status, 0) << output.text;
+    // The serial number ends with the line end sysfs gives its strings, which the record escapes.
     for (const char* line :
          {"P: /devices/1-1/1-1.1/1-1.1:1.0/video0", "A: index=0", "A: dev=81:0", "E: DEVTYPE=usb_interface",
           "A: bInterfaceNumber=02", "A: idVendor=6d1a", "A: idProduct=0a11", "A: bcdDevice=0709",
-          "A: serial=KV1507090001", "A: busnum=1", "A: devnum=3", "A: idProduct=8000", "A: bcdDevice=0001",
+          "A: serial=KV1507090001\\n", "A: busnum=1", "A: devnum=3", "A: idProduct=8000", "A: bcdDevice=0001",
           "N: snd/pcmC1D0c", "E: DEVTYPE=usb_device"})
         EXPECT_THAT(output.text, HasSubstr(std::string(line) + "\n"));
 }

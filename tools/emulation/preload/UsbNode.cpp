@@ -1,16 +1,19 @@
 // The emulated usbdevfs node: URB submit, reap and discard, synchronous control and bulk transfers,
 // interface claims and driver queries, answered from the FX2 board model or, for a CDK board, the CDK board
-// model, or, for an FPGA camera board, its model with the rig's frames.
+// model, or, for an FPGA camera board, its model with the rig's frames, or, for a hub or a camera's video and
+// audio device, from its descriptors alone.
 #include "emulation/preload/UsbNode.h"
 
 #include "camera-model/CdkBoardStacks.h"
 #include "camera-model/FX2BoardModel.h"
 #include "emulation/CameraDescription.h"
 #include "emulation/FrameRingFile.h"
+#include "emulation/UsbStandardDevice.h"
 #include "emulation/preload/FpgaCameraBoard.h"
 #include "emulation/preload/NodeDescriptor.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
@@ -23,6 +26,7 @@
 #include <mutex>
 #include <poll.h>
 #include <string>
+#include <string_view>
 #include <sys/ioctl.h>
 #include <thread>
 
@@ -38,8 +42,9 @@ constexpr uint32_t capabilities = USBDEVFS_CAP_ZERO_PACKET | USBDEVFS_CAP_NO_PAC
 // The kernel's USB_SPEED_HIGH.
 constexpr int highSpeed = 3;
 
-// The board behind a device: the FX2 board model, the CDK board model for a CDK board's ids, or an FPGA
-// camera board for a device that describes one.
+// The board behind a device: the FX2 board model, the CDK board model for a CDK board's ids, an FPGA camera
+// board for a device that describes one, or, for a device that answers the standard requests alone, none:
+// its bulk transfers stall.
 class BoardModel
 {
 public:
@@ -48,10 +53,19 @@ public:
     {
         m_fpga = std::make_unique<FpgaCameraBoard>(board, device, std::move(ringPath));
     }
+    void useStandardRequestsOnly(const UsbDevice& device, uint8_t hubPorts)
+    {
+        m_standard = std::make_unique<UsbStandardDevice>(
+                device.descriptors,
+                std::array<std::string_view, 3>{device.manufacturer, device.product, device.serial},
+                hubPorts);
+    }
 
     int control(uint8_t requestType, uint8_t request, uint16_t value, uint16_t index, uint8_t* data,
                 uint16_t length)
     {
+        if (m_standard)
+            return m_standard->control(requestType, request, value, index, data, length);
         if (m_fpga)
             return m_fpga->control(requestType, request, value, index, data, length);
         return m_cdk ? m_cdk->control(requestType, request, value, index, data, length)
@@ -59,12 +73,16 @@ public:
     }
     int bulkOut(uint8_t endpoint, const uint8_t* data, int length)
     {
+        if (m_standard)
+            return -1;
         if (m_fpga)
             return m_fpga->bulkOut(endpoint, data, length);
         return m_cdk ? m_cdk->bulkOut(endpoint, data, length) : m_fx2.bulkOut(endpoint, data, length);
     }
     int bulkIn(uint8_t endpoint, uint8_t* data, int length, uint64_t completedMicros = 0)
     {
+        if (m_standard)
+            return -1;
         if (m_fpga)
             return m_fpga->bulkIn(endpoint, data, length);
         return m_cdk ? m_cdk->bulkIn(endpoint, data, length, completedMicros)
@@ -80,6 +98,7 @@ private:
     Board m_fx2;
     std::unique_ptr<CameraModel::CdkBoardModel> m_cdk;
     std::unique_ptr<FpgaCameraBoard> m_fpga;
+    std::unique_ptr<UsbStandardDevice> m_standard;
 };
 
 // A device as every open file of it sees it: the board and who claims interface 0.
@@ -382,13 +401,22 @@ std::map<int, std::shared_ptr<UsbFile>>& files()
 }
 
 // Boards by device index: the device keeps its state across opens, as hardware does. A CDK board's serial
-// string names its stack; an FPGA board's frames come from the ring beside the control area.
+// string names its stack; an FPGA board's frames come from the ring beside the control area; a hub's ports
+// are the devices below it.
 BoardState& boardOf(const ControlArea& control, std::size_t index, const UsbDevice& device)
 {
     static std::map<std::size_t, std::unique_ptr<BoardState>> boards;
     auto& board = boards[index];
     if (!board) {
         board = std::make_unique<BoardState>();
+        if (device.standardRequestsOnly) {
+            const auto& devices = control.camera().devices;
+            const auto ports = std::count_if(devices.begin(), devices.end(), [index](const UsbDevice& below) {
+                return below.parent == static_cast<int>(index);
+            });
+            board->model.useStandardRequestsOnly(device, static_cast<uint8_t>(ports));
+            return *board;
+        }
         if (device.vendorId == CameraModel::CdkBoardModel::vendorId &&
             device.productId == CameraModel::CdkBoardModel::productId)
             board->model.useCdkBoard(device.serial == "CDK-QVGA-A"    ? CameraModel::CdkStack::QVGA_A

@@ -1,5 +1,5 @@
 // The emulated kernel's usbdevfs node of a described USB device that carries descriptors: libusb's calls on
-// it answered from the FX2 board model.
+// it answered from the device's board model, or from its descriptors alone.
 #pragma once
 
 #include "emulation/ControlArea.h"

@@ -2,6 +2,7 @@
 #include "emulation/rig/FrameRings.h"
 
 #include "camera-model/KV150CameraModel.h"
+#include "camera-model/KV170V1CameraModel.h"
 #include "camera-model/KV17Xv3CameraModel.h"
 #include "camera-model/KV1xxCameraModel.h"
 #include "camera-model/frames/ColorFrames.h"
@@ -60,6 +61,8 @@ Test::FrameRing renderRing(const VideoFunction& function, const PixelFormat& for
                                                                     scene);
                     if (function.kv17xv3)
                         CameraModel::KV17Xv3CameraModel::measureScene(*function.kv17xv3, scene);
+                    if (function.kv170v1)
+                        CameraModel::KV170V1CameraModel::measureScene(*function.kv170v1, scene);
                     if (function.bridge == BridgeKind::KV150)
                         CameraModel::KV150CameraModel::measureScene(
                                 [&](uint16_t address, std::size_t count) {

@@ -1,6 +1,9 @@
 // The umockdev testbed of an emulated camera.
 #include "emulation/rig/Testbed.h"
 
+#include "emulation/UsbDescriptors.h"
+
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
@@ -124,7 +127,8 @@ void Testbed::plug()
     if (plugged())
         return;
     std::vector<std::string> devicePaths;
-    for (const UsbDevice& device : m_camera.devices) {
+    for (std::size_t index = 0; index < m_camera.devices.size(); ++index) {
+        const UsbDevice& device = m_camera.devices[index];
         const std::string bus = decimal(device.busNumber, 3);
         const std::string number = decimal(device.deviceNumber, 3);
         const unsigned int minor = (device.busNumber - 1u) * 128u + device.deviceNumber - 1u;
@@ -142,6 +146,10 @@ void Testbed::plug()
             attributes.push_back("serial");
             attributes.push_back(std::string(device.serial));
         }
+        if (!device.descriptors.empty()) {
+            const std::vector<std::string> derived = descriptorAttributes(index);
+            attributes.insert(attributes.end(), derived.begin(), derived.end());
+        }
         const std::string parent =
                 device.parent >= 0 ? devicePaths.at(static_cast<std::size_t>(device.parent)) : "";
         devicePaths.push_back(
@@ -158,27 +166,35 @@ void Testbed::plug()
             umockdev_testbed_set_attribute_binary(m_testbed, devicePaths.back().c_str(), "descriptors",
                                                   const_cast<guint8*>(device.descriptors.data()),
                                                   static_cast<gssize>(device.descriptors.size()));
-            umockdev_testbed_set_attribute(m_testbed, devicePaths.back().c_str(), "bConfigurationValue", "1");
-            umockdev_testbed_set_attribute(m_testbed, devicePaths.back().c_str(), "bNumConfigurations", "1");
             // Sysfs ends its string attributes with a line end, which libusb's readers (lsusb) drop.
             for (const auto& [name, text] :
                  {std::pair{"manufacturer", device.manufacturer}, std::pair{"product", device.product},
                   std::pair{"serial", device.serial}})
-                umockdev_testbed_set_attribute(m_testbed, devicePaths.back().c_str(), name,
-                                               (std::string(text) + "\n").c_str());
+                if (!text.empty())
+                    umockdev_testbed_set_attribute(m_testbed, devicePaths.back().c_str(), name,
+                                                   (std::string(text) + "\n").c_str());
         }
     }
     std::vector<std::string> interfacePaths;
     for (const UsbInterface& interface : m_camera.interfaces) {
         const UsbDevice& device = m_camera.devices[static_cast<std::size_t>(interface.device)];
         const std::string name = std::string(device.sysName) + ":1." + decimal(interface.number);
+        std::vector<std::string> attributes{"bInterfaceNumber",   hex(interface.number, 2),
+                                            "bInterfaceClass",    hex(interface.interfaceClass, 2),
+                                            "bInterfaceSubClass", hex(interface.interfaceSubClass, 2),
+                                            "bAlternateSetting",  "00"};
+        uint8_t protocol = 0;
+        if (!device.descriptors.empty()) {
+            const UsbInterfaceDescriptor described = describedInterface(interface);
+            protocol = described.interfaceProtocol;
+            attributes.insert(attributes.end(), {"bInterfaceProtocol", hex(protocol, 2), "bNumEndpoints",
+                                                 hex(described.endpoints, 2)});
+        }
         interfacePaths.push_back(
-                add("usb", name, devicePaths.at(static_cast<std::size_t>(interface.device)),
-                    {"bInterfaceNumber", hex(interface.number, 2), "bInterfaceClass",
-                     hex(interface.interfaceClass, 2), "bInterfaceSubClass",
-                     hex(interface.interfaceSubClass, 2), "bAlternateSetting", "00"},
+                add("usb", name, devicePaths.at(static_cast<std::size_t>(interface.device)), attributes,
                     {"DEVTYPE", "usb_interface", "INTERFACE",
-                     decimal(interface.interfaceClass) + "/" + decimal(interface.interfaceSubClass) + "/0"}));
+                     decimal(interface.interfaceClass) + "/" + decimal(interface.interfaceSubClass) + "/" +
+                             decimal(protocol)}));
     }
     for (const VideoFunction& video : m_camera.video)
         add("video4linux", std::string(video.sysName),
@@ -207,6 +223,56 @@ void Testbed::plug()
     }
     for (const std::string& device : m_announced)
         umockdev_testbed_uevent(m_testbed, device.c_str(), "add");
+}
+
+std::vector<std::string> Testbed::descriptorAttributes(std::size_t index) const
+{
+    const UsbDevice& device = m_camera.devices[index];
+    const UsbDescriptors described(device.descriptors);
+    if (described.vendorId() != device.vendorId || described.productId() != device.productId ||
+        described.deviceClass() != device.deviceClass)
+        throw std::runtime_error("the descriptors of " + std::string(device.sysName) +
+                                 " name other ids or another class than its attributes");
+    const auto children =
+            std::count_if(m_camera.devices.begin(), m_camera.devices.end(), [index](const UsbDevice& below) {
+                return below.parent == static_cast<int>(index);
+            });
+    // In the kernel's formats: some decimal, some hexadecimal, some padded with a space.
+    std::vector<std::string> derived;
+    const auto put = [&derived](const char* name, const char* format, unsigned int value) {
+        char text[16];
+        std::snprintf(text, sizeof text, format, value);
+        derived.push_back(name);
+        derived.push_back(text);
+    };
+    put("bDeviceSubClass", "%02x", described.deviceSubClass());
+    put("bDeviceProtocol", "%02x", described.deviceProtocol());
+    put("bMaxPacketSize0", "%u", described.maxPacketSize0());
+    put("bNumConfigurations", "%u", described.configurationCount());
+    put("bConfigurationValue", "%u", described.configurationValue());
+    put("bNumInterfaces", "%2u", described.interfaceCount());
+    put("bmAttributes", "%2x", described.attributes());
+    put("bMaxPower", "%umA", 2u * described.maxPower());
+    put("maxchild", "%u", static_cast<unsigned int>(children));
+    char version[16];
+    std::snprintf(version, sizeof version, "%2x.%02x", described.usbRelease() >> 8,
+                  described.usbRelease() & 0xFF);
+    // The configuration has no string; every link is one lane each way.
+    derived.insert(derived.end(),
+                   {"version", version, "configuration", "", "rx_lanes", "1", "tx_lanes", "1"});
+    return derived;
+}
+
+UsbInterfaceDescriptor Testbed::describedInterface(const UsbInterface& interface) const
+{
+    const UsbDevice& device = m_camera.devices[static_cast<std::size_t>(interface.device)];
+    const UsbDescriptors described(device.descriptors);
+    const UsbInterfaceDescriptor* found = described.findInterface(interface.number);
+    if (!found || found->interfaceClass != interface.interfaceClass ||
+        found->interfaceSubClass != interface.interfaceSubClass)
+        throw std::runtime_error("the descriptors of " + std::string(device.sysName) + " have no interface " +
+                                 decimal(interface.number) + " of its class");
+    return *found;
 }
 
 void Testbed::unplug()

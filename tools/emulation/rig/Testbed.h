@@ -2,6 +2,7 @@
 #pragma once
 
 #include "emulation/CameraDescription.h"
+#include "emulation/UsbDescriptors.h"
 
 #include <string>
 #include <vector>
@@ -10,12 +11,13 @@ typedef struct _UMockdevTestbed UMockdevTestbed;
 
 namespace Kestravion::Emulation {
 
-// The camera's USB devices, interfaces, video nodes and sound card with the attributes sysfs gives them, and
-// the system's power state file. Plugging adds the devices and then sends "add" for each that has a device
-// node (USB devices, video, PCM and control nodes), parents first; unplugging sends "remove" for those,
-// children first, and then removes every device. Only devices with nodes are announced: umockdev hands the
-// events to a monitor over a socket that holds ten, and a camera's seven fit while its reader is busy.
-// Suspend and resume each write the power state file once, which a watcher of its modifications sees.
+// The camera's USB devices, interfaces, video nodes and sound card with the attributes sysfs gives them (for
+// a device with descriptors, those sysfs derives from them too), and the system's power state file. Plugging
+// adds the devices and then sends "add" for each that has a device node (USB devices, video, PCM and control
+// nodes), parents first; unplugging sends "remove" for those, children first, and then removes every device.
+// Only devices with nodes are announced: umockdev hands the events to a monitor over a socket that holds ten,
+// and a camera's seven fit while its reader is busy. Suspend and resume each write the power state file once,
+// which a watcher of its modifications sees.
 //
 // The testbed's own process must run under umockdev's preloaded library, which shows it the testbed's
 // /sys (the rig starts itself again with it).
@@ -50,6 +52,11 @@ private:
     std::string add(const char* subsystem, const std::string& name, const std::string& parent,
                     const std::vector<std::string>& attributes, const std::vector<std::string>& properties);
     void writePowerState();
+    // The attributes sysfs derives from the descriptors of device index, name and value by turns, and the
+    // descriptor of an interface of a device with descriptors. Throw std::runtime_error where the
+    // descriptors and the description disagree.
+    std::vector<std::string> descriptorAttributes(std::size_t index) const;
+    UsbInterfaceDescriptor describedInterface(const UsbInterface& interface) const;
 
     const CameraDescription& m_camera;
     UMockdevTestbed* m_testbed;

@@ -1,0 +1,175 @@
+// The V4L2 back end on a kernel the test scripts in the driver's place: answers no camera the rig emulates
+// gives, bounded before the back end uses them.
+#include "device-io/StreamingRequests.h"
+#include "foundation/MakeCounted.h"
+#include "plugin-framework/DepthConfiguration.h"
+#include "plugin-framework/NodeEvent.h"
+#include "plugin-framework/PluginException.h"
+#include "plugins/backends/v4l2/V4l2Impl.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <linux/videodev2.h>
+#include <map>
+#include <string>
+#include <sys/mman.h>
+#include <vector>
+
+namespace Kestravion::Test {
+namespace {
+
+constexpr int nodeDescriptor = 1000;
+
+// A node that grants every request, REQBUFS with the count the case names, and maps 4 KiB buffers. Its
+// DQBUF hands out the buffers in turn, 10 bytes used, stamped by the monotonic clock: at 0 (long before any
+// read) the first staleFrames times, a second after the call later.
+class GrantingKernel : public Plugin::V4l2Kernel
+{
+public:
+    explicit GrantingKernel(uint32_t granted, int staleFrames = 0)
+        : m_granted(granted)
+        , m_staleFrames(staleFrames)
+    {}
+
+    int open(const char*, int) const override
+    {
+        ++opened;
+        return nodeDescriptor;
+    }
+    int close(int) const override
+    {
+        --opened;
+        return 0;
+    }
+    int ioctl(int, unsigned long request, void* argument) const override
+    {
+        if (request == VIDIOC_REQBUFS) {
+            auto* buffers = static_cast<v4l2_requestbuffers*>(argument);
+            if (buffers->count != 0)
+                buffers->count = m_granted;
+        } else if (request == VIDIOC_QUERYBUF) {
+            auto* buffer = static_cast<v4l2_buffer*>(argument);
+            buffer->length = bufferBytes;
+            buffer->m.offset = buffer->index * bufferBytes;
+        } else if (request == VIDIOC_DQBUF) {
+            auto* buffer = static_cast<v4l2_buffer*>(argument);
+            buffer->index = static_cast<uint32_t>(dequeues % m_granted);
+            buffer->bytesused = 10;
+            buffer->flags = V4L2_BUF_FLAG_TIMESTAMP_MONOTONIC;
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            buffer->timestamp = dequeues < m_staleFrames ? timeval{0, 0} : timeval{now.tv_sec + 1, 0};
+            ++dequeues;
+        }
+        return 0;
+    }
+    int poll(pollfd*, nfds_t, int) const override { return 0; }
+    void* mmap(std::size_t length, int, off_t) const override
+    {
+        std::vector<uint8_t> memory(length);
+        void* address = memory.data();
+        mapped.emplace(address, std::move(memory));
+        ++mappings;
+        return address;
+    }
+    int munmap(void* address, std::size_t) const override
+    {
+        mapped.erase(address);
+        return 0;
+    }
+    int uname(utsname* names) const override
+    {
+        *names = utsname{};
+        std::strcpy(names->release, "6.1.0");
+        return 0;
+    }
+
+    static constexpr uint32_t bufferBytes = 4096;
+    mutable int dequeues = 0;
+    mutable int opened = 0;
+    mutable int mappings = 0;
+    mutable std::map<void*, std::vector<uint8_t>> mapped;
+
+private:
+    const uint32_t m_granted;
+    const int m_staleFrames;
+};
+
+// The back end on kernel, initialised for the emulated depth node's path.
+Utils::SmartPtr<Plugin::V4l2Impl> backendOn(const GrantingKernel& kernel)
+{
+    auto backend = Utils::makeCounted<Plugin::V4l2Impl>(kernel);
+    Core::NodeEvent event(nullptr);
+    event.devicePath = "/dev/video0";
+    backend->initialize(&event, nullptr);
+    return backend;
+}
+
+void enableDepth(Plugin::V4l2Impl& backend)
+{
+    const auto configuration =
+            Utils::makeCounted<DepthConfiguration>(FRAME_FORMAT_KV150, 60, DepthConfiguration::CameraMode(0),
+                                                   true, Core::createFourCC(Core::FOURCC_PIQ), 0xFFFF, 0);
+    backend.enableStreaming(Utils::makeCounted<IO::enableDepthRequest>(&backend, configuration).get());
+}
+
+TEST(V4l2DriverAnswers, TheBuffersADriverGrantsAreMappedOnlyWithinTheNumberAQueueHolds)
+{
+    struct Case
+    {
+        uint32_t granted;
+        // The enable's failure, empty when it streams.
+        std::string failure;
+    };
+    const Case cases[] = {
+            {1, "reqbuf.count is less than UVC_DEVICE_MIN_BUFFERS"},
+            {2, ""},
+            {VIDEO_MAX_FRAME, ""},
+            {VIDEO_MAX_FRAME + 1, "reqbuf.count is more than VIDEO_MAX_FRAME"},
+            {0xFFFFFFFF, "reqbuf.count is more than VIDEO_MAX_FRAME"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.granted);
+        const GrantingKernel kernel(c.granted);
+        const auto backend = backendOn(kernel);
+        std::string failure;
+        try {
+            enableDepth(*backend);
+        } catch (const Plugin::StreamingPluginException& refused) {
+            failure = refused.message();
+        }
+        EXPECT_EQ(failure, c.failure);
+        if (c.failure.empty()) {
+            EXPECT_EQ(kernel.mappings, static_cast<int>(c.granted));
+            backend->close(nullptr);
+        } else {
+            // Refused before a buffer was mapped; the failed enable closed the node.
+            EXPECT_EQ(kernel.mappings, 0);
+        }
+        EXPECT_EQ(kernel.opened, 0);
+        EXPECT_TRUE(kernel.mapped.empty());
+    }
+}
+
+// A frame from before the first read is given back unread, but only as many as there are buffers: a driver
+// that stamps every frame so would keep the read taking and giving back frames for ever.
+TEST(V4l2DriverAnswers, FramesStampedBeforeTheFirstReadAreSkippedOnlyOnceABuffer)
+{
+    const GrantingKernel kernel(2, 1000);
+    const auto backend = backendOn(kernel);
+    enableDepth(*backend);
+    std::vector<uint8_t> frame(GrantingKernel::bufferBytes);
+    long long timestamp = -1;
+    int bytes = -1;
+    EXPECT_EQ(backend->readBuffer(frame.data(), static_cast<int>(frame.size()), &timestamp, &bytes), 1);
+    EXPECT_EQ(kernel.dequeues, 3);
+    EXPECT_EQ(bytes, 10);
+    EXPECT_EQ(timestamp, 0);
+    backend->close(nullptr);
+}
+
+} // namespace
+} // namespace Kestravion::Test
