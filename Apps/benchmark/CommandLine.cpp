@@ -82,11 +82,24 @@ public:
     }
 
 private:
-    // The next argument as the option's value; none (and the usage flag) when the option is last.
+    // The first fault of the command line is the one reported.
+    void refuse(const std::string& reason)
+    {
+        if (m_result.error.empty())
+            m_result.error = reason;
+    }
+
+    // The value just read is refused, naming the option it was given to.
+    void refuseValue(const char* text)
+    {
+        refuse(formatText("invalid value '%s' for %s", text, m_argv[m_index - 1]));
+    }
+
+    // The next argument as the option's value; none (and the fault) when the option is last.
     const char* value()
     {
         if (m_index + 1 >= m_argc) {
-            m_result.usage = true;
+            refuse(formatText("%s needs a value", m_argv[m_index]));
             return nullptr;
         }
         return m_argv[++m_index];
@@ -99,7 +112,7 @@ private:
             return std::nullopt;
         std::optional<std::int32_t> parsed = parseNumber(text);
         if (!parsed)
-            m_result.usage = true;
+            refuseValue(text);
         return parsed;
     }
 
@@ -123,13 +136,13 @@ private:
         int width = 0;
         int height = 0;
         if (!parseFrameFormat(text, &field, &width, &height))
-            m_result.usage = true;
+            refuseValue(text);
     }
 
     void option(std::string_view name)
     {
         BenchmarkSettings& s = m_result.settings;
-        if (name == "-h") {
+        if (name == "-h" || name == "--help") {
             m_result.usage = true;
         } else if (name == "--validation-test") {
             m_result.validation = true;
@@ -166,7 +179,7 @@ private:
         } else if (name == "--depth-config") {
             if (const char* text = value()) {
                 if (text[0] == '-')
-                    m_result.usage = true;
+                    refuseValue(text);
                 else
                     s.depthConfigName = text;
             }
@@ -220,7 +233,7 @@ private:
         } else if (name == "--audio-record") {
             pathInto(m_result.audioRecordPath);
         } else {
-            m_result.usage = true;
+            refuse(formatText("unknown option '%s'", m_argv[m_index]));
         }
     }
 
@@ -255,7 +268,7 @@ private:
         else if (std::strcmp(text, "RIGHT_HANDED") == 0)
             m_result.settings.coordinateSystem = COORDINATE_SYSTEM_TYPE_RIGHT_HANDED;
         else
-            m_result.usage = true;
+            refuseValue(text);
     }
 
     void saturation()
@@ -276,7 +289,7 @@ private:
             s.saturationYes = false;
             s.saturationNo = true;
         } else {
-            m_result.usage = true;
+            refuseValue(text);
         }
     }
 
@@ -291,7 +304,7 @@ private:
                 return;
             }
         }
-        m_result.usage = true;
+        refuseValue(text);
     }
 
     void powerLineFrequency()
@@ -303,7 +316,7 @@ private:
             m_result.settings.powerLineFrequency = *frequency;
         } else {
             m_result.messages += "Error: Invalid power line frequency!\n\n";
-            m_result.usage = true;
+            refuseValue(m_argv[m_index]);
         }
     }
 
@@ -321,8 +334,8 @@ struct HelpEntry
 
 constexpr const char* continuation = "                                    ";
 
-const std::array<HelpEntry, 10> generalEntries{{
-        {"-h", {"print this help and exit"}},
+const std::array<HelpEntry, 9> generalEntries{{
+        {"-h, --help", {"print this help and exit"}},
         {"-n", {"dry run (do not compute anything)"}},
         {"-q", {"quiet (suppress most messages)"}},
         {"-a", {"compute everything for all enabled streams"}},
@@ -332,10 +345,6 @@ const std::array<HelpEntry, 10> generalEntries{{
         {"--clear-screen", {"clear screen on each received frame"}},
         {"--standalone", {"direct access to the hardware", "(no client/server sharing)"}},
         {"--disable-auto-configuration", {"disable auto configuration of all nodes"}},
-        {"-rc, --remote-connect",
-         {"Connect to a remote server using TCP/IP",
-          "The server address must be written in a file called ipaddr.txt",
-          "and the file must be placed in the same directory than the viewer"}},
 }};
 
 const std::array<HelpEntry, 20> depthEntries{{

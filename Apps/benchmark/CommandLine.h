@@ -13,8 +13,11 @@ namespace Benchmark {
 struct CommandLine
 {
     BenchmarkSettings settings;
-    // The help text is printed (and nothing run) when set; set from the start when there are no options.
+    // The help text is printed (and nothing run) when set: "-h" or "--help", or no options at all.
     bool usage = false;
+    // The first fault of the command line (an unknown option, a missing or refused value), naming the
+    // option; when set nothing is run and the program ends with a failure status.
+    std::string error;
     bool validation = false;
     std::optional<std::string> depthCsvPath;
     std::optional<std::string> depthRawPath;
@@ -26,8 +29,8 @@ struct CommandLine
     std::string messages;
 };
 
-// Reads argv[1] to argv[argc - 1]; argv[0] is the program. Never fails: a bad option, a missing or
-// malformed value sets usage. Any thread; touches nothing outside its result.
+// Reads argv[1] to argv[argc - 1]; argv[0] is the program. Never throws: a bad option, a missing or
+// malformed value sets error. Any thread; touches nothing outside its result.
 CommandLine parseCommandLine(int argc, const char* const* argv);
 
 // Looks the name up in the benchmark's frame format names (case-sensitive, "WXGA-H" with a hyphen). On a

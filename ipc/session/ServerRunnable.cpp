@@ -183,6 +183,9 @@ void ServerRunnable::serveRequests()
         try {
             const Utils::ByteArray request = m_connection.receive(Connection::requestChannel);
             m_connection.send(Connection::requestChannel, fittingReply(m_dispatcher(m_context, request)));
+        } catch (const ConnectionEnded&) {
+            // The client left; a connection that broke was reported where it broke.
+            return;
         } catch (const Utils::UException& failure) {
             Utils::writeLog(Utils::ZQ_LOG_WARNING, "%", failure.message());
             return;

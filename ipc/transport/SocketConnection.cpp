@@ -746,8 +746,14 @@ SocketConnection::SortedFrame SocketConnection::sortFrame(std::optional<Deadline
         return {channel, std::nullopt};
     } catch (const Flooded& failure) {
         return endSorting(failure.message(), true);
-    } catch (const Utils::UException& failure) {
+    } catch (const ConnectionEnded& failure) {
         return endSorting(failure.message(), false);
+    } catch (const Utils::UInvalidOperationException& failure) {
+        // This end closed the socket.
+        return endSorting(failure.message(), false);
+    } catch (const Utils::UException& failure) {
+        // A frame cut short, a header that is no frame's, a failed read: the connection broke.
+        return endSorting(failure.message(), true);
     } catch (const std::bad_alloc&) {
         return endSorting("no memory for a received frame", true);
     }
@@ -755,7 +761,7 @@ SocketConnection::SortedFrame SocketConnection::sortFrame(std::optional<Deadline
 
 SocketConnection::SortedFrame SocketConnection::endSorting(const std::string& reason, bool fault)
 {
-    // fault: the peer broke the protocol, rather than closed or lost the connection.
+    // fault: the peer broke the protocol or the connection broke, rather than either end closed it.
     if (fault)
         Utils::writeLog(Utils::ZQ_LOG_WARNING, "connection ended: %", reason);
     // Before the close: whoever sees the connection closed sees why.

@@ -123,8 +123,11 @@ TEST_F(Listener, ReportsAClientGoneOnceItClosed)
     {
         auto client = RawSocket::connectTo(port());
         setUpClient(client);
+        roundTrip(client);
     }
     EXPECT_TRUE(Kestravion::Test::eventually([&] { return listener->disconnected == 1; }));
+    // A client that leaves is no fault of the connection's.
+    EXPECT_EQ(log.warnings(), std::vector<std::string>{});
 }
 
 TEST_F(Listener, AcceptsAnyPatchAndBuildOfItsVersion)
@@ -313,6 +316,10 @@ TEST_F(Listener, EndsAConnectionWhoseFrameStopsAfterItsHeader)
     setUpClient(client);
     client.write(Kestravion::Test::frameBytes(0, FrameLimits::maxTotalLength, Bytes(100, 0)));
     EXPECT_TRUE(closesSoon(client));
+    // A connection that broke, unlike one its client left, is reported with why.
+    EXPECT_EQ(log.warnings(),
+              std::vector<std::string>{"connection ended: unable to receive message: no whole "
+                                       "frame within the time-out"});
     expectServed();
 }
 
@@ -384,6 +391,7 @@ TEST_F(Listener, ServesAContextOfTheLibrary)
     }
     EXPECT_TRUE(Kestravion::Test::eventually([&] { return listener->disconnected == 1; }));
     EXPECT_EQ(served.load(), nullptr);
+    EXPECT_EQ(log.warnings(), std::vector<std::string>{});
 }
 
 constexpr const char* capReason = "the server serves its maximum of 2 connections";

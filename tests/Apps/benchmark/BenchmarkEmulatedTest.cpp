@@ -108,6 +108,12 @@ TEST_P(BenchmarkEmulated, EndsAtTheSampleLimitWithFilesOtherReadersAccept)
     ASSERT_EQ(run.status, 0) << run.text;
     EXPECT_NE(run.text.find("# 90 Color frame: data="), std::string::npos) << run.text;
     EXPECT_EQ(run.text.find("# 91 Color frame"), std::string::npos);
+    // The emulated colour device runs at 60 Hz mains: its frequency, not the setting's code 2.
+    EXPECT_NE(run.text.find(
+                      "Color node streaming enabled - current configuration:\n    VGA [YUY2], 30 fps, Power "
+                      "Line Frequency: 60Hz\n"),
+              std::string::npos)
+            << run.text;
 
     // Each audio sample's size as the run printed it: the WAV holds exactly their bytes.
     long delivered = 0;

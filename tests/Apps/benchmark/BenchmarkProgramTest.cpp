@@ -42,7 +42,7 @@ Outcome runProgram(std::vector<std::string> arguments, bool sandboxed = false)
     }
     ChildProcess child(
             program,
-            {.arguments = arguments, .captureOutput = true, .captureErrors = sandboxed, .feedInput = true});
+            {.arguments = arguments, .captureOutput = true, .captureErrors = true, .feedInput = true});
     std::string output = child.readOutputToEnd();
     return {child.waitForExit().value_or(-1), std::move(output)};
 }
@@ -57,13 +57,35 @@ protected:
 TEST_F(BenchmarkProgram, LeavesFilesAloneWhenTheHelpIsPrinted)
 {
     std::ofstream(kept) << "earlier results\n";
-    for (const std::vector<std::string>& arguments :
-         std::vector<std::vector<std::string>>{{"--depth-export", kept, "-x"},
-                                               {"-h", "--audio-export", kept},
-                                               {"--color-record-raw", kept, "--max-samples", "ten"}}) {
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+                 {"-h", "--audio-export", kept}, {"--depth-export", kept, "--help"}}) {
         const Outcome outcome = runProgram(arguments);
         EXPECT_EQ(outcome.status, 0);
         EXPECT_TRUE(outcome.output.starts_with("Usage: benchmark OPTIONS...\n")) << outcome.output;
+        EXPECT_EQ(fileText(kept), "earlier results\n");
+    }
+}
+
+// A wrong command line is a failure that names the option, not the help with success, and touches no file.
+TEST_F(BenchmarkProgram, RefusesAWrongCommandLineNamingTheOption)
+{
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        std::string fault;
+    };
+    const Case cases[] = {
+            {{"--depth-export", kept, "-x"}, "unknown option '-x'"},
+            {{"--remote-connect", "-h"}, "unknown option '--remote-connect'"},
+            {{"--color-record-raw", kept, "--max-samples", "ten"}, "invalid value 'ten' for --max-samples"},
+            {{"--depth", "--audio-record"}, "--audio-record needs a value"},
+    };
+    std::ofstream(kept) << "earlier results\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        const Outcome outcome = runProgram(c.arguments);
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_EQ(outcome.output, "benchmark: " + c.fault + " (-h lists the options)\n");
         EXPECT_EQ(fileText(kept), "earlier results\n");
     }
 }

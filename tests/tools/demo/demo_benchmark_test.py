@@ -54,6 +54,18 @@ def main():
         size = os.path.getsize(os.path.join(out, "depth.raw"))
         check(case, size == 30 * DEPTH_RECORD_BYTES, f"depth.raw has {size} bytes", output)
 
+    # Streams without audio: the default files but the WAV recording, which only a streaming audio node
+    # writes; what the demo lists is what the folder holds.
+    out = os.path.join(scratch, "no-audio")
+    case = "--out DIR --depth --max-samples 5"
+    status, output, errors = run(demo, environment, "--out", out, "--depth", "--max-samples", "5")
+    check(case, status == 0, f"status {status}", output + errors)
+    listed = [name for name in DEFAULT_FILES if name != "audio.wav"]
+    check(case, output.splitlines()[1:2] == [f"demo: the files go to {out}: " + ", ".join(listed)],
+          "the second line does not list the files without audio.wav", output)
+    written = sorted(os.listdir(out)) if os.path.isdir(out) else []
+    check(case, written == sorted(listed), f"{out} holds {', '.join(written)}", output)
+
     # Files named by the options: only those are written, and --out is said to be unused.
     out = os.path.join(scratch, "unused")
     named = os.path.join(scratch, "named.csv")
