@@ -2,8 +2,8 @@
 #include <Kestravion/Enumerations.h>
 #include <Kestravion/Library.h>
 
-#include "plugin-framework/FrameFormats.h"
 #include "plugin-framework/PluginException.h"
+#include "plugin-framework/configurations/FrameFormats.h"
 #include "remote/ExceptionFactoryPrivate.h"
 #include "remote/SdkVersion.h"
 

@@ -19,11 +19,11 @@
 #include <Kestravion/UnsupportedNode.h>
 #include <Kestravion/Vector.h>
 
-#include "foundation/BinaryReader.h"
-#include "foundation/BinaryWriter.h"
-#include "foundation/ByteArray.h"
-#include "foundation/SmartPtr.h"
-#include "foundation/UException.h"
+#include "foundation/counting/SmartPtr.h"
+#include "foundation/messages/UException.h"
+#include "foundation/serialisation/BinaryReader.h"
+#include "foundation/serialisation/BinaryWriter.h"
+#include "foundation/serialisation/ByteArray.h"
 #include "ipc/dispatch/OperationFrame.h"
 #include "ipc/transport/ReplyTimeout.h"
 #include "remote/Client.h"

@@ -2,11 +2,11 @@
 // emulated sound card, unpaced, beside a memcpy of the same bytes in the same run: what the back end,
 // alsa-lib and the emulated card's fill cost above the copy itself.
 #include "device-io/AudioDeviceProxy.h"
-#include "foundation/MakeCounted.h"
-#include "plugin-framework/AudioConfiguration.h"
+#include "foundation/counting/MakeCounted.h"
 #include "plugin-framework/ImplTypeRegistry.h"
-#include "plugin-framework/NodeEvent.h"
 #include "plugin-framework/PluginException.h"
+#include "plugin-framework/configurations/AudioConfiguration.h"
+#include "plugin-framework/interfaces/NodeEvent.h"
 #include "support/SandboxedBenchmark.h"
 #include "support/UnpacedEmulation.h"
 

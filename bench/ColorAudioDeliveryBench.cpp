@@ -8,7 +8,7 @@
 #include "core/nodes/AudioNodeServer.h"
 #include "core/nodes/ColorNodeServer.h"
 #include "core/nodes/NodeServerLocks.h"
-#include "foundation/MakeCounted.h"
+#include "foundation/counting/MakeCounted.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,7 +7,7 @@
 #include "core/nodes/DepthNodeServer.h"
 #include "core/nodes/DepthSampleLayout.h"
 #include "core/nodes/NodeServerLocks.h"
-#include "foundation/MakeCounted.h"
+#include "foundation/counting/MakeCounted.h"
 
 #include <benchmark/benchmark.h>
 

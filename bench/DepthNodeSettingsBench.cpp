@@ -1,7 +1,7 @@
 // A node-wide setting changed on the depth node (compare and store under the record lock, then a copy of the
 // whole record handed to the processor) beside a plain copy of the record (goal: at most 2 times).
 #include "core/nodes/DepthNodeServer.h"
-#include "foundation/MakeCounted.h"
+#include "foundation/counting/MakeCounted.h"
 #include "processing/DataProcessor.h"
 
 #include <benchmark/benchmark.h>

@@ -2,19 +2,19 @@
 // descriptors). Built twice: as the descriptor-store plug-in that makes those tables
 // (KESTRAVION_DESCRIPTOR_LOOKUP_BENCH_STORE) and as the benchmark program, which runs itself in the test
 // sandbox so that the plug-in manager finds that plug-in alone, loaded as a real installation loads it.
-#include "plugin-framework/AudioConfiguration.h"
-#include "plugin-framework/AudioNodeDescriptor.h"
-#include "plugin-framework/ColorConfiguration.h"
-#include "plugin-framework/ColorNodeDescriptor.h"
-#include "plugin-framework/DepthConfiguration.h"
-#include "plugin-framework/DepthNodeDescriptor.h"
-#include "plugin-framework/DescriptorStore.h"
-#include "plugin-framework/DescriptorStoreInterface.h"
-#include "plugin-framework/DeviceDescriptor.h"
-#include "plugin-framework/FourCC.h"
 #include "plugin-framework/PluginExport.h"
-#include "plugin-framework/UVCCommandRequest.h"
-#include "plugin-framework/UnsupportedNodeDescriptor.h"
+#include "plugin-framework/configurations/AudioConfiguration.h"
+#include "plugin-framework/configurations/ColorConfiguration.h"
+#include "plugin-framework/configurations/DepthConfiguration.h"
+#include "plugin-framework/configurations/FourCC.h"
+#include "plugin-framework/descriptors/AudioNodeDescriptor.h"
+#include "plugin-framework/descriptors/ColorNodeDescriptor.h"
+#include "plugin-framework/descriptors/DepthNodeDescriptor.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
+#include "plugin-framework/descriptors/DeviceDescriptor.h"
+#include "plugin-framework/descriptors/UnsupportedNodeDescriptor.h"
+#include "plugin-framework/interfaces/DescriptorStoreInterface.h"
+#include "plugin-framework/requests/UVCCommandRequest.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,15 +2,15 @@
 // copy-constructing the same descriptors (what the host does with each one it selects), and the node list's
 // time projected to the 124 node descriptors of the complete tables. Runs itself in the test sandbox
 // with the plug-in alone, loaded by the plug-in manager as an installation loads it.
-#include "foundation/MakeCounted.h"
-#include "foundation/SmartPtr.h"
-#include "plugin-framework/AudioNodeDescriptor.h"
-#include "plugin-framework/ColorNodeDescriptor.h"
-#include "plugin-framework/DepthNodeDescriptor.h"
-#include "plugin-framework/DescriptorStoreInterface.h"
-#include "plugin-framework/DeviceDescriptor.h"
+#include "foundation/counting/MakeCounted.h"
+#include "foundation/counting/SmartPtr.h"
 #include "plugin-framework/PluginImplPtr.h"
-#include "plugin-framework/UnsupportedNodeDescriptor.h"
+#include "plugin-framework/descriptors/AudioNodeDescriptor.h"
+#include "plugin-framework/descriptors/ColorNodeDescriptor.h"
+#include "plugin-framework/descriptors/DepthNodeDescriptor.h"
+#include "plugin-framework/descriptors/DeviceDescriptor.h"
+#include "plugin-framework/descriptors/UnsupportedNodeDescriptor.h"
+#include "plugin-framework/interfaces/DescriptorStoreInterface.h"
 #include "plugins/descriptor-store/DescriptorStore.h"
 #include "support/SandboxedBenchmark.h"
 

@@ -2,8 +2,8 @@
 // flag getter and a map getter, each beside a direct call of the implementation operation it ends in.
 #include <Kestravion/Pointer.h>
 
-#include "foundation/BinaryWriter.h"
-#include "foundation/ByteArray.h"
+#include "foundation/serialisation/BinaryWriter.h"
+#include "foundation/serialisation/ByteArray.h"
 #include "ipc/dispatch/Dispatcher.h"
 #include "ipc/dispatch/MethodTable.h"
 #include "support/FakeObjects.h"

@@ -3,11 +3,11 @@
 // second with four transfers in flight; and the expansion of a QVGA region beside a memcpy of the same
 // frame's bytes, in the same run.
 #include "device-io/VideoDeviceProxy.h"
-#include "foundation/MakeCounted.h"
-#include "plugin-framework/DepthConfiguration.h"
-#include "plugin-framework/FourCC.h"
+#include "foundation/counting/MakeCounted.h"
 #include "plugin-framework/ImplTypeRegistry.h"
-#include "plugin-framework/NodeEvent.h"
+#include "plugin-framework/configurations/DepthConfiguration.h"
+#include "plugin-framework/configurations/FourCC.h"
+#include "plugin-framework/interfaces/NodeEvent.h"
 #include "plugins/backends/fx2/Fx2FrameLayout.h"
 #include "support/SandboxedBenchmark.h"
 

@@ -45,8 +45,8 @@ KESTRAVION_PLUGIN(BenchVideoBackend, backendGUID, Kestravion::IMPL_TYPE_VIDEO_DE
 #else
 
 #include "device-io/AVDeviceProxyThread.h"
-#include "foundation/MakeCounted.h"
-#include "foundation/SmartPtr.h"
+#include "foundation/counting/MakeCounted.h"
+#include "foundation/counting/SmartPtr.h"
 #include "plugin-framework/PluginImplPtr.h"
 #include "support/SandboxedBenchmark.h"
 

@@ -3,7 +3,7 @@
 // acknowledgement; connecting with the set-up exchange. Runs itself in the test sandbox with the kit's
 // enumerator and descriptor store, which the listener's device manager loads.
 #include "core/context/ContextServer.h"
-#include "foundation/BinaryWriter.h"
+#include "foundation/serialisation/BinaryWriter.h"
 #include "ipc/TransportPeers.h"
 #include "ipc/support/TestListener.h"
 #include "ipc/transport/Client.h"

@@ -5,10 +5,10 @@
 // time (proxyThreadShare). In the sandbox under the camera rig with the emulated KV160 and the family's test
 // rows.
 #include "device-io/VideoDeviceProxy.h"
-#include "foundation/MakeCounted.h"
-#include "plugin-framework/DepthProcessorData.h"
-#include "plugin-framework/DescriptorStore.h"
-#include "plugin-framework/NodeEvent.h"
+#include "foundation/counting/MakeCounted.h"
+#include "plugin-framework/configurations/DepthProcessorData.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
+#include "plugin-framework/interfaces/NodeEvent.h"
 #include "plugins/descriptor-store/plugins/test-rows/kv1xx-depth.h"
 #include "plugins/nodes/kv160-depth/KV160DepthImpl.h"
 #include "support/SandboxedBenchmark.h"

@@ -1,12 +1,12 @@
 // The KV17Xv3 depth node's fast configuration switch against a stop and start with the same change, on the
 // emulated camera: the extension-unit frames and the wall time of each, and their ratios.
 #include "emulation/ControlArea.h"
-#include "foundation/Clock.h"
-#include "foundation/MakeCounted.h"
-#include "plugin-framework/DepthProcessorData.h"
-#include "plugin-framework/DescriptorStore.h"
-#include "plugin-framework/NodeEvent.h"
+#include "foundation/counting/MakeCounted.h"
+#include "foundation/threads/Clock.h"
 #include "plugin-framework/PluginException.h"
+#include "plugin-framework/configurations/DepthProcessorData.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
+#include "plugin-framework/interfaces/NodeEvent.h"
 #include "plugins/descriptor-store/plugins/test-rows/kv17xv3-depth.h"
 #include "plugins/nodes/kv17xv3-depth/KV17Xv3DepthImpl.h"
 #include "support/SandboxedBenchmark.h"

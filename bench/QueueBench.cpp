@@ -1,6 +1,6 @@
 // Hand-off through the blocking queue between a producer and a consumer thread, against the cost of a push
 // and a pop on one thread.
-#include "foundation/Queue.h"
+#include "foundation/threads/Queue.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // Atomic reference counting: incref/decref pairs from 1, 2 and 4 threads on one shared object, against the
 // same on one object per thread.
-#include "foundation/Refcounted.h"
+#include "foundation/counting/Refcounted.h"
 
 #include <benchmark/benchmark.h>
 

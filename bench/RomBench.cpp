@@ -1,7 +1,7 @@
 // The camera ROM stack: payload encoding and decoding, loading a full image, and a section update over a
 // ROM that answers at once, where the time is the settle pause after each verified write.
-#include "rom/Configuration.h"
-#include "rom/Diagnostic.h"
+#include "rom/calibration/Configuration.h"
+#include "rom/records/Diagnostic.h"
 #include "tests/rom/MemoryAccessor.h"
 #include "tests/rom/RomStack.h"
 

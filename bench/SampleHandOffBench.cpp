@@ -7,7 +7,7 @@
 #include "core/context/NewSampleReceivedEventsGenerator.h"
 #include "events/EventInstance.h"
 #include "events/PendingEventQueue.h"
-#include "foundation/MakeCounted.h"
+#include "foundation/counting/MakeCounted.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // Throughput of BinaryWriter and BinaryReader for integers, texts and float lists, each beside a memcpy of
 // the same bytes.
-#include "foundation/BinaryReader.h"
-#include "foundation/BinaryWriter.h"
-#include "foundation/ByteArray.h"
+#include "foundation/serialisation/BinaryReader.h"
+#include "foundation/serialisation/BinaryWriter.h"
+#include "foundation/serialisation/ByteArray.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 
 #include <Kestravion/Context.h>
 
-#include "foundation/SmartPtr.h"
+#include "foundation/counting/SmartPtr.h"
 #include "remote/Client.h"
 
 #include <cstdint>

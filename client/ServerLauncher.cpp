@@ -2,11 +2,11 @@
 // attempts after it.
 #include "client/ServerLauncher.h"
 
-#include "foundation/FileUtils.h"
-#include "foundation/ProcessUtils.h"
-#include "foundation/StringUtils.h"
-#include "foundation/UException.h"
-#include "foundation/ZQLogger.h"
+#include "foundation/messages/StringUtils.h"
+#include "foundation/messages/UException.h"
+#include "foundation/messages/ZQLogger.h"
+#include "foundation/system/FileUtils.h"
+#include "foundation/system/ProcessUtils.h"
 #include "remote/Client.h"
 #include "remote/ExceptionFactoryPrivate.h"
 

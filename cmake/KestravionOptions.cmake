@@ -70,7 +70,7 @@ endif()
 add_compile_options("-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=")
 
 add_compile_options(-Wall -Wextra)
-# Clang checks the lock annotations of foundation/ThreadSafety.h; other compilers ignore them.
+# Clang checks the lock annotations of foundation/threads/ThreadSafety.h; other compilers ignore them.
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     add_compile_options(-Wthread-safety)
 endif()

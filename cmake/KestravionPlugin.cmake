@@ -49,7 +49,7 @@ function(kestravion_add_test_plugin name)
 endfunction()
 
 # The functions a parameter-interpreter library exports: the plug-in identification, then the interpreter's
-# plain functions (plugin-framework/ParameterInterpreterFunctions.h), createInstance among them.
+# plain functions (plugin-framework/interfaces/ParameterInterpreterFunctions.h), createInstance among them.
 set(KESTRAVION_INTERPRETER_EXPORTS ${KESTRAVION_PLUGIN_EXPORTS}
     destroyInstance initialize dispose getUnitType getAccessMode setRegionOfInterest getRegionOfInterest
     getLastError readFloat writeFloat readInt writeInt readBool writeBool readSystemState writeSystemState

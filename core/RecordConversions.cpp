@@ -1,7 +1,7 @@
 // Record conversions between plug-in and public records, and plug-in failures made public.
 #include "core/RecordConversions.h"
 
-#include "foundation/MakeCounted.h"
+#include "foundation/counting/MakeCounted.h"
 #include "remote/ExceptionFactoryPrivate.h"
 
 #include <array>

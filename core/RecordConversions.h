@@ -3,13 +3,13 @@
 
 #include <Kestravion/Values.h>
 
-#include "foundation/SmartPtr.h"
-#include "plugin-framework/AudioConfiguration.h"
-#include "plugin-framework/ColorConfiguration.h"
-#include "plugin-framework/DepthConfiguration.h"
-#include "plugin-framework/DescriptorValueRecords.h"
+#include "foundation/counting/SmartPtr.h"
 #include "plugin-framework/PluginException.h"
-#include "rom/AccelerometerData.h"
+#include "plugin-framework/configurations/AudioConfiguration.h"
+#include "plugin-framework/configurations/ColorConfiguration.h"
+#include "plugin-framework/configurations/DepthConfiguration.h"
+#include "plugin-framework/descriptors/DescriptorValueRecords.h"
+#include "rom/calibration/AccelerometerData.h"
 
 #include <string>
 

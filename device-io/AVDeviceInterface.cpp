@@ -1,7 +1,7 @@
 // The common part of every device back end: its copy of the node event and its descriptor store.
 #include "device-io/AVDeviceInterface.h"
 
-#include "plugin-framework/NodeEvent.h"
+#include "plugin-framework/interfaces/NodeEvent.h"
 
 namespace Kestravion::IO {
 

@@ -6,9 +6,9 @@
 #include "device-io/RequestTable.h"
 #include "device-io/ThreadRequests.h"
 #include "device-io/deviceRequest.h"
-#include "foundation/Format.h"
-#include "foundation/MakeCounted.h"
-#include "foundation/ZQLogger.h"
+#include "foundation/counting/MakeCounted.h"
+#include "foundation/messages/Format.h"
+#include "foundation/messages/ZQLogger.h"
 
 #include <chrono>
 #include <memory>

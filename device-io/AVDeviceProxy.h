@@ -2,8 +2,8 @@
 // reference and the rules by which a request's failure reaches the caller.
 #pragma once
 
-#include "foundation/Mutex.h"
-#include "foundation/SmartPtr.h"
+#include "foundation/counting/SmartPtr.h"
+#include "foundation/threads/Mutex.h"
 #include "plugin-framework/GUID.h"
 #include "plugin-framework/PluginException.h"
 

@@ -4,12 +4,12 @@
 
 #include "device-io/RequestTable.h"
 #include "device-io/deviceRequest.h"
-#include "foundation/Format.h"
-#include "foundation/MakeCounted.h"
-#include "foundation/Queue.h"
-#include "foundation/SmartPtr.h"
-#include "foundation/Thread.h"
-#include "foundation/ZQLogger.h"
+#include "foundation/counting/MakeCounted.h"
+#include "foundation/counting/SmartPtr.h"
+#include "foundation/messages/Format.h"
+#include "foundation/messages/ZQLogger.h"
+#include "foundation/threads/Queue.h"
+#include "foundation/threads/Thread.h"
 #include "plugin-framework/PluginException.h"
 
 #include <atomic>

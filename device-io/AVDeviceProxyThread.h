@@ -3,8 +3,8 @@
 #pragma once
 
 #include "device-io/deviceRequest.h"
-#include "foundation/CountedSingleton.h"
-#include "foundation/Runnable.h"
+#include "foundation/counting/CountedSingleton.h"
+#include "foundation/threads/Runnable.h"
 
 #include <memory>
 #include <optional>

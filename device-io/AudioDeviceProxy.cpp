@@ -3,7 +3,7 @@
 #include "device-io/AudioDeviceProxy.h"
 
 #include "device-io/AudioDeviceInterface.h"
-#include "foundation/MakeCounted.h"
+#include "foundation/counting/MakeCounted.h"
 #include "plugin-framework/PluginImplPtr.h"
 
 #include <utility>

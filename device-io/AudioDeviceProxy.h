@@ -2,9 +2,9 @@
 #pragma once
 
 #include "device-io/AVDeviceProxy.h"
-#include "foundation/SmartPtr.h"
-#include "plugin-framework/AudioConfiguration.h"
+#include "foundation/counting/SmartPtr.h"
 #include "plugin-framework/GUID.h"
+#include "plugin-framework/configurations/AudioConfiguration.h"
 
 #include <memory>
 

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "device-io/deviceRequest.h"
-#include "foundation/SmartPtr.h"
-#include "plugin-framework/AudioConfiguration.h"
+#include "foundation/counting/SmartPtr.h"
+#include "plugin-framework/configurations/AudioConfiguration.h"
 
 namespace Kestravion::IO {
 

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "device-io/deviceRequest.h"
-#include "foundation/SmartPtr.h"
-#include "plugin-framework/ColorConfiguration.h"
+#include "foundation/counting/SmartPtr.h"
+#include "plugin-framework/configurations/ColorConfiguration.h"
 #include "plugin-framework/nodes/DeviceControlValues.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 
 #include "device-io/AudioDeviceInterface.h"
 #include "device-io/VideoDeviceInterface.h"
-#include "foundation/Format.h"
+#include "foundation/messages/Format.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,11 +2,11 @@
 #pragma once
 
 #include "device-io/deviceRequest.h"
-#include "foundation/SmartPtr.h"
-#include "plugin-framework/AudioConfiguration.h"
-#include "plugin-framework/ColorConfiguration.h"
-#include "plugin-framework/DepthBaseConfiguration.h"
-#include "plugin-framework/DescriptorValueRecords.h"
+#include "foundation/counting/SmartPtr.h"
+#include "plugin-framework/configurations/AudioConfiguration.h"
+#include "plugin-framework/configurations/ColorConfiguration.h"
+#include "plugin-framework/configurations/DepthBaseConfiguration.h"
+#include "plugin-framework/descriptors/DescriptorValueRecords.h"
 #include "plugin-framework/nodes/DeviceControlValues.h"
 
 #include <cstdint>

@@ -5,8 +5,8 @@
 #include "device-io/TransferRequests.h"
 #include "device-io/VideoDeviceInterface.h"
 #include "device-io/xuProxyRequest.h"
-#include "foundation/Format.h"
-#include "foundation/MakeCounted.h"
+#include "foundation/counting/MakeCounted.h"
+#include "foundation/messages/Format.h"
 #include "plugin-framework/PluginImplPtr.h"
 
 #include <cstdint>

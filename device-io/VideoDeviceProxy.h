@@ -3,11 +3,11 @@
 
 #include "device-io/AVDeviceProxy.h"
 #include "device-io/StreamingRequests.h"
-#include "foundation/SmartPtr.h"
-#include "plugin-framework/ColorConfiguration.h"
-#include "plugin-framework/DepthBaseConfiguration.h"
-#include "plugin-framework/DescriptorValueRecords.h"
+#include "foundation/counting/SmartPtr.h"
 #include "plugin-framework/GUID.h"
+#include "plugin-framework/configurations/ColorConfiguration.h"
+#include "plugin-framework/configurations/DepthBaseConfiguration.h"
+#include "plugin-framework/descriptors/DescriptorValueRecords.h"
 #include "plugin-framework/nodes/DeviceControlValues.h"
 
 #include <memory>

@@ -2,9 +2,9 @@
 #pragma once
 
 #include "device-io/RequestType.h"
-#include "foundation/Mutex.h"
-#include "foundation/Refcounted.h"
-#include "foundation/Signal.h"
+#include "foundation/counting/Refcounted.h"
+#include "foundation/threads/Mutex.h"
+#include "foundation/threads/Signal.h"
 #include "plugin-framework/PluginException.h"
 
 #include <string>

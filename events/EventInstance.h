@@ -2,10 +2,10 @@
 // pending-event list for the thread that runs the context's loop.
 #pragma once
 
-#include "foundation/Condition.h"
-#include "foundation/Mutex.h"
-#include "foundation/Refcounted.h"
-#include "foundation/SmartPtr.h"
+#include "foundation/counting/Refcounted.h"
+#include "foundation/counting/SmartPtr.h"
+#include "foundation/threads/Condition.h"
+#include "foundation/threads/Mutex.h"
 #include "remote/InstanceBase.h"
 
 namespace Kestravion {

@@ -3,9 +3,9 @@
 
 #include <Kestravion/EventHandler.h>
 
-#include "foundation/Mutex.h"
-#include "foundation/RecursiveMutex.h"
-#include "foundation/ThreadSafety.h"
+#include "foundation/threads/Mutex.h"
+#include "foundation/threads/RecursiveMutex.h"
+#include "foundation/threads/ThreadSafety.h"
 
 #include <algorithm>
 #include <atomic>

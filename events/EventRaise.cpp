@@ -1,7 +1,7 @@
 // The log line of a raise that skipped a context.
 #include "events/EventRaise.h"
 
-#include "foundation/ZQLogger.h"
+#include "foundation/messages/ZQLogger.h"
 
 namespace KVR::EventRaiseDetail {
 

@@ -9,7 +9,7 @@
 #include "events/EventTraits.h"
 #include "events/NotificationFormat.h"
 #include "events/PendingEventQueue.h"
-#include "foundation/MakeCounted.h"
+#include "foundation/counting/MakeCounted.h"
 #include "remote/ContextImpl.h"
 #include "remote/HandleAccess.h"
 

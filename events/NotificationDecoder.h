@@ -1,7 +1,7 @@
 // Kestravion_handleServerNotification: the client's decoder of the notifications its server sends.
 #pragma once
 
-#include "foundation/ByteArray.h"
+#include "foundation/serialisation/ByteArray.h"
 
 namespace KVR {
 class Client;

@@ -13,8 +13,8 @@
 #include <Kestravion/PropertyBase.h>
 #include <Kestravion/String.h>
 
-#include "foundation/BinaryReader.h"
-#include "foundation/BinaryWriter.h"
+#include "foundation/serialisation/BinaryReader.h"
+#include "foundation/serialisation/BinaryWriter.h"
 #include "remote/ClassTable.h"
 #include "remote/Client.h"
 #include "remote/ContextImpl.h"

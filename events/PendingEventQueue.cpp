@@ -1,7 +1,7 @@
 // The pending-event list: bounded pushes, the quit marker, and clears that release waiting raisers.
 #include "events/PendingEventQueue.h"
 
-#include "foundation/Immortal.h"
+#include "foundation/counting/Immortal.h"
 
 #include <utility>
 

@@ -2,9 +2,9 @@
 #pragma once
 
 #include "events/EventInstance.h"
-#include "foundation/Condition.h"
-#include "foundation/Mutex.h"
-#include "foundation/SmartPtr.h"
+#include "foundation/counting/SmartPtr.h"
+#include "foundation/threads/Condition.h"
+#include "foundation/threads/Mutex.h"
 
 #include <cstddef>
 #include <list>

@@ -11,10 +11,10 @@
 // next), and most of its operations end in a plug-in exception, which costs more than the operation.
 #include "device-io/AudioRequests.h"
 #include "device-io/StreamingRequests.h"
-#include "foundation/MakeCounted.h"
-#include "plugin-framework/AudioConfiguration.h"
-#include "plugin-framework/NodeEvent.h"
+#include "foundation/counting/MakeCounted.h"
 #include "plugin-framework/PluginException.h"
+#include "plugin-framework/configurations/AudioConfiguration.h"
+#include "plugin-framework/interfaces/NodeEvent.h"
 #include "plugins/backends/alsa/AlsaImpl.h"
 
 #include "FakeAlsa.h"

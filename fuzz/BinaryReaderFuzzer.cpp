@@ -1,7 +1,7 @@
 // Fuzz target: every read operation of the binary reader over arbitrary bytes, chosen by the input itself.
-#include "foundation/BinaryReader.h"
-#include "foundation/BinaryWriter.h"
-#include "foundation/UException.h"
+#include "foundation/messages/UException.h"
+#include "foundation/serialisation/BinaryReader.h"
+#include "foundation/serialisation/BinaryWriter.h"
 
 #include <algorithm>
 #include <climits>

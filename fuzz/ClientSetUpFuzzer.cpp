@@ -9,7 +9,7 @@
 
 #include "client/ClientStartup.h"
 #include "core/FakeClient.h"
-#include "foundation/MakeCounted.h"
+#include "foundation/counting/MakeCounted.h"
 
 #include "FuzzBytes.h"
 

@@ -1,7 +1,7 @@
 // Fuzz target: a new client's first three frames as the server reads them (the channel count, the legacy
 // flag, the version request), from arbitrary bytes: the first two bytes give the lengths of the first two
 // payloads, the rest is the version request.
-#include "foundation/UException.h"
+#include "foundation/messages/UException.h"
 #include "ipc/session/ServerRunnable.h"
 #include "ipc/transport/Frame.h"
 

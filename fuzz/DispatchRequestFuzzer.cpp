@@ -1,9 +1,9 @@
 // Fuzz target: the request dispatcher and every method handler, on a connection's context to which an
 // object of every class was sent. The first two bytes pick a row of the method table, the third the
 // target among the context's objects (and -1 and an id never sent); the rest are the arguments.
-#include "foundation/BinaryWriter.h"
-#include "foundation/ByteArray.h"
-#include "foundation/UException.h"
+#include "foundation/messages/UException.h"
+#include "foundation/serialisation/BinaryWriter.h"
+#include "foundation/serialisation/ByteArray.h"
 #include "ipc/dispatch/Dispatcher.h"
 #include "ipc/dispatch/MethodTable.h"
 #include "support/FakeObjects.h"

@@ -1,6 +1,6 @@
 // Fuzz target: arbitrary bytes as the camera ROM under the FX2 boards' serial number element (its record's
 // length and type bytes included), read as the nodes read it; a read outside the element ends the run.
-#include "plugins/common/FX2SerialNumber.h"
+#include "plugins/common/fx2/FX2SerialNumber.h"
 
 #include <algorithm>
 #include <cstddef>

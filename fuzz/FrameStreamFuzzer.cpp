@@ -4,7 +4,7 @@
 // connection ends with a broken-connection marker in each of them.
 //
 // Slower by design: every input is a TCP connection of its own, accepted, read and closed.
-#include "foundation/UException.h"
+#include "foundation/messages/UException.h"
 #include "ipc/TransportPeers.h"
 #include "ipc/transport/SocketConnection.h"
 

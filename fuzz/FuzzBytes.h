@@ -1,8 +1,8 @@
 // Part of a fuzz input as the byte buffer that the code under test reads.
 #pragma once
 
-#include "foundation/BinaryWriter.h"
-#include "foundation/ByteArray.h"
+#include "foundation/serialisation/BinaryWriter.h"
+#include "foundation/serialisation/ByteArray.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,10 +2,10 @@
 // whose ROM elements shrink as the input says.
 //
 // Slower by design: every input builds a whole ROM layout with its calibration records.
-#include "plugin-framework/DescriptorStore.h"
 #include "plugin-framework/PluginException.h"
-#include "plugins/common/KV160ROMLayout.h"
-#include "plugins/common/KV170v2ROMLayout.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
+#include "plugins/common/kv1xx/KV160ROMLayout.h"
+#include "plugins/common/kv1xx/KV170v2ROMLayout.h"
 #include "tests/plugins/nodes/kv170v2-depth/ImageEEPROM.h"
 #include "tests/plugins/nodes/kv170v2-depth/LayoutDescriptor.h"
 

@@ -3,10 +3,10 @@
 // run.
 //
 // Slower by design: every input builds a whole ROM layout with its calibration records.
-#include "plugin-framework/DepthNodeDescriptor.h"
-#include "plugin-framework/DescriptorStore.h"
 #include "plugin-framework/PluginException.h"
-#include "plugins/common/FX2SerialNumber.h"
+#include "plugin-framework/descriptors/DepthNodeDescriptor.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
+#include "plugins/common/fx2/FX2SerialNumber.h"
 #include "plugins/nodes/kv290-legacy/KV290RomLayout.h"
 
 #include "ReusedImage.h"

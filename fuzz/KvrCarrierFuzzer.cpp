@@ -4,8 +4,8 @@
 #include <Kestravion/Values.h>
 #include <Kestravion/Vector.h>
 
-#include "foundation/BinaryReader.h"
-#include "foundation/UException.h"
+#include "foundation/messages/UException.h"
+#include "foundation/serialisation/BinaryReader.h"
 #include "remote/CarrierWire.h"
 #include "remote/ValueWire.h"
 

@@ -11,9 +11,9 @@
 #include <Kestravion/Exception.h>
 
 #include "events/NotificationDecoder.h"
-#include "foundation/BinaryReader.h"
-#include "foundation/BinaryWriter.h"
-#include "foundation/UException.h"
+#include "foundation/messages/UException.h"
+#include "foundation/serialisation/BinaryReader.h"
+#include "foundation/serialisation/BinaryWriter.h"
 #include "support/FakeObjects.h"
 #include "support/LoopbackClient.h"
 

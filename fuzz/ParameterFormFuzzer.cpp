@@ -1,10 +1,10 @@
 // Fuzz target: arbitrary bytes as the byte forms an interpreter library hands the host: a parameter range,
 // read for the value type the input chooses, and a system-state answer, read into a map that holds a command
 // for every parameter. What is read must be written back the same.
-#include "foundation/MakeCounted.h"
-#include "plugin-framework/ParameterInterpreter.h"
-#include "plugin-framework/ParameterRangeInternal.h"
-#include "plugin-framework/setParameterRequest.h"
+#include "foundation/counting/MakeCounted.h"
+#include "plugin-framework/configurations/ParameterRangeInternal.h"
+#include "plugin-framework/interfaces/ParameterInterpreter.h"
+#include "plugin-framework/requests/setParameterRequest.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,10 +2,10 @@
 #include <Kestravion/Pointer.h>
 #include <Kestravion/Values.h>
 
-#include "foundation/BinaryReader.h"
-#include "foundation/BinaryWriter.h"
-#include "foundation/ByteArray.h"
-#include "foundation/UException.h"
+#include "foundation/messages/UException.h"
+#include "foundation/serialisation/BinaryReader.h"
+#include "foundation/serialisation/BinaryWriter.h"
+#include "foundation/serialisation/ByteArray.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,8 +3,8 @@
 #include <Kestravion/Exception.h>
 #include <Kestravion/PropertyBase.h>
 
-#include "foundation/BinaryReader.h"
-#include "foundation/UException.h"
+#include "foundation/messages/UException.h"
+#include "foundation/serialisation/BinaryReader.h"
 #include "types/TypePrivate.h"
 
 #include <cstddef>

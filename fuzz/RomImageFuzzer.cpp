@@ -1,12 +1,12 @@
 // Fuzz target: arbitrary bytes as a camera ROM region, loaded through the block store, the section container
 // and every payload reader; and the same bytes given to each payload reader directly.
-#include "foundation/BigEndian.h"
+#include "foundation/serialisation/BigEndian.h"
 #include "plugin-framework/PluginException.h"
-#include "rom/ChunkedMemoryManagementHeader.h"
-#include "rom/Configuration.h"
-#include "rom/Diagnostic.h"
-#include "rom/SystemCalibration.h"
-#include "rom/SystemInfo.h"
+#include "rom/calibration/Configuration.h"
+#include "rom/calibration/SystemCalibration.h"
+#include "rom/records/Diagnostic.h"
+#include "rom/records/SystemInfo.h"
+#include "rom/sections/ChunkedMemoryManagementHeader.h"
 #include "tests/rom/MemoryAccessor.h"
 #include "tests/rom/RomStack.h"
 

@@ -2,7 +2,7 @@
 // plug-ins whose objects the target makes from the code it links.
 #pragma once
 
-#include "foundation/FileUtils.h"
+#include "foundation/system/FileUtils.h"
 #include "plugin-framework/GUID.h"
 #include "plugin-framework/PluginManager.h"
 #include "tools/SandboxedProgram.h"

@@ -9,9 +9,9 @@
 #include <Kestravion/Exception.h>
 
 #include "api/MethodFrame.h"
-#include "foundation/BinaryReader.h"
-#include "foundation/BinaryWriter.h"
-#include "foundation/ByteArray.h"
+#include "foundation/serialisation/BinaryReader.h"
+#include "foundation/serialisation/BinaryWriter.h"
+#include "foundation/serialisation/ByteArray.h"
 #include "remote/Client.h"
 
 #include <array>

@@ -3,7 +3,7 @@
 //
 // Slower by design: every input loads a whole tagged ROM layout and asks all its getters.
 #include "plugin-framework/PluginException.h"
-#include "plugins/common/ROMLayout.h"
+#include "plugins/common/rom-layout/ROMLayout.h"
 #include "tests/rom/MemoryAccessor.h"
 
 #include <cstddef>

@@ -1,7 +1,7 @@
 // Fuzz target: the udev enumerators' attribute readers over arbitrary bytes split at the first three zero
 // bytes: the idVendor, idProduct and bcdDevice texts as libudev hands them over (ending at a zero byte), and
 // the rest as the content of an interface-number file.
-#include "plugins/common/UdevAttributes.h"
+#include "plugins/common/udev/UdevAttributes.h"
 
 #include <cstddef>
 #include <cstdint>

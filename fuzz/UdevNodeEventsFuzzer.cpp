@@ -4,8 +4,8 @@
 // USB device the descriptor's parent level points at; no file is read outside the function's own sysfs
 // folders; an event is refused, never half made.
 #include "plugin-framework/PluginException.h"
-#include "plugins/common/UdevAttributes.h"
-#include "plugins/common/UdevNodeEvents.h"
+#include "plugins/common/udev/UdevAttributes.h"
+#include "plugins/common/udev/UdevNodeEvents.h"
 #include "tests/plugins/enumerators/udev/FakeUdevDevice.h"
 
 #include "FuzzBytes.h"

@@ -9,9 +9,9 @@
 #include "device-io/chips/RegisterMaps.h"
 #include "device-io/chips/VC0258Impl.h"
 #include "device-io/chips/VC0345Impl.h"
-#include "foundation/MakeCounted.h"
+#include "foundation/counting/MakeCounted.h"
 #include "plugin-framework/PluginException.h"
-#include "plugin-framework/UVCCommandRequest.h"
+#include "plugin-framework/requests/UVCCommandRequest.h"
 
 #include "FuzzAnswers.h"
 #include "OperationRun.h"

@@ -1,8 +1,8 @@
 // IPC::Connection: the server side of one client connection, as the core's context servers use it.
 #pragma once
 
-#include "foundation/ByteArray.h"
-#include "foundation/UException.h"
+#include "foundation/messages/UException.h"
+#include "foundation/serialisation/ByteArray.h"
 
 #include <chrono>
 #include <optional>

@@ -1,7 +1,7 @@
 // The text form of GUIDs: the implementation registry's name, or the hexadecimal brace form.
 #include "plugin-framework/GUID.h"
 
-#include "foundation/Format.h"
+#include "foundation/messages/Format.h"
 #include "plugin-framework/ImplTypeRegistry.h"
 
 namespace Kestravion {

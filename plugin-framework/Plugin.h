@@ -1,9 +1,9 @@
 // The base class of every object a plug-in library makes.
 #pragma once
 
-#include "foundation/MakeCounted.h"
-#include "foundation/Refcounted.h"
-#include "foundation/SmartPtr.h"
+#include "foundation/counting/MakeCounted.h"
+#include "foundation/counting/Refcounted.h"
+#include "foundation/counting/SmartPtr.h"
 #include "plugin-framework/GUID.h"
 #include "plugin-framework/ImplType.h"
 #include "plugin-framework/SharedLibrary.h"

@@ -1,7 +1,7 @@
 // Plug-in exceptions: construction with their WARNING line, and raising a failure again by its kind.
 #include "plugin-framework/PluginException.h"
 
-#include "foundation/ZQLogger.h"
+#include "foundation/messages/ZQLogger.h"
 
 namespace Kestravion::Plugin {
 

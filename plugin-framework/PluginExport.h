@@ -1,7 +1,7 @@
 // The five functions every plug-in library exports, and the macro that defines them for its implementation.
 #pragma once
 
-#include "foundation/MakeCounted.h"
+#include "foundation/counting/MakeCounted.h"
 #include "plugin-framework/GUID.h"
 #include "plugin-framework/ImplType.h"
 #include "plugin-framework/Plugin.h"

@@ -1,7 +1,7 @@
 // The holder through which the core keeps a plug-in object it created by GUID.
 #pragma once
 
-#include "foundation/ZQLogger.h"
+#include "foundation/messages/ZQLogger.h"
 #include "plugin-framework/GUID.h"
 #include "plugin-framework/Plugin.h"
 #include "plugin-framework/PluginManager.h"

@@ -1,11 +1,11 @@
 // The plug-in manager: its counted lifetime, the scan of the plug-in directory and object creation by GUID.
 #include "plugin-framework/PluginManager.h"
 
-#include "foundation/CountedSingleton.h"
-#include "foundation/DynamicLibrary.h"
-#include "foundation/FileUtils.h"
-#include "foundation/Format.h"
-#include "foundation/MakeCounted.h"
+#include "foundation/counting/CountedSingleton.h"
+#include "foundation/counting/MakeCounted.h"
+#include "foundation/messages/Format.h"
+#include "foundation/system/DynamicLibrary.h"
+#include "foundation/system/FileUtils.h"
 #include "plugin-framework/PluginException.h"
 #include "plugin-framework/PluginExport.h"
 #include "plugin-framework/SharedLibrary.h"

@@ -1,11 +1,11 @@
 // Plug-in library records: loading, object creation, and the use count that opens and closes the library.
 #include "plugin-framework/SharedLibrary.h"
 
-#include "foundation/DynamicLibrary.h"
-#include "foundation/MakeCounted.h"
-#include "foundation/ZQLogger.h"
-#include "plugin-framework/ParameterInterpreter.h"
+#include "foundation/counting/MakeCounted.h"
+#include "foundation/messages/ZQLogger.h"
+#include "foundation/system/DynamicLibrary.h"
 #include "plugin-framework/PluginException.h"
+#include "plugin-framework/interfaces/ParameterInterpreter.h"
 
 #include <atomic>
 #include <dlfcn.h>

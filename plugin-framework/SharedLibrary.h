@@ -2,9 +2,9 @@
 // keeps the library loaded.
 #pragma once
 
-#include "foundation/Immortal.h"
-#include "foundation/Mutex.h"
-#include "foundation/Refcounted.h"
+#include "foundation/counting/Immortal.h"
+#include "foundation/counting/Refcounted.h"
+#include "foundation/threads/Mutex.h"
 #include "plugin-framework/GUID.h"
 #include "plugin-framework/ImplType.h"
 

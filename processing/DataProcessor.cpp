@@ -1,8 +1,8 @@
 // Calc::DataProcessor: the shared output buffers, their use counts and the settings the base refuses.
 #include "processing/DataProcessor.h"
 
-#include "foundation/SharedMemoryManager.h"
-#include "foundation/ZQLogger.h"
+#include "foundation/messages/ZQLogger.h"
+#include "foundation/system/SharedMemoryManager.h"
 #include "remote/ExceptionFactoryPrivate.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // Calc::DepthNodeDataProcessor: configuration, the raw and direct paths of a frame, and the output record.
 #include "processing/DepthNodeDataProcessor.h"
 
-#include "foundation/ZQLogger.h"
+#include "foundation/messages/ZQLogger.h"
 #include "processing/ProcessedOutput.h"
 #include "remote/ExceptionFactoryPrivate.h"
 

@@ -2,9 +2,9 @@
 // contexts' output buffers.
 #pragma once
 
-#include "foundation/RecursiveMutex.h"
-#include "foundation/ThreadSafety.h"
-#include "plugin-framework/DepthProcessorData.h"
+#include "foundation/threads/RecursiveMutex.h"
+#include "foundation/threads/ThreadSafety.h"
+#include "plugin-framework/configurations/DepthProcessorData.h"
 #include "processing/DataProcessor.h"
 #include "processing/DualFrequencyFrames.h"
 #include "processing/PixelBinning.h"

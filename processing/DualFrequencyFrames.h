@@ -2,7 +2,7 @@
 // carry two I/Q pairs a pixel, measured at two modulation frequencies.
 #pragma once
 
-#include "plugin-framework/DepthProcessorData.h"
+#include "plugin-framework/configurations/DepthProcessorData.h"
 #include "processing/RawScratch.h"
 
 #include <array>

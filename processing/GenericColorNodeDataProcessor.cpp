@@ -1,7 +1,7 @@
 // Calc::GenericColorNodeDataProcessor: MJPEG decoding and raw copies into the colour output buffers.
 #include "processing/GenericColorNodeDataProcessor.h"
 
-#include "foundation/ZQLogger.h"
+#include "foundation/messages/ZQLogger.h"
 #include "processing/ProcessedOutput.h"
 #include "remote/ExceptionFactoryPrivate.h"
 

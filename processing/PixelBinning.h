@@ -2,7 +2,7 @@
 // in fixed 2 x 2 blocks or in ever larger blocks of weak pixels only.
 #pragma once
 
-#include "plugin-framework/DepthProcessorData.h"
+#include "plugin-framework/configurations/DepthProcessorData.h"
 #include "processing/RawScratch.h"
 
 #include <cstdint>

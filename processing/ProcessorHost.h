@@ -2,9 +2,9 @@
 // over: a context's output record of each node kind and the view of a raw frame.
 #pragma once
 
-#include "rom/AccelerometerData.h"
-#include "rom/SensorValueArray.h"
+#include "rom/calibration/AccelerometerData.h"
 #include "rom/metadata/Metadata.h"
+#include "rom/sensors/SensorValueArray.h"
 
 #include <Kestravion/Values.h>
 

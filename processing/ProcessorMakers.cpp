@@ -1,7 +1,7 @@
 // Calc::ProcessorMakers: the table of data processor makers, one row per node kind.
 #include "processing/ProcessorMakers.h"
 
-#include "plugin-framework/DescriptorStore.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
 #include "processing/DepthNodeDataProcessor.h"
 #include "processing/GenericAudioNodeDataProcessor.h"
 #include "processing/GenericColorNodeDataProcessor.h"

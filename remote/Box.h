@@ -1,8 +1,8 @@
 // KVR::Box<T>: the counted object behind the KVR::String and KVR::Vector carriers.
 #pragma once
 
-#include "foundation/MakeCounted.h"
-#include "foundation/Refcounted.h"
+#include "foundation/counting/MakeCounted.h"
+#include "foundation/counting/Refcounted.h"
 
 #include <utility>
 

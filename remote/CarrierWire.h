@@ -4,9 +4,9 @@
 #include <Kestravion/String.h>
 #include <Kestravion/Vector.h>
 
-#include "foundation/BinaryReader.h"
-#include "foundation/BinaryWriter.h"
-#include "foundation/UException.h"
+#include "foundation/messages/UException.h"
+#include "foundation/serialisation/BinaryReader.h"
+#include "foundation/serialisation/BinaryWriter.h"
 
 #include <cstddef>
 

@@ -3,10 +3,10 @@
 
 #include <Kestravion/ExceptionFactory.h>
 
-#include "foundation/BinaryReader.h"
-#include "foundation/BinaryWriter.h"
-#include "foundation/UException.h"
-#include "foundation/ZQLogger.h"
+#include "foundation/messages/UException.h"
+#include "foundation/messages/ZQLogger.h"
+#include "foundation/serialisation/BinaryReader.h"
+#include "foundation/serialisation/BinaryWriter.h"
 #include "remote/Instance.h"
 
 #include <exception>

@@ -3,9 +3,9 @@
 
 #include <Kestravion/Type.h>
 
-#include "foundation/ByteArray.h"
-#include "foundation/Mutex.h"
-#include "foundation/Refcounted.h"
+#include "foundation/counting/Refcounted.h"
+#include "foundation/serialisation/ByteArray.h"
+#include "foundation/threads/Mutex.h"
 #include "remote/HandleField.h"
 #include "remote/Instance.h"
 

@@ -5,11 +5,11 @@
 #include <Kestravion/Context.h>
 #include <Kestravion/ExceptionFactory.h>
 
-#include "foundation/BinaryWriter.h"
-#include "foundation/Immortal.h"
-#include "foundation/RecursiveMutex.h"
-#include "foundation/Signal.h"
-#include "foundation/ZQLogger.h"
+#include "foundation/counting/Immortal.h"
+#include "foundation/messages/ZQLogger.h"
+#include "foundation/serialisation/BinaryWriter.h"
+#include "foundation/threads/RecursiveMutex.h"
+#include "foundation/threads/Signal.h"
 #include "remote/ClassTable.h"
 #include "remote/ContextReleaser.h"
 

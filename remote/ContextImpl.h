@@ -3,9 +3,9 @@
 
 #include <Kestravion/Values.h>
 
-#include "foundation/ByteArray.h"
-#include "foundation/Mutex.h"
-#include "foundation/SmartPtr.h"
+#include "foundation/counting/SmartPtr.h"
+#include "foundation/serialisation/ByteArray.h"
+#include "foundation/threads/Mutex.h"
 #include "remote/InterfaceImpl.h"
 
 #include <atomic>

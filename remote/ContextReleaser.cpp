@@ -1,10 +1,10 @@
 // KVR::ContextReleaser: the context-release thread and its queue.
 #include "remote/ContextReleaser.h"
 
-#include "foundation/Immortal.h"
-#include "foundation/Queue.h"
-#include "foundation/Runnable.h"
-#include "foundation/Thread.h"
+#include "foundation/counting/Immortal.h"
+#include "foundation/threads/Queue.h"
+#include "foundation/threads/Runnable.h"
+#include "foundation/threads/Thread.h"
 #include "remote/ContextImpl.h"
 
 #include <memory>

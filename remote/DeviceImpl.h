@@ -4,7 +4,7 @@
 
 #include <Kestravion/Values.h>
 
-#include "foundation/SmartPtr.h"
+#include "foundation/counting/SmartPtr.h"
 #include "remote/InterfaceImpl.h"
 
 #include <cstdint>

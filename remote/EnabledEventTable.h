@@ -1,10 +1,10 @@
 // Kestravion::EnabledEventTable: which contexts enabled which event on one implementation object.
 #pragma once
 
-#include "foundation/Mutex.h"
-#include "foundation/Refcounted.h"
-#include "foundation/SmartPtr.h"
-#include "foundation/ThreadSafety.h"
+#include "foundation/counting/Refcounted.h"
+#include "foundation/counting/SmartPtr.h"
+#include "foundation/threads/Mutex.h"
+#include "foundation/threads/ThreadSafety.h"
 
 #include <cstdint>
 #include <unordered_map>

@@ -1,7 +1,7 @@
 // The names of the public enumeration values: one table per enumeration, read by one lookup.
 #include <Kestravion/Enumerations.h>
 
-#include "foundation/Format.h"
+#include "foundation/messages/Format.h"
 
 #include <cstdint>
 #include <string>

@@ -1,9 +1,9 @@
 // The public exception family: shared private data, copying, and reading an exception from a reply.
 #include <Kestravion/Exception.h>
 
-#include "foundation/BinaryReader.h"
-#include "foundation/CountedHandle.h"
-#include "foundation/MakeCounted.h"
+#include "foundation/counting/CountedHandle.h"
+#include "foundation/counting/MakeCounted.h"
+#include "foundation/serialisation/BinaryReader.h"
 #include "remote/ExceptionData.h"
 
 #include <memory>

@@ -3,7 +3,7 @@
 
 #include <Kestravion/Exception.h>
 
-#include "foundation/Refcounted.h"
+#include "foundation/counting/Refcounted.h"
 
 #include <string>
 

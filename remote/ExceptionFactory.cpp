@@ -1,8 +1,8 @@
 // The exception factories: the WARNING line, then a fresh exception of the factory's class.
 #include <Kestravion/ExceptionFactory.h>
 
-#include "foundation/Format.h"
-#include "foundation/ZQLogger.h"
+#include "foundation/messages/Format.h"
+#include "foundation/messages/ZQLogger.h"
 #include "remote/ExceptionFactoryPrivate.h"
 
 namespace Kestravion {

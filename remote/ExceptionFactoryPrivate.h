@@ -4,7 +4,7 @@
 #include <Kestravion/Exception.h>
 #include <Kestravion/ExceptionFactory.h>
 
-#include "foundation/Format.h"
+#include "foundation/messages/Format.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // The counted object reference under every public handle class, for the thirteen classes.
 #include <Kestravion/Handle.h>
 
-#include "foundation/ZQLogger.h"
+#include "foundation/messages/ZQLogger.h"
 #include "remote/Client.h"
 #include "remote/HandleAccess.h"
 #include "remote/Instance.h"

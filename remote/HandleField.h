@@ -3,7 +3,7 @@
 
 #include <Kestravion/Handle.h>
 
-#include "foundation/CountedHandle.h"
+#include "foundation/counting/CountedHandle.h"
 
 #include <utility>
 

@@ -5,7 +5,7 @@
 #include <Kestravion/Exception.h>
 #include <Kestravion/ExceptionFactory.h>
 
-#include "foundation/ZQLogger.h"
+#include "foundation/messages/ZQLogger.h"
 #include "remote/Client.h"
 #include "remote/SharedMemoryRegistry.h"
 

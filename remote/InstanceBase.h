@@ -4,7 +4,7 @@
 #include <Kestravion/EventBase.h>
 #include <Kestravion/Type.h>
 
-#include "foundation/Mutex.h"
+#include "foundation/threads/Mutex.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,8 +1,8 @@
 // Kestravion::InterfaceImpl: the base of every implementation object, with its table of enabled events.
 #pragma once
 
-#include "foundation/Refcounted.h"
-#include "foundation/SmartPtr.h"
+#include "foundation/counting/Refcounted.h"
+#include "foundation/counting/SmartPtr.h"
 #include "remote/EnabledEventTable.h"
 #include "remote/InstanceBase.h"
 

@@ -2,13 +2,13 @@
 #include <Kestravion/Pointer.h>
 #include <Kestravion/Values.h>
 
-#include "foundation/BinaryReader.h"
-#include "foundation/BinaryWriter.h"
-#include "foundation/CountedHandle.h"
-#include "foundation/Format.h"
-#include "foundation/MakeCounted.h"
-#include "foundation/SharedMemory.h"
-#include "foundation/UException.h"
+#include "foundation/counting/CountedHandle.h"
+#include "foundation/counting/MakeCounted.h"
+#include "foundation/messages/Format.h"
+#include "foundation/messages/UException.h"
+#include "foundation/serialisation/BinaryReader.h"
+#include "foundation/serialisation/BinaryWriter.h"
+#include "foundation/system/SharedMemory.h"
 #include "remote/PointerData.h"
 #include "remote/PointerPrivate.h"
 #include "remote/SegmentMappingCache.h"

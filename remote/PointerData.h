@@ -1,7 +1,7 @@
 // Kestravion::PointerData: the counted record shared by the copies of one frame-buffer reference.
 #pragma once
 
-#include "foundation/Refcounted.h"
+#include "foundation/counting/Refcounted.h"
 
 #include <atomic>
 #include <cstddef>

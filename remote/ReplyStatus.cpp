@@ -4,9 +4,9 @@
 #include <Kestravion/Exception.h>
 #include <Kestravion/ExceptionFactory.h>
 
-#include "foundation/BinaryReader.h"
-#include "foundation/BinaryWriter.h"
-#include "foundation/Format.h"
+#include "foundation/messages/Format.h"
+#include "foundation/serialisation/BinaryReader.h"
+#include "foundation/serialisation/BinaryWriter.h"
 #include "remote/ExceptionFactoryPrivate.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include <Kestravion/Pointer.h>
 #include <Kestravion/Values.h>
 
-#include "foundation/SmartPtr.h"
+#include "foundation/counting/SmartPtr.h"
 #include "remote/InterfaceImpl.h"
 
 #include <cstdint>

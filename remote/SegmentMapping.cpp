@@ -1,7 +1,7 @@
 // KVR::SegmentMapping: a frame-buffer segment mapped read-only, for as long as something reads it.
 #include "remote/SegmentMapping.h"
 
-#include "foundation/MakeCounted.h"
+#include "foundation/counting/MakeCounted.h"
 
 #include <sys/stat.h>
 

@@ -1,9 +1,9 @@
 // KVR::SegmentMapping: one counted, read-only mapping of a frame-buffer segment in shared memory.
 #pragma once
 
-#include "foundation/Refcounted.h"
-#include "foundation/SharedMemory.h"
-#include "foundation/SmartPtr.h"
+#include "foundation/counting/Refcounted.h"
+#include "foundation/counting/SmartPtr.h"
+#include "foundation/system/SharedMemory.h"
 
 #include <cstddef>
 #include <cstdint>

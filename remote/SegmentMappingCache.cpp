@@ -1,8 +1,8 @@
 // KVR::SegmentMappingCache: the table of cached segment mappings and its clean-up rules.
 #include "remote/SegmentMappingCache.h"
 
-#include "foundation/Immortal.h"
-#include "foundation/Mutex.h"
+#include "foundation/counting/Immortal.h"
+#include "foundation/threads/Mutex.h"
 
 #include <map>
 #include <utility>

@@ -1,7 +1,7 @@
 // KVR::SegmentMappingCache: the process's reusable mappings of frame-buffer segments.
 #pragma once
 
-#include "foundation/SmartPtr.h"
+#include "foundation/counting/SmartPtr.h"
 #include "remote/SegmentMapping.h"
 
 #include <cstddef>

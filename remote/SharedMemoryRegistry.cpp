@@ -2,8 +2,8 @@
 // Context proxies.
 #include "remote/SharedMemoryRegistry.h"
 
-#include "foundation/CountedSingleton.h"
-#include "foundation/MakeCounted.h"
+#include "foundation/counting/CountedSingleton.h"
+#include "foundation/counting/MakeCounted.h"
 #include "remote/SegmentMappingCache.h"
 
 #include <memory>

@@ -1,9 +1,9 @@
 // KVR::SharedMemoryRegistry: which frame-buffer family each node proxy of a client process delivered.
 #pragma once
 
-#include "foundation/Mutex.h"
-#include "foundation/Refcounted.h"
-#include "foundation/SmartPtr.h"
+#include "foundation/counting/Refcounted.h"
+#include "foundation/counting/SmartPtr.h"
+#include "foundation/threads/Mutex.h"
 
 #include <cstdint>
 #include <map>

@@ -1,7 +1,7 @@
 // KVR::String: the library side of the text carrier.
 #include <Kestravion/String.h>
 
-#include "foundation/CountedHandle.h"
+#include "foundation/counting/CountedHandle.h"
 #include "remote/Box.h"
 
 #include <stdexcept>

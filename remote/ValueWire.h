@@ -1,8 +1,8 @@
 // The wire form of the public value records: their fields in declaration order, without tags or padding.
 #pragma once
 
-#include "foundation/BinaryReader.h"
-#include "foundation/BinaryWriter.h"
+#include "foundation/serialisation/BinaryReader.h"
+#include "foundation/serialisation/BinaryWriter.h"
 #include "remote/ValueFields.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 
 #include <Kestravion/Vector.h>
 
-#include "foundation/CountedHandle.h"
+#include "foundation/counting/CountedHandle.h"
 #include "remote/Box.h"
 
 #include <stdexcept>

@@ -4,7 +4,7 @@
 #include <Kestravion/Context.h>
 
 #include "events/EventRaise.h"
-#include "foundation/ZQLogger.h"
+#include "foundation/messages/ZQLogger.h"
 #include "remote/ContextImpl.h"
 
 #include <exception>

@@ -1,9 +1,9 @@
 // ClientEventRaiser: the worker that tells every live context when a client program connects or leaves.
 #pragma once
 
-#include "foundation/OwningQueue.h"
-#include "foundation/Runnable.h"
-#include "foundation/Thread.h"
+#include "foundation/threads/OwningQueue.h"
+#include "foundation/threads/Runnable.h"
+#include "foundation/threads/Thread.h"
 
 #include <cstdint>
 #include <string>

@@ -5,9 +5,9 @@
 
 #include "core/context/ContextServer.h"
 #include "core/devices/DeviceManager.h"
-#include "foundation/MakeCounted.h"
-#include "foundation/SmartPtr.h"
-#include "foundation/ZQLogger.h"
+#include "foundation/counting/MakeCounted.h"
+#include "foundation/counting/SmartPtr.h"
+#include "foundation/messages/ZQLogger.h"
 
 namespace Kestravion {
 

@@ -2,8 +2,8 @@
 // of its own and telling the live contexts when a client comes or goes.
 #pragma once
 
-#include "foundation/Mutex.h"
-#include "foundation/ThreadSafety.h"
+#include "foundation/threads/Mutex.h"
+#include "foundation/threads/ThreadSafety.h"
 #include "ipc/session/ConnectionListener.h"
 #include "server/ClientEventRaiser.h"
 

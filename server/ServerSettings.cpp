@@ -1,7 +1,7 @@
 // The server program's settings from the environment and the command line.
 #include "server/ServerSettings.h"
 
-#include "foundation/EnvironmentVariable.h"
+#include "foundation/system/EnvironmentVariable.h"
 
 #include <cerrno>
 #include <climits>

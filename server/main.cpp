@@ -8,10 +8,10 @@
 //
 // Exit status: 0 after a normal end and after --package-info; 1 when another instance holds the lock; 2
 // when the listener failed (its ERROR line says why); the value of daemon() when becoming a daemon failed.
-#include "foundation/SharedMemoryManager.h"
-#include "foundation/Thread.h"
-#include "foundation/UniqueInstance.h"
-#include "foundation/ZQLogger.h"
+#include "foundation/messages/ZQLogger.h"
+#include "foundation/system/SharedMemoryManager.h"
+#include "foundation/system/UniqueInstance.h"
+#include "foundation/threads/Thread.h"
 #include "ipc/dispatch/Dispatcher.h"
 #include "server/PackageInfo.h"
 #include "server/ServerConnectionListener.h"

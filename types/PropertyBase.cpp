@@ -3,9 +3,9 @@
 #include <Kestravion/Interface.h>
 #include <Kestravion/PropertyBase.h>
 
-#include "foundation/BinaryReader.h"
-#include "foundation/BinaryWriter.h"
-#include "foundation/Format.h"
+#include "foundation/messages/Format.h"
+#include "foundation/serialisation/BinaryReader.h"
+#include "foundation/serialisation/BinaryWriter.h"
 #include "remote/VectorMembers.h"
 #include "types/PropertyBaseData.h"
 #include "types/TypeData.h"

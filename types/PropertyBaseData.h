@@ -3,7 +3,7 @@
 
 #include <Kestravion/Type.h>
 
-#include "foundation/Refcounted.h"
+#include "foundation/counting/Refcounted.h"
 
 #include <cstdint>
 #include <string>

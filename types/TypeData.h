@@ -4,7 +4,7 @@
 #include <Kestravion/PropertyBase.h>
 #include <Kestravion/Vector.h>
 
-#include "foundation/Refcounted.h"
+#include "foundation/counting/Refcounted.h"
 
 #include <cstdint>
 #include <string>

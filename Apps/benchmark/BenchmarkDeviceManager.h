@@ -12,7 +12,7 @@
 #include <Kestravion/DepthNode.h>
 #include <Kestravion/Device.h>
 
-#include "foundation/WaveWriter.h"
+#include "foundation/serialisation/WaveWriter.h"
 
 #include <cstdint>
 #include <memory>

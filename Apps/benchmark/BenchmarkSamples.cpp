@@ -6,7 +6,7 @@
 #include <Kestravion/Exception.h>
 #include <Kestravion/Library.h>
 
-#include "foundation/Clock.h"
+#include "foundation/threads/Clock.h"
 
 #include <cstdio>
 

@@ -3,8 +3,8 @@
 
 #include <Kestravion/Exception.h>
 
-#include "foundation/ProcessUtils.h"
-#include "foundation/ThreadBase.h"
+#include "foundation/system/ProcessUtils.h"
+#include "foundation/threads/ThreadBase.h"
 
 namespace Benchmark {
 

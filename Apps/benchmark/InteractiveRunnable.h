@@ -3,7 +3,7 @@
 
 #include <Kestravion/Context.h>
 
-#include "foundation/Runnable.h"
+#include "foundation/threads/Runnable.h"
 
 #include <atomic>
 

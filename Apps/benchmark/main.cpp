@@ -7,8 +7,8 @@
 #include <Kestravion/Context.h>
 #include <Kestravion/Exception.h>
 
-#include "foundation/ProcessUtils.h"
-#include "foundation/Thread.h"
+#include "foundation/system/ProcessUtils.h"
+#include "foundation/threads/Thread.h"
 
 #include <cstdio>
 #include <optional>

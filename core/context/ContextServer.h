@@ -3,9 +3,9 @@
 #pragma once
 
 #include "core/context/EventQueue.h"
-#include "foundation/Condition.h"
-#include "foundation/Mutex.h"
-#include "foundation/SmartPtr.h"
+#include "foundation/counting/SmartPtr.h"
+#include "foundation/threads/Condition.h"
+#include "foundation/threads/Mutex.h"
 #include "ipc/Connection.h"
 #include "remote/ContextImpl.h"
 

@@ -1,8 +1,8 @@
 // Core::ControlGate: the control of a node or a device by one context at a time, with bounded waits.
 #pragma once
 
-#include "foundation/Condition.h"
-#include "foundation/Mutex.h"
+#include "foundation/threads/Condition.h"
+#include "foundation/threads/Mutex.h"
 #include "remote/ExceptionFactoryPrivate.h"
 
 #include <atomic>

@@ -1,8 +1,8 @@
 // Core::EventQueue: the queue through which the streamers of a context's nodes announce new samples.
 #pragma once
 
-#include "foundation/OwningQueue.h"
-#include "plugin-framework/CoreEvent.h"
+#include "foundation/threads/OwningQueue.h"
+#include "plugin-framework/interfaces/CoreEvent.h"
 
 #include <memory>
 

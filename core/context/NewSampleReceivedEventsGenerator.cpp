@@ -3,7 +3,7 @@
 
 #include "core/context/ContextServer.h"
 #include "core/nodes/NodeServer.h"
-#include "foundation/ZQLogger.h"
+#include "foundation/messages/ZQLogger.h"
 
 #include <Kestravion/Exception.h>
 

@@ -2,10 +2,10 @@
 // the nodes deliver them.
 #pragma once
 
-#include "foundation/Mutex.h"
-#include "foundation/Runnable.h"
-#include "foundation/Signal.h"
-#include "foundation/Thread.h"
+#include "foundation/threads/Mutex.h"
+#include "foundation/threads/Runnable.h"
+#include "foundation/threads/Signal.h"
+#include "foundation/threads/Thread.h"
 
 #include <memory>
 #include <string>

@@ -4,7 +4,7 @@
 #include "core/nodes/NewSampleEvent.h"
 #include "core/nodes/NodeServer.h"
 #include "core/nodes/Sample.h"
-#include "foundation/ZQLogger.h"
+#include "foundation/messages/ZQLogger.h"
 #include "processing/DataProcessor.h"
 #include "remote/ExceptionFactoryPrivate.h"
 

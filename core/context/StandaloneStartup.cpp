@@ -4,8 +4,8 @@
 
 #include "core/context/ContextServer.h"
 #include "events/PendingEventQueue.h"
-#include "foundation/MakeCounted.h"
-#include "foundation/ZQLogger.h"
+#include "foundation/counting/MakeCounted.h"
+#include "foundation/messages/ZQLogger.h"
 #include "remote/ExceptionFactoryPrivate.h"
 #include "remote/InstanceBase.h"
 #include "remote/SdkVersion.h"

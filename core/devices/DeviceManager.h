@@ -2,15 +2,15 @@
 // thread that turns their node and power events into device servers, and the contexts told of them.
 #pragma once
 
-#include "foundation/Mutex.h"
-#include "foundation/OwningQueue.h"
-#include "foundation/RecursiveMutex.h"
-#include "foundation/Runnable.h"
-#include "foundation/SmartPtr.h"
-#include "plugin-framework/CoreEvent.h"
-#include "plugin-framework/EnumeratorInterface.h"
-#include "plugin-framework/NodeEvent.h"
+#include "foundation/counting/SmartPtr.h"
+#include "foundation/threads/Mutex.h"
+#include "foundation/threads/OwningQueue.h"
+#include "foundation/threads/RecursiveMutex.h"
+#include "foundation/threads/Runnable.h"
 #include "plugin-framework/PluginImplPtr.h"
+#include "plugin-framework/interfaces/CoreEvent.h"
+#include "plugin-framework/interfaces/EnumeratorInterface.h"
+#include "plugin-framework/interfaces/NodeEvent.h"
 
 #include <atomic>
 #include <memory>

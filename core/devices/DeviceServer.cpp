@@ -9,11 +9,11 @@
 #include "core/nodes/NodeServer.h"
 #include "core/nodes/UnsupportedNode.h"
 #include "events/EventRaise.h"
-#include "foundation/Format.h"
-#include "foundation/MakeCounted.h"
-#include "foundation/ThreadBase.h"
-#include "foundation/ZQLogger.h"
-#include "plugin-framework/DescriptorStore.h"
+#include "foundation/counting/MakeCounted.h"
+#include "foundation/messages/Format.h"
+#include "foundation/messages/ZQLogger.h"
+#include "foundation/threads/ThreadBase.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
 #include "remote/ExceptionFactoryPrivate.h"
 
 #include <Kestravion/Device.h>

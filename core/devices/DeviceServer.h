@@ -3,12 +3,12 @@
 #pragma once
 
 #include "core/context/ControlGate.h"
-#include "foundation/Mutex.h"
-#include "foundation/RecursiveMutex.h"
-#include "foundation/SmartPtr.h"
-#include "plugin-framework/CoreEvent.h"
-#include "plugin-framework/DescriptorValueRecords.h"
-#include "plugin-framework/NodeEvent.h"
+#include "foundation/counting/SmartPtr.h"
+#include "foundation/threads/Mutex.h"
+#include "foundation/threads/RecursiveMutex.h"
+#include "plugin-framework/descriptors/DescriptorValueRecords.h"
+#include "plugin-framework/interfaces/CoreEvent.h"
+#include "plugin-framework/interfaces/NodeEvent.h"
 #include "remote/DeviceImpl.h"
 
 #include <Kestravion/EnumerationValues.h>

@@ -5,7 +5,7 @@
 #include "core/nodes/ColorNodeServer.h"
 #include "core/nodes/DepthNodeServer.h"
 
-#include "foundation/Mutex.h"
+#include "foundation/threads/Mutex.h"
 #include "remote/ExceptionFactoryPrivate.h"
 
 #include <array>

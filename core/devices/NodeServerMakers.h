@@ -1,8 +1,8 @@
 // Core::NodeServerMakers: which node server a device builds for a camera function, one row per node kind.
 #pragma once
 
-#include "foundation/MakeCounted.h"
-#include "plugin-framework/NodeEvent.h"
+#include "foundation/counting/MakeCounted.h"
+#include "plugin-framework/interfaces/NodeEvent.h"
 
 #include <functional>
 

@@ -5,11 +5,11 @@
 #include <Kestravion/Values.h>
 
 #include "core/nodes/NodeServer.h"
-#include "foundation/Mutex.h"
-#include "foundation/SmartPtr.h"
-#include "plugin-framework/AudioConfiguration.h"
-#include "plugin-framework/AudioProcessorData.h"
+#include "foundation/counting/SmartPtr.h"
+#include "foundation/threads/Mutex.h"
 #include "plugin-framework/PluginImplPtr.h"
+#include "plugin-framework/configurations/AudioConfiguration.h"
+#include "plugin-framework/configurations/AudioProcessorData.h"
 #include "plugin-framework/nodes/AudioNodeInterface.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 // The camera-control table of the colour node, its range test and the defaults a node opens with.
 #include "core/nodes/ColorCameraControls.h"
 
-#include "foundation/Format.h"
+#include "foundation/messages/Format.h"
 
 namespace Kestravion::Core {
 

@@ -1,7 +1,7 @@
 // The twelve camera controls of a colour node as one table, with the range test and the defaults rule.
 #pragma once
 
-#include "plugin-framework/DescriptorValueRecords.h"
+#include "plugin-framework/descriptors/DescriptorValueRecords.h"
 #include "plugin-framework/nodes/DeviceControlValues.h"
 #include "remote/NodeImpl.h"
 

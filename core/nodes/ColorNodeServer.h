@@ -8,11 +8,11 @@
 #include "core/devices/NodesOfDevice.h"
 #include "core/nodes/ColorCameraControls.h"
 #include "core/nodes/NodeServer.h"
-#include "foundation/Mutex.h"
-#include "foundation/SmartPtr.h"
-#include "plugin-framework/ColorConfiguration.h"
-#include "plugin-framework/ColorProcessorData.h"
+#include "foundation/counting/SmartPtr.h"
+#include "foundation/threads/Mutex.h"
 #include "plugin-framework/PluginImplPtr.h"
+#include "plugin-framework/configurations/ColorConfiguration.h"
+#include "plugin-framework/configurations/ColorProcessorData.h"
 #include "plugin-framework/nodes/ColorNodeInterface.h"
 
 #include <atomic>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/nodes/DepthSampleDataServer.h"
-#include "foundation/Mutex.h"
+#include "foundation/threads/Mutex.h"
 #include "rom/metadata/Metadata.h"
 
 #include <cstddef>

@@ -4,7 +4,7 @@
 
 #include <Kestravion/EnumerationValues.h>
 
-#include "plugin-framework/DepthProcessorData.h"
+#include "plugin-framework/configurations/DepthProcessorData.h"
 #include "remote/NodeImpl.h"
 
 #include <cstdint>

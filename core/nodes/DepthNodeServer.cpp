@@ -11,10 +11,10 @@
 #include "core/nodes/NodePluginSteps.h"
 #include "device-io/VideoDeviceProxy.h"
 #include "events/EventRaise.h"
-#include "foundation/Format.h"
-#include "foundation/ZQLogger.h"
-#include "plugin-framework/DepthNodeDescriptor.h"
-#include "plugin-framework/DescriptorStore.h"
+#include "foundation/messages/Format.h"
+#include "foundation/messages/ZQLogger.h"
+#include "plugin-framework/descriptors/DepthNodeDescriptor.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
 #include "processing/ProcessorMakers.h"
 
 namespace Kestravion::Core {

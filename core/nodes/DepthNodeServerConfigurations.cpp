@@ -9,14 +9,14 @@
 
 #include "core/context/ContextServer.h"
 #include "core/devices/DeviceServer.h"
-#include "foundation/Format.h"
-#include "foundation/ZQLogger.h"
-#include "plugin-framework/DepthConfiguration.h"
-#include "plugin-framework/DepthNodeDescriptor.h"
-#include "plugin-framework/DescriptorStore.h"
-#include "plugin-framework/FrameFormats.h"
-#include "plugin-framework/setParameterRequest.h"
-#include "plugin-framework/setSystemStateRequest.h"
+#include "foundation/messages/Format.h"
+#include "foundation/messages/ZQLogger.h"
+#include "plugin-framework/configurations/DepthConfiguration.h"
+#include "plugin-framework/configurations/FrameFormats.h"
+#include "plugin-framework/descriptors/DepthNodeDescriptor.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
+#include "plugin-framework/requests/setParameterRequest.h"
+#include "plugin-framework/requests/setSystemStateRequest.h"
 
 #include <algorithm>
 #include <cmath>

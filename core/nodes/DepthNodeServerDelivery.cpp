@@ -10,9 +10,9 @@
 #include "core/nodes/NodePluginSteps.h"
 #include "core/nodes/NodeServerLocks.h"
 #include "events/EventRaise.h"
-#include "foundation/MakeCounted.h"
-#include "plugin-framework/DepthConfiguration.h"
-#include "plugin-framework/FrameFormats.h"
+#include "foundation/counting/MakeCounted.h"
+#include "plugin-framework/configurations/DepthConfiguration.h"
+#include "plugin-framework/configurations/FrameFormats.h"
 
 namespace Kestravion::Core {
 

@@ -7,9 +7,9 @@
 
 #include "core/devices/DeviceManager.h"
 #include "core/devices/DeviceServer.h"
-#include "foundation/Clock.h"
-#include "foundation/Format.h"
-#include "foundation/ZQLogger.h"
+#include "foundation/messages/Format.h"
+#include "foundation/messages/ZQLogger.h"
+#include "foundation/threads/Clock.h"
 
 namespace Kestravion::Core {
 

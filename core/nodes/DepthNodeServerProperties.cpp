@@ -7,8 +7,8 @@
 #include "core/context/ContextServer.h"
 #include "core/nodes/DepthNodeServer.h"
 #include "core/nodes/NodeServerLocks.h"
-#include "foundation/Format.h"
-#include "plugin-framework/DescriptorStore.h"
+#include "foundation/messages/Format.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
 #include "remote/ExceptionFactoryPrivate.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 // The depth node's periodic polls: which operations are due after a frame, and the one that runs.
 #include "core/nodes/DepthPeriodicPolls.h"
 
-#include "foundation/ZQLogger.h"
+#include "foundation/messages/ZQLogger.h"
 
 #include <utility>
 

@@ -2,10 +2,10 @@
 // their turn, the holds that other nodes of the camera put on them, and the pace of one poll per frame.
 #pragma once
 
-#include "foundation/Mutex.h"
-#include "foundation/SmartPtr.h"
+#include "foundation/counting/SmartPtr.h"
+#include "foundation/threads/Mutex.h"
 #include "plugin-framework/nodes/DepthNodeInterface.h"
-#include "rom/PeriodicOperation.h"
+#include "rom/sensors/PeriodicOperation.h"
 
 #include <cstdint>
 #include <functional>

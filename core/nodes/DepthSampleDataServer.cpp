@@ -1,7 +1,7 @@
 // The data objects of a delivered depth sample, its IMU reading and its button events.
 #include "core/nodes/DepthSampleDataServer.h"
 
-#include "foundation/MakeCounted.h"
+#include "foundation/counting/MakeCounted.h"
 
 #include <algorithm>
 #include <utility>

@@ -6,7 +6,7 @@
 #include <Kestravion/Pointer.h>
 #include <Kestravion/Values.h>
 
-#include "foundation/SmartPtr.h"
+#include "foundation/counting/SmartPtr.h"
 #include "remote/SampleDataImpl.h"
 #include "rom/metadata/Metadata.h"
 

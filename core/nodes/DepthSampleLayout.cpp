@@ -3,7 +3,7 @@
 
 #include <Kestravion/EnumerationValues.h>
 
-#include "foundation/Format.h"
+#include "foundation/messages/Format.h"
 #include "processing/projection/CalcProjectionHelper.h"
 #include "remote/ExceptionFactoryPrivate.h"
 

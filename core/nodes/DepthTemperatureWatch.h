@@ -2,7 +2,7 @@
 // the median window and hysteresis that decide when a sensor is hot and when the camera must be dropped.
 #pragma once
 
-#include "plugin-framework/DescriptorValueRecords.h"
+#include "plugin-framework/descriptors/DescriptorValueRecords.h"
 
 #include <cstdint>
 #include <deque>

@@ -1,7 +1,7 @@
 // Kestravion::Core::NewSampleEvent, the core event that tells a context its node has a new sample.
 #pragma once
 
-#include "plugin-framework/CoreEvent.h"
+#include "plugin-framework/interfaces/CoreEvent.h"
 
 #include <cstdint>
 

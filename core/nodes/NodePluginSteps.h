@@ -5,11 +5,11 @@
 #include "core/context/ContextServer.h"
 #include "core/nodes/NodeServer.h"
 #include "events/EventRaise.h"
-#include "foundation/Format.h"
-#include "foundation/MakeCounted.h"
-#include "foundation/ZQLogger.h"
-#include "plugin-framework/DescriptorStore.h"
+#include "foundation/counting/MakeCounted.h"
+#include "foundation/messages/Format.h"
+#include "foundation/messages/ZQLogger.h"
 #include "plugin-framework/PluginImplPtr.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
 #include "remote/ExceptionFactoryPrivate.h"
 
 namespace Kestravion::Core {

@@ -4,12 +4,12 @@
 
 #include "core/context/ControlGate.h"
 #include "core/nodes/Sample.h"
-#include "foundation/Condition.h"
-#include "foundation/Mutex.h"
-#include "foundation/Queue.h"
-#include "foundation/RecursiveMutex.h"
-#include "plugin-framework/CoreEvent.h"
-#include "plugin-framework/NodeEvent.h"
+#include "foundation/threads/Condition.h"
+#include "foundation/threads/Mutex.h"
+#include "foundation/threads/Queue.h"
+#include "foundation/threads/RecursiveMutex.h"
+#include "plugin-framework/interfaces/CoreEvent.h"
+#include "plugin-framework/interfaces/NodeEvent.h"
 #include "processing/ProcessorHost.h"
 #include "remote/NodeImpl.h"
 

@@ -2,11 +2,11 @@
 // node's description of its last processed sample.
 #pragma once
 
-#include "foundation/RecursiveMutex.h"
+#include "foundation/threads/RecursiveMutex.h"
 #include "processing/ProcessorHost.h"
-#include "rom/AccelerometerData.h"
-#include "rom/SensorValueArray.h"
+#include "rom/calibration/AccelerometerData.h"
 #include "rom/metadata/Metadata.h"
+#include "rom/sensors/SensorValueArray.h"
 
 #include <cstdint>
 

@@ -5,7 +5,7 @@
 #include "core/nodes/NewSampleEvent.h"
 #include "core/nodes/NodeServer.h"
 #include "device-io/AVDeviceProxy.h"
-#include "foundation/Clock.h"
+#include "foundation/threads/Clock.h"
 #include "remote/ContextImpl.h"
 
 #include <memory>

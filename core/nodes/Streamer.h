@@ -2,8 +2,8 @@
 // slot.
 #pragma once
 
-#include "foundation/Queue.h"
-#include "foundation/Runnable.h"
+#include "foundation/threads/Queue.h"
+#include "foundation/threads/Runnable.h"
 
 namespace Kestravion::Core {
 

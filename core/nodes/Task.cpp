@@ -3,7 +3,7 @@
 
 #include "core/RecordConversions.h"
 #include "core/nodes/NodeServer.h"
-#include "foundation/Thread.h"
+#include "foundation/threads/Thread.h"
 #include "plugin-framework/PluginException.h"
 
 #include <Kestravion/Exception.h>

@@ -1,8 +1,8 @@
 // Kestravion::Core::Task, a one-shot thread that starts or stops the streaming of one node for one context.
 #pragma once
 
-#include "foundation/Refcounted.h"
-#include "foundation/Runnable.h"
+#include "foundation/counting/Refcounted.h"
+#include "foundation/threads/Runnable.h"
 
 #include <exception>
 #include <memory>

@@ -3,13 +3,13 @@
 
 #include "device-io/chips/BridgeMemory.h"
 #include "device-io/chips/MetaCommands.h"
-#include "foundation/BigEndian.h"
-#include "foundation/Format.h"
-#include "foundation/ThreadBase.h"
-#include "foundation/ZQLogger.h"
+#include "foundation/messages/Format.h"
+#include "foundation/messages/ZQLogger.h"
+#include "foundation/serialisation/BigEndian.h"
+#include "foundation/threads/ThreadBase.h"
 #include "plugin-framework/PluginException.h"
-#include "plugin-framework/UVCCommandRequest.h"
-#include "plugin-framework/setSystemStateRequest.h"
+#include "plugin-framework/requests/UVCCommandRequest.h"
+#include "plugin-framework/requests/setSystemStateRequest.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 
 #include "device-io/chips/RegisterMap.h"
 #include "device-io/chips/XUInterface.h"
-#include "foundation/Mutex.h"
+#include "foundation/threads/Mutex.h"
 
 #include <array>
 #include <atomic>

@@ -1,7 +1,7 @@
 // The register map base: the strobe table and the strobe cache.
 #include "device-io/chips/RegisterMap.h"
 
-#include "foundation/Format.h"
+#include "foundation/messages/Format.h"
 #include "plugin-framework/PluginException.h"
 
 namespace Kestravion::IO {

@@ -4,7 +4,7 @@
 
 #include "device-io/chips/Register.h"
 #include "device-io/chips/RegisterMap.h"
-#include "foundation/EnumCast.h"
+#include "foundation/messages/EnumCast.h"
 
 namespace Kestravion::IO {
 

@@ -1,11 +1,11 @@
 // Chip access for cameras whose USB bridge is the VC0258.
 #include "device-io/chips/VC0258Impl.h"
 
-#include "foundation/Format.h"
-#include "foundation/LittleEndian.h"
-#include "foundation/ThreadBase.h"
+#include "foundation/messages/Format.h"
+#include "foundation/serialisation/LittleEndian.h"
+#include "foundation/threads/ThreadBase.h"
 #include "plugin-framework/PluginException.h"
-#include "plugin-framework/UVCCommandRequest.h"
+#include "plugin-framework/requests/UVCCommandRequest.h"
 
 #include <algorithm>
 #include <array>

@@ -1,9 +1,9 @@
 // Chip access for cameras whose USB bridge is the VC0345.
 #include "device-io/chips/VC0345Impl.h"
 
-#include "foundation/LittleEndian.h"
-#include "foundation/ThreadBase.h"
-#include "plugin-framework/UVCCommandRequest.h"
+#include "foundation/serialisation/LittleEndian.h"
+#include "foundation/threads/ThreadBase.h"
+#include "plugin-framework/requests/UVCCommandRequest.h"
 
 #include <array>
 #include <cstddef>

@@ -3,10 +3,10 @@
 
 #include "device-io/chips/BridgeMemory.h"
 
-#include "foundation/Format.h"
-#include "foundation/LittleEndian.h"
+#include "foundation/messages/Format.h"
+#include "foundation/serialisation/LittleEndian.h"
 #include "plugin-framework/PluginException.h"
-#include "plugin-framework/UVCCommandRequest.h"
+#include "plugin-framework/requests/UVCCommandRequest.h"
 
 #include <array>
 #include <cstddef>

@@ -2,8 +2,8 @@
 // lists.
 #pragma once
 
-#include "foundation/SmartPtr.h"
-#include "plugin-framework/xuRequest.h"
+#include "foundation/counting/SmartPtr.h"
+#include "plugin-framework/requests/xuRequest.h"
 
 #include <memory>
 #include <vector>

@@ -1,8 +1,8 @@
 // The request dispatcher: one table row per id decides who answers.
 #include "ipc/dispatch/Dispatcher.h"
 
-#include "foundation/BinaryReader.h"
-#include "foundation/BinaryWriter.h"
+#include "foundation/serialisation/BinaryReader.h"
+#include "foundation/serialisation/BinaryWriter.h"
 #include "ipc/dispatch/MethodTable.h"
 #include "ipc/dispatch/OperationBindings.h"
 #include "ipc/dispatch/ReservedRequests.h"

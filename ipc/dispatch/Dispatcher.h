@@ -1,7 +1,7 @@
 // KVR::dispatchRequest: the server's entry point for every request a client sends on channel 0.
 #pragma once
 
-#include "foundation/ByteArray.h"
+#include "foundation/serialisation/ByteArray.h"
 #include "remote/ContextImpl.h"
 
 namespace KVR {

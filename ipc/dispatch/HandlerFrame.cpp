@@ -4,7 +4,7 @@
 #include <Kestravion/Exception.h>
 #include <Kestravion/ExceptionFactory.h>
 
-#include "foundation/ZQLogger.h"
+#include "foundation/messages/ZQLogger.h"
 #include "remote/DeviceImpl.h"
 #include "remote/NodeImpl.h"
 #include "remote/SampleDataImpl.h"

@@ -5,9 +5,9 @@
 #include <Kestravion/Exception.h>
 #include <Kestravion/ExceptionFactory.h>
 
-#include "foundation/BinaryReader.h"
-#include "foundation/BinaryWriter.h"
-#include "foundation/UException.h"
+#include "foundation/messages/UException.h"
+#include "foundation/serialisation/BinaryReader.h"
+#include "foundation/serialisation/BinaryWriter.h"
 #include "ipc/dispatch/MethodTable.h"
 #include "remote/ContextImpl.h"
 #include "remote/ReplyStatus.h"

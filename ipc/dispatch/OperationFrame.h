@@ -4,8 +4,8 @@
 
 #include <Kestravion/ExceptionFactory.h>
 
-#include "foundation/BinaryReader.h"
-#include "foundation/BinaryWriter.h"
+#include "foundation/serialisation/BinaryReader.h"
+#include "foundation/serialisation/BinaryWriter.h"
 #include "ipc/dispatch/HandlerFrame.h"
 #include "ipc/dispatch/MethodTable.h"
 #include "ipc/dispatch/WireForms.h"

@@ -2,8 +2,8 @@
 // event-enable requests.
 #pragma once
 
-#include "foundation/BinaryReader.h"
-#include "foundation/BinaryWriter.h"
+#include "foundation/serialisation/BinaryReader.h"
+#include "foundation/serialisation/BinaryWriter.h"
 #include "ipc/dispatch/MethodTable.h"
 #include "remote/ContextImpl.h"
 

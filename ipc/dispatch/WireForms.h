@@ -7,9 +7,9 @@
 #include <Kestravion/Pointer.h>
 #include <Kestravion/Values.h>
 
-#include "foundation/BinaryReader.h"
-#include "foundation/BinaryWriter.h"
-#include "foundation/SmartPtr.h"
+#include "foundation/counting/SmartPtr.h"
+#include "foundation/serialisation/BinaryReader.h"
+#include "foundation/serialisation/BinaryWriter.h"
 #include "ipc/dispatch/HandlerFrame.h"
 #include "ipc/dispatch/MethodTable.h"
 #include "remote/ClassTable.h"

@@ -1,9 +1,9 @@
 // The process's server connections: listing, reaping and the status log.
 #include "ipc/session/ConnectionList.h"
 
-#include "foundation/ThreadBase.h"
-#include "foundation/UException.h"
-#include "foundation/ZQLogger.h"
+#include "foundation/messages/UException.h"
+#include "foundation/messages/ZQLogger.h"
+#include "foundation/threads/ThreadBase.h"
 #include "ipc/session/ConnectionListener.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 // IPC::ConnectionList: the process's server connections with their request threads, and their reaping.
 #pragma once
 
-#include "foundation/RecursiveMutex.h"
-#include "foundation/Thread.h"
+#include "foundation/threads/RecursiveMutex.h"
+#include "foundation/threads/Thread.h"
 #include "ipc/session/ServerRunnable.h"
 #include "ipc/transport/SocketConnection.h"
 

@@ -3,9 +3,9 @@
 
 #include <Kestravion/ExceptionFactory.h>
 
-#include "foundation/BinaryWriter.h"
-#include "foundation/UException.h"
-#include "foundation/ZQLogger.h"
+#include "foundation/messages/UException.h"
+#include "foundation/messages/ZQLogger.h"
+#include "foundation/serialisation/BinaryWriter.h"
 #include "ipc/session/ConnectionList.h"
 #include "remote/ReplyStatus.h"
 

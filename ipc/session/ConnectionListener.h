@@ -1,7 +1,7 @@
 // IPC::ConnectionListener: the server's accept loop on 127.0.0.1, abstract over how contexts are made.
 #pragma once
 
-#include "foundation/Runnable.h"
+#include "foundation/threads/Runnable.h"
 #include "ipc/session/ServerRunnable.h"
 #include "ipc/transport/ChannelQueue.h"
 #include "ipc/transport/Frame.h"

@@ -1,8 +1,8 @@
 // IPC::ServerRunnable: the request thread of one server connection, from its first frame to its teardown.
 #pragma once
 
-#include "foundation/ByteArray.h"
-#include "foundation/Runnable.h"
+#include "foundation/serialisation/ByteArray.h"
+#include "foundation/threads/Runnable.h"
 #include "ipc/transport/SocketConnection.h"
 #include "remote/ContextImpl.h"
 

@@ -1,9 +1,9 @@
 // IPC::CallTurn: whose turn it is to call over a client connection, waited for until a deadline.
 #pragma once
 
-#include "foundation/Condition.h"
-#include "foundation/Mutex.h"
-#include "foundation/ThreadSafety.h"
+#include "foundation/threads/Condition.h"
+#include "foundation/threads/Mutex.h"
+#include "foundation/threads/ThreadSafety.h"
 
 #include <chrono>
 #include <optional>

@@ -1,10 +1,10 @@
 // The queue of one channel of a connection: received payloads, broken-connection markers and wake-ups.
 #pragma once
 
-#include "foundation/ByteArray.h"
-#include "foundation/Condition.h"
-#include "foundation/Mutex.h"
-#include "foundation/ThreadSafety.h"
+#include "foundation/serialisation/ByteArray.h"
+#include "foundation/threads/Condition.h"
+#include "foundation/threads/Mutex.h"
+#include "foundation/threads/ThreadSafety.h"
 
 #include <atomic>
 #include <chrono>

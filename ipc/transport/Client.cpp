@@ -2,10 +2,10 @@
 // bound of its kind, and the notification channel of the event loop.
 #include "ipc/transport/Client.h"
 
-#include "foundation/BinaryWriter.h"
-#include "foundation/Format.h"
-#include "foundation/UException.h"
-#include "foundation/ZQLogger.h"
+#include "foundation/messages/Format.h"
+#include "foundation/messages/UException.h"
+#include "foundation/messages/ZQLogger.h"
+#include "foundation/serialisation/BinaryWriter.h"
 #include "ipc/transport/ReplyTimeout.h"
 
 namespace Kestravion::IPC {

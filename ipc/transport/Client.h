@@ -2,7 +2,7 @@
 // notifications travel.
 #pragma once
 
-#include "foundation/ThreadSafety.h"
+#include "foundation/threads/ThreadSafety.h"
 #include "ipc/transport/CallTurn.h"
 #include "ipc/transport/SocketConnection.h"
 #include "remote/Client.h"

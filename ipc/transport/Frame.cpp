@@ -1,7 +1,7 @@
 // Frame encoding and the checks of a received frame header.
 #include "ipc/transport/Frame.h"
 
-#include "foundation/LittleEndian.h"
+#include "foundation/serialisation/LittleEndian.h"
 
 #include <algorithm>
 

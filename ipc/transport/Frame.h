@@ -1,7 +1,7 @@
 // The frame that carries one message on the local transport, its header and the bounds put on it.
 #pragma once
 
-#include "foundation/ByteArray.h"
+#include "foundation/serialisation/ByteArray.h"
 
 #include <chrono>
 #include <cstddef>

@@ -2,10 +2,10 @@
 // command line, each read with a bound.
 #include "ipc/transport/PeerProcess.h"
 
-#include "foundation/Format.h"
-#include "foundation/StringUtils.h"
-#include "foundation/UException.h"
-#include "foundation/ZQLogger.h"
+#include "foundation/messages/Format.h"
+#include "foundation/messages/StringUtils.h"
+#include "foundation/messages/UException.h"
+#include "foundation/messages/ZQLogger.h"
 
 #include <arpa/inet.h>
 #include <cerrno>

@@ -1,7 +1,7 @@
 // IPC::ReplyTimeout: a client's request that got no reply, or no turn to be sent, within its bound.
 #pragma once
 
-#include "foundation/UException.h"
+#include "foundation/messages/UException.h"
 
 #include <string>
 #include <utility>

@@ -2,10 +2,10 @@
 // closing under a blocked reader, and the channel queues that its receivers fill in turns.
 #include "ipc/transport/SocketConnection.h"
 
-#include "foundation/Format.h"
-#include "foundation/StringUtils.h"
-#include "foundation/UException.h"
-#include "foundation/ZQLogger.h"
+#include "foundation/messages/Format.h"
+#include "foundation/messages/StringUtils.h"
+#include "foundation/messages/UException.h"
+#include "foundation/messages/ZQLogger.h"
 #include "ipc/transport/PeerProcess.h"
 
 #include <arpa/inet.h>

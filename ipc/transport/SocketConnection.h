@@ -2,10 +2,10 @@
 // framed sends and receives and the queues of its channels.
 #pragma once
 
-#include "foundation/ByteArray.h"
-#include "foundation/Condition.h"
-#include "foundation/Mutex.h"
-#include "foundation/ThreadSafety.h"
+#include "foundation/serialisation/ByteArray.h"
+#include "foundation/threads/Condition.h"
+#include "foundation/threads/Mutex.h"
+#include "foundation/threads/ThreadSafety.h"
 #include "ipc/Connection.h"
 #include "ipc/transport/ChannelQueue.h"
 #include "ipc/transport/Frame.h"

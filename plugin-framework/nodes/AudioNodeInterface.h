@@ -1,11 +1,11 @@
 // The base class of audio node plug-ins: the device-specific half of an audio node, which the core drives.
 #pragma once
 
-#include "foundation/SmartPtr.h"
-#include "plugin-framework/AudioConfiguration.h"
+#include "foundation/counting/SmartPtr.h"
 #include "plugin-framework/GUID.h"
 #include "plugin-framework/ImplType.h"
 #include "plugin-framework/Plugin.h"
+#include "plugin-framework/configurations/AudioConfiguration.h"
 
 #include <memory>
 

@@ -2,8 +2,8 @@
 #include "plugin-framework/nodes/ColorNodeInterface.h"
 
 #include "device-io/VideoDeviceProxy.h"
-#include "plugin-framework/DescriptorStore.h"
 #include "plugin-framework/PluginException.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
 
 namespace Kestravion::Core {
 

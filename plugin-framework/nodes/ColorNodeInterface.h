@@ -1,12 +1,12 @@
 // The base class of colour node plug-ins: the camera-specific half of a colour node, which the core drives.
 #pragma once
 
-#include "foundation/SmartPtr.h"
-#include "plugin-framework/ColorConfiguration.h"
-#include "plugin-framework/DescriptorValueRecords.h"
+#include "foundation/counting/SmartPtr.h"
 #include "plugin-framework/GUID.h"
 #include "plugin-framework/ImplType.h"
 #include "plugin-framework/Plugin.h"
+#include "plugin-framework/configurations/ColorConfiguration.h"
+#include "plugin-framework/descriptors/DescriptorValueRecords.h"
 #include "plugin-framework/nodes/DeviceControlValues.h"
 
 #include <memory>

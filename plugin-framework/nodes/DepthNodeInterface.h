@@ -1,21 +1,21 @@
 // The base class of depth node plug-ins: the camera-specific half of a depth node, which the core drives.
 #pragma once
 
-#include "foundation/SmartPtr.h"
-#include "plugin-framework/DepthBaseConfiguration.h"
+#include "foundation/counting/SmartPtr.h"
 #include "plugin-framework/GUID.h"
 #include "plugin-framework/ImplType.h"
 #include "plugin-framework/Plugin.h"
-#include "plugin-framework/xuRequest.h"
-#include "rom/AccelerometerData.h"
-#include "rom/Configuration.h"
-#include "rom/DiagnosticData.h"
-#include "rom/ImageRegistrationCalibration.h"
-#include "rom/PeriodicOperation.h"
-#include "rom/SensorValueArray.h"
-#include "rom/SystemInfo.h"
-#include "rom/TemperatureCalibration.h"
-#include "rom/TemperatureCompensation.h"
+#include "plugin-framework/configurations/DepthBaseConfiguration.h"
+#include "plugin-framework/requests/xuRequest.h"
+#include "rom/calibration/AccelerometerData.h"
+#include "rom/calibration/Configuration.h"
+#include "rom/calibration/ImageRegistrationCalibration.h"
+#include "rom/records/DiagnosticData.h"
+#include "rom/records/SystemInfo.h"
+#include "rom/sensors/PeriodicOperation.h"
+#include "rom/sensors/SensorValueArray.h"
+#include "rom/sensors/TemperatureCalibration.h"
+#include "rom/sensors/TemperatureCompensation.h"
 
 #include "include/Kestravion/EnumerationValues.h"
 

@@ -1,10 +1,10 @@
 // The generic builders that make node and device descriptor records of the rows of the descriptor tables.
 #pragma once
 
-#include "foundation/SmartPtr.h"
-#include "plugin-framework/DeviceDescriptor.h"
-#include "plugin-framework/NodeDescriptor.h"
+#include "foundation/counting/SmartPtr.h"
 #include "plugin-framework/Plugin.h"
+#include "plugin-framework/descriptors/DeviceDescriptor.h"
+#include "plugin-framework/descriptors/NodeDescriptor.h"
 #include "plugins/descriptor-store/DescriptorRows.h"
 
 namespace Kestravion::Plugin {

@@ -2,13 +2,13 @@
 // of its configurations and of its command lists, which the generic builders make into records.
 #pragma once
 
-#include "plugin-framework/DescriptorValueRecords.h"
-#include "plugin-framework/FourCC.h"
 #include "plugin-framework/GUID.h"
 #include "plugin-framework/ImplTypeRegistry.h"
-#include "plugin-framework/UVCCommandRequest.h"
-#include "rom/CalibrationAlgorithms.h"
-#include "rom/SystemInfoTypes.h"
+#include "plugin-framework/configurations/FourCC.h"
+#include "plugin-framework/descriptors/DescriptorValueRecords.h"
+#include "plugin-framework/requests/UVCCommandRequest.h"
+#include "rom/calibration/CalibrationAlgorithms.h"
+#include "rom/records/SystemInfoTypes.h"
 
 #include "include/Kestravion/EnumerationValues.h"
 

@@ -1,12 +1,12 @@
 // The descriptor store plug-in: the camera database, built afresh from the descriptor tables on every call.
 #pragma once
 
-#include "foundation/SmartPtr.h"
-#include "plugin-framework/DescriptorStoreInterface.h"
-#include "plugin-framework/DeviceDescriptor.h"
+#include "foundation/counting/SmartPtr.h"
 #include "plugin-framework/GUID.h"
 #include "plugin-framework/ImplTypeRegistry.h"
-#include "plugin-framework/NodeDescriptor.h"
+#include "plugin-framework/descriptors/DeviceDescriptor.h"
+#include "plugin-framework/descriptors/NodeDescriptor.h"
+#include "plugin-framework/interfaces/DescriptorStoreInterface.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 // The device table: one device descriptor row for each camera revision the system knows.
 #pragma once
 
-#include "plugin-framework/DeviceDescriptor.h"
+#include "plugin-framework/descriptors/DeviceDescriptor.h"
 
 #include <array>
 

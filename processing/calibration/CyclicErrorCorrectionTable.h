@@ -3,7 +3,7 @@
 #pragma once
 
 #include "processing/calibration/AlignedAllocator.h"
-#include "rom/CalibrationRecords.h"
+#include "rom/calibration/CalibrationRecords.h"
 
 #include <cstddef>
 #include <vector>

@@ -1,9 +1,9 @@
 // Locating and reading depth calibration files.
 #include "processing/calibration/DepthCalibrationFile.h"
 
-#include "foundation/FileUtils.h"
-#include "foundation/LittleEndian.h"
-#include "foundation/ZQLogger.h"
+#include "foundation/messages/ZQLogger.h"
+#include "foundation/serialisation/LittleEndian.h"
+#include "foundation/system/FileUtils.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -4,7 +4,7 @@
 #include "processing/calibration/DepthCalibrationFile.h"
 #include "processing/calibration/GradientTable.h"
 
-#include "foundation/ZQLogger.h"
+#include "foundation/messages/ZQLogger.h"
 
 #include "include/Kestravion/Enumerations.h"
 

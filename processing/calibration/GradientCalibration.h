@@ -2,7 +2,7 @@
 // off, else the camera's calibration file, else the calibration's polynomials.
 #pragma once
 
-#include "plugin-framework/DepthProcessorData.h"
+#include "plugin-framework/configurations/DepthProcessorData.h"
 
 #include <cstdint>
 #include <string>

@@ -2,7 +2,7 @@
 // polynomial in the normalised pixel coordinates.
 #pragma once
 
-#include "rom/CalibrationRecords.h"
+#include "rom/calibration/CalibrationRecords.h"
 
 #include <cstdint>
 

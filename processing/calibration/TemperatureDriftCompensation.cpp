@@ -3,7 +3,7 @@
 
 #include "processing/calibration/PhaseUnits.h"
 
-#include "foundation/ZQLogger.h"
+#include "foundation/messages/ZQLogger.h"
 
 #include <cmath>
 #include <cstdlib>

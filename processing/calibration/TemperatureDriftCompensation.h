@@ -2,8 +2,8 @@
 // the calibration's moves the phase offset by, and the sub-degree laser temperature interpolator.
 #pragma once
 
-#include "rom/SensorValueArray.h"
-#include "rom/TemperatureCompensation.h"
+#include "rom/sensors/SensorValueArray.h"
+#include "rom/sensors/TemperatureCompensation.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // frame and from call to call within a frame.
 #pragma once
 
-#include "plugin-framework/FourCC.h"
+#include "plugin-framework/configurations/FourCC.h"
 
 #include <cstdint>
 

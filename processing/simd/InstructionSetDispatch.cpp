@@ -2,7 +2,7 @@
 // operating system's register state (XGETBV) and the level cap "KESTRAVION_SIMD_MAX_LEVEL".
 #include "processing/simd/DepthProcessors.h"
 
-#include "foundation/EnvironmentVariable.h"
+#include "foundation/system/EnvironmentVariable.h"
 
 #include <cpuid.h>
 

@@ -1,7 +1,7 @@
 // The laser-geometry record of one laser position.
 #include "processing/simd/LaserGeometry.h"
 
-#include "foundation/ZQLogger.h"
+#include "foundation/messages/ZQLogger.h"
 
 #include <cmath>
 

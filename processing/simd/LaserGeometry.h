@@ -2,7 +2,7 @@
 // from the laser's position and the depth camera's intrinsics.
 #pragma once
 
-#include "plugin-framework/DepthProcessorData.h"
+#include "plugin-framework/configurations/DepthProcessorData.h"
 
 #include <Kestravion/Values.h>
 

@@ -3,9 +3,9 @@
 // that picks an instruction-set level.
 #pragma once
 
-#include "foundation/RecursiveMutex.h"
-#include "foundation/ThreadSafety.h"
-#include "plugin-framework/DepthProcessorData.h"
+#include "foundation/threads/RecursiveMutex.h"
+#include "foundation/threads/ThreadSafety.h"
+#include "plugin-framework/configurations/DepthProcessorData.h"
 #include "processing/calibration/CyclicErrorCorrectionTable.h"
 #include "processing/calibration/TemperatureDriftCompensation.h"
 #include "processing/simd/FramePass.h"

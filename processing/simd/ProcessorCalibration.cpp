@@ -6,7 +6,7 @@
 #include "processing/calibration/GradientCalibration.h"
 #include "processing/calibration/GradientTable.h"
 
-#include "foundation/ZQLogger.h"
+#include "foundation/messages/ZQLogger.h"
 
 #include <cstring>
 

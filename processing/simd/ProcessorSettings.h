@@ -2,7 +2,7 @@
 // configuration.
 #pragma once
 
-#include "plugin-framework/DepthProcessorData.h"
+#include "plugin-framework/configurations/DepthProcessorData.h"
 
 #include <utility>
 

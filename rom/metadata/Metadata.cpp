@@ -1,7 +1,7 @@
 // The per-frame metadata block: reading it through the caller's reader, writing it, comparing and printing.
 #include "rom/metadata/Metadata.h"
 
-#include "foundation/LittleEndian.h"
+#include "foundation/serialisation/LittleEndian.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
 // The parts of the per-frame metadata block: LED colours, buttons, code conversions and text forms.
 #include "rom/metadata/MetadataRecords.h"
 
-#include "foundation/LittleEndian.h"
-#include "rom/EnumNames.h"
+#include "foundation/serialisation/LittleEndian.h"
+#include "rom/records/EnumNames.h"
 
 namespace Kestravion::Meta {
 namespace {

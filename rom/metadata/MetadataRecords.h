@@ -2,7 +2,7 @@
 // exposure histogram, buttons and sensor registers, with their text forms.
 #pragma once
 
-#include "foundation/EnumCast.h"
+#include "foundation/messages/EnumCast.h"
 
 #include <array>
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include <Kestravion/Exception.h>
 
 #include "api/MethodFrame.h"
-#include "foundation/BinaryWriter.h"
+#include "foundation/serialisation/BinaryWriter.h"
 #include "ipc/dispatch/MethodTable.h"
 #include "remote/ClassTable.h"
 #include "remote/ExceptionFactoryPrivate.h"

@@ -5,7 +5,7 @@
 #include "client/ClientStartup.h"
 #include "core/FakeClient.h"
 #include "events/NotificationFormat.h"
-#include "foundation/MakeCounted.h"
+#include "foundation/counting/MakeCounted.h"
 #include "support/Eventually.h"
 #include "support/ExpectFailure.h"
 #include "support/WarningLog.h"

@@ -6,7 +6,7 @@
 #include "core/SharedMemoryScope.h"
 #include "core/devices/DeviceServer.h"
 #include "core/nodes/NodeServerLocks.h"
-#include "foundation/MakeCounted.h"
+#include "foundation/counting/MakeCounted.h"
 #include "kit/support/CameraKitTest.h"
 #include "support/ExpectFailure.h"
 

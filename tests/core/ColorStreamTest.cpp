@@ -5,7 +5,7 @@
 #include "core/ColorAudioNodes.h"
 #include "core/SharedMemoryScope.h"
 #include "device-io/support/ScriptedFrameSource.h"
-#include "foundation/MakeCounted.h"
+#include "foundation/counting/MakeCounted.h"
 #include "kit/support/CameraKitTest.h"
 #include "support/Eventually.h"
 

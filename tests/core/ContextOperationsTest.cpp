@@ -8,7 +8,7 @@
 #include "core/context/ContextServer.h"
 #include "core/devices/DeviceServer.h"
 #include "core/nodes/UnsupportedNode.h"
-#include "foundation/MakeCounted.h"
+#include "foundation/counting/MakeCounted.h"
 #include "kit/support/CameraKitTest.h"
 #include "support/Eventually.h"
 #include "support/ExpectFailure.h"

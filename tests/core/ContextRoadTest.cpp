@@ -7,7 +7,7 @@
 #include "core/context/ContextServer.h"
 #include "core/nodes/NodeServerLocks.h"
 #include "device-io/support/ScriptedFrameSource.h"
-#include "foundation/MakeCounted.h"
+#include "foundation/counting/MakeCounted.h"
 #include "kit/support/CameraKitTest.h"
 #include "remote/ExceptionFactoryPrivate.h"
 #include "support/Eventually.h"

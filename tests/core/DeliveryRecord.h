@@ -4,7 +4,7 @@
 
 #include "core/RecordingDataProcessor.h"
 #include "core/nodes/NodeServer.h"
-#include "foundation/Mutex.h"
+#include "foundation/threads/Mutex.h"
 
 #include <map>
 #include <ostream>

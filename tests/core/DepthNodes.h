@@ -10,12 +10,12 @@
 #include "core/nodes/DepthNodeServer.h"
 #include "core/nodes/NodeServerLocks.h"
 #include "device-io/support/ScriptedFrameSource.h"
-#include "foundation/MakeCounted.h"
-#include "foundation/Mutex.h"
+#include "foundation/counting/MakeCounted.h"
+#include "foundation/threads/Mutex.h"
 #include "kit/CameraKit.h"
 #include "kit/support/CameraKitTest.h"
 #include "kit/support/KitCameras.h"
-#include "plugin-framework/DepthConfiguration.h"
+#include "plugin-framework/configurations/DepthConfiguration.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "core/nodes/DepthSampleLayout.h"
 #include "core/ColorAudioNodes.h"
 #include "core/nodes/DepthSampleDataServer.h"
-#include "foundation/BinaryWriter.h"
-#include "foundation/MakeCounted.h"
+#include "foundation/counting/MakeCounted.h"
+#include "foundation/serialisation/BinaryWriter.h"
 
 #include <gtest/gtest.h>
 

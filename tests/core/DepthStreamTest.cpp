@@ -6,8 +6,8 @@
 
 #include "core/DepthNodes.h"
 #include "core/SharedMemoryScope.h"
-#include "foundation/BinaryReader.h"
-#include "foundation/SharedMemoryManager.h"
+#include "foundation/serialisation/BinaryReader.h"
+#include "foundation/system/SharedMemoryManager.h"
 #include "support/Eventually.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "core/DeviceTestNode.h"
 #include "core/context/ContextServer.h"
 #include "core/nodes/UnsupportedNode.h"
-#include "foundation/MakeCounted.h"
+#include "foundation/counting/MakeCounted.h"
 #include "kit/support/CameraKitTest.h"
 #include "remote/ExceptionFactoryPrivate.h"
 #include "support/WarningLog.h"

@@ -6,7 +6,7 @@
 #include "core/devices/DeviceServer.h"
 #include "core/devices/NodeServerMakers.h"
 #include "core/devices/NodesOfDevice.h"
-#include "foundation/Mutex.h"
+#include "foundation/threads/Mutex.h"
 #include "remote/ExceptionFactoryPrivate.h"
 
 #include <atomic>

@@ -2,9 +2,9 @@
 // handshake and the reserved requests as a server would, and queues notifications for the loop.
 #pragma once
 
-#include "foundation/BinaryReader.h"
-#include "foundation/BinaryWriter.h"
-#include "foundation/UException.h"
+#include "foundation/messages/UException.h"
+#include "foundation/serialisation/BinaryReader.h"
+#include "foundation/serialisation/BinaryWriter.h"
 #include "remote/Client.h"
 
 #include <atomic>

@@ -2,7 +2,7 @@
 // sends and each wait for an acknowledgement, and acknowledges as its client is told to.
 #pragma once
 
-#include "foundation/UException.h"
+#include "foundation/messages/UException.h"
 #include "ipc/Connection.h"
 
 #include <atomic>

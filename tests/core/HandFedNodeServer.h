@@ -5,8 +5,8 @@
 #include "core/nodes/NewSampleEvent.h"
 #include "core/nodes/NodeServer.h"
 #include "core/nodes/Sample.h"
-#include "foundation/Mutex.h"
-#include "plugin-framework/NodeEvent.h"
+#include "foundation/threads/Mutex.h"
+#include "plugin-framework/interfaces/NodeEvent.h"
 #include "processing/DataProcessor.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "core/nodes/NewSampleEvent.h"
 #include "core/nodes/Task.h"
 #include "device-io/support/ScriptedFrameSource.h"
-#include "foundation/MakeCounted.h"
+#include "foundation/counting/MakeCounted.h"
 #include "kit/support/CameraKitTest.h"
 #include "remote/ExceptionFactoryPrivate.h"
 #include "support/Eventually.h"

@@ -6,7 +6,7 @@
 #include <Kestravion/PropertyBase.h>
 #include <Kestravion/Type.h>
 
-#include "foundation/BinaryReader.h"
+#include "foundation/serialisation/BinaryReader.h"
 #include "types/TypePrivate.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // A data processor for tests of the sample road: it converts nothing, and records what it was asked to do.
 #pragma once
 
-#include "foundation/Mutex.h"
+#include "foundation/threads/Mutex.h"
 #include "processing/DataProcessor.h"
 #include "processing/ProcessorHost.h"
 

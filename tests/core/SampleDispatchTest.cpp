@@ -4,7 +4,7 @@
 #include "core/SharedMemoryScope.h"
 #include "core/context/ContextServer.h"
 #include "core/context/NewSampleReceivedEventsGenerator.h"
-#include "plugin-framework/DepthProcessorData.h"
+#include "plugin-framework/configurations/DepthProcessorData.h"
 #include "support/Eventually.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Tests of the samples' reference counting, the last-sample record and the unsupported node's hooks.
 #include "core/nodes/Sample.h"
 #include "core/nodes/UnsupportedNode.h"
-#include "foundation/MakeCounted.h"
+#include "foundation/counting/MakeCounted.h"
 #include "support/WarningLog.h"
 
 #include <Kestravion/Exception.h>

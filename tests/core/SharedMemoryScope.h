@@ -2,8 +2,8 @@
 // every segment gone at the end.
 #pragma once
 
-#include "foundation/SharedMemory.h"
-#include "foundation/SharedMemoryManager.h"
+#include "foundation/system/SharedMemory.h"
+#include "foundation/system/SharedMemoryManager.h"
 
 namespace Kestravion::Test {
 

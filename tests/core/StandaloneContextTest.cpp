@@ -12,7 +12,7 @@
 #include "core/devices/NodeServerMakers.h"
 #include "device-io/support/ScriptedFrameSource.h"
 #include "events/EventRaise.h"
-#include "foundation/UniqueInstance.h"
+#include "foundation/system/UniqueInstance.h"
 #include "kit/support/CameraKitTest.h"
 #include "remote/ExceptionFactoryPrivate.h"
 #include "support/CallHandler.h"

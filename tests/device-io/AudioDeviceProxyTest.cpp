@@ -1,7 +1,7 @@
 // Tests of the audio device proxy over the scripted audio back end: creation, the threads each operation runs
 // on, arguments and the default configuration in both modes, an overrun query, and dispose.
 #include "device-io/DeviceProxyTestSupport.h"
-#include "foundation/MakeCounted.h"
+#include "foundation/counting/MakeCounted.h"
 
 #include <gtest/gtest.h>
 

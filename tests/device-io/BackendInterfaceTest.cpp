@@ -3,12 +3,12 @@
 #include "device-io/AudioDeviceInterface.h"
 #include "device-io/VideoDeviceInterface.h"
 #include "device-io/support/ScriptedBackend.h"
-#include "foundation/Condition.h"
-#include "foundation/MakeCounted.h"
-#include "foundation/Mutex.h"
-#include "plugin-framework/DescriptorStore.h"
-#include "plugin-framework/NodeEvent.h"
+#include "foundation/counting/MakeCounted.h"
+#include "foundation/threads/Condition.h"
+#include "foundation/threads/Mutex.h"
 #include "plugin-framework/PluginImplPtr.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
+#include "plugin-framework/interfaces/NodeEvent.h"
 
 #include <gtest/gtest.h>
 

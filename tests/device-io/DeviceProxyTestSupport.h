@@ -5,8 +5,8 @@
 #include "device-io/AudioDeviceProxy.h"
 #include "device-io/VideoDeviceProxy.h"
 #include "device-io/support/ScriptedBackend.h"
-#include "foundation/ThreadBase.h"
-#include "plugin-framework/NodeEvent.h"
+#include "foundation/threads/ThreadBase.h"
+#include "plugin-framework/interfaces/NodeEvent.h"
 #include "support/WarningLog.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "device-io/AudioDeviceInterface.h"
 #include "device-io/VideoDeviceInterface.h"
 #include "device-io/support/ScriptedBackend.h"
-#include "foundation/MakeCounted.h"
+#include "foundation/counting/MakeCounted.h"
 #include "plugin-framework/PluginImplPtr.h"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 #include "device-io/ThreadRequests.h"
 #include "device-io/VideoDeviceInterface.h"
 #include "device-io/support/ScriptedBackend.h"
-#include "foundation/MakeCounted.h"
-#include "foundation/ThreadBase.h"
+#include "foundation/counting/MakeCounted.h"
+#include "foundation/threads/ThreadBase.h"
 #include "plugin-framework/PluginImplPtr.h"
 #include "support/Eventually.h"
 

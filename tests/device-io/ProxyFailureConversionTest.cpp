@@ -4,7 +4,7 @@
 // waits for a real time-out (the proxy tests have those).
 #include "device-io/DeviceProxyTestSupport.h"
 #include "device-io/RequestType.h"
-#include "foundation/MakeCounted.h"
+#include "foundation/counting/MakeCounted.h"
 
 #include <gtest/gtest.h>
 

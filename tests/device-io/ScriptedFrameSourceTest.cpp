@@ -5,9 +5,9 @@
 #include "device-io/StreamingRequests.h"
 #include "device-io/VideoDeviceInterface.h"
 #include "device-io/support/ScriptedBackend.h"
-#include "foundation/MakeCounted.h"
-#include "plugin-framework/DepthConfiguration.h"
+#include "foundation/counting/MakeCounted.h"
 #include "plugin-framework/PluginImplPtr.h"
+#include "plugin-framework/configurations/DepthConfiguration.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // on, arguments and results in both modes, requests that overrun their time-out (the caller's memory is never
 // written after it got the time-out), and dispose.
 #include "device-io/DeviceProxyTestSupport.h"
-#include "foundation/MakeCounted.h"
-#include "plugin-framework/DepthConfiguration.h"
+#include "foundation/counting/MakeCounted.h"
+#include "plugin-framework/configurations/DepthConfiguration.h"
 #include "support/Eventually.h"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 #include <Kestravion/ExceptionFactory.h>
 
 #include "events/EventFixtures.h"
-#include "foundation/BinaryReader.h"
-#include "foundation/BinaryWriter.h"
+#include "foundation/serialisation/BinaryReader.h"
+#include "foundation/serialisation/BinaryWriter.h"
 #include "remote/HandleAccess.h"
 #include "support/LoopbackClient.h"
 

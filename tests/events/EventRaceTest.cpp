@@ -3,8 +3,8 @@
 #include <Kestravion/DepthNode.h>
 
 #include "events/EventFixtures.h"
-#include "foundation/BinaryReader.h"
-#include "foundation/BinaryWriter.h"
+#include "foundation/serialisation/BinaryReader.h"
+#include "foundation/serialisation/BinaryWriter.h"
 #include "support/LoopbackClient.h"
 
 #include <gtest/gtest.h>

@@ -12,7 +12,7 @@
 #include "events/EventTable.h"
 #include "events/NotificationDecoder.h"
 #include "events/NotificationFormat.h"
-#include "foundation/UException.h"
+#include "foundation/messages/UException.h"
 #include "remote/HandleAccess.h"
 #include "support/FakeObjects.h"
 #include "support/LoopbackClient.h"

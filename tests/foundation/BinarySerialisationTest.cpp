@@ -1,8 +1,8 @@
 // Tests of the little-endian byte encoding: BinaryWriter, BinaryReader and ByteArray.
-#include "foundation/BinaryReader.h"
-#include "foundation/BinaryWriter.h"
-#include "foundation/ByteArray.h"
-#include "foundation/UException.h"
+#include "foundation/messages/UException.h"
+#include "foundation/serialisation/BinaryReader.h"
+#include "foundation/serialisation/BinaryWriter.h"
+#include "foundation/serialisation/ByteArray.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

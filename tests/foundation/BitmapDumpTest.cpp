@@ -1,8 +1,8 @@
 // Tests of the BMP dump: header fields, pixel conversion, and what ImageMagick reads back.
-#include "foundation/BitmapDump.h"
+#include "foundation/serialisation/BitmapDump.h"
 
-#include "foundation/UException.h"
-#include "foundation/ZQLogger.h"
+#include "foundation/messages/UException.h"
+#include "foundation/messages/ZQLogger.h"
 #include "support/FileBytes.h"
 #include "support/InstalledProgram.h"
 #include "support/ScratchDirectory.h"

@@ -1,6 +1,6 @@
 // Tests of the big-endian loads and stores, beside their little-endian counterparts.
-#include "foundation/BigEndian.h"
-#include "foundation/LittleEndian.h"
+#include "foundation/serialisation/BigEndian.h"
+#include "foundation/serialisation/LittleEndian.h"
 
 #include <gtest/gtest.h>
 

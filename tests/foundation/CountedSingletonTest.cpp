@@ -1,5 +1,5 @@
 // Tests of the counted process singleton: building, sharing, destruction and refused releases.
-#include "foundation/CountedSingleton.h"
+#include "foundation/counting/CountedSingleton.h"
 #include "support/WarningLog.h"
 
 #include <gmock/gmock.h>

@@ -1,5 +1,5 @@
 // Tests of the 8-, 16- and 32-bit checksums against catalogue values, a bitwise reference and Python's zlib.
-#include "foundation/Crc.h"
+#include "foundation/serialisation/Crc.h"
 
 #include "support/ScratchDirectory.h"
 

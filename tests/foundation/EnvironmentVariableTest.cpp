@@ -1,5 +1,5 @@
 // Tests of Utils::EnvironmentVariable: caching, the integer rule and writing back.
-#include "foundation/EnvironmentVariable.h"
+#include "foundation/system/EnvironmentVariable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Tests of the file, path, installation-root, directory-listing and shared-library helpers.
-#include "foundation/FileUtils.h"
-#include "foundation/DynamicLibrary.h"
+#include "foundation/system/FileUtils.h"
+#include "foundation/system/DynamicLibrary.h"
 
 #include "support/ScratchDirectory.h"
 

@@ -1,6 +1,6 @@
 // Tests of Utils::Format: placeholders, integer codes and widths, argument families and error messages.
-#include "foundation/Format.h"
-#include "foundation/UException.h"
+#include "foundation/messages/Format.h"
+#include "foundation/messages/UException.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Tests of the file logger (lines read back from the log file) and of the process logger, whose system-log
 // messages are read from a private /dev/log.
-#include "foundation/Logger.h"
-#include "foundation/ZQLogger.h"
+#include "foundation/messages/Logger.h"
+#include "foundation/messages/ZQLogger.h"
 #include "support/ScratchDirectory.h"
 
 #include <gmock/gmock.h>

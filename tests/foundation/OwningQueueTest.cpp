@@ -1,6 +1,6 @@
 // Tests of the owning queue: what it deletes (dropped, removed by a match, left at its end) and what it
 // hands over (a consumer's pop, the plain queue's users), each element exactly once.
-#include "foundation/OwningQueue.h"
+#include "foundation/threads/OwningQueue.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

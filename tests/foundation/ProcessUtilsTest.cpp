@@ -1,7 +1,7 @@
 // Tests of the process search through /proc and of the console key poll under a pseudo-terminal.
-#include "foundation/ProcessUtils.h"
-#include "foundation/FileUtils.h"
-#include "foundation/ZQLogger.h"
+#include "foundation/system/ProcessUtils.h"
+#include "foundation/messages/ZQLogger.h"
+#include "foundation/system/FileUtils.h"
 
 #include "support/ScratchDirectory.h"
 

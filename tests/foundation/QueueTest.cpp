@@ -1,5 +1,5 @@
 // Tests of the blocking queue: order, capacity policies, selective removal, time-outs and hand-offs.
-#include "foundation/Queue.h"
+#include "foundation/threads/Queue.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

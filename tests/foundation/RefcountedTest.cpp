@@ -1,8 +1,8 @@
 // Tests of the reference counting, weak references, the counted pointer and the counted handle members.
-#include "foundation/Refcounted.h"
-#include "foundation/CountedHandle.h"
-#include "foundation/MakeCounted.h"
-#include "foundation/SmartPtr.h"
+#include "foundation/counting/Refcounted.h"
+#include "foundation/counting/CountedHandle.h"
+#include "foundation/counting/MakeCounted.h"
+#include "foundation/counting/SmartPtr.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

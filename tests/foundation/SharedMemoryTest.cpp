@@ -1,7 +1,7 @@
 // Tests of the shared-memory table and its manager, checked against the segments the system shows in
 // /dev/shm and against a reader in another process.
-#include "foundation/SharedMemory.h"
-#include "foundation/SharedMemoryManager.h"
+#include "foundation/system/SharedMemory.h"
+#include "foundation/system/SharedMemoryManager.h"
 
 #include <gtest/gtest.h>
 

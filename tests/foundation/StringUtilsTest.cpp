@@ -1,6 +1,6 @@
 // Tests of the string helpers and the utility exceptions built on them.
-#include "foundation/StringUtils.h"
-#include "foundation/UException.h"
+#include "foundation/messages/StringUtils.h"
+#include "foundation/messages/UException.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // Tests of the mutexes, the auto-reset signal, the bound condition and the monotonic clock.
-#include "foundation/Clock.h"
-#include "foundation/Condition.h"
-#include "foundation/Mutex.h"
-#include "foundation/RecursiveMutex.h"
-#include "foundation/Signal.h"
+#include "foundation/threads/Clock.h"
+#include "foundation/threads/Condition.h"
+#include "foundation/threads/Mutex.h"
+#include "foundation/threads/RecursiveMutex.h"
+#include "foundation/threads/Signal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Small programs that clang's lock analysis must accept or refuse, one per CASE_ macro; compiled by CTest.
-#include "foundation/Condition.h"
-#include "foundation/Immortal.h"
-#include "foundation/Mutex.h"
-#include "foundation/RecursiveMutex.h"
+#include "foundation/counting/Immortal.h"
+#include "foundation/threads/Condition.h"
+#include "foundation/threads/Mutex.h"
+#include "foundation/threads/RecursiveMutex.h"
 
 namespace Kestravion::Utils::Threading {
 

@@ -1,8 +1,8 @@
 // Tests of the raw thread object, the runnable and the worker thread.
-#include "foundation/Thread.h"
-#include "foundation/Runnable.h"
-#include "foundation/ThreadBase.h"
-#include "foundation/UException.h"
+#include "foundation/threads/Thread.h"
+#include "foundation/messages/UException.h"
+#include "foundation/threads/Runnable.h"
+#include "foundation/threads/ThreadBase.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Tests of the single-instance lock, within one process and across processes, checked against the
 // system's socket listing.
-#include "foundation/UniqueInstance.h"
+#include "foundation/system/UniqueInstance.h"
 
 #include <gtest/gtest.h>
 

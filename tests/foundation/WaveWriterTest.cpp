@@ -1,5 +1,5 @@
 // Tests of the WAV file writer: header fields, status codes, and what sox and Python's wave module read.
-#include "foundation/WaveWriter.h"
+#include "foundation/serialisation/WaveWriter.h"
 
 #include "support/FileBytes.h"
 #include "support/InstalledProgram.h"

@@ -1,6 +1,6 @@
 // Channel queues and the sorting of a server connection's frames into them: hostile frames and flooding end
 // only their own connection, and the next client is served.
-#include "foundation/UException.h"
+#include "foundation/messages/UException.h"
 #include "ipc/TransportPeers.h"
 #include "ipc/transport/ChannelQueue.h"
 #include "ipc/transport/Client.h"

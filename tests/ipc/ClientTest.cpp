@@ -1,8 +1,8 @@
 // The client end: its port rule, calls, notifications beside a waiting call, interruption, a server that
 // goes away, and reconnecting.
 #include "ipc/transport/Client.h"
-#include "foundation/BinaryWriter.h"
-#include "foundation/UException.h"
+#include "foundation/messages/UException.h"
+#include "foundation/serialisation/BinaryWriter.h"
 #include "ipc/TransportPeers.h"
 #include "support/Eventually.h"
 

@@ -5,10 +5,10 @@
 #include <Kestravion/Context.h>
 
 #include "client/ClientStartup.h"
-#include "foundation/BinaryWriter.h"
-#include "foundation/LittleEndian.h"
-#include "foundation/MakeCounted.h"
-#include "foundation/UException.h"
+#include "foundation/counting/MakeCounted.h"
+#include "foundation/messages/UException.h"
+#include "foundation/serialisation/BinaryWriter.h"
+#include "foundation/serialisation/LittleEndian.h"
 #include "ipc/TransportPeers.h"
 #include "ipc/dispatch/MethodTable.h"
 #include "ipc/transport/Client.h"

@@ -2,8 +2,8 @@
 // server's wait, a client that left or leaves ends it at once without an error, and the context marks its
 // connection closed.
 #include "core/context/ContextServer.h"
-#include "foundation/BinaryWriter.h"
-#include "foundation/MakeCounted.h"
+#include "foundation/counting/MakeCounted.h"
+#include "foundation/serialisation/BinaryWriter.h"
 #include "ipc/TransportPeers.h"
 #include "ipc/transport/Client.h"
 #include "support/Eventually.h"

@@ -1,5 +1,5 @@
 // The socket connection on the wire: frames byte for byte, frames in pieces, bounds, and closing.
-#include "foundation/UException.h"
+#include "foundation/messages/UException.h"
 #include "ipc/TransportPeers.h"
 #include "ipc/transport/Client.h"
 #include "ipc/transport/SocketConnection.h"

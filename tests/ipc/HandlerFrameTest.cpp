@@ -5,8 +5,8 @@
 #include <Kestravion/Exception.h>
 #include <Kestravion/ExceptionFactory.h>
 
-#include "foundation/BinaryWriter.h"
-#include "foundation/UException.h"
+#include "foundation/messages/UException.h"
+#include "foundation/serialisation/BinaryWriter.h"
 #include "ipc/dispatch/MethodTable.h"
 #include "remote/ClassTable.h"
 #include "remote/ExceptionFactoryPrivate.h"

@@ -5,8 +5,8 @@
 // or encoding shows.
 #include "ipc/dispatch/Dispatcher.h"
 
-#include "foundation/BinaryWriter.h"
-#include "foundation/SmartPtr.h"
+#include "foundation/counting/SmartPtr.h"
+#include "foundation/serialisation/BinaryWriter.h"
 #include "ipc/dispatch/MethodTable.h"
 #include "support/FakeObjects.h"
 #include "support/WireBytes.h"

@@ -6,9 +6,9 @@
 #include <Kestravion/Context.h>
 
 #include "core/context/ContextServer.h"
-#include "foundation/FileUtils.h"
-#include "foundation/LittleEndian.h"
-#include "foundation/ProcessUtils.h"
+#include "foundation/serialisation/LittleEndian.h"
+#include "foundation/system/FileUtils.h"
+#include "foundation/system/ProcessUtils.h"
 
 #include "TransportPeers.h"
 

@@ -1,8 +1,8 @@
 // The peer process lookup: over a made-up process file system, and for a real child process compared with
 // what ss reports.
 #include "ipc/transport/PeerProcess.h"
-#include "foundation/FileUtils.h"
-#include "foundation/UException.h"
+#include "foundation/messages/UException.h"
+#include "foundation/system/FileUtils.h"
 #include "ipc/TransportPeers.h"
 #include "ipc/transport/SocketConnection.h"
 #include "support/ScratchDirectory.h"

@@ -2,9 +2,9 @@
 // built from the transport's own connection and queues.
 #pragma once
 
-#include "foundation/BinaryReader.h"
-#include "foundation/MakeCounted.h"
-#include "foundation/UException.h"
+#include "foundation/counting/MakeCounted.h"
+#include "foundation/messages/UException.h"
+#include "foundation/serialisation/BinaryReader.h"
 #include "ipc/transport/SocketConnection.h"
 
 #include <arpa/inet.h>

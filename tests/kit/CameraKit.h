@@ -4,9 +4,9 @@
 #include "device-io/support/ScriptedBackend.h"
 #include "kit/support/KitCameras.h"
 #include "plugin-framework/GUID.h"
-#include "plugin-framework/HardwareIDs.h"
 #include "plugin-framework/ImplType.h"
 #include "plugin-framework/ImplTypeRegistry.h"
+#include "plugin-framework/descriptors/HardwareIDs.h"
 
 #include <chrono>
 #include <functional>

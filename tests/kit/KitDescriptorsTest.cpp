@@ -1,10 +1,10 @@
 // Tests of the kit's descriptor store read through the descriptor store host: every variant the node
 // servers' support checks need is there to pass and to fail, and the main camera's lists are complete.
 #include "kit/support/CameraKitTest.h"
-#include "plugin-framework/DepthConfiguration.h"
-#include "plugin-framework/DescriptorStore.h"
-#include "plugin-framework/setParameterRequest.h"
-#include "plugin-framework/setSystemStateRequest.h"
+#include "plugin-framework/configurations/DepthConfiguration.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
+#include "plugin-framework/requests/setParameterRequest.h"
+#include "plugin-framework/requests/setSystemStateRequest.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Tests of the kit's fake enumerator, made by the plug-in manager in the sandbox with the kit's descriptor
 // store: what it finds at start, the posts a test asks for, the completion waits and the failing initialise.
-#include "foundation/Condition.h"
-#include "foundation/ThreadBase.h"
+#include "foundation/threads/Condition.h"
+#include "foundation/threads/ThreadBase.h"
 #include "kit/support/CameraKitTest.h"
-#include "plugin-framework/DescriptorStore.h"
-#include "plugin-framework/EnumeratorInterface.h"
 #include "plugin-framework/PluginException.h"
 #include "plugin-framework/PluginImplPtr.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
+#include "plugin-framework/interfaces/EnumeratorInterface.h"
 
 #include <gtest/gtest.h>
 

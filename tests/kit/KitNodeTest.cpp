@@ -2,12 +2,12 @@
 // ends: scripted answers, times and failures, the record of calls, and the default answers taken from the
 // descriptor and the device proxy.
 #include "device-io/DeviceProxyTestSupport.h"
-#include "foundation/ThreadBase.h"
+#include "foundation/threads/ThreadBase.h"
 #include "kit/CameraKit.h"
-#include "plugin-framework/DepthProcessorData.h"
-#include "plugin-framework/DescriptorStore.h"
-#include "plugin-framework/NodeEvent.h"
 #include "plugin-framework/PluginImplPtr.h"
+#include "plugin-framework/configurations/DepthProcessorData.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
+#include "plugin-framework/interfaces/NodeEvent.h"
 #include "plugin-framework/nodes/AudioNodeInterface.h"
 #include "plugin-framework/nodes/ColorNodeInterface.h"
 #include "plugin-framework/nodes/DepthNodeInterface.h"

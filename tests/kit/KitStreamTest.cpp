@@ -5,11 +5,11 @@
 #include "device-io/VideoDeviceProxy.h"
 #include "device-io/support/ScriptedFrameSource.h"
 #include "kit/support/CameraKitTest.h"
-#include "plugin-framework/DepthProcessorData.h"
-#include "plugin-framework/DescriptorStore.h"
-#include "plugin-framework/EnumeratorInterface.h"
 #include "plugin-framework/PluginImplPtr.h"
 #include "plugin-framework/PluginManager.h"
+#include "plugin-framework/configurations/DepthProcessorData.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
+#include "plugin-framework/interfaces/EnumeratorInterface.h"
 #include "plugin-framework/nodes/DepthNodeInterface.h"
 
 #include <gtest/gtest.h>

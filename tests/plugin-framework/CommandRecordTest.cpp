@@ -1,9 +1,9 @@
 // Tests of the camera command records: their kinds and fields, and clones that share nothing with their
 // source.
-#include "foundation/MakeCounted.h"
-#include "plugin-framework/FwUploadRequest.h"
-#include "plugin-framework/UVCCommandRequest.h"
-#include "plugin-framework/setI2CRegisterRequest.h"
+#include "foundation/counting/MakeCounted.h"
+#include "plugin-framework/requests/FwUploadRequest.h"
+#include "plugin-framework/requests/UVCCommandRequest.h"
+#include "plugin-framework/requests/setI2CRegisterRequest.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Tests of the stream configurations: generated names and the setters that change them, identity
 // (isEqual), and copies: deep clones whose commands stay with their plug-in library, shared command lists.
-#include "foundation/MakeCounted.h"
-#include "plugin-framework/AudioConfiguration.h"
-#include "plugin-framework/ColorConfiguration.h"
-#include "plugin-framework/DepthConfiguration.h"
-#include "plugin-framework/UVCCommandRequest.h"
+#include "foundation/counting/MakeCounted.h"
+#include "plugin-framework/configurations/AudioConfiguration.h"
+#include "plugin-framework/configurations/ColorConfiguration.h"
+#include "plugin-framework/configurations/DepthConfiguration.h"
+#include "plugin-framework/requests/UVCCommandRequest.h"
 
 #include <gtest/gtest.h>
 

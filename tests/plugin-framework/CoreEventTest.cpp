@@ -1,8 +1,8 @@
 // Tests of the core events as enumerators build them: the state of a fresh node event and what copies share.
-#include "plugin-framework/NodeEvent.h"
+#include "plugin-framework/interfaces/NodeEvent.h"
 
-#include "foundation/Condition.h"
-#include "foundation/Mutex.h"
+#include "foundation/threads/Condition.h"
+#include "foundation/threads/Mutex.h"
 
 #include <gtest/gtest.h>
 

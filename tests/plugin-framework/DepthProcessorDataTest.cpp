@@ -1,6 +1,6 @@
 // Tests of the text forms of the depth processing settings: the whole default record line by line, and
 // the forms of its parts where their headers, labels and line ends differ from the plain pattern.
-#include "plugin-framework/DepthProcessorData.h"
+#include "plugin-framework/configurations/DepthProcessorData.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Tests of a descriptor-store plug-in that throws while the tables load: the exception reaches the caller,
 // no instance is counted and no table is left behind, and the next instance loads everything.
-#include "plugin-framework/DescriptorStore.h"
 #include "plugin-framework/PluginException.h"
 #include "plugin-framework/PluginManager.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
 #include "plugin-framework/plugins/TestDescriptors.h"
 #include "plugin-framework/support/LifecycleRecord.h"
 

@@ -1,7 +1,7 @@
 // Tests of the descriptor lookups over the test descriptor-store plug-in's tables: exact match, the
 // backward-compatible search within a revision group, the unsupported placeholder, device lookups, and keys
 // that the plug-in defines twice.
-#include "plugin-framework/DescriptorStore.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
 #include "plugin-framework/plugins/TestDescriptors.h"
 #include "support/WarningLog.h"
 

@@ -1,15 +1,15 @@
 // Tests of the questions the core and the plug-ins ask the descriptor store about the selected descriptors:
 // identity, depth data with its absent and empty members, register values, configurations handed out as
 // clones, colour and audio data, and queries that find no descriptor of their kind.
-#include "foundation/MakeCounted.h"
-#include "plugin-framework/DepthConfiguration.h"
-#include "plugin-framework/DescriptorStore.h"
-#include "plugin-framework/FourCC.h"
+#include "foundation/counting/MakeCounted.h"
 #include "plugin-framework/PluginException.h"
 #include "plugin-framework/PluginManager.h"
 #include "plugin-framework/SharedLibrary.h"
-#include "plugin-framework/UVCCommandRequest.h"
+#include "plugin-framework/configurations/DepthConfiguration.h"
+#include "plugin-framework/configurations/FourCC.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
 #include "plugin-framework/plugins/TestDescriptors.h"
+#include "plugin-framework/requests/UVCCommandRequest.h"
 #include "plugin-framework/support/GUIDPrinting.h"
 
 #include <gmock/gmock.h>

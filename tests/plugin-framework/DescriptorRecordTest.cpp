@@ -1,14 +1,14 @@
 // Tests of the node and device descriptor records: what their constructors keep, absent against empty
 // members, and copies that are deep for the record's own data and share configurations and commands.
-#include "foundation/MakeCounted.h"
-#include "plugin-framework/AudioNodeDescriptor.h"
-#include "plugin-framework/ColorNodeDescriptor.h"
-#include "plugin-framework/DepthConfiguration.h"
-#include "plugin-framework/DepthNodeDescriptor.h"
-#include "plugin-framework/DeviceDescriptor.h"
-#include "plugin-framework/FourCC.h"
-#include "plugin-framework/UVCCommandRequest.h"
-#include "plugin-framework/UnsupportedNodeDescriptor.h"
+#include "foundation/counting/MakeCounted.h"
+#include "plugin-framework/configurations/DepthConfiguration.h"
+#include "plugin-framework/configurations/FourCC.h"
+#include "plugin-framework/descriptors/AudioNodeDescriptor.h"
+#include "plugin-framework/descriptors/ColorNodeDescriptor.h"
+#include "plugin-framework/descriptors/DepthNodeDescriptor.h"
+#include "plugin-framework/descriptors/DeviceDescriptor.h"
+#include "plugin-framework/descriptors/UnsupportedNodeDescriptor.h"
+#include "plugin-framework/requests/UVCCommandRequest.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Tests of the descriptor store with no descriptor-store plug-in installed.
-#include "plugin-framework/DescriptorStore.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
 #include "support/WarningLog.h"
 
 #include <gmock/gmock.h>

@@ -1,10 +1,10 @@
 // Tests of the shared descriptor tables over their lifetime: loaded once for all instances through the
 // plug-in manager, freed with the last instance and loaded again by the next, also when instances come and go
 // on several threads; and the descriptor-store plug-in interface itself.
-#include "plugin-framework/DescriptorStore.h"
-#include "plugin-framework/DescriptorStoreInterface.h"
 #include "plugin-framework/PluginImplPtr.h"
 #include "plugin-framework/PluginManager.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
+#include "plugin-framework/interfaces/DescriptorStoreInterface.h"
 #include "plugin-framework/plugins/TestDescriptors.h"
 #include "plugin-framework/support/GUIDPrinting.h"
 #include "plugin-framework/support/LifecycleRecord.h"

@@ -1,12 +1,12 @@
 // Tests of the enumerator base through the camera kit's fake enumerator, created by the plug-in manager in
 // the sandbox with a test descriptor store: descriptor selection and filling, node flags per kind, the
 // "DeviceEnumerator" thread posting into the core's queue, and the stop and dispose paths.
-#include "foundation/ThreadBase.h"
+#include "foundation/threads/ThreadBase.h"
 #include "kit/support/CameraKitTest.h"
-#include "plugin-framework/DescriptorStore.h"
-#include "plugin-framework/EnumeratorInterface.h"
 #include "plugin-framework/PluginException.h"
 #include "plugin-framework/PluginImplPtr.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
+#include "plugin-framework/interfaces/EnumeratorInterface.h"
 #include "plugin-framework/plugins/ConfigTestPlugins.h"
 #include "support/Eventually.h"
 

@@ -1,8 +1,8 @@
 // Tests of the frame-format sizes and the FourCC codes: both conversions of a frame format, every FourCC's
 // packed code and description, and the text form of a FourCC.
-#include "plugin-framework/FourCC.h"
-#include "plugin-framework/FrameFormats.h"
 #include "plugin-framework/PluginException.h"
+#include "plugin-framework/configurations/FourCC.h"
+#include "plugin-framework/configurations/FrameFormats.h"
 
 #include <gtest/gtest.h>
 

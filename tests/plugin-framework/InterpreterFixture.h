@@ -3,9 +3,9 @@
 // raises.
 #pragma once
 
-#include "plugin-framework/ParameterInterpreter.h"
 #include "plugin-framework/PluginException.h"
 #include "plugin-framework/PluginImplPtr.h"
+#include "plugin-framework/interfaces/ParameterInterpreter.h"
 #include "plugin-framework/support/InterpreterScript.h"
 #include "support/WarningLog.h"
 

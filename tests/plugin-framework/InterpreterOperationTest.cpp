@@ -1,10 +1,10 @@
 // Tests of the host wrapper's operations over a test interpreter library: what reaches the library, what
 // its answers become, which plug-in exception each failure raises with which message, and that byte forms
 // and sizes from the library are bounded before use.
-#include "foundation/MakeCounted.h"
+#include "foundation/counting/MakeCounted.h"
 #include "plugin-framework/InterpreterFixture.h"
-#include "plugin-framework/setParameterRequest.h"
-#include "plugin-framework/sleepRequest.h"
+#include "plugin-framework/requests/setParameterRequest.h"
+#include "plugin-framework/requests/sleepRequest.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

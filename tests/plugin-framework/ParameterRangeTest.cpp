@@ -1,7 +1,7 @@
 // Tests of the parameter ranges: their byte forms, the size protocol of marshal, and the host's builder,
 // including forms too short for what their type and count announce.
-#include "plugin-framework/ParameterRangeInternal.h"
 #include "plugin-framework/PluginException.h"
+#include "plugin-framework/configurations/ParameterRangeInternal.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

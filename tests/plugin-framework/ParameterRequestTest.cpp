@@ -1,9 +1,9 @@
 // Tests of the parameter, region-of-interest, system-state and sleep command records: their kinds and
 // fields, and clones that share nothing with their source but its library references.
-#include "foundation/MakeCounted.h"
-#include "plugin-framework/setParameterRequest.h"
-#include "plugin-framework/setSystemStateRequest.h"
-#include "plugin-framework/sleepRequest.h"
+#include "foundation/counting/MakeCounted.h"
+#include "plugin-framework/requests/setParameterRequest.h"
+#include "plugin-framework/requests/setSystemStateRequest.h"
+#include "plugin-framework/requests/sleepRequest.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

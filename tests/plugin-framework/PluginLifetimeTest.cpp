@@ -1,13 +1,13 @@
 // Tests of plug-in objects, library records and the plug-in manager over their lifetimes, run in the
 // sandbox with the test plug-ins they create: when libraries are opened and closed, what failures return,
 // and that references taken on many threads at once keep the counts consistent.
-#include "foundation/MakeCounted.h"
-#include "plugin-framework/ParameterInterpreter.h"
+#include "foundation/counting/MakeCounted.h"
 #include "plugin-framework/Plugin.h"
 #include "plugin-framework/PluginException.h"
 #include "plugin-framework/PluginImplPtr.h"
 #include "plugin-framework/PluginManager.h"
 #include "plugin-framework/SharedLibrary.h"
+#include "plugin-framework/interfaces/ParameterInterpreter.h"
 #include "plugin-framework/plugins/TestPluginGUIDs.h"
 #include "plugin-framework/support/GUIDPrinting.h"
 #include "plugin-framework/support/LifecycleRecord.h"

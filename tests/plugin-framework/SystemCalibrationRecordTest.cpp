@@ -1,6 +1,6 @@
 // Tests of the system calibration write record: its kind, and clones that copy its lists and flags.
-#include "foundation/MakeCounted.h"
-#include "plugin-framework/setSystemCalibrationRequest.h"
+#include "foundation/counting/MakeCounted.h"
+#include "plugin-framework/requests/setSystemCalibrationRequest.h"
 
 #include <gtest/gtest.h>
 

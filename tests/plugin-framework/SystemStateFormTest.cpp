@@ -1,11 +1,11 @@
 // Tests of the system-state byte form that the host exchanges with interpreter libraries, of the parameter
 // value types and of the calibration object factory; the reader is given forms that a faulty library could
 // return.
-#include "foundation/MakeCounted.h"
-#include "plugin-framework/ParameterInterpreter.h"
-#include "plugin-framework/UVCCommandRequest.h"
-#include "plugin-framework/setParameterRequest.h"
-#include "plugin-framework/sleepRequest.h"
+#include "foundation/counting/MakeCounted.h"
+#include "plugin-framework/interfaces/ParameterInterpreter.h"
+#include "plugin-framework/requests/UVCCommandRequest.h"
+#include "plugin-framework/requests/setParameterRequest.h"
+#include "plugin-framework/requests/sleepRequest.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 
 #include "processing/calibration/DepthCalibrationFile.h"
 
-#include "foundation/FileUtils.h"
-#include "rom/TemperatureCompensation.h"
+#include "foundation/system/FileUtils.h"
+#include "rom/sensors/TemperatureCompensation.h"
 
 #include <gtest/gtest.h>
 

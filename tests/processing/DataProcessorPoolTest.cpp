@@ -2,8 +2,8 @@
 // grown depth stream) on test hosts with real shared memory: a pool that grows moves to new segments, holds
 // from before a new pool never count, the segments go with the processor, and the processors' logging paths
 // give their logger references back.
-#include "foundation/SharedMemory.h"
-#include "foundation/SharedMemoryManager.h"
+#include "foundation/system/SharedMemory.h"
+#include "foundation/system/SharedMemoryManager.h"
 #include "processing/DepthProcessingTesting.h"
 #include "processing/GenericAudioNodeDataProcessor.h"
 #include "processing/GenericColorNodeDataProcessor.h"

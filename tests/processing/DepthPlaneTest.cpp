@@ -2,7 +2,7 @@
 // processor at 320 x 240 on every instruction-set level this machine has, each forced by the level cap.
 #include "camera-model/frames/RawDepthFrames.h"
 #include "kit/support/KitCameras.h"
-#include "plugin-framework/FrameFormats.h"
+#include "plugin-framework/configurations/FrameFormats.h"
 #include "processing/DepthProcessingTesting.h"
 #include "processing/simd/DepthProcessorTesting.h"
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "core/SharedMemoryScope.h"
-#include "foundation/Mutex.h"
-#include "foundation/SharedMemoryManager.h"
+#include "foundation/system/SharedMemoryManager.h"
+#include "foundation/threads/Mutex.h"
 #include "processing/DepthNodeDataProcessor.h"
 #include "processing/DepthRecords.h"
 #include "processing/FrameHost.h"

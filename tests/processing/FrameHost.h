@@ -2,7 +2,7 @@
 // it frames of real bytes and plays each context's turn as a node's dispatch does.
 #pragma once
 
-#include "foundation/RecursiveMutex.h"
+#include "foundation/threads/RecursiveMutex.h"
 #include "processing/DataProcessor.h"
 #include "processing/ProcessorHost.h"
 

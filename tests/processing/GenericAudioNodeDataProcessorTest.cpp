@@ -1,7 +1,7 @@
 // The audio processor: mute, mix-down and gain as a table, and its records on a test host with real shared
 // memory.
 #include "processing/GenericAudioNodeDataProcessor.h"
-#include "foundation/SharedMemoryManager.h"
+#include "foundation/system/SharedMemoryManager.h"
 #include "processing/HostFixture.h"
 #include "processing/ObservedProcessor.h"
 

@@ -1,7 +1,7 @@
 // The colour processor on a test host with real shared memory: MJPEG frames made by cjpeg and read back
 // against djpeg, raw frames, frames that do not fit, and records of another kind.
 #include "processing/GenericColorNodeDataProcessor.h"
-#include "foundation/SharedMemoryManager.h"
+#include "foundation/system/SharedMemoryManager.h"
 #include "processing/HostFixture.h"
 #include "processing/ObservedProcessor.h"
 

@@ -6,10 +6,10 @@
 #include <Kestravion/Values.h>
 #include <Kestravion/Vector.h>
 
-#include "foundation/BinaryReader.h"
-#include "foundation/BinaryWriter.h"
-#include "foundation/MakeCounted.h"
-#include "foundation/UException.h"
+#include "foundation/counting/MakeCounted.h"
+#include "foundation/messages/UException.h"
+#include "foundation/serialisation/BinaryReader.h"
+#include "foundation/serialisation/BinaryWriter.h"
 #include "remote/CarrierWire.h"
 #include "remote/DeviceImpl.h"
 #include "remote/NodeImpl.h"

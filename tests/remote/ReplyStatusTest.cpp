@@ -3,9 +3,9 @@
 #include <Kestravion/Exception.h>
 #include <Kestravion/ExceptionFactory.h>
 
-#include "foundation/BinaryReader.h"
-#include "foundation/BinaryWriter.h"
-#include "foundation/UException.h"
+#include "foundation/messages/UException.h"
+#include "foundation/serialisation/BinaryReader.h"
+#include "foundation/serialisation/BinaryWriter.h"
 #include "remote/ExceptionFactoryPrivate.h"
 #include "remote/ReplyStatus.h"
 

@@ -1,9 +1,9 @@
 // Tests of the public value records: zero defaults, exact floating-point equality and the wire form.
 #include <Kestravion/Values.h>
 
-#include "foundation/BinaryReader.h"
-#include "foundation/BinaryWriter.h"
-#include "foundation/UException.h"
+#include "foundation/messages/UException.h"
+#include "foundation/serialisation/BinaryReader.h"
+#include "foundation/serialisation/BinaryWriter.h"
 #include "remote/ValueWire.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // Tests of the base ROM layout of the older cameras: the defaults a layout starts with, taken partly from
 // the node's descriptor.
-#include "rom/BaseROMLayout.h"
-#include "plugin-framework/DepthConfiguration.h"
-#include "plugin-framework/DescriptorStore.h"
-#include "plugin-framework/FourCC.h"
+#include "rom/calibration/BaseROMLayout.h"
 #include "plugin-framework/PluginException.h"
+#include "plugin-framework/configurations/DepthConfiguration.h"
+#include "plugin-framework/configurations/FourCC.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
 #include "plugin-framework/plugins/TestDescriptors.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // Tests of the phase-delay table of the older cameras: how its two constructors fill it and which delay a
 // configuration gets.
-#include "rom/CalibrationData.h"
-#include "foundation/MakeCounted.h"
-#include "plugin-framework/DepthConfiguration.h"
-#include "plugin-framework/FourCC.h"
+#include "rom/calibration/CalibrationData.h"
+#include "foundation/counting/MakeCounted.h"
 #include "plugin-framework/PluginException.h"
+#include "plugin-framework/configurations/DepthConfiguration.h"
+#include "plugin-framework/configurations/FourCC.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Tests of the ROM block store: header and block byte forms, allocation in both layouts, loading of valid and
 // damaged chains, verified writes, and the bounds that keep a corrupt ROM from steering reads and writes.
-#include "rom/ChunkedMemoryManager.h"
+#include "rom/sections/ChunkedMemoryManager.h"
 #include "MemoryAccessor.h"
 #include "RomTestSupport.h"
-#include "rom/ChunkedMemoryManagementHeader.h"
-#include "rom/MemoryBlockHeader.h"
+#include "rom/sections/ChunkedMemoryManagementHeader.h"
+#include "rom/sections/MemoryBlockHeader.h"
 #include "support/WarningLog.h"
 
 #include <gmock/gmock.h>

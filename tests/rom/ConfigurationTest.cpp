@@ -1,8 +1,8 @@
 // Tests of the configuration section payload: the calibration records' byte forms, reading damaged, unknown
 // and out-of-range blocks, comparison that ignores sources, and the text form.
-#include "rom/Configuration.h"
+#include "rom/calibration/Configuration.h"
 #include "RomTestSupport.h"
-#include "rom/SerializedDataBlock.h"
+#include "rom/sections/SerializedDataBlock.h"
 #include "support/WarningLog.h"
 
 #include <gmock/gmock.h>

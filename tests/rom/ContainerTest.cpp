@@ -1,13 +1,13 @@
 // Tests of the ROM section container: section and header byte forms, loading, updates that keep the old copy
 // until the new one is linked, read-only sections, and re-initialisation of damaged containers.
-#include "rom/Container.h"
+#include "rom/sections/Container.h"
 #include "MemoryAccessor.h"
 #include "RomStack.h"
 #include "RomTestSupport.h"
-#include "foundation/BigEndian.h"
-#include "rom/ContainerHeader.h"
-#include "rom/RomBytes.h"
-#include "rom/Section.h"
+#include "foundation/serialisation/BigEndian.h"
+#include "rom/sections/ContainerHeader.h"
+#include "rom/sections/RomBytes.h"
+#include "rom/sections/Section.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

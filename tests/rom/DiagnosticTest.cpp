@@ -1,7 +1,7 @@
 // Tests of the diagnostic section payload and of the working record of overheating counts.
-#include "rom/Diagnostic.h"
+#include "rom/records/Diagnostic.h"
 #include "RomTestSupport.h"
-#include "rom/DiagnosticData.h"
+#include "rom/records/DiagnosticData.h"
 #include "support/WarningLog.h"
 
 #include <gmock/gmock.h>

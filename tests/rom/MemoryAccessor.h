@@ -2,7 +2,7 @@
 #pragma once
 
 #include "plugin-framework/PluginException.h"
-#include "rom/Accessor.h"
+#include "rom/sections/Accessor.h"
 
 #include <algorithm>
 #include <cstddef>

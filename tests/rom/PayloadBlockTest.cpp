@@ -1,13 +1,13 @@
 // Tests of the payload framing shared by every ROM section object, and of the dispatch from section types to
 // payload classes through object factories.
 #include "RomTestSupport.h"
-#include "rom/Configuration.h"
-#include "rom/Diagnostic.h"
-#include "rom/FloatVectorText.h"
-#include "rom/Object.h"
-#include "rom/SerializedDataBlock.h"
-#include "rom/SystemCalibration.h"
-#include "rom/SystemInfo.h"
+#include "rom/calibration/Configuration.h"
+#include "rom/calibration/SystemCalibration.h"
+#include "rom/records/Diagnostic.h"
+#include "rom/records/SystemInfo.h"
+#include "rom/sections/FloatVectorText.h"
+#include "rom/sections/Object.h"
+#include "rom/sections/SerializedDataBlock.h"
 
 #include <gtest/gtest.h>
 

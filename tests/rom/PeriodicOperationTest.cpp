@@ -1,9 +1,9 @@
 // Tests of periodic operations: the due-time rule at chosen times (period boundaries, pending operations,
 // disabled ones), the monotonic clock form, what each kind reports, and the lock around a read.
-#include "rom/PeriodicOperation.h"
+#include "rom/sensors/PeriodicOperation.h"
 
-#include "foundation/MakeCounted.h"
-#include "foundation/SmartPtr.h"
+#include "foundation/counting/MakeCounted.h"
+#include "foundation/counting/SmartPtr.h"
 
 #include <gtest/gtest.h>
 

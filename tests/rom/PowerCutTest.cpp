@@ -7,10 +7,10 @@
 // such a tear ends the chain at that block.
 #include "MemoryAccessor.h"
 #include "RomStack.h"
-#include "rom/Configuration.h"
-#include "rom/Diagnostic.h"
-#include "rom/SystemCalibration.h"
-#include "rom/SystemInfo.h"
+#include "rom/calibration/Configuration.h"
+#include "rom/calibration/SystemCalibration.h"
+#include "rom/records/Diagnostic.h"
+#include "rom/records/SystemInfo.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 #include "MemoryAccessor.h"
 #include "RomStack.h"
 #include "RomTestSupport.h"
-#include "rom/Configuration.h"
-#include "rom/Diagnostic.h"
-#include "rom/SystemCalibration.h"
-#include "rom/SystemInfo.h"
+#include "rom/calibration/Configuration.h"
+#include "rom/calibration/SystemCalibration.h"
+#include "rom/records/Diagnostic.h"
+#include "rom/records/SystemInfo.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The ROM layers a plug-in builds over its accessor, in their order, for tests and fuzz targets.
 #pragma once
 
-#include "rom/ChunkedMemoryManager.h"
-#include "rom/Container.h"
-#include "rom/ROM.h"
+#include "rom/sections/ChunkedMemoryManager.h"
+#include "rom/sections/Container.h"
+#include "rom/sections/ROM.h"
 
 #include <cstdint>
 

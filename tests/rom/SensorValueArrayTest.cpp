@@ -1,7 +1,7 @@
 // Tests of the sensor value array and the temperature calibration: absent ids, overwrites, one iteration
 // order for every positional operation, and deep copies.
-#include "rom/SensorValueArray.h"
-#include "rom/TemperatureCalibration.h"
+#include "rom/sensors/SensorValueArray.h"
+#include "rom/sensors/TemperatureCalibration.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Tests of the system calibration section payload: intrinsics lists, extrinsics and accelerometer records,
 // their byte forms and bounds, and the text forms.
-#include "rom/SystemCalibration.h"
+#include "rom/calibration/SystemCalibration.h"
 #include "RomTestSupport.h"
 #include "support/WarningLog.h"
 

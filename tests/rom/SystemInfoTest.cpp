@@ -1,6 +1,6 @@
 // Tests of the system information section payload: byte forms of each item, reading damaged or unknown
 // blocks, the component type names and conversions, and the text forms.
-#include "rom/SystemInfo.h"
+#include "rom/records/SystemInfo.h"
 #include "RomTestSupport.h"
 #include "support/WarningLog.h"
 

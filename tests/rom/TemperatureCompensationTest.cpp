@@ -1,7 +1,7 @@
 // Tests of temperature compensation: the raw ROM block (modes, algorithms, little-endian floats, blocks
 // shorter than their counts), the fixed one-factor form, the current mode and the neutral answers with their
 // warnings.
-#include "rom/TemperatureCompensation.h"
+#include "rom/sensors/TemperatureCompensation.h"
 #include "support/WarningLog.h"
 
 #include <gmock/gmock.h>

@@ -6,7 +6,7 @@
 
 #include "core/SharedMemoryScope.h"
 #include "core/devices/DeviceManager.h"
-#include "foundation/MakeCounted.h"
+#include "foundation/counting/MakeCounted.h"
 #include "ipc/dispatch/MethodTable.h"
 #include "ipc/session/ConnectionList.h"
 #include "ipc/support/RawWireClient.h"

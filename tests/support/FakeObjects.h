@@ -4,9 +4,9 @@
 
 #include <Kestravion/Handle.h>
 
-#include "foundation/BinaryReader.h"
-#include "foundation/MakeCounted.h"
-#include "foundation/Mutex.h"
+#include "foundation/counting/MakeCounted.h"
+#include "foundation/serialisation/BinaryReader.h"
+#include "foundation/threads/Mutex.h"
 #include "remote/ContextImpl.h"
 #include "remote/DeviceImpl.h"
 #include "remote/NodeImpl.h"

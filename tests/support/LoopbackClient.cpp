@@ -3,7 +3,7 @@
 
 #include <Kestravion/Exception.h>
 
-#include "foundation/UException.h"
+#include "foundation/messages/UException.h"
 
 #include <utility>
 

@@ -5,9 +5,9 @@
 #include <Kestravion/Context.h>
 #include <Kestravion/Interface.h>
 
-#include "foundation/BinaryReader.h"
-#include "foundation/BinaryWriter.h"
-#include "foundation/RecursiveMutex.h"
+#include "foundation/serialisation/BinaryReader.h"
+#include "foundation/serialisation/BinaryWriter.h"
+#include "foundation/threads/RecursiveMutex.h"
 #include "remote/Client.h"
 #include "remote/Instance.h"
 #include "support/FakeObjects.h"

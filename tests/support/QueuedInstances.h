@@ -3,7 +3,7 @@
 
 #include "events/EventInstance.h"
 #include "events/PendingEventQueue.h"
-#include "foundation/MakeCounted.h"
+#include "foundation/counting/MakeCounted.h"
 
 #include <atomic>
 #include <functional>

@@ -6,8 +6,8 @@
 #include <Kestravion/Pointer.h>
 #include <Kestravion/Values.h>
 
-#include "foundation/Mutex.h"
-#include "foundation/SmartPtr.h"
+#include "foundation/counting/SmartPtr.h"
+#include "foundation/threads/Mutex.h"
 #include "remote/ContextImpl.h"
 #include "remote/DeviceImpl.h"
 #include "remote/NodeImpl.h"

@@ -1,7 +1,7 @@
 // The process logger writing to a scratch file, for tests of the lines the code under test logs.
 #pragma once
 
-#include "foundation/ZQLogger.h"
+#include "foundation/messages/ZQLogger.h"
 #include "support/ScratchDirectory.h"
 
 #include <fstream>

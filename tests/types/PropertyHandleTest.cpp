@@ -4,11 +4,11 @@
 #include <Kestravion/Property.h>
 #include <Kestravion/PropertyBase.h>
 
-#include "foundation/BinaryReader.h"
-#include "foundation/BinaryWriter.h"
-#include "foundation/ByteArray.h"
-#include "foundation/MakeCounted.h"
-#include "foundation/UException.h"
+#include "foundation/counting/MakeCounted.h"
+#include "foundation/messages/UException.h"
+#include "foundation/serialisation/BinaryReader.h"
+#include "foundation/serialisation/BinaryWriter.h"
+#include "foundation/serialisation/ByteArray.h"
 #include "types/Gadget.h"
 #include "types/PropertyData.h"
 #include "types/TypePrivate.h"

@@ -3,8 +3,8 @@
 
 #include <Kestravion/Exception.h>
 
-#include "foundation/ByteArray.h"
-#include "foundation/UException.h"
+#include "foundation/messages/UException.h"
+#include "foundation/serialisation/ByteArray.h"
 #include "remote/Client.h"
 #include "remote/ExceptionFactoryPrivate.h"
 #include "remote/HandleAccess.h"

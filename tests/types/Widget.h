@@ -6,8 +6,8 @@
 #include <Kestravion/Node.h>
 #include <Kestravion/Type.h>
 
-#include "foundation/BinaryReader.h"
-#include "foundation/BinaryWriter.h"
+#include "foundation/serialisation/BinaryReader.h"
+#include "foundation/serialisation/BinaryWriter.h"
 #include "remote/InterfaceImpl.h"
 #include "support/FakeObjects.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "RegisterFile.h"
-#include "plugin-framework/ParameterTypes.h"
+#include "plugin-framework/configurations/ParameterTypes.h"
 
 #include <cstdint>
 #include <map>

@@ -1,7 +1,7 @@
 // The descriptor dump: prints the descriptors of the descriptor store plug-in, loaded through the plug-in
 // manager inside the test sandbox, in the canonical form that the descriptor tables' expected files hold.
-#include "plugin-framework/DescriptorStoreInterface.h"
 #include "plugin-framework/PluginImplPtr.h"
+#include "plugin-framework/interfaces/DescriptorStoreInterface.h"
 #include "plugins/descriptor-store/CallOrder.h"
 #include "plugins/descriptor-store/DescriptorStore.h"
 #include "tools/SandboxedProgram.h"

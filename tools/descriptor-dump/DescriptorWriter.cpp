@@ -2,20 +2,20 @@
 // hold.
 #include "tools/descriptor-dump/DescriptorWriter.h"
 
-#include "plugin-framework/AudioConfiguration.h"
-#include "plugin-framework/AudioNodeDescriptor.h"
-#include "plugin-framework/ColorConfiguration.h"
-#include "plugin-framework/ColorNodeDescriptor.h"
-#include "plugin-framework/DepthConfiguration.h"
-#include "plugin-framework/DepthNodeDescriptor.h"
-#include "plugin-framework/FourCC.h"
-#include "plugin-framework/FwUploadRequest.h"
 #include "plugin-framework/ImplTypeRegistry.h"
-#include "plugin-framework/UVCCommandRequest.h"
-#include "plugin-framework/UnsupportedNodeDescriptor.h"
-#include "plugin-framework/setI2CRegisterRequest.h"
-#include "rom/CalibrationRecords.h"
-#include "rom/Configuration.h"
+#include "plugin-framework/configurations/AudioConfiguration.h"
+#include "plugin-framework/configurations/ColorConfiguration.h"
+#include "plugin-framework/configurations/DepthConfiguration.h"
+#include "plugin-framework/configurations/FourCC.h"
+#include "plugin-framework/descriptors/AudioNodeDescriptor.h"
+#include "plugin-framework/descriptors/ColorNodeDescriptor.h"
+#include "plugin-framework/descriptors/DepthNodeDescriptor.h"
+#include "plugin-framework/descriptors/UnsupportedNodeDescriptor.h"
+#include "plugin-framework/requests/FwUploadRequest.h"
+#include "plugin-framework/requests/UVCCommandRequest.h"
+#include "plugin-framework/requests/setI2CRegisterRequest.h"
+#include "rom/calibration/CalibrationRecords.h"
+#include "rom/calibration/Configuration.h"
 
 #include <algorithm>
 #include <charconv>

@@ -2,8 +2,8 @@
 // hold.
 #pragma once
 
-#include "plugin-framework/DeviceDescriptor.h"
-#include "plugin-framework/NodeDescriptor.h"
+#include "plugin-framework/descriptors/DeviceDescriptor.h"
+#include "plugin-framework/descriptors/NodeDescriptor.h"
 
 #include <ostream>
 #include <string>

@@ -1,7 +1,7 @@
 // Which node and device descriptors the descriptor dump prints, as its command line chooses them.
 #pragma once
 
-#include "plugin-framework/HardwareIDs.h"
+#include "plugin-framework/descriptors/HardwareIDs.h"
 
 #include <cstdint>
 #include <optional>

@@ -31,7 +31,7 @@ struct FpgaBoard
     // The FX2 firmware's and the FPGA controller's versions.
     uint16_t firmwareVersion = 10;
     uint16_t controllerVersion = 0;
-    // The lens, sensor and illumination types of the KV290's ROM (rom/SystemInfoTypes.h).
+    // The lens, sensor and illumination types of the KV290's ROM (rom/records/SystemInfoTypes.h).
     uint16_t lensType = 1;
     uint16_t sensorType = 1;
     uint16_t illuminationType = 3;

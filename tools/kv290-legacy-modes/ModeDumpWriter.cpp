@@ -1,11 +1,11 @@
 // The canonical text of a legacy KV290 node's configuration list.
 #include "tools/kv290-legacy-modes/ModeDumpWriter.h"
 #include "device-io/chips/QVGADRegisterTable.h"
-#include "plugin-framework/DepthConfiguration.h"
-#include "plugin-framework/setI2CRegisterRequest.h"
-#include "plugin-framework/setParameterRequest.h"
-#include "plugin-framework/setSystemStateRequest.h"
-#include "plugin-framework/sleepRequest.h"
+#include "plugin-framework/configurations/DepthConfiguration.h"
+#include "plugin-framework/requests/setI2CRegisterRequest.h"
+#include "plugin-framework/requests/setParameterRequest.h"
+#include "plugin-framework/requests/setSystemStateRequest.h"
+#include "plugin-framework/requests/sleepRequest.h"
 
 #include <algorithm>
 #include <array>

@@ -2,7 +2,7 @@
 // and applied marks and every record of its command list, one line each.
 #pragma once
 
-#include "plugin-framework/DepthBaseConfiguration.h"
+#include "plugin-framework/configurations/DepthBaseConfiguration.h"
 
 #include <ostream>
 #include <string>

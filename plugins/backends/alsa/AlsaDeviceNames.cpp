@@ -1,7 +1,7 @@
 // Turning a sound device node's path into ALSA device names.
 #include "plugins/backends/alsa/AlsaDeviceNames.h"
 
-#include "foundation/Format.h"
+#include "foundation/messages/Format.h"
 #include "plugin-framework/PluginException.h"
 
 namespace Kestravion::Plugin {

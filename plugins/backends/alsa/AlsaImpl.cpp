@@ -3,12 +3,12 @@
 #include "plugins/backends/alsa/AlsaImpl.h"
 
 #include "device-io/AudioRequests.h"
-#include "foundation/Clock.h"
-#include "foundation/Format.h"
-#include "foundation/ThreadBase.h"
-#include "foundation/ZQLogger.h"
-#include "plugin-framework/AudioConfiguration.h"
+#include "foundation/messages/Format.h"
+#include "foundation/messages/ZQLogger.h"
+#include "foundation/threads/Clock.h"
+#include "foundation/threads/ThreadBase.h"
 #include "plugin-framework/PluginException.h"
+#include "plugin-framework/configurations/AudioConfiguration.h"
 
 #include <algorithm>
 #include <cerrno>

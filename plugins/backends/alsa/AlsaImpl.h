@@ -2,9 +2,9 @@
 #pragma once
 
 #include "device-io/AudioDeviceInterface.h"
-#include "foundation/Condition.h"
-#include "foundation/Mutex.h"
-#include "foundation/ThreadSafety.h"
+#include "foundation/threads/Condition.h"
+#include "foundation/threads/Mutex.h"
+#include "foundation/threads/ThreadSafety.h"
 #include "plugin-framework/ImplTypeRegistry.h"
 #include "plugins/backends/alsa/AlsaDeviceNames.h"
 

@@ -1,11 +1,11 @@
 // The FX2 video back end's requests: open and close, streaming with a region of interest, transfers.
 #include "plugins/backends/fx2/FX2VideoImpl.h"
 
-#include "foundation/Clock.h"
-#include "plugin-framework/FrameFormats.h"
-#include "plugin-framework/NodeEvent.h"
+#include "foundation/threads/Clock.h"
 #include "plugin-framework/PluginException.h"
 #include "plugin-framework/PluginExport.h"
+#include "plugin-framework/configurations/FrameFormats.h"
+#include "plugin-framework/interfaces/NodeEvent.h"
 #include "plugins/backends/fx2/Fx2FrameLayout.h"
 
 namespace Kestravion::Plugin {

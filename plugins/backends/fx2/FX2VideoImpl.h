@@ -2,8 +2,8 @@
 #pragma once
 
 #include "device-io/VideoDeviceInterface.h"
-#include "plugin-framework/FourCC.h"
 #include "plugin-framework/ImplTypeRegistry.h"
+#include "plugin-framework/configurations/FourCC.h"
 #include "plugin-framework/nodes/DeviceControlValues.h"
 #include "plugins/backends/fx2/cUSBLibraryAdapter.h"
 

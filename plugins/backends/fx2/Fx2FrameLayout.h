@@ -2,7 +2,7 @@
 // into a full frame.
 #pragma once
 
-#include "plugin-framework/FourCC.h"
+#include "plugin-framework/configurations/FourCC.h"
 #include "plugin-framework/nodes/DeviceControlValues.h"
 
 #include <cstddef>

@@ -1,10 +1,10 @@
 // The FX2 back end's USB side: device search, control and bulk transfers, and the four-transfer reader.
 #include "plugins/backends/fx2/cUSBLibraryAdapter.h"
 
-#include "foundation/Clock.h"
-#include "foundation/Format.h"
-#include "foundation/ThreadBase.h"
-#include "foundation/ZQLogger.h"
+#include "foundation/messages/Format.h"
+#include "foundation/messages/ZQLogger.h"
+#include "foundation/threads/Clock.h"
+#include "foundation/threads/ThreadBase.h"
 #include "plugin-framework/PluginException.h"
 #include "plugins/backends/fx2/Fx2FrameLayout.h"
 

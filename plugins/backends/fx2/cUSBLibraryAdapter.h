@@ -2,12 +2,12 @@
 // the "ASyncReader" thread that keeps four bulk IN transfers of a whole frame in flight.
 #pragma once
 
-#include "foundation/Mutex.h"
-#include "foundation/Runnable.h"
-#include "foundation/Signal.h"
-#include "foundation/Thread.h"
-#include "foundation/ThreadSafety.h"
-#include "plugin-framework/FourCC.h"
+#include "foundation/threads/Mutex.h"
+#include "foundation/threads/Runnable.h"
+#include "foundation/threads/Signal.h"
+#include "foundation/threads/Thread.h"
+#include "foundation/threads/ThreadSafety.h"
+#include "plugin-framework/configurations/FourCC.h"
 #include "plugin-framework/nodes/DeviceControlValues.h"
 
 #include <array>

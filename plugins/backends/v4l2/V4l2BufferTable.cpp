@@ -1,8 +1,8 @@
 // Querying, mapping and unmapping the capture buffers of a video node.
 #include "plugins/backends/v4l2/V4l2BufferTable.h"
 
-#include "foundation/StringUtils.h"
-#include "foundation/ZQLogger.h"
+#include "foundation/messages/StringUtils.h"
+#include "foundation/messages/ZQLogger.h"
 #include "plugin-framework/PluginException.h"
 
 #include <sys/mman.h>

@@ -1,7 +1,7 @@
 // The names of the Video4Linux2 controls in the back end's messages.
 #include "plugins/backends/v4l2/V4l2ControlTable.h"
 
-#include "foundation/Format.h"
+#include "foundation/messages/Format.h"
 
 #include <string_view>
 #include <utility>

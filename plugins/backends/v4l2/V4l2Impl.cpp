@@ -3,17 +3,17 @@
 #include "plugins/backends/v4l2/V4l2Impl.h"
 
 #include "device-io/CameraControlRequests.h"
-#include "foundation/Clock.h"
-#include "foundation/Format.h"
-#include "foundation/MakeCounted.h"
-#include "foundation/StringUtils.h"
-#include "foundation/ThreadBase.h"
-#include "foundation/ZQLogger.h"
-#include "plugin-framework/ColorConfiguration.h"
-#include "plugin-framework/DepthBaseConfiguration.h"
-#include "plugin-framework/DescriptorStore.h"
-#include "plugin-framework/FrameFormats.h"
+#include "foundation/counting/MakeCounted.h"
+#include "foundation/messages/Format.h"
+#include "foundation/messages/StringUtils.h"
+#include "foundation/messages/ZQLogger.h"
+#include "foundation/threads/Clock.h"
+#include "foundation/threads/ThreadBase.h"
 #include "plugin-framework/PluginException.h"
+#include "plugin-framework/configurations/ColorConfiguration.h"
+#include "plugin-framework/configurations/DepthBaseConfiguration.h"
+#include "plugin-framework/configurations/FrameFormats.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
 
 #include <algorithm>
 #include <cerrno>

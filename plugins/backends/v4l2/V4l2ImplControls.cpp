@@ -2,10 +2,10 @@
 #include "plugins/backends/v4l2/V4l2ControlTable.h"
 #include "plugins/backends/v4l2/V4l2Impl.h"
 
-#include "foundation/Format.h"
-#include "foundation/StringUtils.h"
-#include "foundation/ThreadBase.h"
-#include "foundation/ZQLogger.h"
+#include "foundation/messages/Format.h"
+#include "foundation/messages/StringUtils.h"
+#include "foundation/messages/ZQLogger.h"
+#include "foundation/threads/ThreadBase.h"
 #include "plugin-framework/PluginException.h"
 
 #include <cerrno>

@@ -2,7 +2,7 @@
 // factors, and the mode fields.
 #include "plugins/cdk/interp-a/QVGAAParameters.h"
 
-#include "foundation/StringUtils.h"
+#include "foundation/messages/StringUtils.h"
 
 #include <algorithm>
 #include <array>

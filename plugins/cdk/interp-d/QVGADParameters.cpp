@@ -2,7 +2,7 @@
 // fields and the stream switch.
 #include "plugins/cdk/interp-d/QVGADParameters.h"
 
-#include "foundation/StringUtils.h"
+#include "foundation/messages/StringUtils.h"
 
 #include <algorithm>
 #include <array>

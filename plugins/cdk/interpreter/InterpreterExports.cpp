@@ -1,8 +1,8 @@
 // The 21 plain functions of an interpreter library, written once for both libraries: each forwards to the
 // instance createInstance made, and no exception crosses into the host.
-#include "foundation/ZQLogger.h"
-#include "plugin-framework/ParameterInterpreterFunctions.h"
+#include "foundation/messages/ZQLogger.h"
 #include "plugin-framework/PluginExport.h"
+#include "plugin-framework/interfaces/ParameterInterpreterFunctions.h"
 #include "plugins/cdk/interpreter/TICDKParameterInterpreter.h"
 
 #include <exception>

@@ -2,9 +2,9 @@
 // with its write and read.
 #pragma once
 
-#include "foundation/SmartPtr.h"
-#include "plugin-framework/ParameterRangeInternal.h"
-#include "plugin-framework/ParameterTypes.h"
+#include "foundation/counting/SmartPtr.h"
+#include "plugin-framework/configurations/ParameterRangeInternal.h"
+#include "plugin-framework/configurations/ParameterTypes.h"
 #include "plugin-framework/nodes/DeviceControlValues.h"
 #include "plugins/cdk/interpreter/RegisterAccess.h"
 

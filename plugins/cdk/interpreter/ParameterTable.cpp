@@ -1,7 +1,7 @@
 // The shared ranges of the interpreter parameters and the hardware test.
 #include "plugins/cdk/interpreter/ParameterTable.h"
 
-#include "foundation/MakeCounted.h"
+#include "foundation/counting/MakeCounted.h"
 
 #include <algorithm>
 #include <vector>

@@ -2,11 +2,11 @@
 // their parameters offer, and the hardware test that decides which library drives a board set.
 #pragma once
 
-#include "foundation/SmartPtr.h"
-#include "plugin-framework/HardwareIDs.h"
-#include "plugin-framework/HardwareVersionInternal.h"
-#include "plugin-framework/ParameterRangeInternal.h"
-#include "plugin-framework/ParameterTypes.h"
+#include "foundation/counting/SmartPtr.h"
+#include "plugin-framework/configurations/HardwareVersionInternal.h"
+#include "plugin-framework/configurations/ParameterRangeInternal.h"
+#include "plugin-framework/configurations/ParameterTypes.h"
+#include "plugin-framework/descriptors/HardwareIDs.h"
 #include "plugins/cdk/interpreter/SensorDescription.h"
 
 #include <array>

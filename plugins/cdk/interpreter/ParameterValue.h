@@ -1,7 +1,7 @@
 // The values of a system-state record while an interpreter applies or fills it.
 #pragma once
 
-#include "plugin-framework/ParameterTypes.h"
+#include "plugin-framework/configurations/ParameterTypes.h"
 #include "plugin-framework/nodes/DeviceControlValues.h"
 #include "plugins/cdk/interpreter/ParameterInternal.h"
 

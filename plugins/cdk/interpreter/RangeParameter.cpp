@@ -1,7 +1,7 @@
 // The range parameter: half the speed of light over the frequency, or over the frequencies' common divisor.
 #include "plugins/cdk/interpreter/SharedParameters.h"
 
-#include "foundation/StringUtils.h"
+#include "foundation/messages/StringUtils.h"
 
 namespace Kestravion {
 

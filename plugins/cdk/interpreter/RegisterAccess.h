@@ -1,7 +1,7 @@
 // What a parameter object reaches the sensor and its interpreter through: the host's register callbacks.
 #pragma once
 
-#include "plugin-framework/ParameterTypes.h"
+#include "plugin-framework/configurations/ParameterTypes.h"
 
 namespace Kestravion {
 

@@ -2,7 +2,7 @@
 // fixed-point forms of the calibration registers.
 #pragma once
 
-#include "plugin-framework/ParameterTypes.h"
+#include "plugin-framework/configurations/ParameterTypes.h"
 
 #include <cstdint>
 

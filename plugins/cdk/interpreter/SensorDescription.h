@@ -2,7 +2,7 @@
 // parameters, the fields the shared parameters and the calibration use, and the order of a system state.
 #pragma once
 
-#include "plugin-framework/ParameterTypes.h"
+#include "plugin-framework/configurations/ParameterTypes.h"
 #include "plugins/cdk/interpreter/ParameterInternal.h"
 #include "plugins/cdk/interpreter/ParameterValue.h"
 #include "plugins/cdk/interpreter/SubRegister.h"

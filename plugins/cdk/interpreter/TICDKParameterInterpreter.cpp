@@ -2,13 +2,13 @@
 // error, the system-state record and the calibration and phase-scaling registers.
 #include "plugins/cdk/interpreter/TICDKParameterInterpreter.h"
 
-#include "foundation/Format.h"
-#include "foundation/LittleEndian.h"
-#include "foundation/ZQLogger.h"
-#include "plugin-framework/ParameterInterpreter.h"
+#include "foundation/messages/Format.h"
+#include "foundation/messages/ZQLogger.h"
+#include "foundation/serialisation/LittleEndian.h"
+#include "plugin-framework/interfaces/ParameterInterpreter.h"
 #include "plugins/cdk/interpreter/ParameterTable.h"
 #include "plugins/cdk/interpreter/SensorArithmetic.h"
-#include "rom/Configuration.h"
+#include "rom/calibration/Configuration.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // Reading and writing the two board id formats.
 #include "plugins/cdk/node/BoardId.h"
 
-#include "foundation/Crc.h"
+#include "foundation/serialisation/Crc.h"
 
 #include <array>
 

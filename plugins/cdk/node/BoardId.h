@@ -1,7 +1,7 @@
 // The board id at register 0 of each board memory of the CDK board stack, in its two formats.
 #pragma once
 
-#include "plugin-framework/HardwareVersionInternal.h"
+#include "plugin-framework/configurations/HardwareVersionInternal.h"
 #include "plugins/cdk/node/RomByteReader.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // system-state parameters and the two phase offsets.
 #pragma once
 
-#include "plugin-framework/HardwareVersionInternal.h"
+#include "plugin-framework/configurations/HardwareVersionInternal.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Walking and writing the directory of stored depth configurations.
 #include "plugins/cdk/node/ConfigurationDirectory.h"
 
-#include "foundation/Crc.h"
+#include "foundation/serialisation/Crc.h"
 
 namespace Kestravion::Plugin {
 

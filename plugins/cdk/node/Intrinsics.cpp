@@ -1,8 +1,8 @@
 // Reading and writing intrinsics records and their table.
 #include "plugins/cdk/node/Intrinsics.h"
 
-#include "foundation/Crc.h"
-#include "plugin-framework/FrameFormats.h"
+#include "foundation/serialisation/Crc.h"
+#include "plugin-framework/configurations/FrameFormats.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // One lens-intrinsics record of the sensor board memory, and the table of them behind the board id.
 #pragma once
 
-#include "plugin-framework/DescriptorValueRecords.h"
+#include "plugin-framework/descriptors/DescriptorValueRecords.h"
 #include "plugins/cdk/node/RomByteReader.h"
 
 #include <cstdint>

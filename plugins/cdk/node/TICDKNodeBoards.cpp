@@ -3,9 +3,9 @@
 #include "plugins/cdk/node/TICDKNodeImpl.h"
 
 #include "device-io/VideoDeviceProxy.h"
-#include "foundation/Format.h"
-#include "foundation/ThreadBase.h"
-#include "foundation/ZQLogger.h"
+#include "foundation/messages/Format.h"
+#include "foundation/messages/ZQLogger.h"
+#include "foundation/threads/ThreadBase.h"
 #include "plugin-framework/PluginException.h"
 #include "plugins/cdk/node/BoardId.h"
 #include "plugins/cdk/node/CdkBoardBus.h"

@@ -3,14 +3,14 @@
 #include "plugins/cdk/node/TICDKNodeImpl.h"
 
 #include "device-io/VideoDeviceProxy.h"
-#include "foundation/Clock.h"
-#include "foundation/StringUtils.h"
-#include "foundation/ThreadBase.h"
-#include "foundation/ZQLogger.h"
-#include "plugin-framework/DescriptorStore.h"
-#include "plugin-framework/FrameFormats.h"
+#include "foundation/messages/StringUtils.h"
+#include "foundation/messages/ZQLogger.h"
+#include "foundation/threads/Clock.h"
+#include "foundation/threads/ThreadBase.h"
 #include "plugin-framework/PluginException.h"
 #include "plugin-framework/PluginManager.h"
+#include "plugin-framework/configurations/FrameFormats.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
 #include "plugins/cdk/node/CdkBoardBus.h"
 
 namespace Kestravion::Plugin {

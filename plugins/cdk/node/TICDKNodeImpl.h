@@ -2,15 +2,15 @@
 // of the parameter interpreter, streaming, intrinsics and stored configurations.
 #pragma once
 
-#include "foundation/Mutex.h"
-#include "foundation/SmartPtr.h"
-#include "foundation/ThreadSafety.h"
-#include "plugin-framework/HardwareVersionInternal.h"
+#include "foundation/counting/SmartPtr.h"
+#include "foundation/threads/Mutex.h"
+#include "foundation/threads/ThreadSafety.h"
 #include "plugin-framework/ImplTypeRegistry.h"
-#include "plugin-framework/ParameterInterpreter.h"
 #include "plugin-framework/PluginImplPtr.h"
+#include "plugin-framework/configurations/HardwareVersionInternal.h"
+#include "plugin-framework/interfaces/ParameterInterpreter.h"
 #include "plugin-framework/nodes/DepthNodeInterface.h"
-#include "plugin-framework/setSystemStateRequest.h"
+#include "plugin-framework/requests/setSystemStateRequest.h"
 
 #include <array>
 #include <cstdint>

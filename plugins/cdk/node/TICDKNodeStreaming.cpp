@@ -3,9 +3,9 @@
 #include "plugins/cdk/node/TICDKNodeImpl.h"
 
 #include "device-io/VideoDeviceProxy.h"
-#include "foundation/ZQLogger.h"
-#include "plugin-framework/DepthConfiguration.h"
+#include "foundation/messages/ZQLogger.h"
 #include "plugin-framework/PluginException.h"
+#include "plugin-framework/configurations/DepthConfiguration.h"
 
 namespace Kestravion::Plugin {
 

@@ -3,8 +3,8 @@
 #include "plugins/enumerators/cdk-board/CDKEnumeratorImpl.h"
 
 #include "plugin-framework/PluginExport.h"
-#include "plugins/common/LibudevDeviceView.h"
-#include "plugins/common/UdevNodeEvents.h"
+#include "plugins/common/udev/LibudevDeviceView.h"
+#include "plugins/common/udev/UdevNodeEvents.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "plugin-framework/GUID.h"
-#include "plugins/common/UdevEnumeratorBase.h"
+#include "plugins/common/udev/UdevEnumeratorBase.h"
 
 #include <cstdint>
 #include <memory>

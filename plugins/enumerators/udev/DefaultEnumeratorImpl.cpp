@@ -1,11 +1,11 @@
 // The udev enumerator: node events of video and PCM nodes, the power watch, and the plug-in's exports.
 #include "plugins/enumerators/udev/DefaultEnumeratorImpl.h"
 
-#include "foundation/Format.h"
+#include "foundation/messages/Format.h"
 #include "plugin-framework/PluginException.h"
 #include "plugin-framework/PluginExport.h"
-#include "plugins/common/LibudevDeviceView.h"
-#include "plugins/common/UdevNodeEvents.h"
+#include "plugins/common/udev/LibudevDeviceView.h"
+#include "plugins/common/udev/UdevNodeEvents.h"
 
 #include <cerrno>
 #include <cstring>

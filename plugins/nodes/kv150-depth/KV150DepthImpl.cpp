@@ -6,14 +6,14 @@
 #include "device-io/VideoDeviceProxy.h"
 #include "device-io/chips/RegisterMaps.h"
 #include "device-io/chips/VC0345Impl.h"
-#include "foundation/Clock.h"
-#include "foundation/ThreadBase.h"
-#include "foundation/ZQLogger.h"
-#include "plugin-framework/DepthConfiguration.h"
-#include "plugin-framework/DepthProcessorData.h"
-#include "plugin-framework/DescriptorStore.h"
+#include "foundation/messages/ZQLogger.h"
+#include "foundation/threads/Clock.h"
+#include "foundation/threads/ThreadBase.h"
 #include "plugin-framework/PluginException.h"
-#include "plugins/common/KV150ROMLayout.h"
+#include "plugin-framework/configurations/DepthConfiguration.h"
+#include "plugin-framework/configurations/DepthProcessorData.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
+#include "plugins/common/kv1xx/KV150ROMLayout.h"
 
 namespace Kestravion::Plugin {
 namespace {

@@ -3,7 +3,7 @@
 // level over two controller registers and the range of controller register 2.
 #pragma once
 
-#include "plugins/common/VCBridgeDepthNode.h"
+#include "plugins/common/kv1xx/VCBridgeDepthNode.h"
 
 #include <cstdint>
 

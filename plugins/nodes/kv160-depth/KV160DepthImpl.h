@@ -2,7 +2,7 @@
 // plain start with a power-up wait, stop, video sync and its accelerometers.
 #pragma once
 
-#include "plugins/common/KV1xxDepthNode.h"
+#include "plugins/common/kv1xx/KV1xxDepthNode.h"
 
 #include <cstdint>
 #include <memory>

@@ -6,15 +6,15 @@
 #include "device-io/VideoDeviceProxy.h"
 #include "device-io/chips/RegisterMaps.h"
 #include "device-io/chips/VC0258Impl.h"
-#include "foundation/ThreadBase.h"
-#include "foundation/ZQLogger.h"
-#include "plugin-framework/DepthConfiguration.h"
-#include "plugin-framework/DepthProcessorData.h"
-#include "plugin-framework/DescriptorStore.h"
+#include "foundation/messages/ZQLogger.h"
+#include "foundation/threads/ThreadBase.h"
 #include "plugin-framework/PluginException.h"
-#include "plugins/common/KV170ROMLayout.h"
-#include "plugins/common/KV1xxDepthFormulas.h"
-#include "rom/PeriodicOperation.h"
+#include "plugin-framework/configurations/DepthConfiguration.h"
+#include "plugin-framework/configurations/DepthProcessorData.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
+#include "plugins/common/kv1xx/KV170ROMLayout.h"
+#include "plugins/common/kv1xx/KV1xxDepthFormulas.h"
+#include "rom/sensors/PeriodicOperation.h"
 
 #include <algorithm>
 #include <array>

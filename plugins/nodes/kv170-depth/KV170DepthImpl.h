@@ -3,11 +3,11 @@
 // with hysteresis, temperatures and acceleration over the bridge's I2C bus, and the range of its modulation.
 #pragma once
 
-#include "foundation/Mutex.h"
-#include "foundation/ThreadSafety.h"
-#include "plugins/common/VCBridgeDepthNode.h"
-#include "rom/AccelerometerData.h"
-#include "rom/SensorValueArray.h"
+#include "foundation/threads/Mutex.h"
+#include "foundation/threads/ThreadSafety.h"
+#include "plugins/common/kv1xx/VCBridgeDepthNode.h"
+#include "rom/calibration/AccelerometerData.h"
+#include "rom/sensors/SensorValueArray.h"
 
 #include <cstdint>
 #include <optional>

@@ -5,8 +5,8 @@
 #include "plugin-framework/ImplTypeRegistry.h"
 #include "plugin-framework/PluginException.h"
 #include "plugin-framework/PluginExport.h"
-#include "plugins/common/EnableRetries.h"
-#include "plugins/common/ProxyThreadSetUp.h"
+#include "plugins/common/steps/EnableRetries.h"
+#include "plugins/common/steps/ProxyThreadSetUp.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,7 +1,7 @@
 // The KV170v2 audio node: a start that returns only once the device has delivered audio.
 #pragma once
 
-#include "plugins/common/ForwardingAudioNode.h"
+#include "plugins/common/steps/ForwardingAudioNode.h"
 
 namespace Kestravion::Plugin {
 

@@ -2,13 +2,13 @@
 #include "plugins/nodes/kv170v2-color/KV170v2ColorImpl.h"
 
 #include "device-io/VideoDeviceProxy.h"
-#include "plugin-framework/DescriptorStore.h"
 #include "plugin-framework/ImplTypeRegistry.h"
 #include "plugin-framework/PluginException.h"
 #include "plugin-framework/PluginExport.h"
-#include "plugins/common/ColorNodeQueries.h"
-#include "plugins/common/EnableRetries.h"
-#include "plugins/common/ProxyThreadSetUp.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
+#include "plugins/common/steps/ColorNodeQueries.h"
+#include "plugins/common/steps/EnableRetries.h"
+#include "plugins/common/steps/ProxyThreadSetUp.h"
 
 #include <optional>
 

@@ -1,8 +1,8 @@
 // The KV170v2 colour node: a start that proves frames flow, and exposure steps translated to absolute values.
 #pragma once
 
-#include "foundation/Mutex.h"
-#include "foundation/ThreadSafety.h"
+#include "foundation/threads/Mutex.h"
+#include "foundation/threads/ThreadSafety.h"
 #include "plugin-framework/nodes/ColorNodeInterface.h"
 
 #include <vector>

@@ -2,7 +2,7 @@
 // configurations, the power handshake, start and stop, temperatures and accelerometer.
 #pragma once
 
-#include "plugins/common/KV1xxDepthNode.h"
+#include "plugins/common/kv1xx/KV1xxDepthNode.h"
 
 #include <atomic>
 #include <cstdint>

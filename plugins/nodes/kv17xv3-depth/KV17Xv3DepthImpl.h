@@ -3,7 +3,7 @@
 // IMU LEDs.
 #pragma once
 
-#include "plugins/common/ROMLayout.h"
+#include "plugins/common/rom-layout/ROMLayout.h"
 #include "plugins/nodes/kv170v2-depth/KV170v2DepthImpl.h"
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 // The KV290 controller's registers and its indirect sensor and laser-driver channels.
 #include "plugins/nodes/kv290-depth/KV290Controller.h"
-#include "foundation/ThreadBase.h"
+#include "foundation/threads/ThreadBase.h"
 #include "plugin-framework/PluginException.h"
-#include "plugins/common/FX2CommandSteps.h"
-#include "plugins/common/FX2RegisterAccess.h"
+#include "plugins/common/fx2/FX2CommandSteps.h"
+#include "plugins/common/fx2/FX2RegisterAccess.h"
 
 namespace Kestravion::Plugin {
 namespace {

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "device-io/chips/RegisterMaps.h"
-#include "foundation/Mutex.h"
-#include "foundation/ThreadSafety.h"
+#include "foundation/threads/Mutex.h"
+#include "foundation/threads/ThreadSafety.h"
 
 #include <atomic>
 #include <cstdint>

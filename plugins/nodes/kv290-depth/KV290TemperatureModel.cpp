@@ -1,9 +1,9 @@
 // The KV290's temperature calibration and compensation from the ROM calibration of a configuration.
 #include "plugins/nodes/kv290-depth/KV290TemperatureModel.h"
-#include "plugin-framework/DepthConfiguration.h"
-#include "plugin-framework/DescriptorStore.h"
 #include "plugin-framework/PluginException.h"
-#include "rom/Configuration.h"
+#include "plugin-framework/configurations/DepthConfiguration.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
+#include "rom/calibration/Configuration.h"
 
 #include <optional>
 #include <string>

@@ -2,10 +2,10 @@
 // calibration holds, for the laser sensor its descriptor lists.
 #pragma once
 
-#include "foundation/SmartPtr.h"
-#include "plugin-framework/DepthBaseConfiguration.h"
-#include "rom/TemperatureCalibration.h"
-#include "rom/TemperatureCompensation.h"
+#include "foundation/counting/SmartPtr.h"
+#include "plugin-framework/configurations/DepthBaseConfiguration.h"
+#include "rom/sensors/TemperatureCalibration.h"
+#include "rom/sensors/TemperatureCompensation.h"
 
 namespace Kestravion::Core {
 class DescriptorStore;

@@ -4,12 +4,12 @@
 #pragma once
 
 #include "device-io/chips/RegisterMaps.h"
-#include "foundation/Mutex.h"
-#include "foundation/ThreadSafety.h"
+#include "foundation/threads/Mutex.h"
+#include "foundation/threads/ThreadSafety.h"
 #include "plugin-framework/ImplTypeRegistry.h"
-#include "plugins/common/KV290Accelerometer.h"
-#include "plugins/common/KV290NodeBase.h"
-#include "plugins/common/ROMLayoutInterface.h"
+#include "plugins/common/fx2/KV290Accelerometer.h"
+#include "plugins/common/fx2/KV290NodeBase.h"
+#include "plugins/common/rom-layout/ROMLayoutInterface.h"
 #include "plugins/nodes/kv290-depth/KV290Controller.h"
 
 #include <atomic>

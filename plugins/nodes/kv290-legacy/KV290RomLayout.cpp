@@ -1,8 +1,8 @@
 // The legacy KV290 ROM layout: its three load steps, the calibration it answers and its refusals.
 #include "plugins/nodes/kv290-legacy/KV290RomLayout.h"
-#include "foundation/ZQLogger.h"
-#include "plugin-framework/DescriptorStore.h"
+#include "foundation/messages/ZQLogger.h"
 #include "plugin-framework/PluginException.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
 
 #include <cmath>
 #include <sstream>

@@ -2,9 +2,9 @@
 // bytes that the older boards keep at fixed places, for ROMs without the tagged container.
 #pragma once
 
-#include "plugins/common/FX2SerialNumber.h"
-#include "plugins/common/ROMLayoutInterface.h"
-#include "rom/BaseROMLayout.h"
+#include "plugins/common/fx2/FX2SerialNumber.h"
+#include "plugins/common/rom-layout/ROMLayoutInterface.h"
+#include "rom/calibration/BaseROMLayout.h"
 
 #include <cstdint>
 

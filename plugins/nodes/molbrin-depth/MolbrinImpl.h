@@ -4,10 +4,10 @@
 #pragma once
 
 #include "device-io/chips/RegisterMaps.h"
-#include "foundation/Mutex.h"
-#include "foundation/ThreadSafety.h"
+#include "foundation/threads/Mutex.h"
+#include "foundation/threads/ThreadSafety.h"
 #include "plugin-framework/ImplTypeRegistry.h"
-#include "plugins/common/FX2DepthNode.h"
+#include "plugins/common/fx2/FX2DepthNode.h"
 
 #include <atomic>
 #include <cstdint>

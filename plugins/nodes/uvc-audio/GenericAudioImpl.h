@@ -1,7 +1,7 @@
 // The generic audio node: every operation forwarded to the audio device proxy, with no start procedure.
 #pragma once
 
-#include "plugins/common/ForwardingAudioNode.h"
+#include "plugins/common/steps/ForwardingAudioNode.h"
 
 namespace Kestravion::Plugin {
 

@@ -2,10 +2,10 @@
 #include "plugins/nodes/uvc-color/GenericColorImpl.h"
 
 #include "device-io/VideoDeviceProxy.h"
-#include "plugin-framework/DescriptorStore.h"
 #include "plugin-framework/ImplTypeRegistry.h"
 #include "plugin-framework/PluginExport.h"
-#include "plugins/common/ColorNodeQueries.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
+#include "plugins/common/steps/ColorNodeQueries.h"
 
 namespace Kestravion::Plugin {
 namespace {

@@ -14,7 +14,7 @@
 #include "panels/DeviceInfoWidget.h"
 #include "render/ViewerUtilities.h"
 
-#include "foundation/ProcessUtils.h"
+#include "foundation/system/ProcessUtils.h"
 
 #include <Kestravion/Enumerations.h>
 #include <Kestravion/Exception.h>

@@ -7,7 +7,7 @@
 #include "render/DepthPalette.h"
 #include "render/Texture.h"
 
-#include "foundation/Mutex.h"
+#include "foundation/threads/Mutex.h"
 
 #include <QPointer>
 #include <QPushButton>

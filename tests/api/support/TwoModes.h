@@ -18,7 +18,7 @@
 #include <Kestravion/Node.h>
 
 #include "core/SharedMemoryScope.h"
-#include "foundation/BinaryReader.h"
+#include "foundation/serialisation/BinaryReader.h"
 #include "ipc/dispatch/Dispatcher.h"
 #include "ipc/support/ServerListener.h"
 #include "kit/support/CameraKitTest.h"

@@ -3,10 +3,10 @@
 #include "device-io/chips/OV0570ChipTestSupport.h"
 
 #include "camera-model/BridgeModel.h"
-#include "foundation/MakeCounted.h"
+#include "foundation/counting/MakeCounted.h"
 #include "plugin-framework/PluginException.h"
-#include "plugin-framework/setI2CRegisterRequest.h"
-#include "plugin-framework/setSystemStateRequest.h"
+#include "plugin-framework/requests/setI2CRegisterRequest.h"
+#include "plugin-framework/requests/setSystemStateRequest.h"
 #include "support/WarningLog.h"
 
 #include <gmock/gmock.h>

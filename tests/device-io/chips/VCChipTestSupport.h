@@ -5,8 +5,8 @@
 #include "camera-model/RegisterFile.h"
 #include "device-io/chips/RegisterMap.h"
 #include "device-io/chips/support/BridgeModelTest.h"
-#include "foundation/MakeCounted.h"
-#include "plugin-framework/setI2CRegisterRequest.h"
+#include "foundation/counting/MakeCounted.h"
+#include "plugin-framework/requests/setI2CRegisterRequest.h"
 
 #include <algorithm>
 #include <cstddef>

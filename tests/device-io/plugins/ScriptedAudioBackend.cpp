@@ -2,7 +2,7 @@
 #include "device-io/AudioDeviceInterface.h"
 #include "device-io/support/ScriptedBackend.h"
 #include "device-io/support/ScriptedDeviceBackend.h"
-#include "foundation/Format.h"
+#include "foundation/messages/Format.h"
 #include "plugin-framework/PluginExport.h"
 
 namespace Kestravion::Test {

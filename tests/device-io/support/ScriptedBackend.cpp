@@ -3,7 +3,7 @@
 
 #include "device-io/deviceRequest.h"
 #include "device-io/support/ScriptedFamilyDefinitions.h"
-#include "foundation/Mutex.h"
+#include "foundation/threads/Mutex.h"
 #include "support/Eventually.h"
 
 #include <algorithm>

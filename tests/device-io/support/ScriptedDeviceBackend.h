@@ -5,9 +5,9 @@
 #include "device-io/StreamingRequests.h"
 #include "device-io/support/ScriptedBackend.h"
 #include "device-io/support/ScriptedFrameSource.h"
-#include "foundation/Format.h"
+#include "foundation/messages/Format.h"
 #include "plugin-framework/GUID.h"
-#include "plugin-framework/NodeEvent.h"
+#include "plugin-framework/interfaces/NodeEvent.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "device-io/support/ScriptedFamily.h"
-#include "foundation/Mutex.h"
-#include "foundation/ThreadBase.h"
+#include "foundation/threads/Mutex.h"
+#include "foundation/threads/ThreadBase.h"
 
 #include <map>
 #include <utility>

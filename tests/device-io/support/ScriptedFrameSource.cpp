@@ -1,8 +1,8 @@
 // The paced frame source of the scripted back ends: the scripts, the record, and the pacing of each back end.
 #include "device-io/support/ScriptedFrameSource.h"
 
-#include "foundation/Condition.h"
-#include "foundation/Mutex.h"
+#include "foundation/threads/Condition.h"
+#include "foundation/threads/Mutex.h"
 #include "support/Eventually.h"
 
 #include <algorithm>

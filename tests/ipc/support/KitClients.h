@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/SharedMemoryScope.h"
-#include "foundation/LittleEndian.h"
+#include "foundation/serialisation/LittleEndian.h"
 #include "ipc/dispatch/Dispatcher.h"
 #include "ipc/dispatch/MethodTable.h"
 #include "kit/support/CameraKitTest.h"

@@ -2,7 +2,7 @@
 // reported; the base of the tests' listeners.
 #pragma once
 
-#include "foundation/Thread.h"
+#include "foundation/threads/Thread.h"
 #include "support/Eventually.h"
 
 #include <atomic>

@@ -3,9 +3,9 @@
 // a reader of its own (not the library's), so that an encoding fault shows instead of cancelling out.
 #pragma once
 
-#include "foundation/MakeCounted.h"
-#include "foundation/SmartPtr.h"
-#include "foundation/UException.h"
+#include "foundation/counting/MakeCounted.h"
+#include "foundation/counting/SmartPtr.h"
+#include "foundation/messages/UException.h"
 #include "ipc/TransportPeers.h"
 #include "ipc/transport/Client.h"
 #include "support/WireBytes.h"

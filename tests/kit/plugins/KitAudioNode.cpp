@@ -1,11 +1,11 @@
 // The kit's fake audio node plug-in: every operation follows its node script, and answers by default as a
 // simple microphone would, from its descriptor and through its audio device proxy.
 #include "device-io/AudioDeviceProxy.h"
-#include "foundation/Format.h"
+#include "foundation/messages/Format.h"
 #include "kit/CameraKit.h"
 #include "kit/plugins/KitNode.h"
-#include "plugin-framework/DescriptorStore.h"
 #include "plugin-framework/PluginExport.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
 #include "plugin-framework/nodes/AudioNodeInterface.h"
 
 namespace Kestravion::Test {

@@ -1,12 +1,12 @@
 // The kit's fake colour node plug-in: every operation follows its node script, and answers by default as a
 // simple camera would, from its descriptor and through its video device proxy.
 #include "device-io/VideoDeviceProxy.h"
-#include "foundation/Format.h"
+#include "foundation/messages/Format.h"
 #include "kit/CameraKit.h"
 #include "kit/plugins/KitNode.h"
-#include "plugin-framework/DescriptorStore.h"
-#include "plugin-framework/NodeDescriptor.h"
 #include "plugin-framework/PluginExport.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
+#include "plugin-framework/descriptors/NodeDescriptor.h"
 #include "plugin-framework/nodes/ColorNodeInterface.h"
 
 namespace Kestravion::Test {

@@ -1,19 +1,19 @@
 // The kit's descriptor-store plug-in: the node and device descriptors of every kit camera, built from the
 // rows of kit/support/KitCameras.h by one generic builder per descriptor kind.
 #include "kit/CameraKit.h"
-#include "plugin-framework/AudioConfiguration.h"
-#include "plugin-framework/AudioNodeDescriptor.h"
-#include "plugin-framework/ColorConfiguration.h"
-#include "plugin-framework/ColorNodeDescriptor.h"
-#include "plugin-framework/DepthConfiguration.h"
-#include "plugin-framework/DepthNodeDescriptor.h"
-#include "plugin-framework/DescriptorStoreInterface.h"
-#include "plugin-framework/DeviceDescriptor.h"
 #include "plugin-framework/PluginExport.h"
-#include "plugin-framework/UVCCommandRequest.h"
-#include "plugin-framework/UnsupportedNodeDescriptor.h"
-#include "plugin-framework/setParameterRequest.h"
-#include "plugin-framework/setSystemStateRequest.h"
+#include "plugin-framework/configurations/AudioConfiguration.h"
+#include "plugin-framework/configurations/ColorConfiguration.h"
+#include "plugin-framework/configurations/DepthConfiguration.h"
+#include "plugin-framework/descriptors/AudioNodeDescriptor.h"
+#include "plugin-framework/descriptors/ColorNodeDescriptor.h"
+#include "plugin-framework/descriptors/DepthNodeDescriptor.h"
+#include "plugin-framework/descriptors/DeviceDescriptor.h"
+#include "plugin-framework/descriptors/UnsupportedNodeDescriptor.h"
+#include "plugin-framework/interfaces/DescriptorStoreInterface.h"
+#include "plugin-framework/requests/UVCCommandRequest.h"
+#include "plugin-framework/requests/setParameterRequest.h"
+#include "plugin-framework/requests/setSystemStateRequest.h"
 
 #include <cstddef>
 #include <vector>

@@ -1,12 +1,12 @@
 // The kit's fake enumerator plug-in: reports the present functions the test set, and on its
 // "DeviceEnumerator" thread posts the arrivals, removals, suspends and resumes the test asks for.
-#include "foundation/Mutex.h"
-#include "foundation/ThreadBase.h"
+#include "foundation/threads/Mutex.h"
+#include "foundation/threads/ThreadBase.h"
 #include "kit/CameraKit.h"
 #include "kit/support/FakeEnumeratorChannel.h"
-#include "plugin-framework/EnumeratorInterface.h"
 #include "plugin-framework/PluginException.h"
 #include "plugin-framework/PluginExport.h"
+#include "plugin-framework/interfaces/EnumeratorInterface.h"
 
 #include <list>
 #include <memory>

@@ -2,11 +2,11 @@
 // texts their calls are recorded with.
 #pragma once
 
-#include "foundation/SmartPtr.h"
+#include "foundation/counting/SmartPtr.h"
 #include "kit/CameraKit.h"
-#include "plugin-framework/DescriptorStore.h"
-#include "plugin-framework/NodeEvent.h"
 #include "plugin-framework/PluginException.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
+#include "plugin-framework/interfaces/NodeEvent.h"
 
 #include <functional>
 #include <string>

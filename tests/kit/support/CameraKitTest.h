@@ -3,9 +3,9 @@
 #pragma once
 
 #include "kit/CameraKit.h"
-#include "plugin-framework/DescriptorStore.h"
-#include "plugin-framework/EnumeratorInterface.h"
 #include "plugin-framework/PluginImplPtr.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
+#include "plugin-framework/interfaces/EnumeratorInterface.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The fake enumerator's controls: the state the tests set and the kit enumerator reads, and the waits on
 // the device manager's completion of a post.
 #include "device-io/support/ScriptedFrameSource.h"
-#include "foundation/Condition.h"
-#include "foundation/Mutex.h"
-#include "foundation/Signal.h"
+#include "foundation/threads/Condition.h"
+#include "foundation/threads/Mutex.h"
+#include "foundation/threads/Signal.h"
 #include "kit/CameraKit.h"
 #include "kit/support/FakeEnumeratorChannel.h"
 

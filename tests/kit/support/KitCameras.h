@@ -2,9 +2,9 @@
 #pragma once
 
 #include "camera-model/frames/DepthScene.h"
-#include "plugin-framework/DescriptorValueRecords.h"
-#include "plugin-framework/FourCC.h"
-#include "plugin-framework/HardwareIDs.h"
+#include "plugin-framework/configurations/FourCC.h"
+#include "plugin-framework/descriptors/DescriptorValueRecords.h"
+#include "plugin-framework/descriptors/HardwareIDs.h"
 #include "plugin-framework/nodes/DeviceControlValues.h"
 
 #include "include/Kestravion/EnumerationValues.h"

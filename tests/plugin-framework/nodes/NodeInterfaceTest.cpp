@@ -1,11 +1,11 @@
 // Tests of the node plug-in bases through test node plug-ins that implement only the pure operations: the
 // defaults of every optional operation, and the device proxy that initialize creates and dispose deletes.
 #include "device-io/DeviceProxyTestSupport.h"
-#include "plugin-framework/AudioNodeDescriptor.h"
-#include "plugin-framework/DepthProcessorData.h"
-#include "plugin-framework/DescriptorStore.h"
-#include "plugin-framework/NodeEvent.h"
 #include "plugin-framework/PluginImplPtr.h"
+#include "plugin-framework/configurations/DepthProcessorData.h"
+#include "plugin-framework/descriptors/AudioNodeDescriptor.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
+#include "plugin-framework/interfaces/NodeEvent.h"
 #include "plugin-framework/nodes/AudioNodeInterface.h"
 #include "plugin-framework/nodes/ColorNodeInterface.h"
 #include "plugin-framework/nodes/DepthNodeInterface.h"

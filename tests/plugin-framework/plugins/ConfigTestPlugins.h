@@ -2,8 +2,8 @@
 #pragma once
 
 #include "plugin-framework/GUID.h"
-#include "plugin-framework/HardwareIDs.h"
 #include "plugin-framework/ImplTypeRegistry.h"
+#include "plugin-framework/descriptors/HardwareIDs.h"
 
 #include <array>
 #include <cstdint>

@@ -1,11 +1,11 @@
 // A test plug-in that builds depth configurations whose commands are objects of its own code, which note
 // when they are cloned and destroyed, so that the tests can see which library runs them.
-#include "foundation/MakeCounted.h"
+#include "foundation/counting/MakeCounted.h"
 #include "plugin-framework/PluginExport.h"
 #include "plugin-framework/plugins/ConfigTestPlugins.h"
+#include "plugin-framework/requests/xuRequest.h"
 #include "plugin-framework/support/CommandSource.h"
 #include "plugin-framework/support/LifecycleRecord.h"
-#include "plugin-framework/xuRequest.h"
 
 #include <string>
 

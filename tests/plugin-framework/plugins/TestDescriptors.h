@@ -2,10 +2,10 @@
 // build them and the tests that look them up.
 #pragma once
 
-#include "plugin-framework/DescriptorValueRecords.h"
 #include "plugin-framework/GUID.h"
-#include "plugin-framework/HardwareIDs.h"
-#include "plugin-framework/NodeDescriptor.h"
+#include "plugin-framework/descriptors/DescriptorValueRecords.h"
+#include "plugin-framework/descriptors/HardwareIDs.h"
+#include "plugin-framework/descriptors/NodeDescriptor.h"
 
 #include <cstdint>
 

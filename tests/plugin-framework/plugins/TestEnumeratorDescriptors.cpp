@@ -1,11 +1,11 @@
 // A test descriptor-store plug-in for the enumerator tests: one depth, one colour, one audio descriptor of
 // one test camera and an unsupported placeholder of another product.
-#include "plugin-framework/AudioNodeDescriptor.h"
-#include "plugin-framework/ColorNodeDescriptor.h"
-#include "plugin-framework/DepthNodeDescriptor.h"
-#include "plugin-framework/DescriptorStoreInterface.h"
 #include "plugin-framework/PluginExport.h"
-#include "plugin-framework/UnsupportedNodeDescriptor.h"
+#include "plugin-framework/descriptors/AudioNodeDescriptor.h"
+#include "plugin-framework/descriptors/ColorNodeDescriptor.h"
+#include "plugin-framework/descriptors/DepthNodeDescriptor.h"
+#include "plugin-framework/descriptors/UnsupportedNodeDescriptor.h"
+#include "plugin-framework/interfaces/DescriptorStoreInterface.h"
 #include "plugin-framework/plugins/ConfigTestPlugins.h"
 
 namespace Kestravion::Test {

@@ -1,8 +1,8 @@
 // A test parameter-interpreter library: the identification exports and the interpreter's plain functions,
 // each answering as the test's script says and noting what it was asked. The build makes one library per
 // variant (tests/plugin-framework/CMakeLists.txt), with or without getPhaseScaling.
-#include "plugin-framework/ParameterInterpreterFunctions.h"
 #include "plugin-framework/PluginExport.h"
+#include "plugin-framework/interfaces/ParameterInterpreterFunctions.h"
 #include "plugin-framework/support/InterpreterScript.h"
 
 #include <algorithm>

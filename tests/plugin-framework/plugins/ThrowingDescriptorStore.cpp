@@ -1,9 +1,9 @@
 // A test descriptor-store plug-in that fails while the tables load, when the test asks it to.
-#include "plugin-framework/DepthNodeDescriptor.h"
-#include "plugin-framework/DescriptorStoreInterface.h"
-#include "plugin-framework/DeviceDescriptor.h"
 #include "plugin-framework/PluginException.h"
 #include "plugin-framework/PluginExport.h"
+#include "plugin-framework/descriptors/DepthNodeDescriptor.h"
+#include "plugin-framework/descriptors/DeviceDescriptor.h"
+#include "plugin-framework/interfaces/DescriptorStoreInterface.h"
 #include "plugin-framework/plugins/TestDescriptors.h"
 #include "plugin-framework/support/LifecycleRecord.h"
 

@@ -1,11 +1,11 @@
 // The interface of the test plug-in that builds depth configurations holding commands of its own code.
 #pragma once
 
-#include "foundation/SmartPtr.h"
-#include "plugin-framework/DepthConfiguration.h"
+#include "foundation/counting/SmartPtr.h"
 #include "plugin-framework/GUID.h"
 #include "plugin-framework/ImplType.h"
 #include "plugin-framework/Plugin.h"
+#include "plugin-framework/configurations/DepthConfiguration.h"
 
 namespace Kestravion::Test {
 

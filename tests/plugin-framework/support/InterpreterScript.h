@@ -3,9 +3,9 @@
 #pragma once
 
 #include "plugin-framework/GUID.h"
-#include "plugin-framework/HardwareIDs.h"
-#include "plugin-framework/HardwareVersionInternal.h"
-#include "plugin-framework/ParameterTypes.h"
+#include "plugin-framework/configurations/HardwareVersionInternal.h"
+#include "plugin-framework/configurations/ParameterTypes.h"
+#include "plugin-framework/descriptors/HardwareIDs.h"
 #include "plugin-framework/nodes/DeviceControlValues.h"
 
 #include <cstdint>

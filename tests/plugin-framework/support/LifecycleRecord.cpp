@@ -1,7 +1,7 @@
 // The lifecycle record shared by the plug-in tests and their test plug-ins.
 #include "plugin-framework/support/LifecycleRecord.h"
 
-#include "foundation/Mutex.h"
+#include "foundation/threads/Mutex.h"
 
 namespace Kestravion::Test {
 namespace {

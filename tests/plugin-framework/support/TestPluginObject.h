@@ -1,8 +1,8 @@
 // The interface of the objects that test plug-ins make.
 #pragma once
 
-#include "foundation/Refcounted.h"
-#include "foundation/SmartPtr.h"
+#include "foundation/counting/Refcounted.h"
+#include "foundation/counting/SmartPtr.h"
 #include "plugin-framework/Plugin.h"
 
 #include <string>

@@ -1,9 +1,9 @@
 // Tests of writeCalibration, readCalibration and getPhaseScaling of both interpreters against the sensor
 // model: the fields of phase offsets and temperature calibrations and what they read back as, the refusals
 // that write nothing, the size protocol, and the phase scaling of a dealiasing setting.
-#include "plugin-framework/ParameterInterpreter.h"
+#include "plugin-framework/interfaces/ParameterInterpreter.h"
 #include "plugins/cdk/SensorHarness.h"
-#include "rom/Configuration.h"
+#include "rom/calibration/Configuration.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

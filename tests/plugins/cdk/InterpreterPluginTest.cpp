@@ -2,15 +2,15 @@
 // the host wrapper, each accepting only its board set, applying a full system state and a calibration to the
 // sensor model and reading them back.
 #include "camera-model/CdkSensorModel.h"
-#include "foundation/MakeCounted.h"
+#include "foundation/counting/MakeCounted.h"
 #include "plugin-framework/ImplTypeRegistry.h"
-#include "plugin-framework/ParameterInterpreter.h"
 #include "plugin-framework/PluginException.h"
 #include "plugin-framework/PluginImplPtr.h"
 #include "plugin-framework/PluginManager.h"
-#include "plugin-framework/setParameterRequest.h"
+#include "plugin-framework/interfaces/ParameterInterpreter.h"
+#include "plugin-framework/requests/setParameterRequest.h"
 #include "plugins/cdk/SensorHarness.h"
-#include "rom/Configuration.h"
+#include "rom/calibration/Configuration.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 #include "camera-model/FX2CameraBoardModel.h"
 #include "device-io/VideoDeviceProxy.h"
 #include "device-io/chips/support/ModelBackend.h"
-#include "foundation/SmartPtr.h"
-#include "plugins/common/FX2RegisterAccess.h"
+#include "foundation/counting/SmartPtr.h"
+#include "plugins/common/fx2/FX2RegisterAccess.h"
 
 #include <gtest/gtest.h>
 

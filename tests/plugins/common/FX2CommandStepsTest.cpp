@@ -1,11 +1,11 @@
 // Tests of the command steps both FX2 depth nodes execute, on the Molbrin board model: byte orders of the
 // I2C register transfers, their length checks, pin checks and the shared UVC prefixes.
-#include "plugins/common/FX2CommandSteps.h"
+#include "plugins/common/fx2/FX2CommandSteps.h"
 #include "camera-model/MolbrinBoardModel.h"
 #include "device-io/chips/RegisterMaps.h"
-#include "foundation/MakeCounted.h"
+#include "foundation/counting/MakeCounted.h"
 #include "plugin-framework/PluginException.h"
-#include "plugin-framework/UVCCommandRequest.h"
+#include "plugin-framework/requests/UVCCommandRequest.h"
 #include "plugins/common/FX2BoardFixture.h"
 
 #include <gtest/gtest.h>

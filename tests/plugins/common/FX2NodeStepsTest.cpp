@@ -1,19 +1,19 @@
 // Tests of the node steps both FX2 depth nodes take: ROM read portions by firmware, one-byte ROM writes, the
 // ROM object defaults from a descriptor, the system-state command and its parameters, range and DVP frame
 // mode.
-#include "plugins/common/FX2NodeSteps.h"
+#include "plugins/common/fx2/FX2NodeSteps.h"
 #include "camera-model/MolbrinBoardModel.h"
-#include "plugin-framework/DepthConfiguration.h"
-#include "plugin-framework/DepthNodeDescriptor.h"
-#include "plugin-framework/DescriptorStore.h"
-#include "plugin-framework/FourCC.h"
 #include "plugin-framework/Plugin.h"
 #include "plugin-framework/PluginException.h"
-#include "plugin-framework/setI2CRegisterRequest.h"
-#include "plugin-framework/setParameterRequest.h"
-#include "plugin-framework/setSystemStateRequest.h"
+#include "plugin-framework/configurations/DepthConfiguration.h"
+#include "plugin-framework/configurations/FourCC.h"
+#include "plugin-framework/descriptors/DepthNodeDescriptor.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
+#include "plugin-framework/requests/setI2CRegisterRequest.h"
+#include "plugin-framework/requests/setParameterRequest.h"
+#include "plugin-framework/requests/setSystemStateRequest.h"
 #include "plugins/common/FX2BoardFixture.h"
-#include "rom/SystemCalibration.h"
+#include "rom/calibration/SystemCalibration.h"
 
 #include <gtest/gtest.h>
 

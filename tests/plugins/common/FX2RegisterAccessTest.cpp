@@ -1,11 +1,11 @@
 // Tests of the FX2 vendor-request channel and the FPGA image upload over the scripted video back end and a
 // real device proxy: request codes and lengths by firmware version, the status-byte retries, pins, the upload
 // handshake, the acknowledge poll's reasons and the image file.
-#include "plugins/common/FX2RegisterAccess.h"
+#include "plugins/common/fx2/FX2RegisterAccess.h"
 #include "camera-model/FpgaImages.h"
 #include "device-io/DeviceProxyTestSupport.h"
-#include "foundation/FileUtils.h"
-#include "plugins/common/FX2FirmwareUpload.h"
+#include "foundation/system/FileUtils.h"
+#include "plugins/common/fx2/FX2FirmwareUpload.h"
 #include "support/ScratchDirectory.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // Tests of the records the descriptor store plug-in builds: list sizes, configuration names, which objects
 // the defaults are, lists that share no command, two builds that share nothing, revision twins, and the
 // plug-in library every object keeps loaded.
-#include "plugin-framework/AudioNodeDescriptor.h"
-#include "plugin-framework/ColorNodeDescriptor.h"
-#include "plugin-framework/DepthConfiguration.h"
-#include "plugin-framework/DepthNodeDescriptor.h"
-#include "plugin-framework/UVCCommandRequest.h"
+#include "plugin-framework/configurations/DepthConfiguration.h"
+#include "plugin-framework/descriptors/AudioNodeDescriptor.h"
+#include "plugin-framework/descriptors/ColorNodeDescriptor.h"
+#include "plugin-framework/descriptors/DepthNodeDescriptor.h"
+#include "plugin-framework/requests/UVCCommandRequest.h"
 #include "plugins/descriptor-store/ProfilesOutput.h"
 
 #include <gmock/gmock.h>

@@ -1,19 +1,19 @@
 // Tests of the KV160 and CDK board descriptors as the host's descriptor store serves them: request counts and
 // kinds, the values read back from the lists, which objects the defaults are, the strobe images a CDK list
 // leaves, what differs between the CDK configurations, the revision lookups and the call-order positions.
-#include "plugin-framework/AudioConfiguration.h"
-#include "plugin-framework/AudioNodeDescriptor.h"
-#include "plugin-framework/ColorConfiguration.h"
-#include "plugin-framework/ColorNodeDescriptor.h"
-#include "plugin-framework/DepthBaseConfiguration.h"
-#include "plugin-framework/DepthNodeDescriptor.h"
-#include "plugin-framework/DescriptorStore.h"
-#include "plugin-framework/FwUploadRequest.h"
 #include "plugin-framework/PluginException.h"
-#include "plugin-framework/UVCCommandRequest.h"
-#include "plugin-framework/setI2CRegisterRequest.h"
+#include "plugin-framework/configurations/AudioConfiguration.h"
+#include "plugin-framework/configurations/ColorConfiguration.h"
+#include "plugin-framework/configurations/DepthBaseConfiguration.h"
+#include "plugin-framework/descriptors/AudioNodeDescriptor.h"
+#include "plugin-framework/descriptors/ColorNodeDescriptor.h"
+#include "plugin-framework/descriptors/DepthNodeDescriptor.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
+#include "plugin-framework/requests/FwUploadRequest.h"
+#include "plugin-framework/requests/UVCCommandRequest.h"
+#include "plugin-framework/requests/setI2CRegisterRequest.h"
 #include "plugins/descriptor-store/ProfilesOutput.h"
-#include "rom/Configuration.h"
+#include "rom/calibration/Configuration.h"
 
 #include <gtest/gtest.h>
 

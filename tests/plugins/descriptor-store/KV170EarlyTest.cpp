@@ -1,13 +1,13 @@
 // Tests of the KV170 family's first descriptors (the KV170V1, the KV170 to revision 2014, the VR4410 to
 // 2020): their call positions, list sizes, the register values and strobe words their command lists leave,
 // their ROM elements, which objects their defaults are, and which descriptor each camera function selects.
-#include "plugin-framework/AudioNodeDescriptor.h"
-#include "plugin-framework/ColorNodeDescriptor.h"
-#include "plugin-framework/DepthConfiguration.h"
-#include "plugin-framework/DepthNodeDescriptor.h"
-#include "plugin-framework/DescriptorStore.h"
 #include "plugin-framework/PluginException.h"
-#include "plugin-framework/UVCCommandRequest.h"
+#include "plugin-framework/configurations/DepthConfiguration.h"
+#include "plugin-framework/descriptors/AudioNodeDescriptor.h"
+#include "plugin-framework/descriptors/ColorNodeDescriptor.h"
+#include "plugin-framework/descriptors/DepthNodeDescriptor.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
+#include "plugin-framework/requests/UVCCommandRequest.h"
 #include "plugins/descriptor-store/ProfilesOutput.h"
 
 #include <gtest/gtest.h>

@@ -1,14 +1,14 @@
 // Tests of the KV170 and VR4410 descriptors of revisions 2015 to 2108 and the KV176 ones, read through the
 // host's descriptor store and the records: command counts, register values and words the lists leave, ROM
 // elements, limits, float bits, configuration lists, kind words, lookups and call positions.
-#include "plugin-framework/AudioConfiguration.h"
-#include "plugin-framework/AudioNodeDescriptor.h"
-#include "plugin-framework/ColorConfiguration.h"
-#include "plugin-framework/ColorNodeDescriptor.h"
-#include "plugin-framework/DepthBaseConfiguration.h"
-#include "plugin-framework/DescriptorStore.h"
 #include "plugin-framework/PluginException.h"
-#include "plugin-framework/UVCCommandRequest.h"
+#include "plugin-framework/configurations/AudioConfiguration.h"
+#include "plugin-framework/configurations/ColorConfiguration.h"
+#include "plugin-framework/configurations/DepthBaseConfiguration.h"
+#include "plugin-framework/descriptors/AudioNodeDescriptor.h"
+#include "plugin-framework/descriptors/ColorNodeDescriptor.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
+#include "plugin-framework/requests/UVCCommandRequest.h"
 #include "plugins/descriptor-store/ProfilesOutput.h"
 #include "plugins/descriptor-store/SelectedDepth.h"
 

@@ -3,15 +3,15 @@
 // differ, the strobe words a list leaves, register values of a selected configuration, the float bits of
 // the laser geometry, identity and defaults, the colour and audio descriptors, which descriptor a revision
 // selects and where the builders stand in the call order.
-#include "plugin-framework/AudioConfiguration.h"
-#include "plugin-framework/ColorConfiguration.h"
-#include "plugin-framework/DepthBaseConfiguration.h"
-#include "plugin-framework/DepthNodeDescriptor.h"
-#include "plugin-framework/DescriptorStore.h"
 #include "plugin-framework/GUID.h"
-#include "plugin-framework/NodeDescriptor.h"
 #include "plugin-framework/PluginException.h"
-#include "plugin-framework/UVCCommandRequest.h"
+#include "plugin-framework/configurations/AudioConfiguration.h"
+#include "plugin-framework/configurations/ColorConfiguration.h"
+#include "plugin-framework/configurations/DepthBaseConfiguration.h"
+#include "plugin-framework/descriptors/DepthNodeDescriptor.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
+#include "plugin-framework/descriptors/NodeDescriptor.h"
+#include "plugin-framework/requests/UVCCommandRequest.h"
 #include "plugins/descriptor-store/CallOrder.h"
 #include "plugins/descriptor-store/StrobeFold.h"
 

@@ -2,12 +2,12 @@
 // and the records: list lengths and prefixes, the positions at which sister lists differ, the frame timing of
 // every configuration, the strobe words the lists leave, register values, defaults, float bits, lookups and
 // call positions.
-#include "plugin-framework/DepthConfiguration.h"
-#include "plugin-framework/DescriptorStore.h"
-#include "plugin-framework/FwUploadRequest.h"
 #include "plugin-framework/GUID.h"
 #include "plugin-framework/PluginException.h"
-#include "plugin-framework/UVCCommandRequest.h"
+#include "plugin-framework/configurations/DepthConfiguration.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
+#include "plugin-framework/requests/FwUploadRequest.h"
+#include "plugin-framework/requests/UVCCommandRequest.h"
 #include "plugins/descriptor-store/CallOrder.h"
 #include "plugins/descriptor-store/SelectedDepth.h"
 

@@ -2,13 +2,13 @@
 // the host's descriptor store and the records: list lengths and prefixes, the positions at which sister lists
 // differ, the revision 6 change set, the repeated clock unit, the frame timing of every configuration, float
 // bits, the KV295's own values, lookups and call positions.
-#include "plugin-framework/DepthConfiguration.h"
-#include "plugin-framework/DescriptorStore.h"
-#include "plugin-framework/FourCC.h"
-#include "plugin-framework/FwUploadRequest.h"
 #include "plugin-framework/GUID.h"
 #include "plugin-framework/PluginException.h"
-#include "plugin-framework/UVCCommandRequest.h"
+#include "plugin-framework/configurations/DepthConfiguration.h"
+#include "plugin-framework/configurations/FourCC.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
+#include "plugin-framework/requests/FwUploadRequest.h"
+#include "plugin-framework/requests/UVCCommandRequest.h"
 #include "plugins/descriptor-store/CallOrder.h"
 #include "plugins/descriptor-store/SelectedDepth.h"
 

@@ -2,15 +2,15 @@
 // through the host's descriptor store and the records: list lengths and request kinds, the positions at which
 // related lists differ, the inserted blocks, the strobe words the lists leave, register values, float bits,
 // calibration lookups by section UID, the revision lookups and the call positions.
-#include "plugin-framework/DepthBaseConfiguration.h"
-#include "plugin-framework/DepthNodeDescriptor.h"
-#include "plugin-framework/DescriptorStore.h"
-#include "plugin-framework/FwUploadRequest.h"
 #include "plugin-framework/PluginException.h"
-#include "plugin-framework/UVCCommandRequest.h"
+#include "plugin-framework/configurations/DepthBaseConfiguration.h"
+#include "plugin-framework/descriptors/DepthNodeDescriptor.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
+#include "plugin-framework/requests/FwUploadRequest.h"
+#include "plugin-framework/requests/UVCCommandRequest.h"
 #include "plugins/descriptor-store/ProfilesOutput.h"
 #include "plugins/descriptor-store/SelectedDepth.h"
-#include "rom/Configuration.h"
+#include "rom/calibration/Configuration.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // manager loads in the test's sandbox, each node descriptor found by its builder's name.
 #pragma once
 
-#include "foundation/SmartPtr.h"
-#include "plugin-framework/DescriptorStoreInterface.h"
-#include "plugin-framework/DeviceDescriptor.h"
-#include "plugin-framework/NodeDescriptor.h"
+#include "foundation/counting/SmartPtr.h"
 #include "plugin-framework/PluginImplPtr.h"
 #include "plugin-framework/PluginManager.h"
+#include "plugin-framework/descriptors/DeviceDescriptor.h"
+#include "plugin-framework/descriptors/NodeDescriptor.h"
+#include "plugin-framework/interfaces/DescriptorStoreInterface.h"
 #include "plugins/descriptor-store/CallOrder.h"
 #include "plugins/descriptor-store/DescriptorStore.h"
 #include "tools/descriptor-dump/DescriptorWriter.h"

@@ -2,11 +2,11 @@
 // configurations as the host hands them out (clones with cloned commands), for the tables' tests.
 #pragma once
 
-#include "foundation/SmartPtr.h"
-#include "plugin-framework/DepthConfiguration.h"
-#include "plugin-framework/DepthNodeDescriptor.h"
-#include "plugin-framework/DescriptorStore.h"
-#include "plugin-framework/HardwareIDs.h"
+#include "foundation/counting/SmartPtr.h"
+#include "plugin-framework/configurations/DepthConfiguration.h"
+#include "plugin-framework/descriptors/DepthNodeDescriptor.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
+#include "plugin-framework/descriptors/HardwareIDs.h"
 
 #include <cstdint>
 #include <optional>

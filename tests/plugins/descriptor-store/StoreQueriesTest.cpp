@@ -1,12 +1,12 @@
 // Tests of the descriptor store plug-in's descriptors through the host's descriptor store: which descriptor
 // a camera function selects (exact, placeholder or none), what a placeholder refuses, register values of a
 // selected configuration, the StereoLR descriptors' empty ROM map and their configurations.
-#include "plugin-framework/AudioConfiguration.h"
-#include "plugin-framework/ColorConfiguration.h"
-#include "plugin-framework/DepthBaseConfiguration.h"
-#include "plugin-framework/DescriptorStore.h"
-#include "plugin-framework/NodeDescriptor.h"
 #include "plugin-framework/PluginException.h"
+#include "plugin-framework/configurations/AudioConfiguration.h"
+#include "plugin-framework/configurations/ColorConfiguration.h"
+#include "plugin-framework/configurations/DepthBaseConfiguration.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
+#include "plugin-framework/descriptors/NodeDescriptor.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // registers of the KV17x cameras' controller, for the tables' tests.
 #pragma once
 
-#include "plugin-framework/DescriptorStore.h"
-#include "plugin-framework/UVCCommandRequest.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
+#include "plugin-framework/requests/UVCCommandRequest.h"
 
 #include <cstdint>
 #include <map>

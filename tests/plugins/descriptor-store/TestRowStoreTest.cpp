@@ -1,14 +1,14 @@
 // Tests of the test descriptor store through the host's descriptor store: every field its rows give reaches
 // the records the generic builders make, the command kinds and corrections the product's KV150 and StereoLR
 // rows do not use included, and the common colour and audio lists hold the entries their families list.
-#include "plugin-framework/AudioConfiguration.h"
-#include "plugin-framework/ColorConfiguration.h"
-#include "plugin-framework/DepthConfiguration.h"
-#include "plugin-framework/DepthNodeDescriptor.h"
-#include "plugin-framework/DescriptorStore.h"
-#include "plugin-framework/FwUploadRequest.h"
-#include "plugin-framework/UVCCommandRequest.h"
-#include "plugin-framework/setI2CRegisterRequest.h"
+#include "plugin-framework/configurations/AudioConfiguration.h"
+#include "plugin-framework/configurations/ColorConfiguration.h"
+#include "plugin-framework/configurations/DepthConfiguration.h"
+#include "plugin-framework/descriptors/DepthNodeDescriptor.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
+#include "plugin-framework/requests/FwUploadRequest.h"
+#include "plugin-framework/requests/UVCCommandRequest.h"
+#include "plugin-framework/requests/setI2CRegisterRequest.h"
 #include "plugins/descriptor-store/plugins/test-rows/every-kind.h"
 
 #include <gmock/gmock.h>

@@ -3,7 +3,7 @@
 #include "plugins/nodes/NodePluginTest.h"
 
 #include "emulation/sound/SoundConfiguration.h"
-#include "foundation/WaveWriter.h"
+#include "foundation/serialisation/WaveWriter.h"
 #include "support/ScratchDirectory.h"
 #include "support/WarningLog.h"
 #include "tools/emulation/support/EmulatedCamera.h"

@@ -3,13 +3,13 @@
 #pragma once
 
 #include "device-io/DeviceProxyTestSupport.h"
-#include "foundation/MakeCounted.h"
-#include "plugin-framework/AudioNodeDescriptor.h"
-#include "plugin-framework/ColorNodeDescriptor.h"
-#include "plugin-framework/DescriptorStore.h"
+#include "foundation/counting/MakeCounted.h"
 #include "plugin-framework/ImplTypeRegistry.h"
-#include "plugin-framework/NodeEvent.h"
 #include "plugin-framework/PluginImplPtr.h"
+#include "plugin-framework/descriptors/AudioNodeDescriptor.h"
+#include "plugin-framework/descriptors/ColorNodeDescriptor.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
+#include "plugin-framework/interfaces/NodeEvent.h"
 #include "plugin-framework/nodes/AudioNodeInterface.h"
 #include "plugin-framework/nodes/ColorNodeInterface.h"
 

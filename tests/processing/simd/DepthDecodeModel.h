@@ -3,7 +3,7 @@
 // whose path ends in the decoding.
 #pragma once
 
-#include "plugin-framework/FourCC.h"
+#include "plugin-framework/configurations/FourCC.h"
 
 #include <cstdint>
 #include <vector>

@@ -4,7 +4,7 @@
 // the Shampoo iterations, which have their own tests.
 #pragma once
 
-#include "plugin-framework/DepthProcessorData.h"
+#include "plugin-framework/configurations/DepthProcessorData.h"
 #include "processing/simd/Processor.h"
 
 #include <cstddef>

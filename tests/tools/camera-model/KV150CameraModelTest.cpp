@@ -1,7 +1,7 @@
 // The KV150's FPGA through the bridge's frames: its reset line, its ready handshake on a clock the test
 // steps, and the controller reads of a register whose value a hook gives.
 #include "camera-model/KV150CameraModel.h"
-#include "plugins/common/VCBridgeROMLayout.h"
+#include "plugins/common/kv1xx/VCBridgeROMLayout.h"
 
 #include <gtest/gtest.h>
 

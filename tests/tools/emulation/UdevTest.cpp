@@ -1,5 +1,5 @@
 // The emulated camera's udev side as libudev, umockdev-record and an inotify watch of the power state see it.
-#include "plugins/common/UdevPtr.h"
+#include "plugins/common/udev/UdevPtr.h"
 #include "tools/emulation/support/EmulatedCamera.h"
 
 #include <gmock/gmock.h>

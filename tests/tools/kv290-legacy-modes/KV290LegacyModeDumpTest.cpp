@@ -1,7 +1,7 @@
 // Tests of the legacy KV290 mode dump: its output for the two expected boards, the record counts of four
 // boards, its refusals of a bad command line, and the writer's number and record forms.
-#include "plugin-framework/setI2CRegisterRequest.h"
-#include "plugin-framework/sleepRequest.h"
+#include "plugin-framework/requests/setI2CRegisterRequest.h"
+#include "plugin-framework/requests/sleepRequest.h"
 #include "tools/emulation/support/EmulatedCamera.h"
 #include "tools/kv290-legacy-modes/ModeDumpWriter.h"
 

@@ -3,7 +3,7 @@
 
 #include "camera-model/frames/DepthScene.h"
 #include "camera-model/frames/FrameMetadata.h"
-#include "plugin-framework/FourCC.h"
+#include "plugin-framework/configurations/FourCC.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include "app/DeviceNodeBufferData.h"
 #include "render/Texture.h"
 
-#include "foundation/Mutex.h"
+#include "foundation/threads/Mutex.h"
 
 #include <array>
 #include <atomic>

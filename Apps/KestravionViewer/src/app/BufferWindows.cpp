@@ -9,7 +9,7 @@
 #include "app/MdiArea.h"
 #include "app/NodeData.h"
 
-#include "foundation/ZQLogger.h"
+#include "foundation/messages/ZQLogger.h"
 
 #include <Kestravion/Device.h>
 #include <Kestravion/Exception.h>

@@ -12,7 +12,7 @@
 #include "panels/DeviceTreeSession.h"
 #include "panels/DeviceTreeView.h"
 
-#include "foundation/ZQLogger.h"
+#include "foundation/messages/ZQLogger.h"
 
 #include <Kestravion/AudioNode.h>
 #include <Kestravion/ColorNode.h>

@@ -11,8 +11,8 @@
 
 #include "CalibrationYaml.h"
 
-#include "foundation/Mutex.h"
-#include "foundation/ZQLogger.h"
+#include "foundation/messages/ZQLogger.h"
+#include "foundation/threads/Mutex.h"
 
 #include <Kestravion/ColorNode.h>
 #include <Kestravion/Exception.h>

@@ -18,7 +18,7 @@
 #include "panels/InfoWidget.h"
 #include "render/BaseBufferDisplayWidget.h"
 
-#include "foundation/ZQLogger.h"
+#include "foundation/messages/ZQLogger.h"
 
 #include <Kestravion/EventHandler.h>
 #include <Kestravion/Exception.h>

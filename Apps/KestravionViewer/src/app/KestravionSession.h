@@ -5,9 +5,9 @@
 #include "app/MainWindowSession.h"
 #include "render/DepthPalette.h"
 
-#include "foundation/Mutex.h"
-#include "foundation/RecursiveMutex.h"
-#include "foundation/ThreadSafety.h"
+#include "foundation/threads/Mutex.h"
+#include "foundation/threads/RecursiveMutex.h"
+#include "foundation/threads/ThreadSafety.h"
 
 #include <Kestravion/AudioNode.h>
 #include <Kestravion/ColorNode.h>

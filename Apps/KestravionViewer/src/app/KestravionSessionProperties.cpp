@@ -6,7 +6,7 @@
 #include "app/NodeData.h"
 #include "app/Popups.h"
 
-#include "foundation/ZQLogger.h"
+#include "foundation/messages/ZQLogger.h"
 
 #include <Kestravion/Exception.h>
 #include <Kestravion/Interface.h>

@@ -9,8 +9,8 @@
 #include "app/KestravionSession.h"
 #include "app/ViewerSingleton.h"
 
-#include "foundation/Clock.h"
-#include "foundation/ZQLogger.h"
+#include "foundation/messages/ZQLogger.h"
+#include "foundation/threads/Clock.h"
 
 #include <Kestravion/EventHandler.h>
 #include <Kestravion/Exception.h>

@@ -4,7 +4,7 @@
 
 #include "app/ViewerMetaTypes.h"
 
-#include "foundation/Mutex.h"
+#include "foundation/threads/Mutex.h"
 
 #include <Kestravion/AudioSampleData.h>
 #include <Kestravion/ColorSampleData.h>

@@ -26,8 +26,8 @@
 #include "render/ViewerUtilities.h"
 #include "render/YuyvConversion.h"
 
-#include "foundation/Mutex.h"
-#include "foundation/ZQLogger.h"
+#include "foundation/messages/ZQLogger.h"
+#include "foundation/threads/Mutex.h"
 
 #include <Kestravion/AudioNode.h>
 #include <Kestravion/ColorNode.h>

@@ -1,7 +1,7 @@
 // The viewer's settings store behind its per-key accessors.
 #include "app/Preferences.h"
 
-#include "foundation/Mutex.h"
+#include "foundation/threads/Mutex.h"
 
 #include <QSettings>
 

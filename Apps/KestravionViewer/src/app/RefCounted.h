@@ -2,7 +2,7 @@
 // tree, the panels and the windows that show them.
 #pragma once
 
-#include "foundation/Mutex.h"
+#include "foundation/threads/Mutex.h"
 
 #include <utility>
 

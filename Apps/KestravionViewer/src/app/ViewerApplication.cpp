@@ -1,7 +1,7 @@
 // The viewer's Qt application and its last-resort handling of exceptions from event handlers.
 #include "app/ViewerApplication.h"
 
-#include "foundation/ZQLogger.h"
+#include "foundation/messages/ZQLogger.h"
 
 #include <Kestravion/Exception.h>
 

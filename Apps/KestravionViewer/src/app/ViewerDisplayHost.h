@@ -3,7 +3,7 @@
 
 #include "render/DisplayHost.h"
 
-#include "foundation/Mutex.h"
+#include "foundation/threads/Mutex.h"
 
 class KestravionSession;
 class KestravionViewer;

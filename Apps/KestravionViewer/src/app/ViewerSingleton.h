@@ -2,8 +2,8 @@
 // under a lock of its own.
 #pragma once
 
-#include "foundation/Mutex.h"
-#include "foundation/ThreadSafety.h"
+#include "foundation/threads/Mutex.h"
+#include "foundation/threads/ThreadSafety.h"
 
 #include <memory>
 

@@ -5,7 +5,7 @@
 #include "app/KestravionSession.h"
 #include "app/ViewerOptions.h"
 
-#include "foundation/EnvironmentVariable.h"
+#include "foundation/system/EnvironmentVariable.h"
 
 #include <Kestravion/Exception.h>
 

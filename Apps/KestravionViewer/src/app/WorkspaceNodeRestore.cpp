@@ -8,7 +8,7 @@
 #include "app/WorkspaceRestoreSink.h"
 #include "app/WorkspaceStore.h"
 
-#include "foundation/ZQLogger.h"
+#include "foundation/messages/ZQLogger.h"
 
 #include <Kestravion/Exception.h>
 #include <Kestravion/Interface.h>

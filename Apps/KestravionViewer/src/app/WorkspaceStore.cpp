@@ -9,7 +9,7 @@
 #include "panels/DeviceTreeSession.h"
 #include "render/BufferDisplayWidget.h"
 
-#include "foundation/ZQLogger.h"
+#include "foundation/messages/ZQLogger.h"
 
 #include <Kestravion/AudioNode.h>
 #include <Kestravion/ColorNode.h>

@@ -7,7 +7,7 @@
 
 #include "ui_ZqvRecordingDialog.h"
 
-#include "foundation/ZQLogger.h"
+#include "foundation/messages/ZQLogger.h"
 
 #include <Kestravion/Exception.h>
 

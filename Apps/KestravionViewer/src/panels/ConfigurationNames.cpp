@@ -1,7 +1,7 @@
 // Frame format texts of the configuration boxes.
 #include "panels/ConfigurationNames.h"
 
-#include "foundation/ZQLogger.h"
+#include "foundation/messages/ZQLogger.h"
 
 #include <Kestravion/Enumerations.h>
 #include <Kestravion/Exception.h>

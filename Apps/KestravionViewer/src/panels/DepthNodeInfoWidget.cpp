@@ -11,7 +11,7 @@
 #include "panels/ElidedLabel.h"
 #include "panels/PropertyEditors.h"
 
-#include "foundation/ZQLogger.h"
+#include "foundation/messages/ZQLogger.h"
 
 #include <Kestravion/Enumerations.h>
 #include <Kestravion/Exception.h>

@@ -7,7 +7,7 @@
 #include "app/Popups.h"
 #include "panels/DeviceTreeSession.h"
 
-#include "foundation/ZQLogger.h"
+#include "foundation/messages/ZQLogger.h"
 
 #include <Kestravion/AudioNode.h>
 #include <Kestravion/ColorNode.h>

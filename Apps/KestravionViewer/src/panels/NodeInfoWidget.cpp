@@ -14,7 +14,7 @@
 #include "panels/PropertyRangeProbe.h"
 #include "render/ViewerUtilities.h"
 
-#include "foundation/ZQLogger.h"
+#include "foundation/messages/ZQLogger.h"
 
 #include <Kestravion/Exception.h>
 #include <Kestravion/Interface.h>

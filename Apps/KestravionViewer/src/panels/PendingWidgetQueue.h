@@ -1,8 +1,8 @@
 // The process-wide queue of info panel page changes held back while a modal dialog is open.
 #pragma once
 
-#include "foundation/Mutex.h"
-#include "foundation/ThreadSafety.h"
+#include "foundation/threads/Mutex.h"
+#include "foundation/threads/ThreadSafety.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 // The depth palette value, its grey scales and the palette XML loader.
 #include "render/DepthPalette.h"
 
-#include "foundation/ZQLogger.h"
+#include "foundation/messages/ZQLogger.h"
 
 #include <QDomDocument>
 #include <QFile>

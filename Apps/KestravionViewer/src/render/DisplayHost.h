@@ -1,7 +1,7 @@
 // What a display widget asks of the viewer around it: streaming state, locks, mirroring, sibling views.
 #pragma once
 
-#include "foundation/Mutex.h"
+#include "foundation/threads/Mutex.h"
 
 class BaseBufferDisplayWidget;
 class BufferData;

@@ -10,8 +10,8 @@
 #include "render/NumberText.h"
 #include "render/ViewerUtilities.h"
 
-#include "foundation/Clock.h"
-#include "foundation/ZQLogger.h"
+#include "foundation/messages/ZQLogger.h"
+#include "foundation/threads/Clock.h"
 
 #include <Kestravion/DepthNode.h>
 #include <Kestravion/Exception.h>

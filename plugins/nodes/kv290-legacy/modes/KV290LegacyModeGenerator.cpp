@@ -1,11 +1,11 @@
 // The legacy KV290 configuration generator: mode lists by board type and the one builder of the mode rows.
 #include "plugins/nodes/kv290-legacy/modes/KV290LegacyModeGenerator.h"
-#include "foundation/Format.h"
-#include "foundation/ZQLogger.h"
-#include "plugin-framework/DepthConfiguration.h"
-#include "plugin-framework/DescriptorStore.h"
+#include "foundation/messages/Format.h"
+#include "foundation/messages/ZQLogger.h"
 #include "plugin-framework/Plugin.h"
-#include "plugins/common/FX2NodeSteps.h"
+#include "plugin-framework/configurations/DepthConfiguration.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
+#include "plugins/common/fx2/FX2NodeSteps.h"
 #include "plugins/nodes/kv290-legacy/KV290RomLayout.h"
 #include "plugins/nodes/kv290-legacy/modes/KV290LegacyModeTable.h"
 

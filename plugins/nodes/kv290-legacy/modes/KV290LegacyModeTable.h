@@ -2,7 +2,7 @@
 // illumination, accumulation, calibration and default mark, and the two families they belong to.
 #pragma once
 
-#include "plugin-framework/FourCC.h"
+#include "plugin-framework/configurations/FourCC.h"
 
 #include "include/Kestravion/EnumerationValues.h"
 

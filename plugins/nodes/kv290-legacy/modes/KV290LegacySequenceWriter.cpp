@@ -1,15 +1,15 @@
 // The legacy KV290 modes' programming records, read from the sequence rows with one call's quantities.
 #include "plugins/nodes/kv290-legacy/modes/KV290LegacySequenceWriter.h"
 #include "device-io/chips/RegisterMap.h"
-#include "foundation/Format.h"
-#include "plugin-framework/DescriptorStore.h"
+#include "foundation/messages/Format.h"
 #include "plugin-framework/Plugin.h"
 #include "plugin-framework/PluginException.h"
-#include "plugin-framework/setI2CRegisterRequest.h"
-#include "plugin-framework/sleepRequest.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
+#include "plugin-framework/requests/setI2CRegisterRequest.h"
+#include "plugin-framework/requests/sleepRequest.h"
 #include "plugins/nodes/kv290-legacy/KV290DepthLegacyImpl.h"
 #include "plugins/nodes/kv290-legacy/modes/KV290LegacyTiming.h"
-#include "rom/SystemInfoTypes.h"
+#include "rom/records/SystemInfoTypes.h"
 
 #include <utility>
 

@@ -2,8 +2,8 @@
 // QVGA-D sequences of both ranges and the illumination writes, appended to a mode's command list.
 #pragma once
 
-#include "plugin-framework/DepthBaseConfiguration.h"
-#include "plugins/common/ROMLayoutInterface.h"
+#include "plugin-framework/configurations/DepthBaseConfiguration.h"
+#include "plugins/common/rom-layout/ROMLayoutInterface.h"
 
 #include <cstdint>
 #include <initializer_list>

@@ -2,7 +2,7 @@
 // sensor window of a frame format and the PLL settings of a modulation frequency.
 #pragma once
 
-#include "plugin-framework/FrameFormats.h"
+#include "plugin-framework/configurations/FrameFormats.h"
 #include "plugins/nodes/kv290-legacy/modes/KV290LegacySequences.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 // The model test video back end: extension-unit controls answered by the attached bridge model.
 #include "device-io/chips/support/ModelBackend.h"
-#include "foundation/Format.h"
-#include "foundation/StringUtils.h"
+#include "foundation/messages/Format.h"
+#include "foundation/messages/StringUtils.h"
 #include "plugin-framework/PluginException.h"
 #include "plugin-framework/PluginExport.h"
 #include "support/IdleVideoBackend.h"

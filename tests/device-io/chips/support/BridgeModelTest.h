@@ -5,9 +5,9 @@
 #include "camera-model/BridgeModel.h"
 #include "device-io/VideoDeviceProxy.h"
 #include "device-io/chips/support/ModelBackend.h"
-#include "foundation/MakeCounted.h"
-#include "foundation/SmartPtr.h"
-#include "plugin-framework/UVCCommandRequest.h"
+#include "foundation/counting/MakeCounted.h"
+#include "foundation/counting/SmartPtr.h"
+#include "plugin-framework/requests/UVCCommandRequest.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 #include <vector>
 
 #ifdef KESTRAVION_CHIP_TESTS_ON_EMULATED_CAMERA
-#include "plugin-framework/NodeEvent.h"
+#include "plugin-framework/interfaces/NodeEvent.h"
 #include "tools/emulation/support/EmulatedCamera.h"
 
 #include <dlfcn.h>

@@ -2,10 +2,10 @@
 // capture volume range the card answers, the widest and the empty ones included, and sample rates at the
 // ends of their range. A program of its own, since it defines alsa-lib's functions.
 #include "device-io/StreamingRequests.h"
-#include "foundation/MakeCounted.h"
-#include "plugin-framework/AudioConfiguration.h"
-#include "plugin-framework/NodeEvent.h"
+#include "foundation/counting/MakeCounted.h"
 #include "plugin-framework/PluginException.h"
+#include "plugin-framework/configurations/AudioConfiguration.h"
+#include "plugin-framework/interfaces/NodeEvent.h"
 #include "plugins/backends/alsa/AlsaImpl.h"
 
 #include <gtest/gtest.h>

@@ -5,12 +5,12 @@
 #include "camera-model/FX2BoardModel.h"
 #include "device-io/VideoDeviceProxy.h"
 #include "emulation/ControlArea.h"
-#include "foundation/MakeCounted.h"
-#include "plugin-framework/DepthConfiguration.h"
-#include "plugin-framework/FourCC.h"
+#include "foundation/counting/MakeCounted.h"
 #include "plugin-framework/ImplTypeRegistry.h"
-#include "plugin-framework/NodeEvent.h"
 #include "plugin-framework/PluginException.h"
+#include "plugin-framework/configurations/DepthConfiguration.h"
+#include "plugin-framework/configurations/FourCC.h"
+#include "plugin-framework/interfaces/NodeEvent.h"
 #include "tools/emulation/support/EmulatedCamera.h"
 
 #include <gtest/gtest.h>

@@ -3,15 +3,15 @@
 #pragma once
 
 #include "device-io/VideoDeviceProxy.h"
-#include "foundation/MakeCounted.h"
-#include "plugin-framework/ColorConfiguration.h"
-#include "plugin-framework/DepthConfiguration.h"
-#include "plugin-framework/DescriptorStore.h"
-#include "plugin-framework/FourCC.h"
-#include "plugin-framework/HardwareIDs.h"
+#include "foundation/counting/MakeCounted.h"
 #include "plugin-framework/ImplTypeRegistry.h"
-#include "plugin-framework/NodeEvent.h"
 #include "plugin-framework/PluginException.h"
+#include "plugin-framework/configurations/ColorConfiguration.h"
+#include "plugin-framework/configurations/DepthConfiguration.h"
+#include "plugin-framework/configurations/FourCC.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
+#include "plugin-framework/descriptors/HardwareIDs.h"
+#include "plugin-framework/interfaces/NodeEvent.h"
 #include "support/WarningLog.h"
 #include "tools/emulation/support/EmulatedCamera.h"
 

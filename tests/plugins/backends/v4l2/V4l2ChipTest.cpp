@@ -6,8 +6,8 @@
 #include "device-io/chips/VC0345Impl.h"
 #include "device-io/chips/support/ModelBackend.h"
 #include "emulation/CameraDescription.h"
-#include "plugin-framework/DescriptorStore.h"
-#include "plugin-framework/UVCCommandRequest.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
+#include "plugin-framework/requests/UVCCommandRequest.h"
 #include "plugins/backends/v4l2/V4l2BackendTest.h"
 
 #include <gmock/gmock.h>

@@ -1,10 +1,10 @@
 // The V4L2 back end on a kernel the test scripts in the driver's place: answers no camera the rig emulates
 // gives, bounded before the back end uses them.
 #include "device-io/StreamingRequests.h"
-#include "foundation/MakeCounted.h"
-#include "plugin-framework/DepthConfiguration.h"
-#include "plugin-framework/NodeEvent.h"
+#include "foundation/counting/MakeCounted.h"
 #include "plugin-framework/PluginException.h"
+#include "plugin-framework/configurations/DepthConfiguration.h"
+#include "plugin-framework/interfaces/NodeEvent.h"
 #include "plugins/backends/v4l2/V4l2Impl.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Board ids, the intrinsics table and the stored-configuration directory over memory images.
 #include "camera-model/CdkMemoryImage.h"
-#include "foundation/Crc.h"
+#include "foundation/serialisation/Crc.h"
 #include "plugins/cdk/node/BoardId.h"
 #include "plugins/cdk/node/ConfigurationBlob.h"
 #include "plugins/cdk/node/ConfigurationDirectory.h"

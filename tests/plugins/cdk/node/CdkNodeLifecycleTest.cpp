@@ -2,7 +2,7 @@
 // of the interpreter library, the serial number, the controller-firmware load and the board programming.
 #include "CdkNodeFixture.h"
 
-#include "plugin-framework/ParameterRangeInternal.h"
+#include "plugin-framework/configurations/ParameterRangeInternal.h"
 
 namespace Kestravion::Test {
 namespace {

@@ -2,7 +2,7 @@
 // serial number, and the directory of stored configurations with its stores, recalibrations and removals.
 #include "CdkNodeFixture.h"
 
-#include "plugin-framework/setI2CRegisterRequest.h"
+#include "plugin-framework/requests/setI2CRegisterRequest.h"
 
 #include <atomic>
 #include <cstring>

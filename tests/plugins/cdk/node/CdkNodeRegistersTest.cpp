@@ -3,11 +3,11 @@
 #include "CdkNodeFixture.h"
 
 #include "plugin-framework/PluginException.h"
-#include "plugin-framework/getGPIORequest.h"
-#include "plugin-framework/getI2CRegisterRequest.h"
-#include "plugin-framework/setGPIORequest.h"
-#include "plugin-framework/setI2CRegisterRequest.h"
-#include "plugin-framework/writeI2CDataRequest.h"
+#include "plugin-framework/requests/getGPIORequest.h"
+#include "plugin-framework/requests/getI2CRegisterRequest.h"
+#include "plugin-framework/requests/setGPIORequest.h"
+#include "plugin-framework/requests/setI2CRegisterRequest.h"
+#include "plugin-framework/requests/writeI2CDataRequest.h"
 
 namespace Kestravion::Test {
 namespace {

@@ -2,7 +2,7 @@
 // list skipped while started, the calibration and the stream enables, the PLL check, and the failures.
 #include "CdkNodeFixture.h"
 
-#include "plugin-framework/setI2CRegisterRequest.h"
+#include "plugin-framework/requests/setI2CRegisterRequest.h"
 
 namespace Kestravion::Test {
 namespace {

@@ -3,8 +3,8 @@
 // adds its rows file under test-rows/ and names its rows in the list below (real ids under a revision no
 // product row uses, where a plug-in checks the ids itself).
 #include "plugins/descriptor-store/plugins/TestRowDescriptorStore.h"
-#include "plugin-framework/DescriptorStoreInterface.h"
 #include "plugin-framework/PluginExport.h"
+#include "plugin-framework/interfaces/DescriptorStoreInterface.h"
 #include "plugins/descriptor-store/DescriptorBuilders.h"
 #include "plugins/descriptor-store/plugins/test-rows/cdk-boards.h"
 #include "plugins/descriptor-store/plugins/test-rows/cdk-node.h"

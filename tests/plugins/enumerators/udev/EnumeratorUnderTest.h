@@ -2,9 +2,9 @@
 // initialised with a queue and a descriptor store, its events read back with bounded waits.
 #pragma once
 
-#include "plugin-framework/DescriptorStore.h"
-#include "plugin-framework/EnumeratorInterface.h"
 #include "plugin-framework/PluginImplPtr.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
+#include "plugin-framework/interfaces/EnumeratorInterface.h"
 #include "plugins/enumerators/udev/DefaultEnumeratorImpl.h"
 #include "support/Eventually.h"
 

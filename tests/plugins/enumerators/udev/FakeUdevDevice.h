@@ -2,7 +2,7 @@
 #pragma once
 
 #include "plugin-framework/PluginException.h"
-#include "plugins/common/UdevDeviceView.h"
+#include "plugins/common/udev/UdevDeviceView.h"
 
 #include <map>
 #include <optional>

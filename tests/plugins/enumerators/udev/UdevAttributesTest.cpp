@@ -1,6 +1,6 @@
 // The attribute readers of the udev enumerators: what sscanf's conversions read, and what they would get
 // wrong refused.
-#include "plugins/common/UdevAttributes.h"
+#include "plugins/common/udev/UdevAttributes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The node events the udev enumerators make of a device: which interface-number file a function's sysfs path
 // leads to, and that a path which leads outside sysfs makes no event.
-#include "plugins/common/UdevNodeEvents.h"
+#include "plugins/common/udev/UdevNodeEvents.h"
 #include "tests/plugins/enumerators/udev/FakeUdevDevice.h"
 
 #include <gtest/gtest.h>

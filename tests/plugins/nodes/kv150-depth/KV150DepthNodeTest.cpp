@@ -5,7 +5,7 @@
 #include "plugin-framework/PluginException.h"
 #include "plugins/nodes/kv150-depth/KV150DepthImpl.h"
 #include "plugins/nodes/kv170v2-depth/KV1xxNodeFixture.h"
-#include "rom/PeriodicOperation.h"
+#include "rom/sensors/PeriodicOperation.h"
 #include "support/Eventually.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The KV150 depth node through the real V4L2 back end on the default emulated camera (the KV150 revision
 // 709) with the product descriptors: its ROM read byte by byte over the bridge, the FPGA booted at each
 // start, and paced frames of its DVP size at 60 frames a second, as the depth node server starts it.
-#include "plugins/common/VCBridgeROMLayout.h"
+#include "plugins/common/kv1xx/VCBridgeROMLayout.h"
 #include "plugins/nodes/kv150-depth/KV150DepthImpl.h"
 #include "plugins/nodes/kv170v2-depth/EmulatedKV1xxStream.h"
 

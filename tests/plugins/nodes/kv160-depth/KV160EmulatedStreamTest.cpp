@@ -3,7 +3,7 @@
 #include "plugins/descriptor-store/plugins/test-rows/kv1xx-depth.h"
 #include "plugins/nodes/kv160-depth/KV160DepthImpl.h"
 #include "plugins/nodes/kv170v2-depth/EmulatedKV1xxStream.h"
-#include "rom/PeriodicOperation.h"
+#include "rom/sensors/PeriodicOperation.h"
 
 #include <chrono>
 #include <cstddef>

@@ -1,5 +1,5 @@
 // Tests of the KV160 ROM layout: its items and their order, and its image registration taken as stored.
-#include "plugins/common/KV160ROMLayout.h"
+#include "plugins/common/kv1xx/KV160ROMLayout.h"
 #include "plugins/nodes/kv170v2-depth/LayoutFixture.h"
 
 #include <gtest/gtest.h>

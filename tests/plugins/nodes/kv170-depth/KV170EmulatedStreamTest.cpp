@@ -1,10 +1,10 @@
 // The KV170 depth node through the real V4L2 back end on the emulated "kv170v1" camera with the product
 // descriptors: its calibration read over the VC0258 bridge's DMA channel, its temperature sensors and
 // accelerometer over the bridge's I2C bus, and real frames of its DVP size.
-#include "plugin-framework/DepthConfiguration.h"
+#include "plugin-framework/configurations/DepthConfiguration.h"
 #include "plugins/nodes/kv170-depth/KV170DepthImpl.h"
 #include "plugins/nodes/kv170v2-depth/EmulatedKV1xxStream.h"
-#include "rom/PeriodicOperation.h"
+#include "rom/sensors/PeriodicOperation.h"
 
 #include <gtest/gtest.h>
 

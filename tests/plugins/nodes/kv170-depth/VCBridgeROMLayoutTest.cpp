@@ -1,11 +1,11 @@
 // Tests of the KV170 and KV150 ROM layouts over memory images: the string descriptors, the two phase-delay
 // forms, and the image-registration record with its validity, its replacement of the defaults and its
 // bounds.
-#include "plugin-framework/DepthConfiguration.h"
-#include "plugin-framework/FourCC.h"
 #include "plugin-framework/PluginException.h"
-#include "plugins/common/KV150ROMLayout.h"
-#include "plugins/common/KV170ROMLayout.h"
+#include "plugin-framework/configurations/DepthConfiguration.h"
+#include "plugin-framework/configurations/FourCC.h"
+#include "plugins/common/kv1xx/KV150ROMLayout.h"
+#include "plugins/common/kv1xx/KV170ROMLayout.h"
 #include "plugins/nodes/kv170v2-depth/LayoutFixture.h"
 
 #include <gtest/gtest.h>

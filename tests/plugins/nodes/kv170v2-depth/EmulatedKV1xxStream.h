@@ -3,11 +3,11 @@
 #pragma once
 
 #include "device-io/VideoDeviceProxy.h"
-#include "foundation/MakeCounted.h"
-#include "plugin-framework/DepthProcessorData.h"
-#include "plugin-framework/DescriptorStore.h"
-#include "plugin-framework/NodeEvent.h"
+#include "foundation/counting/MakeCounted.h"
 #include "plugin-framework/PluginException.h"
+#include "plugin-framework/configurations/DepthProcessorData.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
+#include "plugin-framework/interfaces/NodeEvent.h"
 #include "support/WarningLog.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "plugin-framework/PluginException.h"
-#include "plugins/common/KV1xxEEPROM.h"
+#include "plugins/common/kv1xx/KV1xxEEPROM.h"
 
 #include <cstdint>
 #include <cstring>

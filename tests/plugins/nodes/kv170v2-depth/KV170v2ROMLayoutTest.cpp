@@ -1,7 +1,7 @@
 // Tests of the KV170v2 ROM layout: its tagged elements, every EEPROM item and its erased form, the image
 // registration with its corrections, the diagnostic blocks, and EEPROM bytes that do not fit their element.
-#include "plugins/common/KV170v2ROMLayout.h"
-#include "plugins/common/TaggedElementException.h"
+#include "plugins/common/kv1xx/KV170v2ROMLayout.h"
+#include "plugins/common/rom-layout/TaggedElementException.h"
 #include "plugins/nodes/kv170v2-depth/LayoutFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The warnings of the KV170v2 depth node's stop sequence over the OV0570 bridge model, each line compared
 // whole: a power check that fails (at once, or at the end of its one-second wait, the loop's one case in
 // real time) and a stop list the chip refuses every time.
-#include "plugin-framework/setParameterRequest.h"
+#include "plugin-framework/requests/setParameterRequest.h"
 #include "plugins/nodes/kv170v2-depth/KV170v2DepthImpl.h"
 #include "plugins/nodes/kv170v2-depth/KV1xxNodeFixture.h"
 

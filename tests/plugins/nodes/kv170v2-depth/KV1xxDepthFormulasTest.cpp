@@ -1,11 +1,11 @@
 // Tests of the arithmetic the KV1xx depth nodes share: phase offsets of the configurations, range and DVP
 // frame mode from the command lists, temperatures, accelerometer periods and readings.
-#include "plugins/common/KV1xxDepthFormulas.h"
-#include "plugin-framework/DepthConfiguration.h"
-#include "plugin-framework/DepthNodeDescriptor.h"
-#include "plugin-framework/DescriptorStore.h"
-#include "plugin-framework/FourCC.h"
-#include "plugin-framework/UVCCommandRequest.h"
+#include "plugins/common/kv1xx/KV1xxDepthFormulas.h"
+#include "plugin-framework/configurations/DepthConfiguration.h"
+#include "plugin-framework/configurations/FourCC.h"
+#include "plugin-framework/descriptors/DepthNodeDescriptor.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
+#include "plugin-framework/requests/UVCCommandRequest.h"
 
 #include <gtest/gtest.h>
 

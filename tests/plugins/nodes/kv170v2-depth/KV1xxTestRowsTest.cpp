@@ -1,10 +1,10 @@
 // Tests of the KV1xx depth nodes' test rows through the host's store: the flags and capabilities that
 // choose the nodes' power handshake and accelerometer kind, and the layouts and arithmetic over them.
 #include "camera-model/KV1xxEEPROMImage.h"
-#include "plugin-framework/DescriptorStore.h"
-#include "plugins/common/KV160ROMLayout.h"
-#include "plugins/common/KV170v2ROMLayout.h"
-#include "plugins/common/KV1xxDepthFormulas.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
+#include "plugins/common/kv1xx/KV160ROMLayout.h"
+#include "plugins/common/kv1xx/KV170v2ROMLayout.h"
+#include "plugins/common/kv1xx/KV1xxDepthFormulas.h"
 #include "plugins/descriptor-store/plugins/test-rows/kv1xx-depth.h"
 #include "plugins/nodes/kv170v2-depth/ImageEEPROM.h"
 

@@ -2,7 +2,7 @@
 // temperature sensors and its image-registration defaults.
 #pragma once
 
-#include "plugin-framework/DepthNodeDescriptor.h"
+#include "plugin-framework/descriptors/DepthNodeDescriptor.h"
 
 namespace Kestravion::Test {
 

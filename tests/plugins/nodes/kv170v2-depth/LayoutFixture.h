@@ -3,7 +3,7 @@
 #pragma once
 
 #include "camera-model/KV1xxEEPROMImage.h"
-#include "plugin-framework/DescriptorStore.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
 #include "plugins/nodes/kv170v2-depth/ImageEEPROM.h"
 #include "plugins/nodes/kv170v2-depth/LayoutDescriptor.h"
 #include "support/WarningLog.h"

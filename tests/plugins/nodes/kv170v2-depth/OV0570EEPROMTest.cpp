@@ -1,12 +1,12 @@
 // Tests of the KV1xx ROM layouts over the real OV0570 chip object: an EEPROM image of the camera model's
 // image maker loaded into the OV0570 bridge model and read through the proxy, the I/O request thread and the
 // model back end, as a camera's EEPROM is read.
-#include "plugins/common/OV0570EEPROM.h"
+#include "plugins/common/kv1xx/OV0570EEPROM.h"
 #include "camera-model/KV1xxEEPROMImage.h"
 #include "device-io/chips/OV0570ChipTestSupport.h"
-#include "plugin-framework/DescriptorStore.h"
-#include "plugins/common/KV160ROMLayout.h"
-#include "plugins/common/KV170v2ROMLayout.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
+#include "plugins/common/kv1xx/KV160ROMLayout.h"
+#include "plugins/common/kv1xx/KV170v2ROMLayout.h"
 #include "plugins/nodes/kv170v2-depth/LayoutDescriptor.h"
 
 #include <gtest/gtest.h>

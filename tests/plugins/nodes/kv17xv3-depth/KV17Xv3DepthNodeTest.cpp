@@ -4,10 +4,10 @@
 // information written back into the tagged ROM.
 #include "camera-model/KV17Xv3CameraModel.h"
 #include "emulation/TaggedRomImage.h"
-#include "foundation/Clock.h"
+#include "foundation/threads/Clock.h"
 #include "plugin-framework/PluginException.h"
-#include "plugin-framework/setParameterRequest.h"
-#include "plugin-framework/setSystemStateRequest.h"
+#include "plugin-framework/requests/setParameterRequest.h"
+#include "plugin-framework/requests/setSystemStateRequest.h"
 #include "plugins/nodes/kv170v2-depth/KV1xxNodeFixture.h"
 #include "plugins/nodes/kv17xv3-depth/KV17Xv3DepthImpl.h"
 

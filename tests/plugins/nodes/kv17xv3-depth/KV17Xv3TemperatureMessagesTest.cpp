@@ -1,9 +1,9 @@
 // The KV17Xv3 depth node's warnings for a configuration whose temperature calibration does not fit its
 // compensation algorithm, compared whole: the temperature calibration's and the compensation's, alike for
 // every invalid specification and absent for the valid ones.
-#include "foundation/MakeCounted.h"
-#include "plugin-framework/DepthConfiguration.h"
-#include "plugin-framework/FourCC.h"
+#include "foundation/counting/MakeCounted.h"
+#include "plugin-framework/configurations/DepthConfiguration.h"
+#include "plugin-framework/configurations/FourCC.h"
 #include "plugins/nodes/kv17xv3-depth/KV17Xv3DepthImpl.h"
 #include "support/WarningLog.h"
 

@@ -1,8 +1,8 @@
 // The generic tagged ROM layout over in-memory ROM regions written from the byte formats, without a camera.
 #include "emulation/TaggedRomImage.h"
 #include "plugin-framework/PluginException.h"
-#include "plugins/common/ROMLayout.h"
-#include "rom/Diagnostic.h"
+#include "plugins/common/rom-layout/ROMLayout.h"
+#include "rom/records/Diagnostic.h"
 #include "support/WarningLog.h"
 #include "tests/rom/MemoryAccessor.h"
 

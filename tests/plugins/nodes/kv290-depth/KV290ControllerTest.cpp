@@ -2,7 +2,7 @@
 // sequences on both sides of version 0x1301, strobes, the temperature registers and the version read.
 #include "plugins/nodes/kv290-depth/KV290Controller.h"
 #include "KV290BoardFixture.h"
-#include "foundation/Clock.h"
+#include "foundation/threads/Clock.h"
 #include "plugin-framework/PluginException.h"
 
 #include <gtest/gtest.h>

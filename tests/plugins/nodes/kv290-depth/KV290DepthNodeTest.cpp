@@ -3,10 +3,10 @@
 // upload, low latency, auto-configuration switched off, command records, sensors and dispose.
 #include "KV290NodeFixture.h"
 #include "plugin-framework/PluginException.h"
-#include "plugin-framework/getGPIORequest.h"
-#include "plugin-framework/getI2CRegisterRequest.h"
-#include "plugin-framework/setGPIORequest.h"
-#include "plugin-framework/setSystemStateRequest.h"
+#include "plugin-framework/requests/getGPIORequest.h"
+#include "plugin-framework/requests/getI2CRegisterRequest.h"
+#include "plugin-framework/requests/setGPIORequest.h"
+#include "plugin-framework/requests/setSystemStateRequest.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Tests of the KV290 temperature drift model: the sensor a descriptor lists, the algorithms the ROM
 // calibration may hold, and answers that never change between calls.
 #include "plugins/nodes/kv290-depth/KV290TemperatureModel.h"
-#include "plugin-framework/DepthConfiguration.h"
-#include "plugin-framework/DepthNodeDescriptor.h"
-#include "plugin-framework/DescriptorStore.h"
-#include "plugin-framework/FourCC.h"
-#include "rom/Configuration.h"
+#include "plugin-framework/configurations/DepthConfiguration.h"
+#include "plugin-framework/configurations/FourCC.h"
+#include "plugin-framework/descriptors/DepthNodeDescriptor.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
+#include "rom/calibration/Configuration.h"
 
 #include <gtest/gtest.h>
 

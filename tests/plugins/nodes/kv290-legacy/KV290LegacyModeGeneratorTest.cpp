@@ -2,9 +2,9 @@
 // order, defaults and record counts, the configuration fields of every mode, the documented command
 // lists, the names by product id, fresh request objects, and a failure that keeps the modes before it.
 #include "KV290LegacyModesFixture.h"
-#include "plugin-framework/DepthConfiguration.h"
-#include "plugin-framework/setParameterRequest.h"
-#include "plugin-framework/setSystemStateRequest.h"
+#include "plugin-framework/configurations/DepthConfiguration.h"
+#include "plugin-framework/requests/setParameterRequest.h"
+#include "plugin-framework/requests/setSystemStateRequest.h"
 #include "plugins/nodes/kv290-legacy/modes/KV290LegacyModeTable.h"
 #include "support/WarningLog.h"
 

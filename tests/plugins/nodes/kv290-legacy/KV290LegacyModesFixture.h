@@ -3,13 +3,13 @@
 // command list read back as controller writes, sensor field writes, pauses and illumination writes.
 #pragma once
 
-#include "foundation/MakeCounted.h"
-#include "plugin-framework/DepthNodeDescriptor.h"
-#include "plugin-framework/DescriptorStore.h"
+#include "foundation/counting/MakeCounted.h"
 #include "plugin-framework/PluginException.h"
-#include "plugin-framework/UVCCommandRequest.h"
-#include "plugin-framework/setI2CRegisterRequest.h"
-#include "plugin-framework/sleepRequest.h"
+#include "plugin-framework/descriptors/DepthNodeDescriptor.h"
+#include "plugin-framework/descriptors/DescriptorStore.h"
+#include "plugin-framework/requests/UVCCommandRequest.h"
+#include "plugin-framework/requests/setI2CRegisterRequest.h"
+#include "plugin-framework/requests/sleepRequest.h"
 #include "plugins/nodes/kv290-legacy/KV290DepthLegacyImpl.h"
 #include "plugins/nodes/kv290-legacy/modes/KV290LegacyModeGenerator.h"
 #include "plugins/nodes/kv290-legacy/modes/KV290LegacySequences.h"

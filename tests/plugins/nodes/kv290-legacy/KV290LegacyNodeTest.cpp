@@ -2,14 +2,14 @@
 // failures, the serial number, both ROM layouts, the QVGA-D fields, command records, streaming with its
 // handshake and stop, low latency, sensors and the node's getters.
 #include "KV290LegacyNodeFixture.h"
-#include "plugin-framework/FwUploadRequest.h"
 #include "plugin-framework/PluginException.h"
-#include "plugin-framework/UVCCommandRequest.h"
-#include "plugin-framework/getGPIORequest.h"
-#include "plugin-framework/getI2CRegisterRequest.h"
-#include "plugin-framework/setGPIORequest.h"
+#include "plugin-framework/requests/FwUploadRequest.h"
+#include "plugin-framework/requests/UVCCommandRequest.h"
+#include "plugin-framework/requests/getGPIORequest.h"
+#include "plugin-framework/requests/getI2CRegisterRequest.h"
+#include "plugin-framework/requests/setGPIORequest.h"
 #include "plugins/nodes/kv290-legacy/KV290RomLayout.h"
-#include "rom/PeriodicOperation.h"
+#include "rom/sensors/PeriodicOperation.h"
 
 #include <gtest/gtest.h>
 

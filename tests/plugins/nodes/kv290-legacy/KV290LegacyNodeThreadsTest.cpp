@@ -1,7 +1,7 @@
 // The legacy KV290 node's periodic reads on a "Streamer" thread while another thread sets configurations,
 // asks the range and switches low latency, as the depth node server and public API calls do.
 #include "KV290LegacyNodeFixture.h"
-#include "rom/PeriodicOperation.h"
+#include "rom/sensors/PeriodicOperation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The CDK model test video back end: vendor control transfers and bulk writes answered by the attached board
 // model.
 #include "device-io/TransferRequests.h"
-#include "foundation/Format.h"
+#include "foundation/messages/Format.h"
 #include "plugin-framework/PluginException.h"
 #include "plugin-framework/PluginExport.h"
 #include "plugins/cdk/node/support/CdkModelBackend.h"

@@ -1,0 +1,79 @@
+// Typed, cached access to one process environment variable.
+#include "foundation/system/EnvironmentVariable.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace Kestravion::Utils {
+
+EnvironmentVariable::ConversionException::~ConversionException() = default;
+
+EnvironmentVariable::EnvironmentVariable(std::string name)
+    : m_name(std::move(name))
+{}
+
+EnvironmentVariable::~EnvironmentVariable() = default;
+
+void EnvironmentVariable::update()
+{
+    const char* value = std::getenv(m_name.c_str());
+    if (value)
+        m_value = value;
+    else
+        m_value.reset();
+    m_loaded = true;
+}
+
+const char* EnvironmentVariable::getValue()
+{
+    if (!m_loaded)
+        update();
+    return m_value ? m_value->c_str() : nullptr;
+}
+
+int EnvironmentVariable::getIntValue()
+{
+    const char* value = getValue();
+    if (!value)
+        throw ConversionException();
+    char* end = nullptr;
+    const long number = std::strtol(value, &end, 0);
+    if (end == value || *end != '\0')
+        throw ConversionException();
+    return static_cast<int>(std::clamp<long>(number, INT_MIN, INT_MAX));
+}
+
+int EnvironmentVariable::getIntValue(int defaultValue)
+{
+    try {
+        return getIntValue();
+    } catch (const ConversionException&) {
+        return defaultValue;
+    }
+}
+
+int EnvironmentVariable::setValue(const char* value)
+{
+    if (!value) {
+        errno = EINVAL;
+        return -1;
+    }
+    m_value = value;
+    m_loaded = true;
+    return setenv(m_name.c_str(), value, 1);
+}
+
+int EnvironmentVariable::setValue(int value)
+{
+    return setValue(std::to_string(value).c_str());
+}
+
+bool EnvironmentVariable::isDefined()
+{
+    const char* value = getValue();
+    return value && *value != '\0';
+}
+
+} // namespace Kestravion::Utils

@@ -1,0 +1,172 @@
+// The per-process table of the POSIX shared-memory segments this process has created or mapped.
+#include "foundation/system/SharedMemory.h"
+
+#include "foundation/counting/Immortal.h"
+#include "foundation/threads/Mutex.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <new>
+
+namespace Kestravion::Utils {
+
+namespace {
+
+// Creating retries after unlinking a stale name; ten retries are plenty unless something keeps
+// re-creating the name.
+constexpr int openAttempts = 11;
+
+Threading::Mutex& instanceLock()
+{
+    static Immortal<Threading::Mutex> lock;
+    return lock;
+}
+
+// The open segment's descriptor, or -1.
+int openDescriptor(const std::string& segment, bool create)
+{
+    for (int attempt = 0; attempt < openAttempts; ++attempt) {
+        const int descriptor = create ? shm_open(segment.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600)
+                                      : shm_open(segment.c_str(), O_RDONLY, 0600);
+        if (descriptor >= 0)
+            return descriptor;
+        if (errno != EEXIST || shm_unlink(segment.c_str()) != 0)
+            return -1;
+    }
+    return -1;
+}
+
+} // namespace
+
+std::unique_ptr<SharedMemory> SharedMemory::m_SharedMemory;
+
+SharedMemory::SharedMemory(ConstructionKey)
+{}
+
+SharedMemory::~SharedMemory() = default;
+
+SharedMemory* SharedMemory::getSharedMemory()
+{
+    Threading::AutoLock guard(instanceLock());
+    if (!m_SharedMemory)
+        m_SharedMemory = std::make_unique<SharedMemory>(ConstructionKey());
+    return m_SharedMemory.get();
+}
+
+void SharedMemory::release()
+{
+    Threading::AutoLock guard(instanceLock());
+    m_SharedMemory.reset();
+}
+
+std::string SharedMemory::segmentName(const std::string& baseName, const std::string& name,
+                                      unsigned int index)
+{
+    return baseName + name + "_" + std::to_string(index);
+}
+
+std::string SharedMemory::currentBaseName()
+{
+    Threading::AutoLock guard(instanceLock());
+    return m_SharedMemory ? m_SharedMemory->m_baseName : std::string(defaultBaseName);
+}
+
+SharedMemory::Segment SharedMemory::openSegment(const std::string& baseName, const std::string& name,
+                                                unsigned int index, std::size_t size, bool create)
+{
+    if (index >= maximumSegments)
+        throw std::bad_alloc();
+    const std::string segment = segmentName(baseName, name, index);
+    const int descriptor = openDescriptor(segment, create);
+    if (descriptor < 0)
+        throw std::bad_alloc();
+
+    // A segment made here and left unusable is removed again, so that no name outlives the failure.
+    const auto fail = [&]() {
+        close(descriptor);
+        if (create)
+            shm_unlink(segment.c_str());
+        throw std::bad_alloc();
+    };
+    if (create) {
+        if (ftruncate(descriptor, static_cast<off_t>(size)) != 0)
+            fail();
+    } else {
+        struct stat status;
+        if (fstat(descriptor, &status) != 0 || status.st_size < 0 ||
+            static_cast<std::uint64_t>(status.st_size) < size)
+            fail();
+    }
+    void* address =
+            mmap(nullptr, size, create ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, descriptor, 0);
+    if (address == MAP_FAILED)
+        fail();
+    return {address, descriptor, size};
+}
+
+void SharedMemory::closeSegment(const Segment& segment)
+{
+    munmap(segment.address, segment.size);
+    close(segment.descriptor);
+}
+
+void* SharedMemory::getPtr(std::string name, unsigned int index, unsigned int size, bool create)
+{
+    Threading::RecursiveAutoLock guard(m_lock);
+    std::vector<SharedMemoryData>& slots = m_table[name];
+    if (index >= slots.size()) {
+        if (index >= maximumSegments)
+            throw std::bad_alloc();
+        slots.resize(index + 1);
+    }
+    SharedMemoryData& slot = slots[index];
+    if (slot.address)
+        return slot.address;
+
+    const Segment segment = openSegment(m_baseName, name, index, size, create);
+    slot.address = segment.address;
+    slot.descriptor = segment.descriptor;
+    slot.size = size;
+    return segment.address;
+}
+
+void SharedMemory::releasePtr(std::string name, unsigned int index, bool unlink)
+{
+    Threading::RecursiveAutoLock guard(m_lock);
+    const auto found = m_table.find(name);
+    if (found == m_table.end() || index >= found->second.size())
+        return;
+    SharedMemoryData& slot = found->second[index];
+    if (!slot.address)
+        return;
+    closeSegment({slot.address, slot.descriptor, slot.size});
+    if (unlink)
+        shm_unlink(segmentName(m_baseName, name, index).c_str());
+    slot = SharedMemoryData();
+}
+
+void SharedMemory::releaseAll(std::string name, bool unlink)
+{
+    Threading::RecursiveAutoLock guard(m_lock);
+    const auto found = m_table.find(name);
+    if (found == m_table.end())
+        return;
+    const auto count = static_cast<unsigned int>(found->second.size());
+    for (unsigned int index = 0; index < count; ++index)
+        releasePtr(name, index, unlink);
+    m_table.erase(found);
+}
+
+void SharedMemory::releaseAll(bool unlink)
+{
+    Threading::RecursiveAutoLock guard(m_lock);
+    while (!m_table.empty())
+        releaseAll(m_table.begin()->first, unlink);
+}
+
+} // namespace Kestravion::Utils

@@ -1,8 +1,0 @@
-// The block-store interface; its destructor is the key function of the class.
-#include "rom/MemoryManager.h"
-
-namespace Kestravion::ROM {
-
-MemoryManager::~MemoryManager() = default;
-
-} // namespace Kestravion::ROM
