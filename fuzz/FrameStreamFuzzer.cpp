@@ -8,11 +8,13 @@
 #include "ipc/TransportPeers.h"
 #include "ipc/transport/SocketConnection.h"
 
+#include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -28,6 +30,27 @@ IPC::SocketConnection& listener()
     static const bool listening = (connection.listen(), true);
     (void)listening;
     return connection;
+}
+
+// A peer connected from the next of 64,516 loopback addresses. The peer shuts its side down first, so its end
+// of every connection stays in TIME_WAIT for a minute; from one address, thousands of connections a second
+// would use up the ephemeral ports.
+Test::RawSocket connectPeer(int port)
+{
+    static unsigned int connections = 0;
+    const unsigned int next = connections++ % (254 * 254);
+    Test::RawSocket peer(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in own{};
+    own.sin_family = AF_INET;
+    own.sin_addr.s_addr = htonl(0x7F010000U | (1 + next / 254) << 8 | (1 + next % 254));
+    sockaddr_in listening{};
+    listening.sin_family = AF_INET;
+    listening.sin_port = htons(static_cast<std::uint16_t>(port));
+    listening.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(peer.handle(), reinterpret_cast<const sockaddr*>(&own), sizeof own) != 0 ||
+        ::connect(peer.handle(), reinterpret_cast<const sockaddr*>(&listening), sizeof listening) != 0)
+        throw std::runtime_error("peer connect failed");
+    return peer;
 }
 
 // The peer shuts its side down after its bytes, so the loop ends whatever they are.
@@ -69,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // the rest is what the peer sends.
     if (size == 0 || size > 256 * 1024)
         return 0;
-    const Test::RawSocket peer = Test::RawSocket::connectTo(listener().localPort());
+    const Test::RawSocket peer = connectPeer(listener().localPort());
     const std::unique_ptr<IPC::SocketConnection> connection = listener().accept(std::chrono::seconds(5));
     if (!connection)
         std::abort();
