@@ -11,10 +11,13 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 namespace {
@@ -47,9 +50,12 @@ Test::RawSocket connectPeer(int port)
     listening.sin_family = AF_INET;
     listening.sin_port = htons(static_cast<std::uint16_t>(port));
     listening.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(peer.handle(), reinterpret_cast<const sockaddr*>(&own), sizeof own) != 0 ||
+    // The port is picked by the connect, among those free for this address and the listener's.
+    const int late = 1;
+    if (::setsockopt(peer.handle(), IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &late, sizeof late) != 0 ||
+        ::bind(peer.handle(), reinterpret_cast<const sockaddr*>(&own), sizeof own) != 0 ||
         ::connect(peer.handle(), reinterpret_cast<const sockaddr*>(&listening), sizeof listening) != 0)
-        throw std::runtime_error("peer connect failed");
+        throw std::runtime_error(std::string("peer connect failed: ") + std::strerror(errno));
     return peer;
 }
 
