@@ -9,12 +9,16 @@
 #include "ipc/transport/SocketConnection.h"
 
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 namespace {
@@ -35,11 +39,10 @@ IPC::SocketConnection& listener()
 // A peer connected from the next of 64,516 loopback addresses. The peer shuts its side down first, so its end
 // of every connection stays in TIME_WAIT for a minute; from one address, thousands of connections a second
 // would use up the ephemeral ports.
-Test::RawSocket connectPeer(int port)
+bool connectFromNextAddress(const Test::RawSocket& peer, int port)
 {
     static unsigned int connections = 0;
     const unsigned int next = connections++ % (254 * 254);
-    Test::RawSocket peer(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_in own{};
     own.sin_family = AF_INET;
     own.sin_addr.s_addr = htonl(0x7F010000U | (1 + next / 254) << 8 | (1 + next % 254));
@@ -47,10 +50,32 @@ Test::RawSocket connectPeer(int port)
     listening.sin_family = AF_INET;
     listening.sin_port = htons(static_cast<std::uint16_t>(port));
     listening.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(peer.handle(), reinterpret_cast<const sockaddr*>(&own), sizeof own) != 0 ||
-        ::connect(peer.handle(), reinterpret_cast<const sockaddr*>(&listening), sizeof listening) != 0)
-        throw std::runtime_error("peer connect failed");
-    return peer;
+    // The port is picked by the connect, among those free for this address and the listener's.
+    const int late = 1;
+    if (::setsockopt(peer.handle(), IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &late, sizeof late) != 0 ||
+        ::bind(peer.handle(), reinterpret_cast<const sockaddr*>(&own), sizeof own) != 0)
+        return false;
+    if (::connect(peer.handle(), reinterpret_cast<const sockaddr*>(&listening), sizeof listening) == 0)
+        return true;
+    if (errno != EINTR)
+        return false;
+    // Interrupted by the fuzzer's own timer signal: the connection goes on being made.
+    pollfd entry{peer.handle(), POLLOUT, 0};
+    int error = 0;
+    socklen_t length = sizeof error;
+    return ::poll(&entry, 1, 5000) == 1 &&
+           ::getsockopt(peer.handle(), SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+}
+
+// A few tries, each from an address of its own, before the machine counts as out of connections.
+Test::RawSocket connectPeer(int port)
+{
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        Test::RawSocket peer(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        if (connectFromNextAddress(peer, port))
+            return peer;
+    }
+    throw std::runtime_error(std::string("peer connect failed: ") + std::strerror(errno));
 }
 
 // The peer shuts its side down after its bytes, so the loop ends whatever they are.
