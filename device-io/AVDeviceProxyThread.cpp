@@ -66,8 +66,10 @@ struct AVDeviceProxyThread::AVDeviceProxyThreadPrivate
     bool stopPosted = false;
     bool stopAcknowledged = false;
     std::atomic<bool> loopEnded{false};
-    // The next object left behind with a stuck back end; guarded by the singleton's lock.
+    // The next object left behind with a stuck back end, and whether its thread was detached at process exit;
+    // guarded by the singleton's lock.
     AVDeviceProxyThread* nextAbandoned = nullptr;
+    bool detached = false;
 };
 
 namespace {
@@ -75,6 +77,9 @@ namespace {
 // Objects left behind by shutDown, linked through their private parts; guarded by the singleton's lock. A
 // plain pointer, so that nothing is destroyed at process exit while such a thread may still run.
 AVDeviceProxyThread* abandonedThreads = nullptr;
+// Whether reclaimAtExit is registered, and whether it has run; guarded by the singleton's lock.
+bool reclaimAtExitRegistered = false;
+bool reclaimedAtExit = false;
 
 } // namespace
 
@@ -135,10 +140,14 @@ void AVDeviceProxyThread::shutDown(AVDeviceProxyThread* thread)
     Utils::Threading::AutoLock lock(singleton().lock());
     thread->d->nextAbandoned = abandonedThreads;
     abandonedThreads = thread;
+    // Left behind during process exit, after reclaimAtExit: nothing will ever join it.
+    if (reclaimedAtExit) {
+        detachAbandoned();
+        return;
+    }
     // A thread that ends after the last instance() or release() would otherwise never be joined.
-    static bool reclaimedAtExit = false;
-    if (!reclaimedAtExit) {
-        reclaimedAtExit = true;
+    if (!reclaimAtExitRegistered) {
+        reclaimAtExitRegistered = true;
         std::atexit(reclaimAtExit);
     }
 }
@@ -146,7 +155,19 @@ void AVDeviceProxyThread::shutDown(AVDeviceProxyThread* thread)
 void AVDeviceProxyThread::reclaimAtExit()
 {
     Utils::Threading::AutoLock lock(singleton().lock());
+    reclaimedAtExit = true;
     reclaimAbandoned();
+    detachAbandoned();
+}
+
+void AVDeviceProxyThread::detachAbandoned()
+{
+    for (AVDeviceProxyThread* thread = abandonedThreads; thread; thread = thread->d->nextAbandoned) {
+        if (thread->d->detached)
+            continue;
+        thread->d->detached = true;
+        thread->d->thread->detach();
+    }
 }
 
 void AVDeviceProxyThread::reclaimAbandoned()
@@ -154,7 +175,7 @@ void AVDeviceProxyThread::reclaimAbandoned()
     AVDeviceProxyThread** link = &abandonedThreads;
     while (*link) {
         AVDeviceProxyThread* thread = *link;
-        if (!thread->d->loopEnded.load()) {
+        if (thread->d->detached || !thread->d->loopEnded.load()) {
             link = &thread->d->nextAbandoned;
             continue;
         }

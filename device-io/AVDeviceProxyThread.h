@@ -75,10 +75,15 @@ private:
     // Stops the thread and deletes the object, or, when the thread is stuck in a back end, leaves both
     // behind to be reclaimed once the back end returns. Called without the singleton's lock held.
     static void shutDown(AVDeviceProxyThread* thread);
-    // Deletes the objects left behind whose thread has ended since. Called with the singleton's lock held.
+    // Deletes the objects left behind whose thread has ended since, unless it was detached. Called with the
+    // singleton's lock held.
     static void reclaimAbandoned();
-    // Joins, at process exit, the abandoned threads that have ended by then; one still stuck is left alone.
+    // Joins, at process exit, the abandoned threads that have ended by then, and detaches the others.
     static void reclaimAtExit();
+    // Detaches the threads left behind: once the process exits nothing joins them, even when they end a
+    // moment later. Their objects are never deleted, as such a thread may still use its own. Called with the
+    // singleton's lock held.
+    static void detachAbandoned();
 
     struct AVDeviceProxyThreadPrivate;
     std::unique_ptr<AVDeviceProxyThreadPrivate> d;

@@ -1,4 +1,4 @@
-// The raw thread object over POSIX threads: start-up handshake, suspension, join, sleep and thread names.
+// The raw thread object over POSIX threads: start-up handshake, suspension, join, detach, sleep, names.
 #include "foundation/threads/ThreadBase.h"
 
 #include "foundation/messages/UException.h"
@@ -87,6 +87,15 @@ void ThreadBase::join()
     if (!d->joinable)
         return;
     if (pthread_join(d->handle, nullptr) != 0)
+        std::abort();
+    d->joinable = false;
+}
+
+void ThreadBase::detach()
+{
+    if (!d->joinable)
+        return;
+    if (pthread_detach(d->handle) != 0)
         std::abort();
     d->joinable = false;
 }

@@ -29,6 +29,10 @@ public:
 
     // Called by the owner, never by the thread itself; a second join does nothing.
     void join();
+    // Gives up the join: the system reclaims the thread when it ends, and a later join does nothing. For a
+    // thread that may never end; its owner never destroys the object afterwards, which the thread may still
+    // use. Called by the owner.
+    void detach();
     int getState() const;
     // Lets a suspended thread run; does nothing in any other state. Any thread but this one.
     void resume();
