@@ -651,11 +651,13 @@ void NodeServer::stopStreaming(ContextServer* context)
 
 void NodeServer::stopNode()
 {
+    // The thread stops first: a run parked while reads are stopped wakes on the stop request, and with the
+    // thread still started it would be run again, outliving this stop into the samples it frees.
+    m_streamerThread->stop(false);
     {
         RecursiveAutoLock state(m_sampleStateLock);
         m_stopRequested = true;
     }
-    m_streamerThread->stop(false);
     // Wakes a streamer waiting for a free sample; the pool has room for it beside the 4 samples.
     m_samplePool->push(nullptr);
     if (waitForStreamerRun()) {
