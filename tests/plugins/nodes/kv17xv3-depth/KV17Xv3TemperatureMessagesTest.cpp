@@ -1,6 +1,6 @@
 // The KV17Xv3 depth node's warnings for a configuration whose temperature calibration does not fit its
 // compensation algorithm, compared whole: the temperature calibration's and the compensation's, alike for
-// every invalid specification and absent for the valid ones.
+// every calibration that does not fit and absent for those that do.
 #include "foundation/counting/MakeCounted.h"
 #include "plugin-framework/configurations/DepthConfiguration.h"
 #include "plugin-framework/configurations/FourCC.h"
@@ -51,8 +51,8 @@ TEST_P(KV17Xv3TemperatureMessages, AnInvalidSpecificationIsNamedByBothWarnings)
     EXPECT_EQ(temperatures.getSensorValues(DepthNodeEnumerationValues::CAMERA_MODE_CLOSE_MODE).size(),
               c.sensors);
     node->getTemperatureCompensation(configuration);
-    const std::vector<std::string> mismatch{"calibration specification mismatch",
-                                            "compensation specification mismatch... no compensation applied"};
+    const std::vector<std::string> mismatch{"calibration algorithm mismatch",
+                                            "compensation algorithm mismatch... no compensation applied"};
     EXPECT_EQ(log.warnings(), c.valid ? std::vector<std::string>() : mismatch);
 }
 
