@@ -66,9 +66,9 @@ IO::SystemStateMap everyParameter(bool wrongType)
 }
 
 // The maps are made once: unmarshal() only stores values, so what it accepts does not depend on what an
-// earlier input left there, and the state is set back to its zero values (the form of a fresh map) before
-// every input, so that what is written back depends on this input alone. Making the maps per input took
-// most of the time of a run.
+// earlier input left there, and the state goes back to its zero values (the form of a fresh map) after every
+// input, so that what is written back depends on that input alone. Making the maps per input took most of
+// the time of a run.
 struct StateMaps
 {
     IO::SystemStateMap mixed = everyParameter(true);
@@ -97,14 +97,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 
     static StateMaps maps;
     IO::ParameterInterpreter::unmarshal(maps.mixed, form.get(), length);
-    if (!IO::ParameterInterpreter::unmarshal(maps.state, maps.zeroForm.data(),
-                                             static_cast<unsigned int>(maps.zeroForm.size())))
-        std::abort();
-    IO::ParameterInterpreter::unmarshal(maps.state, form.get(), length);
+    const bool stored = IO::ParameterInterpreter::unmarshal(maps.state, form.get(), length);
     const std::vector<uint8_t> written = IO::ParameterInterpreter::marshal(maps.state);
     IO::ParameterInterpreter::unmarshal(maps.again, written.data(),
                                         static_cast<unsigned int>(written.size()));
     if (IO::ParameterInterpreter::marshal(maps.again) != written)
+        std::abort();
+    // A form that fails stores nothing, so only one that passed leaves values to take back.
+    if (stored && !IO::ParameterInterpreter::unmarshal(maps.state, maps.zeroForm.data(),
+                                                       static_cast<unsigned int>(maps.zeroForm.size())))
         std::abort();
     return 0;
 }
