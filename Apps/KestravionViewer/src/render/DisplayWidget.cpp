@@ -155,6 +155,7 @@ void DisplayWidget::initializeGL()
     glEnable(GL_TEXTURE_2D);
     const bool uv = m_buffer && m_buffer->type == BufferType::Uv;
     glGenTextures(uv ? 2 : 1, m_textureIds);
+    m_bufferSize = QSize();
     // A context made again (the widget moved into its sub-window) has new, empty textures: what the slots
     // say was allocated and sent went to the old one.
     if (m_buffer) {
@@ -198,6 +199,16 @@ void DisplayWidget::paintGL()
 {
     if (m_disabled)
         return;
+    // The software GL driver takes the window's size when the context is bound to it (the window may still
+    // have its default size then) and again only at a swap; what is drawn before it has the new size comes
+    // out cut, and so does the frame right after that swap. An empty frame swapped before the first drawing
+    // at a new size (the first of a context, the first after a resize) makes it take the size first.
+    if (size() != m_bufferSize) {
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        swapBuffers();
+        m_bufferSize = size();
+    }
     if (!m_buffer || !m_host) {
         glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);

@@ -142,6 +142,8 @@ private:
     CameraPose m_camera;
     bool m_disabled = false;
     bool m_borderClampSupported = false;
+    // The widget's size when the window's buffer last took it (empty until the first frame of a context).
+    QSize m_bufferSize;
     QTimer m_timer;
     bool m_upToDate = true;
 };
