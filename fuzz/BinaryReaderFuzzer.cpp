@@ -145,13 +145,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     BinaryReader reader(data, static_cast<int>(size));
     while (reader.position() < reader.size()) {
         const int before = reader.position();
+        bool refused = false;
         try {
             readOne(reader, data);
         } catch (const UIOException&) {
-            // Short or malformed input: the expected outcome for most inputs.
+            // Short or malformed input: the expected outcome for most inputs. The operations after it would
+            // repeat what a shorter input starting there checks, at the cost of a throw each.
+            refused = true;
         }
         if (reader.position() <= before || reader.position() > reader.size())
             __builtin_trap();
+        if (refused)
+            break;
     }
     return 0;
 }

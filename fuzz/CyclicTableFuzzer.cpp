@@ -22,6 +22,14 @@ constexpr std::size_t s_tableSizes[] = {Calc::s_cyclicErrorTableSize, 0, 1, Calc
                                         Calc::s_cyclicErrorTableSize + 1};
 constexpr short s_filler = 0x1234;
 
+// The filler of the largest table, copied over a table and compared with it as whole blocks: entry by
+// entry, refilling and checking a table cost as much as a cheap build.
+const std::vector<short>& filler()
+{
+    static const std::vector<short> entries(Calc::s_cyclicErrorTableSize + 1, s_filler);
+    return entries;
+}
+
 // The tables of the whole run, refilled for each input: a table's storage costs as much as a cheap build.
 Calc::CyclicErrorLookupTable& tableOf(std::size_t size)
 {
@@ -33,7 +41,7 @@ Calc::CyclicErrorLookupTable& tableOf(std::size_t size)
     }();
     Calc::CyclicErrorLookupTable& table = tables[static_cast<std::size_t>(
             std::find(std::begin(s_tableSizes), std::end(s_tableSizes), size) - std::begin(s_tableSizes))];
-    std::fill(table.begin(), table.end(), s_filler);
+    std::copy_n(filler().begin(), table.size(), table.begin());
     return table;
 }
 
@@ -42,7 +50,7 @@ void generate(const ROM::CyclicErrorCorrectionData& record, std::size_t tableSiz
 {
     Calc::CyclicErrorLookupTable& table = tableOf(tableSize);
     const bool built = Calc::generate_cyclic_error_correction_lookup_table_brads(record, table, true, exact);
-    if (!built && std::any_of(table.begin(), table.end(), [](short entry) { return entry != s_filler; }))
+    if (!built && !std::equal(table.begin(), table.end(), filler().begin()))
         std::abort();
     if (built && tableSize != Calc::s_cyclicErrorTableSize)
         std::abort();
@@ -53,10 +61,13 @@ void generate(const ROM::CyclicErrorCorrectionData& record, std::size_t tableSiz
 void update(const ROM::CyclicErrorCorrectionData& record)
 {
     static Calc::CyclicErrorCorrectionTable corrected;
-    const Calc::CyclicErrorLookupTable before = corrected.table;
+    // Kept over the run and copied into as a block: a new copy of a table goes entry by entry.
+    static std::vector<short> before(Calc::s_cyclicErrorTableSize);
+    std::copy(corrected.table.begin(), corrected.table.end(), before.begin());
     const ROM::CyclicErrorAlgorithmID algorithmBefore = corrected.data.algorithm;
     if (!corrected.update(record) &&
-        (corrected.table != before || corrected.data.algorithm != algorithmBefore))
+        (!std::equal(corrected.table.begin(), corrected.table.end(), before.begin()) ||
+         corrected.data.algorithm != algorithmBefore))
         std::abort();
     if (corrected.centre != corrected.table.data() + Calc::s_cyclicErrorTableSize / 2)
         std::abort();

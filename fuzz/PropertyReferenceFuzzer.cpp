@@ -25,6 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } catch (const Kestravion::Utils::UIOException&) {
             return 0;
         } catch (const Kestravion::Exception&) {
+            // Refused, as a request naming no property is: the references after it would repeat what a
+            // shorter input starting there checks, at the cost of a throw each.
+            return 0;
         }
         if (reader.position() <= before)
             return 0;

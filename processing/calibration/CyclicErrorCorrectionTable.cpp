@@ -50,7 +50,8 @@ constexpr float s_stepSin = 0.0007669903f;
 short roundToEntry(float value)
 {
     const float rounded = value > 0 ? std::trunc(value + 0.5f) : std::trunc(value - 0.5f);
-    const float wrapped = std::fmod(rounded, 65536.0f);
+    // Inside one table the remainder is the value itself; the library call is left for the rest.
+    const float wrapped = std::fabs(rounded) < 65536.0f ? rounded : std::fmod(rounded, 65536.0f);
     if (std::isnan(wrapped))
         return 0;
     return static_cast<short>(static_cast<std::int32_t>(wrapped));
@@ -82,10 +83,17 @@ float harmonicError(const Harmonics& c, UnitVector order1)
     const UnitVector order5 = rotateBy(order3, order2);
     const UnitVector order6 = doubleAngle(order3);
     const UnitVector order12 = rotateBy(order8, order4);
-    const std::array<UnitVector, 8> orders{order1, order2, order3, order4, order5, order6, order8, order12};
+    // Pair by pair in the order of s_harmonicOrders, written out: this runs for every entry of a table.
+    const float* k = c.data();
     float sum = 0.0f;
-    for (std::size_t pair = 0; pair < orders.size(); ++pair)
-        sum += c[2 * pair] * orders[pair].c + c[2 * pair + 1] * orders[pair].s;
+    sum += k[0] * order1.c + k[1] * order1.s;
+    sum += k[2] * order2.c + k[3] * order2.s;
+    sum += k[4] * order3.c + k[5] * order3.s;
+    sum += k[6] * order4.c + k[7] * order4.s;
+    sum += k[8] * order5.c + k[9] * order5.s;
+    sum += k[10] * order6.c + k[11] * order6.s;
+    sum += k[12] * order8.c + k[13] * order8.s;
+    sum += k[14] * order12.c + k[15] * order12.s;
     return sum;
 }
 

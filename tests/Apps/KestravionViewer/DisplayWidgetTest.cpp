@@ -291,6 +291,25 @@ TEST_F(DisplayWidgetTest, DepthViewShowsThePaletteImageMirroredAndGreyWithoutDat
     check();
 }
 
+// The software GL driver takes a window's size when the context is bound and at a swap: the first frame after
+// the view grew is drawn whole at the new size all the same.
+TEST_F(DisplayWidgetTest, TheFirstFrameAfterTheViewGrewShowsTheWholePicture)
+{
+    BufferData* depth = addBuffer(BufferType::Depth);
+    auto& view = open<BufferDisplayWidget>(depth);
+    const std::vector<std::int16_t> map = depthRamp();
+    saveMap("depth.bin", map.data(), map.size() * 2);
+    storeDepth(*depth, map);
+    DisplayWidget& widget = *view.displayWidget();
+    save("before", paint(widget), {{"kind", "depth"}, {"map", "depth.bin"}, {"range", Range}});
+    const QSize before = widget.size();
+    view.resize(520, 700);
+    ASSERT_GT(widget.width(), before.width());
+    ASSERT_GT(widget.height(), before.height());
+    save("grown", paint(widget), {{"kind", "depth"}, {"map", "depth.bin"}, {"range", Range}});
+    check();
+}
+
 TEST_F(DisplayWidgetTest, ColorViewShowsTheYuyvFrameThroughTheTables)
 {
     BufferData* color = addBuffer(BufferType::Color);

@@ -43,6 +43,16 @@ bool hasWord(const char* list, const char* word)
     return false;
 }
 
+// Mesa's software drivers (llvmpipe, softpipe and the older swrast) read the window's size only when the
+// context is bound to it and at a swap.
+bool takesWindowSizeAtSwap(const char* renderer)
+{
+    if (!renderer)
+        return false;
+    return std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe") ||
+           std::strstr(renderer, "Software Rasterizer");
+}
+
 bool isSigma(BufferType type)
 {
     return type == BufferType::DepthSigma || type == BufferType::ConfidenceSigma;
@@ -143,6 +153,7 @@ void DisplayWidget::initializeGL()
 {
     m_borderClampSupported =
             hasWord(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)), "GL_ARB_texture_border_clamp");
+    m_swapAtNewSize = takesWindowSizeAtSwap(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     if (m_disabled)
         return;
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
@@ -155,6 +166,7 @@ void DisplayWidget::initializeGL()
     glEnable(GL_TEXTURE_2D);
     const bool uv = m_buffer && m_buffer->type == BufferType::Uv;
     glGenTextures(uv ? 2 : 1, m_textureIds);
+    m_bufferSize = QSize();
     // A context made again (the widget moved into its sub-window) has new, empty textures: what the slots
     // say was allocated and sent went to the old one.
     if (m_buffer) {
@@ -198,6 +210,17 @@ void DisplayWidget::paintGL()
 {
     if (m_disabled)
         return;
+    // A software GL driver takes the window's size when the context is bound to it (the window may still
+    // have its default size then) and again only at a swap; what is drawn before it has the new size comes
+    // out cut, and so does the frame right after that swap. An empty frame swapped before the first drawing
+    // at a new size (the first of a context, the first after a resize) makes it take the size first. Other
+    // drivers follow the window by themselves, and the empty frame would only flicker there.
+    if (m_swapAtNewSize && size() != m_bufferSize) {
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        swapBuffers();
+        m_bufferSize = size();
+    }
     if (!m_buffer || !m_host) {
         glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);

@@ -142,6 +142,10 @@ private:
     CameraPose m_camera;
     bool m_disabled = false;
     bool m_borderClampSupported = false;
+    // Whether the driver takes a new window size only at a swap, and the widget's size when the window's
+    // buffer last took it (empty until the first frame of a context).
+    bool m_swapAtNewSize = false;
+    QSize m_bufferSize;
     QTimer m_timer;
     bool m_upToDate = true;
 };
