@@ -2,7 +2,7 @@
 // flag, the version request), from arbitrary bytes: the first two bytes give the lengths of the first two
 // payloads, the rest is the version request.
 #include "foundation/messages/UException.h"
-#include "ipc/session/ServerRunnable.h"
+#include "ipc/session/SetUpFrames.h"
 #include "ipc/transport/Frame.h"
 
 #include "FuzzBytes.h"
@@ -30,14 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t* versionRequest = legacyFrame + legacySize;
     const std::size_t versionSize = size - 2 - firstSize - legacySize;
     try {
-        const int channels = IPC::ServerRunnable::readChannelCount(bytesOf(firstFrame, firstSize));
+        const int channels = IPC::SetUpFrames::readChannelCount(bytesOf(firstFrame, firstSize));
         if (!IPC::isValidChannelCount(channels))
             std::abort();
     } catch (const Utils::UException&) {
         // A refused first frame: the listener logs it and drops the connection.
     }
     try {
-        IPC::ServerRunnable::readLegacyFlag(bytesOf(legacyFrame, legacySize));
+        IPC::SetUpFrames::readLegacyFlag(bytesOf(legacyFrame, legacySize));
         if (legacySize == 0)
             std::abort();
     } catch (const Utils::UException&) {
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
     }
     try {
-        const auto accepted = IPC::ServerRunnable::readVersionRequest(bytesOf(versionRequest, versionSize));
+        const auto accepted = IPC::SetUpFrames::readVersionRequest(bytesOf(versionRequest, versionSize));
         if (accepted && (!accepted->flag || accepted->version.major != 1 || accepted->version.minor != 9))
             std::abort();
     } catch (const Utils::UException&) {

@@ -65,6 +65,18 @@ IO::SystemStateMap everyParameter(bool wrongType)
     return state;
 }
 
+// The maps are made once: unmarshal() only stores values, so what it accepts does not depend on what an
+// earlier input left there, and the state goes back to its zero values (the form of a fresh map) after every
+// input, so that what is written back depends on that input alone. Making the maps per input took most of
+// the time of a run.
+struct StateMaps
+{
+    IO::SystemStateMap mixed = everyParameter(true);
+    IO::SystemStateMap state = everyParameter(false);
+    IO::SystemStateMap again = everyParameter(false);
+    const std::vector<uint8_t> zeroForm = IO::ParameterInterpreter::marshal(state);
+};
+
 } // namespace
 
 // Input: a control byte (its low three bits the value type the range is read for), then the form.
@@ -83,14 +95,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     if (range)
         checkRange(*range, form.get(), length);
 
-    IO::SystemStateMap mixed = everyParameter(true);
-    IO::ParameterInterpreter::unmarshal(mixed, form.get(), length);
-    IO::SystemStateMap state = everyParameter(false);
-    IO::ParameterInterpreter::unmarshal(state, form.get(), length);
-    const std::vector<uint8_t> written = IO::ParameterInterpreter::marshal(state);
-    IO::SystemStateMap again = everyParameter(false);
-    IO::ParameterInterpreter::unmarshal(again, written.data(), static_cast<unsigned int>(written.size()));
-    if (IO::ParameterInterpreter::marshal(again) != written)
+    static StateMaps maps;
+    IO::ParameterInterpreter::unmarshal(maps.mixed, form.get(), length);
+    const bool stored = IO::ParameterInterpreter::unmarshal(maps.state, form.get(), length);
+    const std::vector<uint8_t> written = IO::ParameterInterpreter::marshal(maps.state);
+    IO::ParameterInterpreter::unmarshal(maps.again, written.data(),
+                                        static_cast<unsigned int>(written.size()));
+    if (IO::ParameterInterpreter::marshal(maps.again) != written)
+        std::abort();
+    // A form that fails stores nothing, so only one that passed leaves values to take back.
+    if (stored && !IO::ParameterInterpreter::unmarshal(maps.state, maps.zeroForm.data(),
+                                                       static_cast<unsigned int>(maps.zeroForm.size())))
         std::abort();
     return 0;
 }

@@ -42,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkNumber(parts[1], environment.port);
     checkNumber(parts[2], environment.firstClientSeconds);
 
-    const Kestravion::ServerSettings settings =
-            Kestravion::ServerSettings::parse(environment, {parts.begin() + 3, parts.end()});
+    parts.erase(parts.begin(), parts.begin() + 3);
+    const Kestravion::ServerSettings settings = Kestravion::ServerSettings::parse(environment, parts);
     // No port a client cannot find; a first-client wait of at least a second.
     if (settings.port == 0 || settings.firstClientTimeout.count() <= 0)
         std::abort();

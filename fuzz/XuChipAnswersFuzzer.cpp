@@ -269,6 +269,15 @@ void runAll(Chip& chip, Answers& answers, Run run)
 
 constexpr IO::OV0570Impl::CommandRegisters s_kv160Registers{0x2F, 0x30, 0x31, 0x0E};
 
+// A register map as the chip classes get it, a copy of one made once: filling a map's strobe table anew took
+// a tenth of a run. The copy starts with the empty cache of a new map.
+template <typename Map>
+std::unique_ptr<IO::RegisterMap> freshMap()
+{
+    static const Map made;
+    return std::make_unique<Map>(made);
+}
+
 } // namespace
 
 // Input: the chip (first byte), then the operations and the answers in the order they are asked.
@@ -279,8 +288,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Answers answers(data + 1, size - 1);
     switch (data[0] % 4) {
     case 0: {
-        AnsweringChip<IO::OV0570Impl> chip(answers, std::make_unique<IO::KV160_register_map>(),
-                                           s_kv160Registers);
+        AnsweringChip<IO::OV0570Impl> chip(answers, freshMap<IO::KV160_register_map>(), s_kv160Registers);
         runAll(chip, answers, runOV0570);
         break;
     }
@@ -291,12 +299,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     }
     case 2: {
-        AnsweringChip<IO::VC0258Impl> chip(answers, std::make_unique<IO::KV170_register_map>());
+        AnsweringChip<IO::VC0258Impl> chip(answers, freshMap<IO::KV170_register_map>());
         runAll(chip, answers, runVC0258);
         break;
     }
     default: {
-        AnsweringChip<IO::VC0345Impl> chip(answers, std::make_unique<IO::KV150_register_map>());
+        AnsweringChip<IO::VC0345Impl> chip(answers, freshMap<IO::KV150_register_map>());
         runAll(chip, answers, runVC0345);
         break;
     }

@@ -5,15 +5,16 @@
 
 #include "foundation/messages/UException.h"
 #include "foundation/messages/ZQLogger.h"
-#include "foundation/serialisation/BinaryReader.h"
 #include "foundation/serialisation/BinaryWriter.h"
 #include "ipc/session/ConnectionListener.h"
+#include "ipc/session/SetUpFrames.h"
 #include "ipc/transport/Frame.h"
 #include "remote/ReplyStatus.h"
 
 #include <unistd.h>
 
 #include <exception>
+#include <optional>
 #include <string>
 
 namespace Kestravion::IPC {
@@ -21,10 +22,6 @@ namespace Kestravion::IPC {
 namespace {
 
 constexpr const char* versionRefusal = "Version mismatch between client and server - cannot create context";
-
-// The only client version this server speaks; patch and build play no part.
-constexpr int acceptedMajor = 1;
-constexpr int acceptedMinor = 9;
 
 // A reply that no frame can carry goes back as a transport failure of the call: the caller gets its
 // exception, and the connection goes on.
@@ -98,7 +95,7 @@ bool ServerRunnable::setUp()
                                    FrameLimits::serverUnsharedBytes);
         const auto [header, payload] = m_connection.receiveMessage(std::chrono::steady_clock::now() +
                                                                    FrameLimits::firstFrameTimeout);
-        const int channels = readChannelCount(payload);
+        const int channels = SetUpFrames::readChannelCount(payload);
         m_connection.setChannelCount(channels, FrameLimits::serverQueueCapacity);
         if (channels >= 2)
             m_connection.setLeadChannel(Connection::requestChannel);
@@ -109,41 +106,10 @@ bool ServerRunnable::setUp()
     return m_listener.makeContext(m_connection, m_context, m_contextID);
 }
 
-int ServerRunnable::readChannelCount(const Utils::ByteArray& firstFrame)
-{
-    if (firstFrame.size() == 0)
-        throw Utils::UIOException("empty message received from client");
-    Utils::BinaryReader reader(firstFrame.data(), firstFrame.size());
-    const int channels = reader.readInt();
-    if (!isValidChannelCount(channels))
-        throw Utils::UIOException(Utils::Format("channel count % refused") % channels);
-    return channels;
-}
-
-std::optional<ContextImpl::ClientInfo> ServerRunnable::readVersionRequest(const Utils::ByteArray& request)
-{
-    Utils::BinaryReader reader(request.data(), request.size());
-    const bool flag = reader.readBool();
-    const int major = reader.readInt();
-    const int minor = reader.readInt();
-    const int patch = reader.readInt();
-    const int build = reader.readInt();
-    const auto reserved = static_cast<std::uint32_t>(reader.readInt());
-    if (!flag || major != acceptedMajor || minor != acceptedMinor)
-        return std::nullopt;
-    return ContextImpl::ClientInfo{true, reserved, Version(major, minor, patch, build)};
-}
-
-bool ServerRunnable::readLegacyFlag(const Utils::ByteArray& request)
-{
-    Utils::BinaryReader reader(request.data(), request.size());
-    return reader.readBool();
-}
-
 bool ServerRunnable::checkLegacyFlag()
 {
     try {
-        if (!readLegacyFlag(m_connection.receive(Connection::requestChannel))) {
+        if (!SetUpFrames::readLegacyFlag(m_connection.receive(Connection::requestChannel))) {
             m_connection.send(Connection::requestChannel, int32Payload(m_contextID));
             return true;
         }
@@ -159,7 +125,7 @@ bool ServerRunnable::checkClientVersion(ContextImpl& context, SocketConnection& 
 {
     try {
         const std::optional<ContextImpl::ClientInfo> accepted =
-                readVersionRequest(connection.receive(Connection::requestChannel));
+                SetUpFrames::readVersionRequest(connection.receive(Connection::requestChannel));
         if (accepted) {
             context.setClientInfo(*accepted);
             connection.send(Connection::requestChannel,

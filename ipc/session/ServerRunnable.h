@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <optional>
 
 namespace Kestravion::IPC {
 
@@ -41,16 +40,6 @@ public:
     // Steps 4 and 5 of the set-up: reads the version request, records an accepted client in the context
     // and answers; false when refused or broken. Request thread.
     static bool checkClientVersion(ContextImpl& context, SocketConnection& connection);
-
-    // The channel count of a client's first frame; Utils::UIOException when it is empty, short or out of
-    // range.
-    static int readChannelCount(const Utils::ByteArray& firstFrame);
-    // The legacy flag of a client's second frame: true from a client older than 1.4; Utils::UIOException
-    // when the frame is empty.
-    static bool readLegacyFlag(const Utils::ByteArray& request);
-    // The client's version record when its version request is accepted, none when refused;
-    // Utils::UIOException when the request is short.
-    static std::optional<ContextImpl::ClientInfo> readVersionRequest(const Utils::ByteArray& request);
 
     // How long the teardown waits for the other holders of the context to let it go before it gives up its
     // own reference and leaves the rest to them.
