@@ -3,7 +3,10 @@
 // it was.
 //
 // Slower by design: a table holds 65,536 entries, each a sum of harmonics of its phase (the exact forward
-// table with sixteen library cosines and sines an entry), and every input whose record is taken builds one.
+// table with sixteen library cosines and sines an entry), and every input whose record is taken builds one:
+// about a millisecond in an optimised build (sixteen for the exact table) and several times that under the
+// sanitizers and coverage hooks, so it runs about a hundred inputs a second, below even the rate of the
+// targets that run a whole pipeline.
 #include "processing/calibration/CyclicErrorCorrectionTable.h"
 
 #include <algorithm>
