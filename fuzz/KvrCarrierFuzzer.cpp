@@ -8,11 +8,19 @@
 #include "foundation/serialisation/BinaryReader.h"
 #include "remote/CarrierWire.h"
 #include "remote/ValueWire.h"
+#include "remote/VectorMembers.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+
+// The carriers of the element types read here, made from the library's own members: the target links the
+// remote files it drives, not the library, whose other carriers would bring in every handle class.
+template class KVR::Vector<unsigned int>;
+template class KVR::Vector<float>;
+template class KVR::Vector<KVR::String>;
+template class KVR::Vector<Kestravion::DepthNodeValues::Configuration>;
 
 namespace {
 

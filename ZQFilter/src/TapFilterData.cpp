@@ -14,7 +14,8 @@
 
 namespace {
 
-// A record with a zeroed `previous` map, or null when the size does not fit the record's signed fields or
+// A record with a zeroed `previous` map (its other members as their initialisers set them, the noise table
+// left for its filling to write), or null when the size does not fit the record's signed fields or
 // memory is short; the null handle is how the library reports that, since it neither throws nor logs.
 template <typename Record>
 std::unique_ptr<Record> createRecord(std::uint32_t width, std::uint32_t height)
@@ -24,7 +25,7 @@ std::unique_ptr<Record> createRecord(std::uint32_t width, std::uint32_t height)
         return nullptr;
     std::unique_ptr<Record> record;
     try {
-        record = std::make_unique<Record>();
+        record = std::make_unique_for_overwrite<Record>();
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -45,6 +46,22 @@ NoiseTableEntry entryOf(std::int16_t maxDelta)
     return {maxDelta, std::int16_t(gain)};
 }
 
+// The same bytes as std::fill, in a few block copies that double each time: faster than the entry-by-entry
+// loop (under the sanitizers, which check every store, most of all), and the table is refilled whenever a
+// processor is configured.
+void fillEntries(NoiseTableEntry* first, NoiseTableEntry* last, NoiseTableEntry value)
+{
+    if (first == last)
+        return;
+    *first = value;
+    const std::size_t count = std::size_t(last - first);
+    for (std::size_t done = 1; done < count;) {
+        const std::size_t step = std::min(done, count - done);
+        std::memcpy(first + done, first, step * sizeof value);
+        done += step;
+    }
+}
+
 // Later ranges overwrite earlier ones, so with minIR > maxIR the entries from maxIR on take the
 // high-confidence pair. Ranges are clipped to the table, whatever the arguments.
 void fillNoiseTable(ConfidenceTapFilterData& record, std::int32_t minIR, std::int32_t maxIR,
@@ -54,7 +71,7 @@ void fillNoiseTable(ConfidenceTapFilterData& record, std::int32_t minIR, std::in
     const std::int32_t size = ConfidenceTapFilterData::tableSize;
     const std::int32_t lowEnd = std::clamp(minIR, 0, size);
     const std::int32_t highStart = std::clamp(maxIR, 0, size);
-    std::fill(table.begin(), table.begin() + lowEnd, entryOf(minIRDeltaDepthNoise));
+    fillEntries(table.data(), table.data() + lowEnd, entryOf(minIRDeltaDepthNoise));
     if (minIR < maxIR) {
         const float reciprocal = 1.0f / float(maxIR - minIR);
         for (std::int32_t c = lowEnd; c < highStart; ++c) {
@@ -64,7 +81,7 @@ void fillNoiseTable(ConfidenceTapFilterData& record, std::int32_t minIR, std::in
             table[c] = entryOf(std::int16_t(std::int32_t(maxDelta)));
         }
     }
-    std::fill(table.begin() + highStart, table.end(), entryOf(maxIRDeltaDepthNoise));
+    fillEntries(table.data() + highStart, table.data() + size, entryOf(maxIRDeltaDepthNoise));
 }
 
 } // namespace

@@ -37,8 +37,9 @@ struct ConfidenceTapFilterData
     ConfidenceTapFilterData(const ConfidenceTapFilterData&) = delete;
     ConfidenceTapFilterData& operator=(const ConfidenceTapFilterData&) = delete;
 
-    // Indexed by confidence 0 … 32767; a negative confidence reads entry 0.
-    std::array<NoiseTableEntry, tableSize> noiseTable{};
+    // Indexed by confidence 0 … 32767; a negative confidence reads entry 0. Not zeroed first: the handle's
+    // initialisation writes every entry.
+    std::array<NoiseTableEntry, tableSize> noiseTable;
     std::int16_t* previous = nullptr;
     const std::int16_t* input = nullptr;
     const std::int16_t* confidence = nullptr;

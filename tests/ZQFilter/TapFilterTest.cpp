@@ -167,6 +167,35 @@ TEST(ConfidenceTapTableTest, OddSettingsStayInsideTheTable)
     EXPECT_EQ(one->noiseTable[5].gain, -32768);
 }
 
+TEST(ConfidenceTapTableTest, EveryEntryOfAnAllFillTableTakesItsPair)
+{
+    // Settings with no ramp: the low pair below `highFrom`, the high pair from it on, to the last entry. A
+    // record's table is not zeroed before it is filled, so the pairs change from case to case: an entry
+    // left unwritten would keep the previous record's pair.
+    AlignedMap<std::int16_t> input(8);
+    AlignedMap<std::int16_t> confidence(8);
+    const NoiseTableEntry fifty{50, 655}, ten{10, 3276}, twenty{20, 1638}, forty{40, 819};
+    const struct
+    {
+        NoiseSettings settings;
+        std::int32_t highFrom;
+        NoiseTableEntry low;
+        NoiseTableEntry high;
+    } cases[] = {{{300, 300, 50, 10}, 300, fifty, ten},       {{0, 0, 20, 40}, 0, twenty, forty},
+                 {{-7, -7, 50, 10}, 0, fifty, ten},           {{1, 1, 20, 40}, 1, twenty, forty},
+                 {{32767, 32767, 50, 10}, 32767, fifty, ten}, {{500, 2, 20, 40}, 2, twenty, forty},
+                 {{32767, 32767, 10, 50}, 32767, ten, fifty}};
+    for (const auto& c : cases) {
+        ConfidenceTapHandle handle = confidenceTapHandle(input, confidence, {8, 1}, c.settings);
+        for (std::int32_t i = 0; i < ConfidenceTapFilterData::tableSize; ++i) {
+            const NoiseTableEntry& expected = i >= c.highFrom ? c.high : c.low;
+            const NoiseTableEntry& entry = handle->noiseTable[i];
+            ASSERT_EQ(entry.maxDelta, expected.maxDelta) << c.settings.minIR << " entry " << i;
+            ASSERT_EQ(entry.gain, expected.gain) << c.settings.minIR << " entry " << i;
+        }
+    }
+}
+
 TEST(ConfidenceTapFilterTest, ThresholdOfZeroPassesPixelsThrough)
 {
     for (bool vector : {false, true}) {
