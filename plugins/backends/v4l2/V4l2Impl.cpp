@@ -91,11 +91,16 @@ int rateOfFrameFormat(FrameFormat format)
     }
 }
 
-long long nowMs()
+long long nowUs()
 {
     long long micros = 0;
     Utils::Clock::getTime(micros);
-    return micros / 1000;
+    return micros;
+}
+
+long long nowMs()
+{
+    return nowUs() / 1000;
 }
 
 } // namespace
@@ -467,10 +472,10 @@ bool V4l2Impl::reclaimBuffers(int fd, const V4l2BufferTable& table)
 
 int V4l2Impl::failedRead()
 {
-    const long long now = nowMs();
+    const long long now = nowUs();
     if (m_reads.failingSince == 0)
         m_reads.failingSince = now;
-    if (now - m_reads.failingSince < recoveryLimitMs)
+    if (now - m_reads.failingSince < recoveryLimitMs * 1000)
         return -1;
     logOnce(streamEnded, "V4l2Impl: the stream did not recover within % ms: it ends", recoveryLimitMs);
     return readEnded;
@@ -506,7 +511,8 @@ int V4l2Impl::readFrame(int fd, const V4l2BufferTable& table, void* buffer, int 
     // A buffer still outside the driver's queue goes back first; the others are read meanwhile.
     if (m_reads.reclaim)
         static_cast<void>(reclaimBuffers(fd, table));
-    const long long deadline = startedAt / 1000 + readTimeoutMs;
+    // Kept in microseconds and each wait rounded up, so that a read never gives up before its full time.
+    const long long deadline = startedAt + readTimeoutMs * 1000;
     for (;;) {
         v4l2_buffer record{};
         record.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
@@ -514,7 +520,7 @@ int V4l2Impl::readFrame(int fd, const V4l2BufferTable& table, void* buffer, int 
         // A frame that is done already needs no wait: the poll comes only when the first try finds none.
         Dequeued dequeued = dequeue(fd, record);
         if (dequeued == Dequeued::None) {
-            const long long left = deadline - nowMs();
+            const long long left = (deadline - nowUs() + 999) / 1000;
             pollfd waits[2] = {{fd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
             if (left <= 0 || m_kernel.poll(waits, 2, static_cast<int>(left)) <= 0 || waits[1].revents != 0)
                 return 0;
@@ -575,7 +581,7 @@ int V4l2Impl::readFrame(int fd, const V4l2BufferTable& table, void* buffer, int 
             m_reads.failingSince = 0;
             m_reads.logged &= flaggedFrame;
         } else if (m_reads.failingSince == 0) {
-            m_reads.failingSince = nowMs();
+            m_reads.failingSince = nowUs();
         }
         return 1;
     }

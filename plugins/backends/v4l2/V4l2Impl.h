@@ -165,7 +165,7 @@ private:
         std::size_t earlyFrames = 0;
         // A buffer may be outside the driver's queue.
         bool reclaim = false;
-        // Monotonic milliseconds of the first failed read of the current run of failures; 0 outside one.
+        // Monotonic microseconds of the first failed read of the current run of failures; 0 outside one.
         long long failingSince = 0;
         // The failures logged (bits of V4l2Impl.cpp's failure kinds).
         unsigned int logged = 0;
