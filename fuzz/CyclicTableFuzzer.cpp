@@ -4,12 +4,13 @@
 //
 // Slower by design: every input whose record is taken builds a 65,536-entry table, each entry a sum of
 // harmonics of its phase. Optimised, the fast forward table takes 0.2 ms, the inverse one 0.26 ms and the
-// exact one 5.7 ms (sixteen library cosines and sines for each pair of phases p and -p); here, under the
-// sanitizers and the coverage hooks, about 0.45, 3 and 9 ms. The inverse table, which the update builds for
-// about four inputs in ten and which takes nearly nine tenths of the run, walks its slots one phase at a time
-// wherever the forward table does not step evenly, as it does not for most fuzzed records; about 60 % of the
-// run goes to the hooks libFuzzer puts on each comparison, the sanitizers' own checks of each slot access
-// among them. So the target runs about 500 inputs a second, not 1,700.
+// exact one 5.7 ms (sixteen library cosines and sines for each pair of phases p and -p). The inverse table,
+// which the update builds for about four inputs in ten, walks its slots one phase at a time wherever the
+// forward table does not step evenly, as it does not for most fuzzed records, and each slot access carries
+// the sanitizers' checks. With the table file optimised and its comparisons untraced (CMakeLists.txt says
+// why), the target runs about 1,800 inputs a second; a fifth of that time goes to the kernel mapping the
+// inverse table's 256 KB of slots afresh for each build, as the sanitizer's allocator does for blocks that
+// large.
 #include "processing/calibration/CyclicErrorCorrectionTable.h"
 
 #include <algorithm>
