@@ -4,14 +4,15 @@
 #include <libusb.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
-#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <sys/time.h>
 #include <vector>
 
@@ -39,13 +40,15 @@ constexpr libusb_transfer_status s_statuses[] = {LIBUSB_TRANSFER_COMPLETED, LIBU
 // looks at its exit request.
 constexpr auto s_idleWait = std::chrono::milliseconds(20);
 
-// A configuration as libusb hands it out, with the storage its pointers point into.
+// A configuration as libusb hands it out, with the storage its pointers point into: every alternate setting
+// and every endpoint in descriptor order, an interface pointing at its run of settings and a setting at its
+// run of endpoints. The storage is reserved for as many as the bytes can hold, so nothing moves.
 struct ParsedConfiguration
 {
     libusb_config_descriptor descriptor{};
     std::vector<libusb_interface> interfaces;
-    std::deque<std::vector<libusb_interface_descriptor>> settings;
-    std::deque<std::vector<libusb_endpoint_descriptor>> endpoints;
+    std::vector<libusb_interface_descriptor> settings;
+    std::vector<libusb_endpoint_descriptor> endpoints;
     // The last bulk IN endpoint in descriptor order, 0 for none.
     std::uint8_t lastBulkIn = 0;
 };
@@ -97,7 +100,7 @@ int outcome(int failOneIn)
 
 // The interface and endpoint descriptors after a configuration's header, in the order libusb groups them:
 // an interface descriptor of the number before it is another alternate setting of that interface.
-std::optional<std::unique_ptr<ParsedConfiguration>> parseConfiguration(const std::vector<std::uint8_t>& bytes)
+std::optional<std::unique_ptr<ParsedConfiguration>> parseConfiguration(std::span<const std::uint8_t> bytes)
 {
     if (bytes.size() < LIBUSB_DT_CONFIG_SIZE || bytes[0] < LIBUSB_DT_CONFIG_SIZE ||
         bytes[1] != LIBUSB_DT_CONFIG || bytes[0] > bytes.size())
@@ -110,8 +113,9 @@ std::optional<std::unique_ptr<ParsedConfiguration>> parseConfiguration(const std
     descriptor.bConfigurationValue = bytes[5];
     descriptor.bmAttributes = bytes[7];
     descriptor.MaxPower = bytes[8];
-    std::vector<std::vector<std::size_t>> groups;
-    std::vector<int> numbers;
+    parsed->interfaces.reserve(bytes.size() / LIBUSB_DT_INTERFACE_SIZE);
+    parsed->settings.reserve(bytes.size() / LIBUSB_DT_INTERFACE_SIZE);
+    parsed->endpoints.reserve(bytes.size() / LIBUSB_DT_ENDPOINT_SIZE);
     for (std::size_t at = bytes[0]; at + 2 <= bytes.size();) {
         const std::size_t length = bytes[at];
         if (length < 2 || at + length > bytes.size())
@@ -124,14 +128,14 @@ std::optional<std::unique_ptr<ParsedConfiguration>> parseConfiguration(const std
             setting.bInterfaceNumber = bytes[at + 2];
             setting.bAlternateSetting = bytes[at + 3];
             setting.bInterfaceClass = bytes[at + 5];
-            if (numbers.empty() || numbers.back() != setting.bInterfaceNumber) {
-                numbers.push_back(setting.bInterfaceNumber);
-                parsed->settings.emplace_back();
-            }
-            parsed->settings.back().push_back(setting);
-            parsed->endpoints.emplace_back();
+            if (parsed->settings.empty() ||
+                parsed->settings.back().bInterfaceNumber != setting.bInterfaceNumber)
+                parsed->interfaces.push_back(
+                        libusb_interface{parsed->settings.data() + parsed->settings.size(), 0});
+            ++parsed->interfaces.back().num_altsetting;
+            parsed->settings.push_back(setting);
         } else if (type == LIBUSB_DT_ENDPOINT && length >= LIBUSB_DT_ENDPOINT_SIZE &&
-                   !parsed->endpoints.empty()) {
+                   !parsed->settings.empty()) {
             libusb_endpoint_descriptor endpoint{};
             endpoint.bLength = bytes[at];
             endpoint.bDescriptorType = type;
@@ -139,22 +143,17 @@ std::optional<std::unique_ptr<ParsedConfiguration>> parseConfiguration(const std
             endpoint.bmAttributes = bytes[at + 3];
             endpoint.wMaxPacketSize = static_cast<std::uint16_t>(bytes[at + 4] | bytes[at + 5] << 8);
             endpoint.bInterval = bytes[at + 6];
-            parsed->endpoints.back().push_back(endpoint);
+            libusb_interface_descriptor& setting = parsed->settings.back();
+            if (setting.bNumEndpoints == 0)
+                setting.endpoint = parsed->endpoints.data() + parsed->endpoints.size();
+            if (setting.bNumEndpoints < 255)
+                ++setting.bNumEndpoints;
+            parsed->endpoints.push_back(endpoint);
             if ((endpoint.bEndpointAddress & LIBUSB_ENDPOINT_IN) != 0 &&
                 (endpoint.bmAttributes & 3) == LIBUSB_TRANSFER_TYPE_BULK)
                 parsed->lastBulkIn = endpoint.bEndpointAddress;
         }
         at += length;
-    }
-    // Point every setting at its endpoints and every interface at its settings, now that nothing moves.
-    std::size_t settingIndex = 0;
-    for (auto& group : parsed->settings) {
-        for (libusb_interface_descriptor& setting : group) {
-            std::vector<libusb_endpoint_descriptor>& endpoints = parsed->endpoints[settingIndex++];
-            setting.bNumEndpoints = static_cast<std::uint8_t>(std::min<std::size_t>(endpoints.size(), 255));
-            setting.endpoint = endpoints.data();
-        }
-        parsed->interfaces.push_back(libusb_interface{group.data(), static_cast<int>(group.size())});
     }
     descriptor.bNumInterfaces =
             static_cast<std::uint8_t>(std::min<std::size_t>(parsed->interfaces.size(), 255));
@@ -363,9 +362,9 @@ int libusb_get_config_descriptor(libusb_device*, std::uint8_t, libusb_config_des
     const int result = outcome(16);
     if (result != 0)
         return result;
-    std::vector<std::uint8_t> bytes(s_board->answers.byte());
-    bytes.resize(s_board->answers.take(bytes.data(), bytes.size()));
-    std::optional<std::unique_ptr<ParsedConfiguration>> parsed = parseConfiguration(bytes);
+    std::array<std::uint8_t, 255> bytes;
+    const std::size_t length = s_board->answers.take(bytes.data(), s_board->answers.byte());
+    std::optional<std::unique_ptr<ParsedConfiguration>> parsed = parseConfiguration({bytes.data(), length});
     if (!parsed)
         return LIBUSB_ERROR_IO;
     if ((*parsed)->lastBulkIn != 0)

@@ -51,10 +51,8 @@ std::unique_ptr<SerializedDataBlock> SerializedDataBlock::deserialize(const std:
 
 std::unique_ptr<SerializedDataBlock> SerializedDataBlock::deserialize(const uint8_t* bytes, std::size_t size)
 {
-    if (size < s_headerSize)
-        return nullptr;
-    const uint32_t total = Utils::BigEndian::load<uint32_t>(bytes + 2);
-    if (total < s_headerSize || total > size)
+    const std::size_t total = lengthAt(bytes, size);
+    if (total == 0)
         return nullptr;
     return std::make_unique<SerializedDataBlock>(bytes[0], bytes[1],
                                                  std::vector<uint8_t>(bytes + s_headerSize, bytes + total));
@@ -63,15 +61,29 @@ std::unique_ptr<SerializedDataBlock> SerializedDataBlock::deserialize(const uint
 void SerializedDataBlock::forEachBlock(const std::vector<uint8_t>& payload,
                                        const std::function<void(const SerializedDataBlock&)>& visit)
 {
+    // One block for the whole walk: its data buffer grows to the largest block instead of being allocated
+    // for each.
+    SerializedDataBlock block(0, 0, {});
     std::size_t position = 0;
     while (position < payload.size()) {
-        const std::unique_ptr<SerializedDataBlock> block =
-                deserialize(payload.data() + position, payload.size() - position);
-        if (!block)
+        const uint8_t* bytes = payload.data() + position;
+        const std::size_t total = lengthAt(bytes, payload.size() - position);
+        if (total == 0)
             return;
-        visit(*block);
-        position += block->getLength();
+        block.m_type = bytes[0];
+        block.m_version = bytes[1];
+        block.m_data.assign(bytes + s_headerSize, bytes + total);
+        visit(block);
+        position += total;
     }
+}
+
+std::size_t SerializedDataBlock::lengthAt(const uint8_t* bytes, std::size_t size)
+{
+    if (size < s_headerSize)
+        return 0;
+    const uint32_t total = Utils::BigEndian::load<uint32_t>(bytes + 2);
+    return total < s_headerSize || total > size ? 0 : total;
 }
 
 } // namespace Kestravion::ROM

@@ -35,11 +35,14 @@ public:
     static std::unique_ptr<SerializedDataBlock> deserialize(const uint8_t* bytes, std::size_t size);
 
     // Calls visit for each block of the payload, from its start, until its end or the first position where no
-    // block can be read.
+    // block can be read. The block visited lives only for that call.
     static void forEachBlock(const std::vector<uint8_t>& payload,
                              const std::function<void(const SerializedDataBlock&)>& visit);
 
 private:
+    // The total length of the block at the start of bytes, 0 when none can be read there.
+    static std::size_t lengthAt(const uint8_t* bytes, std::size_t size);
+
     uint8_t m_type;
     uint8_t m_version;
     std::vector<uint8_t> m_data;

@@ -49,6 +49,34 @@ TEST(SerializedDataBlockTest, WalkEndsAtTheFirstBlockThatDoesNotFit)
     EXPECT_EQ(types, hexBytes("01 02"));
 }
 
+// Each block visited has its own header and data only, whether the block before it was longer or shorter.
+TEST(SerializedDataBlockTest, WalkGivesEachBlockItsOwnData)
+{
+    struct Visited
+    {
+        uint8_t type;
+        uint8_t version;
+        uint32_t length;
+        std::vector<uint8_t> data;
+    };
+    std::vector<Visited> visited;
+    SerializedDataBlock::forEachBlock(hexBytes("01 01 00 00 00 09 AA BB CC 02 03 00 00 00 07 DD 03 01 00 00 "
+                                               "00 06 04 02 00 00 00 08 EE FF"),
+                                      [&](const SerializedDataBlock& block) {
+                                          visited.push_back({block.getType(), block.getVersion(),
+                                                             block.getLength(), block.getSerializedData()});
+                                      });
+    ASSERT_EQ(visited.size(), 4u);
+    const std::vector<std::vector<uint8_t>> data{hexBytes("AA BB CC"), hexBytes("DD"), {}, hexBytes("EE FF")};
+    for (std::size_t k = 0; k < visited.size(); ++k) {
+        EXPECT_EQ(visited[k].type, k + 1);
+        EXPECT_EQ(visited[k].length, data[k].size() + SerializedDataBlock::s_headerSize);
+        EXPECT_EQ(visited[k].data, data[k]);
+    }
+    EXPECT_EQ(visited[1].version, 3);
+    EXPECT_EQ(visited[3].version, 2);
+}
+
 TEST(FloatVectorTextTest, PrintsBracketedCommaSeparatedValues)
 {
     std::ostringstream text;
