@@ -5,12 +5,12 @@
 #include "foundation/messages/UException.h"
 #include "foundation/serialisation/BinaryReader.h"
 #include "foundation/serialisation/BinaryWriter.h"
-#include "foundation/serialisation/ByteArray.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -26,9 +26,10 @@ void decode(BinaryReader& reader, const std::uint8_t* data)
     const Kestravion::Pointer<T> reference(reader);
     BinaryWriter writer;
     reference.serialize(writer);
-    const Kestravion::Utils::ByteArray written = writer.toByteArray();
-    if (written.size() != reader.position() - start ||
-        std::memcmp(written.data(), data + start, written.size()) != 0)
+    int size = 0;
+    const std::unique_ptr<unsigned char[]> written(writer.toBuffer(&size));
+    if (size != reader.position() - start ||
+        std::memcmp(written.get(), data + start, static_cast<std::size_t>(size)) != 0)
         std::abort();
     if (reference.size() < 0)
         std::abort();
