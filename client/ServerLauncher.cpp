@@ -112,8 +112,9 @@ ssize_t readStartSignal(int readEnd, int& execFailure)
     const auto deadline = std::chrono::steady_clock::now() +
                           std::chrono::milliseconds(ServerLauncher::startSignalTimeoutMs);
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
+        // Rounded up: a wait cut to whole milliseconds would give up before the deadline.
+        const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return -1;
         pollfd waiting{readEnd, POLLIN, 0};

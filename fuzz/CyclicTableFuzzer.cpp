@@ -2,11 +2,14 @@
 // through the cyclic-error table generator and the table's update; a refused record must leave the table as
 // it was.
 //
-// Slower by design: a table holds 65,536 entries, each a sum of harmonics of its phase (the exact forward
-// table with sixteen library cosines and sines an entry), and every input whose record is taken builds one:
-// about a millisecond in an optimised build (sixteen for the exact table) and several times that under the
-// sanitizers and coverage hooks, so it runs about a hundred inputs a second, below even the rate of the
-// targets that run a whole pipeline.
+// Slower by design: every input whose record is taken builds a 65,536-entry table, each entry a sum of
+// harmonics of its phase. Optimised, the fast forward table takes 0.2 ms, the inverse one 0.26 ms and the
+// exact one 5.7 ms (sixteen library cosines and sines for each pair of phases p and -p); here, under the
+// sanitizers and the coverage hooks, about 0.45, 3 and 9 ms. The inverse table, which the update builds for
+// about four inputs in ten and which takes nearly nine tenths of the run, walks its slots one phase at a time
+// wherever the forward table does not step evenly, as it does not for most fuzzed records; about 60 % of the
+// run goes to the hooks libFuzzer puts on each comparison, the sanitizers' own checks of each slot access
+// among them. So the target runs about 500 inputs a second, not 1,700.
 #include "processing/calibration/CyclicErrorCorrectionTable.h"
 
 #include <algorithm>

@@ -3,11 +3,12 @@
 
 #include "foundation/system/EnvironmentVariable.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <functional>
-#include <map>
+#include <string_view>
 
 namespace Kestravion {
 
@@ -15,11 +16,7 @@ namespace {
 
 std::optional<int> wholeEnvironmentNumber(const char* name)
 {
-    try {
-        return Utils::EnvironmentVariable(name).getIntValue();
-    } catch (const Utils::EnvironmentVariable::ConversionException&) {
-        return std::nullopt;
-    }
+    return Utils::EnvironmentVariable(name).getOptionalIntValue();
 }
 
 // A decimal number (leading blanks and a sign allowed) that ends where the argument ends; an empty argument
@@ -50,30 +47,30 @@ std::optional<std::uint16_t> portOf(int number)
     return port;
 }
 
-using ValueOption = std::function<void(ServerSettings&, const std::string&)>;
-
-// The options that take the next argument as their value.
-const std::map<std::string, ValueOption>& valueOptions()
+// An option that takes the next argument as its value, and what it makes of the value.
+struct ValueOption
 {
-    static const std::map<std::string, ValueOption> options = {
-            {"-t",
-             [](ServerSettings& settings, const std::string& value) {
-                 settings.maxSecondsWithNoClient = wholeDecimal(value).value_or(0);
-             }},
-            {"-o", [](ServerSettings& settings, const std::string& value) { settings.logTarget = value; }},
-            {"-p",
-             [](ServerSettings& settings, const std::string& value) {
-                 if (const std::optional<int> number = wholeDecimal(value))
-                     settings.port = portOf(*number).value_or(settings.port);
-             }},
-            {"--closefd",
-             [](ServerSettings& settings, const std::string& value) {
-                 settings.startedByLibrary = true;
-                 settings.descriptorToClose = wholeDecimal(value).value_or(settings.descriptorToClose);
-             }},
-    };
-    return options;
-}
+    std::string_view name;
+    void (*apply)(ServerSettings& settings, const std::string& value);
+};
+
+constexpr std::array<ValueOption, 4> valueOptions{{
+        {"-t",
+         [](ServerSettings& settings, const std::string& value) {
+             settings.maxSecondsWithNoClient = wholeDecimal(value).value_or(0);
+         }},
+        {"-o", [](ServerSettings& settings, const std::string& value) { settings.logTarget = value; }},
+        {"-p",
+         [](ServerSettings& settings, const std::string& value) {
+             if (const std::optional<int> number = wholeDecimal(value))
+                 settings.port = portOf(*number).value_or(settings.port);
+         }},
+        {"--closefd",
+         [](ServerSettings& settings, const std::string& value) {
+             settings.startedByLibrary = true;
+             settings.descriptorToClose = wholeDecimal(value).value_or(settings.descriptorToClose);
+         }},
+}};
 
 } // namespace
 
@@ -94,7 +91,10 @@ ServerSettings ServerSettings::parse(const ServerEnvironment& environment,
         settings.firstClientTimeout = std::chrono::seconds(*environment.firstClientSeconds);
 
     for (std::size_t index = 0; index < arguments.size(); ++index) {
-        const std::string& argument = arguments[index];
+        const std::string_view argument = arguments[index];
+        // Every option starts with a dash: any other argument is skipped without a look at the names.
+        if (!argument.starts_with('-'))
+            continue;
         if (argument == "--package-info") {
             settings.packageInfoOnly = true;
             break;
@@ -103,10 +103,10 @@ ServerSettings ServerSettings::parse(const ServerEnvironment& environment,
             settings.foreground = true;
             continue;
         }
-        const auto option = valueOptions().find(argument);
-        if (option == valueOptions().end() || index + 1 == arguments.size())
+        const auto option = std::ranges::find(valueOptions, argument, &ValueOption::name);
+        if (option == valueOptions.end() || index + 1 == arguments.size())
             continue;
-        option->second(settings, arguments[++index]);
+        option->apply(settings, arguments[++index]);
     }
     return settings;
 }

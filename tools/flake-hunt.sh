@@ -9,7 +9,7 @@
 #
 # The cores are the first CORES of those the script may run on (`taskset -c 11-14 tools/flake-hunt.sh 3 4`
 # takes 11 to 14). Build the trees first, as tools/run-tests.sh does (KESTRAVION_BUILD_ROOT, or build/);
-# KESTRAVION_TEST_JOBS sets the tests run at once (twice the cores unless given).
+# KESTRAVION_TEST_JOBS sets the tests run at once (as tools/run-tests.sh: twice the cores and four more).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KESTRAVION_BUILD_ROOT:-$root/build}
@@ -18,7 +18,7 @@ cores=${2:-2}
 shift $(($# < 2 ? $# : 2))
 steps=("${@:-release asan tsan}")
 read -ra steps <<<"${steps[*]}"
-test_jobs=${KESTRAVION_TEST_JOBS:-$((2 * cores))}
+test_jobs=${KESTRAVION_TEST_JOBS:-$((2 * cores + 4))}
 # One folder a kind of hunt, so that hunts of other kinds can run beside it.
 logs="$build/flake-hunt/$(IFS=-; echo "${steps[*]}")-${rounds}x$cores"
 

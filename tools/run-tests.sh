@@ -9,10 +9,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 jobs=$(nproc)
 build_jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$jobs}
-# Test processes at once: twice the cores. Many cases spend most of their time waiting (on deadlines the
-# system fixes, on servers and cameras starting in their sandboxes), so as many processes as cores leave
-# the cores idle: on 2 cores the release tests took 148 s at 2 at once and 78 s at 4.
-test_jobs=${KESTRAVION_TEST_JOBS:-$((2 * jobs))}
+# Test processes at once: twice the cores and four more. Most cases spend most of their time waiting (on
+# deadlines the system fixes, on servers and cameras starting in their sandboxes): the release tests' times
+# add up to about the same on 2 cores at 4 at once as on 6 cores at 12, so a small machine's cores sit idle
+# at twice: on 2 cores the release tests took 294 s at 4 at once and 171 s at 8.
+test_jobs=${KESTRAVION_TEST_JOBS:-$((2 * jobs + 4))}
 build=${KESTRAVION_BUILD_ROOT:-$root/build}
 mkdir -p "$build"
 times="$build/ci-times.txt"

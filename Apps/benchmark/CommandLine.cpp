@@ -14,6 +14,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string_view>
+#include <utility>
 
 namespace Benchmark {
 
@@ -50,6 +51,18 @@ constexpr std::array<NamedFrameFormat, 10> frameFormatTable{{
 
 constexpr std::array<const char*, 2> compressionTypeTable{"YUY2", "MJPEG"};
 
+// The single-map options and the flag each sets.
+constexpr std::array<std::pair<std::string_view, bool BenchmarkSettings::*>, 8> depthMapFlags{{
+        {"-c", &BenchmarkSettings::computeConfidence},
+        {"-p", &BenchmarkSettings::computePhase},
+        {"-d", &BenchmarkSettings::computeDepth},
+        {"-D", &BenchmarkSettings::computeDepthFP},
+        {"-v", &BenchmarkSettings::computeVertices},
+        {"-V", &BenchmarkSettings::computeVerticesFP},
+        {"-u", &BenchmarkSettings::computeUv},
+        {"-l", &BenchmarkSettings::showAccelerometer},
+}};
+
 // A whole base-10 number that fits 32 bits; leading blanks and a sign pass, as strtol takes them.
 std::optional<std::int32_t> parseNumber(const char* text)
 {
@@ -82,24 +95,22 @@ public:
     }
 
 private:
-    // The first fault of the command line is the one reported.
-    void refuse(const std::string& reason)
-    {
-        if (m_result.error.empty())
-            m_result.error = reason;
-    }
+    // The first fault of the command line is the one reported, so the later ones are not even worded.
+    bool faultless() const { return m_result.error.empty(); }
 
     // The value just read is refused, naming the option it was given to.
     void refuseValue(const char* text)
     {
-        refuse(formatText("invalid value '%s' for %s", text, m_argv[m_index - 1]));
+        if (faultless())
+            m_result.error = formatText("invalid value '%s' for %s", text, m_argv[m_index - 1]);
     }
 
     // The next argument as the option's value; none (and the fault) when the option is last.
     const char* value()
     {
         if (m_index + 1 >= m_argc) {
-            refuse(formatText("%s needs a value", m_argv[m_index]));
+            if (faultless())
+                m_result.error = formatText("%s needs a value", m_argv[m_index]);
             return nullptr;
         }
         return m_argv[++m_index];
@@ -142,7 +153,10 @@ private:
     void option(std::string_view name)
     {
         BenchmarkSettings& s = m_result.settings;
-        if (name == "-h" || name == "--help") {
+        // Every option starts with a dash: any other argument is unknown without a walk through the names.
+        if (!name.starts_with('-')) {
+            unknownOption();
+        } else if (name == "-h" || name == "--help") {
             m_result.usage = true;
         } else if (name == "--validation-test") {
             m_result.validation = true;
@@ -233,27 +247,22 @@ private:
         } else if (name == "--audio-record") {
             pathInto(m_result.audioRecordPath);
         } else {
-            refuse(formatText("unknown option '%s'", m_argv[m_index]));
+            unknownOption();
         }
+    }
+
+    void unknownOption()
+    {
+        if (faultless())
+            m_result.error = formatText("unknown option '%s'", m_argv[m_index]);
     }
 
     // The flag of a single-map option ("-c" ... "-l"), or null.
     bool* depthMapFlag(std::string_view name)
     {
-        BenchmarkSettings& s = m_result.settings;
-        const std::array<std::pair<std::string_view, bool*>, 8> flags{{
-                {"-c", &s.computeConfidence},
-                {"-p", &s.computePhase},
-                {"-d", &s.computeDepth},
-                {"-D", &s.computeDepthFP},
-                {"-v", &s.computeVertices},
-                {"-V", &s.computeVerticesFP},
-                {"-u", &s.computeUv},
-                {"-l", &s.showAccelerometer},
-        }};
-        for (const auto& [option, flag] : flags) {
+        for (const auto& [option, flag] : depthMapFlags) {
             if (option == name)
-                return flag;
+                return &(m_result.settings.*flag);
         }
         return nullptr;
     }

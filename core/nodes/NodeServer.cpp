@@ -826,10 +826,18 @@ void NodeServer::setReadStopped()
 
 void NodeServer::backOffAfterFailedRead()
 {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(failedReadBackOffMs);
     ConditionAutoLock lock(m_streamerWake);
     m_sampleStateLock.assertHeld();
-    if (!m_stopRequested)
-        m_streamerWake.timedWait(failedReadBackOffMs);
+    // Only a stop ends the pause early: a spurious wake-up waits on to the pause's end.
+    const unsigned int wakes = m_streamerWakes.load();
+    while (!m_stopRequested && m_streamerWakes.load() == wakes) {
+        const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return;
+        m_streamerWake.timedWait(static_cast<unsigned long>(left.count()));
+    }
 }
 
 void NodeServer::waitWhileReadStopped(const Streamer& streamer)
@@ -842,6 +850,9 @@ void NodeServer::waitWhileReadStopped(const Streamer& streamer)
 
 void NodeServer::wakeStreamer()
 {
+    // Counted before the notification, which a waiter cannot miss: it tests the count under the
+    // condition's internal mutex, which the notification takes.
+    ++m_streamerWakes;
     m_streamerWake.notifyAll();
 }
 

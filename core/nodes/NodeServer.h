@@ -305,6 +305,8 @@ private:
     mutable Utils::Threading::RecursiveMutex m_sampleStateLock;
     // Over m_sampleStateLock, held once: wakes the streamer's waits (back-off, suspension) on stop.
     Utils::Threading::Condition m_streamerWake{&m_sampleStateLock};
+    // Counts the wakes of m_streamerWake, so that a wait can tell one from a spurious wake-up.
+    std::atomic<unsigned int> m_streamerWakes{0};
     bool m_streaming KESTRAVION_GUARDED_BY(m_sampleStateLock) = false;
     bool m_readStopped KESTRAVION_GUARDED_BY(m_sampleStateLock) = false;
     bool m_stopRequested KESTRAVION_GUARDED_BY(m_sampleStateLock) = false;

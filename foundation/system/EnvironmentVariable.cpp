@@ -33,25 +33,29 @@ const char* EnvironmentVariable::getValue()
     return m_value ? m_value->c_str() : nullptr;
 }
 
-int EnvironmentVariable::getIntValue()
+std::optional<int> EnvironmentVariable::getOptionalIntValue()
 {
     const char* value = getValue();
     if (!value)
-        throw ConversionException();
+        return std::nullopt;
     char* end = nullptr;
     const long number = std::strtol(value, &end, 0);
     if (end == value || *end != '\0')
-        throw ConversionException();
+        return std::nullopt;
     return static_cast<int>(std::clamp<long>(number, INT_MIN, INT_MAX));
+}
+
+int EnvironmentVariable::getIntValue()
+{
+    const std::optional<int> number = getOptionalIntValue();
+    if (!number)
+        throw ConversionException();
+    return *number;
 }
 
 int EnvironmentVariable::getIntValue(int defaultValue)
 {
-    try {
-        return getIntValue();
-    } catch (const ConversionException&) {
-        return defaultValue;
-    }
+    return getOptionalIntValue().value_or(defaultValue);
 }
 
 int EnvironmentVariable::setValue(const char* value)

@@ -28,8 +28,10 @@ public:
     void update();
     // The cached value, null when the variable is unset; valid until the next update() or setValue().
     const char* getValue();
-    // Throws ConversionException when the variable is unset or not a whole number. Values beyond the range
-    // of an int are clamped to its limits.
+    // The variable as a whole number, none when it is unset or not one. Values beyond the range of an int
+    // are clamped to its limits.
+    std::optional<int> getOptionalIntValue();
+    // Throws ConversionException when the variable is unset or not a whole number.
     int getIntValue();
     int getIntValue(int defaultValue);
     // Sets the process environment variable (overwriting it) and the cached value; returns 0, or -1 on

@@ -3,6 +3,7 @@
 
 #include "foundation/messages/UException.h"
 #include "foundation/messages/ZQLogger.h"
+#include "foundation/threads/Clock.h"
 #include "foundation/threads/Condition.h"
 #include "foundation/threads/RecursiveMutex.h"
 #include "foundation/threads/Signal.h"
@@ -138,8 +139,11 @@ void ThreadBase::sleep(unsigned long ms)
         sched_yield();
         return;
     }
-    const timespec duration{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
-    nanosleep(&duration, nullptr);
+    // An absolute end on the monotonic clock: a signal handled meanwhile cuts the sleep short, and the
+    // sleep goes on to the same end instead of ending early.
+    const timespec end = Clock::deadlineAfter(ms);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &end, nullptr) == EINTR)
+        continue;
 }
 
 unsigned long ThreadBase::getCurrentThreadId()

@@ -6,6 +6,10 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include <emmintrin.h>
 
 namespace Kestravion::Calc {
 
@@ -44,114 +48,205 @@ constexpr std::array<float, s_lanes> s_laneSin{0.0f, 0.0001917476f, 0.0003834951
 constexpr float s_stepCos = 0.9999997f;
 constexpr float s_stepSin = 0.0007669903f;
 
-// Rounds half away from zero in single precision and keeps the low 16 bits. Values beyond the 32-bit range
-// wrap the same way (the float is already a whole number there); a NaN or an infinity has no phase and
-// gives 0.
-short roundToEntry(float value)
+// The four lanes side by side in one vector each; every lane performs the single-precision operations of its
+// own phase in the same order as one phase at a time would, so the entries do not depend on the grouping.
+struct UnitVectors
 {
-    const float rounded = value > 0 ? std::trunc(value + 0.5f) : std::trunc(value - 0.5f);
-    // Inside one table the remainder is the value itself; the library call is left for the rest.
-    const float wrapped = std::fabs(rounded) < 65536.0f ? rounded : std::fmod(rounded, 65536.0f);
-    if (std::isnan(wrapped))
-        return 0;
-    return static_cast<short>(static_cast<std::int32_t>(wrapped));
-}
-
-struct UnitVector
-{
-    float c;
-    float s;
+    __m128 c;
+    __m128 s;
 };
 
-UnitVector rotateBy(UnitVector a, UnitVector b)
+UnitVectors broadcast(float c, float s)
 {
-    return {a.c * b.c - a.s * b.s, a.s * b.c + a.c * b.s};
+    return {_mm_set1_ps(c), _mm_set1_ps(s)};
 }
 
-UnitVector doubleAngle(UnitVector a)
+UnitVectors rotateBy(UnitVectors a, UnitVectors b)
 {
-    return {a.c * a.c - a.s * a.s, 2.0f * a.s * a.c};
+    return {_mm_sub_ps(_mm_mul_ps(a.c, b.c), _mm_mul_ps(a.s, b.s)),
+            _mm_add_ps(_mm_mul_ps(a.s, b.c), _mm_mul_ps(a.c, b.s))};
 }
+
+UnitVectors doubleAngle(UnitVectors a)
+{
+    return {_mm_sub_ps(_mm_mul_ps(a.c, a.c), _mm_mul_ps(a.s, a.s)),
+            _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(2.0f), a.s), a.c)};
+}
+
+__m128 blend(__m128 mask, __m128 ifSet, __m128 ifClear)
+{
+    return _mm_or_ps(_mm_and_ps(mask, ifSet), _mm_andnot_ps(mask, ifClear));
+}
+
+// Rounds half away from zero in single precision and keeps the low 16 bits (in the low half of each 32-bit
+// lane). Values beyond the 32-bit range wrap the same way: they are whole numbers, brought back into it by a
+// whole number of turns of 65,536 (exactly: the difference is a small whole number); a NaN or an infinity
+// has no phase and gives 0, as does a value of 2^40 or more, a whole number of turns.
+__m128i roundToEntries(__m128 value)
+{
+    const __m128 positive = _mm_cmpgt_ps(value, _mm_setzero_ps());
+    const __m128 half = _mm_set1_ps(0.5f);
+    // Truncated toward zero, this is the rounded value.
+    const __m128 shifted = blend(positive, _mm_add_ps(value, half), _mm_sub_ps(value, half));
+    const __m128 inRange = _mm_cmplt_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), shifted), _mm_set1_ps(0x1p31f));
+    // Adding and taking away 1.5 · 2^24 leaves a whole number of turns, at most two turns off.
+    const __m128 roundingShift = _mm_set1_ps(0x1.8p24f);
+    const __m128 turns =
+            _mm_sub_ps(_mm_add_ps(_mm_mul_ps(shifted, _mm_set1_ps(0x1p-16f)), roundingShift), roundingShift);
+    const __m128 wrapped = _mm_sub_ps(shifted, _mm_mul_ps(turns, _mm_set1_ps(65536.0f)));
+    // Outside the 32-bit range the conversion gives 0x80000000, whose low 16 bits are 0.
+    return _mm_cvttps_epi32(blend(inRange, shifted, wrapped));
+}
+
+short roundToEntry(float value)
+{
+    return static_cast<short>(_mm_cvtsi128_si32(roundToEntries(_mm_set_ss(value))));
+}
+
+// The low 16 bits of each 32-bit lane, sign-extended: packed with saturation, they stay as they are.
+__m128i low16(__m128i lanes)
+{
+    return _mm_srai_epi32(_mm_slli_epi32(lanes, 16), 16);
+}
+
+// The low 16 bits of four 32-bit lanes into four entries.
+void storeEntries(short* entries, __m128i lanes)
+{
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(entries), _mm_packs_epi32(low16(lanes), low16(lanes)));
+}
+
+// The coefficients of one harmonic order, in every lane.
+struct HarmonicPair
+{
+    __m128 cosine;
+    __m128 sine;
+};
+using HarmonicVectors = std::array<HarmonicPair, 8>;
 
 // E(θ) in single precision from cos θ and sin θ, the higher orders by angle addition.
-float harmonicError(const Harmonics& c, UnitVector order1)
+__m128 harmonicError(const HarmonicVectors& k, UnitVectors order1)
 {
-    const UnitVector order2 = doubleAngle(order1);
-    const UnitVector order4 = doubleAngle(order2);
-    const UnitVector order8 = doubleAngle(order4);
-    const UnitVector order3 = rotateBy(order1, order2);
-    const UnitVector order5 = rotateBy(order3, order2);
-    const UnitVector order6 = doubleAngle(order3);
-    const UnitVector order12 = rotateBy(order8, order4);
-    // Pair by pair in the order of s_harmonicOrders, written out: this runs for every entry of a table.
-    const float* k = c.data();
-    float sum = 0.0f;
-    sum += k[0] * order1.c + k[1] * order1.s;
-    sum += k[2] * order2.c + k[3] * order2.s;
-    sum += k[4] * order3.c + k[5] * order3.s;
-    sum += k[6] * order4.c + k[7] * order4.s;
-    sum += k[8] * order5.c + k[9] * order5.s;
-    sum += k[10] * order6.c + k[11] * order6.s;
-    sum += k[12] * order8.c + k[13] * order8.s;
-    sum += k[14] * order12.c + k[15] * order12.s;
+    const UnitVectors order2 = doubleAngle(order1);
+    const UnitVectors order4 = doubleAngle(order2);
+    const UnitVectors order8 = doubleAngle(order4);
+    const UnitVectors order3 = rotateBy(order1, order2);
+    const UnitVectors order5 = rotateBy(order3, order2);
+    const UnitVectors order6 = doubleAngle(order3);
+    const UnitVectors order12 = rotateBy(order8, order4);
+    // Pair by pair in the order of s_harmonicOrders, written out: this runs for every four entries of a
+    // table.
+    __m128 sum = _mm_setzero_ps();
+    const auto add = [&](std::size_t pair, UnitVectors order) {
+        sum = _mm_add_ps(sum,
+                         _mm_add_ps(_mm_mul_ps(k[pair].cosine, order.c), _mm_mul_ps(k[pair].sine, order.s)));
+    };
+    add(0, order1);
+    add(1, order2);
+    add(2, order3);
+    add(3, order4);
+    add(4, order5);
+    add(5, order6);
+    add(6, order8);
+    add(7, order12);
     return sum;
 }
 
 void buildFastForward(const Harmonics& c, short* table)
 {
-    UnitVector block{1.0f, 0.0f};
+    HarmonicVectors k;
+    for (std::size_t pair = 0; pair < k.size(); ++pair)
+        k[pair] = {_mm_set1_ps(c[2 * pair]), _mm_set1_ps(c[2 * pair + 1])};
+    const UnitVectors laneStart{_mm_setr_ps(s_laneCos[0], s_laneCos[1], s_laneCos[2], s_laneCos[3]),
+                                _mm_setr_ps(s_laneSin[0], s_laneSin[1], s_laneSin[2], s_laneSin[3])};
+    const UnitVectors step = broadcast(s_stepCos, s_stepSin);
+    const UnitVectors blockStep = broadcast(s_blockCos, s_blockSin);
+    UnitVectors block = broadcast(1.0f, 0.0f);
+    // The phases of the lanes, whole numbers held exactly.
+    __m128 phase = _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f);
+    short* entry = table;
     for (int b = 0; b < s_blocks; ++b) {
-        std::array<UnitVector, s_lanes> lanes;
-        for (int lane = 0; lane < s_lanes; ++lane)
-            lanes[lane] = rotateBy(block, {s_laneCos[lane], s_laneSin[lane]});
-        for (int step = 0; step < s_stepsPerBlock; ++step) {
-            for (int lane = 0; lane < s_lanes; ++lane) {
-                const std::int32_t n = b * 256 + step * s_lanes + lane;
-                const float u = static_cast<float>(n) - s_unitsPerRadian * harmonicError(c, lanes[lane]);
-                table[s_halfTable + n] = roundToEntry(u);
-                table[n] = roundToEntry(u - 32768.0f);
-                lanes[lane] = rotateBy(lanes[lane], {s_stepCos, s_stepSin});
-            }
+        UnitVectors lanes = rotateBy(block, laneStart);
+        for (int s = 0; s < s_stepsPerBlock; ++s, entry += s_lanes) {
+            const __m128 u =
+                    _mm_sub_ps(phase, _mm_mul_ps(_mm_set1_ps(s_unitsPerRadian), harmonicError(k, lanes)));
+            storeEntries(entry + s_halfTable, roundToEntries(u));
+            storeEntries(entry, roundToEntries(_mm_sub_ps(u, _mm_set1_ps(32768.0f))));
+            lanes = rotateBy(lanes, step);
+            phase = _mm_add_ps(phase, _mm_set1_ps(static_cast<float>(s_lanes)));
         }
-        block = rotateBy(block, {s_blockCos, s_blockSin});
+        block = rotateBy(block, blockStep);
     }
 }
 
+// Phase -i's angles are those of phase i negated, and cosine is even and sine odd, so one evaluation of the
+// library functions serves both phases: phase -i's sine terms are those of phase i negated.
 void buildExactForward(const Harmonics& c, short* table)
 {
-    for (std::int32_t i = -s_halfTable; i < s_halfTable; ++i) {
+    for (std::int32_t i = 0; i <= s_halfTable; ++i) {
         const float angle = static_cast<float>(i) * s_radiansPerUnit;
         float sum = 0.0f;
-        for (std::size_t pair = 0; pair < s_harmonicOrders.size(); ++pair) {
-            const double multiple = static_cast<float>(s_harmonicOrders[pair]) * angle;
-            sum = static_cast<float>(sum + (double{c[2 * pair]} * std::cos(multiple) +
-                                            double{c[2 * pair + 1]} * std::sin(multiple)));
-        }
-        table[i + s_halfTable] = roundToEntry((angle - sum) / s_radiansPerUnit);
+        float mirroredSum = 0.0f;
+        const auto add = [&](int order, float cosineCoefficient, float sineCoefficient) {
+            const double multiple = static_cast<float>(order) * angle;
+            const double cosineTerm = double{cosineCoefficient} * std::cos(multiple);
+            const double sineTerm = double{sineCoefficient} * std::sin(multiple);
+            sum = static_cast<float>(sum + (cosineTerm + sineTerm));
+            mirroredSum = static_cast<float>(mirroredSum + (cosineTerm - sineTerm));
+        };
+        // Pair by pair in the order of s_harmonicOrders, written out as in harmonicError.
+        const float* k = c.data();
+        add(s_harmonicOrders[0], k[0], k[1]);
+        add(s_harmonicOrders[1], k[2], k[3]);
+        add(s_harmonicOrders[2], k[4], k[5]);
+        add(s_harmonicOrders[3], k[6], k[7]);
+        add(s_harmonicOrders[4], k[8], k[9]);
+        add(s_harmonicOrders[5], k[10], k[11]);
+        add(s_harmonicOrders[6], k[12], k[13]);
+        add(s_harmonicOrders[7], k[14], k[15]);
+        if (i < s_halfTable)
+            table[s_halfTable + i] = roundToEntry((angle - sum) / s_radiansPerUnit);
+        if (i > 0)
+            table[s_halfTable - i] = roundToEntry((-angle - mirroredSum) / s_radiansPerUnit);
     }
 }
 
-constexpr std::int32_t s_unset = INT32_MIN;
+// A slot no phase has set: far outside every value a phase, a middle or a line between two slots gives, and
+// made of four equal bytes, so that one memset marks every slot.
+constexpr unsigned char s_unsetByte = 0x80;
+constexpr std::int32_t s_unset = static_cast<std::int32_t>(0x80808080u);
+constexpr std::int32_t s_slotCount = static_cast<std::int32_t>(s_cyclicErrorTableSize);
 
 // Slots strictly between from and to get the straight line from slots[from] towards endValue, in single
-// precision truncated toward zero (so a half step above -1 rounds up to 0).
-void fillBetween(std::vector<std::int32_t>& slots, std::int32_t from, std::int32_t to, std::int32_t endValue)
+// precision truncated toward zero (so a half step above -1 rounds up to 0); four slots a step, the last step
+// keeping only the slots before to.
+void fillBetween(std::int32_t* slots, std::int32_t from, std::int32_t to, std::int32_t endValue)
 {
     const std::int32_t start = slots[from];
-    const float rise = static_cast<float>(endValue - start);
-    const float run = static_cast<float>(to - from);
-    for (std::int32_t j = 1; j < to - from; ++j)
-        slots[from + j] =
-                static_cast<std::int32_t>(static_cast<float>(start) + rise * static_cast<float>(j) / run);
+    const __m128 startValue = _mm_set1_ps(static_cast<float>(start));
+    const __m128 rise = _mm_set1_ps(static_cast<float>(endValue - start));
+    const __m128 run = _mm_set1_ps(static_cast<float>(to - from));
+    const auto line = [&](std::int32_t j) {
+        const __m128 steps = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(j), _mm_setr_epi32(0, 1, 2, 3)));
+        // Both ends lie inside one table, and so does every point of the line.
+        return _mm_cvttps_epi32(_mm_add_ps(startValue, _mm_div_ps(_mm_mul_ps(rise, steps), run)));
+    };
+    std::int32_t j = 1;
+    for (; j + s_lanes <= to - from; j += s_lanes)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(slots + from + j), line(j));
+    if (j < to - from) {
+        std::array<std::int32_t, s_lanes> last;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(last.data()), line(j));
+        std::copy_n(last.begin(), to - from - j, slots + from + j);
+    }
 }
 
 // Extrapolates from slot `from` in direction `step` with the slope of the slot before it, to the table's end.
 // The running value stays unwrapped; each slot is brought back by one turn when it leaves -1 ... +1 turn.
-void extrapolate(std::vector<std::int32_t>& slots, std::int32_t from, std::int32_t step)
+void extrapolate(std::int32_t* slots, std::int32_t from, std::int32_t step)
 {
     float value = static_cast<float>(slots[from]);
     const float slope = static_cast<float>(slots[from] - slots[from - step]);
-    for (std::int32_t k = from + step; k >= 0 && k < static_cast<std::int32_t>(slots.size()); k += step) {
+    for (std::int32_t k = from + step; k >= 0 && k < s_slotCount; k += step) {
         value += slope;
         // At most 65,535 slope steps of at most two turns each: well inside 64 bits.
         std::int64_t truncated = static_cast<std::int64_t>(value);
@@ -163,39 +258,113 @@ void extrapolate(std::vector<std::int32_t>& slots, std::int32_t from, std::int32
     }
 }
 
-void buildInverse(const Harmonics& c, CyclicErrorLookupTable& table)
-{
-    CyclicErrorLookupTable forward(s_cyclicErrorTableSize);
-    buildFastForward(c, forward.data());
-    std::vector<std::int32_t> slots(s_cyclicErrorTableSize, s_unset);
+// No slot before the first phase: a slot is never a gap away from it.
+constexpr std::int32_t s_noSlot = INT32_MAX;
 
+bool allLanes(__m128i mask)
+{
+    return _mm_movemask_epi8(mask) == 0xFFFF;
+}
+
+__m128i unsetLanes(const std::int32_t* slots)
+{
+    return _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(slots)), _mm_set1_epi32(s_unset));
+}
+
+void fillSlots(std::int32_t* slots, std::int32_t value)
+{
+    for (std::int32_t k = 0; k < s_slotCount; k += s_lanes)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(slots + k), _mm_set1_epi32(value));
+}
+
+// The searches below skip four slots at a time while all four are alike. At least one slot is set.
+std::int32_t firstSet(const std::int32_t* slots)
+{
+    std::int32_t k = 0;
+    while (allLanes(unsetLanes(slots + k)))
+        k += s_lanes;
+    while (slots[k] == s_unset)
+        ++k;
+    return k;
+}
+
+std::int32_t lastSet(const std::int32_t* slots)
+{
+    std::int32_t k = s_slotCount;
+    while (allLanes(unsetLanes(slots + k - s_lanes)))
+        k -= s_lanes;
+    while (slots[k - 1] == s_unset)
+        --k;
+    return k - 1;
+}
+
+// The first unset slot from k on before end, or end.
+std::int32_t firstUnset(const std::int32_t* slots, std::int32_t k, std::int32_t end)
+{
+    while (k + s_lanes <= end && _mm_movemask_epi8(unsetLanes(slots + k)) == 0)
+        k += s_lanes;
+    while (k < end && slots[k] != s_unset)
+        ++k;
+    return k;
+}
+
+// The forward table is built into table itself, read once, and then overwritten by the inverse.
+void buildInverse(const Harmonics& c, short* table)
+{
+    buildFastForward(c, table);
+    // Every slot is written before the table is read back.
+    const auto storage = std::make_unique_for_overwrite<std::int32_t[]>(s_cyclicErrorTableSize);
+    std::int32_t* const slots = storage.get();
+    std::memset(slots, s_unsetByte, s_cyclicErrorTableSize * sizeof(std::int32_t));
+
+    std::int32_t previousSlot = s_noSlot;
     std::int32_t lastFilled = 0;
-    std::int32_t previousSlot = -1;
-    for (std::int32_t i = -s_halfTable; i < s_halfTable; ++i) {
-        const std::int32_t m = forward[i + s_halfTable] + s_halfTable;
-        if (slots[m] != s_unset) {
+    const auto take = [&](std::int32_t i, std::int32_t m) {
+        std::int32_t& slot = slots[m];
+        if (slot != s_unset) {
             // Phases that share a measured phase end up at the middle of their run.
-            slots[m] = lastFilled + (i - lastFilled) / 2;
+            slot = lastFilled + (i - lastFilled) / 2;
         } else {
-            if (previousSlot >= 0 && m - previousSlot >= 2)
+            if (m - previousSlot >= 2)
                 fillBetween(slots, previousSlot, m, i);
-            slots[m] = i;
+            slot = i;
             lastFilled = i;
         }
         previousSlot = m;
+    };
+    // Four phases at a time, with the two common cases in one step each; a slot once written is never unset.
+    for (std::int32_t i = -s_halfTable; i < s_halfTable; i += s_lanes) {
+        const __m128i entries = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + i + s_halfTable));
+        __m128i measured = _mm_add_epi32(_mm_srai_epi32(_mm_unpacklo_epi16(entries, entries), 16),
+                                         _mm_set1_epi32(s_halfTable));
+        const __m128i previous = _mm_set1_epi32(previousSlot);
+        if (allLanes(_mm_cmpeq_epi32(measured, previous))) {
+            // All four on the slot of the phase before: only the middle of the run stays.
+            slots[previousSlot] = lastFilled + (i + s_lanes - 1 - lastFilled) / 2;
+            continue;
+        }
+        if (allLanes(_mm_cmpeq_epi32(measured, _mm_add_epi32(previous, _mm_setr_epi32(1, 2, 3, 4)))) &&
+            allLanes(unsetLanes(slots + previousSlot + 1))) {
+            // Four free slots one after the other from the slot before: each phase sets its own.
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(slots + previousSlot + 1),
+                             _mm_add_epi32(_mm_set1_epi32(i), _mm_setr_epi32(0, 1, 2, 3)));
+            previousSlot += s_lanes;
+            lastFilled = i + s_lanes - 1;
+            continue;
+        }
+        for (std::int32_t lane = 0; lane < s_lanes; ++lane) {
+            take(i + lane, _mm_cvtsi128_si32(measured));
+            measured = _mm_srli_si128(measured, 4);
+        }
     }
 
-    const auto isSet = [](std::int32_t slot) { return slot != s_unset; };
-    const std::int32_t lowest =
-            static_cast<std::int32_t>(std::find_if(slots.begin(), slots.end(), isSet) - slots.begin());
-    const std::int32_t highest =
-            static_cast<std::int32_t>(slots.rend() - std::find_if(slots.rbegin(), slots.rend(), isSet) - 1);
+    const std::int32_t lowest = firstSet(slots);
+    const std::int32_t highest = lastSet(slots);
     // A forward table that steps back by more than one slot can leave slots inside the reached range that no
     // phase and no gap covered: they take the line between their set neighbours, so that every entry, and
     // the slope the extrapolation starts from, is defined.
-    for (std::int32_t k = lowest + 1; k < highest; ++k) {
-        if (slots[k] != s_unset)
-            continue;
+    for (std::int32_t k = firstUnset(slots, lowest + 1, highest); k < highest;
+         k = firstUnset(slots, k + 1, highest)) {
         std::int32_t next = k + 1;
         while (slots[next] == s_unset)
             ++next;
@@ -203,14 +372,18 @@ void buildInverse(const Harmonics& c, CyclicErrorLookupTable& table)
         k = next;
     }
     if (lowest == highest) {
-        std::fill(slots.begin(), slots.end(), slots[lowest]);
+        fillSlots(slots, slots[lowest]);
     } else {
         extrapolate(slots, lowest, -1);
         extrapolate(slots, highest, 1);
     }
 
-    std::transform(slots.begin(), slots.end(), table.begin(),
-                   [](std::int32_t slot) { return static_cast<short>(slot); });
+    // Eight entries a step.
+    for (std::int32_t k = 0; k < s_slotCount; k += 2 * s_lanes) {
+        const __m128i* const from = reinterpret_cast<const __m128i*>(slots + k);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(table + k),
+                         _mm_packs_epi32(low16(_mm_loadu_si128(from)), low16(_mm_loadu_si128(from + 1))));
+    }
 }
 
 Harmonics harmonicsOf(const ROM::CyclicErrorCorrectionData& record)
@@ -250,7 +423,7 @@ bool generate_cyclic_error_correction_lookup_table_brads(const ROM::CyclicErrorC
     else if (direct)
         buildExactForward(c, table.data());
     else
-        buildInverse(c, table);
+        buildInverse(c, table.data());
     return true;
 }
 

@@ -135,7 +135,8 @@ TEST_F(ScriptedFrameSourceTest, TimeStampsAdvanceByThePeriodOfTheEnabledRate)
             EXPECT_NEAR(static_cast<double>(frame.timestamp - first), k * 1e6 / c.expectedRate, 1.0) << k;
         }
         const auto elapsed = std::chrono::steady_clock::now() - start;
-        EXPECT_GE(std::chrono::duration<double>(elapsed).count(), (frames - 1) / c.expectedRate - 0.001);
+        // Less only the microsecond the due times are cut to.
+        EXPECT_GE(std::chrono::duration<double>(elapsed).count(), (frames - 1) / c.expectedRate - 1e-6);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -41,6 +42,7 @@ TEST_P(EnvironmentVariableInteger, ReadsTheNumber)
     EnvironmentVariable variable(variableName);
     EXPECT_EQ(variable.getIntValue(), GetParam().expected);
     EXPECT_EQ(variable.getIntValue(99), GetParam().expected);
+    EXPECT_EQ(variable.getOptionalIntValue(), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(EnvironmentVariable, EnvironmentVariableInteger,
@@ -54,12 +56,13 @@ class EnvironmentVariableNotAnInteger : public EnvironmentVariableTest,
                                         public testing::WithParamInterface<const char*>
 {};
 
-TEST_P(EnvironmentVariableNotAnInteger, ThrowsOrGivesTheDefault)
+TEST_P(EnvironmentVariableNotAnInteger, ThrowsOrGivesTheDefaultOrNone)
 {
     setenv(variableName, GetParam(), 1);
     EnvironmentVariable variable(variableName);
     EXPECT_THROW(variable.getIntValue(), EnvironmentVariable::ConversionException);
     EXPECT_EQ(variable.getIntValue(99), 99);
+    EXPECT_EQ(variable.getOptionalIntValue(), std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(EnvironmentVariable, EnvironmentVariableNotAnInteger,
@@ -72,6 +75,7 @@ TEST_F(EnvironmentVariableTest, Unset)
     EXPECT_FALSE(variable.isDefined());
     EXPECT_EQ(variable.getIntValue(3), 3);
     EXPECT_THROW(variable.getIntValue(), EnvironmentVariable::ConversionException);
+    EXPECT_EQ(variable.getOptionalIntValue(), std::nullopt);
 }
 
 TEST_F(EnvironmentVariableTest, EmptyIsNotDefined)

@@ -160,7 +160,7 @@ TEST_F(QueueTest, TimedPopGivesNullWhenNothingArrives)
     EXPECT_LT(Ticks::now() - start, 1s);
     start = Ticks::now();
     EXPECT_EQ(queue.pop(50), nullptr);
-    EXPECT_GE(Ticks::now() - start, 49ms);
+    EXPECT_GE(Ticks::now() - start, 50ms);
     queue.push(&items[0]);
     EXPECT_EQ(queue.pop(0), &items[0]);
 }

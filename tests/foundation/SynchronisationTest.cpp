@@ -147,7 +147,7 @@ TEST(SignalTest, TimedWaitExpiresAfterTheTimeOut)
     Signal signal;
     const auto start = Ticks::now();
     EXPECT_EQ(signal.timedWait(100), -1);
-    EXPECT_GE(elapsedMs(start), 99);
+    EXPECT_GE(elapsedMs(start), 100);
 }
 
 // A set() that races the end of a timed wait is reported by that wait or left for the next one: it is
@@ -234,7 +234,7 @@ TYPED_TEST(ConditionTest, TimedWaitReturnsMinusOneAfterTheTimeOut)
     while (!this->ready && result == 0)
         result = this->condition.timedWait(100);
     EXPECT_EQ(result, -1);
-    EXPECT_GE(elapsedMs(start), 99);
+    EXPECT_GE(elapsedMs(start), 100);
 }
 
 TYPED_TEST(ConditionTest, WaitReleasesTheBoundMutex)

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <pthread.h>
 #include <string>
@@ -167,6 +168,30 @@ TEST(ThreadBaseTest, SleepWaitsAtLeastTheGivenTime)
     const auto start = Ticks::now();
     ThreadBase::sleep(30);
     EXPECT_GE(Ticks::now() - start, 30ms);
+}
+
+// A signal handled while the thread sleeps cuts the system's sleep short; the sleep still lasts its time.
+TEST(ThreadBaseTest, SleepCutShortByASignalStillWaitsTheGivenTime)
+{
+    struct sigaction handled
+    {};
+    handled.sa_handler = [](int) {};
+    struct sigaction saved
+    {};
+    ASSERT_EQ(sigaction(SIGUSR1, &handled, &saved), 0);
+    std::atomic<pid_t> sleeper = 0;
+    Ticks::duration slept{};
+    std::thread thread([&] {
+        sleeper = currentThreadId();
+        const auto start = Ticks::now();
+        ThreadBase::sleep(200);
+        slept = Ticks::now() - start;
+    });
+    EXPECT_TRUE(eventually([&] { return sleeper != 0 && isBlockedIn(sleeper, {SYS_clock_nanosleep}); }));
+    pthread_kill(thread.native_handle(), SIGUSR1);
+    thread.join();
+    sigaction(SIGUSR1, &saved, nullptr);
+    EXPECT_GE(slept, 200ms);
 }
 
 TEST(ThreadBaseTest, ThreadIdIsTheKernelThreadId)

@@ -93,10 +93,24 @@ TEST(CyclicErrorTableTest, ForwardValuesRoundAndWrapByOneTable)
         short entry;
     };
     // p + K·a·cos 2θ with K = 5215.189: a quarter turn flips the cosine; the ends of the table run over
-    // the 16-bit range and wrap.
+    // the 16-bit range and wrap. Past the 32-bit range the values are whole numbers that keep their low 16
+    // bits (K·a = ±5,215,188,992, and an odd multiple of 2^15 just below 2^39); an infinity or a NaN has no
+    // phase and gives 0, as do whole turns.
     const Case cases[] = {
-            {0.01f, 0, 52},          {0.01f, 8192, 8140},     {0.01f, -8192, -8244},  {0.01f, 32767, -32717},
-            {0.01f, -32768, -32716}, {-0.01f, -32768, 32716}, {-0.01f, 32767, 32715}, {-0.01f, 0, -52},
+            {0.01f, 0, 52},
+            {0.01f, 8192, 8140},
+            {0.01f, -8192, -8244},
+            {0.01f, 32767, -32717},
+            {0.01f, -32768, -32716},
+            {-0.01f, -32768, 32716},
+            {-0.01f, 32767, 32715},
+            {-0.01f, 0, -52},
+            {1e6f, 0, 30720},
+            {-1e6f, 0, -30720},
+            {-60000004.0f, 0, -32768},
+            {1e30f, 0, 0},
+            {std::numeric_limits<float>::infinity(), 0, 0},
+            {std::numeric_limits<float>::quiet_NaN(), 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("a=" + std::to_string(c.a) + " phase=" + std::to_string(c.phase));

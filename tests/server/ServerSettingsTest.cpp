@@ -69,6 +69,11 @@ const SettingsCase settingsCases[] = {
         {"OptionValueIsNotExaminedAsAnOption", {}, {"-o", "-n"}, {.logTarget = "-n"}},
         {"Foreground", {}, {"-n"}, {.foreground = true}},
         {"NamesAreCaseSensitiveAndUnknownOnesSkipped", {}, {"-N", "-x", "--CLOSEFD", "5"}, {}},
+        {"NamesMatchWhole", {}, {"-", "-pp", "7000", "--closef", "7", "-n ", "--package-infos"}, {}},
+        {"ArgumentsWithoutADashAreSkipped",
+         {},
+         {"p", "7000", "n", "package-info", "-t", "3", "t", "4"},
+         {.maxSecondsWithNoClient = 3}},
         // The descriptor to close: main closes only one above 2.
         {"CloseDescriptor", {}, {"--closefd", "7"}, {.descriptorToClose = 7, .startedByLibrary = true}},
         {"CloseDescriptorTwo", {}, {"--closefd", "2"}, {.descriptorToClose = 2, .startedByLibrary = true}},

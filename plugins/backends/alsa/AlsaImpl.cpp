@@ -34,11 +34,11 @@ constexpr unsigned int readFailure = 1U << 1;
 constexpr unsigned int recoverFailure = 1U << 2;
 constexpr unsigned int streamEnd = 1U << 3;
 
-long long nowMs()
+long long nowUs()
 {
     long long now = 0;
     Utils::Clock::getTime(now);
-    return now / 1000;
+    return now;
 }
 
 const char* stateName(snd_pcm_state_t state)
@@ -255,7 +255,7 @@ void AlsaImpl::configure(int sampleRate)
     const AutoLock lock(m_stateMutex);
     m_framesPerRead = static_cast<uint32_t>(int64_t{sampleRate} * readTimeMs / 1000);
     // A new stream: its first block has the whole limit to come.
-    m_lastBlockMs = nowMs();
+    m_lastBlockUs = nowUs();
     m_loggedFailures = 0;
 }
 
@@ -433,7 +433,7 @@ int AlsaImpl::withoutBlock(int result)
 {
     {
         const AutoLock lock(m_stateMutex);
-        if (nowMs() - m_lastBlockMs < recoveryLimitMs)
+        if (nowUs() - m_lastBlockUs < recoveryLimitMs * 1000)
             return result;
     }
     if (firstOfRun(streamEnd))
@@ -541,7 +541,7 @@ int AlsaImpl::readBuffer(void* buffer, int size, long long* timestamp, int* byte
         {
             // A block ends the run of failures.
             const AutoLock lock(m_stateMutex);
-            m_lastBlockMs = now / 1000;
+            m_lastBlockUs = now;
             m_loggedFailures = 0;
         }
         return finishRead(1);

@@ -109,9 +109,9 @@ private:
     uint32_t m_framesPerRead KESTRAVION_GUARDED_BY(m_stateMutex) = 0;
     // Set when a read found the device gone; cleared by the next open.
     bool m_gone KESTRAVION_GUARDED_BY(m_stateMutex) = false;
-    // The monotonic time in ms of the last block read, or of the stream's start; the kinds of failure logged
-    // since.
-    long long m_lastBlockMs KESTRAVION_GUARDED_BY(m_stateMutex) = 0;
+    // The monotonic time in microseconds of the last block read, or of the stream's start (whole
+    // milliseconds would end a stream up to one early); the kinds of failure logged since.
+    long long m_lastBlockUs KESTRAVION_GUARDED_BY(m_stateMutex) = 0;
     unsigned int m_loggedFailures KESTRAVION_GUARDED_BY(m_stateMutex) = 0;
 
     // The I/O request thread's alone.

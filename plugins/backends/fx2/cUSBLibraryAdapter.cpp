@@ -36,11 +36,13 @@ constexpr unsigned long donePollMs = 10;
 constexpr long resubmitRetryMs = 20;
 constexpr long long recoveryLimitMs = 2000;
 
-long long nowMs()
+// Deadlines and the start of a run of failures are kept in the clock's microseconds: cut to whole
+// milliseconds, a wait begun late in a millisecond would end up to a millisecond early.
+long long nowUs()
 {
     long long micros = 0;
     Utils::Clock::getTime(micros);
-    return micros / 1000;
+    return micros;
 }
 
 std::string errorName(int error)
@@ -261,7 +263,7 @@ int cUSBLibraryAdapter::submit(TransferSlot& slot)
     {
         const AutoLock lock(m_frameMutex);
         if (m_submitFailingSince == 0)
-            m_submitFailingSince = nowMs();
+            m_submitFailingSince = nowUs();
         first = !m_submitFailureLogged;
         m_submitFailureLogged = true;
     }
@@ -345,9 +347,9 @@ int cUSBLibraryAdapter::run(void*)
         if (slot.transfer)
             libusb_cancel_transfer(slot.transfer);
     }
-    const long long deadline = nowMs() + drainWaitMs;
+    const long long deadline = nowUs() + drainWaitMs * 1000;
     bool done = false;
-    while (nowMs() < deadline) {
+    while (nowUs() < deadline) {
         {
             const AutoLock lock(m_frameMutex);
             done = m_done;
@@ -420,14 +422,14 @@ void cUSBLibraryAdapter::lowerOutstanding()
 
 bool cUSBLibraryAdapter::waitDone(long long maxMs)
 {
-    const long long deadline = nowMs() + maxMs;
+    const long long deadline = nowUs() + maxMs * 1000;
     for (;;) {
         {
             const AutoLock lock(m_frameMutex);
             if (m_done)
                 return true;
         }
-        if (nowMs() >= deadline)
+        if (nowUs() >= deadline)
             return false;
         Utils::Threading::ThreadBase::sleep(donePollMs);
     }
@@ -536,7 +538,7 @@ bool cUSBLibraryAdapter::streamEnded()
     {
         const AutoLock lock(m_frameMutex);
         if (m_outstanding.load() > 0 || m_submitFailingSince == 0 ||
-            nowMs() - m_submitFailingSince < recoveryLimitMs)
+            nowUs() - m_submitFailingSince < recoveryLimitMs * 1000)
             return false;
         if (m_endLogged)
             return true;
@@ -674,9 +676,9 @@ void cUSBLibraryAdapter::bulkWrite(uint8_t endpoint, const uint8_t* data, int le
         if (!aborted && m_abort.load()) {
             aborted = true;
             libusb_cancel_transfer(transfer.get());
-            cancelDeadline = nowMs() + cancelWaitMs;
+            cancelDeadline = nowUs() + cancelWaitMs * 1000;
         }
-        if (aborted && nowMs() >= cancelDeadline) {
+        if (aborted && nowUs() >= cancelDeadline) {
             abandon(transfer, completed);
             throw IOPluginException("I/O has been cancelled");
         }

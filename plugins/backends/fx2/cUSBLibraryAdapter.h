@@ -154,8 +154,8 @@ private:
     // Set by a no-device completion; readFrame fails from then on, until the next startReader.
     bool m_deviceGone KESTRAVION_GUARDED_BY(m_frameMutex) = false;
     bool m_refusalLogged KESTRAVION_GUARDED_BY(m_frameMutex) = false;
-    // Milliseconds of the first failed submission since the last one that went, 0 outside such a run; and
-    // whether the run and the end of the stream were logged.
+    // Monotonic microseconds of the first failed submission since the last one that went, 0 outside such a
+    // run; and whether the run and the end of the stream were logged.
     long long m_submitFailingSince KESTRAVION_GUARDED_BY(m_frameMutex) = 0;
     bool m_submitFailureLogged KESTRAVION_GUARDED_BY(m_frameMutex) = false;
     bool m_endLogged KESTRAVION_GUARDED_BY(m_frameMutex) = false;

@@ -98,9 +98,11 @@ long long nowUs()
     return micros;
 }
 
-long long nowMs()
+// The whole milliseconds a wait takes to reach a deadline in monotonic microseconds: rounded up, so that a
+// wait never ends before its deadline.
+long long millisecondsUntil(long long deadlineUs)
 {
-    return nowUs() / 1000;
+    return (deadlineUs - nowUs() + 999) / 1000;
 }
 
 } // namespace
@@ -353,8 +355,9 @@ bool V4l2Impl::stopReads()
         return true;
     const uint64_t wake = 1;
     static_cast<void>(::write(m_wakeFd, &wake, sizeof wake));
-    const long long deadline = nowMs() + readTimeoutMs + closeMarginMs;
-    for (long long left = readTimeoutMs + closeMarginMs; m_readers > 0 && left > 0; left = deadline - nowMs())
+    const long long deadline = nowUs() + (readTimeoutMs + closeMarginMs) * 1000;
+    for (long long left = readTimeoutMs + closeMarginMs; m_readers > 0 && left > 0;
+         left = millisecondsUntil(deadline))
         m_readDone.timedWait(static_cast<unsigned long>(left));
     uint64_t drained = 0;
     static_cast<void>(::read(m_wakeFd, &drained, sizeof drained));
@@ -511,7 +514,7 @@ int V4l2Impl::readFrame(int fd, const V4l2BufferTable& table, void* buffer, int 
     // A buffer still outside the driver's queue goes back first; the others are read meanwhile.
     if (m_reads.reclaim)
         static_cast<void>(reclaimBuffers(fd, table));
-    // Kept in microseconds and each wait rounded up, so that a read never gives up before its full time.
+    // Kept in microseconds, so that a read never gives up before its full time.
     const long long deadline = startedAt + readTimeoutMs * 1000;
     for (;;) {
         v4l2_buffer record{};
@@ -520,9 +523,15 @@ int V4l2Impl::readFrame(int fd, const V4l2BufferTable& table, void* buffer, int 
         // A frame that is done already needs no wait: the poll comes only when the first try finds none.
         Dequeued dequeued = dequeue(fd, record);
         if (dequeued == Dequeued::None) {
-            const long long left = (deadline - nowUs() + 999) / 1000;
+            const long long left = millisecondsUntil(deadline);
+            if (left <= 0)
+                return 0;
             pollfd waits[2] = {{fd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
-            if (left <= 0 || m_kernel.poll(waits, 2, static_cast<int>(left)) <= 0 || waits[1].revents != 0)
+            const int ready = m_kernel.poll(waits, 2, static_cast<int>(left));
+            // A signal cut the wait short: it goes on to the same deadline.
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready <= 0 || waits[1].revents != 0)
                 return 0;
             if (waits[0].revents & (POLLERR | POLLHUP | POLLNVAL)) {
                 reportGone(Utils::Format("poll events 0x%{:x}") % static_cast<int>(waits[0].revents));

@@ -276,7 +276,7 @@ TEST_F(VideoNodeTest, ASuspendedCameraSendsNoFramesUntilItResumes)
     EXPECT_EQ(node.poll(200) & POLLIN, 0);
     timespec after{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
-    EXPECT_GE(std::chrono::steady_clock::now() - started, 190ms);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 200ms);
     EXPECT_LT((after.tv_sec - before.tv_sec) * 1000000000L + after.tv_nsec - before.tv_nsec, 50000000L);
     ASSERT_EQ(rigCommand("resume"), "ok");
     EXPECT_TRUE(node.poll(2000) & POLLIN);

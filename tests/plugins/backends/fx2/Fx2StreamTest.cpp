@@ -129,8 +129,9 @@ TEST_F(Fx2RefusedSubmissionTest, TransfersWhoseSubmissionFailsAreSubmittedAgain)
 // Real time: a stream none of whose transfers can be submitted for 2000 ms ends (result 3), logged once.
 TEST_F(Fx2RefusedSubmissionTest, AStreamWhoseTransfersCannotBeSubmittedEndsAfterTwoSeconds)
 {
-    refuse(1000000);
+    // Taken before the refusals start: the back end may meet the first one before this thread runs on.
     const auto start = std::chrono::steady_clock::now();
+    refuse(1000000);
     int result = 1;
     while (result != 3 && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
         result = read(1);

@@ -116,6 +116,26 @@ void enableDepth(Plugin::V4l2Impl& backend)
     backend.enableStreaming(Utils::makeCounted<IO::enableDepthRequest>(&backend, configuration).get());
 }
 
+struct FirstRead
+{
+    int result = 0;
+    int bytes = -1;
+    long long timestamp = -1;
+};
+
+// The first read of the depth stream on kernel; the node is closed after it.
+FirstRead readFirstFrame(const GrantingKernel& kernel)
+{
+    const auto backend = backendOn(kernel);
+    enableDepth(*backend);
+    std::vector<uint8_t> frame(GrantingKernel::bufferBytes);
+    FirstRead read;
+    read.result =
+            backend->readBuffer(frame.data(), static_cast<int>(frame.size()), &read.timestamp, &read.bytes);
+    backend->close(nullptr);
+    return read;
+}
+
 TEST(V4l2DriverAnswers, TheBuffersADriverGrantsAreMappedOnlyWithinTheNumberAQueueHolds)
 {
     struct Case
@@ -159,16 +179,59 @@ TEST(V4l2DriverAnswers, TheBuffersADriverGrantsAreMappedOnlyWithinTheNumberAQueu
 TEST(V4l2DriverAnswers, FramesStampedBeforeTheFirstReadAreSkippedOnlyOnceABuffer)
 {
     const GrantingKernel kernel(2, 1000);
-    const auto backend = backendOn(kernel);
-    enableDepth(*backend);
-    std::vector<uint8_t> frame(GrantingKernel::bufferBytes);
-    long long timestamp = -1;
-    int bytes = -1;
-    EXPECT_EQ(backend->readBuffer(frame.data(), static_cast<int>(frame.size()), &timestamp, &bytes), 1);
+    const FirstRead read = readFirstFrame(kernel);
+    EXPECT_EQ(read.result, 1);
     EXPECT_EQ(kernel.dequeues, 3);
-    EXPECT_EQ(bytes, 10);
-    EXPECT_EQ(timestamp, 0);
-    backend->close(nullptr);
+    EXPECT_EQ(read.bytes, 10);
+    EXPECT_EQ(read.timestamp, 0);
+}
+
+// A node with no frame until its poll says one is done; the first poll is cut short by a signal.
+class InterruptedPollKernel : public GrantingKernel
+{
+public:
+    InterruptedPollKernel()
+        : GrantingKernel(2)
+    {}
+
+    int ioctl(int fd, unsigned long request, void* argument) const override
+    {
+        if (request == VIDIOC_DQBUF && !m_frameDone) {
+            errno = EAGAIN;
+            return -1;
+        }
+        return GrantingKernel::ioctl(fd, request, argument);
+    }
+    int poll(pollfd* entries, nfds_t, int timeoutMs) const override
+    {
+        timeouts.push_back(timeoutMs);
+        if (timeouts.size() == 1) {
+            errno = EINTR;
+            return -1;
+        }
+        m_frameDone = true;
+        entries[0].revents = POLLIN;
+        return 1;
+    }
+
+    mutable std::vector<int> timeouts;
+
+private:
+    mutable bool m_frameDone = false;
+};
+
+// A signal that cuts the wait for a frame short is no end of the read: it waits again, to the same deadline,
+// and takes the frame that comes.
+TEST(V4l2DriverAnswers, AWaitCutShortByASignalGoesOnToTheFrame)
+{
+    const InterruptedPollKernel kernel;
+    const FirstRead read = readFirstFrame(kernel);
+    EXPECT_EQ(read.result, 1);
+    EXPECT_EQ(read.bytes, 10);
+    ASSERT_EQ(kernel.timeouts.size(), 2U);
+    EXPECT_LE(kernel.timeouts[0], 2000);
+    EXPECT_LE(kernel.timeouts[1], kernel.timeouts[0]);
+    EXPECT_GT(kernel.timeouts[1], 0);
 }
 
 } // namespace
