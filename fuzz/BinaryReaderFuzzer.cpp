@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,122 +17,149 @@ using Kestravion::Utils::BinaryReader;
 using Kestravion::Utils::BinaryWriter;
 using Kestravion::Utils::UIOException;
 
-// A value that was read, written again, must give back exactly the bytes the reader consumed.
-template <typename T>
-void expectSameBytes(const T& value, const std::uint8_t* consumed, int length)
+// The input written again as it is read: every value read is written back, so that after each operation the
+// writer holds exactly the bytes the reader consumed. What cannot give back its bytes (a bool other than 0 or
+// 1, a list of them, a list with a negative count, which reads as empty) is checked on its own and its bytes
+// copied as they stand. One writer for the whole input spares an operation the allocations of its own.
+class Echo
 {
-    BinaryWriter writer;
-    writer.write(value);
-    int size = 0;
-    const std::unique_ptr<unsigned char[]> bytes(writer.toBuffer(&size));
-    if (size != length ||
-        (size > 0 && std::memcmp(bytes.get(), consumed, static_cast<std::size_t>(size)) != 0))
-        __builtin_trap();
-}
+public:
+    explicit Echo(const std::uint8_t* data)
+        : m_data(data)
+    {}
 
-// Lists with a negative count read as empty and so cannot be written back to the same bytes.
-template <typename T>
-void expectSameListBytes(const std::vector<T>& list, const std::uint8_t* consumed, int length)
-{
-    if (!list.empty())
-        expectSameBytes(list, consumed, length);
-}
+    template <typename T>
+    void write(const T& value)
+    {
+        m_writer.write(value);
+    }
+
+    void write(const unsigned char* bytes, int length) { m_writer.write(bytes, length); }
+
+    void copy(int start, int end) { write(m_data + start, end - start); }
+
+    // A list that read as empty has only its count to give back.
+    template <typename T>
+    void writeList(const std::vector<T>& list, int start, int end)
+    {
+        if (list.empty())
+            copy(start, end);
+        else
+            write(list);
+    }
+
+    // The bytes before from were checked after the operations before this one.
+    void expectConsumed(int from, int position) const
+    {
+        const auto size = static_cast<std::size_t>(position);
+        if (m_writer.size() != size ||
+            std::memcmp(m_writer.data() + from, m_data + from, size - static_cast<std::size_t>(from)) != 0)
+            __builtin_trap();
+    }
+
+private:
+    const std::uint8_t* m_data;
+    BinaryWriter m_writer;
+};
 
 // Runs the operation numbered by the next input byte; the bytes after it are its operands.
-void readOne(BinaryReader& reader, const std::uint8_t* data)
+void readOne(BinaryReader& reader, const std::uint8_t* data, Echo& echo)
 {
-    const int operation = reader.readUByte() % 24;
+    const int from = reader.position();
+    const unsigned char selector = reader.readUByte();
+    echo.write(selector);
     const int start = reader.position();
-    const auto check = [&](const auto& value) {
-        expectSameBytes(value, data + start, reader.position() - start);
-    };
-    const auto checkList = [&](const auto& list) {
-        expectSameListBytes(list, data + start, reader.position() - start);
-    };
-    switch (operation) {
+    const auto list = [&](const auto& read) { echo.writeList(read, start, reader.position()); };
+    switch (selector % 24) {
     case 0: {
         const bool value = reader.readBool();
         if (value != (data[start] != 0))
             __builtin_trap();
+        echo.copy(start, reader.position());
         break;
     }
     case 1:
-        check(reader.readByte());
+        echo.write(reader.readByte());
         break;
     case 2:
-        check(reader.readUByte());
+        echo.write(reader.readUByte());
         break;
     case 3:
-        check(reader.readShort());
+        echo.write(reader.readShort());
         break;
     case 4:
-        check(reader.readUShort());
+        echo.write(reader.readUShort());
         break;
     case 5:
-        check(reader.readInt());
+        echo.write(reader.readInt());
         break;
     case 6:
-        check(reader.readUInt());
+        echo.write(reader.readUInt());
         break;
     case 7:
-        check(reader.readLong());
+        echo.write(reader.readLong());
         break;
     case 8:
-        check(reader.readULong());
+        echo.write(reader.readULong());
         break;
     case 9:
-        check(reader.readFloat());
+        echo.write(reader.readFloat());
         break;
     case 10:
-        check(reader.readString());
+        echo.write(reader.readString());
         break;
     case 11: {
-        const std::vector<bool> list = reader.readBools();
-        if (!list.empty() && reader.position() - start != 4 + static_cast<int>(list.size()))
+        const std::vector<bool> bools = reader.readBools();
+        if (!bools.empty() && reader.position() - start != 4 + static_cast<int>(bools.size()))
             __builtin_trap();
+        echo.copy(start, reader.position());
         break;
     }
     case 12:
-        checkList(reader.readBytes());
+        list(reader.readBytes());
         break;
     case 13:
-        checkList(reader.readUBytes());
+        list(reader.readUBytes());
         break;
     case 14:
-        checkList(reader.readShorts());
+        list(reader.readShorts());
         break;
     case 15:
-        checkList(reader.readUShorts());
+        list(reader.readUShorts());
         break;
     case 16:
-        checkList(reader.readInts());
+        list(reader.readInts());
         break;
     case 17:
-        checkList(reader.readUInts());
+        list(reader.readUInts());
         break;
     case 18:
-        checkList(reader.readLongs());
+        list(reader.readLongs());
         break;
     case 19:
-        checkList(reader.readULongs());
+        list(reader.readULongs());
         break;
     case 20:
-        checkList(reader.readFloats());
+        list(reader.readFloats());
         break;
     case 21:
-        checkList(reader.readStrings());
+        list(reader.readStrings());
         break;
     case 22:
     case 23: {
-        // A destination only as large as the input can fill: copying more than remains overflows it.
+        // A destination only as large as the input can fill: copying more than remains overflows it. What
+        // it was given goes back, so that the copy is checked too.
         const int length = reader.readInt();
         const int remaining = reader.size() - reader.position();
         std::vector<unsigned char> destination(
                 static_cast<std::size_t>(length < 0 ? 0 : std::min(length, remaining)));
         reader.read(destination.data(), length);
+        echo.write(length);
+        echo.write(destination.data(), length);
         break;
     }
     }
+    echo.expectConsumed(from, reader.position());
 }
 
 } // namespace
@@ -143,11 +169,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > INT_MAX)
         return 0;
     BinaryReader reader(data, static_cast<int>(size));
+    Echo echo(data);
     while (reader.position() < reader.size()) {
         const int before = reader.position();
         bool refused = false;
         try {
-            readOne(reader, data);
+            readOne(reader, data, echo);
         } catch (const UIOException&) {
             // Short or malformed input: the expected outcome for most inputs. The operations after it would
             // repeat what a shorter input starting there checks, at the cost of a throw each.

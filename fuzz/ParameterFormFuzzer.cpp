@@ -99,13 +99,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     IO::ParameterInterpreter::unmarshal(maps.mixed, form.get(), length);
     const bool stored = IO::ParameterInterpreter::unmarshal(maps.state, form.get(), length);
     const std::vector<uint8_t> written = IO::ParameterInterpreter::marshal(maps.state);
+    // A form that fails stores nothing: the state is still the fresh one, whose round trip the empty form
+    // makes, so the trip below would only repeat it.
+    if (!stored) {
+        if (written != maps.zeroForm)
+            std::abort();
+        return 0;
+    }
     IO::ParameterInterpreter::unmarshal(maps.again, written.data(),
                                         static_cast<unsigned int>(written.size()));
     if (IO::ParameterInterpreter::marshal(maps.again) != written)
         std::abort();
-    // A form that fails stores nothing, so only one that passed leaves values to take back.
-    if (stored && !IO::ParameterInterpreter::unmarshal(maps.state, maps.zeroForm.data(),
-                                                       static_cast<unsigned int>(maps.zeroForm.size())))
+    // Only a form that passed leaves values to take back.
+    if (!IO::ParameterInterpreter::unmarshal(maps.state, maps.zeroForm.data(),
+                                             static_cast<unsigned int>(maps.zeroForm.size())))
         std::abort();
     return 0;
 }

@@ -5,7 +5,6 @@
 #include "foundation/messages/UException.h"
 #include "foundation/serialisation/BinaryReader.h"
 #include "foundation/serialisation/BinaryWriter.h"
-#include "foundation/serialisation/ByteArray.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,17 +17,18 @@ using Kestravion::Utils::BinaryReader;
 using Kestravion::Utils::BinaryWriter;
 
 // A reference that was accepted writes back exactly the bytes it was read from, and counts no more
-// elements than its bytes can hold. Nothing is mapped: that needs the producer's shared memory.
+// elements than its bytes can hold. Nothing is mapped: that needs the producer's shared memory. The
+// references of an input are written one after the other into one writer, so that after each the writer
+// holds what the reader consumed; the bytes before the reference were checked with the ones before it.
 template <typename T>
-void decode(BinaryReader& reader, const std::uint8_t* data)
+void decode(BinaryReader& reader, const std::uint8_t* data, BinaryWriter& writer)
 {
     const int start = reader.position();
     const Kestravion::Pointer<T> reference(reader);
-    BinaryWriter writer;
     reference.serialize(writer);
-    const Kestravion::Utils::ByteArray written = writer.toByteArray();
-    if (written.size() != reader.position() - start ||
-        std::memcmp(written.data(), data + start, written.size()) != 0)
+    const auto end = static_cast<std::size_t>(reader.position());
+    if (writer.size() != end ||
+        std::memcmp(writer.data() + start, data + start, end - static_cast<std::size_t>(start)) != 0)
         std::abort();
     if (reference.size() < 0)
         std::abort();
@@ -39,26 +39,27 @@ void decode(BinaryReader& reader, const std::uint8_t* data)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     BinaryReader reader(data, static_cast<int>(size));
+    BinaryWriter writer;
     try {
         for (int kind = 0; reader.position() < reader.size(); ++kind) {
             switch (kind % 6) {
             case 0:
-                decode<unsigned char>(reader, data);
+                decode<unsigned char>(reader, data, writer);
                 break;
             case 1:
-                decode<short>(reader, data);
+                decode<short>(reader, data, writer);
                 break;
             case 2:
-                decode<float>(reader, data);
+                decode<float>(reader, data, writer);
                 break;
             case 3:
-                decode<Kestravion::Vertex>(reader, data);
+                decode<Kestravion::Vertex>(reader, data, writer);
                 break;
             case 4:
-                decode<Kestravion::FPVertex>(reader, data);
+                decode<Kestravion::FPVertex>(reader, data, writer);
                 break;
             default:
-                decode<Kestravion::UV>(reader, data);
+                decode<Kestravion::UV>(reader, data, writer);
                 break;
             }
         }

@@ -58,6 +58,9 @@ public:
     unsigned char* toBuffer(int* size) const;
     // The same copy, owned by a ByteArray.
     ByteArray toByteArray() const;
+    // What was written so far, without a copy: valid until the next write.
+    const unsigned char* data() const { return m_buffer.get(); }
+    std::size_t size() const { return m_size; }
 
 private:
     // Room for length more bytes at the end; the caller fills all of it. Inline, so that a single value

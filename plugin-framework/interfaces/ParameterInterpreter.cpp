@@ -62,43 +62,46 @@ int parameterNumber(ParameterType parameter)
 }
 
 // Stores one record's value into the command that takes it, or with store false only checks that it would;
-// false when command cannot take a value of that type.
+// false when command cannot take a value of that type. A command's kind names its class (each parameter kind
+// is made by its own class alone), so the kind is checked rather than the class cast dynamically, which
+// compares type names for every record.
 bool storeValue(xuRequest* command, ParameterValueType valueType, const uint8_t* value, bool store)
 {
+    if (!command)
+        return false;
     switch (valueType) {
     case PARAMETER_VALUE_TYPE_FLOAT:
     case PARAMETER_VALUE_TYPE_INT:
         // Either command takes the 32 bits as they are, whatever the parameter's own type.
-        if (auto* floatCommand = dynamic_cast<setFloatParameterRequest*>(command)) {
+        if (command->type == XU_REQUEST_SET_FLOAT_PARAMETER) {
             if (store)
-                floatCommand->value = LittleEndian::load<float>(value);
+                static_cast<setFloatParameterRequest*>(command)->value = LittleEndian::load<float>(value);
             return true;
         }
-        if (auto* intCommand = dynamic_cast<setIntParameterRequest*>(command)) {
+        if (command->type == XU_REQUEST_SET_INT_PARAMETER) {
             if (store)
-                intCommand->value = LittleEndian::load<int32_t>(value);
+                static_cast<setIntParameterRequest*>(command)->value = LittleEndian::load<int32_t>(value);
             return true;
         }
         return false;
     case PARAMETER_VALUE_TYPE_BOOL:
-        if (auto* boolCommand = dynamic_cast<setBoolParameterRequest*>(command)) {
-            if (store)
-                boolCommand->value = value[0] != 0;
-            return true;
-        }
-        return false;
+        if (command->type != XU_REQUEST_SET_BOOL_PARAMETER)
+            return false;
+        if (store)
+            static_cast<setBoolParameterRequest*>(command)->value = value[0] != 0;
+        return true;
     case PARAMETER_VALUE_TYPE_REGION_OF_INTEREST:
-        if (auto* regionCommand = dynamic_cast<setRegionOfInterestRequest*>(command)) {
-            if (store) {
-                RegionOfInterestInternal& region = regionCommand->regionOfInterest;
-                region.x = LittleEndian::load<uint16_t>(value);
-                region.y = LittleEndian::load<uint16_t>(value + 2);
-                region.width = LittleEndian::load<uint16_t>(value + 4);
-                region.height = LittleEndian::load<uint16_t>(value + 6);
-            }
-            return true;
+        if (command->type != XU_REQUEST_SET_REGION_OF_INTEREST)
+            return false;
+        if (store) {
+            RegionOfInterestInternal& region =
+                    static_cast<setRegionOfInterestRequest*>(command)->regionOfInterest;
+            region.x = LittleEndian::load<uint16_t>(value);
+            region.y = LittleEndian::load<uint16_t>(value + 2);
+            region.width = LittleEndian::load<uint16_t>(value + 4);
+            region.height = LittleEndian::load<uint16_t>(value + 6);
         }
-        return false;
+        return true;
     default:
         return false;
     }
@@ -436,29 +439,49 @@ ParameterValueType ParameterInterpreter::getParameterValueType(ParameterType par
 std::vector<uint8_t> ParameterInterpreter::marshal(const SystemStateMap& state)
 {
     std::vector<uint8_t> bytes;
+    bytes.reserve(state.size() * s_recordSizes[PARAMETER_VALUE_TYPE_REGION_OF_INTEREST]);
     for (const auto& entry : state) {
-        const auto* command = dynamic_cast<const setParameterRequest*>(entry.second.get());
+        // By the command's kind, as storeValue() goes.
+        const xuRequest* command = entry.second.get();
         if (!command)
             continue;
-        uint8_t record[9] = {static_cast<uint8_t>(command->parameter)};
+        uint8_t record[9] = {};
         std::size_t size = 0;
-        if (const auto* floatCommand = dynamic_cast<const setFloatParameterRequest*>(command)) {
-            LittleEndian::store(floatCommand->value, record + 1);
+        switch (command->type) {
+        case XU_REQUEST_SET_FLOAT_PARAMETER: {
+            const auto& floatCommand = static_cast<const setFloatParameterRequest&>(*command);
+            record[0] = static_cast<uint8_t>(floatCommand.parameter);
+            LittleEndian::store(floatCommand.value, record + 1);
             size = 5;
-        } else if (const auto* intCommand = dynamic_cast<const setIntParameterRequest*>(command)) {
-            LittleEndian::store(intCommand->value, record + 1);
+            break;
+        }
+        case XU_REQUEST_SET_INT_PARAMETER: {
+            const auto& intCommand = static_cast<const setIntParameterRequest&>(*command);
+            record[0] = static_cast<uint8_t>(intCommand.parameter);
+            LittleEndian::store(intCommand.value, record + 1);
             size = 5;
-        } else if (const auto* boolCommand = dynamic_cast<const setBoolParameterRequest*>(command)) {
-            record[1] = boolCommand->value ? 0xFF : 0x00;
+            break;
+        }
+        case XU_REQUEST_SET_BOOL_PARAMETER: {
+            const auto& boolCommand = static_cast<const setBoolParameterRequest&>(*command);
+            record[0] = static_cast<uint8_t>(boolCommand.parameter);
+            record[1] = boolCommand.value ? 0xFF : 0x00;
             size = 2;
-        } else if (const auto* regionCommand = dynamic_cast<const setRegionOfInterestRequest*>(command)) {
-            const RegionOfInterestInternal& region = regionCommand->regionOfInterest;
+            break;
+        }
+        case XU_REQUEST_SET_REGION_OF_INTEREST: {
+            const RegionOfInterestInternal& region =
+                    static_cast<const setRegionOfInterestRequest&>(*command).regionOfInterest;
             record[0] = PARAMETER_TYPE_REGION_OF_INTEREST;
             LittleEndian::store(static_cast<uint16_t>(region.x), record + 1);
             LittleEndian::store(static_cast<uint16_t>(region.y), record + 3);
             LittleEndian::store(static_cast<uint16_t>(region.width), record + 5);
             LittleEndian::store(static_cast<uint16_t>(region.height), record + 7);
             size = 9;
+            break;
+        }
+        default:
+            break;
         }
         bytes.insert(bytes.end(), record, record + size);
     }

@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <ostream>
@@ -355,6 +356,7 @@ TEST(BinaryWriter, ToBufferGivesIndependentCopiesAndTheWriterGoesOn)
     std::unique_ptr<unsigned char[]> empty(writer.toBuffer(&size));
     EXPECT_NE(empty, nullptr);
     EXPECT_EQ(size, 0);
+    EXPECT_EQ(writer.size(), 0u);
 
     writer.write(0x01020304);
     int firstSize = 0;
@@ -380,6 +382,9 @@ TEST(BinaryWriter, KeepsEveryByteWhileGrowing)
         writer.write(std::string(static_cast<std::size_t>(i % 7), static_cast<char>('a' + i % 26)));
     }
     const ByteArray bytes = writer.toByteArray();
+    // The writer's own view shows what the copy holds.
+    ASSERT_EQ(writer.size(), static_cast<std::size_t>(bytes.size()));
+    EXPECT_EQ(std::memcmp(writer.data(), bytes.data(), writer.size()), 0);
     BinaryReader reader(bytes.data(), bytes.size());
     for (int i = 0; i < 5000; ++i) {
         ASSERT_EQ(reader.readInt(), i);

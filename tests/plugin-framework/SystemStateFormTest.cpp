@@ -132,6 +132,28 @@ TEST(SystemStateForm, AnswerReplacesEveryValue)
     EXPECT_EQ(region(state), (RegionOfInterestInternal{65535, 0, 320, 240}));
 }
 
+// The command's class decides how the 32 bits of a record are taken, not the parameter's own value type.
+TEST(SystemStateForm, ThirtyTwoBitRecordTakesTheCommandsForm)
+{
+    SystemStateMap state;
+    state[PARAMETER_TYPE_FRAME_RATE] =
+            Utils::makeCounted<setIntParameterRequest>(PARAMETER_TYPE_FRAME_RATE, 0);
+    state[PARAMETER_TYPE_MICRO_FRAME_NUMBER] =
+            Utils::makeCounted<setFloatParameterRequest>(PARAMETER_TYPE_MICRO_FRAME_NUMBER, 0.0f);
+    const auto bits = std::bit_cast<uint32_t>(2.5f);
+    Bytes form{3, 7, 0, 0, 0, 4};
+    for (int shift = 0; shift < 32; shift += 8)
+        form.push_back(static_cast<uint8_t>(bits >> shift));
+
+    EXPECT_TRUE(unmarshal(state, form));
+    EXPECT_EQ(dynamic_cast<setIntParameterRequest&>(*state.at(PARAMETER_TYPE_FRAME_RATE)).value, 7);
+    EXPECT_EQ(dynamic_cast<setFloatParameterRequest&>(*state.at(PARAMETER_TYPE_MICRO_FRAME_NUMBER)).value,
+              2.5f);
+    const auto found = records(ParameterInterpreter::marshal(state));
+    EXPECT_THAT(found.at(3), ElementsAre(3, 7, 0, 0, 0));
+    EXPECT_THAT(found.at(4), ElementsAre(4, 0x00, 0x00, 0x20, 0x40));
+}
+
 TEST(SystemStateForm, MarshalledStateReadsBackUnchanged)
 {
     const SystemStateMap original = sampleState();
@@ -162,6 +184,8 @@ TEST_P(SystemStateFaultyAnswer, FailsAndLeavesTheStateAsItWas)
     SystemStateMap state = sampleState();
     state[PARAMETER_TYPE_STREAM_ENABLE] =
             Utils::makeCounted<setIntParameterRequest>(PARAMETER_TYPE_STREAM_ENABLE, 0);
+    state[PARAMETER_TYPE_RANGE] = Utils::makeCounted<sleepRequest>(5);
+    state[PARAMETER_TYPE_MIXING_VOLTAGE];
     Bytes form{11, 5, 0, 0, 0};
     form.insert(form.end(), GetParam().form.begin(), GetParam().form.end());
     form.insert(form.end(), {7, 0xFF});
@@ -175,7 +199,9 @@ INSTANTIATE_TEST_SUITE_P(Forms, SystemStateFaultyAnswer,
                          testing::Values(FaultyAnswer{"ParameterAbove16", {17, 0, 0, 0, 0}},
                                          FaultyAnswer{"UnknownByte", {255, 0}},
                                          FaultyAnswer{"ParameterWithoutCommand", {5, 0, 0, 0, 0}},
-                                         FaultyAnswer{"BoolForAnIntegerCommand", {14, 0xFF}}),
+                                         FaultyAnswer{"BoolForAnIntegerCommand", {14, 0xFF}},
+                                         FaultyAnswer{"RecordForAnotherCommand", {12, 0, 0, 0, 0}},
+                                         FaultyAnswer{"RecordForAnEmptyEntry", {2, 0, 0, 0, 0}}),
                          [](const testing::TestParamInfo<FaultyAnswer>& info) {
                              return std::string(info.param.name);
                          });
