@@ -271,7 +271,8 @@ void ChunkedMemoryManager::initializeRom(ChunkedMemoryManagementHeader header)
 
 uint32_t ChunkedMemoryManager::getNumberOfBlocks(const MemoryBlockHeader& block) const
 {
-    return (block.getAllocatedSize() + m_chunkSize - 1) / m_chunkSize;
+    // Rounded up in 64 bits: a size the ROM claims near 4 GiB would otherwise wrap to a count of almost none.
+    return static_cast<uint32_t>((uint64_t{block.getAllocatedSize()} + m_chunkSize - 1) / m_chunkSize);
 }
 
 void ChunkedMemoryManager::checkBlock(const MemoryBlockHeader* block) const

@@ -438,6 +438,12 @@ const CorruptRegionCase s_corruptRegions[] = {
              putBlock(a, s_topBlock, 0xFFFFFF00, 0);
          },
          0},
+        {"AllocatedSizeWhoseChunkCountWraps", false,
+         [](MemoryAccessor& a) {
+             putHeader(a, s_endHeader, ChunkedMemoryManagementHeader(1, 1, 10, s_size, s_topBlock));
+             putBlock(a, s_topBlock, 0xFFFFFFFF, 0);
+         },
+         0},
         {"BlockReachingIntoTheHeader", false,
          [](MemoryAccessor& a) {
              putHeader(a, s_endHeader, ChunkedMemoryManagementHeader(1, 1, 10, s_size, s_topBlock));
