@@ -9,7 +9,8 @@
 #
 # The cores are the first CORES of those the script may run on (`taskset -c 11-14 tools/flake-hunt.sh 3 4`
 # takes 11 to 14). Build the trees first, as tools/run-tests.sh does (KESTRAVION_BUILD_ROOT, or build/);
-# KESTRAVION_TEST_JOBS sets the tests run at once (as tools/run-tests.sh: twice the cores and four more).
+# KESTRAVION_TEST_JOBS sets the tests run at once (as tools/run-tests.sh: twice the cores and four more, twice
+# the cores under AddressSanitizer).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KESTRAVION_BUILD_ROOT:-$root/build}
@@ -19,6 +20,7 @@ shift $(($# < 2 ? $# : 2))
 steps=("${@:-release asan tsan}")
 read -ra steps <<<"${steps[*]}"
 test_jobs=${KESTRAVION_TEST_JOBS:-$((2 * cores + 4))}
+sanitizer_test_jobs=${KESTRAVION_TEST_JOBS:-$((2 * cores))}
 # One folder a kind of hunt, so that hunts of other kinds can run beside it.
 logs="$build/flake-hunt/$(IFS=-; echo "${steps[*]}")-${rounds}x$cores"
 
@@ -58,8 +60,9 @@ for cpu in "${cpus[@]}"; do
 done
 
 run_step() {
-    local step=$1 log=$2
-    local ctest=(taskset -c "$cpu_list" ctest --test-dir "$build/$step" -j "$test_jobs" --output-on-failure
+    local step=$1 log=$2 jobs=$test_jobs
+    [[ $step == asan ]] && jobs=$sanitizer_test_jobs
+    local ctest=(taskset -c "$cpu_list" ctest --test-dir "$build/$step" -j "$jobs" --output-on-failure
         --no-tests=error)
     case $step in
     release) "${ctest[@]}" ;;

@@ -14,6 +14,10 @@ build_jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$jobs}
 # add up to about the same on 2 cores at 4 at once as on 6 cores at 12, so a small machine's cores sit idle
 # at twice: on 2 cores the release tests took 294 s at 4 at once and 171 s at 8.
 test_jobs=${KESTRAVION_TEST_JOBS:-$((2 * jobs + 4))}
+# Under the sanitizers, twice the cores: the end-to-end cases run several times slower there, and with more
+# of them at once a 2-core machine leaves the camera without a queued buffer at a stream's start more often
+# than those cases allow (a start in four, for the frames such a driver drops).
+sanitizer_test_jobs=${KESTRAVION_TEST_JOBS:-$((2 * jobs))}
 build=${KESTRAVION_BUILD_ROOT:-$root/build}
 mkdir -p "$build"
 times="$build/ci-times.txt"
@@ -144,7 +148,7 @@ cmake --build "$build/asan" -j "$build_jobs"
 
 step "tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir "$build/asan" -L 'unit|integration|emulated' -j "$test_jobs" --output-on-failure --no-tests=error
+    ctest --test-dir "$build/asan" -L 'unit|integration|emulated' -j "$sanitizer_test_jobs" --output-on-failure --no-tests=error
 
 step "fuzz smoke runs"
 # Each target fuzzes for the same time, on its own corpus beside the build and its seeds from the tree.
