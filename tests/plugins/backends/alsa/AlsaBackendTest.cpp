@@ -120,15 +120,29 @@ TEST_F(AlsaBackendTest, ShortReadsAndReadErrorsAreLoggedAndReadsGoOn)
     EXPECT_EQ(read().result, 1);
 }
 
+// readBuffer's answer when the stream cannot go on: the node's stream is interrupted.
+constexpr int streamEnded = 3;
+
 TEST_F(AlsaBackendTest, AVanishedDeviceIsReportedOnceAndFailsAtOnce)
 {
     streaming();
+    // The stream's last block comes in this read, so its 2000 ms without a block end no earlier than 2000 ms
+    // from here; a loaded machine may take that long over the reads below, after which a read may say the
+    // stream ended instead.
+    const auto beforeLastBlock = std::chrono::steady_clock::now();
     ASSERT_EQ(read().result, 1);
     ASSERT_EQ(rigCommand("unplug"), "ok");
-    EXPECT_EQ(read().result, -1);
+    const auto failsAtOnce = [&](int i) {
+        const int result = read().result;
+        if (std::chrono::steady_clock::now() - beforeLastBlock < std::chrono::milliseconds(2000))
+            EXPECT_EQ(result, -1) << i;
+        else
+            EXPECT_TRUE(result == -1 || result == streamEnded) << i << ": " << result;
+    };
+    failsAtOnce(0);
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(read().result, -1);
+    for (int i = 1; i <= 5; ++i)
+        failsAtOnce(i);
     // No wait for blocks that cannot come: five waits would take 250 ms.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
     int reports = 0;
@@ -141,9 +155,6 @@ TEST_F(AlsaBackendTest, AVanishedDeviceIsReportedOnceAndFailsAtOnce)
     proxy().enableStreaming(Utils::makeCounted<AudioConfiguration>(2, 16, 48000), 1.0F, false);
     EXPECT_EQ(read().result, 1);
 }
-
-// readBuffer's answer when the stream cannot go on: the node's stream is interrupted.
-constexpr int streamEnded = 3;
 
 int entriesStartingWith(const WarningLog& log, const std::string& text)
 {
