@@ -33,7 +33,8 @@ enum ZQLogLevel : int
 // its caller.
 //
 // Threads: createInstance, instance and release may be called from any thread; they work under the
-// class-wide instance lock, which guards the instance and its reference count. Any thread holding a
+// class-wide instance lock, which guards the instance and its reference count (instance() reads a flag of
+// the logger's existence first and takes no lock while there is none). Any thread holding a
 // reference may log: file lines are written under the file logger's lock, syslog messages under this
 // logger's own lock, never both at once; these locks are taken after any lock of the caller.
 class ZQLogger
@@ -47,7 +48,7 @@ public:
     // Returns the process logger with one more reference; creates it (one reference) when there is none,
     // otherwise the arguments are ignored.
     static ZQLogger* createInstance(ZQLogLevel level, const char* name, const char* target);
-    // The process logger with one more reference, or null when none exists (without taking a lock).
+    // The process logger with one more reference, or null when none exists.
     static ZQLogger* instance();
     // Drops one reference; the last one destroys the logger (closing banner). Nothing without a logger.
     static void release();
