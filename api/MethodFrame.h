@@ -213,7 +213,7 @@ int smallestWireSize()
     else {
         Kestravion::Utils::BinaryWriter writer;
         KVR::writeValue(writer, T());
-        return std::max(1, static_cast<int>(writer.toByteArray().size()));
+        return std::max(1, static_cast<int>(writer.size()));
     }
 }
 

@@ -16,6 +16,7 @@
 #include <Kestravion/EventHandler.h>
 
 #include "e2e/DepthStream.h"
+#include "foundation/threads/Clock.h"
 #include "kit/CameraKit.h"
 #include "support/SandboxedBenchmark.h"
 
@@ -46,13 +47,6 @@ constexpr const char* framesPerSecond = "60";
 // Samples measured per mode, after the first ones, which map the segments and build the tables.
 constexpr int measuredSamples = 150;
 constexpr int warmUpSamples = 10;
-
-long long nowUs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
-}
 
 // Processor time of every process in the sandbox so far, in µs: user and system time of each, from /proc.
 double processorTimeUs()
@@ -134,13 +128,13 @@ public:
     void sample(DepthNode, DepthNode::NewSampleReceived2Data data)
     {
         Timeline us;
-        us.handler = nowUs();
+        us.handler = Utils::Clock::nowUs();
         const Pointer<short> depth = data.sampleData.getDepthMap();
-        us.depthMap = nowUs();
+        us.depthMap = Utils::Clock::nowUs();
         us.arrival = static_cast<long long>(data.sampleData.getTimeOfArrival());
-        us.timeOfArrival = nowUs();
+        us.timeOfArrival = Utils::Clock::nowUs();
         Test::touchEnds(depth);
-        us.touched = nowUs();
+        us.touched = Utils::Clock::nowUs();
         m_latencies->push(us);
     }
 

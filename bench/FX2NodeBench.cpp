@@ -37,13 +37,6 @@ using Transfer = CameraModel::FX2CameraBoardModel::Transfer;
 
 constexpr const char* molbrinImage = "molb_0_11_3_0_0_2_build8_5CGXFC7C7F23.fpp";
 
-long long now()
-{
-    long long time = 0;
-    Utils::Clock::getTime(time);
-    return time;
-}
-
 Command uvc(IO::UVCPrefix prefix, unsigned int address, unsigned int value)
 {
     return Utils::makeCounted<IO::UVCCommandRequest>(prefix, address, value);
@@ -140,13 +133,13 @@ void molbrinStartAgainstDirectTransfers(benchmark::State& state)
     double directMicroseconds = 0;
     try {
         for (auto _ : state) {
-            const long long began = now();
+            const long long began = Utils::Clock::nowUs();
             setUp->node->startStreaming(streamed);
-            const long long started = now();
+            const long long started = Utils::Clock::nowUs();
             setUp->node->stopStreaming(0);
-            const long long directBegan = now();
+            const long long directBegan = Utils::Clock::nowUs();
             replay(direct, transfers, image, streamed);
-            const long long replayed = now();
+            const long long replayed = Utils::Clock::nowUs();
             nodeMicroseconds += static_cast<double>(started - began);
             directMicroseconds += static_cast<double>(replayed - directBegan);
         }
@@ -186,11 +179,11 @@ void onTheFlyAgainstOneClone(benchmark::State& state)
     double onTheFlyNanoseconds = 0;
     double cloneNanoseconds = 0;
     for (auto _ : state) {
-        const long long began = now();
+        const long long began = Utils::Clock::nowUs();
         ConfigurationPtr found = setUp->node->getOnTheFlyConfiguration(0, active);
-        const long long asked = now();
+        const long long asked = Utils::Clock::nowUs();
         ConfigurationPtr clone(model.clone());
-        const long long cloned = now();
+        const long long cloned = Utils::Clock::nowUs();
         benchmark::DoNotOptimize(found);
         benchmark::DoNotOptimize(clone);
         onTheFlyNanoseconds += 1000.0 * static_cast<double>(asked - began);

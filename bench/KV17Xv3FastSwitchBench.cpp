@@ -23,13 +23,6 @@ using namespace Kestravion;
 namespace Rows = Test::TestRows::KV17Xv3Depth;
 using ConfigurationPtr = Core::DepthNodeInterface::ConfigurationPtr;
 
-long long now()
-{
-    long long time = 0;
-    Utils::Clock::getTime(time);
-    return time;
-}
-
 // The node on the emulated camera's video node, streaming the first of two 30 fps configurations that differ
 // in five registers.
 class StreamingNode
@@ -104,12 +97,12 @@ void fastSwitchAgainstRestart(benchmark::State& state)
     try {
         for (auto _ : state) {
             const uint32_t framesBefore = control->extensionUnitTransfers(0);
-            const long long began = now();
+            const long long began = Utils::Clock::nowUs();
             node->switchInPlace();
-            const long long switched = now();
+            const long long switched = Utils::Clock::nowUs();
             const uint32_t framesSwitched = control->extensionUnitTransfers(0);
             node->restart();
-            const long long restarted = now();
+            const long long restarted = Utils::Clock::nowUs();
             fastMicroseconds += static_cast<double>(switched - began);
             restartMicroseconds += static_cast<double>(restarted - switched);
             fastFrames += framesSwitched - framesBefore;

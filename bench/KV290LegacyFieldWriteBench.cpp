@@ -25,13 +25,6 @@ using namespace Kestravion;
 constexpr unsigned int firstField = 2000 + 160;
 constexpr unsigned int secondField = 2000 + 159;
 
-long long now()
-{
-    long long time = 0;
-    Utils::Clock::getTime(time);
-    return time;
-}
-
 Utils::SmartPtr<IO::xuRequest> fieldWrite(unsigned int address, unsigned int value)
 {
     return Utils::makeCounted<IO::setI2CRegisterRequest>(0x42u, address, value, 1u, 1u);
@@ -63,11 +56,11 @@ void cachedFieldWriteAgainstTheFirstAfterAStop(benchmark::State& state)
             state.PauseTiming();
             node->stopStreaming(0);
             state.ResumeTiming();
-            const long long start = now();
+            const long long start = Utils::Clock::nowUs();
             node->process(fieldWrite(firstField, ++value & 3));
-            const long long between = now();
+            const long long between = Utils::Clock::nowUs();
             node->process(fieldWrite(secondField, value & 1));
-            const long long end = now();
+            const long long end = Utils::Clock::nowUs();
             firstMicroseconds += static_cast<double>(between - start);
             cachedMicroseconds += static_cast<double>(end - between);
         }

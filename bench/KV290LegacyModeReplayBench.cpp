@@ -26,13 +26,6 @@ using namespace Kestravion;
 using Command = Utils::SmartPtr<IO::xuRequest>;
 using Transfer = CameraModel::FX2CameraBoardModel::Transfer;
 
-long long now()
-{
-    long long time = 0;
-    Utils::Clock::getTime(time);
-    return time;
-}
-
 // The legacy node initialised over a legacy board whose ROM reports sensor and lens type 0 (the standard mode
 // list), behind the model back end; disposed and detached at the end.
 struct LegacyNodeOnBoard
@@ -112,18 +105,18 @@ void mode101ReplayAgainstBareTransfers(benchmark::State& state)
             state.PauseTiming();
             setUp.takeTransfers();
             state.ResumeTiming();
-            const long long began = now();
+            const long long began = Utils::Clock::nowUs();
             for (const Command& command : list)
                 setUp.node->process(command);
-            const long long replayed = now();
+            const long long replayed = Utils::Clock::nowUs();
             state.PauseTiming();
             const std::vector<Transfer> transfers = setUp.takeTransfers();
             transferCount = transfers.size();
             state.ResumeTiming();
-            const long long directBegan = now();
+            const long long directBegan = Utils::Clock::nowUs();
             Bench::replayVendorRequests(direct, transfers);
             nodeMicroseconds += static_cast<double>(replayed - began);
-            directMicroseconds += static_cast<double>(now() - directBegan);
+            directMicroseconds += static_cast<double>(Utils::Clock::nowUs() - directBegan);
         }
     } catch (const Plugin::PluginException& failure) {
         state.SkipWithError(failure.message().c_str());

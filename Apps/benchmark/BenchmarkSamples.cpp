@@ -16,13 +16,6 @@ using namespace Kestravion;
 
 namespace {
 
-std::int64_t now()
-{
-    long long microseconds = 0;
-    Utils::Clock::getTime(microseconds);
-    return microseconds;
-}
-
 template <typename T, typename U>
 MapView<T> viewOf(const Pointer<U>& pointer, bool enabled)
 {
@@ -75,7 +68,7 @@ void BenchmarkDeviceManager::endAtSampleLimit(const NodeStats& stats)
 
 void BenchmarkDeviceManager::onNewDepthSample(DepthNode node, DepthNode::NewSampleReceivedData data)
 {
-    const std::int64_t time = now();
+    const std::int64_t time = Utils::Clock::nowUs();
     NodeStats* stats = findNodeStats(node);
     if (!stats)
         return;
@@ -109,7 +102,7 @@ void BenchmarkDeviceManager::onNewDepthSample(DepthNode node, DepthNode::NewSamp
 
 void BenchmarkDeviceManager::onNewColorSample(ColorNode node, ColorNode::NewSampleReceivedData data)
 {
-    const std::int64_t time = now();
+    const std::int64_t time = Utils::Clock::nowUs();
     NodeStats* stats = findNodeStats(node);
     if (!stats)
         return;
@@ -159,7 +152,7 @@ void BenchmarkDeviceManager::onNewAudioSample(AudioNode node, AudioNode::NewSamp
     NodeStats* stats = findNodeStats(node);
     if (!stats)
         return;
-    const std::int64_t time = now();
+    const std::int64_t time = Utils::Clock::nowUs();
     const BenchmarkSettings& s = m_settings;
     const MapView<std::uint8_t> audio = viewOf<std::uint8_t>(data.audioData, true);
 

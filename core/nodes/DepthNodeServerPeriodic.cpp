@@ -27,9 +27,7 @@ void DepthNodeServer::resumePeriodicOperations()
 
 std::int64_t DepthNodeServer::now() const
 {
-    long long microseconds = 0;
-    Utils::Clock::getTime(microseconds);
-    return microseconds;
+    return Utils::Clock::nowUs();
 }
 
 bool DepthNodeServer::accelerometerWanted()

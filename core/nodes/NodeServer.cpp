@@ -777,8 +777,7 @@ Sample* NodeServer::acquireSample()
             // bytes of an earlier frame go on as new.
             if (result == readFrame && bytes >= 0 && bytes <= sample->getRawBufferSize()) {
                 sample->setDataSize(bytes);
-                long long now = 0;
-                Utils::Clock::getTime(now);
+                const long long now = Utils::Clock::nowUs();
                 sample->setTimeOfCapture(timestamp);
                 sample->setFrameCounter(++m_frameCounter);
                 sample->setAccelerometerData(getAccelerometerData());

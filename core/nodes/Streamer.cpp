@@ -35,8 +35,7 @@ int Streamer::run(void*)
         proxy->threadInitialize();
     while (!exitRequested()) {
         Sample* sample = m_node->acquireSample();
-        long long now = 0;
-        Utils::Clock::getTime(now);
+        const long long now = Utils::Clock::nowUs();
         if (!sample)
             break;
         sample->setTimeOfArrival(now);

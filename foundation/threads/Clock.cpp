@@ -25,6 +25,13 @@ int Clock::getTime(long long& microseconds)
     return result;
 }
 
+long long Clock::nowUs()
+{
+    long long microseconds = 0;
+    getTime(microseconds);
+    return microseconds;
+}
+
 timespec Clock::deadlineAfter(unsigned long ms)
 {
     timespec deadline{};

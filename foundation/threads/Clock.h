@@ -22,6 +22,8 @@ public:
     // Each returns 0, or -1 when the clock cannot be read.
     static int getTime(Time& time);
     static int getTime(long long& microseconds);
+    // The time now in microseconds; 0 when the clock cannot be read (CLOCK_MONOTONIC always can).
+    static long long nowUs();
 
     // The absolute CLOCK_MONOTONIC time ms milliseconds from now, as pthread_cond_timedwait takes it from a
     // condition variable whose clock attribute is CLOCK_MONOTONIC.

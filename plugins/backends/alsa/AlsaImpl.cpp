@@ -34,13 +34,6 @@ constexpr unsigned int readFailure = 1U << 1;
 constexpr unsigned int recoverFailure = 1U << 2;
 constexpr unsigned int streamEnd = 1U << 3;
 
-long long nowUs()
-{
-    long long now = 0;
-    Utils::Clock::getTime(now);
-    return now;
-}
-
 const char* stateName(snd_pcm_state_t state)
 {
     static constexpr const char* names[] = {
@@ -255,7 +248,7 @@ void AlsaImpl::configure(int sampleRate)
     const AutoLock lock(m_stateMutex);
     m_framesPerRead = static_cast<uint32_t>(int64_t{sampleRate} * readTimeMs / 1000);
     // A new stream: its first block has the whole limit to come.
-    m_lastBlockUs = nowUs();
+    m_lastBlockUs = Utils::Clock::nowUs();
     m_loggedFailures = 0;
 }
 
@@ -433,7 +426,7 @@ int AlsaImpl::withoutBlock(int result)
 {
     {
         const AutoLock lock(m_stateMutex);
-        if (nowUs() - m_lastBlockUs < recoveryLimitMs * 1000)
+        if (Utils::Clock::nowUs() - m_lastBlockUs < recoveryLimitMs * 1000)
             return result;
     }
     if (firstOfRun(streamEnd))
@@ -534,8 +527,7 @@ int AlsaImpl::readBuffer(void* buffer, int size, long long* timestamp, int* byte
         if (static_cast<snd_pcm_uframes_t>(count) < frames)
             Utils::writeLog(Utils::ZQ_LOG_WARNING, "audio node: short read: readCount=%, expected=%",
                             static_cast<long long>(count), static_cast<long long>(frames));
-        long long now = 0;
-        Utils::Clock::getTime(now);
+        const long long now = Utils::Clock::nowUs();
         *timestamp = now;
         *bytes = static_cast<int>(count) * bytesPerFrame;
         {

@@ -60,8 +60,7 @@ int FX2VideoImpl::readBuffer(void* buffer, int size, long long* timestamp, int* 
         *bytes = 0;
     if (!m_streaming.load() || !buffer || size < 0)
         return -1;
-    long long now = 0;
-    Utils::Clock::getTime(now);
+    const long long now = Utils::Clock::nowUs();
     if (timestamp)
         *timestamp = now;
     int count = 0;

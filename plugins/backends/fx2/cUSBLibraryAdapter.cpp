@@ -32,18 +32,11 @@ constexpr long long drainWaitMs = 2 * readerTransferTimeoutMs + 1000;
 constexpr unsigned long pausedSleepMs = 30;
 constexpr unsigned long donePollMs = 10;
 // A transfer whose submission failed is submitted again this often; a stream with none in flight whose
-// submissions have failed this long has ended.
+// submissions have failed this long has ended. Deadlines and the start of a run of failures are kept in the
+// clock's microseconds: cut to whole milliseconds, a wait begun late in a millisecond would end up to a
+// millisecond early.
 constexpr long resubmitRetryMs = 20;
 constexpr long long recoveryLimitMs = 2000;
-
-// Deadlines and the start of a run of failures are kept in the clock's microseconds: cut to whole
-// milliseconds, a wait begun late in a millisecond would end up to a millisecond early.
-long long nowUs()
-{
-    long long micros = 0;
-    Utils::Clock::getTime(micros);
-    return micros;
-}
 
 std::string errorName(int error)
 {
@@ -263,7 +256,7 @@ int cUSBLibraryAdapter::submit(TransferSlot& slot)
     {
         const AutoLock lock(m_frameMutex);
         if (m_submitFailingSince == 0)
-            m_submitFailingSince = nowUs();
+            m_submitFailingSince = Utils::Clock::nowUs();
         first = !m_submitFailureLogged;
         m_submitFailureLogged = true;
     }
@@ -347,9 +340,9 @@ int cUSBLibraryAdapter::run(void*)
         if (slot.transfer)
             libusb_cancel_transfer(slot.transfer);
     }
-    const long long deadline = nowUs() + drainWaitMs * 1000;
+    const long long deadline = Utils::Clock::nowUs() + drainWaitMs * 1000;
     bool done = false;
-    while (nowUs() < deadline) {
+    while (Utils::Clock::nowUs() < deadline) {
         {
             const AutoLock lock(m_frameMutex);
             done = m_done;
@@ -422,14 +415,14 @@ void cUSBLibraryAdapter::lowerOutstanding()
 
 bool cUSBLibraryAdapter::waitDone(long long maxMs)
 {
-    const long long deadline = nowUs() + maxMs * 1000;
+    const long long deadline = Utils::Clock::nowUs() + maxMs * 1000;
     for (;;) {
         {
             const AutoLock lock(m_frameMutex);
             if (m_done)
                 return true;
         }
-        if (nowUs() >= deadline)
+        if (Utils::Clock::nowUs() >= deadline)
             return false;
         Utils::Threading::ThreadBase::sleep(donePollMs);
     }
@@ -538,7 +531,7 @@ bool cUSBLibraryAdapter::streamEnded()
     {
         const AutoLock lock(m_frameMutex);
         if (m_outstanding.load() > 0 || m_submitFailingSince == 0 ||
-            nowUs() - m_submitFailingSince < recoveryLimitMs * 1000)
+            Utils::Clock::nowUs() - m_submitFailingSince < recoveryLimitMs * 1000)
             return false;
         if (m_endLogged)
             return true;
@@ -676,9 +669,9 @@ void cUSBLibraryAdapter::bulkWrite(uint8_t endpoint, const uint8_t* data, int le
         if (!aborted && m_abort.load()) {
             aborted = true;
             libusb_cancel_transfer(transfer.get());
-            cancelDeadline = nowUs() + cancelWaitMs * 1000;
+            cancelDeadline = Utils::Clock::nowUs() + cancelWaitMs * 1000;
         }
-        if (aborted && nowUs() >= cancelDeadline) {
+        if (aborted && Utils::Clock::nowUs() >= cancelDeadline) {
             abandon(transfer, completed);
             throw IOPluginException("I/O has been cancelled");
         }

@@ -91,18 +91,11 @@ int rateOfFrameFormat(FrameFormat format)
     }
 }
 
-long long nowUs()
-{
-    long long micros = 0;
-    Utils::Clock::getTime(micros);
-    return micros;
-}
-
 // The whole milliseconds a wait takes to reach a deadline in monotonic microseconds: rounded up, so that a
 // wait never ends before its deadline.
 long long millisecondsUntil(long long deadlineUs)
 {
-    return (deadlineUs - nowUs() + 999) / 1000;
+    return (deadlineUs - Utils::Clock::nowUs() + 999) / 1000;
 }
 
 } // namespace
@@ -355,7 +348,7 @@ bool V4l2Impl::stopReads()
         return true;
     const uint64_t wake = 1;
     static_cast<void>(::write(m_wakeFd, &wake, sizeof wake));
-    const long long deadline = nowUs() + (readTimeoutMs + closeMarginMs) * 1000;
+    const long long deadline = Utils::Clock::nowUs() + (readTimeoutMs + closeMarginMs) * 1000;
     for (long long left = readTimeoutMs + closeMarginMs; m_readers > 0 && left > 0;
          left = millisecondsUntil(deadline))
         m_readDone.timedWait(static_cast<unsigned long>(left));
@@ -475,7 +468,7 @@ bool V4l2Impl::reclaimBuffers(int fd, const V4l2BufferTable& table)
 
 int V4l2Impl::failedRead()
 {
-    const long long now = nowUs();
+    const long long now = Utils::Clock::nowUs();
     if (m_reads.failingSince == 0)
         m_reads.failingSince = now;
     if (now - m_reads.failingSince < recoveryLimitMs * 1000)
@@ -507,8 +500,7 @@ int V4l2Impl::readBuffer(void* buffer, int size, long long* timestamp, int* byte
 int V4l2Impl::readFrame(int fd, const V4l2BufferTable& table, void* buffer, int size, long long* timestamp,
                         int* bytes)
 {
-    long long startedAt = 0;
-    Utils::Clock::getTime(startedAt);
+    const long long startedAt = Utils::Clock::nowUs();
     if (m_reads.firstReadAt == 0)
         m_reads.firstReadAt = startedAt;
     // A buffer still outside the driver's queue goes back first; the others are read meanwhile.
@@ -590,7 +582,7 @@ int V4l2Impl::readFrame(int fd, const V4l2BufferTable& table, void* buffer, int 
             m_reads.failingSince = 0;
             m_reads.logged &= flaggedFrame;
         } else if (m_reads.failingSince == 0) {
-            m_reads.failingSince = nowUs();
+            m_reads.failingSince = Utils::Clock::nowUs();
         }
         return 1;
     }

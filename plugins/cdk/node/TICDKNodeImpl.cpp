@@ -23,13 +23,6 @@ constexpr unsigned long s_readyPollMs = 10;
 constexpr long long s_readyWindowMicros = 999999;
 constexpr unsigned s_serialBytes = 40;
 
-long long now()
-{
-    long long micros = 0;
-    Utils::Clock::getTime(micros);
-    return micros;
-}
-
 uint32_t threeBytes(const uint8_t* bytes)
 {
     return bytes[0] | bytes[1] << 8 | static_cast<uint32_t>(bytes[2]) << 16;
@@ -127,8 +120,8 @@ void TICDKNodeImpl::resetController()
 void TICDKNodeImpl::waitForControllerReady()
 {
     Utils::Threading::ThreadBase::sleep(s_readySettleMs);
-    const long long start = now();
-    while (now() - start <= s_readyWindowMicros) {
+    const long long start = Utils::Clock::nowUs();
+    while (Utils::Clock::nowUs() - start <= s_readyWindowMicros) {
         if (readPin(CdkBoardBus::readyPin))
             return;
         Utils::Threading::ThreadBase::sleep(s_readyPollMs);

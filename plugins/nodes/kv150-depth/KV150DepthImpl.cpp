@@ -34,13 +34,6 @@ constexpr uint32_t s_illuminationLowRegister = 25;
 constexpr uint32_t s_illuminationHighRegister = 26;
 constexpr uint32_t s_illuminationMeta = 1005;
 
-long long now()
-{
-    long long time = 0;
-    Utils::Clock::getTime(time);
-    return time;
-}
-
 unsigned int listValue(const Core::DescriptorStore& store, unsigned int address)
 {
     unsigned int value = 0;
@@ -69,14 +62,14 @@ void KV150DepthImpl::configurePeriodicOperations(PeriodicOperationList&)
 
 bool KV150DepthImpl::driveResetLine(bool high, long long limitUs)
 {
-    const long long start = now();
+    const long long start = Utils::Clock::nowUs();
     for (;;) {
         const uint8_t value = bridge().getUSBBackendRegisterLocked(s_resetRegister);
         bridge().setUSBBackendRegisterLocked(s_resetRegister,
                                              static_cast<uint8_t>(high ? value | 0x01 : value & 0xFE));
         if (((bridge().getUSBBackendRegisterLocked(s_resetRegister) & 0x01) != 0) == high)
             return true;
-        if (now() - start >= limitUs)
+        if (Utils::Clock::nowUs() - start >= limitUs)
             return false;
         ThreadBase::sleep(s_resetPollMs);
     }
@@ -84,7 +77,7 @@ bool KV150DepthImpl::driveResetLine(bool high, long long limitUs)
 
 void KV150DepthImpl::awaitFPGAReady()
 {
-    const long long start = now();
+    const long long start = Utils::Clock::nowUs();
     uint16_t value = 0;
     for (;;) {
         try {
@@ -94,7 +87,7 @@ void KV150DepthImpl::awaitFPGAReady()
         }
         if (value == s_readyValue)
             break;
-        if (now() - start >= s_readyLimitUs) {
+        if (Utils::Clock::nowUs() - start >= s_readyLimitUs) {
             closeDevice();
             throw StreamingPluginException("Timeout while waiting FPGA to be ready");
         }

@@ -29,13 +29,6 @@ constexpr int s_strobeSaturation = 35;
 constexpr uint64_t s_powerControlFlag = 0x8;
 constexpr long long s_powerWaitLimit = 999999;
 
-long long now()
-{
-    long long time = 0;
-    Utils::Clock::getTime(time);
-    return time;
-}
-
 } // namespace
 
 KV160DepthImpl::KV160DepthImpl()
@@ -53,7 +46,7 @@ void KV160DepthImpl::initialize(Core::NodeEvent* event, Core::DescriptorStore* s
 
 void KV160DepthImpl::powerUpCamera()
 {
-    const long long start = now();
+    const long long start = Utils::Clock::nowUs();
     for (;;) {
         const auto value = static_cast<uint8_t>(chip().getI2cLocked(1, 0, 0, 0, true) & 0xFF);
         switch (value) {
@@ -71,7 +64,7 @@ void KV160DepthImpl::powerUpCamera()
         }
         Utils::Threading::ThreadBase::sleep(50);
         // The same bound as every other wait of the family: exactly one second is a time-out too.
-        if (now() - start > s_powerWaitLimit)
+        if (Utils::Clock::nowUs() - start > s_powerWaitLimit)
             throw StreamingPluginException("Camera power up timedout");
     }
 }

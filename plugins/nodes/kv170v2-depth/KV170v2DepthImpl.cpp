@@ -59,13 +59,6 @@ constexpr int s_stopCommandTries = 10;
 constexpr int s_frameReads = 15;
 constexpr int s_firstFrameReads = 10;
 
-long long now()
-{
-    long long time = 0;
-    Utils::Clock::getTime(time);
-    return time;
-}
-
 const DepthConfiguration*
 asDepthConfiguration(const Core::DepthNodeInterface::ConfigurationPtr& configuration)
 {
@@ -289,14 +282,14 @@ namespace {
 
 std::optional<uint8_t> KV170v2DepthImpl::waitWhileChanging()
 {
-    const long long start = now();
+    const long long start = Utils::Clock::nowUs();
     for (;;) {
         const uint8_t value = readCtrl();
         if (value != CTRL_CHANGING)
             return value;
         Utils::Threading::ThreadBase::sleep(s_powerPollMs);
         // Every loop ends at the same bound, exactly one second included.
-        if (now() - start > s_powerLoopLimit)
+        if (Utils::Clock::nowUs() - start > s_powerLoopLimit)
             return std::nullopt;
     }
 }

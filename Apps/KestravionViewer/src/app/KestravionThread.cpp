@@ -65,13 +65,6 @@ struct NodeReference
     NodeReference& operator=(const NodeReference&) = delete;
 };
 
-long long now()
-{
-    long long t = 0;
-    Kestravion::Utils::Clock::getTime(t);
-    return t;
-}
-
 // The sample's own stamps and counts, read once a sample: in client mode each read is a request.
 struct SampleStamps
 {
@@ -104,7 +97,7 @@ BufferData* beginSlot(NodeData* node, BufferType type, const SampleStamps& stamp
     BufferData* buffer = node->findBuffer(type);
     if (!buffer)
         return nullptr;
-    const long long t = now();
+    const long long t = Kestravion::Utils::Clock::nowUs();
     {
         AutoLock flip(buffer->mutex);
         buffer->flipWriteSlot();
@@ -527,7 +520,7 @@ void KestravionThread::storeDepthSample(DepthNodeData* node, Kestravion::Depth::
     // and the main window takes the palette lock to change or draw the region of interest.
     const SampleMaps maps(sample);
     for (BufferData* buffer : node->buffers) {
-        const long long t = now();
+        const long long t = Kestravion::Utils::Clock::nowUs();
         {
             AutoLock paletteLock(m_contextHolder->paletteMutex());
             const DepthPalette& palette = m_contextHolder->getPalette();

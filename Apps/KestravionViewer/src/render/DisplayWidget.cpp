@@ -238,8 +238,7 @@ void DisplayWidget::paintGL()
     if (!drawn)
         return;
     if (auto* view = dynamic_cast<BufferDisplayWidget*>(m_host->findDisplayWidget(*m_buffer))) {
-        long long now = 0;
-        Kestravion::Utils::Clock::getTime(now);
+        const long long now = Kestravion::Utils::Clock::nowUs();
         view->setTimeOfDisplay(m_host->getRelativeTime(now));
     }
     if (!m_upToDate)

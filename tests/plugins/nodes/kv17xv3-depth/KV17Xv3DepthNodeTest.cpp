@@ -272,11 +272,9 @@ TEST_F(KV17Xv3Node, FailedFastSwitchResetsItsStrobe)
 TEST_F(KV17Xv3Node, ImuLedColoursWithTheLedTable)
 {
     start({0x5000, 0x20});
-    long long began = 0;
-    Utils::Clock::getTime(began);
+    const long long began = Utils::Clock::nowUs();
     node->setImuLedsColor({0x0000FF, 0x00FF00, 0xFF0000});
-    long long ended = 0;
-    Utils::Clock::getTime(ended);
+    const long long ended = Utils::Clock::nowUs();
     EXPECT_EQ(tofWrites(241), (std::vector<uint32_t>{0x50, 0x150, 0x250}));
     EXPECT_EQ(tofWrites(242), (std::vector<uint32_t>{0x00FF, 0xFF00, 0xFF00}));
     EXPECT_EQ(tofWrites(243), (std::vector<uint32_t>{0, 0, 0}));
