@@ -162,6 +162,12 @@ void readOne(BinaryReader& reader, const std::uint8_t* data, Echo& echo)
     echo.expectConsumed(from, reader.position());
 }
 
+// An operation depends only on where the one before it ended and the bytes from there on, which an input
+// starting there checks as well; an input runs at most 64 of them, more than two of each of the 24 kinds.
+// Unbounded, the inputs grew to several hundred operations that reached no further code, and libFuzzer's
+// bookkeeping of the hit counts of the same lines took half of the time.
+constexpr int maximumOperations = 64;
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -170,7 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     BinaryReader reader(data, static_cast<int>(size));
     Echo echo(data);
-    while (reader.position() < reader.size()) {
+    for (int operation = 0; operation < maximumOperations && reader.position() < reader.size(); ++operation) {
         const int before = reader.position();
         bool refused = false;
         try {

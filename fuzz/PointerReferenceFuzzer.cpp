@@ -34,6 +34,12 @@ void decode(BinaryReader& reader, const std::uint8_t* data, BinaryWriter& writer
         std::abort();
 }
 
+// A message carries at most seven references (a depth sample's maps), each read on its own from where the
+// one before ended, so an input decodes at most four of each kind: more of the same reach no further code.
+// Unbounded, the inputs grew to a hundred references and more, and libFuzzer's bookkeeping of the hit
+// counts of the same lines took half of the time.
+constexpr int maximumReferences = 24;
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -41,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     BinaryReader reader(data, static_cast<int>(size));
     BinaryWriter writer;
     try {
-        for (int kind = 0; reader.position() < reader.size(); ++kind) {
+        for (int kind = 0; kind < maximumReferences && reader.position() < reader.size(); ++kind) {
             switch (kind % 6) {
             case 0:
                 decode<unsigned char>(reader, data, writer);

@@ -33,7 +33,7 @@ fi
 targets=()
 if (($# > 0)); then
     for name in "$@"; do
-        [[ -x $fuzzers/$name ]] || { echo "fuzz-soak: no target $fuzzers/$name" >&2; exit 2; }
+        [[ -f $fuzzers/$name && -x $fuzzers/$name ]] || { echo "fuzz-soak: no target $fuzzers/$name" >&2; exit 2; }
         targets+=("$name")
     done
 else
