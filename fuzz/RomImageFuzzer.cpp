@@ -13,6 +13,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -35,6 +36,7 @@ void readEveryPayloadKind(const std::vector<uint8_t>& bytes)
     ROM::IntrinsicsData::deserialize(bytes);
     ROM::ExtrinsicsData::deserialize(bytes);
     ROM::AccelerometerData::deserialize(bytes);
+    ROM::SerializedDataBlock::deserialize(bytes);
     ROM::Section::deserialize(bytes);
     ROM::ContainerHeader::deserialize(bytes);
     ROM::ChunkedMemoryManagementHeader::deserialize(bytes);
@@ -42,12 +44,12 @@ void readEveryPayloadKind(const std::vector<uint8_t>& bytes)
 }
 
 // Loads the region and reads every section as an object; then checks that a new block would land inside the
-// region, clear of the management header. Nothing is written: every write costs the ROM's settle time.
-void loadRegion(const std::vector<uint8_t>& region, bool headerAtStart, uint32_t chunkSize,
-                uint16_t allocation)
+// region, clear of the management header. Nothing is written: every write costs the ROM's settle time. The
+// region's bytes move into the accessor.
+void loadRegion(std::vector<uint8_t> region, bool headerAtStart, uint32_t chunkSize, uint16_t allocation)
 {
     const auto size = static_cast<uint32_t>(region.size());
-    Test::MemoryAccessor accessor(s_base, region);
+    Test::MemoryAccessor accessor(s_base, std::move(region));
     Test::RomStack stack(accessor, {s_base, size, chunkSize, headerAtStart});
     try {
         stack.rom.initialize(nullptr, nullptr);
@@ -67,7 +69,7 @@ void loadRegion(const std::vector<uint8_t>& region, bool headerAtStart, uint32_t
     } catch (const Plugin::PluginException&) {
         // A damaged ROM may refuse an operation; what matters is how it refuses.
     }
-    if (accessor.accessesOutsideRegion() != 0 || accessor.largestRead() > region.size())
+    if (accessor.accessesOutsideRegion() != 0 || accessor.largestRead() > size)
         __builtin_trap();
 }
 
@@ -77,11 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < s_controlSize)
         return 0;
-    const std::vector<uint8_t> bytes(data + s_controlSize, data + size);
+    std::vector<uint8_t> bytes(data + s_controlSize, data + size);
     readEveryPayloadKind(bytes);
     const bool headerAtStart = data[0] & 1;
     const uint32_t chunkSize = s_chunkSizes[(data[0] >> 1) & 3];
     const auto allocation = Utils::BigEndian::load<uint16_t>(data + 1);
-    loadRegion(bytes, headerAtStart, chunkSize, allocation);
+    loadRegion(std::move(bytes), headerAtStart, chunkSize, allocation);
     return 0;
 }

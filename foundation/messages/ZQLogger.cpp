@@ -7,6 +7,7 @@
 #include "foundation/threads/ThreadBase.h"
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <exception>
 #include <syslog.h>
@@ -25,6 +26,11 @@ CountedSingleton<ZQLogger>& singleton()
     return holder;
 }
 
+// Whether the logger exists, set by its constructor and cleared by its destructor, which both run under the
+// singleton's lock. instance() reads it first, so that code logging in a process without a logger takes no
+// lock: a logger created meanwhile by another thread is simply not seen yet, as if this call had come first.
+std::atomic<bool> s_loggerExists{false};
+
 } // namespace
 
 struct ZQLogger::Private
@@ -38,10 +44,12 @@ ZQLogger::ZQLogger(ConstructionKey, ZQLogLevel level, const char* name, const ch
 {
     openlog("KestravionSDK", LOG_PID, LOG_USER);
     d->file = std::make_unique<Logger>(level, name, target);
+    s_loggerExists.store(true);
 }
 
 ZQLogger::~ZQLogger()
 {
+    s_loggerExists.store(false);
     closelog();
 }
 
@@ -53,6 +61,8 @@ ZQLogger* ZQLogger::createInstance(ZQLogLevel level, const char* name, const cha
 
 ZQLogger* ZQLogger::instance()
 {
+    if (!s_loggerExists.load())
+        return nullptr;
     return singleton().acquireExisting();
 }
 
@@ -76,7 +86,7 @@ void ZQLogger::log(ZQLogLevel level, std::string text) noexcept
            static_cast<int>(text.size()), text.data());
 }
 
-std::string ZQLogger::formatFailed(const std::string& format) noexcept
+std::string ZQLogger::formatFailed(std::string_view format) noexcept
 {
     try {
         std::string reason;
@@ -87,7 +97,7 @@ std::string ZQLogger::formatFailed(const std::string& format) noexcept
         } catch (...) {
             reason = "unknown error";
         }
-        return format + " [format error: " + reason + "]";
+        return std::string(format) + " [format error: " + reason + "]";
     } catch (...) {
         // Out of memory: the message is lost rather than the caller's work.
         return std::string();

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace Kestravion::Utils {
@@ -32,7 +33,8 @@ enum ZQLogLevel : int
 // its caller.
 //
 // Threads: createInstance, instance and release may be called from any thread; they work under the
-// class-wide instance lock, which guards the instance and its reference count. Any thread holding a
+// class-wide instance lock, which guards the instance and its reference count (instance() reads a flag of
+// the logger's existence first and takes no lock while there is none). Any thread holding a
 // reference may log: file lines are written under the file logger's lock, syslog messages under this
 // logger's own lock, never both at once; these locks are taken after any lock of the caller.
 class ZQLogger
@@ -61,35 +63,35 @@ public:
 
     // The same, filling the "%" items of a format text (see Format) with the arguments first.
     template <typename... Args>
-    requires(sizeof...(Args) > 0) void log(ZQLogLevel level, const std::string& format,
+    requires(sizeof...(Args) > 0) void log(ZQLogLevel level, std::string_view format,
                                            const Args&... args) noexcept;
     template <typename... Args>
-    requires(sizeof...(Args) > 0) void critical(const std::string& format, const Args&... args) noexcept
+    requires(sizeof...(Args) > 0) void critical(std::string_view format, const Args&... args) noexcept
     {
         log(ZQ_LOG_CRITICAL, format, args...);
     }
     template <typename... Args>
-    requires(sizeof...(Args) > 0) void error(const std::string& format, const Args&... args) noexcept
+    requires(sizeof...(Args) > 0) void error(std::string_view format, const Args&... args) noexcept
     {
         log(ZQ_LOG_ERROR, format, args...);
     }
     template <typename... Args>
-    requires(sizeof...(Args) > 0) void warning(const std::string& format, const Args&... args) noexcept
+    requires(sizeof...(Args) > 0) void warning(std::string_view format, const Args&... args) noexcept
     {
         log(ZQ_LOG_WARNING, format, args...);
     }
     template <typename... Args>
-    requires(sizeof...(Args) > 0) void info(const std::string& format, const Args&... args) noexcept
+    requires(sizeof...(Args) > 0) void info(std::string_view format, const Args&... args) noexcept
     {
         log(ZQ_LOG_INFO, format, args...);
     }
     template <typename... Args>
-    requires(sizeof...(Args) > 0) void debug(const std::string& format, const Args&... args) noexcept
+    requires(sizeof...(Args) > 0) void debug(std::string_view format, const Args&... args) noexcept
     {
         log(ZQ_LOG_DEBUG, format, args...);
     }
     template <typename... Args>
-    requires(sizeof...(Args) > 0) void verbose(const std::string& format, const Args&... args) noexcept
+    requires(sizeof...(Args) > 0) void verbose(std::string_view format, const Args&... args) noexcept
     {
         log(ZQ_LOG_VERBOSE, format, args...);
     }
@@ -103,19 +105,19 @@ public:
 private:
     // A format text that cannot be filled is logged as it stands, with the reason of the exception being
     // handled.
-    static std::string formatFailed(const std::string& format) noexcept;
+    static std::string formatFailed(std::string_view format) noexcept;
 
     struct Private;
     std::unique_ptr<Private> d;
 };
 
 template <typename... Args>
-requires(sizeof...(Args) > 0) void ZQLogger::log(ZQLogLevel level, const std::string& format,
+requires(sizeof...(Args) > 0) void ZQLogger::log(ZQLogLevel level, std::string_view format,
                                                  const Args&... args) noexcept
 {
     std::string text;
     try {
-        Format message(format);
+        Format message{std::string(format)};
         (message % ... % args);
         text = message;
     } catch (...) {
@@ -146,13 +148,25 @@ private:
     ZQLogger* m_logger;
 };
 
-// Logs one message when a process logger exists; does nothing otherwise.
+// Logs one message when a process logger exists; does nothing otherwise. The format is taken as a view and
+// the text is made only for a logger: code that warns about every damaged record it reads pays nothing when
+// the process logs nowhere.
 template <typename... Args>
-void writeLog(ZQLogLevel level, const std::string& format, const Args&... args)
+void writeLog(ZQLogLevel level, std::string_view format, const Args&... args)
 {
     ScopedLogger logger;
-    if (logger)
+    if (!logger)
+        return;
+    if constexpr (sizeof...(Args) == 0)
+        logger->log(level, std::string(format));
+    else
         logger->log(level, format, args...);
+}
+
+// A message a Format has filled in already, logged as it stands.
+inline void writeLog(ZQLogLevel level, Format& message)
+{
+    writeLog(level, std::string_view(std::string(message)));
 }
 
 } // namespace Kestravion::Utils

@@ -48,13 +48,14 @@ void AccelerometerData::swap(AccelerometerData& first, AccelerometerData& second
 
 std::unique_ptr<AccelerometerData> AccelerometerData::deserialize(const std::vector<unsigned char>& bytes)
 {
-    const std::unique_ptr<SerializedDataBlock> block = SerializedDataBlock::deserialize(bytes);
+    const std::optional<SerializedDataBlockView> block =
+            SerializedDataBlockView::at(bytes.data(), bytes.size());
     return block ? fromBlock(*block) : nullptr;
 }
 
-std::unique_ptr<AccelerometerData> AccelerometerData::fromBlock(const SerializedDataBlock& block)
+std::unique_ptr<AccelerometerData> AccelerometerData::fromBlock(const SerializedDataBlockView& block)
 {
-    const std::vector<uint8_t>& data = block.getSerializedData();
+    const std::span<const uint8_t> data = block.getSerializedData();
     if (block.getVersion() != SerializedDataBlock::s_version || block.getType() != s_blockType ||
         data.size() < s_dataSize)
         return nullptr;

@@ -32,7 +32,7 @@ public:
 
     // None when the bytes hold no version 1 block of type 0x21 with 12 data bytes.
     static std::unique_ptr<AccelerometerData> deserialize(const std::vector<unsigned char>& bytes);
-    static std::unique_ptr<AccelerometerData> fromBlock(const SerializedDataBlock& block);
+    static std::unique_ptr<AccelerometerData> fromBlock(const SerializedDataBlockView& block);
 
 private:
     float m_x;

@@ -12,9 +12,9 @@ TemperatureCalibrationData::~TemperatureCalibrationData() = default;
 TemperatureCompensationData::~TemperatureCompensationData() = default;
 
 CyclicErrorCorrectionData::CyclicErrorCorrectionData(CyclicErrorAlgorithmID correctionAlgorithm,
-                                                     const std::vector<float>& correctionCoefficients)
+                                                     std::vector<float> correctionCoefficients)
     : algorithm(correctionAlgorithm)
-    , coefficients(correctionCoefficients)
+    , coefficients(std::move(correctionCoefficients))
 {}
 
 CyclicErrorCorrectionData::~CyclicErrorCorrectionData() = default;
@@ -26,9 +26,9 @@ void CyclicErrorCorrectionData::swap(CyclicErrorCorrectionData& first, CyclicErr
 }
 
 GradientDistortionCorrectionData::GradientDistortionCorrectionData(
-        GradientDistortionAlgorithmID correctionAlgorithm, const std::vector<float>& correctionCoefficients)
+        GradientDistortionAlgorithmID correctionAlgorithm, std::vector<float> correctionCoefficients)
     : algorithm(correctionAlgorithm)
-    , coefficients(correctionCoefficients)
+    , coefficients(std::move(correctionCoefficients))
 {}
 
 GradientDistortionCorrectionData::~GradientDistortionCorrectionData() = default;

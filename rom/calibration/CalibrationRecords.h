@@ -64,7 +64,7 @@ class CyclicErrorCorrectionData
 public:
     CyclicErrorCorrectionData() = default;
     CyclicErrorCorrectionData(CyclicErrorAlgorithmID correctionAlgorithm,
-                              const std::vector<float>& correctionCoefficients);
+                              std::vector<float> correctionCoefficients);
     CyclicErrorCorrectionData(const CyclicErrorCorrectionData&) = default;
     CyclicErrorCorrectionData& operator=(const CyclicErrorCorrectionData&) = default;
     virtual ~CyclicErrorCorrectionData();
@@ -84,7 +84,7 @@ public:
 
     GradientDistortionCorrectionData() = default;
     GradientDistortionCorrectionData(GradientDistortionAlgorithmID correctionAlgorithm,
-                                     const std::vector<float>& correctionCoefficients);
+                                     std::vector<float> correctionCoefficients);
     GradientDistortionCorrectionData(const GradientDistortionCorrectionData&) = default;
     GradientDistortionCorrectionData& operator=(const GradientDistortionCorrectionData&) = default;
     virtual ~GradientDistortionCorrectionData();

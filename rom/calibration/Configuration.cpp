@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace Kestravion::ROM {
@@ -116,7 +117,7 @@ std::vector<uint8_t> gradientDistortionData(const GradientDistortionCorrectionDa
     return data;
 }
 
-std::optional<PhaseOffset> readPhaseOffset(const std::vector<uint8_t>& data)
+std::optional<PhaseOffset> readPhaseOffset(std::span<const uint8_t> data)
 {
     BigEndianReader reader(data);
     const auto value = static_cast<int16_t>(reader.u16());
@@ -125,7 +126,7 @@ std::optional<PhaseOffset> readPhaseOffset(const std::vector<uint8_t>& data)
     return PhaseOffset(value);
 }
 
-std::optional<TemperatureCalibrationData> readTemperatureCalibration(const std::vector<uint8_t>& data)
+std::optional<TemperatureCalibrationData> readTemperatureCalibration(std::span<const uint8_t> data)
 {
     BigEndianReader reader(data);
     const uint8_t count = reader.u8();
@@ -146,7 +147,7 @@ Algorithm readAlgorithm(uint8_t stored, Algorithm none, const char* unsupported)
     return none;
 }
 
-std::optional<TemperatureCompensationData> readTemperatureCompensation(const std::vector<uint8_t>& data)
+std::optional<TemperatureCompensationData> readTemperatureCompensation(std::span<const uint8_t> data)
 {
     BigEndianReader reader(data);
     const uint8_t algorithm = reader.u8();
@@ -160,21 +161,21 @@ std::optional<TemperatureCompensationData> readTemperatureCompensation(const std
             std::move(parameters));
 }
 
-std::optional<CyclicErrorCorrectionData> readCyclicErrorCorrection(const std::vector<uint8_t>& data)
+std::optional<CyclicErrorCorrectionData> readCyclicErrorCorrection(std::span<const uint8_t> data)
 {
     BigEndianReader reader(data);
     const uint8_t algorithm = reader.u8();
     const uint8_t count = reader.u8();
-    const std::vector<float> coefficients = reader.floats(count);
+    std::vector<float> coefficients = reader.floats(count);
     if (!reader.ok())
         return std::nullopt;
     return CyclicErrorCorrectionData(readAlgorithm(algorithm, CYCLIC_ERROR_NONE,
                                                    "Unsupported cyclic error algorithm - defaulting to NONE"),
-                                     coefficients);
+                                     std::move(coefficients));
 }
 
 std::optional<GradientDistortionCorrectionData>
-readGradientDistortionCorrection(const std::vector<uint8_t>& data)
+readGradientDistortionCorrection(std::span<const uint8_t> data)
 {
     BigEndianReader reader(data);
     const uint8_t stored = reader.u8();
@@ -183,10 +184,10 @@ readGradientDistortionCorrection(const std::vector<uint8_t>& data)
     const GradientDistortionAlgorithmID algorithm =
             readAlgorithm(stored, GRADIENT_DISTORTION_NONE,
                           "Unsupported gradient distortion algorithm - defaulting to NONE");
-    const std::vector<float> coefficients = reader.floats(gradientCoefficientCount(algorithm));
+    std::vector<float> coefficients = reader.floats(gradientCoefficientCount(algorithm));
     if (!reader.ok())
         return std::nullopt;
-    return GradientDistortionCorrectionData(algorithm, coefficients);
+    return GradientDistortionCorrectionData(algorithm, std::move(coefficients));
 }
 
 // Copies a record that was read into the object and marks it as read from the device.
@@ -292,7 +293,7 @@ std::unique_ptr<Configuration> Configuration::deserialize(const std::vector<uint
     std::optional<GradientDistortionCorrectionData> gradientDistortionCorrection1;
     std::optional<GradientDistortionCorrectionData> gradientDistortionCorrection2;
 
-    SerializedDataBlock::forEachBlock(data, [&](const SerializedDataBlock& block) {
+    SerializedDataBlock::forEachBlock(data, [&](const SerializedDataBlockView& block) {
         const char* failure = failureMessage(block.getType());
         if (!failure) {
             Utils::writeLog(Utils::ZQ_LOG_WARNING, "Failed to deserialize data for %",
@@ -310,7 +311,7 @@ std::unique_ptr<Configuration> Configuration::deserialize(const std::vector<uint
             Utils::writeLog(Utils::ZQ_LOG_WARNING, failure);
             return;
         }
-        const std::vector<uint8_t>& blockData = block.getSerializedData();
+        const std::span<const uint8_t> blockData = block.getSerializedData();
         switch (block.getType()) {
         case TemperatureCalibration1Block:
             accept(temperatureCalibration1, readTemperatureCalibration(blockData));

@@ -47,11 +47,12 @@ void ExtrinsicsData::swap(ExtrinsicsData& first, ExtrinsicsData& second)
 
 std::unique_ptr<ExtrinsicsData> ExtrinsicsData::deserialize(const std::vector<unsigned char>& bytes)
 {
-    const std::unique_ptr<SerializedDataBlock> block = SerializedDataBlock::deserialize(bytes);
+    const std::optional<SerializedDataBlockView> block =
+            SerializedDataBlockView::at(bytes.data(), bytes.size());
     return block ? fromBlock(*block) : nullptr;
 }
 
-std::unique_ptr<ExtrinsicsData> ExtrinsicsData::fromBlock(const SerializedDataBlock& block)
+std::unique_ptr<ExtrinsicsData> ExtrinsicsData::fromBlock(const SerializedDataBlockView& block)
 {
     if (block.getVersion() != SerializedDataBlock::s_version || block.getType() != s_blockType)
         return nullptr;

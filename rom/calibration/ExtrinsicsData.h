@@ -50,7 +50,7 @@ public:
 
     // None when the bytes hold no version 1 block of type 0x12 with 48 data bytes.
     static std::unique_ptr<ExtrinsicsData> deserialize(const std::vector<unsigned char>& bytes);
-    static std::unique_ptr<ExtrinsicsData> fromBlock(const SerializedDataBlock& block);
+    static std::unique_ptr<ExtrinsicsData> fromBlock(const SerializedDataBlockView& block);
 
 private:
     // R11, R12, R13, R21, R22, R23, R31, R32, R33, T1, T2, T3.

@@ -71,11 +71,12 @@ void IntrinsicsData::swap(IntrinsicsData& first, IntrinsicsData& second)
 
 std::unique_ptr<IntrinsicsData> IntrinsicsData::deserialize(const std::vector<unsigned char>& bytes)
 {
-    const std::unique_ptr<SerializedDataBlock> block = SerializedDataBlock::deserialize(bytes);
+    const std::optional<SerializedDataBlockView> block =
+            SerializedDataBlockView::at(bytes.data(), bytes.size());
     return block ? fromBlock(*block) : nullptr;
 }
 
-std::unique_ptr<IntrinsicsData> IntrinsicsData::fromBlock(const SerializedDataBlock& block)
+std::unique_ptr<IntrinsicsData> IntrinsicsData::fromBlock(const SerializedDataBlockView& block)
 {
     if (block.getVersion() != SerializedDataBlock::s_version ||
         (block.getType() != s_depthBlockType && block.getType() != s_colorBlockType))

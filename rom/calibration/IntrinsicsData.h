@@ -54,7 +54,7 @@ public:
 
     // None when the bytes hold no version 1 block of type 0x10 or 0x11 with 40 data bytes.
     static std::unique_ptr<IntrinsicsData> deserialize(const std::vector<unsigned char>& bytes);
-    static std::unique_ptr<IntrinsicsData> fromBlock(const SerializedDataBlock& block);
+    static std::unique_ptr<IntrinsicsData> fromBlock(const SerializedDataBlockView& block);
 
 private:
     uint16_t m_width;

@@ -151,7 +151,7 @@ std::unique_ptr<SystemCalibration> SystemCalibration::deserialize(const std::vec
     std::optional<ExtrinsicsData> extrinsics;
     std::optional<AccelerometerData> accelerometer;
 
-    SerializedDataBlock::forEachBlock(data, [&](const SerializedDataBlock& block) {
+    SerializedDataBlock::forEachBlock(data, [&](const SerializedDataBlockView& block) {
         switch (block.getType()) {
         case IntrinsicsData::s_depthBlockType:
         case IntrinsicsData::s_colorBlockType:

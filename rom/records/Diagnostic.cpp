@@ -52,7 +52,7 @@ std::unique_ptr<Diagnostic> Diagnostic::deserialize(const std::vector<uint8_t>& 
                                                     ObjectFactory factory, void* context)
 {
     std::optional<OverheatingDiagnosticData> counters;
-    SerializedDataBlock::forEachBlock(payload, [&](const SerializedDataBlock& block) {
+    SerializedDataBlock::forEachBlock(payload, [&](const SerializedDataBlockView& block) {
         if (block.getType() != OverheatingDiagnosticData::s_blockType) {
             Utils::writeLog(Utils::ZQ_LOG_WARNING, "Failed to deserialize data for %",
                             unsigned{block.getType()});

@@ -56,13 +56,14 @@ void KV290HardwareInfoData::swap(KV290HardwareInfoData& first, KV290HardwareInfo
 
 std::unique_ptr<KV290HardwareInfoData> KV290HardwareInfoData::deserialize(const std::vector<uint8_t>& bytes)
 {
-    const std::unique_ptr<SerializedDataBlock> block = SerializedDataBlock::deserialize(bytes);
+    const std::optional<SerializedDataBlockView> block =
+            SerializedDataBlockView::at(bytes.data(), bytes.size());
     return block ? fromBlock(*block) : nullptr;
 }
 
-std::unique_ptr<KV290HardwareInfoData> KV290HardwareInfoData::fromBlock(const SerializedDataBlock& block)
+std::unique_ptr<KV290HardwareInfoData> KV290HardwareInfoData::fromBlock(const SerializedDataBlockView& block)
 {
-    const std::vector<uint8_t>& data = block.getSerializedData();
+    const std::span<const uint8_t> data = block.getSerializedData();
     if (block.getVersion() != SerializedDataBlock::s_version || block.getType() != s_blockType ||
         data.size() < 2)
         return nullptr;

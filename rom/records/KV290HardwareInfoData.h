@@ -32,7 +32,7 @@ public:
 
     // None when the bytes hold no version 1 block of type 0x80 with at least 2 data bytes.
     static std::unique_ptr<KV290HardwareInfoData> deserialize(const std::vector<uint8_t>& bytes);
-    static std::unique_ptr<KV290HardwareInfoData> fromBlock(const SerializedDataBlock& block);
+    static std::unique_ptr<KV290HardwareInfoData> fromBlock(const SerializedDataBlockView& block);
 
 private:
     uint8_t m_qvgaDType = 0;

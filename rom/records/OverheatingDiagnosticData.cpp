@@ -55,14 +55,15 @@ void OverheatingDiagnosticData::swap(OverheatingDiagnosticData& first, Overheati
 std::unique_ptr<OverheatingDiagnosticData>
 OverheatingDiagnosticData::deserialize(const std::vector<uint8_t>& bytes)
 {
-    const std::unique_ptr<SerializedDataBlock> block = SerializedDataBlock::deserialize(bytes);
+    const std::optional<SerializedDataBlockView> block =
+            SerializedDataBlockView::at(bytes.data(), bytes.size());
     return block ? fromBlock(*block) : nullptr;
 }
 
 std::unique_ptr<OverheatingDiagnosticData>
-OverheatingDiagnosticData::fromBlock(const SerializedDataBlock& block)
+OverheatingDiagnosticData::fromBlock(const SerializedDataBlockView& block)
 {
-    const std::vector<uint8_t>& data = block.getSerializedData();
+    const std::span<const uint8_t> data = block.getSerializedData();
     if (block.getVersion() != SerializedDataBlock::s_version || block.getType() != s_blockType ||
         data.size() < 2)
         return nullptr;

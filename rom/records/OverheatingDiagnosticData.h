@@ -31,7 +31,7 @@ public:
 
     // None when the bytes hold no block, or it is not a version 1 block of type 0x20 with 2 data bytes.
     static std::unique_ptr<OverheatingDiagnosticData> deserialize(const std::vector<uint8_t>& bytes);
-    static std::unique_ptr<OverheatingDiagnosticData> fromBlock(const SerializedDataBlock& block);
+    static std::unique_ptr<OverheatingDiagnosticData> fromBlock(const SerializedDataBlockView& block);
 
 private:
     uint8_t m_softCounter;

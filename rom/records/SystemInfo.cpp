@@ -5,6 +5,7 @@
 #include "rom/sections/RomBytes.h"
 
 #include <algorithm>
+#include <span>
 
 namespace Kestravion::ROM {
 
@@ -42,7 +43,7 @@ std::vector<uint8_t> enumData(int32_t value)
 
 // Reads the 16-bit number of an enumeration block into the item; a block too short for it is skipped.
 template <typename E>
-void readEnumItem(const std::vector<uint8_t>& data, E& value, ObjectSource& source)
+void readEnumItem(std::span<const uint8_t> data, E& value, ObjectSource& source)
 {
     if (data.size() < 2)
         return;
@@ -109,8 +110,8 @@ std::unique_ptr<SystemInfo> SystemInfo::deserialize(const std::vector<uint8_t>& 
     if (!info)
         return nullptr;
 
-    SerializedDataBlock::forEachBlock(payload, [&info](const SerializedDataBlock& block) {
-        const std::vector<uint8_t>& data = block.getSerializedData();
+    SerializedDataBlock::forEachBlock(payload, [&info](const SerializedDataBlockView& block) {
+        const std::span<const uint8_t> data = block.getSerializedData();
         switch (block.getType()) {
         case SystemInfoData::s_blockType:
             if (const auto record = SystemInfoData::fromBlock(block)) {

@@ -85,13 +85,14 @@ void SystemInfoData::swap(SystemInfoData& first, SystemInfoData& second)
 
 std::unique_ptr<SystemInfoData> SystemInfoData::deserialize(const std::vector<uint8_t>& bytes)
 {
-    const std::unique_ptr<SerializedDataBlock> block = SerializedDataBlock::deserialize(bytes);
+    const std::optional<SerializedDataBlockView> block =
+            SerializedDataBlockView::at(bytes.data(), bytes.size());
     return block ? fromBlock(*block) : nullptr;
 }
 
-std::unique_ptr<SystemInfoData> SystemInfoData::fromBlock(const SerializedDataBlock& block)
+std::unique_ptr<SystemInfoData> SystemInfoData::fromBlock(const SerializedDataBlockView& block)
 {
-    const std::vector<uint8_t>& data = block.getSerializedData();
+    const std::span<const uint8_t> data = block.getSerializedData();
     if (block.getVersion() != SerializedDataBlock::s_version || block.getType() != s_blockType ||
         data.size() < s_fixedDataSize)
         return nullptr;

@@ -38,7 +38,7 @@ public:
     // None when the bytes hold no version 1 block of type 0x01 with at least 18 data bytes. The production id
     // ends at the first 0 byte or at the end of the data.
     static std::unique_ptr<SystemInfoData> deserialize(const std::vector<uint8_t>& bytes);
-    static std::unique_ptr<SystemInfoData> fromBlock(const SerializedDataBlock& block);
+    static std::unique_ptr<SystemInfoData> fromBlock(const SerializedDataBlockView& block);
 
 private:
     GUID m_guid{};

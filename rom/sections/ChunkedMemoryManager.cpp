@@ -1,12 +1,12 @@
 // The ROM block store: loading and checking the chain, allocation, verified writes, linking and unlinking.
 #include "rom/sections/ChunkedMemoryManager.h"
 
-#include "foundation/messages/Format.h"
 #include "foundation/messages/ZQLogger.h"
 #include "foundation/threads/ThreadBase.h"
 #include "plugin-framework/PluginException.h"
 
 #include <algorithm>
+#include <string>
 
 namespace Kestravion::ROM {
 
@@ -287,10 +287,11 @@ void ChunkedMemoryManager::checkBlock(const MemoryBlockHeader* block) const
 
 void ChunkedMemoryManager::requireWritableVersion(const char* operation) const
 {
+    // Refused on every ROM that holds no writable header, so the text is put together without a Format.
     if (!m_header || m_header->getVersion() != s_supportedVersion)
-        throw Plugin::InvalidOperationPluginException(
-                Utils::Format("Cannot % section - Rom version is not %") % operation %
-                int{s_supportedVersion});
+        throw Plugin::InvalidOperationPluginException(std::string("Cannot ") + operation +
+                                                      " section - Rom version is not " +
+                                                      std::to_string(int{s_supportedVersion}));
 }
 
 bool ChunkedMemoryManager::regionHoldsHeader() const

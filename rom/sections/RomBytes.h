@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <type_traits>
 #include <vector>
 
@@ -37,7 +38,7 @@ public:
         : m_data(data)
         , m_size(size)
     {}
-    explicit BigEndianReader(const std::vector<uint8_t>& data)
+    explicit BigEndianReader(std::span<const uint8_t> data)
         : BigEndianReader(data.data(), data.size())
     {}
 

@@ -1,4 +1,4 @@
-// Payload blocks of ROM sections: their byte form and the walk over a payload.
+// Payload blocks of ROM sections: their byte form, and views of them where they lie in a payload.
 #include "rom/sections/SerializedDataBlock.h"
 
 #include "rom/sections/RomBytes.h"
@@ -51,39 +51,28 @@ std::unique_ptr<SerializedDataBlock> SerializedDataBlock::deserialize(const std:
 
 std::unique_ptr<SerializedDataBlock> SerializedDataBlock::deserialize(const uint8_t* bytes, std::size_t size)
 {
-    const std::size_t total = lengthAt(bytes, size);
-    if (total == 0)
+    const std::optional<SerializedDataBlockView> block = SerializedDataBlockView::at(bytes, size);
+    if (!block)
         return nullptr;
-    return std::make_unique<SerializedDataBlock>(bytes[0], bytes[1],
-                                                 std::vector<uint8_t>(bytes + s_headerSize, bytes + total));
+    const std::span<const uint8_t> data = block->getSerializedData();
+    return std::make_unique<SerializedDataBlock>(block->getType(), block->getVersion(),
+                                                 std::vector<uint8_t>(data.begin(), data.end()));
 }
 
-void SerializedDataBlock::forEachBlock(const std::vector<uint8_t>& payload,
-                                       const std::function<void(const SerializedDataBlock&)>& visit)
+uint32_t SerializedDataBlockView::getLength() const
 {
-    // One block for the whole walk: its data buffer grows to the largest block instead of being allocated
-    // for each.
-    SerializedDataBlock block(0, 0, {});
-    std::size_t position = 0;
-    while (position < payload.size()) {
-        const uint8_t* bytes = payload.data() + position;
-        const std::size_t total = lengthAt(bytes, payload.size() - position);
-        if (total == 0)
-            return;
-        block.m_type = bytes[0];
-        block.m_version = bytes[1];
-        block.m_data.assign(bytes + s_headerSize, bytes + total);
-        visit(block);
-        position += total;
-    }
+    return static_cast<uint32_t>(m_data.size() + SerializedDataBlock::s_headerSize);
 }
 
-std::size_t SerializedDataBlock::lengthAt(const uint8_t* bytes, std::size_t size)
+std::optional<SerializedDataBlockView> SerializedDataBlockView::at(const uint8_t* bytes, std::size_t size)
 {
-    if (size < s_headerSize)
-        return 0;
+    constexpr std::size_t header = SerializedDataBlock::s_headerSize;
+    if (size < header)
+        return std::nullopt;
     const uint32_t total = Utils::BigEndian::load<uint32_t>(bytes + 2);
-    return total < s_headerSize || total > size ? 0 : total;
+    if (total < header || total > size)
+        return std::nullopt;
+    return SerializedDataBlockView(bytes[0], bytes[1], {bytes + header, total - header});
 }
 
 } // namespace Kestravion::ROM

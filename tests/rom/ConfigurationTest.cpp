@@ -96,7 +96,7 @@ TEST(ConfigurationTest, EveryRecordSurvivesARoundTripAsFromTheDevice)
     const std::vector<uint8_t> payload = original.serialize();
     std::vector<uint8_t> blockTypes;
     SerializedDataBlock::forEachBlock(
-            payload, [&](const SerializedDataBlock& block) { blockTypes.push_back(block.getType()); });
+            payload, [&](const SerializedDataBlockView& block) { blockTypes.push_back(block.getType()); });
     EXPECT_EQ(blockTypes, hexBytes("22 40 41 42 43 46 45 47"));
 
     const auto parsed = read(payload);

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <sstream>
 
 namespace Kestravion::ROM {
@@ -45,7 +46,7 @@ TEST(SerializedDataBlockTest, WalkEndsAtTheFirstBlockThatDoesNotFit)
     std::vector<uint8_t> types;
     SerializedDataBlock::forEachBlock(
             hexBytes("01 01 00 00 00 06 02 01 00 00 00 07 AA 03 01 00 00 00 40 00"),
-            [&](const SerializedDataBlock& block) { types.push_back(block.getType()); });
+            [&](const SerializedDataBlockView& block) { types.push_back(block.getType()); });
     EXPECT_EQ(types, hexBytes("01 02"));
 }
 
@@ -60,12 +61,14 @@ TEST(SerializedDataBlockTest, WalkGivesEachBlockItsOwnData)
         std::vector<uint8_t> data;
     };
     std::vector<Visited> visited;
-    SerializedDataBlock::forEachBlock(hexBytes("01 01 00 00 00 09 AA BB CC 02 03 00 00 00 07 DD 03 01 00 00 "
-                                               "00 06 04 02 00 00 00 08 EE FF"),
-                                      [&](const SerializedDataBlock& block) {
-                                          visited.push_back({block.getType(), block.getVersion(),
-                                                             block.getLength(), block.getSerializedData()});
-                                      });
+    SerializedDataBlock::forEachBlock(
+            hexBytes("01 01 00 00 00 09 AA BB CC 02 03 00 00 00 07 DD 03 01 00 00 "
+                     "00 06 04 02 00 00 00 08 EE FF"),
+            [&](const SerializedDataBlockView& block) {
+                const std::span<const uint8_t> data = block.getSerializedData();
+                visited.push_back(
+                        {block.getType(), block.getVersion(), block.getLength(), {data.begin(), data.end()}});
+            });
     ASSERT_EQ(visited.size(), 4u);
     const std::vector<std::vector<uint8_t>> data{hexBytes("AA BB CC"), hexBytes("DD"), {}, hexBytes("EE FF")};
     for (std::size_t k = 0; k < visited.size(); ++k) {

@@ -65,7 +65,7 @@ TEST(SystemInfoTest, EveryItemSurvivesARoundTrip)
     const std::vector<uint8_t> payload = info.serialize();
     std::vector<uint8_t> blockTypes;
     SerializedDataBlock::forEachBlock(
-            payload, [&](const SerializedDataBlock& block) { blockTypes.push_back(block.getType()); });
+            payload, [&](const SerializedDataBlockView& block) { blockTypes.push_back(block.getType()); });
     EXPECT_EQ(blockTypes, hexBytes("01 80 02 04 05 06 03"));
 
     const auto parsed = readSystemInfo(payload);
