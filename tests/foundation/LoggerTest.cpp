@@ -475,6 +475,11 @@ TEST(ZQLogger, FormatFormsNeverThrow)
             EXPECT_NO_THROW(logger->info("extra", 1));
         }
         writeLog(ZQ_LOG_WARNING, "through writeLog %", 5);
+        // Without arguments the text is logged as it stands; a filled-in Format gives its text.
+        writeLog(ZQ_LOG_WARNING, "100% as it stands");
+        Format filled("filled %");
+        filled % 6;
+        writeLog(ZQ_LOG_WARNING, filled);
         ZQLogger::release();
 
         std::vector<std::string> texts;
@@ -486,8 +491,9 @@ TEST(ZQLogger, FormatFormsNeverThrow)
                             "bad %{:x} [format error: format code \"x\" is only valid for integer arguments]",
                             "% and % [format error: not enough format arguments]",
                             "%{:q} [format error: invalid format item \":q\": invalid width \"q\"]",
-                            "extra [format error: too many format arguments]", "through writeLog 5"));
-        EXPECT_EQ(parseSystemLog(systemLog.take()).size(), 7u);
+                            "extra [format error: too many format arguments]", "through writeLog 5",
+                            "100% as it stands", "filled 6"));
+        EXPECT_EQ(parseSystemLog(systemLog.take()).size(), 9u);
     });
 }
 
