@@ -163,10 +163,4 @@ void writeLog(ZQLogLevel level, std::string_view format, const Args&... args)
         logger->log(level, format, args...);
 }
 
-// A message a Format has filled in already, logged as it stands.
-inline void writeLog(ZQLogLevel level, Format& message)
-{
-    writeLog(level, std::string_view(std::string(message)));
-}
-
 } // namespace Kestravion::Utils

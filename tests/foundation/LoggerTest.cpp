@@ -475,11 +475,9 @@ TEST(ZQLogger, FormatFormsNeverThrow)
             EXPECT_NO_THROW(logger->info("extra", 1));
         }
         writeLog(ZQ_LOG_WARNING, "through writeLog %", 5);
-        // Without arguments the text is logged as it stands; a filled-in Format gives its text.
+        // Without arguments the text is logged as it stands.
         writeLog(ZQ_LOG_WARNING, "100% as it stands");
-        Format filled("filled %");
-        filled % 6;
-        writeLog(ZQ_LOG_WARNING, filled);
+        writeLog(ZQ_LOG_WARNING, std::string("filled %"), 6);
         ZQLogger::release();
 
         std::vector<std::string> texts;

@@ -2,7 +2,6 @@
 // corrections.
 #include "plugins/common/kv1xx/KV170v2ROMLayout.h"
 
-#include "foundation/messages/Format.h"
 #include "foundation/messages/ZQLogger.h"
 
 #include <cmath>
@@ -76,10 +75,9 @@ void KV170v2ROMLayout::readImageRegistration()
     for (const CameraIntrinsics& intrinsics : record.depthIntrinsics) {
         const IntrinsicParametersInternal& p = intrinsics.parameters;
         writeLog(ZQ_LOG_INFO,
-                 Utils::Format(
-                         "\n{\n    cx=%\n    cy=%\n    fx=%\n    fy=%\n    k1=%\n    k2=%\n    k3=%\n    "
-                         "p1=%\n    p2=%\n}") %
-                         p.cx % p.cy % p.fx % p.fy % p.k1 % p.k2 % p.k3 % p.p1 % p.p2);
+                 "\n{\n    cx=%\n    cy=%\n    fx=%\n    fy=%\n    k1=%\n    k2=%\n    k3=%\n    p1=%\n    "
+                 "p2=%\n}",
+                 p.cx, p.cy, p.fx, p.fy, p.k1, p.k2, p.k3, p.p1, p.p2);
     }
     m_imageRegistration = record;
 }
