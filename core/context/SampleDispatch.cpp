@@ -94,44 +94,52 @@ void logProcessingFailure(const NodeServer& node, const char* what)
                       std::string(what));
 }
 
-} // namespace
-
-void ContextServer::dispatchSamples()
+// Selects every node of the working set for the context, clears its pending sample and has its processor
+// prepare the context's buffer; a node that refuses (it no longer knows the context) leaves the working set.
+std::vector<SelectedNode> selectWorkingSet(std::vector<Utils::SmartPtr<NodeServer>>& workingSet,
+                                           ContextServer* context)
 {
     std::vector<SelectedNode> selected;
-    for (auto& node : getRegisteredNodes()) {
-        if (!node->selectContext(this))
+    selected.reserve(workingSet.size());
+    for (auto node = workingSet.begin(); node != workingSet.end();) {
+        if (!(*node)->selectContext(context)) {
+            node = workingSet.erase(node);
             continue;
-        SelectedNode entry(std::move(node));
+        }
+        SelectedNode& entry = selected.emplace_back(*node);
         entry.node->resetPendingSample();
         if (Calc::DataProcessor* processor = entry.node->getDataProcessor())
-            processor->selectContextBuffer(this);
-        selected.push_back(std::move(entry));
+            processor->selectContextBuffer(context);
+        ++node;
     }
+    return selected;
+}
 
-    bool anyNew = false;
-    while (const std::unique_ptr<CoreEvent> event = m_eventQueue->tryPop())
-        anyNew |= takeEvent(selected, *event);
+bool inWorkingSet(const std::vector<Utils::SmartPtr<NodeServer>>& workingSet, CoreEvent::Source* source)
+{
+    return std::any_of(workingSet.begin(), workingSet.end(),
+                       [source](const Utils::SmartPtr<NodeServer>& node) {
+                           return static_cast<CoreEvent::Source*>(node.get()) == source;
+                       });
+}
 
-    bool timedOut = false;
-    while (!anyNew) {
-        const std::unique_ptr<CoreEvent> event = m_eventQueue->pop(notificationTimeout);
-        if (!event) {
-            timedOut = true;
-            break;
-        }
-        // A node registered since this pass began (a camera plugged in again) is selected by the next
-        // pass; waiting on here for a selected node would never end while its events keep coming.
-        if (!findSelected(selected, event->getSource()))
-            break;
-        anyNew = takeEvent(selected, *event);
-    }
+// Deselects in reverse list order.
+void deselectAll(std::vector<SelectedNode>& selected)
+{
+    for (auto entry = selected.rbegin(); entry != selected.rend(); ++entry)
+        entry->deselect();
+    selected.clear();
+}
 
+// Has each node's processor convert the node's pending sample for the context (a sample another context
+// converted already is taken as it is) and counts its frame; then deselects the node. In reverse list order.
+void finish(std::vector<SelectedNode>& selected)
+{
     for (auto entry = selected.rbegin(); entry != selected.rend(); ++entry) {
         NodeServer& node = *entry->node;
         Sample* pending = nullptr;
         node.getPendingSample(&pending, nullptr, nullptr);
-        if (pending && pending->getDataSize() != 0 && !timedOut) {
+        if (pending && pending->getDataSize() != 0) {
             // Read before processing: once the processor released the sample it may already be back in the
             // node's pool, holding the next frame.
             const int frameCounter = pending->getFrameCounter();
@@ -152,8 +160,41 @@ void ContextServer::dispatchSamples()
         entry->deselect();
     }
     selected.clear();
-    if (timedOut)
-        throw PTimeoutException::create();
+}
+
+} // namespace
+
+std::unique_ptr<CoreEvent> ContextServer::awaitEvent(int timeoutMs)
+{
+    return m_eventQueue->pop(timeoutMs);
+}
+
+void ContextServer::dispatchSamples()
+{
+    std::vector<Utils::SmartPtr<NodeServer>> workingSet = getRegisteredNodes();
+    // The event that ended the last wait, taken into the dispatch once the nodes are selected again.
+    std::unique_ptr<CoreEvent> waited;
+    for (;;) {
+        std::vector<SelectedNode> selected = selectWorkingSet(workingSet, this);
+        bool anyNew = waited && takeEvent(selected, *waited);
+        waited.reset();
+        while (const std::unique_ptr<CoreEvent> event = m_eventQueue->tryPop())
+            anyNew |= takeEvent(selected, *event);
+        if (anyNew) {
+            finish(selected);
+            return;
+        }
+        // Nothing claimed, so no node holds a pending sample of this dispatch: the nodes are given back
+        // for the wait, so that the other contexts' dispatches and the setters have them meanwhile.
+        deselectAll(selected);
+        waited = awaitEvent(notificationTimeout);
+        if (!waited)
+            throw PTimeoutException::create();
+        // A node registered since this pass began (a camera plugged in again) is selected by the next
+        // pass; waiting on here for the other nodes would never end while its events keep coming.
+        if (!inWorkingSet(workingSet, waited->getSource()))
+            return;
+    }
 }
 
 } // namespace Kestravion::Core

@@ -4,6 +4,7 @@
 #include "core/SharedMemoryScope.h"
 #include "core/context/ContextServer.h"
 #include "core/context/NewSampleReceivedEventsGenerator.h"
+#include "core/nodes/NodeServerLocks.h"
 #include "plugin-framework/configurations/DepthProcessorData.h"
 #include "support/Eventually.h"
 
@@ -11,6 +12,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -117,6 +121,80 @@ TEST_F(SampleDispatch, AtFiveWaitingEventsANodesBacklogIsPurgedAndTheNewestStill
     EXPECT_EQ(first->getEventQueue()->size(), 1u);
     ASSERT_TRUE(pass(*first));
     EXPECT_EQ(node->deliveries(first.get()), (std::vector<Delivery>{{6, 0, 0}}));
+}
+
+// A context whose dispatch, once it waits for its next event, stays in that wait until the test lets it go
+// on.
+class HeldWaitContext : public Core::ContextServer
+{
+public:
+    // True once a dispatch waits; false when none came to its wait.
+    bool waitReached()
+    {
+        return eventually([this] { return m_waiting.load(); });
+    }
+
+    void letGo()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_goOn = true;
+        }
+        m_changed.notify_all();
+    }
+
+protected:
+    std::unique_ptr<Core::CoreEvent> awaitEvent(int timeoutMs) override
+    {
+        m_waiting = true;
+        {
+            std::unique_lock<std::mutex> lock(m_lock);
+            m_changed.wait(lock, [this] { return m_goOn; });
+        }
+        return ContextServer::awaitEvent(timeoutMs);
+    }
+
+private:
+    std::atomic<bool> m_waiting{false};
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_goOn = false;
+};
+
+// While one context's dispatch waits for the node's next frame, the node is the others': another context's
+// dispatch of a frame already read and a setter of the node's processor both complete meanwhile, and the
+// waiting dispatch still gets the next frame.
+TEST_F(SampleDispatch, WhileADispatchWaitsForAFrameTheNodeServesTheOthers)
+{
+    HeldWaitContext waiting;
+    waiting.registerNode(node.get());
+    node->setStreaming(&waiting, true);
+    ASSERT_TRUE(node->offer(1));
+    ASSERT_TRUE(pass(waiting));
+    std::thread waiter([&] { pass(waiting); });
+    ASSERT_TRUE(waiting.waitReached());
+
+    auto other = std::async(std::launch::async, [&] { return pass(*first); });
+    auto setter = std::async(std::launch::async, [&] {
+        const Core::DataProcessorHold hold(*node);
+        return hold.processor() != nullptr;
+    });
+    const bool bothDone = eventually([&] {
+        using namespace std::chrono_literals;
+        return other.wait_for(0s) == std::future_status::ready &&
+               setter.wait_for(0s) == std::future_status::ready;
+    });
+    waiting.letGo();
+    ASSERT_TRUE(node->offer(2));
+    waiter.join();
+
+    EXPECT_TRUE(bothDone) << "another context's dispatch and a setter waited for the waiting dispatch";
+    EXPECT_TRUE(other.get());
+    EXPECT_TRUE(setter.get());
+    EXPECT_EQ(node->deliveries(first.get()), (std::vector<Delivery>{{1, 0, 0}}));
+    EXPECT_EQ(node->deliveries(&waiting), (std::vector<Delivery>{{1, 0, 0}, {2, 0, 0}}));
+    node->setStreaming(&waiting, false);
+    waiting.unregisterNode(node.get());
 }
 
 struct DroppedCase
