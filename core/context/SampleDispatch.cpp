@@ -63,12 +63,14 @@ SelectedNode* findSelected(std::vector<SelectedNode>& selected, CoreEvent::Sourc
     return nullptr;
 }
 
-// Takes one event of the queue into the dispatch: true when it gave a node its first claimed sample.
-bool takeEvent(std::vector<SelectedNode>& selected, const CoreEvent& event)
+// Takes one event of the queue into the dispatch: true when it gave a node its first claimed sample. A node
+// whose stream for the context stopped while the dispatch waited (the wait had taken its event) yields
+// nothing: its stop has released the context from the processor, which must not hold a frame for it again.
+bool takeEvent(std::vector<SelectedNode>& selected, const CoreEvent& event, ContextServer* context)
 {
     const std::int64_t time = static_cast<const NewSampleEvent&>(event).getTimeOfArrival();
     SelectedNode* entry = findSelected(selected, event.getSource());
-    if (!entry)
+    if (!entry || !entry->node->isStreamingFor(context))
         return false;
     NodeServer& node = *entry->node;
     Sample* pending = nullptr;
@@ -176,10 +178,10 @@ void ContextServer::dispatchSamples()
     std::unique_ptr<CoreEvent> waited;
     for (;;) {
         std::vector<SelectedNode> selected = selectWorkingSet(workingSet, this);
-        bool anyNew = waited && takeEvent(selected, *waited);
+        bool anyNew = waited && takeEvent(selected, *waited, this);
         waited.reset();
         while (const std::unique_ptr<CoreEvent> event = m_eventQueue->tryPop())
-            anyNew |= takeEvent(selected, *event);
+            anyNew |= takeEvent(selected, *event, this);
         if (anyNew) {
             finish(selected);
             return;

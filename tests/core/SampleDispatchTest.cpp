@@ -161,19 +161,44 @@ private:
     bool m_goOn = false;
 };
 
+// A third context on the node, whose dispatch has had frame 1 and is held in its wait for the next frame
+// on its own thread.
+class HeldDispatch : public SampleDispatch
+{
+protected:
+    void SetUp() override
+    {
+        SampleDispatch::SetUp();
+        waiting = std::make_unique<HeldWaitContext>();
+        waiting->registerNode(node.get());
+        node->setStreaming(waiting.get(), true);
+        ASSERT_TRUE(node->offer(1));
+        ASSERT_TRUE(pass(*waiting));
+        waiter = std::thread([this] { passed = pass(*waiting); });
+        ASSERT_TRUE(waiting->waitReached());
+    }
+
+    void TearDown() override
+    {
+        waiting->letGo();
+        if (waiter.joinable())
+            waiter.join();
+        node->setStreaming(waiting.get(), false);
+        waiting->unregisterNode(node.get());
+        waiting.reset();
+        SampleDispatch::TearDown();
+    }
+
+    std::unique_ptr<HeldWaitContext> waiting;
+    std::thread waiter;
+    std::atomic<bool> passed{false};
+};
+
 // While one context's dispatch waits for the node's next frame, the node is the others': another context's
 // dispatch of a frame already read and a setter of the node's processor both complete meanwhile, and the
 // waiting dispatch still gets the next frame.
-TEST_F(SampleDispatch, WhileADispatchWaitsForAFrameTheNodeServesTheOthers)
+TEST_F(HeldDispatch, WhileADispatchWaitsForAFrameTheNodeServesTheOthers)
 {
-    HeldWaitContext waiting;
-    waiting.registerNode(node.get());
-    node->setStreaming(&waiting, true);
-    ASSERT_TRUE(node->offer(1));
-    ASSERT_TRUE(pass(waiting));
-    std::thread waiter([&] { pass(waiting); });
-    ASSERT_TRUE(waiting.waitReached());
-
     auto other = std::async(std::launch::async, [&] { return pass(*first); });
     auto setter = std::async(std::launch::async, [&] {
         const Core::DataProcessorHold hold(*node);
@@ -184,17 +209,35 @@ TEST_F(SampleDispatch, WhileADispatchWaitsForAFrameTheNodeServesTheOthers)
         return other.wait_for(0s) == std::future_status::ready &&
                setter.wait_for(0s) == std::future_status::ready;
     });
-    waiting.letGo();
+    waiting->letGo();
     ASSERT_TRUE(node->offer(2));
     waiter.join();
 
     EXPECT_TRUE(bothDone) << "another context's dispatch and a setter waited for the waiting dispatch";
     EXPECT_TRUE(other.get());
     EXPECT_TRUE(setter.get());
+    EXPECT_TRUE(passed);
     EXPECT_EQ(node->deliveries(first.get()), (std::vector<Delivery>{{1, 0, 0}}));
-    EXPECT_EQ(node->deliveries(&waiting), (std::vector<Delivery>{{1, 0, 0}, {2, 0, 0}}));
-    node->setStreaming(&waiting, false);
-    waiting.unregisterNode(node.get());
+    EXPECT_EQ(node->deliveries(waiting.get()), (std::vector<Delivery>{{1, 0, 0}, {2, 0, 0}}));
+}
+
+// The context's stream stops while its dispatch waits, after the wait took the event of the next frame (here
+// the event is still queued, as if the stop had removed the others): the dispatch takes no frame, so the
+// context holds none of the processor's buffers once the stop has released it.
+TEST_F(HeldDispatch, AStopDuringTheWaitLeavesTheContextWithoutAFrame)
+{
+    ASSERT_TRUE(node->offer(2));
+    node->setStreaming(waiting.get(), false);
+    {
+        const Core::DataProcessorHold hold(*node);
+        hold.processor()->releaseContext(waiting.get());
+    }
+    waiting->letGo();
+    waiter.join();
+
+    EXPECT_FALSE(passed);
+    EXPECT_EQ(node->getHeldBufferIndex(waiting.get()), -1);
+    EXPECT_EQ(node->deliveries(waiting.get()), (std::vector<Delivery>{{1, 0, 0}}));
 }
 
 struct DroppedCase
