@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Fails when a C++ source differs from what clang-format makes of it.
+# Fails when a C++ source differs from what clang-format makes of it, or when a tracked file refers to an
+# outside document by number (tools/check-references.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+tools/check-references.sh
 
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     mapfile -t files < <(git ls-files --cached --others --exclude-standard -- '*.h' '*.cpp')

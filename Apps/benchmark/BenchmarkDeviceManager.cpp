@@ -3,6 +3,7 @@
 #include "BenchmarkDeviceManager.h"
 
 #include "CalibrationYaml.h"
+#include "ColorConfigurationLine.h"
 #include "CommandLine.h"
 #include "FormatText.h"
 #include "SampleOutput.h"
@@ -481,11 +482,7 @@ bool BenchmarkDeviceManager::configureColorNode(Device device, ColorNode node, N
     if (compressingModel && configuration.compression == COMPRESSION_TYPE_MJPEG)
         node.setEnableCompressedData(s.exposeCompressed);
     std::printf("\n Color node streaming enabled - current configuration:\n");
-    // The frequency itself: the setting's code (1 for 50 Hz, 2 for 60 Hz) read as hertz would mislead.
-    std::printf("    %s [%s], %d fps, Power Line Frequency: %s\n",
-                frameFormatName(configuration.frameFormat).c_str(),
-                CompressionType_toString(configuration.compression).c_str(), configuration.framerate,
-                powerLineName(configuration.powerLineFrequency));
+    std::fputs(colorConfigurationLine(configuration).c_str(), stdout);
     node.newSampleReceivedEvent().connect(handler<ColorSampleHandler>(this, &Manager::onNewColorSample));
     FrameFormat_toResolution(configuration.frameFormat, &stats.width, &stats.height);
     return true;

@@ -21,9 +21,9 @@
 
 namespace Benchmark {
 
-// Thrown to end the program with a status once its message is printed: the failures Parts of the
-// program's description end the process with (a context that cannot be created, a node that cannot be
-// registered or started). main() catches it after the manager's own shut-down.
+// Thrown to end the program with a status once its message is printed, for the failures that end the
+// process (a context that cannot be created, a node that cannot be registered or started). main() catches it
+// after the manager's own shut-down.
 class RunAbort : public std::runtime_error
 {
 public:

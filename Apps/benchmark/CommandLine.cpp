@@ -95,22 +95,18 @@ public:
     }
 
 private:
-    // The first fault of the command line is the one reported, so the later ones are not even worded.
-    bool faultless() const { return m_result.error.empty(); }
-
-    // The value just read is refused, naming the option it was given to.
-    void refuseValue(const char* text)
+    // An unknown option, or a value missing or refused: the help follows, with a failure status.
+    void refuse()
     {
-        if (faultless())
-            m_result.error = formatText("invalid value '%s' for %s", text, m_argv[m_index - 1]);
+        m_result.usage = true;
+        m_result.refused = true;
     }
 
-    // The next argument as the option's value; none (and the fault) when the option is last.
+    // The next argument as the option's value; none (and the refusal) when the option is last.
     const char* value()
     {
         if (m_index + 1 >= m_argc) {
-            if (faultless())
-                m_result.error = formatText("%s needs a value", m_argv[m_index]);
+            refuse();
             return nullptr;
         }
         return m_argv[++m_index];
@@ -123,7 +119,7 @@ private:
             return std::nullopt;
         std::optional<std::int32_t> parsed = parseNumber(text);
         if (!parsed)
-            refuseValue(text);
+            refuse();
         return parsed;
     }
 
@@ -147,7 +143,7 @@ private:
         int width = 0;
         int height = 0;
         if (!parseFrameFormat(text, &field, &width, &height))
-            refuseValue(text);
+            refuse();
     }
 
     void option(std::string_view name)
@@ -155,8 +151,8 @@ private:
         BenchmarkSettings& s = m_result.settings;
         // Every option starts with a dash: any other argument is unknown without a walk through the names.
         if (!name.starts_with('-')) {
-            unknownOption();
-        } else if (name == "-h" || name == "--help") {
+            refuse();
+        } else if (name == "-h") {
             m_result.usage = true;
         } else if (name == "--validation-test") {
             m_result.validation = true;
@@ -193,7 +189,7 @@ private:
         } else if (name == "--depth-config") {
             if (const char* text = value()) {
                 if (text[0] == '-')
-                    refuseValue(text);
+                    refuse();
                 else
                     s.depthConfigName = text;
             }
@@ -247,14 +243,8 @@ private:
         } else if (name == "--audio-record") {
             pathInto(m_result.audioRecordPath);
         } else {
-            unknownOption();
+            refuse();
         }
-    }
-
-    void unknownOption()
-    {
-        if (faultless())
-            m_result.error = formatText("unknown option '%s'", m_argv[m_index]);
     }
 
     // The flag of a single-map option ("-c" ... "-l"), or null.
@@ -277,7 +267,7 @@ private:
         else if (std::strcmp(text, "RIGHT_HANDED") == 0)
             m_result.settings.coordinateSystem = COORDINATE_SYSTEM_TYPE_RIGHT_HANDED;
         else
-            refuseValue(text);
+            refuse();
     }
 
     void saturation()
@@ -298,7 +288,7 @@ private:
             s.saturationYes = false;
             s.saturationNo = true;
         } else {
-            refuseValue(text);
+            refuse();
         }
     }
 
@@ -313,7 +303,7 @@ private:
                 return;
             }
         }
-        refuseValue(text);
+        refuse();
     }
 
     void powerLineFrequency()
@@ -325,7 +315,7 @@ private:
             m_result.settings.powerLineFrequency = *frequency;
         } else {
             m_result.messages += "Error: Invalid power line frequency!\n\n";
-            refuseValue(m_argv[m_index]);
+            refuse();
         }
     }
 
@@ -343,8 +333,8 @@ struct HelpEntry
 
 constexpr const char* continuation = "                                    ";
 
-const std::array<HelpEntry, 9> generalEntries{{
-        {"-h, --help", {"print this help and exit"}},
+const std::array<HelpEntry, 10> generalEntries{{
+        {"-h", {"print this help and exit"}},
         {"-n", {"dry run (do not compute anything)"}},
         {"-q", {"quiet (suppress most messages)"}},
         {"-a", {"compute everything for all enabled streams"}},
@@ -354,6 +344,11 @@ const std::array<HelpEntry, 9> generalEntries{{
         {"--clear-screen", {"clear screen on each received frame"}},
         {"--standalone", {"direct access to the hardware", "(no client/server sharing)"}},
         {"--disable-auto-configuration", {"disable auto configuration of all nodes"}},
+        // Listed, though no such option is accepted.
+        {"-rc, --remote-connect",
+         {"Connect to a remote server using TCP/IP",
+          "The server address must be written in a file called ipaddr.txt",
+          "and the file must be placed in the same directory than the viewer"}},
 }};
 
 const std::array<HelpEntry, 20> depthEntries{{

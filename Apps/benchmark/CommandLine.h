@@ -13,11 +13,11 @@ namespace Benchmark {
 struct CommandLine
 {
     BenchmarkSettings settings;
-    // The help text is printed (and nothing run) when set: "-h" or "--help", or no options at all.
+    // The help text is printed (and nothing run) when set: "-h", no options at all, or a refused argument.
     bool usage = false;
-    // The first fault of the command line (an unknown option, a missing or refused value), naming the
-    // option; when set nothing is run and the program ends with a failure status.
-    std::string error;
+    // An argument was refused (an unknown option, a missing or refused value): after the help the program
+    // ends with a failure status, so that a script does not take the run for done.
+    bool refused = false;
     bool validation = false;
     std::optional<std::string> depthCsvPath;
     std::optional<std::string> depthRawPath;
@@ -30,7 +30,7 @@ struct CommandLine
 };
 
 // Reads argv[1] to argv[argc - 1]; argv[0] is the program. Never throws: a bad option, a missing or
-// malformed value sets error. Any thread; touches nothing outside its result.
+// malformed value sets refused. Any thread; touches nothing outside its result.
 CommandLine parseCommandLine(int argc, const char* const* argv);
 
 // Looks the name up in the benchmark's frame format names (case-sensitive, "WXGA-H" with a hyphen). On a

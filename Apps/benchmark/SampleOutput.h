@@ -44,7 +44,7 @@ struct SampleTimes
     std::int64_t event = 0;
 };
 
-// The depth console line (Part of the handler output): the counts, the centre values, the character image
+// The depth console line of a sample: the counts, the centre values, the character image
 // and the vertex lines of the record's resolution. A value whose pixel lies outside its map, or an image
 // whose map is smaller than the resolution, is left out.
 void printDepthLine(std::FILE* out, const BenchmarkSettings& settings, const NodeStats& stats,

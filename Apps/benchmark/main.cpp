@@ -121,14 +121,10 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     CommandLine commandLine = parseCommandLine(argc, argv);
     std::fputs(commandLine.messages.c_str(), stdout);
-    if (!commandLine.error.empty()) {
-        // A script that passes a wrong option must not take the run for done.
-        std::fprintf(stderr, "benchmark: %s (-h lists the options)\n", commandLine.error.c_str());
-        return 2;
-    }
     if (commandLine.usage) {
         std::fputs(helpText(argv[0]).c_str(), stdout);
-        return 0;
+        // A script that passes a wrong option must not take the run for done.
+        return commandLine.refused ? 2 : 0;
     }
     int status = 0;
     {

@@ -105,6 +105,8 @@ public:
 protected:
     // Where new peers are looked up; tests give a made-up process file system. Set before run().
     void setProcRoot(std::string procRoot) { m_procRoot = std::move(procRoot); }
+    // The system calls that end the listening socket; tests give ones that fail. Set before run().
+    void setListeningEndCalls(SocketConnection::EndCalls calls) { m_listening.setEndCalls(calls); }
     // Ends the accept loop for a reason of the subclass's, such as devices that cannot be opened for any
     // client; the first reason given holds. Any thread (createContext's, typically).
     void endListening(EndReason reason);

@@ -75,7 +75,11 @@ ServerRunnable::~ServerRunnable() = default;
 int ServerRunnable::run(void*)
 {
     if (!setUp()) {
-        m_connection.close();
+        try {
+            m_connection.close();
+        } catch (const Utils::UException& failure) {
+            Utils::writeLog(Utils::ZQ_LOG_ERROR, "close error: %", failure.message());
+        }
         return 0;
     }
     m_reportedConnected = true;

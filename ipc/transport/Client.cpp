@@ -68,11 +68,21 @@ void Client::closeConnection()
     // A call that waits for its reply has its bound; a program that ends need not wait for it.
     if (!m_turn.takeBy(std::chrono::steady_clock::now() + m_quickReply)) {
         Utils::writeLog(Utils::ZQ_LOG_WARNING, "closing the connection under a call still under way");
-        m_connection->close();
+        closeSocket();
         return;
     }
     const CallTurn::Held held(m_turn);
-    m_connection->close();
+    closeSocket();
+}
+
+void Client::closeSocket()
+{
+    // The socket is closed all the same: the client is disconnected, and has nothing to do about it.
+    try {
+        m_connection->close();
+    } catch (const Utils::UIOException& failure) {
+        Utils::writeLog(Utils::ZQ_LOG_DEBUG, "%", failure.message());
+    }
 }
 
 bool Client::isConnected()
@@ -110,7 +120,7 @@ Utils::ByteArray Client::callWithin(const Utils::ByteArray& request, ReplyWait w
     const std::string failure =
             Utils::Format("no reply from the server within % ms") % millisecondsOf(*replyBound);
     Utils::writeLog(Utils::ZQ_LOG_WARNING, "%; the connection is closed", failure);
-    m_connection->close();
+    closeSocket();
     throw ReplyTimeout(failure);
 }
 

@@ -65,6 +65,8 @@ public:
 private:
     // Closes the connection, waiting for a call under way only until quickReply.
     void closeConnection();
+    // The socket's close, whose failure leaves the client disconnected all the same (logged at DEBUG).
+    void closeSocket();
 
     CallTurn m_turn;
     const int m_port;

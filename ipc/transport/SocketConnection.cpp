@@ -177,7 +177,7 @@ SocketConnection::SocketConnection(int port, int socket)
 
 SocketConnection::~SocketConnection()
 {
-    close();
+    closeIgnoringFailures();
     if (const int wake = m_wakeDescriptor.load(); wake != -1)
         ::close(wake);
 }
@@ -197,17 +197,17 @@ void SocketConnection::createSocket()
 
 void SocketConnection::listen()
 {
-    close();
+    closeIgnoringFailures();
     createSocket();
     const sockaddr_in address = loopbackEnd(m_port);
     if (::bind(m_socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == -1) {
         const auto failure = Utils::UIOException::fromLastError("unable to bind socket");
-        close();
+        closeIgnoringFailures();
         throw failure;
     }
     if (::listen(m_socket, listenBacklog) == -1) {
         const auto failure = Utils::UIOException::fromLastError("unable to listen to the socket");
-        close();
+        closeIgnoringFailures();
         throw failure;
     }
 }
@@ -227,7 +227,7 @@ std::unique_ptr<SocketConnection> SocketConnection::accept(std::chrono::millisec
 
 void SocketConnection::connectToServer(int port, const std::string& host)
 {
-    close();
+    closeIgnoringFailures();
     sockaddr_in address = loopbackEnd(port);
     // "localhost" may resolve to an IPv6 address the server never listens on.
     if (host != "localhost") {
@@ -258,7 +258,7 @@ void SocketConnection::connectToServer(int port, const std::string& host)
         const auto failure = Utils::UIOException::fromLastError("cannot connect to server");
         Utils::writeLog(Utils::ZQ_LOG_INFO, "Connection failed: errno = % - % ", error,
                         Utils::getLastError());
-        close();
+        closeIgnoringFailures();
         throw failure;
     }
 }
@@ -290,12 +290,12 @@ void SocketConnection::sendMessage(int channel, const Utils::ByteArray& payload)
         if (written == -1 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             if (waitReady(socket, POLLOUT, deadline))
                 continue;
-            closeHoldingSend();
+            closeHoldingSend(false);
             throw Utils::UIOException("could not send whole message");
         }
         const bool peerGone = errno == EPIPE || errno == ECONNRESET;
         const auto failure = Utils::UIOException::fromLastError("unable to send message");
-        closeHoldingSend();
+        closeHoldingSend(false);
         if (peerGone)
             throw ConnectionEnded(failure.message());
         throw failure;
@@ -375,7 +375,7 @@ SocketConnection::readFrameAndGiveTurn(std::optional<Deadline> firstByte, std::o
         // A broken frame, or a failed allocation, leaves the rest of it in the socket: the stream cannot
         // be read on.
         if (m_socket != -1)
-            close();
+            closeIgnoringFailures();
         throw;
     }
     giveTurn();
@@ -434,7 +434,7 @@ std::pair<FrameHeader, Utils::ByteArray> SocketConnection::receiveMessage(std::o
 {
     std::optional<std::pair<FrameHeader, Utils::ByteArray>> frame = readFrame(deadline, deadline);
     if (!frame) {
-        close();
+        closeIgnoringFailures();
         throw Utils::UException("unable to receive message: no whole frame within the time-out");
     }
     return std::move(*frame);
@@ -544,7 +544,7 @@ std::optional<Utils::ByteArray> SocketConnection::receiveRequestAlone(std::optio
         if (!frame) {
             if (deadline)
                 return std::nullopt;
-            close();
+            closeIgnoringFailures();
             throw Utils::UException("unable to receive message: no whole frame within the time-out");
         }
         {
@@ -769,7 +769,7 @@ SocketConnection::SortedFrame SocketConnection::endSorting(const std::string& re
         Utils::Threading::AutoLock lock(m_endLock);
         m_endReason = reason;
     }
-    close();
+    closeIgnoringFailures();
     for (const std::unique_ptr<ChannelQueue>& queue : m_queues)
         queue->pushMarker(ChannelQueue::Kind::Broken);
     m_turnGiven.notifyAll();
@@ -842,14 +842,14 @@ void SocketConnection::markClosed()
 void SocketConnection::shutdown()
 {
     const int socket = m_socket;
-    if (socket != -1 && ::shutdown(socket, SHUT_RDWR) == -1 && errno != ENOTCONN)
+    if (socket != -1 && m_endCalls.shutdown(socket, SHUT_RDWR) == -1 && errno != ENOTCONN)
         throw Utils::UIOException::fromLastError("unable to shutdown socket");
 }
 
 void SocketConnection::shutdownSending()
 {
     const int socket = m_socket;
-    if (socket != -1 && ::shutdown(socket, SHUT_WR) == -1 && errno != ENOTCONN)
+    if (socket != -1 && m_endCalls.shutdown(socket, SHUT_WR) == -1 && errno != ENOTCONN)
         throw Utils::UIOException::fromLastError("unable to shutdown socket");
 }
 
@@ -873,20 +873,38 @@ bool SocketConnection::discardInput()
 void SocketConnection::close()
 {
     Utils::Threading::AutoLock lock(m_sendLock);
-    closeHoldingSend();
+    closeHoldingSend(true);
 }
 
-void SocketConnection::closeHoldingSend()
+void SocketConnection::closeIgnoringFailures()
+{
+    Utils::Threading::AutoLock lock(m_sendLock);
+    closeHoldingSend(false);
+}
+
+void SocketConnection::closeHoldingSend(bool raise)
 {
     const int socket = m_socket;
     if (socket == -1)
         return;
     // Wakes a reader blocked on the socket, which then lets go of the receive mutex; the descriptor is
     // closed only under that mutex, so no reader can meet its number reused.
-    ::shutdown(socket, SHUT_RDWR);
-    Utils::Threading::AutoLock receive(m_receiveLock);
-    ::close(socket);
-    m_socket = -1;
+    const bool shutDown = m_endCalls.shutdown(socket, SHUT_RDWR) == 0 || errno == ENOTCONN;
+    const int shutdownError = errno;
+    bool closed = false;
+    {
+        Utils::Threading::AutoLock receive(m_receiveLock);
+        closed = m_endCalls.close(socket) == 0;
+        m_socket = -1;
+    }
+    if (!raise)
+        return;
+    if (!shutDown) {
+        errno = shutdownError;
+        throw Utils::UIOException::fromLastError("unable to shutdown socket");
+    }
+    if (!closed)
+        throw Utils::UIOException("socket didn't close properly");
 }
 
 bool SocketConnection::hasData()

@@ -20,6 +20,9 @@
 #include <thread>
 #include <vector>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace Kestravion::IPC {
 
 // Failures: Utils::UInvalidOperationException "IPC socket not opened" on a closed socket (ConnectionEnded
@@ -91,12 +94,17 @@ public:
     // client whose reply is late), so that its wait ends then whatever the peer sends.
     std::optional<Utils::ByteArray> receiveBy(int channel, Deadline deadline);
 
+    // Shuts both directions down, the socket left open; a failure other than ENOTCONN raises
+    // Utils::UIOException "unable to shutdown socket" with the reason.
     void shutdown();
     // Ends the sending direction alone: the peer reads what was sent, then the end.
     void shutdownSending();
     // Reads and drops what has come, without waiting; true once the peer has closed its end (or the read
     // failed, or the socket is closed).
     bool discardInput();
+    // Shuts the socket down and closes it; a second close does nothing. The descriptor is closed whatever
+    // fails, and then a failed shutdown (other than ENOTCONN) raises Utils::UIOException "unable to shutdown
+    // socket" with the reason, a failed close "socket didn't close properly".
     void close();
     bool isOpen() const { return m_socket.load() != -1; }
     bool isClosed() const { return m_closed.load(); }
@@ -139,6 +147,13 @@ public:
 
     // The send time-out is shortened only by tests.
     void setSendTimeout(std::chrono::milliseconds timeout) { m_sendTimeout = timeout; }
+    // The system calls that end the socket: tests give ones that fail. Set before the connection is shared.
+    struct EndCalls
+    {
+        int (*shutdown)(int socket, int how) = ::shutdown;
+        int (*close)(int descriptor) = ::close;
+    };
+    void setEndCalls(EndCalls calls) { m_endCalls = calls; }
 
     // Fills the peer fields from the socket and the process table under procRoot (tests give their own).
     void identifyPeer(const std::string& procRoot = "/proc");
@@ -177,8 +192,10 @@ private:
 
     SocketConnection(int port, int socket);
     void createSocket();
-    // Closes with the send mutex already held.
-    void closeHoldingSend() KESTRAVION_REQUIRES(m_sendLock);
+    // Closes with the send mutex already held; with raise, what failed is raised as close says.
+    void closeHoldingSend(bool raise) KESTRAVION_REQUIRES(m_sendLock);
+    // For the failure paths, which raise their own failure, and the destructor: what fails is not raised.
+    void closeIgnoringFailures();
     // The next frame off the socket, or none when this reader's turn or the frame's first byte did not
     // come by firstByte (nothing is read then, and the connection stays). A frame that has begun must be
     // in by whole and within the frame time-out; faults close the connection and raise a plain
@@ -247,6 +264,7 @@ private:
     int m_peerUserId = -1;
     std::atomic<bool> m_closed{false};
     std::chrono::milliseconds m_sendTimeout = FrameLimits::sendTimeout;
+    EndCalls m_endCalls;
     Utils::Threading::Mutex m_turnLock;
     // Notified when the turn is given back (except by a lead receiver taking its frame) and when a queue
     // gets an entry that another receiver than the reader waits for.

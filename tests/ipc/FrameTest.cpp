@@ -145,6 +145,59 @@ TEST_F(WireTest, PeerThatClosesBreaksTheReadAndLaterSendsFindNoSocket)
     connection.close();
 }
 
+// Shutdowns that fail without doing anything, for the connection's end calls.
+int failShutdown(int, int)
+{
+    errno = EIO;
+    return -1;
+}
+
+int shutdownNotConnected(int, int)
+{
+    errno = ENOTCONN;
+    return -1;
+}
+
+// A failed shutdown or close is raised, the shutdown's first, once the descriptor is closed: the peer sees
+// the end and a second close does nothing. A socket that was not connected is no failure.
+TEST(SocketClose, RaisesWhatFailedOnceTheDescriptorIsClosed)
+{
+    struct Case
+    {
+        const char* name;
+        IPC::SocketConnection::EndCalls calls;
+        const char* failure;
+    };
+    const Case cases[] = {
+            {"close fails after the shutdown",
+             {::shutdown, closeButReportFailure},
+             "socket didn't close properly"},
+            {"shutdown fails", {failShutdown, ::close}, "unable to shutdown socket (Input/output error)"},
+            {"both fail",
+             {failShutdown, closeButReportFailure},
+             "unable to shutdown socket (Input/output error)"},
+            {"not connected", {shutdownNotConnected, ::close}, nullptr},
+    };
+    RawListener listener;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IPC::SocketConnection connection(0);
+        connection.connectToServer(listener.port(), "127.0.0.1");
+        const RawSocket peer = listener.accept();
+        connection.setEndCalls(c.calls);
+        std::string raised;
+        try {
+            connection.close();
+        } catch (const Utils::UIOException& failure) {
+            raised = failure.what();
+        }
+        EXPECT_EQ(raised, c.failure ? c.failure : "");
+        EXPECT_FALSE(connection.isOpen());
+        EXPECT_TRUE(peer.peerClosed());
+        EXPECT_NO_THROW(connection.close());
+    }
+}
+
 TEST_F(WireTest, ReceiveWithADeadlineReturnsNothingWhenNoFrameCame)
 {
     const auto started = std::chrono::steady_clock::now();

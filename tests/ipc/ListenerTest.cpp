@@ -618,7 +618,7 @@ TEST_F(NotifyingListener, ClosesAClientThatStopsReadingAtTheSendDeadlineAndServe
     expectServed();
 }
 
-// Decision of who may connect: the uid of the peer's socket line in a made-up process file system.
+// Who may connect: the uid of the peer's socket line in a made-up process file system.
 class PeerUser : public Listener
 {
 protected:
@@ -783,6 +783,21 @@ TEST(ListenerEnd, SaysWhyTheLoopEnded)
         EXPECT_EQ(listener.endReason(), Reason::ListenFailed);
         EXPECT_TRUE(ConnectionListener::isFailure(listener.endReason()));
     }
+}
+
+// A listening socket that does not close properly is logged as the loop ends, which it does all the same.
+TEST(ListenerEnd, LogsAListeningSocketThatDidNotCloseProperly)
+{
+    Kestravion::Test::WarningLog log;
+    Kestravion::Test::TestListener listener;
+    listener.setListeningEndCalls({::shutdown, Kestravion::Test::closeButReportFailure});
+    ASSERT_TRUE(listener.start());
+    listener.stop();
+    EXPECT_EQ(listener.endReason(), ConnectionListener::EndReason::ExitRequested);
+    EXPECT_TRUE(log.contains(
+            "WARNING:",
+            "ConnectionListener: IPC connection didn't close properly: socket didn't close properly"))
+            << log.text();
 }
 
 } // namespace

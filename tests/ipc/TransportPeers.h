@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -142,6 +143,15 @@ private:
     RawSocket m_socket;
     int m_port = 0;
 };
+
+// A close(2) that closes the descriptor and then reports a failure, as the kernel may (an I/O error on the
+// way): for the connection's end calls.
+inline int closeButReportFailure(int descriptor)
+{
+    ::close(descriptor);
+    errno = EIO;
+    return -1;
+}
 
 // A frame laid down by hand: channel, total length, payload.
 inline Bytes frameBytes(std::int32_t channel, std::int32_t totalLength, const Bytes& payload = {})

@@ -82,7 +82,7 @@ const std::vector<TemperatureSensor>* sensorsOf(int algorithm)
     return nullptr;
 }
 
-// Whether the calibration's algorithm and its value count agree.
+// Whether the temperature specification holds: the calibration's algorithm and its value count agree.
 bool algorithmMatchesValues(const ROM::Configuration& calibration)
 {
     const int algorithm = calibration.m_temperatureCompensation1.algorithm;
@@ -586,7 +586,7 @@ TemperatureCalibration KV17Xv3DepthImpl::getTemperatureCalibration(Configuration
     const ROM::Configuration calibration = configuration->getCalibration();
     TemperatureCalibration result;
     if (!algorithmMatchesValues(calibration)) {
-        writeLog(ZQ_LOG_WARNING, "calibration algorithm mismatch");
+        writeLog(ZQ_LOG_WARNING, "calibration specification mismatch");
         return result;
     }
     const std::vector<TemperatureSensor>* sensors =
@@ -612,7 +612,7 @@ TemperatureCompensation KV17Xv3DepthImpl::getTemperatureCompensation(Configurati
     TemperatureCompensation::TemperatureCompensationData data;
     // Fewer coefficients than sensors would have the compensation read past them: no compensation either.
     if (!algorithmMatchesValues(calibration) || (sensors && coefficients.size() < sensors->size())) {
-        writeLog(ZQ_LOG_WARNING, "compensation algorithm mismatch... no compensation applied");
+        writeLog(ZQ_LOG_WARNING, "compensation specification mismatch... no compensation applied");
     } else if (algorithm == ROM::TEMP_ONE_FACTOR || algorithm == ROM::TEMP_N_FACTORS) {
         data.algorithm = static_cast<ROM::TemperatureAlgorithmID>(algorithm);
     } else if (sensors) {

@@ -202,7 +202,7 @@ KV290DepthImpl::ConfigurationPtr KV290DepthImpl::getOnTheFlyConfiguration(uint8_
         return {};
     const std::vector<uint16_t>& uids = active->getCalibrationUIDs();
     const int framerate = active->getFramerate();
-    // Decision 15: the index comes from the frame; a frame rate of 0 would be a division by 0.
+    // The index comes from the frame, from outside; a frame rate of 0 would be a division by 0.
     if (index >= uids.size() || framerate <= 0)
         return {};
     const std::shared_ptr<const ConfigurationList> snapshot = configurationSnapshot();

@@ -324,10 +324,10 @@ TEST_F(BufferWindowsTest, DraggedBufferRowOpensItsWindowWhereItIsDropped)
     EXPECT_EQ(area()->subWindowList().size(), 1);
 }
 
-// A window narrower than its content can be laid out in (a saved workspace may name one) would cut its
-// labels: the window keeps its content's width, and every label of a depth node's 2-D and 3-D views lies
-// whole in it, with a long IMU reading and the camera line wrapped instead.
-TEST_F(BufferWindowsTest, EveryLabelOfANarrowWindowLiesWholeInIt)
+// A window keeps the size it is given (a saved workspace names one), narrower than its content or not;
+// one as wide as its content, with a long IMU reading and the camera line, shows every label of a depth
+// node's 2-D and 3-D views whole.
+TEST_F(BufferWindowsTest, EveryLabelLiesWholeInAWindowAsWideAsItsContent)
 {
     window->resize(1200, 800);
     window->show();
@@ -347,8 +347,9 @@ TEST_F(BufferWindowsTest, EveryLabelOfANarrowWindowLiesWholeInIt)
         content->refresh();
         subWindow->resize(336, 560);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        EXPECT_GE(subWindow->width(), subWindow->minimumSizeHint().width())
-                << bufferTypeName(type).toStdString();
+        EXPECT_EQ(subWindow->size(), QSize(336, 560)) << bufferTypeName(type).toStdString();
+        subWindow->resize(subWindow->minimumSizeHint().expandedTo(QSize(336, 560)));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         for (QLabel* label : content->findChildren<QLabel*>()) {
             if (label->isHidden())
                 continue;

@@ -385,6 +385,37 @@ TEST_F(DisplayWidgetTest, RegionDraggedEitherWayIsTheSameAndDrawnInTheRoiColour)
     check();
 }
 
+// While a region is dragged either way, one line names its corner and size, with plain spaces.
+TEST_F(DisplayWidgetTest, RegionBeingDraggedIsNamedInOneLine)
+{
+    BufferData* depth = addBuffer(BufferType::Depth);
+    auto& view = open<BufferDisplayWidget>(depth);
+    DisplayWidget& widget = *view.displayWidget();
+    storeDepth(*depth, depthRamp());
+    const std::pair<QPoint, QPoint> drags[] = {{{20, 15}, {110, 90}}, {{110, 90}, {20, 15}}};
+    for (const auto& [from, to] : drags) {
+        sendMouse(&widget, QEvent::MouseButtonPress, centreOf(widget, from.x(), from.y()), Qt::LeftButton,
+                  Qt::LeftButton);
+        sendMouse(&widget, QEvent::MouseMove, centreOf(widget, to.x(), to.y()), Qt::NoButton, Qt::LeftButton);
+        widget.updateInteractiveInfo();
+        EXPECT_EQ(infoLine(view), "ROI selection : X,Y = (20,15)     W,H = (91,76)");
+        sendMouse(&widget, QEvent::MouseButtonRelease, centreOf(widget, to.x(), to.y()), Qt::LeftButton,
+                  Qt::NoButton);
+    }
+}
+
+// The lines under a depth node's view, with plain spaces: the acceleration and the IMU reading, three
+// decimals each.
+TEST_F(DisplayWidgetTest, MotionLinesReadAsWritten)
+{
+    auto& view = open<BufferDisplayWidget>(addBuffer(BufferType::Depth));
+    view.setAcceleration(0.5f, -9.81f, 0.0f);
+    EXPECT_EQ(view.findChild<QLabel*>("accelerationLabel")->text().toStdString(), "0.500 -9.810 0.000");
+    view.setImuData(-12.345f, 0.5f, -0.25f, 1.0f, 123456, 3);
+    EXPECT_EQ(view.findChild<QLabel*>("imuDataLabel")->text().toStdString(),
+              "-12.345 0.500 -0.250 1.000 (last error: 123456 - accuracy: 3)");
+}
+
 TEST_F(DisplayWidgetTest, HoveringReadsTheDepthValueOrItsFlag)
 {
     BufferData* depth = addBuffer(BufferType::Depth);
@@ -594,6 +625,19 @@ TEST_F(CloudTest, VertexViewInTheFrontViewLightsTheProjectedPoints)
     save("flipped", paint(widget()),
          {{"kind", "cloud"}, {"map", "cloud.bin"}, {"camera", pose}, {"mirrored", true}, {"ySign", -1}});
     check();
+}
+
+// The 3-D view's line names the camera's six values, two decimals each in five places, with plain spaces.
+TEST_F(CloudTest, ReadOutNamesTheCameraInOneLine)
+{
+    m_view->setCamera({.targetX = 0.25f,
+                       .targetY = -0.5f,
+                       .targetZ = 1.5f,
+                       .distance = 2.0f,
+                       .pan = 340.0f,
+                       .tilt = -45.0f});
+    widget().updateInteractiveInfo();
+    EXPECT_EQ(infoLine(*m_view), "X: 0.25   Y: -0.50  Z: 1.50   D: 2.00   T: -45.00  P: 340.00");
 }
 
 TEST_F(CloudTest, OrbitStopsAtThePolesAndPanWraps)

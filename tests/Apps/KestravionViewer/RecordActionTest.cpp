@@ -1,6 +1,6 @@
 // The recording dialog and the record action on the emulated KV150's items: the dialog's boxes, geometry and
-// file name, and the action's states against a recording thread that keeps the Part's counts and backlog
-// rule but records only when a case lets it, so a case decides the backlog.
+// file name, and the action's states against a recording thread that counts and keeps the backlog rule as
+// the viewer's does but records only when a case lets it, so a case decides the backlog.
 #include "EmulatedViewerTest.h"
 
 #include "app/RecordAction.h"

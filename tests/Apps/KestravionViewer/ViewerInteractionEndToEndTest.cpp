@@ -21,7 +21,6 @@
 #include "render/BufferDisplayWidget.h"
 #include "render/DepthPalette.h"
 #include "render/DisplayWidget.h"
-#include "render/ViewerUtilities.h"
 
 #include <Kestravion/AudioNode.h>
 
@@ -30,6 +29,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScreen>
 
 #include <gtest/gtest.h>
@@ -328,8 +328,10 @@ private:
                 " mouseup 1");
         EXPECT_TRUE(QTest::qWaitFor([&] { return content->getCamera().pan != pan; }, 10000));
         QLabel* readOut = readOutOf(cloud);
-        EXPECT_TRUE(QTest::qWaitFor(
-                [&] { return readOut->text().contains(QString("P:") + QChar(QChar::Nbsp)); }, 10000))
+        const QRegularExpression cameraLine(
+                "^X: [-0-9. ]{5,}  Y: [-0-9. ]{5,}  Z: [-0-9. ]{5,}  D: [-0-9. ]{5,}  T: [-0-9. ]{5,}  "
+                "P: [-0-9. ]{5,}$");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return cameraLine.match(readOut->text()).hasMatch(); }, 10000))
                 << readOut->text().toStdString();
         cloud->close();
     }
@@ -360,13 +362,10 @@ private:
         m_access.press(Qt::Key_F6);
         ASSERT_EQ(m_access.statusTooltip(), "Frozen");
         const QString frozen = capture->text();
-        const QString noFrames = keptTogether("Frame rate :  0");
-        EXPECT_TRUE(QTest::qWaitFor(
-                [&] {
-                    return rates->text().startsWith(noFrames) &&
-                           !rates->text().contains(keptTogether("Event rate :  0"));
-                },
-                10000))
+        // The whole line: no frames shown, events still counted.
+        const QRegularExpression frozenRates(
+                "^Frame rate :  0      Event rate : +[1-9][0-9]*      Paint rate : +[0-9]+$");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return frozenRates.match(rates->text()).hasMatch(); }, 10000))
                 << rates->text().toStdString();
         EXPECT_EQ(capture->text(), frozen);
         m_access.press(Qt::Key_F5);

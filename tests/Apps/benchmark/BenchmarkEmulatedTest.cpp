@@ -111,7 +111,7 @@ TEST_P(BenchmarkEmulated, EndsAtTheSampleLimitWithFilesOtherReadersAccept)
     // The emulated colour device runs at 60 Hz mains: its frequency, not the setting's code 2.
     EXPECT_NE(run.text.find(
                       "Color node streaming enabled - current configuration:\n    VGA [YUY2], 30 fps, Power "
-                      "Line Frequency: 60Hz\n"),
+                      "Line Frequency: 60 Hz\n"),
               std::string::npos)
             << run.text;
 

@@ -4,6 +4,8 @@
 #include "server/support/ChildProcess.h"
 #include "support/ScratchDirectory.h"
 
+#include "GoldenHelp.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,6 +16,7 @@
 namespace {
 
 using namespace Kestravion::Test;
+using Benchmark::goldenHelp;
 
 std::string builtProgram()
 {
@@ -33,7 +36,8 @@ std::string sandboxProgram()
     return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "../tools/sandbox").string();
 }
 
-Outcome runProgram(std::vector<std::string> arguments, bool sandboxed = false)
+// The program's standard output, and its standard error in the same pipe unless outputOnly.
+Outcome runProgram(std::vector<std::string> arguments, bool sandboxed = false, bool outputOnly = false)
 {
     std::string program = builtProgram();
     if (sandboxed) {
@@ -42,7 +46,7 @@ Outcome runProgram(std::vector<std::string> arguments, bool sandboxed = false)
     }
     ChildProcess child(
             program,
-            {.arguments = arguments, .captureOutput = true, .captureErrors = true, .feedInput = true});
+            {.arguments = arguments, .captureOutput = true, .captureErrors = !outputOnly, .feedInput = true});
     std::string output = child.readOutputToEnd();
     return {child.waitForExit().value_or(-1), std::move(output)};
 }
@@ -54,38 +58,62 @@ protected:
     const std::string kept = scratch.file("results.csv");
 };
 
-TEST_F(BenchmarkProgram, LeavesFilesAloneWhenTheHelpIsPrinted)
+// The help alone, or after the power line error, is all a line prints that runs nothing, on the standard
+// output; a refused argument ends with 2 whether "-h" is beside it or not, so that a script does not take
+// the run for done.
+TEST_F(BenchmarkProgram, PrintsTheHelpAloneAndRefusesAWrongLineWithTwo)
 {
-    std::ofstream(kept) << "earlier results\n";
-    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
-                 {"-h", "--audio-export", kept}, {"--depth-export", kept, "--help"}}) {
-        const Outcome outcome = runProgram(arguments);
-        EXPECT_EQ(outcome.status, 0);
-        EXPECT_TRUE(outcome.output.starts_with("Usage: benchmark OPTIONS...\n")) << outcome.output;
-        EXPECT_EQ(fileText(kept), "earlier results\n");
+    const std::string help = goldenHelp();
+    ASSERT_FALSE(help.empty());
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        int status;
+        std::string before;
+    };
+    const Case cases[] = {
+            {{}, 0, ""},
+            {{"-h"}, 0, ""},
+            {{"-x"}, 2, ""},
+            {{"-h", "-x"}, 2, ""},
+            {{"--help"}, 2, ""},
+            {{"-rc"}, 2, ""},
+            {{"--depth", "--audio-record"}, 2, ""},
+            {{"--color-plf", "55"}, 2, "Error: Invalid power line frequency!\n\n"},
+            {{"--depth-saturation", "Yes", "--max-samples", "ten"}, 2, "YES\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        const Outcome output = runProgram(c.arguments, false, true);
+        EXPECT_EQ(output.status, c.status);
+        EXPECT_EQ(output.output, c.before + help);
+        // Nothing on the standard error either.
+        EXPECT_EQ(runProgram(c.arguments).output, output.output);
     }
 }
 
-// A wrong command line is a failure that names the option, not the help with success, and touches no file.
-TEST_F(BenchmarkProgram, RefusesAWrongCommandLineNamingTheOption)
+// Files are created only once the whole line is accepted: a mistyped line, or one with "-h", leaves a
+// user's earlier results as they were.
+TEST_F(BenchmarkProgram, LeavesFilesAloneWhenTheHelpIsPrinted)
 {
     struct Case
     {
         std::vector<std::string> arguments;
-        std::string fault;
+        int status;
     };
     const Case cases[] = {
-            {{"--depth-export", kept, "-x"}, "unknown option '-x'"},
-            {{"--remote-connect", "-h"}, "unknown option '--remote-connect'"},
-            {{"--color-record-raw", kept, "--max-samples", "ten"}, "invalid value 'ten' for --max-samples"},
-            {{"--depth", "--audio-record"}, "--audio-record needs a value"},
+            {{"-h", "--audio-export", kept}, 0},
+            {{"--depth-export", kept, "--help"}, 2},
+            {{"--depth-export", kept, "-x"}, 2},
+            {{"--remote-connect", "-h", "--color-export", kept}, 2},
+            {{"--color-record-raw", kept, "--max-samples", "ten"}, 2},
     };
     std::ofstream(kept) << "earlier results\n";
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.fault);
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
         const Outcome outcome = runProgram(c.arguments);
-        EXPECT_EQ(outcome.status, 2);
-        EXPECT_EQ(outcome.output, "benchmark: " + c.fault + " (-h lists the options)\n");
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_TRUE(outcome.output.starts_with("Usage: benchmark OPTIONS...\n")) << outcome.output;
         EXPECT_EQ(fileText(kept), "earlier results\n");
     }
 }

@@ -1,13 +1,12 @@
 // The benchmark's command line: options to settings as one table, the help text against its golden file,
 // the summary with the audio defaults and the frame format names.
 #include "CommandLine.h"
+#include "GoldenHelp.h"
 
 #include <Kestravion/Exception.h>
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -32,7 +31,7 @@ struct OptionCase
     const char* name;
     std::vector<std::string> arguments;
     bool usage;
-    std::string error;
+    bool refused;
     std::string messages;
     std::function<bool(const CommandLine&)> holds;
 };
@@ -45,67 +44,69 @@ bool allDepthMaps(const BenchmarkSettings& s, bool on)
 }
 
 const std::vector<OptionCase> optionCases{
-        {"no options print the help", {}, true, "", "", [](auto&) { return true; }},
-        {"long help", {"--help"}, true, "", "", [](auto&) { return true; }},
-        {"the first fault is named",
+        {"no options print the help", {}, true, false, "", [](auto&) { return true; }},
+        {"help alone", {"-h"}, true, false, "", [](auto&) { return true; }},
+        {"the long help is unknown", {"--help"}, true, true, "", [](auto&) { return true; }},
+        {"help beside an unknown option", {"-h", "-x"}, true, true, "", [](auto&) { return true; }},
+        {"an unknown option before a missing value",
          {"--bogus", "--max-samples"},
-         false,
-         "unknown option '--bogus'",
+         true,
+         true,
          "",
          [](auto&) { return true; }},
-        {"later faults of every kind leave the first",
+        {"faults of every kind, the power line one said",
          {"--max-samples", "x", "bogus", "--color-plf", "55", "-z", "--depth-config"},
-         false,
-         "invalid value 'x' for --max-samples",
+         true,
+         true,
          "Error: Invalid power line frequency!\n\n",
          [](auto&) { return true; }},
         {"an argument without a dash is unknown",
          {"depth", "--depth"},
-         false,
-         "unknown option 'depth'",
+         true,
+         true,
          "",
          [](const CommandLine& c) { return c.settings.depthEnabled; }},
         {"help anywhere",
          {"--depth", "-h", "--color"},
          true,
-         "",
+         false,
          "",
          [](const CommandLine& c) { return c.settings.depthEnabled && c.settings.colorEnabled; }},
-        {"unknown option", {"-x"}, false, "unknown option '-x'", "", [](auto&) { return true; }},
+        {"unknown option", {"-x"}, true, true, "", [](auto&) { return true; }},
         {"remote connect is not an option",
-         {"-rc"},
-         false,
-         "unknown option '-rc'",
+         {"-rc", "--remote-connect"},
+         true,
+         true,
          "",
          [](auto&) { return true; }},
         {"validation",
          {"--validation-test", "--standalone"},
          false,
-         "",
+         false,
          "",
          [](const CommandLine& c) { return c.validation && c.settings.standalone; }},
         {"accepted without effect",
          {"--disable-auto-configuration"},
          false,
-         "",
+         false,
          "",
          [](const CommandLine& c) { return !c.settings.depthEnabled && !c.validation; }},
         {"dry run clears the maps",
          {"-a", "-n"},
          false,
-         "",
+         false,
          "",
          [](const CommandLine& c) { return c.settings.dryRun && allDepthMaps(c.settings, false); }},
         {"-a computes everything",
          {"-n", "-a"},
          false,
-         "",
+         false,
          "",
          [](const CommandLine& c) { return !c.settings.dryRun && allDepthMaps(c.settings, true); }},
         {"-A enables every stream",
          {"-A"},
          false,
-         "",
+         false,
          "",
          [](const CommandLine& c) {
              const BenchmarkSettings& s = c.settings;
@@ -114,7 +115,7 @@ const std::vector<OptionCase> optionCases{
         {"single maps",
          {"-n", "-c", "-V", "-l"},
          false,
-         "",
+         false,
          "",
          [](const CommandLine& c) {
              const BenchmarkSettings& s = c.settings;
@@ -124,105 +125,85 @@ const std::vector<OptionCase> optionCases{
         {"negative sample limit passes",
          {"--max-samples", "-5"},
          false,
-         "",
+         false,
          "",
          [](const CommandLine& c) { return c.settings.maxSamples == -5; }},
-        {"number with trailing text",
-         {"--max-samples", "10x"},
-         false,
-         "invalid value '10x' for --max-samples",
-         "",
-         [](auto&) { return true; }},
-        {"empty number",
-         {"--depth-framerate", ""},
-         false,
-         "invalid value '' for --depth-framerate",
-         "",
-         [](auto&) { return true; }},
+        {"number with trailing text", {"--max-samples", "10x"}, true, true, "", [](auto&) { return true; }},
+        {"empty number", {"--depth-framerate", ""}, true, true, "", [](auto&) { return true; }},
         {"number beyond 32 bits",
          {"--audio-level", "99999999999"},
-         false,
-         "invalid value '99999999999' for --audio-level",
+         true,
+         true,
          "",
          [](const CommandLine& c) { return c.settings.audioLevel == -1; }},
-        {"missing value",
-         {"--audio-samplerate"},
-         false,
-         "--audio-samplerate needs a value",
-         "",
-         [](auto&) { return true; }},
+        {"missing value", {"--audio-samplerate"}, true, true, "", [](auto&) { return true; }},
         {"leading blanks pass",
          {"--depth-framerate", " 30"},
          false,
-         "",
+         false,
          "",
          [](const CommandLine& c) { return c.settings.depthFrameRate == 30; }},
         {"coordinate system",
          {"--depth-coordinate-system", "RIGHT_HANDED"},
          false,
-         "",
+         false,
          "",
          [](const CommandLine& c) {
              return c.settings.coordinateSystem == COORDINATE_SYSTEM_TYPE_RIGHT_HANDED;
          }},
         {"unknown coordinate system",
          {"--depth-coordinate-system", "right_handed"},
-         false,
-         "invalid value 'right_handed' for --depth-coordinate-system",
+         true,
+         true,
          "",
          [](auto&) { return true; }},
         {"configuration name",
          {"--depth-config", "MODE_A"},
          false,
-         "",
+         false,
          "",
          [](const CommandLine& c) { return c.settings.depthConfigName == "MODE_A"; }},
         {"configuration name like an option",
          {"--depth-config", "-q"},
-         false,
-         "invalid value '-q' for --depth-config",
+         true,
+         true,
          "",
          [](const CommandLine& c) { return c.settings.depthConfigName.empty() && !c.settings.quiet; }},
         {"frame format with a hyphen",
          {"--depth-frameformat", "WXGA-H"},
          false,
-         "",
+         false,
          "",
          [](const CommandLine& c) { return c.settings.depthFrameFormat == FRAME_FORMAT_WXGA_H; }},
         {"frame format names are case-sensitive",
          {"--depth-frameformat", "wxga-h"},
-         false,
-         "invalid value 'wxga-h' for --depth-frameformat",
+         true,
+         true,
          "",
          [](const CommandLine& c) { return c.settings.depthFrameFormat == FRAME_FORMAT_UNKNOWN; }},
         {"library name of the format is refused",
          {"--color-frameformat", "WXGA_H"},
-         false,
-         "invalid value 'WXGA_H' for --color-frameformat",
+         true,
+         true,
          "",
          [](auto&) { return true; }},
         {"saturation yes in any case",
          {"--depth-saturation", "Yes"},
          false,
-         "",
+         false,
          "YES\n",
          [](const CommandLine& c) { return c.settings.saturationYes && !c.settings.saturationNo; }},
         {"saturation no after yes",
          {"--depth-saturation", "yes", "--depth-saturation", "NO"},
          false,
-         "",
+         false,
          "YES\nNO\n",
          [](const CommandLine& c) { return !c.settings.saturationYes && c.settings.saturationNo; }},
-        {"saturation maybe",
-         {"--depth-saturation", "maybe"},
-         false,
-         "invalid value 'maybe' for --depth-saturation",
-         "",
-         [](auto&) { return true; }},
+        {"saturation maybe", {"--depth-saturation", "maybe"}, true, true, "", [](auto&) { return true; }},
         {"modes",
          {"--depth-longrange", "--depth-closemode", "--depth-ascii"},
          false,
-         "",
+         false,
          "",
          [](const CommandLine& c) {
              return c.settings.longRange && c.settings.closeMode && c.settings.depthAscii;
@@ -230,31 +211,31 @@ const std::vector<OptionCase> optionCases{
         {"compression type",
          {"--color-compressiontype", "MJPEG"},
          false,
-         "",
+         false,
          "",
          [](const CommandLine& c) { return c.settings.compressionType == COMPRESSION_TYPE_MJPEG; }},
         {"compression type is case-sensitive",
          {"--color-compressiontype", "mjpeg"},
-         false,
-         "invalid value 'mjpeg' for --color-compressiontype",
+         true,
+         true,
          "",
          [](const CommandLine& c) { return c.settings.compressionType == -1; }},
         {"power line frequency 50",
          {"--color-plf", "50"},
          false,
-         "",
+         false,
          "",
          [](const CommandLine& c) { return c.settings.powerLineFrequency == 50; }},
         {"power line frequency 55",
          {"--color-plf", "55"},
-         false,
-         "invalid value '55' for --color-plf",
+         true,
+         true,
          "Error: Invalid power line frequency!\n\n",
          [](const CommandLine& c) { return c.settings.powerLineFrequency == 0; }},
         {"colour switches",
          {"--color", "--color-ascii", "-C", "--color-framerate", "15"},
          false,
-         "",
+         false,
          "",
          [](const CommandLine& c) {
              const BenchmarkSettings& s = c.settings;
@@ -264,7 +245,7 @@ const std::vector<OptionCase> optionCases{
          {"--audio", "--audio-samplerate", "44100", "--audio-channels", "1", "--audio-mute", "--audio-level",
           "80"},
          false,
-         "",
+         false,
          "",
          [](const CommandLine& c) {
              const BenchmarkSettings& s = c.settings;
@@ -274,7 +255,7 @@ const std::vector<OptionCase> optionCases{
         {"quiet, clear screen",
          {"-q", "--clear-screen"},
          false,
-         "",
+         false,
          "",
          [](const CommandLine& c) { return c.settings.quiet && c.settings.clearScreen; }},
         {"file options remember paths",
@@ -282,7 +263,7 @@ const std::vector<OptionCase> optionCases{
           "--color-record-raw", "c.raw", "--audio-export", "a.csv", "--audio-record", "a.wav",
           "--depth-export-rom", "cal.yaml"},
          false,
-         "",
+         false,
          "",
          [](const CommandLine& c) {
              return c.depthCsvPath == "d.csv" && c.depthRawPath == "d.raw" && c.colorCsvPath == "c.csv" &&
@@ -291,8 +272,8 @@ const std::vector<OptionCase> optionCases{
          }},
         {"a file option last",
          {"--depth-export"},
-         false,
-         "--depth-export needs a value",
+         true,
+         true,
          "",
          [](const CommandLine& c) { return !c.depthCsvPath; }},
 };
@@ -305,7 +286,7 @@ TEST_P(Options, GiveTheirSettingsAndUsage)
     const OptionCase& expected = GetParam();
     const CommandLine result = parse(expected.arguments);
     EXPECT_EQ(result.usage, expected.usage);
-    EXPECT_EQ(result.error, expected.error);
+    EXPECT_EQ(result.refused, expected.refused);
     EXPECT_EQ(result.messages, expected.messages);
     EXPECT_TRUE(expected.holds(result));
 }
@@ -317,16 +298,6 @@ INSTANTIATE_TEST_SUITE_P(, Options, testing::ValuesIn(optionCases),
                                  c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                              return name;
                          });
-
-std::string goldenHelp()
-{
-    const std::filesystem::path golden = std::filesystem::read_symlink("/proc/self/exe").parent_path() /
-                                         "../tests/Apps/benchmark/help.golden";
-    std::ifstream file(golden);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 TEST(HelpText, MatchesTheGoldenFileWithTheProgramNameFromItsPath)
 {
@@ -351,7 +322,7 @@ TEST(HelpText, HasOptionFieldsOf34AndContinuationsOf36Blanks)
             ++mapLines;
         }
     }
-    EXPECT_EQ(entries, 45);
+    EXPECT_EQ(entries, 46);
     EXPECT_EQ(mapLines, 7);
 }
 

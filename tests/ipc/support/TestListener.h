@@ -41,6 +41,7 @@ public:
                 context->decref();
             };
 
+    using IPC::ConnectionListener::setListeningEndCalls;
     using IPC::ConnectionListener::setProcRoot;
 
     void createContext(IPC::SocketConnection& connection, ContextImpl*& context, std::int32_t& id) override

@@ -177,7 +177,7 @@ TEST(KV290ATables, SisterListsDifferAtTheNamedPositionsOnly)
             {1006, 0x423, 0x420, {39, 68, 73, 142, 146, 147, 148, 151, 152, 160}},
             {1006, 0x421, 0x423, {}},
             {1006, 0x424, 0x420, {}},
-            // Rows counted from 0 in their Part: 35, 64, 69, 138, 142 to 146 and 152, and 169 for 0425.
+            // As indices from 0: 35, 64, 69, 138, 142 to 146 and 152, and 169 for 0425.
             {1500, 0x421, 0x420, robust1500},
             {1500, 0x423, 0x421, {}},
             {1500, 0x424, 0x420, {}},

@@ -209,7 +209,7 @@ TEST(KV290BTables, SisterListsDifferAtTheNamedPositionsOnly)
             {1005, 0x821, 0x820, {36, 65, 70, 139, 143, 144, 145, 146, 147, 153}},
             {1005, 0x824, 0x820, {}},
             {1005, 0x823, 0x821, {}},
-            // Counted from 0 in their Part: 16 and 58; 58; 38, 67, 72, 141, 145 to 147, 150, 151 and 159.
+            // As indices from 0: 16 and 58; 58; 38, 67, 72, 141, 145 to 147, 150, 151 and 159.
             {1006, 0x703, 0x702, {17, 59}},
             {1006, 0x704, 0x701, {59}},
             {1006, 0x821, 0x820, {39, 68, 73, 142, 146, 147, 148, 151, 152, 160}},
@@ -268,7 +268,7 @@ TEST(KV290BTables, AutoSwitchListsAroundTheirReference)
     EXPECT_EQ(kv290bTriple(auto6[202]), Triple(1, 88, 32));
     EXPECT_EQ(kv290bTriple(auto6[277]), Triple(1, 87, 4));
 
-    // Counted from 0 in their Part: 176 to 231 and 233 to 234.
+    // As indices from 0: 176 to 231 and 233 to 234.
     const KV290BSelectedDepth revision1006(kv290b, 1006);
     EXPECT_EQ(kv290bWithout(revision1006.commands(0x822), {{177, 232}, {234, 235}}),
               kv290bTriples(revision1006.commands(0x820)));
@@ -295,7 +295,7 @@ TEST(KV290BTables, Revision1006SharesItsHeadAndItsClockUnit)
     for (const auto& configuration : selected.configurations()) {
         SCOPED_TRACE(configuration->getName());
         const std::vector<Triple> list = kv290bTriples(configuration->getCommands());
-        // Positions 0 to 38 of the Part, but for 16 and 38.
+        // Indices 0 to 38 as in the reference list, but for 16 and 38.
         for (std::size_t i = 0; i <= 38; ++i) {
             if (i != 16 && i != 38) {
                 EXPECT_EQ(list[i], kv290bTriple(reference[i])) << i;

@@ -56,7 +56,7 @@ const IO::FwUploadRequest* upload(const Utils::SmartPtr<IO::xuRequest>& command)
     return dynamic_cast<const IO::FwUploadRequest*>(command.get());
 }
 
-// Equal as the Parts compare commands: kind, prefix, address, value, file name.
+// Equal as commands: the same kind, prefix, address, value and file name.
 bool sameCommand(const Utils::SmartPtr<IO::xuRequest>& first, const Utils::SmartPtr<IO::xuRequest>& second)
 {
     if (const auto* a = uvc(first), *b = uvc(second); a && b)

@@ -115,7 +115,7 @@ TEST(TestRows, DepthConfigurationsKeepEverySetting)
     EXPECT_EQ(value, 0xC0CU);
 }
 
-// Entries the families' Parts name: the 90 colour configurations and the 12 audio ones.
+// The entries of the families' tables: the 90 colour configurations and the 12 audio ones.
 TEST(TestRows, ColorAndAudioRowsWithTheCommonLists)
 {
     DescriptorStore store;

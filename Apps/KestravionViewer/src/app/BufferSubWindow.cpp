@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QLayout>
 
 BufferSubWindow::BufferSubWindow(BufferData* buffer, QWidget* widget, const QString& title,
                                  BufferWindowSession& session)
@@ -24,10 +23,6 @@ BufferSubWindow::BufferSubWindow(BufferData* buffer, QWidget* widget, const QStr
     }
     m_icon = QApplication::windowIcon();
     setWidget(widget);
-    // Never smaller than the content can be laid out in (by a saved workspace, tiling or the mouse): a
-    // squeezed content would cut its labels or draw its view over them.
-    if (QLayout* frame = layout())
-        frame->setSizeConstraint(QLayout::SetMinimumSize);
     setWindowTitle(title);
     setWindowIcon(m_icon);
     setAttribute(Qt::WA_DeleteOnClose);

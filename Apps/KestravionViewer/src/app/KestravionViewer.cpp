@@ -23,7 +23,6 @@
 #include "panels/InfoWidget.h"
 #include "render/BufferDisplayWidget.h"
 #include "render/StandardDeviationDisplayWidget.h"
-#include "render/ViewerUtilities.h"
 #include "render/YuyvConversion.h"
 
 #include "foundation/messages/ZQLogger.h"
@@ -618,15 +617,10 @@ void KestravionViewer::onTimeOut()
         if (!buffer->nodeData)
             display->setInfoText("- No Info -");
         else
-            // A narrow window wraps the line between its three rates, never inside one.
-            display->setInfoText(
-                    QString("%1      %2      %3")
-                            .arg(keptTogether(QString("Frame rate : %1")
-                                                      .arg(rateText(static_cast<float>(frames) * factor))),
-                                 keptTogether(QString("Event rate : %1")
-                                                      .arg(rateText(buffer->nodeData->eventRate))),
-                                 keptTogether(QString("Paint rate : %1")
-                                                      .arg(rateText(static_cast<float>(paints) * factor)))));
+            display->setInfoText(QString("Frame rate : %1      Event rate : %2      Paint rate : %3")
+                                         .arg(rateText(static_cast<float>(frames) * factor),
+                                              rateText(buffer->nodeData->eventRate),
+                                              rateText(static_cast<float>(paints) * factor)));
     }
 }
 

@@ -3,7 +3,6 @@
 
 #include "app/BufferData.h"
 #include "app/DepthNodeData.h"
-#include "render/ViewerUtilities.h"
 
 #include "ui_BufferDisplayWidget.h"
 
@@ -90,12 +89,9 @@ void BufferDisplayWidget::setAcceleration(float x, float y, float z)
 void BufferDisplayWidget::setImuData(float first, float second, float third, float fourth, int lastError,
                                      int accuracy)
 {
-    // A narrow window wraps the line before the error and accuracy, which stay together.
-    m_form->imuDataLabel->setText(
-            QString("%1 %2 %3 %4 %5")
-                    .arg(fixed3(first), fixed3(second), fixed3(third), fixed3(fourth),
-                         keptTogether(
-                                 QString("(last error: %1 - accuracy: %2)").arg(lastError).arg(accuracy))));
+    m_form->imuDataLabel->setText(QString("%1 %2 %3 %4 (last error: %5 - accuracy: %6)")
+                                          .arg(fixed3(first), fixed3(second), fixed3(third), fixed3(fourth),
+                                               QString::number(lastError), QString::number(accuracy)));
 }
 
 void BufferDisplayWidget::setCameraView(int view)

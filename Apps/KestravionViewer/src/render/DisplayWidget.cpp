@@ -569,27 +569,24 @@ void DisplayWidget::updateInteractiveInfo()
     if (m_is3D) {
         if (noData)
             return;
-        // A narrow window wraps the line between its six values, never between a name and its value.
-        const auto field = [](const char* name, float value) {
-            return keptTogether(QString("%1: %2").arg(name).arg(static_cast<double>(value), -5, 'f', 2));
+        const auto fixed2 = [](float value) {
+            return QString("%1").arg(static_cast<double>(value), -5, 'f', 2);
         };
-        view->setInteractiveInfo(QString("%1  %2  %3  %4  %5  %6")
-                                         .arg(field("X", m_camera.targetX), field("Y", m_camera.targetY),
-                                              field("Z", m_camera.targetZ), field("D", m_camera.distance),
-                                              field("T", m_camera.tilt), field("P", m_camera.pan)),
+        view->setInteractiveInfo(QString("X: %1  Y: %2  Z: %3  D: %4  T: %5  P: %6")
+                                         .arg(fixed2(m_camera.targetX), fixed2(m_camera.targetY),
+                                              fixed2(m_camera.targetZ), fixed2(m_camera.distance),
+                                              fixed2(m_camera.tilt), fixed2(m_camera.pan)),
                                  black);
         return;
     }
     if (m_selecting && m_buffer->nodeData) {
         const NodeData::Roi roi = nodeRoi();
-        view->setInteractiveInfo(
-                QString("%1 %2     %3")
-                        .arg(keptTogether("ROI selection :"),
-                             keptTogether(QString("X,Y = (%1,%2)").arg(roi.left).arg(roi.top)),
-                             keptTogether(QString("W,H = (%1,%2)")
-                                                  .arg(roi.right - roi.left + 1)
-                                                  .arg(roi.bottom - roi.top + 1))),
-                black);
+        view->setInteractiveInfo(QString("ROI selection : X,Y = (%1,%2)     W,H = (%3,%4)")
+                                         .arg(roi.left)
+                                         .arg(roi.top)
+                                         .arg(roi.right - roi.left + 1)
+                                         .arg(roi.bottom - roi.top + 1),
+                                 black);
         return;
     }
     if (noData)

@@ -106,13 +106,6 @@ void setWidgetTextColor(QWidget* widget, const QColor& colour)
     widget->setPalette(palette);
 }
 
-QString keptTogether(QString text)
-{
-    // A line may also break after a hyphen: an invisible word joiner follows each one.
-    const QString joinedHyphen = QString(QChar('-')) + QChar(0x2060);
-    return text.replace(QChar(' '), QChar(QChar::Nbsp)).replace(QChar('-'), joinedHyphen);
-}
-
 QString formatSecondsMicro(std::uint64_t microseconds)
 {
     return QString("%1.%2")

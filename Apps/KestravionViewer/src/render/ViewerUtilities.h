@@ -28,11 +28,6 @@ void alignedFree(void* pointer);
 // Sets Text and WindowText of every colour group to the colour, all other roles to their defaults.
 void setWidgetTextColor(QWidget* widget, const QColor& colour);
 
-// The text with no place left to break a line (its spaces non-breaking, a word joiner after each hyphen): a
-// label that wraps its lines breaks only between such parts ("Paint rate : 60" stays on one line). It shows
-// the same characters.
-QString keptTogether(QString text);
-
 // "seconds.micro" with exactly six digits after the point.
 QString formatSecondsMicro(std::uint64_t microseconds);
 

@@ -400,7 +400,7 @@ TEST_F(KV17Xv3Node, TemperatureCompensationFollowsTheAlgorithmsSensors)
             {4, 5, ROM::TEMP_NONE, true},
             {0, 0, ROM::TEMP_NONE, false},
     };
-    const std::string mismatch = "compensation algorithm mismatch... no compensation applied";
+    const std::string mismatch = "compensation specification mismatch... no compensation applied";
     for (const CompensationCase& entry : cases) {
         ROM::Configuration calibration;
         calibration.m_temperatureCompensation1 = ROM::TemperatureCompensationData(

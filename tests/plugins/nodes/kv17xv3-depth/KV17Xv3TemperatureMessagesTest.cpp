@@ -51,8 +51,8 @@ TEST_P(KV17Xv3TemperatureMessages, AnInvalidSpecificationIsNamedByBothWarnings)
     EXPECT_EQ(temperatures.getSensorValues(DepthNodeEnumerationValues::CAMERA_MODE_CLOSE_MODE).size(),
               c.sensors);
     node->getTemperatureCompensation(configuration);
-    const std::vector<std::string> mismatch{"calibration algorithm mismatch",
-                                            "compensation algorithm mismatch... no compensation applied"};
+    const std::vector<std::string> mismatch{"calibration specification mismatch",
+                                            "compensation specification mismatch... no compensation applied"};
     EXPECT_EQ(log.warnings(), c.valid ? std::vector<std::string>() : mismatch);
 }
 

@@ -1,6 +1,6 @@
 // Tests of the legacy KV290 configuration generator without a device: the mode list of each board type, its
-// order, defaults and record counts, the configuration fields of every mode, the documented command
-// lists, the names by product id, fresh request objects, and a failure that keeps the modes before it.
+// order, defaults and record counts, the configuration fields of every mode, the command lists in their
+// order, the names by product id, fresh request objects, and a failure that keeps the modes before it.
 #include "KV290LegacyModesFixture.h"
 #include "plugin-framework/configurations/DepthConfiguration.h"
 #include "plugin-framework/requests/setParameterRequest.h"
