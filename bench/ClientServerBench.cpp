@@ -21,8 +21,9 @@
 // every client's samples (median and 99th percentile), and the server's processor time a second and per
 // delivered frame (the camera's emulation, which runs in the server, included). Goals: 8 clients each get
 // at least 99.9 % of the frames, 16 at least 99 %; the server's time grows at most linearly with the
-// clients and stays below 250 ms a second at 16; one client's median latency within 150 µs of the figure
-// before the dispatch stopped holding the node's lock across its wait (310 µs). Without settings it
+// clients and stays below 250 ms a second at 16; one client's median latency at most 150 µs above what it
+// was while a dispatch held the node's lock across its wait for the next frame (about 400 µs with the server
+// on a quiet core of the machine these goals were set on). Without settings it
 // measures N = 1 and 4 for 2 s after 1 s of warm-up; KESTRAVION_BENCH_FULL=1 gives the table (N = 1, 2, 4,
 // 8 and 16, 3 s of warm-up, 6 s measured) and KESTRAVION_BENCH_CLIENTS other counts ("8,16"). Runs itself
 // in the test sandbox under the camera rig with the KV150's plug-ins.
