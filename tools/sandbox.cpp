@@ -12,14 +12,18 @@
 //
 // CTest starts one sandbox for every test case, so this is a small program rather than a script: it makes
 // the namespaces and mounts with direct system calls and starts nothing else.
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
 #include <net/if.h>
+#include <optional>
 #include <sched.h>
 #include <string>
 #include <sys/ioctl.h>
@@ -228,16 +232,119 @@ void mountFirmware(const std::string& firmware)
     std::exit(127);
 }
 
-pid_t child = 0;
+// SIGINT, SIGTERM and SIGHUP are passed on to the command, which is given endBound to end by them (a program
+// that completes its files on such a signal, as the benchmark does); its namespace is killed after that, or
+// at once at a later signal. A signal within copyWindow of the first is a copy of it: a terminal's Ctrl-C
+// reaches the sandbox, the command and the command's children, and `timeout` signals its command and then
+// its group. A command that would not see the signal (the first process of a process namespace drops every
+// signal it neither catches nor blocks), and SIGQUIT, kill the namespace at once.
+constexpr int passedOn[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr auto endBound = std::chrono::seconds(10);
+constexpr auto copyWindow = std::chrono::seconds(1);
 
-// The test runner ends the sandbox on a time-out: the process inside, and with it its whole namespace,
-// goes too.
-void endChild(int signal)
+sigset_t handledSignals()
 {
-    if (child > 0)
-        kill(child, SIGKILL);
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCHLD})
+        sigaddset(&signals, signal);
+    return signals;
+}
+
+// Whether the process catches or blocks the signal, by its status in the /proc the directory descriptor
+// names (the outer one: the command mounts its namespace's own over /proc).
+bool takesSignal(int proc, pid_t process, int signal)
+{
+    const int fd = openat(proc, (std::to_string(process) + "/status").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char buffer[4096];
+    const ssize_t got = read(fd, buffer, sizeof buffer - 1);
+    close(fd);
+    if (got <= 0)
+        return false;
+    buffer[got] = '\0';
+    const auto has = [&](const char* field) {
+        const char* line = std::strstr(buffer, field);
+        return line && (std::strtoull(line + std::strlen(field), nullptr, 16) >> (signal - 1) & 1) != 0;
+    };
+    return has("SigBlk:") || has("SigCgt:");
+}
+
+// Ends the sandbox by the signal, as the command ended or as it was asked to end, without a core file of
+// its own; 128 + the signal should that not end it.
+int endBySignal(int signal)
+{
     std::signal(signal, SIG_DFL);
+    prctl(PR_SET_DUMPABLE, 0);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
     raise(signal);
+    return 128 + signal;
+}
+
+// Waits for the command, passing the signals on; returns the sandbox's status.
+int waitForCommand(pid_t child, int proc)
+{
+    using Clock = std::chrono::steady_clock;
+    const sigset_t signals = handledSignals();
+    int firstSignal = 0;
+    Clock::time_point firstSignalTime;
+    std::optional<Clock::time_point> killAt;
+    bool killed = false;
+    const auto killNamespace = [&] {
+        kill(child, SIGKILL);
+        killed = true;
+        killAt.reset();
+    };
+    for (;;) {
+        int status = 0;
+        const pid_t ended = waitpid(child, &status, WNOHANG);
+        if (ended < 0 && errno != EINTR)
+            failErrno("cannot wait for the sandboxed process");
+        if (ended == child) {
+            if (killed && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+                return endBySignal(firstSignal);
+            if (WIFSIGNALED(status))
+                return endBySignal(WTERMSIG(status));
+            return WEXITSTATUS(status);
+        }
+        int signal;
+        if (killAt) {
+            const auto left = std::max(Clock::duration::zero(), *killAt - Clock::now());
+            const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
+            const timespec wait{seconds.count(),
+                                std::chrono::duration_cast<std::chrono::nanoseconds>(left - seconds).count()};
+            signal = sigtimedwait(&signals, nullptr, &wait);
+        } else {
+            signal = sigwaitinfo(&signals, nullptr);
+        }
+        if (signal < 0) {
+            if (errno == EAGAIN)
+                killNamespace();
+            else if (errno != EINTR)
+                failErrno("cannot wait for a signal");
+            continue;
+        }
+        if (signal == SIGCHLD)
+            continue;
+        const Clock::time_point now = Clock::now();
+        const bool passed = std::find(std::begin(passedOn), std::end(passedOn), signal) != std::end(passedOn);
+        if (!firstSignal) {
+            firstSignal = signal;
+            firstSignalTime = now;
+            if (passed && takesSignal(proc, child, signal)) {
+                kill(child, signal);
+                killAt = now + endBound;
+            } else {
+                killNamespace();
+            }
+        } else if (now - firstSignalTime >= copyWindow || !passed) {
+            killNamespace();
+        }
+    }
 }
 
 } // namespace
@@ -280,29 +387,23 @@ int main(int argc, char** argv)
         writeFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
     }
 
-    child = fork();
+    // The signals are taken by waitForCommand; the command gets the mask the sandbox had.
+    const sigset_t signals = handledSignals();
+    sigset_t originalMask;
+    sigprocmask(SIG_BLOCK, &signals, &originalMask);
+    const int proc = open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (proc < 0)
+        failErrno("cannot open /proc");
+    const pid_t child = fork();
     if (child < 0)
         failErrno("cannot start the sandboxed process");
     if (child == 0) {
+        sigprocmask(SIG_SETMASK, &originalMask, nullptr);
         // The sandbox itself is outside the new process namespace, where its id cannot be checked: the
         // death signal alone ties the command to it.
         if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0)
             failErrno("cannot tie the command to the sandbox");
         runInside(stage, plugins, firmware, argv + next);
     }
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
-        std::signal(signal, endChild);
-
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0)
-        if (errno != EINTR)
-            failErrno("cannot wait for the sandboxed process");
-    if (WIFSIGNALED(status)) {
-        // Report the same signal, without a core file of our own.
-        std::signal(WTERMSIG(status), SIG_DFL);
-        prctl(PR_SET_DUMPABLE, 0);
-        raise(WTERMSIG(status));
-        return 128 + WTERMSIG(status);
-    }
-    return WEXITSTATUS(status);
+    return waitForCommand(child, proc);
 }

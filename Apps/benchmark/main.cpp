@@ -3,6 +3,7 @@
 #include "BenchmarkDeviceManager.h"
 #include "CommandLine.h"
 #include "InteractiveRunnable.h"
+#include "TerminationSignalWatch.h"
 
 #include <Kestravion/Context.h>
 #include <Kestravion/Exception.h>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <system_error>
 
 namespace {
 
@@ -80,6 +82,13 @@ int closeOutputs(BenchmarkDeviceManager& manager)
 
 int measuringRun(BenchmarkDeviceManager& manager, const std::optional<std::string>& audioRecordPath)
 {
+    // Before the library starts a thread; watched from the start, so that a second signal ends even a
+    // start that waits (for the server, or for the camera's configuration) at once.
+    TerminationSignalWatch::blockInEveryThread();
+    TerminationSignalWatch signals;
+    Kestravion::Utils::Threading::Thread signalThread(&signals, nullptr, nullptr);
+    signalThread.start(true);
+
     const BenchmarkSettings& settings = manager.settings();
     const bool recording = settings.audioEnabled && audioRecordPath;
     if (recording) {
@@ -91,6 +100,7 @@ int measuringRun(BenchmarkDeviceManager& manager, const std::optional<std::strin
         }
     }
     manager.start();
+    signals.quitLoopOf(manager.getContext());
     InteractiveRunnable keyboard(manager.getContext());
     int status = 0;
     {
@@ -100,6 +110,9 @@ int measuringRun(BenchmarkDeviceManager& manager, const std::optional<std::strin
             manager.run();
         else
             manager.stop();
+        signals.loopEnded();
+        if (const std::string failure = signals.quitFailure(); !failure.empty())
+            std::fprintf(stderr, "Couldn't quit the loop on a signal : %s\n", failure.c_str());
         keyboard.stop();
         status = manager.exitStatus();
         if (const int closing = closeOutputs(manager); status == 0)
@@ -110,6 +123,10 @@ int measuringRun(BenchmarkDeviceManager& manager, const std::optional<std::strin
                             Kestravion::Utils::WaveWriter::errorString(code));
         }
     }
+    // A run that a signal ended says so in its status, as a program that the signal ended would, unless a
+    // failure of its own came first.
+    if (status == 0 && signals.signalNumber() != 0)
+        status = 128 + signals.signalNumber();
     return status;
 }
 
@@ -144,6 +161,9 @@ int main(int argc, char** argv)
             status = measuringRun(manager, commandLine.audioRecordPath);
         } catch (const RunAbort& abort) {
             status = abort.status;
+        } catch (const std::system_error& failure) {
+            std::fprintf(stderr, "benchmark: %s\n", failure.what());
+            status = 255;
         }
     }
     std::fflush(stdout);

@@ -1,6 +1,7 @@
 // The installed benchmark program on the emulated default camera, as a new user runs it (tools/demo): in a
-// tmux pane until a key press, and to its sample limit with its files, which readers nobody here wrote
-// check (Python's csv and wave modules, soxi, sox). In client and standalone mode; a sandbox a case.
+// tmux pane until a key press, to its sample limit, and until a signal, with its files, which readers
+// nobody here wrote check (Python's csv and wave modules, soxi, sox). In client and standalone mode; a
+// sandbox a case.
 #include <Kestravion/Enumerations.h>
 #include <Kestravion/Library.h>
 
@@ -11,9 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
+#include <vector>
+
+#include <sys/syscall.h>
 
 namespace {
 
@@ -46,10 +53,50 @@ std::pair<int, int> resolutionOf(const std::string& formatName)
     return {0, 0};
 }
 
+// tests/Apps/benchmark/benchmark_files.py as the build tree holds it: reads a run's files back whole.
+std::string filesCheck()
+{
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() /
+            "../tests/Apps/benchmark/benchmark_files.py")
+            .string();
+}
+
+// Whether the process's main thread waits in a write to its standard output.
+bool waitsWritingOutput(pid_t pid)
+{
+    return fileText("/proc/" + std::to_string(pid) + "/syscall")
+            .starts_with(std::to_string(SYS_write) + " 0x1 ");
+}
+
 class BenchmarkEmulated : public testing::TestWithParam<bool>
 {
 protected:
     std::string mode() const { return GetParam() ? " --standalone" : ""; }
+
+    // The benchmark streaming every node with every map (-A), its five files in the folder, the standard
+    // input a pipe that brings no key.
+    std::unique_ptr<ChildProcess> startRecording(const std::string& folder, bool quiet) const
+    {
+        std::filesystem::create_directories(folder);
+        std::vector<std::string> arguments;
+        if (GetParam())
+            arguments.emplace_back("--standalone");
+        if (quiet)
+            arguments.emplace_back("-q");
+        arguments.emplace_back("-A");
+        for (const auto& [option, name] : {std::pair{"--depth-export", "depth.csv"},
+                                           {"--color-export", "color.csv"},
+                                           {"--audio-export", "audio.csv"},
+                                           {"--depth-record-raw", "depth.raw"},
+                                           {"--audio-record", "audio.wav"}}) {
+            arguments.emplace_back(option);
+            arguments.emplace_back(folder + "/" + name);
+        }
+        return std::make_unique<ChildProcess>(benchmarkProgram, ChildProcess::Options{.arguments = arguments,
+                                                                                      .captureOutput = true,
+                                                                                      .captureErrors = true,
+                                                                                      .feedInput = true});
+    }
 
     // A tmux server of the case's own, its socket in the scratch folder (named relative to it: the full
     // path would pass the length a socket address can hold).
@@ -258,6 +305,50 @@ TEST_P(BenchmarkEmulated, AFailedWaveAppendClosesTheRecordingWithItsSizes)
                        "assert 44 + w.getnframes() * 4 == os.path.getsize(sys.argv[1])\" " +
                        wav);
     EXPECT_EQ(read.status, 0) << read.text;
+}
+
+// A signal ends the run as a key does, whether it comes alone (a terminal's Ctrl-C or hang-up, kill) or
+// with a copy at once (timeout signals its command and then its group): every file is completed, and the
+// status is 128 plus the signal's number.
+TEST_P(BenchmarkEmulated, EndsOnASignalWithWholeFiles)
+{
+    if (!installed("python3"))
+        GTEST_SKIP() << "python3 is not installed";
+    struct Case
+    {
+        int signal;
+        int copies;
+    };
+    for (const Case& c : {Case{SIGINT, 1}, Case{SIGTERM, 2}, Case{SIGHUP, 1}}) {
+        const std::string name = sigabbrev_np(c.signal);
+        SCOPED_TRACE("SIG" + name + " x" + std::to_string(c.copies));
+        const std::string folder = scratch.file(name);
+        const std::unique_ptr<ChildProcess> run = startRecording(folder, true);
+        // Once every node's rate has been printed, every file has had samples.
+        for (const char* kind : {"Depth", "Color", "Audio"})
+            ASSERT_TRUE(run->outputShows(std::string(kind) + " node frame rate:")) << kind;
+        for (int copy = 0; copy < c.copies; ++copy)
+            ::kill(run->pid(), c.signal);
+        EXPECT_EQ(run->waitForExit(), 128 + c.signal);
+        const ProgramOutput read = runProgram("python3 " + filesCheck() + " " + folder);
+        EXPECT_EQ(read.status, 0) << read.text;
+    }
+}
+
+// A run whose end cannot come (its output is not read, so its main thread waits in a write) still ends at a
+// signal that comes after the first one's copies, at once and with the status of that signal.
+TEST_P(BenchmarkEmulated, EndsAtOnceAtALaterSignal)
+{
+    const std::unique_ptr<ChildProcess> run = startRecording(scratch.file("stuck"), false);
+    ASSERT_TRUE(eventually([&] { return waitsWritingOutput(run->pid()); }));
+    ::kill(run->pid(), SIGTERM);
+    int status = 0;
+    ASSERT_TRUE(within(std::chrono::seconds(20), [&] {
+        ::kill(run->pid(), SIGTERM);
+        return ::waitpid(run->pid(), &status, WNOHANG) == run->pid();
+    }));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
 }
 
 INSTANTIATE_TEST_SUITE_P(, BenchmarkEmulated, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
