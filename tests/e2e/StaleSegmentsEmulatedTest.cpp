@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -62,10 +65,25 @@ std::unique_ptr<ChildProcess> benchmark(std::vector<std::string> arguments)
                                           ChildProcess::Options{.arguments = arguments, .feedInput = true});
 }
 
+// A program starts the camera before it streams or reaches its sample limit, which takes a while under the
+// sanitizers on a small machine.
+constexpr std::chrono::seconds startBound{120};
+
+// The exit status of a program of the test's, or none while it runs on.
+std::optional<int> exitStatus(ChildProcess& process)
+{
+    int status = 0;
+    pid_t ended = 0;
+    within(startBound, [&] { return (ended = ::waitpid(process.pid(), &status, WNOHANG)) != 0; });
+    if (ended <= 0)
+        return std::nullopt;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 std::optional<int> killWithSigkill(ChildProcess& process)
 {
     ::kill(process.pid(), SIGKILL);
-    return process.waitForExit();
+    return exitStatus(process);
 }
 
 // A client of the server in this process: the depth node streams its maps, and the samples kept hold the
@@ -131,12 +149,12 @@ TEST_F(StaleSegments, TheNextStandaloneProgramRemovesWhatAKilledOneLeft)
 {
     const Names before = sdkSegments();
     const std::unique_ptr<ChildProcess> killed = benchmark({"--standalone"});
-    ASSERT_TRUE(eventually([&] { return sdkSegments().size() > before.size(); }));
+    ASSERT_TRUE(within(startBound, [&] { return sdkSegments().size() > before.size(); }));
     EXPECT_EQ(killWithSigkill(*killed), 128 + SIGKILL);
     ASSERT_NE(sdkSegments(), before) << "the killed program left its segments";
 
     const std::unique_ptr<ChildProcess> next = benchmark({"--standalone", "--max-samples", "5"});
-    EXPECT_EQ(next->waitForExit(), 0);
+    EXPECT_EQ(exitStatus(*next), 0);
     EXPECT_EQ(sdkSegments(), before);
 }
 
@@ -150,7 +168,7 @@ TEST_F(StaleSegments, TheNextServerRemovesWhatAKilledOneLeftButWhatALiveClientMa
     {
         const std::unique_ptr<ChildProcess> killedServer = startServer("killed.log");
         const std::unique_ptr<ChildProcess> killedClient = benchmark({});
-        ASSERT_TRUE(eventually([&] { return sdkSegments().size() > before.size(); }));
+        ASSERT_TRUE(within(startBound, [&] { return sdkSegments().size() > before.size(); }));
         EXPECT_EQ(killWithSigkill(*killedServer), 128 + SIGKILL);
         EXPECT_EQ(killWithSigkill(*killedClient), 128 + SIGKILL);
     }
@@ -173,13 +191,13 @@ TEST_F(StaleSegments, TheNextServerRemovesWhatAKilledOneLeftButWhatALiveClientMa
     const std::unique_ptr<ChildProcess> thirdServer = startServer("third.log");
     EXPECT_EQ(sdkSegments(), live);
     ::kill(thirdServer->pid(), SIGTERM);
-    EXPECT_EQ(thirdServer->waitForExit(), 0);
+    EXPECT_EQ(exitStatus(*thirdServer), 0);
     EXPECT_EQ(sdkSegments(), live);
 
     liveClient.reset();
     EXPECT_TRUE(segmentsMappedHere().empty());
     const std::unique_ptr<ChildProcess> last = benchmark({"--standalone", "--max-samples", "5"});
-    EXPECT_EQ(last->waitForExit(), 0);
+    EXPECT_EQ(exitStatus(*last), 0);
     EXPECT_EQ(sdkSegments(), before);
 }
 
