@@ -1,4 +1,4 @@
-// The search for running processes by executable through /proc, and the console key poll.
+// The walk and the search of running processes through /proc, and the console key poll.
 #include "foundation/system/ProcessUtils.h"
 
 #include "foundation/messages/StringUtils.h"
