@@ -10,6 +10,7 @@
 // when the listener failed (its ERROR line says why); the value of daemon() when becoming a daemon failed.
 #include "foundation/messages/ZQLogger.h"
 #include "foundation/system/SharedMemoryManager.h"
+#include "foundation/system/StaleSegments.h"
 #include "foundation/system/UniqueInstance.h"
 #include "foundation/threads/Thread.h"
 #include "ipc/dispatch/Dispatcher.h"
@@ -92,9 +93,11 @@ void waitForListener(ServerConnectionListener& listener)
     }
 }
 
-// Steps from the lock on: the shared memory, the listener's run, and their release. Returns the status.
+// Steps from the lock on: the segments a killed owner of the cameras left, the shared memory, the listener's
+// run, and their release. Returns the status.
 int serve(const ServerSettings& settings)
 {
+    Utils::StaleSegments::remove();
     Utils::SharedMemoryManager::initialize(false);
     if (settings.maxSecondsWithNoClient != 0)
         Utils::writeLog(Utils::ZQ_LOG_INFO, "connection timeout set to % seconds",

@@ -12,6 +12,7 @@
 #include "foundation/messages/UException.h"
 #include "foundation/messages/ZQLogger.h"
 #include "foundation/system/SharedMemoryManager.h"
+#include "foundation/system/StaleSegments.h"
 #include "foundation/system/UniqueInstance.h"
 #include "remote/ExceptionFactoryPrivate.h"
 #include "remote/SdkVersion.h"
@@ -188,6 +189,9 @@ ContextServer::ContextServer(bool standalone)
 {
     if (standalone) {
         m_instanceLock = std::make_unique<Utils::UniqueInstance>(instanceLockName);
+        // The cameras are this process's now: what an earlier owner that was killed left goes.
+        if (!m_instanceLock->isAnotherInstanceRunning())
+            Utils::StaleSegments::remove();
         Utils::SharedMemoryManager::initialize(true);
         // The program's reads of the frames map their segments, as a client's do; this context's end
         // unmaps them, as the end of a client's context does.

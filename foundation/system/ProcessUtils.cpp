@@ -1,4 +1,4 @@
-// The search for running processes by executable through /proc, and the console key poll.
+// The walk and the search of running processes through /proc, and the console key poll.
 #include "foundation/system/ProcessUtils.h"
 
 #include "foundation/messages/StringUtils.h"
@@ -35,26 +35,29 @@ bool isProcessId(const char* name)
 // Returns false, after logging, when /proc cannot be opened.
 bool visitProcessExecutables(const std::function<bool(const std::string&)>& visit)
 {
+    return visitProcesses([&](const std::string& id) {
+        const std::string link = "/proc/" + id + "/exe";
+        char target[512];
+        const ssize_t length = readlink(link.c_str(), target, sizeof(target) - 1);
+        return length >= 0 && visit(std::string(target, static_cast<std::size_t>(length)));
+    });
+}
+
+} // namespace
+
+bool visitProcesses(const std::function<bool(const std::string& id)>& visit)
+{
     const DirectoryStream processes(opendir("/proc"));
     if (!processes) {
         writeLog(ZQ_LOG_ERROR, "Cannot open /proc");
         return false;
     }
     while (const dirent* entry = readdir(processes.get())) {
-        if (!isProcessId(entry->d_name))
-            continue;
-        const std::string link = std::string("/proc/") + entry->d_name + "/exe";
-        char target[512];
-        const ssize_t length = readlink(link.c_str(), target, sizeof(target) - 1);
-        if (length < 0)
-            continue;
-        if (visit(std::string(target, static_cast<std::size_t>(length))))
+        if (isProcessId(entry->d_name) && visit(entry->d_name))
             break;
     }
     return true;
 }
-
-} // namespace
 
 bool findProcess(std::string executable)
 {

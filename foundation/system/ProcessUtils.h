@@ -1,9 +1,14 @@
-// The search for running processes by executable through /proc, and the console key poll.
+// The walk and the search of running processes through /proc, and the console key poll.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace Kestravion::Utils {
+
+// Calls visit with the id of every process that /proc lists (its decimal text), until visit returns true.
+// False, after logging "Cannot open /proc" at ERROR, when /proc cannot be read. Any thread.
+bool visitProcesses(const std::function<bool(const std::string& id)>& visit);
 
 // Whether a running process executes exactly this file (both sides compared as canonical absolute paths).
 // False when the path cannot be resolved ("failed to get real path: %" at ERROR) or when /proc cannot be

@@ -70,6 +70,26 @@ std::string SharedMemory::segmentName(const std::string& baseName, const std::st
     return baseName + name + "_" + std::to_string(index);
 }
 
+std::optional<std::pair<std::string, unsigned int>>
+SharedMemory::splitSegmentName(const std::string& baseName, const std::string& segment)
+{
+    if (!segment.starts_with(baseName))
+        return std::nullopt;
+    const std::size_t separator = segment.rfind('_');
+    if (separator == std::string::npos || separator < baseName.size())
+        return std::nullopt;
+    const std::string digits = segment.substr(separator + 1);
+    const std::string name = segment.substr(baseName.size(), separator - baseName.size());
+    // Only the text std::to_string gives: no sign, no leading zero, below maximumSegments.
+    if (digits.empty() || digits.size() > 3 || (digits.size() > 1 && digits[0] == '0') ||
+        digits.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const auto index = static_cast<unsigned int>(std::stoul(digits));
+    if (index >= maximumSegments)
+        return std::nullopt;
+    return std::pair{name, index};
+}
+
 std::string SharedMemory::currentBaseName()
 {
     Threading::AutoLock guard(instanceLock());

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Kestravion::Utils {
@@ -32,6 +34,8 @@ public:
 
     static constexpr unsigned int maximumSegments = 128; // per buffer name: indices 0 to 127
     static constexpr const char* defaultBaseName = "/KestravionSDK_";
+    // Where the system keeps the segments: segment "/X" is the file X there.
+    static constexpr const char* segmentDirectory = "/dev/shm";
 
     // One open and mapped segment: what has to be unmapped and closed when it is let go.
     struct Segment
@@ -43,6 +47,10 @@ public:
 
     // The system name of segment (name, index) under baseName.
     static std::string segmentName(const std::string& baseName, const std::string& name, unsigned int index);
+    // The buffer name and index that segmentName joined into segment under baseName; none for a system
+    // name of another form.
+    static std::optional<std::pair<std::string, unsigned int>> splitSegmentName(const std::string& baseName,
+                                                                                const std::string& segment);
     // The base name of this process's table, or the default one while there is no table; never makes the
     // table, so a process that only reads segments does not build the producer's state.
     static std::string currentBaseName();

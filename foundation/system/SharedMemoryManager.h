@@ -5,6 +5,7 @@
 #include "foundation/threads/Mutex.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace Kestravion::Utils {
@@ -29,6 +30,9 @@ public:
     static void decref();
     static uint64_t getUniqueID();
     static std::string getName(uint64_t id);
+    // The process id in the upper 32 bits of the id whose name getName made; none for a name getName does
+    // not make (another text, or an id without a counter).
+    static std::optional<uint32_t> creatorOf(const std::string& name);
     // Creates (or returns the existing) segment (name, index) of size bytes, mapped for reading and
     // writing. Throws std::bad_alloc as SharedMemory::getPtr does, and before initialize().
     static void* get(std::string name, unsigned int index, unsigned int size);

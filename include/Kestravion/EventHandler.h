@@ -35,9 +35,9 @@ template <typename C, typename D, typename T, typename F>
 class GenericMethodHandler : public EventHandler<C, D>
 {
 public:
-    GenericMethodHandler(T* object, F method)
-        : object(object)
-        , method(method)
+    GenericMethodHandler(T* handlerObject, F handlerMethod)
+        : object(handlerObject)
+        , method(handlerMethod)
     {}
 
     bool equals(const EventHandlerBase* other) const override

@@ -49,7 +49,7 @@ public:
     std::string name() const
     {
         const KVR::String text = name_p();
-        return std::string(text.c_str(), text.length());
+        return std::string(text.c_str(), static_cast<std::string::size_type>(text.length()));
     }
     std::int32_t typeID() const;
     std::uint64_t typeMask() const;

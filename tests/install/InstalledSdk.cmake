@@ -2,9 +2,13 @@
 #   STEP=tree           installs the build under PREFIX and checks the tree: files, library names, SONAME,
 #                       RPATH;
 #   STEP=cmake_package  configures and builds the example with find_package(Kestravion CONFIG) and runs it;
-#   STEP=pkg_config     compiles and links the example with the flags of `pkg-config kestravion` and runs it.
-# The example builds with warnings as errors and runs in the sandbox with PREFIX at the fixed root, under the
-# camera rig: through the server and standalone, and once until an unplug ends its loop.
+#   STEP=pkg_config     compiles and links the example with the flags of `pkg-config kestravion` and runs it;
+#   STEP=headers        compiles each installed header alone, in a unit of one #include line, with HEADER_COMPILER
+#                       (syntax only).
+# The example and the headers build under a strict user's warnings, as errors, with the installed include
+# folder given by -I (not -isystem, which would hide the headers' own warnings). The example runs in the sandbox
+# with PREFIX at the fixed root, under the camera rig: through the server and standalone, and once until an
+# unplug ends its loop.
 cmake_minimum_required(VERSION 3.25)
 
 # Runs a command; on failure ends the test with what it printed.
@@ -33,7 +37,7 @@ function(expect_contains text expected what)
 endfunction()
 
 set(example_source "${EXAMPLE_DIR}/DepthCentre.cpp")
-set(warnings -Wall -Wextra -Werror)
+set(warnings -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion -Werror)
 # The emulated KV150's scene puts a box 0.90 m away in the middle of the picture, with up to 4 mm of noise.
 set(centre_mm 900)
 set(centre_tolerance_mm 15)
@@ -146,6 +150,24 @@ elseif(STEP STREQUAL "pkg_config")
     run_checked("compiling the example" "${CXX_COMPILER}" ${warnings} "${example_source}" ${flags} -o "${program}"
         "-Wl,-rpath,${PREFIX}/lib")
     run_example_modes("${program}" --standalone)
+
+elseif(STEP STREQUAL "headers")
+    get_filename_component(compiler_name "${HEADER_COMPILER}" NAME)
+    set(units "${WORK_DIR}/headers-${compiler_name}")
+    file(REMOVE_RECURSE "${units}")
+    file(GLOB_RECURSE headers RELATIVE "${PREFIX}/include" "${PREFIX}/include/*.h")
+    if(NOT headers)
+        message(FATAL_ERROR "no header is installed under ${PREFIX}/include")
+    endif()
+    set(sources "")
+    foreach(header IN LISTS headers)
+        string(REPLACE "/" "_" unit "${header}")
+        file(WRITE "${units}/${unit}.cpp" "#include <${header}>\n")
+        list(APPEND sources "${units}/${unit}.cpp")
+    endforeach()
+    # One compiler run for all units, each a translation unit of its own.
+    run_checked("compiling each installed header alone with ${compiler_name}" "${HEADER_COMPILER}" -std=c++20
+        ${warnings} -fsyntax-only "-I${PREFIX}/include" ${sources})
 
 else()
     message(FATAL_ERROR "unknown STEP \"${STEP}\"")

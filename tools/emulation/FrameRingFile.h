@@ -1,6 +1,7 @@
 // The file a video node's pre-rendered frames are served from: a header, then one slot a frame.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -20,7 +21,25 @@ struct FrameRingHeader
     uint32_t frameCount = 0;
     uint32_t slotBytes = 0;
     uint32_t frameBytes[maxFrames] = {};
+    // Frames that differ only in their pixels' noise, laid out as camera-model/frames/RawDepthFrames.h's
+    // RawDepthLayout says: pixelPlanes planes of planeBytes from a frame's start, the samples of pixel group
+    // g at g × groupBytes of each. With 0 planes the frames are served whole.
+    uint32_t pixelPlanes = 0;
+    uint32_t planeBytes = 0;
+    uint32_t groupBytes = 0;
+
+    // Whether the counts and sizes agree: 1 to maxFrames frames, each within its slot, and pixel groups
+    // that fill their planes within frames of one size.
+    bool consistent() const;
 };
+
+// Frame number frame of a stream from the ring whose slots start at slots (headerBytes after the header),
+// into destination, of which it fills at most capacity bytes; returns the frame's length. Whole frames
+// come round the ring, frame mod frameCount. Frames that differ in their noise are new in every frame of
+// the stream: a seed drawn from the frame's number picks for each pixel group the ring frame it comes from.
+// The header must be consistent().
+std::size_t copyRingFrame(const FrameRingHeader& header, const uint8_t* slots, uint64_t frame,
+                          uint8_t* destination, std::size_t capacity);
 
 // The ring of the video function at index for one pixel format and size, in the control area's folder.
 inline std::string frameRingPath(const std::string& folder, std::size_t function, uint32_t pixelFormat,

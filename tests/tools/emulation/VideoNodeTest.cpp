@@ -1,6 +1,8 @@
 // The emulated video node through the kernel's calls themselves: buffers, streaming, failures on demand,
 // unplugging, bad arguments and the extension unit under the driver's rules.
+#include "camera-model/KV150CameraModel.h"
 #include "camera-model/frames/ColorFrames.h"
+#include "camera-model/frames/DepthScene.h"
 #include "plugins/descriptor-store/tables/kv150.h"
 #include "support/BlockedThread.h"
 #include "support/Eventually.h"
@@ -11,13 +13,18 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <future>
 #include <linux/usb/video.h>
 #include <linux/uvcvideo.h>
 #include <linux/videodev2.h>
+#include <numbers>
 #include <poll.h>
+#include <set>
+#include <string>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/select.h>
@@ -497,6 +504,84 @@ TEST_F(VideoNodeTest, FramesAreStampedAtTheRateStreamParametersSet)
         EXPECT_LE(std::abs(microseconds - stamps[0].second - expected), 1.0) << "frame " << sequence;
     }
     EXPECT_GT(stamps.back().first, stamps.front().first);
+}
+
+// How much longer than the distance to the plane each pixel's ray is through the lens the KV150's memories
+// describe.
+std::vector<double> kv150RaySlants(const Emulation::VideoFunction& depth, std::size_t pixels)
+{
+    DepthScene lens;
+    CameraModel::KV150CameraModel::measureScene(
+            [&depth](uint16_t address, std::size_t count) {
+                for (const Emulation::MemoryItem& item : depth.memories)
+                    if (item.address == address)
+                        return std::vector<uint8_t>(item.bytes.begin(),
+                                                    item.bytes.begin() + std::min(count, item.bytes.size()));
+                return std::vector<uint8_t>();
+            },
+            depth.rawFourCC, lens);
+    std::vector<double> slants;
+    for (std::size_t p = 0; p < pixels; ++p)
+        slants.push_back(lens.pixelDistance(static_cast<int>(p % 160), static_cast<int>(p / 160)) /
+                         lens.distance);
+    return slants;
+}
+
+// The depth scene's noise is new in every frame: none of 600 frames repeats another, and every pixel keeps
+// within the noise's ±4 mm of its place along its ray. Read as the depth pass reads the KV150's frames: its
+// QQVGA I and Q planes at the start of each, the phase -atan2(Q, I) a turn in 32768 units at its 30 MHz.
+TEST_F(VideoNodeTest, EveryDepthFrameHasNoiseOfItsOwnWithinTheScenesBounds)
+{
+    constexpr int frames = 600;
+    constexpr std::size_t pixels = 160 * 120;
+    constexpr double millimetresPerUnit = 149896224.0 / 30e6 * 1000.0 / 32768.0;
+    ASSERT_EQ(rigCommand("unpaced on"), "ok");
+    Node node("/dev/video0");
+    constexpr uint32_t buffers = 4;
+    ASSERT_EQ(node.requestBuffers(buffers), static_cast<int>(buffers));
+    std::vector<const uint8_t*> mapped;
+    for (uint32_t i = 0; i < buffers; ++i) {
+        mapped.push_back(node.map(i));
+        ASSERT_TRUE(mapped.back());
+        ASSERT_EQ(node.queue(i), 0);
+    }
+    ASSERT_EQ(node.stream(true), 0);
+
+    std::set<std::string> seen;
+    std::vector<double> first(pixels);
+    std::vector<double> lowest(pixels, 0.0);
+    std::vector<double> highest(pixels, 0.0);
+    for (int frame = 0; frame < frames; ++frame) {
+        v4l2_buffer buffer{};
+        ASSERT_EQ(node.dequeue(buffer), 0) << "frame " << frame;
+        ASSERT_EQ(buffer.bytesused, 320u * 120 * 4);
+        const uint8_t* bytes = mapped[buffer.index];
+        seen.emplace(reinterpret_cast<const char*>(bytes), buffer.bytesused);
+        const auto word = [bytes](std::size_t index) {
+            return static_cast<int16_t>(bytes[2 * index] | bytes[2 * index + 1] << 8);
+        };
+        for (std::size_t p = 0; p < pixels; ++p) {
+            const double phase = -std::atan2(word(pixels + p), word(p)) * 16384.0 / std::numbers::pi;
+            if (frame == 0)
+                first[p] = phase;
+            const double offset = std::remainder(phase - first[p], 32768.0);
+            lowest[p] = std::min(lowest[p], offset);
+            highest[p] = std::max(highest[p], offset);
+        }
+        ASSERT_EQ(node.queue(buffer.index), 0);
+    }
+    EXPECT_EQ(seen.size(), static_cast<std::size_t>(frames)) << "distinct frames";
+    const std::vector<double> slants =
+            kv150RaySlants(*Emulation::findVideoFunction(control().camera(), "/dev/video0"), pixels);
+    std::vector<double> spreads(pixels);
+    for (std::size_t p = 0; p < pixels; ++p) {
+        spreads[p] = (highest[p] - lowest[p]) * millimetresPerUnit;
+        // From -4 to +4 mm along the ray, and at each end up to 0.55 mm from the rounding of the phase and
+        // of I and Q to whole numbers at the scene's strength of 1200.
+        ASSERT_LE(spreads[p], 8.0 * slants[p] + 1.1) << "pixel " << p;
+    }
+    std::sort(spreads.begin(), spreads.end());
+    EXPECT_GE(spreads[pixels / 2], 6.0) << "the median pixel's noise spans most of its ±4 mm";
 }
 
 TEST_F(VideoNodeTest, IoctlsFailOnDemand)

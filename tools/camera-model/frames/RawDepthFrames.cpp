@@ -181,20 +181,22 @@ struct FormatWriter
 {
     Core::FourCCs code;
     void (*write)(RawFrameWriter&);
+    // The planes the writer spreads each pixel's samples over (0: it writes none).
+    int planes;
 };
 
 constexpr std::array<FormatWriter, 11> formatWriters{{
-        {Core::FOURCC_PIQ, writePIQ},
-        {Core::FOURCC_TI32, writeTI32},
-        {Core::FOURCC_ABAB, writeABAB},
-        {Core::FOURCC_I8CD, writeI8CD},
-        {Core::FOURCC_I8CP, writeI8CP},
-        {Core::FOURCC_D8IQ, writeD8IQ},
-        {Core::FOURCC_I8IQ, writeI8IQ},
-        {Core::FOURCC_M8IQ, writeM8IQ},
-        {Core::FOURCC_DPIQ, writeNothing},
-        {Core::FOURCC_STLR, writeSTLR},
-        {Core::FOURCC_STSR, writeNothing},
+        {Core::FOURCC_PIQ, writePIQ, 2},
+        {Core::FOURCC_TI32, writeTI32, 1},
+        {Core::FOURCC_ABAB, writeABAB, 4},
+        {Core::FOURCC_I8CD, writeI8CD, 1},
+        {Core::FOURCC_I8CP, writeI8CP, 1},
+        {Core::FOURCC_D8IQ, writeD8IQ, 1},
+        {Core::FOURCC_I8IQ, writeI8IQ, 1},
+        {Core::FOURCC_M8IQ, writeM8IQ, 1},
+        {Core::FOURCC_DPIQ, writeNothing, 0},
+        {Core::FOURCC_STLR, writeSTLR, 1},
+        {Core::FOURCC_STSR, writeNothing, 0},
 }};
 
 const FormatWriter& formatWriter(Core::FourCCs code)
@@ -216,6 +218,18 @@ std::size_t rawDepthFrameSize(Core::FourCCs code, int width, int height)
                                     std::to_string(height) + " pixels");
     return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
            static_cast<std::size_t>(Core::createFourCC(code).bytesPerPixel);
+}
+
+RawDepthLayout rawDepthFrameLayout(Core::FourCCs code, int width, int height)
+{
+    const std::size_t frameBytes = rawDepthFrameSize(code, width, height);
+    const int planes = formatWriter(code).planes;
+    if (planes == 0)
+        return {};
+    const auto planeBytes = frameBytes / static_cast<std::size_t>(planes);
+    const std::size_t groups =
+            static_cast<std::size_t>(width) * static_cast<std::size_t>(height) / rawDepthGroupPixels;
+    return {planes, planeBytes, planeBytes / groups};
 }
 
 std::vector<uint8_t> rawDepthFrame(Core::FourCCs code, int width, int height, const DepthScene& scene,

@@ -36,6 +36,24 @@ namespace Kestravion::Test {
 // UNKNOWN, a size of 0 or below, or a pixel count that is not a multiple of 16.
 std::size_t rawDepthFrameSize(Core::FourCCs code, int width, int height);
 
+// Pixels of a group: every layout above keeps the samples of pixels 16·g ... 16·g + 15 together.
+inline constexpr std::size_t rawDepthGroupPixels = 16;
+
+// Where a frame's bytes hold the samples of each group of pixels: in each of planes planes of planeBytes
+// from the frame's start, groupBytes running bytes at g × groupBytes of the plane for group g. Bytes outside
+// them (the metadata bits and the mode bit excepted, which lie inside) hold no sample. Two frames of a
+// scene that differ only pixel by pixel (their noise) can so be mixed group by group. planes is 0 for the
+// formats written as zeros.
+struct RawDepthLayout
+{
+    int planes = 0;
+    std::size_t planeBytes = 0;
+    std::size_t groupBytes = 0;
+};
+
+// Throws as rawDepthFrameSize.
+RawDepthLayout rawDepthFrameLayout(Core::FourCCs code, int width, int height);
+
 // The frame; metadata is used by M8IQ only. Throws as rawDepthFrameSize, and for an M8IQ frame too small to
 // hold the metadata block (below 30,912 bytes).
 std::vector<uint8_t> rawDepthFrame(Core::FourCCs code, int width, int height, const DepthScene& scene,

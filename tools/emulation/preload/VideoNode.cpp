@@ -154,12 +154,9 @@ std::unique_ptr<MappedRing> mapFrameRing(const std::string& path)
     const auto* header = static_cast<const FrameRingHeader*>(memory);
     // The file is the rig's, but it is still checked before any frame is copied out of it.
     const uint64_t needed = FrameRingHeader::headerBytes + uint64_t{header->frameCount} * header->slotBytes;
-    if (header->magic != FrameRingHeader::expectedMagic || header->frameCount == 0 ||
-        header->frameCount > FrameRingHeader::maxFrames || needed > ring->size)
+    if (header->magic != FrameRingHeader::expectedMagic || !header->consistent() || needed > ring->size)
         return nullptr;
-    for (uint32_t i = 0; i < header->frameCount; ++i)
-        if (header->frameBytes[i] > header->slotBytes)
-            return nullptr;
+    ring->header = header;
     ring->frameCount = header->frameCount;
     ring->slotBytes = header->slotBytes;
     ring->frameBytes = header->frameBytes;
@@ -692,13 +689,9 @@ void VideoFile::fill(BufferQueue::Buffer& buffer, uint32_t index, uint64_t frame
     uint8_t* destination = m_queue->memory + std::size_t{index} * m_queue->slot;
     const MappedRing* ring = m_function.ring();
     uint32_t bytes = 0;
-    if (ring) {
-        const uint32_t slot = static_cast<uint32_t>(frame % ring->frameCount);
-        bytes = ring->frameBytes[slot];
-        std::memcpy(destination,
-                    ring->base + FrameRingHeader::headerBytes + std::size_t{slot} * ring->slotBytes,
-                    std::min(bytes, m_queue->length));
-    }
+    if (ring)
+        bytes = static_cast<uint32_t>(copyRingFrame(*ring->header, ring->base + FrameRingHeader::headerBytes,
+                                                    frame, destination, m_queue->length));
     if (bytes > m_queue->length ||
         m_function.control().frameFault(m_function.index()) == FrameFault::Oversized) {
         // The driver fills the buffer and marks the frame as broken.

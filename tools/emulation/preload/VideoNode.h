@@ -5,6 +5,7 @@
 #include "camera-model/ExtensionUnitDriver.h"
 #include "emulation/CameraDescription.h"
 #include "emulation/ControlArea.h"
+#include "emulation/FrameRingFile.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -55,6 +56,7 @@ struct MappedRing
 {
     ~MappedRing();
     const uint8_t* base = nullptr;
+    const FrameRingHeader* header = nullptr; // at base
     std::size_t size = 0;
     uint32_t frameCount = 0;
     uint32_t slotBytes = 0;

@@ -109,8 +109,12 @@ sockaddr_un socketAddress(const std::string& path)
 int sendCommand(int count, char** words)
 {
     const char* path = std::getenv(socketVariable);
-    if (!path)
-        fail(std::string(socketVariable) + " names no rig");
+    if (!path) {
+        std::fprintf(stderr,
+                     "camera-rig --send works only inside a camera-rig: run it from a shell or program "
+                     "the rig started\n");
+        std::exit(2);
+    }
     std::string line;
     for (int i = 0; i < count; ++i)
         line += (i ? " " : "") + std::string(words[i]);
@@ -326,8 +330,14 @@ int main(int argc, char** argv)
                 signalfd_siginfo info{};
                 if (read(signalFd, &info, sizeof info) == sizeof info && info.ssi_signo != SIGCHLD)
                     kill(child, static_cast<int>(info.ssi_signo));
+                // Every child that has ended, not only the command: as the first process of a process
+                // namespace the rig inherits the orphans of everything inside it (a daemon's intermediate
+                // process, the daemon once it ends), which would otherwise stay zombies until the rig ends.
+                // One signal may stand for several children.
                 int childStatus = 0;
-                if (waitpid(child, &childStatus, WNOHANG) == child) {
+                for (pid_t ended; (ended = waitpid(-1, &childStatus, WNOHANG)) > 0;) {
+                    if (ended != child)
+                        continue;
                     status = WIFEXITED(childStatus) ? WEXITSTATUS(childStatus) : 128 + WTERMSIG(childStatus);
                     running = false;
                 }

@@ -48,47 +48,63 @@ std::vector<uint8_t> memoryAt(const VideoFunction& function, uint16_t address, s
     return {};
 }
 
-Test::FrameRing renderRing(const VideoFunction& function, const PixelFormat& format, const FrameSize& size)
+// The scene the function's depth frames show, as its camera measures it (its modulation, lens and image
+// size); the noise seed is each ring frame's own.
+Test::DepthScene measuredScene(const VideoFunction& function, const FrameSize& size)
+{
+    Test::DepthScene scene = sceneOf(size.width, size.height);
+    if (function.kv1xx)
+        CameraModel::KV1xxCameraModel::measureScene(*function.kv1xx, function.rawFourCC, scene);
+    if (function.kv17xv3)
+        CameraModel::KV17Xv3CameraModel::measureScene(*function.kv17xv3, scene);
+    if (function.kv170v1)
+        CameraModel::KV170V1CameraModel::measureScene(*function.kv170v1, scene);
+    if (function.bridge == BridgeKind::KV150)
+        CameraModel::KV150CameraModel::measureScene(
+                [&](uint16_t address, std::size_t count) { return memoryAt(function, address, count); },
+                function.rawFourCC, scene);
+    return scene;
+}
+
+// A ring and how its frames may be mixed (no layout: served whole).
+struct RenderedRing
+{
+    Test::FrameRing ring;
+    Test::RawDepthLayout layout;
+};
+
+RenderedRing renderRing(const VideoFunction& function, const PixelFormat& format, const FrameSize& size)
 {
     switch (format.content) {
-    case FrameContent::RawDepth:
-        return Test::FrameRing(
+    case FrameContent::RawDepth: {
+        const Test::DepthScene measured = measuredScene(function, size);
+        // The camera's image may fill only the start of the frame its driver declares.
+        const auto code = static_cast<Core::FourCCs>(function.rawFourCC);
+        const std::size_t frameBytes =
+                Test::rawDepthFrameSize(code, static_cast<int>(size.width), static_cast<int>(size.height));
+        Test::FrameRing ring(
                 [&](int index, long long) {
-                    Test::DepthScene scene = sceneOf(size.width, size.height);
+                    Test::DepthScene scene = measured;
                     scene.noiseSeed = static_cast<uint32_t>(index);
-                    if (function.kv1xx)
-                        CameraModel::KV1xxCameraModel::measureScene(*function.kv1xx, function.rawFourCC,
-                                                                    scene);
-                    if (function.kv17xv3)
-                        CameraModel::KV17Xv3CameraModel::measureScene(*function.kv17xv3, scene);
-                    if (function.kv170v1)
-                        CameraModel::KV170V1CameraModel::measureScene(*function.kv170v1, scene);
-                    if (function.bridge == BridgeKind::KV150)
-                        CameraModel::KV150CameraModel::measureScene(
-                                [&](uint16_t address, std::size_t count) {
-                                    return memoryAt(function, address, count);
-                                },
-                                function.rawFourCC, scene);
-                    // The camera's image may fill only the start of the frame its driver declares.
-                    const auto code = static_cast<Core::FourCCs>(function.rawFourCC);
                     std::vector<uint8_t> frame = Test::rawDepthFrame(code, scene.width, scene.height, scene);
-                    const std::size_t frameBytes = Test::rawDepthFrameSize(code, static_cast<int>(size.width),
-                                                                           static_cast<int>(size.height));
                     if (frame.size() > frameBytes)
                         throw std::runtime_error("the camera's depth image does not fit its frames");
                     frame.resize(frameBytes, 0);
                     return frame;
                 },
                 depthRingFrames);
+        return {std::move(ring), Test::rawDepthFrameLayout(code, measured.width, measured.height)};
+    }
     case FrameContent::Yuyv: {
         const Test::ColorBars bars(static_cast<int>(size.width), static_cast<int>(size.height));
-        return Test::FrameRing([&](int, long long) { return Test::yuy2Frame(bars); }, colorRingFrames);
+        return {Test::FrameRing([&](int, long long) { return Test::yuy2Frame(bars); }, colorRingFrames), {}};
     }
     case FrameContent::Mjpeg: {
         const Test::ColorBars bars(static_cast<int>(size.width), static_cast<int>(size.height));
-        return Test::FrameRing(
-                [&](int, long long) { return Test::withoutHuffmanTables(Test::mjpegFrame(bars)); },
-                colorRingFrames);
+        return {Test::FrameRing(
+                        [&](int, long long) { return Test::withoutHuffmanTables(Test::mjpegFrame(bars)); },
+                        colorRingFrames),
+                {}};
     }
     }
     throw std::runtime_error("unknown frame content");
@@ -118,9 +134,12 @@ Test::FrameRing renderBoardRing(const FpgaBoard& board)
             1);
 }
 
-void writeRing(const Test::FrameRing& ring, const std::string& path)
+void writeRing(const Test::FrameRing& ring, const std::string& path, const Test::RawDepthLayout& layout = {})
 {
     FrameRingHeader header;
+    header.pixelPlanes = static_cast<uint32_t>(layout.planes);
+    header.planeBytes = static_cast<uint32_t>(layout.planeBytes);
+    header.groupBytes = static_cast<uint32_t>(layout.groupBytes);
     header.frameCount = static_cast<uint32_t>(std::min<int>(ring.count(), FrameRingHeader::maxFrames));
     header.slotBytes = static_cast<uint32_t>(ring.largestFrame());
     std::vector<char> headerBytes(FrameRingHeader::headerBytes, 0);
@@ -146,9 +165,12 @@ void renderFrameRings(const CameraDescription& camera, const std::string& folder
     for (std::size_t index = 0; index < camera.video.size(); ++index) {
         const VideoFunction& function = camera.video[index];
         for (const PixelFormat& format : function.formats)
-            for (const FrameSize& size : format.sizes)
-                writeRing(renderRing(function, format, size),
-                          frameRingPath(folder, index, format.pixelFormat, size.width, size.height));
+            for (const FrameSize& size : format.sizes) {
+                const RenderedRing rendered = renderRing(function, format, size);
+                writeRing(rendered.ring,
+                          frameRingPath(folder, index, format.pixelFormat, size.width, size.height),
+                          rendered.layout);
+            }
     }
     for (std::size_t index = 0; index < camera.devices.size(); ++index) {
         const FpgaBoard* board = camera.devices[index].fpgaBoard;

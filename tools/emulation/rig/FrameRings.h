@@ -7,7 +7,8 @@
 
 namespace Kestravion::Emulation {
 
-// Frames in each ring: depth frames differ by their noise, so a stream shows some; colour frames repeat.
+// Frames in each ring: depth frames differ by their noise, and a stream mixes them pixel group by pixel group
+// anew in every frame (emulation/FrameRingFile.h); colour frames repeat.
 inline constexpr int depthRingFrames = 8;
 inline constexpr int colorRingFrames = 2;
 

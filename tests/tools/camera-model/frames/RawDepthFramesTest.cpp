@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <numbers>
@@ -265,6 +267,48 @@ TEST(RawDepthFramesTest, ThePlaneDecodesToItsDistance)
             }
         }
     }
+}
+
+// Two frames of a scene that differ only in their noise, mixed group by group as their layout says (the odd
+// groups from the second): each pixel of the mix decodes as it does in the frame its group came from.
+TEST(RawDepthFramesTest, FramesMixGroupByGroupAsTheirLayoutSays)
+{
+    DepthScene first;
+    first.width = width;
+    first.height = height;
+    first.noise = 0.05;
+    DepthScene second = first;
+    second.noiseSeed = 1;
+    for (const PhaseDecoder& decoder : decoders) {
+        SCOPED_TRACE(decoder.name);
+        const RawDepthLayout layout = rawDepthFrameLayout(decoder.code, width, height);
+        const std::vector<uint8_t> a = rawDepthFrame(decoder.code, width, height, first);
+        const std::vector<uint8_t> b = rawDepthFrame(decoder.code, width, height, second);
+        ASSERT_GT(layout.planes, 0);
+        ASSERT_LE(static_cast<std::size_t>(layout.planes) * layout.planeBytes, a.size());
+        ASSERT_EQ(layout.groupBytes * (pixels / rawDepthGroupPixels), layout.planeBytes);
+        std::vector<uint8_t> mixed = a;
+        for (std::size_t group = 1; group < pixels / rawDepthGroupPixels; group += 2)
+            for (int plane = 0; plane < layout.planes; ++plane) {
+                const std::size_t offset =
+                        static_cast<std::size_t>(plane) * layout.planeBytes + group * layout.groupBytes;
+                std::copy_n(b.begin() + static_cast<std::ptrdiff_t>(offset), layout.groupBytes,
+                            mixed.begin() + static_cast<std::ptrdiff_t>(offset));
+            }
+        std::size_t differing = 0;
+        for (std::size_t p = 0; p < pixels; ++p) {
+            const std::vector<uint8_t>& source = p / rawDepthGroupPixels % 2 ? b : a;
+            ASSERT_EQ(decoder.phase(mixed, p, first), decoder.phase(source, p, first)) << "pixel " << p;
+            differing += decoder.phase(a, p, first) != decoder.phase(b, p, first);
+        }
+        EXPECT_GT(differing, pixels / 2) << "the noise tells the two frames apart";
+    }
+    // One code a pixel; the formats written as zeros have nothing to mix.
+    const RawDepthLayout stereo = rawDepthFrameLayout(FOURCC_STLR, width, height);
+    EXPECT_EQ(stereo.planes, 1);
+    EXPECT_EQ(stereo.groupBytes, rawDepthGroupPixels);
+    EXPECT_EQ(rawDepthFrameLayout(FOURCC_DPIQ, width, height).planes, 0);
+    EXPECT_EQ(rawDepthFrameLayout(FOURCC_STSR, width, height).planes, 0);
 }
 
 TEST(RawDepthFramesTest, DualFrequencyFramesCarryBothPhasesAndTheModeBit)
