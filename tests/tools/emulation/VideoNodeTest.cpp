@@ -18,6 +18,7 @@
 #include <linux/uvcvideo.h>
 #include <linux/videodev2.h>
 #include <poll.h>
+#include <string>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/select.h>
@@ -543,6 +544,51 @@ TEST_F(VideoNodeTest, UnplugReachesEveryCallOfAnOpenNode)
     EXPECT_EQ(call(node.fd(), VIDIOC_QUERYCAP, &capability), ENODEV);
     const Node again("/dev/video0");
     EXPECT_EQ(call(again.fd(), VIDIOC_QUERYCAP, &capability), 0);
+}
+
+// S_FMT grants the nearest format the node has, as the UVC driver does, and says which: the pixel format
+// asked for (the first for one the node lacks) at the nearest size, with that size's image bytes; G_FMT
+// reads the granted format back.
+TEST_F(VideoNodeTest, SetFormatGrantsTheNearestFormatTheNodeHasAndSaysWhich)
+{
+    struct Case
+    {
+        uint32_t pixelFormat;
+        uint32_t width;
+        uint32_t height;
+        uint32_t grantedFormat;
+        uint32_t grantedWidth;
+        uint32_t grantedHeight;
+    };
+    constexpr uint32_t yuyv = V4L2_PIX_FMT_YUYV;
+    constexpr uint32_t mjpeg = V4L2_PIX_FMT_MJPEG;
+    const Case cases[] = {
+            {yuyv, 640, 480, yuyv, 640, 480},
+            {mjpeg, 1280, 720, mjpeg, 1280, 720},
+            {yuyv, 300, 200, yuyv, 320, 240},
+            {mjpeg, 1024, 768, mjpeg, 1280, 720},
+            {V4L2_PIX_FMT_GREY, 640, 480, yuyv, 640, 480},
+    };
+    Node node("/dev/video1");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        v4l2_format format{};
+        format.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        format.fmt.pix.width = c.width;
+        format.fmt.pix.height = c.height;
+        format.fmt.pix.pixelformat = c.pixelFormat;
+        ASSERT_EQ(call(node.fd(), VIDIOC_S_FMT, &format), 0);
+        EXPECT_EQ(format.fmt.pix.pixelformat, c.grantedFormat);
+        EXPECT_EQ(format.fmt.pix.width, c.grantedWidth);
+        EXPECT_EQ(format.fmt.pix.height, c.grantedHeight);
+        EXPECT_EQ(format.fmt.pix.sizeimage, c.grantedWidth * c.grantedHeight * 2);
+        v4l2_format current{};
+        current.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        ASSERT_EQ(call(node.fd(), VIDIOC_G_FMT, &current), 0);
+        EXPECT_EQ(current.fmt.pix.pixelformat, c.grantedFormat);
+        EXPECT_EQ(current.fmt.pix.width, c.grantedWidth);
+        EXPECT_EQ(current.fmt.pix.height, c.grantedHeight);
+    }
 }
 
 TEST_F(VideoNodeTest, BadArgumentsAreRefusedWithoutHarm)
