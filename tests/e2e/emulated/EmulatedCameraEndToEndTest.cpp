@@ -138,13 +138,14 @@ const std::vector<CameraCase> cases = [] {
          .seconds = 5},
         standaloneOnly);
     // The KV170V1 with its colour device on their product rows, the colour node streaming VGA MJPEG beside
-    // the depth node's 30 frames a second in its default close mode, whose frames the camera renders.
+    // the depth node's 60 frames a second (its HVGA frames fix the rate) in its default close mode, whose
+    // frames the camera renders.
     add({.camera = "kv170v1-color",
          .nodes = "color,depth",
          .model = 2,
          .streams = "depth,color",
          .mjpeg = true,
-         .framesPerSecond = 30,
+         .framesPerSecond = 60,
          .cycles = 2,
          .seconds = 5},
         bothModes);
