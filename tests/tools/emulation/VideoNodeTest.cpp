@@ -249,6 +249,8 @@ TEST_F(VideoNodeTest, StreamedColourFramesHoldTheKitPictureInSequence)
     EXPECT_EQ(node.dequeue(buffer), EINVAL);
 }
 
+// Missing frames never arrive, oversized ones fill the buffer marked as broken, and resized ones hold half
+// their format's bytes without a mark.
 TEST_F(VideoNodeTest, MissingFramesNeverArriveAndOversizedOnesFillTheBufferAsBroken)
 {
     Node node("/dev/video0", O_RDWR | O_NONBLOCK);
@@ -263,6 +265,16 @@ TEST_F(VideoNodeTest, MissingFramesNeverArriveAndOversizedOnesFillTheBufferAsBro
     ASSERT_EQ(node.dequeue(buffer), 0);
     EXPECT_TRUE(buffer.flags & V4L2_BUF_FLAG_ERROR);
     EXPECT_EQ(buffer.bytesused, buffer.length);
+
+    // The other buffer may hold an oversized frame already: the first unmarked one is resized.
+    ASSERT_EQ(rigCommand("frames 0 resized"), "ok");
+    for (int frame = 0; frame < 3 && (buffer.flags & V4L2_BUF_FLAG_ERROR); ++frame) {
+        ASSERT_EQ(node.queue(buffer.index), 0);
+        EXPECT_TRUE(node.poll(2000) & POLLIN);
+        ASSERT_EQ(node.dequeue(buffer), 0);
+    }
+    EXPECT_FALSE(buffer.flags & V4L2_BUF_FLAG_ERROR);
+    EXPECT_EQ(buffer.bytesused, 320U * 120U * 4U / 2U) << "half the KV150's DVP frame";
 }
 
 TEST_F(VideoNodeTest, ASuspendedCameraSendsNoFramesUntilItResumes)
