@@ -320,6 +320,8 @@ void DepthNodeDataProcessor::processFrame(DataBuffer* dataBuffer, RawFrame& fram
     record->acceleration = frame.getAccelerometerData();
     record->coordinateSystemType = m_coordinateSystemType;
     record->activeLasers = m_laser;
+    record->width = m_processorData.width;
+    record->height = m_processorData.height;
     record->metadata = frame.getMetadata();
     record->notReady = result.verdict == Verdict::notReady;
     if (result.verdict != Verdict::maps) {

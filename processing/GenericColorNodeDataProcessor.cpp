@@ -31,8 +31,10 @@ GenericColorNodeDataProcessor::~GenericColorNodeDataProcessor()
         tjDestroy(m_decompressor);
 }
 
-void GenericColorNodeDataProcessor::setColorSettings(int compression, int, int, int flags)
+void GenericColorNodeDataProcessor::setColorSettings(int compression, int width, int height, int flags)
 {
+    m_width = width;
+    m_height = height;
     m_isMjpeg = compression == mjpegCompression;
     m_decodeEnabled = (flags & 0xff00) != 0;
     m_keepCompressed = m_isMjpeg && (flags & 0xff) != 0;
@@ -66,6 +68,12 @@ void GenericColorNodeDataProcessor::decodeMjpeg(const void* source, void* destin
         throw PStreamingException::create("decodeMjpeg: a " + std::to_string(width) + "x" +
                                           std::to_string(height) + " image does not fit " +
                                           std::to_string(outputSize) + " bytes");
+    // A camera that sends another size than its configuration's would have the image read under the wrong
+    // size: the image is the configuration's or none.
+    if (m_width > 0 && m_height > 0 && (width != m_width || height != m_height))
+        throw PStreamingException::create("decodeMjpeg: a " + std::to_string(width) + "x" +
+                                          std::to_string(height) + " image where the configuration's is " +
+                                          std::to_string(m_width) + "x" + std::to_string(m_height));
     if (tjDecompress(m_decompressor, jpeg, static_cast<unsigned long>(inputSize),
                      static_cast<unsigned char*>(destination), width, width * bytesPerPixel, height,
                      bytesPerPixel, decodeFlags) == -1)

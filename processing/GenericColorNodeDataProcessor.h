@@ -23,14 +23,15 @@ public:
     ~GenericColorNodeDataProcessor() override;
 
     // compression 1 is MJPEG; the second byte of flags asks for the image, the low byte (MJPEG only) for
-    // the frame as received. Width and height come from each frame.
+    // the frame as received. Width and height are the configuration's: above 0, an MJPEG frame whose image
+    // is of another size is refused.
     void setColorSettings(int compression, int width, int height, int flags) override;
     void skipFrame(DataBuffer* dataBuffer, RawFrame& frame, bool* processed) override;
     void processFrame(DataBuffer* dataBuffer, RawFrame& frame, bool* processed) override;
 
     // Decodes one MJPEG frame of inputSize bytes into at most outputSize bytes of destination;
-    // StreamingException when the frame is not one, or its image is larger than outputSize (before
-    // anything is written).
+    // StreamingException when the frame is not one, or its image is larger than outputSize or not of the
+    // configuration's size (before anything is written).
     void decodeMjpeg(const void* source, void* destination, int inputSize, int outputSize);
     // Copies an uncompressed frame; StreamingException unless its size is outputSize.
     static void decompressNone(const void* source, void* destination, int inputSize, int outputSize);
@@ -45,6 +46,9 @@ private:
     bool m_decodeEnabled = false;
     bool m_keepCompressed = false;
     bool m_isMjpeg = false;
+    // The configuration's image size; 0 when none was given.
+    int m_width = 0;
+    int m_height = 0;
 };
 
 } // namespace Kestravion::Calc

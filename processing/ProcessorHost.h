@@ -79,6 +79,10 @@ public:
     Meta::Metadata metadata;
     std::int32_t coordinateSystemType = 0;
     std::int32_t activeLasers = 0;
+    // The frame size of the processor data the sample was made under: the node delivers it only under a
+    // configuration of that size.
+    std::int32_t width = 0;
+    std::int32_t height = 0;
 };
 
 // The colour node's output record: the decoded image at offset 0 of the pool buffer and, when kept, the

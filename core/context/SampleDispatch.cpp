@@ -89,6 +89,13 @@ bool takeEvent(std::vector<SelectedNode>& selected, const CoreEvent& event, Cont
     return false;
 }
 
+// Whether the selected context's record holds no sample after a conversion.
+bool recordNotReady(NodeServer& node)
+{
+    const NodeServer::DataBuffer* record = node.getDataBuffer(nullptr);
+    return record && record->notReady;
+}
+
 void logProcessingFailure(const NodeServer& node, const char* what)
 {
     if (Utils::ScopedLogger logger; logger)
@@ -154,7 +161,9 @@ void finish(std::vector<SelectedNode>& selected)
                     logProcessingFailure(node, failure.what());
                 }
             }
-            if (!notReady)
+            // A frame whose conversion failed is one the context does not get: its next sample's dropped
+            // count takes it in.
+            if (!notReady && !recordNotReady(node))
                 node.countFrame(frameCounter);
         } else if (pending) {
             pending->release();

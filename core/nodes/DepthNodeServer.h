@@ -253,15 +253,19 @@ private:
     // Writes configuration into the record (the plug-in asked under the record lock) and hands the
     // processor a copy. fromCaller: on a caller's thread, so the output maps are recomputed and the stereo
     // parameters of the device's colour configuration go along; a frame callback does neither, as it holds
-    // the data-buffer lock and may take no lock before it.
+    // the data-buffer lock and may take no lock before it. Without toProcessor the record alone changes: the
+    // processor gets it when the stream starts again, so no frame of the stream still running is converted
+    // under it.
     void applyToProcessorData(const ConfigurationPtr& configuration, ConfigurationChangeReport& report,
-                              bool fromCaller);
+                              bool fromCaller, bool toProcessor = true);
     void applyDefaultConfiguration(ConfigurationChangeReport& report);
     // Switches to a known configuration; the caller holds m_depthNodeLock.
     void switchTo(const ConfigurationPtr& target);
     // Puts back the previous configuration after a failed switch (and writes it to a streaming camera).
     void restorePrevious(const ConfigurationPtr& previous, std::int64_t framePeriod);
     void pushRecordToProcessor(bool withStereo);
+    // A configuration's frame size; 0 x 0 for none, or a frame format without a size.
+    static std::pair<int, int> frameSizeOf(const ConfigurationPtr& configuration);
     StereoCameraParameters buildStereoCameraParameters(FrameFormat colorFormat);
     void runOperation(PeriodicOperation& operation);
     void watchTemperature(std::uint32_t sensor);

@@ -94,6 +94,20 @@ std::string configurationText(const DepthNodeValues::Configuration& configuratio
 
 } // namespace
 
+std::pair<int, int> DepthNodeServer::frameSizeOf(const ConfigurationPtr& configuration)
+{
+    int width = 0;
+    int height = 0;
+    if (!configuration)
+        return {0, 0};
+    try {
+        Kestravion::Plugin::FrameFormat_toResolution(configuration->getFrameFormat(), &width, &height);
+    } catch (const Kestravion::Plugin::PluginException&) {
+        return {0, 0};
+    }
+    return {width, height};
+}
+
 DepthNodeServer::ConfigurationPtr DepthNodeServer::activeConfiguration() const
 {
     AutoLock lock(m_activeLock);
@@ -291,7 +305,9 @@ void DepthNodeServer::switchTo(const ConfigurationPtr& target)
         }
         if (!fast) {
             try {
-                applyToProcessorData(active, report, true);
+                // The restarted stream's start hands the processor the new record: until the stream stops,
+                // its frames are the previous configuration's.
+                applyToProcessorData(active, report, true, false);
                 restartStreaming();
             } catch (const IOException& failure) {
                 restorePrevious(previous, periodBefore);
@@ -331,7 +347,8 @@ void DepthNodeServer::restorePrevious(const ConfigurationPtr& previous, std::int
 }
 
 void DepthNodeServer::applyToProcessorData(const ConfigurationPtr& configuration,
-                                           ConfigurationChangeReport& report, bool fromCaller)
+                                           ConfigurationChangeReport& report, bool fromCaller,
+                                           bool toProcessor)
 {
     if (configuration) {
         if (fromCaller)
@@ -342,14 +359,7 @@ void DepthNodeServer::applyToProcessorData(const ConfigurationPtr& configuration
         const auto* descriptor =
                 store ? dynamic_cast<const DepthNodeDescriptor*>(store->getNodeDescriptor()) : nullptr;
         const auto* depth = dynamic_cast<const DepthConfiguration*>(configuration.get());
-        int width = 0;
-        int height = 0;
-        try {
-            Kestravion::Plugin::FrameFormat_toResolution(configuration->getFrameFormat(), &width, &height);
-        } catch (const Kestravion::Plugin::PluginException&) {
-            width = 0;
-            height = 0;
-        }
+        const auto [width, height] = frameSizeOf(configuration);
         const std::string serial = getSerialNumberText();
         // From the event itself: getRevision takes the node lock, which a frame callback must not.
         const auto revision = static_cast<std::int32_t>(m_pluginEvent.hardwareIds.revision);
@@ -407,7 +417,8 @@ void DepthNodeServer::applyToProcessorData(const ConfigurationPtr& configuration
         }
         data.activeLaser = lasers;
     }
-    pushRecordToProcessor(fromCaller && static_cast<bool>(configuration));
+    if (toProcessor)
+        pushRecordToProcessor(fromCaller && static_cast<bool>(configuration));
 }
 
 void DepthNodeServer::pushRecordToProcessor(bool withStereo)

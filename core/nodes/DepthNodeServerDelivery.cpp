@@ -115,10 +115,16 @@ void DepthNodeServer::deliver(ContextServer* context)
     // What only the sample object carries, made only when the object is.
     const bool sampleObject = raiseReaches<DepthNodeEvents::NewSampleReceived2Event>(*this, context);
     DepthSampleExtras extras;
+    const ConfigurationPtr active = activeConfiguration();
+    const auto [width, height] = frameSizeOf(active);
     {
         DataBufferHold<DataBuffer> hold(*this, context);
         const DataBuffer* buffer = hold.buffer();
         if (!buffer || buffer->bufferSize == 0 || buffer->notReady)
+            return;
+        // A frame of the stream before a switch, made under the earlier configuration's size, is not a
+        // sample of the configuration now active.
+        if (width > 0 && (buffer->width != width || buffer->height != height))
             return;
         DepthSampleLayout::pointMaps(*buffer, wanted, data);
         data.stereoCameraParameters =
@@ -134,7 +140,6 @@ void DepthNodeServer::deliver(ContextServer* context)
             extras.activeLasers = static_cast<std::uint32_t>(buffer->activeLasers);
         }
     }
-    const ConfigurationPtr active = activeConfiguration();
     data.captureConfiguration = captureConfigurationOf(active);
     if (sampleObject && active)
         extras.captureConfigurationName = active->getName();

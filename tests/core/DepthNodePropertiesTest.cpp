@@ -16,6 +16,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -498,6 +499,9 @@ TEST_F(DepthPropertiesTest, AQvgaSampleReachesEachContextWithTheMapsItChose)
         buffer.stereoCameraParameters.extrinsics = extrinsics;
         buffer.timeOfCapture = 100;
         buffer.timeOfArrival = 200;
+        // Made under the active configuration's size, as the processor notes it.
+        buffer.width = 320;
+        buffer.height = 240;
         context->setRunning(true);
         for (std::int32_t event :
              {DepthNode::NewSampleReceivedEvent::eventID, DepthNode::NewSampleReceived2Event::eventID})
@@ -527,13 +531,19 @@ TEST_F(DepthPropertiesTest, AQvgaSampleReachesEachContextWithTheMapsItChose)
     EXPECT_EQ(withDepth[0].configuration, node->getConfiguration(&controller));
     EXPECT_EQ(withDepth[0].timeOfCapture, 100u);
     EXPECT_EQ(withDepth[0].timeOfArrival, 200u);
-    // A buffer marked not ready delivers nothing.
-    {
-        Core::DataBufferHold<Core::DepthNodeServer::DataBuffer> hold(*node, &other);
-        hold.buffer()->notReady = true;
+    // A buffer marked not ready delivers nothing, nor one made under another size than the active
+    // configuration's (a frame of the stream before a switch).
+    for (const auto& [notReady, width, height] :
+         {std::tuple{true, 320, 240}, {false, 240, 160}, {false, 320, 120}}) {
+        {
+            Core::DataBufferHold<Core::DepthNodeServer::DataBuffer> hold(*node, &other);
+            hold.buffer()->notReady = notReady;
+            hold.buffer()->width = width;
+            hold.buffer()->height = height;
+        }
+        node->deliver(&other);
+        EXPECT_EQ(other.count(), 0u) << width << "x" << height;
     }
-    node->deliver(&other);
-    EXPECT_EQ(other.count(), 0u);
 }
 
 TEST_F(DepthPropertiesTest, AFrameThatHidesAPressRaisesAPressAndARelease_AndTheSameReportNothing)

@@ -52,7 +52,10 @@ public:
             failure(frame);
         const bool converted = frame.getRawData() != nullptr;
         acquireFrameBuffer(dataBuffer, frame);
-        if (auto* recorded = dynamic_cast<RecordedDataBuffer*>(dataBuffer))
+        const bool refused = notReady && notReady(frame.getFrameCounter());
+        if (dataBuffer)
+            dataBuffer->notReady = refused;
+        if (auto* recorded = dynamic_cast<RecordedDataBuffer*>(dataBuffer); recorded && !refused)
             recorded->frameCounter = frame.getFrameCounter();
         frame.setProcessed(true);
         {
@@ -79,6 +82,8 @@ public:
 
     // Called first by processFrame; a test makes it throw.
     std::function<void(Calc::RawFrame&)> failure;
+    // Whether a frame's conversion leaves the context's record not ready, as a frame the processor refuses.
+    std::function<bool(int frameCounter)> notReady;
     std::function<void(Calc::ContextKey)> onReleaseContext;
 
 private:

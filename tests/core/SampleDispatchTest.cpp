@@ -271,6 +271,19 @@ INSTANTIATE_TEST_SUITE_P(
                           DroppedCase{"FirstSampleCountsNothing", {9}, {{9, 0, 0}}}),
         [](const auto& info) { return std::string(info.param.name); });
 
+// A frame the processor refuses (a conversion that fails, an image of another size) is one the context
+// does not get: the next sample's dropped count takes it in.
+TEST_F(SampleDispatch, AFrameWhoseConversionLeavesTheRecordNotReadyCountsAsDropped)
+{
+    node->processor().notReady = [](int frameCounter) { return frameCounter == 2; };
+    for (int frame = 1; frame <= 3; ++frame) {
+        ASSERT_TRUE(node->offer(frame));
+        ASSERT_TRUE(pass(*first));
+    }
+    EXPECT_EQ(node->deliveries(first.get()), (std::vector<Delivery>{{1, 0, 0}, {3, 1, 1}}));
+    EXPECT_EQ(node->freeSampleCount(), ScriptedNodeServer::samples);
+}
+
 TEST_F(SampleDispatch, ContextWithoutEntryHasNoDroppedCounts)
 {
     Core::ContextServer stranger;

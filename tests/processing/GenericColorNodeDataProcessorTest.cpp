@@ -269,6 +269,8 @@ INSTANTIATE_TEST_SUITE_P(
                 ColorUnfitCase{"imageAboveCapacity", 1, imageFlag, 64 * 48 * 3 - 1, 0},
                 ColorUnfitCase{"imageAbovePoolBuffer", 1, imageFlag, 640 * 560 * 3, 0, 640, 560},
                 ColorUnfitCase{"notAJpeg", 1, imageFlag, 64 * 48 * 3, 4096},
+                // Smaller than the configuration's 64 x 48: it fits, but is not the image the samples say.
+                ColorUnfitCase{"imageOfAnotherSize", 1, imageFlag, 64 * 48 * 3, 0, 32, 24},
                 ColorUnfitCase{"rawOfAnotherSize", 0, imageFlag, 64 * 48 * 2, 64 * 48 * 2 - 2},
                 ColorUnfitCase{"rawAbovePoolBuffer", 0, imageFlag, colorBufferSize + 2, colorRawCapacity},
                 ColorUnfitCase{"compressedBehindPoolBuffer", 1, compressedFlag, colorBufferSize - 100, 0}),

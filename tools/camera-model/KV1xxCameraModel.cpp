@@ -99,6 +99,9 @@ void KV1xxCameraModel::measureScene(const KV1xxCameraDescription& description, u
     scene.focalLengthY = lens.fy;
     scene.principalPointX = lens.cx;
     scene.principalPointY = lens.cy;
+    // The image is the size its lens is centred in; a larger DVP frame holds it at its start.
+    scene.width = static_cast<int>(2.0F * lens.cx);
+    scene.height = static_cast<int>(2.0F * lens.cy);
 }
 
 void KV1xxCameraModel::receive(unsigned int unit, unsigned int selector, std::span<const uint8_t> bytes)

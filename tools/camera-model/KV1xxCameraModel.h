@@ -43,8 +43,8 @@ struct KV1xxCameraDescription
     int16_t longRangePhase = 200;
     // The PRV number kept as four BCD digits.
     uint16_t prvNumber = 2100;
-    // The image-registration record of the DVP size (frame format 4, QVGA, by default); the colour record is
-    // VGA's and the extrinsics a 25 mm baseline.
+    // The image-registration record of the image's size (frame format 4, QVGA, by default), which the DVP
+    // frame holds at its start; the colour record is VGA's and the extrinsics a 25 mm baseline.
     KV1xxIntrinsicsRecord depthIntrinsics{
             .frameFormat = 4, .fx = 224.0F, .cx = 160.0F, .fy = 224.0F, .cy = 120.0F};
     // Temperature registers 53 and 54 and accelerometer registers 56-58 at the start; the temperatures
@@ -89,7 +89,7 @@ public:
     // The scene as the camera measures it in frames of rawFourCC: at its modulation, through the lens of its
     // image registration (the plane perpendicular to the optical axis), every phase plus the EEPROM's phase
     // of the mode such frames are taken in (long range for "M8IQ", close mode otherwise), which its node
-    // takes away again.
+    // takes away again; the image the size the lens is centred in.
     static void measureScene(const KV1xxCameraDescription& description, uint32_t rawFourCC,
                              Test::DepthScene& scene);
 

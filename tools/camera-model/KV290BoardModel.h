@@ -3,6 +3,7 @@
 #pragma once
 
 #include "camera-model/FX2CameraBoardModel.h"
+#include "camera-model/QVGADFrameProgramming.h"
 #include "camera-model/RegisterFile.h"
 
 #include <cstdint>
@@ -50,6 +51,12 @@ public:
     int repeatedToggles() const { return m_repeatedToggles; }
     // Writes the serial number as the string descriptor the node reads: length, type 3, UTF-16LE.
     void writeSerialNumber(const std::string& serial);
+
+    // What the frames of the board's current programming are, and how long each lasts in the sensor's ticks
+    // (camera-model/QVGADFrameProgramming.h): the sensor's registers start at 0, so a programming that sets
+    // no timing counts nothing.
+    ProgrammedFrames programmedFrames() { return CameraModel::programmedFrames(controller(), m_sensor); }
+    uint64_t frameTicks(int timingSet) { return programmedFrameTicks(controller(), m_sensor, timingSet); }
 
 private:
     void sensorCommand(uint32_t command);

@@ -3,10 +3,6 @@
 
 #include "device-io/chips/QVGADRegisterTable.h"
 
-#include <stdexcept>
-#include <string>
-#include <string_view>
-
 namespace Kestravion::CameraModel {
 namespace {
 
@@ -24,36 +20,6 @@ constexpr uint32_t handshakeRegister = 7;
 constexpr uint16_t fpgaResetPin = 1;
 constexpr uint16_t streamPin = 9;
 constexpr uint32_t streamEnableRegister = 6;
-constexpr uint32_t bytesPerPixelRegister = 1;
-constexpr uint32_t heightRegister = 4;
-constexpr uint32_t widthRegister = 5;
-constexpr uint32_t strobeRegister = 7;
-constexpr uint32_t timingSetSwitchStrobe = 0x0800;
-// The controller's two timing sets: the quad's ticks (low, high half) and the micro-frame word (micro-frames
-// x 16 + quads, as the sensor's register 131 holds the two counts) from each base.
-constexpr uint32_t timingSetBases[] = {53, 70};
-constexpr uint32_t countBits = 4;
-constexpr uint32_t countMask = (1U << countBits) - 1;
-// Each PLL multiplies the 24 MHz reference by its decimation (with a 16-bit fraction) and divides it by four
-// times one more than its feedback divider: 16 and 1 give the short-range modes' 48 MHz, 18.75 and 2 the
-// long-range 37.5 MHz, 20.833 and 4 their 25 MHz.
-constexpr double pllReferenceMHz = 24.0;
-constexpr double pllFractionUnit = 65536.0;
-
-const IO::QVGADFieldRow& fieldNamed(const char* name)
-{
-    for (const IO::QVGADFieldRow& row : IO::qvgadFieldTable)
-        if (std::string_view(row.name) == name)
-            return row;
-    throw std::invalid_argument(std::string("no QVGA-D field ") + name);
-}
-
-uint32_t fieldValue(const RegisterFile& sensor, const IO::QVGADFieldRow& row)
-{
-    const uint32_t mask = (1u << (row.msb - row.lsb + 1)) - 1;
-    return sensor.value(row.address) >> row.lsb & mask;
-}
-
 } // namespace
 
 KV290LegacyBoardModel::KV290LegacyBoardModel(uint16_t firmwareVersion, uint16_t controllerVersion)
@@ -131,41 +97,14 @@ bool KV290LegacyBoardModel::sendsFrames()
     return m_board.pin(streamPin) == 1 && (controller().value(streamEnableRegister) & 1) != 0;
 }
 
-float KV290LegacyBoardModel::pllFrequencyMHz(const char* feedbackDivider, const char* decimation,
-                                             const char* fraction) const
-{
-    const double multiplier = fieldValue(m_sensor, fieldNamed(decimation)) +
-                              fieldValue(m_sensor, fieldNamed(fraction)) / pllFractionUnit;
-    const double divider = 4.0 * (fieldValue(m_sensor, fieldNamed(feedbackDivider)) + 1);
-    return static_cast<float>(pllReferenceMHz * multiplier / divider);
-}
-
 KV290LegacyBoardModel::ProgrammedFrames KV290LegacyBoardModel::programmedFrames()
 {
-    const RegisterFile& registers = controller();
-    return {.bytesPerPixel = registers.value(bytesPerPixelRegister),
-            .width = registers.value(widthRegister),
-            .height = registers.value(heightRegister),
-            .frequency1MHz = pllFrequencyMHz("mdiv_ff_pll1", "mdiv_deci_pll1", "mdiv_frac_deci_pll1"),
-            .frequency2MHz = pllFrequencyMHz("mdiv_ff_pll2", "mdiv_deci_pll2", "mdiv_frac_deci_pll2"),
-            .switchesTimingSets = (registers.value(strobeRegister) & timingSetSwitchStrobe) != 0};
+    return CameraModel::programmedFrames(controller(), m_sensor);
 }
 
 uint64_t KV290LegacyBoardModel::frameTicks(int timingSet)
 {
-    const RegisterFile& registers = controller();
-    uint64_t quadTicks = fieldValue(m_sensor, fieldNamed("tm_pix_cnt_max"));
-    uint64_t quads = fieldValue(m_sensor, fieldNamed("tm_quad_cnt_max"));
-    uint64_t microFrames = fieldValue(m_sensor, fieldNamed("tm_uframe_cnt_max"));
-    if ((registers.value(strobeRegister) & timingSetSwitchStrobe) != 0) {
-        const uint32_t base = timingSetBases[timingSet == 0 ? 0 : 1];
-        quadTicks = (registers.value(base) & 0xFFFF) | (registers.value(base + 1) & 0xFFFF) << 16;
-        const uint32_t word = registers.value(base + 2);
-        quads = word & countMask;
-        microFrames = word >> countBits & countMask;
-    }
-    return microFrames * (quads * quadTicks + fieldValue(m_sensor, fieldNamed("tm_dead_time_uframe"))) +
-           fieldValue(m_sensor, fieldNamed("tm_dead_time_frame"));
+    return programmedFrameTicks(controller(), m_sensor, timingSet);
 }
 
 void KV290LegacyBoardModel::writeLegacyROM(uint16_t version, uint16_t phaseWord, uint8_t sensorByte,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "camera-model/FX2CameraBoardModel.h"
+#include "camera-model/QVGADFrameProgramming.h"
 #include "camera-model/RegisterFile.h"
 
 #include <cstdint>
@@ -51,29 +52,12 @@ public:
     // Whether the board sends frames now: pin 9 high and the stream enable bit 0 of register 6.
     bool sendsFrames();
 
-    // What the frames of the board's current programming are: the controller's bytes a pixel (register 1: 8
-    // for the two frequencies' I/Q words, 4 for confidence and phase words) and frame size (width in
-    // register 5, height in 4), the modulation frequencies of the sensor's two PLLs, and whether the
-    // controller switches between its two timing sets (strobe 6, bit 0x0800 of register 7), marking each
-    // frame with the set it was measured with.
-    struct ProgrammedFrames
-    {
-        uint32_t bytesPerPixel = 0;
-        uint32_t width = 0;
-        uint32_t height = 0;
-        float frequency1MHz = 0.0F;
-        float frequency2MHz = 0.0F;
-        bool switchesTimingSets = false;
-    };
+    // What the frames of the board's current programming are, and how long each lasts in the sensor's ticks
+    // (camera-model/QVGADFrameProgramming.h).
+    using ProgrammedFrames = CameraModel::ProgrammedFrames;
     ProgrammedFrames programmedFrames();
-
-    // How long a frame of the current programming lasts, in the sensor's ticks: micro-frames x (quads x the
-    // quad's ticks + the micro-frame's dead time) + the frame's dead time, from the sensor's timing fields;
-    // while the controller switches timing sets, the quad's ticks and the two counts of set timingSet instead
-    // (0: the set at controller register 53, whose frames carry mode bit 0; 1: the set at 70). 0 for a timing
-    // that counts nothing.
     uint64_t frameTicks(int timingSet);
-    static constexpr uint32_t ticksPerMicrosecond = 48;
+    static constexpr uint32_t ticksPerMicrosecond = qvgadTicksPerMicrosecond;
 
     static constexpr uint32_t versionElementAddress = 0xF400;
     // Where the product descriptors of the older boards place element 11.
@@ -83,7 +67,6 @@ public:
 
 private:
     bool acceptToggle(uint32_t command, uint32_t& last);
-    float pllFrequencyMHz(const char* feedbackDivider, const char* decimation, const char* fraction) const;
     void sensorCommand(uint32_t command);
     void auxiliaryCommand(uint32_t command);
 

@@ -57,7 +57,8 @@ struct FpgaBoard
     // frames are; a board programmed for none of them sends the frames above.
     std::span<const FpgaBoard> modeFrames{};
     // The ROM of an older KV290 board: the tagged container (with the lens, sensor and illumination types
-    // above) in place of the legacy records.
+    // above, and a system calibration with the depth intrinsics of the mode frames' lenses, one for each
+    // frame size) in place of the legacy records.
     bool taggedRom = false;
 };
 

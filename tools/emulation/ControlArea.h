@@ -30,6 +30,8 @@ enum class FrameFault : uint32_t
     Overstated,
     // A broken driver: DQBUF reports an index outside the buffers it granted (the buffer stays dequeued).
     Misindexed,
+    // A camera that sends frames of another size than its format's: half the bytes, not marked.
+    Resized,
 };
 
 // Faults of a sound card's capture PCM on demand (sound/CapturePcmPlugin.cpp).
@@ -145,8 +147,8 @@ public:
     int ioctlFailuresLeft(std::size_t function, unsigned long request) const;
     void setFrameFault(std::size_t function, FrameFault fault);
     FrameFault frameFault(std::size_t function) const;
-    // The frames the function's node gave with a fault (oversized, overstated or misindexed), for tests that
-    // wait until the back end met some.
+    // The frames the function's node gave with a fault (oversized, overstated, misindexed or resized), for
+    // tests that wait until the back end met some.
     void countFaultyFrame(std::size_t function) const;
     uint32_t faultyFrames(std::size_t function) const;
     // The extension-unit transfers the function's node has served (UVCIOC_CTRL_QUERY and the legacy calls),

@@ -56,10 +56,7 @@ constexpr FpgaBoard productBoard(FpgaBoard::Controller controller, uint16_t cont
     return board;
 }
 
-// The KV290 USB camera's "ID_0B90_0102_FPS30_QVGA_SHORTRANGE" sends I8CP frames, the CDK board's
-// "ID_0002_0101_DEFAULT" I8IQ frames.
-constexpr FpgaBoard kv290ProductBoard =
-        productBoard(FpgaBoard::Controller::KV290, 0x1302, fourCC('I', '8', 'C', 'P'));
+// The CDK board's "ID_0002_0101_DEFAULT" sends I8IQ frames.
 constexpr FpgaBoard molbrinProductBoard =
         productBoard(FpgaBoard::Controller::Molbrin, 0x0B03, fourCC('I', '8', 'I', 'Q'));
 
@@ -128,8 +125,19 @@ constexpr std::array<FpgaBoard, 4> legacyModeFrames{{
         legacyFrames(d8iq, true, lens0Hqvga, 37.5F, 25.0F, 0),
         legacyFrames(d8iq, true, lens0Hqvga, 37.5F, 25.0F, 1),
 }};
-// The RUNA board's lens has HQVGA intrinsics only.
-constexpr std::array<FpgaBoard, 3> runaModeFrames{{
+// The KV290 USB camera's configurations program the older boards' modes: its QVGA ones I8CP frames at 48 MHz
+// (those of "ID_0B90_0102_FPS30_QVGA_SHORTRANGE" also when it is programmed for none), its HQVGA ones
+// dealiased D8IQ frames, each at the rate its sensor timing sets.
+constexpr FpgaBoard kv290ProductBoard = [] {
+    FpgaBoard board = productBoard(FpgaBoard::Controller::KV290, 0x1302, fourCC('I', '8', 'C', 'P'));
+    board.modeFrames = legacyModeFrames;
+    return board;
+}();
+// The RUNA board's lens, in QVGA the HQVGA one with the centre where the HQVGA frame lies in the QVGA one (as
+// lens type 0's are); its ROM's system calibration holds both.
+constexpr LegacyLens lens1Qvga{227.17F, 226.928F, 163.2019F, 119.2489F, -0.1707F, 0.0162F, 0.0F};
+constexpr std::array<FpgaBoard, 4> runaModeFrames{{
+        legacyFrames(i8cp, false, lens1Qvga, 48.0F, 0.0F, 0),
         legacyFrames(i8cp, true, lens1Hqvga, 48.0F, 0.0F, 0),
         legacyFrames(d8iq, true, lens1Hqvga, 37.5F, 25.0F, 0),
         legacyFrames(d8iq, true, lens1Hqvga, 37.5F, 25.0F, 1),

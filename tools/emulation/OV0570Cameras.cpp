@@ -20,12 +20,19 @@ constexpr uint16_t kv170v2Product = 0x0170;
 constexpr uint16_t kv160Product = 0x0160;
 constexpr uint16_t kv17xv3Product = 0x017A;
 
-// The DVP sizes, the raw FourCC's 4 bytes a pixel carried as YUYV: QVGA for the KV170v2, OVVGA (636 x 480
-// at the 30 frames a second its frame format fixes) for the KV160.
+// The DVP sizes, the raw FourCC's 4 bytes a pixel carried as YUYV. The KV170v2 and the KV160 both stream
+// OVVGA (636 x 480), the DVP size their rows' register 28 selects: the KV170v2's QVGA image fills the start
+// of each frame, at the 30 or 60 frames a second its configurations name; the KV160's image is the whole
+// frame, at the 30 a second its frame format fixes. The plain bridge keeps a QVGA node.
 constexpr std::array<FrameInterval, 1> depthIntervals{{{1, 60}}};
 constexpr std::array<FrameSize, 1> depthSizes{{{320, 240, depthIntervals}}};
 constexpr std::array<PixelFormat, 1> depthFormats{{
         {V4L2_PIX_FMT_YUYV, "YUYV 4:2:2", false, 4, FrameContent::RawDepth, depthSizes},
+}};
+constexpr std::array<FrameInterval, 2> kv170v2Intervals{{{1, 60}, {1, 30}}};
+constexpr std::array<FrameSize, 1> kv170v2Sizes{{{636, 480, kv170v2Intervals}}};
+constexpr std::array<PixelFormat, 1> kv170v2Formats{{
+        {V4L2_PIX_FMT_YUYV, "YUYV 4:2:2", false, 4, FrameContent::RawDepth, kv170v2Sizes},
 }};
 constexpr std::array<FrameInterval, 1> kv160Intervals{{{1, 30}}};
 // The KV17Xv3's configurations run at 30 and 60 frames a second.
@@ -65,7 +72,7 @@ constexpr KV1xxCameraDescription invalidModel{.ctrl = KV1xxCtrlBehaviour::Invali
 
 constexpr VideoFunction depthFunction(std::string_view card, uint32_t rawFourCC,
                                       const KV1xxCameraDescription& model,
-                                      std::span<const PixelFormat> formats = depthFormats)
+                                      std::span<const PixelFormat> formats = kv170v2Formats)
 {
     return {"/dev/video0",
             "video0",

@@ -13,9 +13,11 @@ namespace vc0258 {
 using CameraModel::KV170V1CameraDescription;
 
 // Register 28 is 0 in the descriptor's lists: the node streams DVP mode 6, HVGA, in PIQ's 4 bytes a pixel
-// carried as YUYV, at the 25 and 30 frames a second of its configurations.
-constexpr std::array<FrameInterval, 2> depthIntervals{{{1, 30}, {1, 25}}};
+// carried as YUYV, at the 60 frames a second that frame format fixes (depth flag 0x2), whatever rate its
+// configurations name.
+constexpr std::array<FrameInterval, 1> depthIntervals{{{1, 60}}};
 constexpr std::array<FrameSize, 1> depthSizes{{{480, 320, depthIntervals}}};
+constexpr std::array<FrameInterval, 2> colorIntervals{{{1, 30}, {1, 25}}};
 constexpr std::array<PixelFormat, 1> depthFormats{{
         {V4L2_PIX_FMT_YUYV, "YUYV 4:2:2", false, 4, FrameContent::RawDepth, depthSizes},
 }};
@@ -60,7 +62,7 @@ constexpr std::array<UsbDevice, 3> hubDevices{{
 }};
 constexpr std::array<UsbInterface, 4> hubInterfaces{
         {{1, 0, 0x0E, 1}, {1, 1, 0x0E, 2}, {2, 0, 0x0E, 1}, {2, 1, 0x0E, 2}}};
-constexpr std::array<FrameSize, 1> colorSizes{{{640, 480, depthIntervals}}};
+constexpr std::array<FrameSize, 1> colorSizes{{{640, 480, colorIntervals}}};
 constexpr std::array<PixelFormat, 2> colorFormats{{
         {V4L2_PIX_FMT_YUYV, "YUYV 4:2:2", false, 2, FrameContent::Yuyv, colorSizes},
         {V4L2_PIX_FMT_MJPEG, "Motion-JPEG", true, 2, FrameContent::Mjpeg, colorSizes},

@@ -123,10 +123,10 @@ void FX2VideoImpl::enableStreaming(IO::enableDepthRequest* request)
     if (configuration) {
         m_pixelFormat = configuration->getFourCC();
         FrameFormat_toResolution(configuration->getFrameFormat(), &m_frameWidth, &m_frameHeight);
-        if (!m_regionSet) {
+        // Without a region of its own the stream takes each configuration's whole frame: a region kept from
+        // an earlier configuration's size would size the transfers for the wrong frames after a switch.
+        if (!m_regionSet)
             m_region = RegionOfInterestInternal{0, 0, m_frameWidth, m_frameHeight};
-            m_regionSet = true;
-        }
         transferBytes = fx2TransferBytes(m_region.width, m_region.height, m_pixelFormat, m_outputFormat,
                                          m_outputFlag);
         framesPerSecond = configuration->getFramerate();

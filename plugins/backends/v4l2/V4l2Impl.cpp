@@ -46,6 +46,7 @@ constexpr unsigned int misindexedAnswer = 1U << 3;
 constexpr unsigned int overstatedAnswer = 1U << 4;
 constexpr unsigned int streamEnded = 1U << 5;
 constexpr unsigned int flaggedFrame = 1U << 6;
+constexpr unsigned int misSizedFrame = 1U << 7;
 // A close waits this much longer than a read's own bound before it gives up on the read.
 constexpr long long closeMarginMs = 500;
 // Depth flag: the frame rate follows from the frame format alone.
@@ -60,6 +61,22 @@ constexpr uint32_t fourCC(char a, char b, char c, char d)
 }
 constexpr uint32_t pixelFormatYUYV = fourCC('Y', 'U', 'Y', 'V');
 constexpr uint32_t pixelFormatMJPG = fourCC('M', 'J', 'P', 'G');
+
+bool isCompressed(uint32_t pixelFormat)
+{
+    return pixelFormat == pixelFormatMJPG;
+}
+
+// A pixel format code as its four characters, unprintable ones as '?'.
+std::string fourCCText(uint32_t code)
+{
+    std::string text;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const auto character = static_cast<char>(code >> shift & 0xFF);
+        text += character >= ' ' && character <= '~' ? character : '?';
+    }
+    return text;
+}
 
 [[noreturn]] void failStreaming(const char* message)
 {
@@ -248,6 +265,7 @@ void V4l2Impl::enable(Negotiate negotiate)
         m_goneLogged = false;
         m_streamOn = true;
         m_reads = StreamReads{};
+        m_reads.frameBytes = m_grantedFrameBytes;
     }
     m_streaming = true;
 }
@@ -298,6 +316,17 @@ void V4l2Impl::setFormat(int width, int height, uint32_t pixelFormat, int framer
     format.fmt.pix.pixelformat = pixelFormat;
     if (m_kernel.ioctl(fd, VIDIOC_S_FMT, &format) != 0)
         failStreaming("unable to set frame format");
+    // A driver answers S_FMT with the format it will send, the nearest it has to the one asked for: frames of
+    // another format or size would reach the node as if they were of its configuration.
+    const v4l2_pix_format& granted = format.fmt.pix;
+    if (granted.pixelformat != pixelFormat || granted.width != static_cast<uint32_t>(width) ||
+        granted.height != static_cast<uint32_t>(height))
+        throw StreamingPluginException(Utils::Format("unable to set frame format (the device offers %x% % "
+                                                     "for %x% %)") %
+                                       granted.width % granted.height % fourCCText(granted.pixelformat) %
+                                       width % height % fourCCText(pixelFormat));
+    // Uncompressed frames are all of the size the driver gives; a compressed frame's varies.
+    m_grantedFrameBytes = isCompressed(granted.pixelformat) ? 0 : granted.sizeimage;
     v4l2_streamparm parameters{};
     parameters.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     if (m_kernel.ioctl(fd, VIDIOC_G_PARM, &parameters) != 0)
@@ -565,12 +594,20 @@ int V4l2Impl::readFrame(int fd, const V4l2BufferTable& table, void* buffer, int 
                 return failedRead();
             continue;
         }
-        // A frame the driver flagged is no frame: it counts, without a byte of it.
+        // A frame the driver flagged is no frame: it counts, without a byte of it. So does an uncompressed
+        // frame of another size than the format the driver granted, which no configuration describes.
         const bool flagged = (record.flags & V4L2_BUF_FLAG_ERROR) != 0;
+        const uint32_t frameBytes = m_reads.frameBytes;
+        const bool misSized = !flagged && frameBytes != 0 && record.bytesused != frameBytes;
         uint32_t copied = 0;
         if (flagged) {
             logOnce(flaggedFrame,
                     "V4l2Impl: DQBUF: the driver flagged a frame as bad; such frames are dropped");
+        } else if (misSized) {
+            logOnce(misSizedFrame,
+                    "V4l2Impl: DQBUF: a frame of % bytes where the format's are %; such frames "
+                    "are dropped",
+                    record.bytesused, frameBytes);
         } else {
             copied = std::min(record.bytesused, static_cast<uint32_t>(std::max(size, 0)));
             std::memcpy(buffer, table.memory(record.index), copied);
@@ -580,7 +617,7 @@ int V4l2Impl::readFrame(int fd, const V4l2BufferTable& table, void* buffer, int 
         // The frame is in; a buffer that did not go back is queued again by the next read.
         if (requeue(fd, table, record.index) && !m_reads.reclaim) {
             m_reads.failingSince = 0;
-            m_reads.logged &= flaggedFrame;
+            m_reads.logged &= flaggedFrame | misSizedFrame;
         } else if (m_reads.failingSince == 0) {
             m_reads.failingSince = Utils::Clock::nowUs();
         }

@@ -29,13 +29,15 @@ inline constexpr GUID v4l2BackendGUID = findImplTypeRegistryEntry("V4L2VIDEO_IMP
 // (two or more buffers requested, mapped and queued, stream on) -> stream off (buffers still mapped) ->
 // closed (buffers released). A failed enable leaves the node closed.
 //
-// Failures are plug-in exceptions: StreamingPluginException for opening, formats, rates, buffers (a driver
-// granting fewer than 2 or more than VIDEO_MAX_FRAME) and streaming; ConfigurationPluginException for a
-// control the device refuses; NotSupportedPluginException for a control the back end does not write;
-// IOPluginException for extension-unit calls. readBuffer never throws: 1 a frame copied, or a frame the
-// driver flagged as bad with 0 bytes (the node counts it, and drops it); 0 none within 2000 ms (or the read
-// was woken by a close); -1 a failure it logged (no buffers, a node that vanished, a driver answer outside
-// the buffer table, a buffer it could not give back); 3 once reads have failed for 2000 ms: the stream ended.
+// Failures are plug-in exceptions: StreamingPluginException for opening, formats (a driver that grants
+// another pixel format or size than the one asked for: "unable to set frame format (...)"), rates, buffers (a
+// driver granting fewer than 2 or more than VIDEO_MAX_FRAME) and streaming; ConfigurationPluginException for
+// a control the device refuses; NotSupportedPluginException for a control the back end does not write;
+// IOPluginException for extension-unit calls. readBuffer never throws: 1 a frame copied, or with 0 bytes a
+// frame the driver flagged as bad or an uncompressed frame not of the granted format's size (the node counts
+// it, and drops it); 0 none within 2000 ms (or the read was woken by a close); -1 a failure it logged (no
+// buffers, a node that vanished, a driver answer outside the buffer table, a buffer it could not give back);
+// 3 once reads have failed for 2000 ms: the stream ended.
 // With buffers but the stream stopped by a disable that kept the node open it answers 0 at once.
 //
 // Every buffer goes back to the driver: one whose QBUF failed, or one that a DQBUF naming no buffer of the
@@ -169,10 +171,14 @@ private:
         long long failingSince = 0;
         // The failures logged (bits of V4l2Impl.cpp's failure kinds).
         unsigned int logged = 0;
+        // Bytes of every frame of the granted format; 0 for a compressed one, whose frames vary.
+        uint32_t frameBytes = 0;
     };
     StreamReads m_reads;
 
     // The I/O request thread's alone.
+    // The image size the driver granted at the last format negotiation; 0 for a compressed format.
+    uint32_t m_grantedFrameBytes = 0;
     bool m_closing = false;
     bool m_streaming = false;
     CameraControlRanges m_rangeCache{};

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <ostream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace Kestravion::Test {
 
@@ -21,6 +23,16 @@ inline const char* modeName(CameraMode mode)
 }
 
 constexpr const char* serverProgram = "/opt/quillomatic/KestravionSDK/bin/KestravionServer";
+
+// The items of a comma-separated list, the form of the case's lists and of the program's options.
+inline std::vector<std::string> splitList(const std::string& text)
+{
+    std::vector<std::string> items;
+    std::istringstream in(text);
+    for (std::string item; std::getline(in, item, ',');)
+        items.push_back(item);
+    return items;
+}
 
 struct CameraCase
 {
@@ -57,6 +69,9 @@ struct CameraCase
     bool suspend = false;
     // The depth configuration switched to while streaming, without a restart; empty for none.
     const char* switchTo = "";
+    // Depth configurations switched to in turn after the first stream (comma-separated), each delivering
+    // samples of its own size; empty for none.
+    const char* sizes = "";
     // IMU LED colours set while streaming (hexadecimal, comma-separated), and the controller register
     // writes they must make, "<register> <value>" comma-separated, in their order; empty for none.
     const char* ledColors = "";
@@ -96,6 +111,13 @@ struct CameraCase
     // none).
     bool driverFaults = false;
     int resumeFailures = 0;
+    // After the first stream: frames of half their format's size on the depth node, each counted as
+    // dropped.
+    bool resizedFrames = false;
+    // The colour node keeps the configuration it starts with (else VGA at 30 frames a second).
+    bool colorDefault = false;
+    // The start of the nodes fails with a StreamingException of this message; empty when they stream.
+    const char* refusal = "";
 
     friend std::ostream& operator<<(std::ostream& out, const CameraCase& c)
     {

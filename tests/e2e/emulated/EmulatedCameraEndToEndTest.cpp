@@ -138,15 +138,17 @@ const std::vector<CameraCase> cases = [] {
          .seconds = 5},
         standaloneOnly);
     // The KV170V1 with its colour device on their product rows, the colour node streaming VGA MJPEG beside
-    // the depth node's 30 frames a second in its default close mode, whose frames the camera renders.
+    // the depth node's 60 frames a second (its HVGA frames fix the rate) in its default close mode, whose
+    // frames the camera renders; frames of another size than their format's are dropped.
     add({.camera = "kv170v1-color",
          .nodes = "color,depth",
          .model = 2,
          .streams = "depth,color",
          .mjpeg = true,
-         .framesPerSecond = 30,
+         .framesPerSecond = 60,
          .cycles = 2,
-         .seconds = 5},
+         .seconds = 5,
+         .resizedFrames = true},
         bothModes);
     add({.camera = "kv17xv3",
          .nodes = "depth",
@@ -262,14 +264,77 @@ const std::vector<CameraCase> cases = [] {
             .configurationCount = 13,
             .defaultConfiguration = runaDefault,
             .modeDump = "--lens 1 --sensor 1 --illumination 3 --eeprom tagged --depth-flags 0xB0FC0"});
+    // A configuration of each other frame size after the first, on each camera whose configurations differ
+    // in size, and back: every sample of each is of its own size, the first stream's frames never delivered
+    // under the next configuration. The KV290 USB camera's HQVGA rows name another modulation than the one
+    // their commands program, so their plane is not where the scene puts it; only the first stream is held
+    // to it.
+    struct SizeSwitch
+    {
+        const char* camera;
+        std::span<const CameraMode> modes;
+        bool legacyBoard;
+        const char* first;
+        long long framesPerSecond;
+        const char* sizes;
+    };
+    for (const SizeSwitch& row : {
+                 SizeSwitch{"kv290-product", bothModes, false, "ID_0B90_0101_FPS60_QVGA_SHORTRANGE", 60,
+                            "ID_0B90_0220_FPS5_HQVGA_LONGRANGE_DEALIAS_SENSITIVE,ID_0B90_0101_FPS60_QVGA_"
+                            "SHORTRANGE"},
+                 SizeSwitch{"kv290-legacy-r4", standaloneOnly, true, "ID_1003_0101_FPS60_QVGA_SHORTRANGE", 60,
+                            "ID_1003_0220_FPS5_HQVGA_LONGRANGE_DEALIAS_SENSITIVE,ID_1003_0101_FPS60_QVGA_"
+                            "SHORTRANGE"},
+                 SizeSwitch{
+                         "kv290-legacy-product-r4", standaloneOnly, true,
+                         "ID_1003_0101_FPS60_QVGA_SHORTRANGE", 60,
+                         "ID_1003_0222_FPS5_HQVGA_LONGRANGE_DEALIAS_AUTO,ID_1003_0101_FPS60_QVGA_SHORTRANGE"},
+                 SizeSwitch{"kv290-legacy-runa", standaloneOnly, true, runaDefault, 30,
+                            "ID_1003_0F0C_FPS50_QVGA_SHORTRANGE_HPLaser_MP,ID_1003_0F0D_FPS60_QVGA_"
+                            "SHORTRANGE_HPLaser_MP,"
+                            "ID_1003_0F01_FPS30_HQVGA_SHORTRANGE_HPLaser_MP"},
+         }) {
+        CameraCase c{.camera = row.camera,
+                     .nodes = "depth",
+                     .configuration = row.first,
+                     .framesPerSecond = row.framesPerSecond,
+                     .cycles = 0,
+                     .sizes = row.sizes,
+                     .barePlane = true,
+                     .seconds = 2,
+                     .framesOnGrid = false};
+        c.legacyStarts = row.legacyBoard;
+        add(c, row.modes);
+    }
     return all;
 }();
 
-std::vector<CameraCase> casesOfTheRigsCamera()
+// Starts the SDK refuses: the driver grants another frame size than the configuration's (the colour node's
+// default, WXGA_H MJPEG, on a device of VGA only; the KV150's DVP size on a depth node of QVGA frames).
+const std::vector<CameraCase> refusedStarts = [] {
+    std::vector<CameraCase> all;
+    for (const CameraMode mode : bothModes) {
+        all.push_back(
+                {.camera = "kv170v1-color",
+                 .mode = mode,
+                 .nodes = "color,depth",
+                 .streams = "depth,color",
+                 .colorDefault = true,
+                 .refusal = "unable to set frame format (the device offers 640x480 MJPG for 1280x720 MJPG)"});
+        all.push_back(
+                {.camera = "kv150-mixed-formats",
+                 .mode = mode,
+                 .nodes = "audio,color,depth",
+                 .refusal = "unable to set frame format (the device offers 320x240 YUYV for 320x120 YUYV)"});
+    }
+    return all;
+}();
+
+std::vector<CameraCase> casesOfTheRigsCamera(const std::vector<CameraCase>& list)
 {
     const auto control = Emulation::ControlArea::fromEnvironment();
     std::vector<CameraCase> found;
-    for (const CameraCase& c : cases) {
+    for (const CameraCase& c : list) {
         if (control && control->camera().name == c.camera)
             found.push_back(c);
     }
@@ -296,15 +361,6 @@ std::string uploadLine(int start, const CameraModel::FpgaImage& image, bool word
     char text[96];
     std::snprintf(text, sizeof text, "%d %zu %zu %016" PRIx64, start, announced, image.size, hash);
     return text;
-}
-
-std::vector<std::string> split(const std::string& text)
-{
-    std::vector<std::string> parts;
-    std::istringstream in(text);
-    for (std::string part; std::getline(in, part, ',');)
-        parts.push_back(part);
-    return parts;
 }
 
 long long countOf(const std::vector<std::string>& lines, const std::string& prefix)
@@ -349,8 +405,16 @@ protected:
             options.push_back("faults=1");
         if (c.resumeFailures > 0)
             options.push_back("resume-failures=" + std::to_string(c.resumeFailures));
-        for (const auto& [key, value] :
-             {std::pair{"configuration", c.configuration}, {"switch", c.switchTo}, {"leds", c.ledColors}}) {
+        for (const auto& [key, on] : {std::pair{"resized", c.resizedFrames},
+                                      {"color-default", c.colorDefault},
+                                      {"refused", *c.refusal != 0}}) {
+            if (on)
+                options.push_back(std::string(key) + "=1");
+        }
+        for (const auto& [key, value] : {std::pair{"configuration", c.configuration},
+                                         {"switch", c.switchTo},
+                                         {"sizes", c.sizes},
+                                         {"leds", c.ledColors}}) {
             if (*value)
                 options.push_back(std::string(key) + "=" + value);
         }
@@ -405,7 +469,7 @@ protected:
                         ledWrites.push_back(line.substr(std::string("write ").size()));
                 }
             }
-            const std::vector<std::string> expected = split(c.ledWrites);
+            const std::vector<std::string> expected = splitList(c.ledWrites);
             ASSERT_GE(ledWrites.size(), expected.size());
             EXPECT_EQ(std::vector<std::string>(ledWrites.end() - static_cast<std::ptrdiff_t>(expected.size()),
                                                ledWrites.end()),
@@ -560,7 +624,7 @@ TEST_P(EmulatedCameraEndToEnd, StreamsEveryNodeThenSurvivesItsReplugs)
         EXPECT_EQ(report.count("model"), c.model);
     }
 
-    const long long nodeCount = static_cast<long long>(split(c.nodes).size());
+    const long long nodeCount = static_cast<long long>(splitList(c.nodes).size());
     // Every function of the camera reports the camera's serial number.
     EXPECT_EQ(report.count("nodesWithTheCameraSerial"), nodeCount) << report.all();
     const long long samples = report.count("stream.samples");
@@ -572,6 +636,7 @@ TEST_P(EmulatedCameraEndToEnd, StreamsEveryNodeThenSurvivesItsReplugs)
     EXPECT_LE(samples, c.seconds * c.framesPerSecond * 3 / 2 + 2) << report.all();
     EXPECT_EQ(report.count("stream.failedSamples"), 0) << report.text("lastSampleFailure");
     EXPECT_EQ(report.count("stream.samplesWithMap"), samples);
+    EXPECT_EQ(report.count("stream.wrongSize"), 0) << report.text("stream.mapSizes");
     if (c.framesOnGrid) {
         EXPECT_EQ(report.count("stream.offGrid"), 0) << report.all();
         EXPECT_LE(report.count("stream.unaccounted"), unaccountedAllowed(samples, nodeCount)) << report.all();
@@ -633,6 +698,21 @@ TEST_P(EmulatedCameraEndToEnd, StreamsEveryNodeThenSurvivesItsReplugs)
             EXPECT_GE(flagged, 30) << report.all();
             EXPECT_GE(report.count(std::string(clock) + ".droppedCounts"), flagged) << report.all();
         }
+    }
+    // Frames of another size than their format's never reach the program: each is a dropped frame.
+    if (c.resizedFrames) {
+        const long long resized = report.count("resized.resizedFrames");
+        EXPECT_GE(resized, 30) << report.all();
+        EXPECT_GE(report.count("resized.droppedCounts"), resized) << report.all();
+        EXPECT_EQ(report.count("resized.wrongSize"), 0);
+    }
+    // Each configuration of the list streamed after the one before, in its own size (the program waited for
+    // its samples).
+    const std::vector<std::string> sizes = splitList(c.sizes);
+    for (std::size_t index = 0; index < sizes.size(); ++index) {
+        const std::string step = "size" + std::to_string(index + 1);
+        EXPECT_EQ(report.text(step + ".lastConfiguration"), sizes[index]) << report.all();
+        EXPECT_EQ(report.count(step + ".wrongSize"), 0) << step << ": " << report.text(step + ".mapSizes");
     }
     if (c.resumeFailures > 0) {
         EXPECT_GE(report.count("resumedAfterFailures.samples"), 5) << report.all();
@@ -696,7 +776,7 @@ TEST_P(EmulatedCameraEndToEnd, StreamsEveryNodeThenSurvivesItsReplugs)
     }
     // The spacing shows which processing a sample had only while the pipeline keeps up with the camera; a
     // sanitized build is too slow for that, and drops make the steps sums of both spacings.
-    for (const std::string& periods : split(sanitizedBuild ? "" : c.sampleSteps)) {
+    for (const std::string& periods : splitList(sanitizedBuild ? "" : c.sampleSteps)) {
         const std::string steps = "," + report.text("stream.sourceSteps");
         const auto found = steps.find("," + periods + ":");
         ASSERT_NE(found, std::string::npos) << periods << " periods: " << steps;
@@ -719,18 +799,40 @@ TEST_P(EmulatedCameraEndToEnd, StreamsEveryNodeThenSurvivesItsReplugs)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(RigsCamera, EmulatedCameraEndToEnd, testing::ValuesIn(casesOfTheRigsCamera()),
+// A start the driver cannot serve in the configuration's format fails with the back end's reason as a
+// StreamingException, and the program goes on to release its context.
+using EmulatedCameraRefusal = EmulatedCameraEndToEnd;
+
+TEST_P(EmulatedCameraRefusal, RefusesAStartInAFormatTheDriverDoesNotGrant)
+{
+    const CameraCase& c = GetParam();
+    ASSERT_EQ(runProgram(), 0) << report.all();
+    EXPECT_EQ(report.text("nodes"), c.nodes);
+    EXPECT_EQ(report.text("refusal"), c.refusal);
+    EXPECT_EQ(report.count("descriptorsAfter"), report.count("descriptorsBefore")) << report.all();
+    EXPECT_EQ(report.count("ended"), 1);
+}
+
+// A camera with several cases in one mode numbers them.
+std::string caseName(const std::vector<CameraCase>& all, const testing::TestParamInfo<CameraCase>& info)
+{
+    const auto sameMode = std::count_if(all.begin(), all.end(),
+                                        [&](const CameraCase& c) { return c.mode == info.param.mode; });
+    const std::string name = modeName(info.param.mode);
+    return sameMode > 1 ? name + "_" + std::to_string(info.index) : name;
+}
+
+INSTANTIATE_TEST_SUITE_P(RigsCamera, EmulatedCameraEndToEnd, testing::ValuesIn(casesOfTheRigsCamera(cases)),
                          [](const testing::TestParamInfo<CameraCase>& info) {
-                             // A camera with several cases in one mode numbers them.
-                             const std::vector<CameraCase> all = casesOfTheRigsCamera();
-                             const auto sameMode =
-                                     std::count_if(all.begin(), all.end(), [&](const CameraCase& c) {
-                                         return c.mode == info.param.mode;
-                                     });
-                             const std::string name = modeName(info.param.mode);
-                             return sameMode > 1 ? name + "_" + std::to_string(info.index) : name;
+                             return caseName(casesOfTheRigsCamera(cases), info);
                          });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(EmulatedCameraEndToEnd);
+INSTANTIATE_TEST_SUITE_P(RigsCamera, EmulatedCameraRefusal,
+                         testing::ValuesIn(casesOfTheRigsCamera(refusedStarts)),
+                         [](const testing::TestParamInfo<CameraCase>& info) {
+                             return caseName(casesOfTheRigsCamera(refusedStarts), info);
+                         });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(EmulatedCameraRefusal);
 
 } // namespace
 } // namespace Kestravion::Test

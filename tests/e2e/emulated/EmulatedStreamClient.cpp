@@ -15,7 +15,9 @@
 // depth configuration streamed (the camera's default when none is named); fps=N (60): the depth rate the
 // camera sends; streams=depth[,color][,audio]: the nodes registered; accelerometer=1: the depth samples'
 // acceleration on; suspend=1: a suspend and resume after the first stream; switch=NAME: the depth
-// configuration switched to while streaming; leds=C,C,...: IMU LED colours (hexadecimal) set while streaming;
+// configuration switched to while streaming; sizes=NAME,NAME,...: depth configurations switched to in turn
+// after the first stream, each waited for (samples of it) as its own step "size1", "size2", ...;
+// leds=C,C,...: IMU LED colours (hexadecimal) set while streaming;
 // mjpeg=1: the colour node streams MJPEG, its compressed frames kept beside the decoded picture;
 // plane=MM (above 0): the floating-point depth map on as well, counting in every sample the pixels whose Z
 // lies within 2 mm of a bare plane that far away; source-fps=N: the steps between depth samples counted in
@@ -23,7 +25,14 @@
 // which the node passes the card's samples on unscaled): the audio node's input mixer level; color-fps=N
 // (30): the colour rate asked for; faults=1: after the first stream, the driver's faults on each registered
 // video node in turn (two failed QBUFs, misindexed answers, flagged frames), every node streaming on after
-// each; resume-failures=N: a suspend and a resume whose first N VIDIOC_STREAMON of the depth node fail.
+// each; resume-failures=N: a suspend and a resume whose first N VIDIOC_STREAMON of the depth node fail;
+// resized=1: after the first stream, frames of another size than their format's on the depth node, each
+// counted as dropped; color-default=1: the colour node keeps the configuration it starts with;
+// refused=1: the start of the nodes must fail with a StreamingException (the report's "refusal" holds its
+// message), and the program ends there.
+//
+// Every step counts the depth samples whose maps are not of the size of the configuration they name
+// ("wrongSize").
 //
 // Status 0 when every step ran (the suite judges the report), 1 for a usage error, 3 when a step failed (the
 // report's "failure" says which).
@@ -35,6 +44,8 @@
 #include <Kestravion/DepthSampleData.h>
 #include <Kestravion/Device.h>
 #include <Kestravion/EventHandler.h>
+#include <Kestravion/Exception.h>
+#include <Kestravion/Library.h>
 
 #include "camera-model/frames/ColorFrames.h"
 #include "e2e/emulated/CameraCase.h"
@@ -59,7 +70,6 @@
 #include <map>
 #include <mutex>
 #include <set>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <sys/ioctl.h>
@@ -118,6 +128,10 @@ struct Options
     int colorFramesPerSecond = 30;
     bool faults = false;
     int resumeFailures = 0;
+    std::vector<std::string> sizes;
+    bool resized = false;
+    bool colorDefault = false;
+    bool refused = false;
 };
 
 // The capture times of one node's samples against its frame grid: a step between two samples is a whole
@@ -185,6 +199,9 @@ struct StepCounts
     std::set<std::tuple<float, float, float>> accelerations;
     std::map<std::string, long long> configurations;
     std::string lastConfiguration;
+    // Samples whose maps are not of the size of the configuration they name, and the sizes seen.
+    long long wrongSize = 0;
+    std::set<std::string> mapSizes;
     FrameClock color;
     long long colorMatching = 0;
     long long audioSamples = 0;
@@ -304,6 +321,11 @@ public:
             names += (names.empty() ? "" : ",") + name;
         m_report.set(step + ".configurations", names);
         m_report.set(step + ".lastConfiguration", c.lastConfiguration);
+        m_report.set(step + ".wrongSize", c.wrongSize);
+        std::string sizes;
+        for (const std::string& size : c.mapSizes)
+            sizes += (sizes.empty() ? "" : ",") + size;
+        m_report.set(step + ".mapSizes", sizes);
         if (m_options.sourceFramesPerSecond > 0.0) {
             std::string steps;
             for (const auto& [periods, count] : c.sourceSteps)
@@ -350,6 +372,9 @@ private:
         const IntrinsicParameters lens = sample.getStereoCameraParameters().depthIntrinsics;
         const Depth::Acceleration acceleration = sample.getAcceleration();
         const std::string configuration = sample.getCaptureConfigurationName();
+        std::int32_t width = 0;
+        std::int32_t height = 0;
+        FrameFormat_toResolution(sample.getCaptureConfiguration().frameFormat, &width, &height);
         const bool imuValid = sample.getImuData().isValid();
         const unsigned long long timeOfCapture = sample.getTimeOfCapture();
         const int dropped = sample.getDroppedSampleCount();
@@ -368,6 +393,10 @@ private:
         if (depth && lens.width > 0 && lens.height > 0 && map.size() == lens.width * lens.height) {
             ++c.samplesWithMap;
             c.planeDepths.push_back(planeDepth(depth, lens));
+        }
+        if (depth) {
+            c.wrongSize += lens.width != width || lens.height != height || map.size() != width * height;
+            c.mapSizes.insert(std::to_string(lens.width) + "x" + std::to_string(lens.height));
         }
         c.accelerations.insert({acceleration.x, acceleration.y, acceleration.z});
         ++c.configurations[configuration];
@@ -636,7 +665,8 @@ CameraNodes startNodes(Context& context, Recorder& recorder, const Options& opti
         const ColorNode::Configuration wanted(FRAME_FORMAT_VGA, options.colorFramesPerSecond,
                                               nodes.color.getConfiguration().powerLineFrequency,
                                               options.mjpeg ? COMPRESSION_TYPE_MJPEG : COMPRESSION_TYPE_YUY2);
-        withControl(context, nodes.color, [&] { nodes.color.setConfiguration(wanted); });
+        if (!options.colorDefault)
+            withControl(context, nodes.color, [&] { nodes.color.setConfiguration(wanted); });
         nodes.color.setEnableColorMap(true);
         nodes.color.setEnableCompressedData(options.mjpeg);
         nodes.color.newSampleReceived2Event().connect(
@@ -661,8 +691,17 @@ CameraNodes startNodes(Context& context, Recorder& recorder, const Options& opti
                         &recorder, &Recorder::audioSample));
         context.registerNode(nodes.audio);
     }
-    context.startNodes();
-    return nodes;
+    if (!options.refused) {
+        context.startNodes();
+        return nodes;
+    }
+    try {
+        context.startNodes();
+    } catch (const StreamingException& refusal) {
+        recorder.update([&](StreamReport& report) { report.set("refusal", refusal.getMessage()); });
+        return nodes;
+    }
+    throw std::runtime_error("the start was not refused");
 }
 
 // Whether the process that owns the camera has read each notification of a change of the power state file:
@@ -747,6 +786,25 @@ void resumeThroughFailedStarts(Recorder& recorder, const Options& options, pid_t
     });
 }
 
+// Frames of a faulty mode on a video node of the camera (its index in the rig's description) until the node
+// has met count of them, then normal frames again, every node streaming on as the step: the frames it met.
+long long meetsFaultyFrames(Recorder& recorder, std::size_t node, const std::string& mode, uint32_t count,
+                            const std::string& step)
+{
+    const auto control = Emulation::ControlArea::fromEnvironment();
+    require(control != nullptr, "no control area");
+    const std::string index = std::to_string(node);
+    const uint32_t before = control->faultyFrames(node);
+    require(rigCommand("frames " + index + " " + mode) == "ok", "the rig did not make " + mode + " frames");
+    const bool met = within(10s, [&] { return control->faultyFrames(node) >= before + count; });
+    require(rigCommand("frames " + index + " normal") == "ok", "the rig did not end the " + mode + " frames");
+    require(met, "the node met no " + mode + " frames");
+    require(within(10s, [&] { return recorder.everyNodeDelivered(samplesAfterPlug); }),
+            "no samples after " + step);
+    recorder.closeStep(step);
+    return static_cast<long long>(control->faultyFrames(node) - before);
+}
+
 // The driver's faults on one video node of the camera (its index in the rig's description) while every node
 // streams: two QBUFs that fail, misindexed answers, then flagged frames; every node streams on after each,
 // and the frames flagged are reported beside the step's counts.
@@ -766,22 +824,9 @@ void survivesDriverFaults(Recorder& recorder, std::size_t node)
     require(within(10s, [&] { return control->ioctlFailuresLeft(node, VIDIOC_QBUF) == 0; }),
             "the node made no QBUF of the two that fail");
     streamsOn("lostQbuf" + index);
-    // Frames of a faulty mode until the node has met count of them, then normal frames again: the frames it
-    // met.
-    const auto meets = [&](const std::string& mode, uint32_t count, const std::string& step) {
-        const uint32_t before = control->faultyFrames(node);
-        require(rigCommand("frames " + index + " " + mode) == "ok",
-                "the rig did not make " + mode + " frames");
-        const bool met = within(10s, [&] { return control->faultyFrames(node) >= before + count; });
-        require(rigCommand("frames " + index + " normal") == "ok",
-                "the rig did not end the " + mode + " frames");
-        require(met, "the node met no " + mode + " frames");
-        streamsOn(step);
-        return static_cast<long long>(control->faultyFrames(node) - before);
-    };
     // Two misindexed answers cost the node both its buffers unless they go back.
-    meets("misindexed", 2, "misindexed" + index);
-    const long long flagged = meets("oversized", 30, "flagged" + index);
+    meetsFaultyFrames(recorder, node, "misindexed", 2, "misindexed" + index);
+    const long long flagged = meetsFaultyFrames(recorder, node, "oversized", 30, "flagged" + index);
     recorder.update([&](StreamReport& report) { report.set("flagged" + index + ".flaggedFrames", flagged); });
 }
 
@@ -804,6 +849,18 @@ void switchAndSetLeds(Context& context, Recorder& recorder, CameraNodes& nodes, 
         require(within(10s, [&] { return recorder.depthSamples() >= samplesAfterPlug; }),
                 "no samples after the LEDs");
         recorder.closeStep("leds");
+    }
+}
+
+// Each configuration of the list in turn while the nodes stream: samples of each, a step each.
+void switchSizes(Context& context, Recorder& recorder, CameraNodes& nodes, const Options& options)
+{
+    for (std::size_t index = 0; index < options.sizes.size(); ++index) {
+        const std::string& name = options.sizes[index];
+        withControl(context, nodes.depth, [&] { nodes.depth.setConfigurationByName(name.c_str()); });
+        require(within(10s, [&] { return recorder.depthSamplesOf(name) >= samplesAfterPlug; }),
+                "no samples of " + name);
+        recorder.closeStep("size" + std::to_string(index + 1));
     }
 }
 
@@ -831,6 +888,8 @@ void streamAndReplug(Context& context, pid_t owner, Recorder& recorder, const Op
     // The known time of the first stream: from before the start, so that every sample of the step lies in it.
     const auto streaming = std::chrono::steady_clock::now();
     CameraNodes nodes = startNodes(context, recorder, options);
+    if (options.refused)
+        return;
     // Wall time the first stream lasts.
     std::this_thread::sleep_for(std::chrono::seconds(options.seconds));
     recorder.closeStep("stream");
@@ -849,7 +908,12 @@ void streamAndReplug(Context& context, pid_t owner, Recorder& recorder, const Op
         if (options.color)
             survivesDriverFaults(recorder, 1);
     }
+    if (options.resized) {
+        const long long resized = meetsFaultyFrames(recorder, 0, "resized", 30, "resized");
+        recorder.update([&](StreamReport& report) { report.set("resized.resizedFrames", resized); });
+    }
     switchAndSetLeds(context, recorder, nodes, options);
+    switchSizes(context, recorder, nodes, options);
     const ProcessResources before = ProcessResources::of(owner);
     recorder.update([&](StreamReport& report) { report.set("resourcesBefore", before.text()); });
 
@@ -983,6 +1047,14 @@ bool parseOption(const std::string& argument, Options& options)
             options.nodes = value;
         else if (key == "switch")
             options.switchTo = value;
+        else if (key == "sizes")
+            options.sizes = splitList(value);
+        else if (key == "resized")
+            options.resized = value == "1";
+        else if (key == "color-default")
+            options.colorDefault = value == "1";
+        else if (key == "refused")
+            options.refused = value == "1";
         else if (key == "suspend")
             options.suspend = value == "1";
         else if (key == "accelerometer")
@@ -997,8 +1069,7 @@ bool parseOption(const std::string& argument, Options& options)
             options.color = value.find("color") != std::string::npos;
             options.audio = value.find("audio") != std::string::npos;
         } else if (key == "leds") {
-            std::istringstream colors(value);
-            for (std::string color; std::getline(colors, color, ',');)
+            for (const std::string& color : splitList(value))
                 options.ledColors.push_back(static_cast<unsigned int>(std::stoul(color, nullptr, 16)));
         } else
             return false;

@@ -1,6 +1,8 @@
 // Tests of the older KV290 board model: its sensor at the QVGA-D table's defaults, the frames it holds
-// back until the stream is enabled, and what its programming makes of them, their length too.
+// back until the stream is enabled, and what its programming makes of them, their length too; and the same
+// programming on the KV290 USB camera's board.
 #include "camera-model/KV290LegacyBoardModel.h"
+#include "camera-model/KV290BoardModel.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +134,25 @@ TEST(KV290LegacyBoardModel, EachTimingSetGivesTheLengthOfItsFrames)
     EXPECT_EQ(board.frameTicks(1), 1600000u);
     board.controller().write(7, 0x0060);
     EXPECT_EQ(board.frameTicks(1), 1600000u) << "the sensor's own timing";
+}
+
+// The KV290 USB camera's controller takes the same programming: the frames its registers name, as long as
+// its sensor's timing says; a sensor nobody programmed (its registers start at 0) counts nothing, and the
+// board keeps the rate its description gives.
+TEST(KV290BoardModel, ItsProgrammingNamesItsFramesAndTheirLengthAsTheOlderBoardsDo)
+{
+    CameraModel::KV290BoardModel board(10, 0x1302);
+    EXPECT_EQ(board.frameTicks(0), 0u);
+    for (const auto& [address, value] : {std::pair{1u, 4u}, {4u, 240u}, {5u, 320u}})
+        board.controller().write(address, value);
+    board.sensor().set(130, 99984);
+    board.sensor().set(131, 2 << 4 | 4);
+    const CameraModel::ProgrammedFrames frames = board.programmedFrames();
+    EXPECT_EQ(frames.bytesPerPixel, 4u);
+    EXPECT_EQ(frames.width, 320u);
+    EXPECT_EQ(frames.height, 240u);
+    EXPECT_FALSE(frames.switchesTimingSets);
+    EXPECT_EQ(board.frameTicks(0), 799872u) << "60.01 frames a second";
 }
 
 } // namespace

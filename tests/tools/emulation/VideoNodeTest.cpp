@@ -255,6 +255,8 @@ TEST_F(VideoNodeTest, StreamedColourFramesHoldTheKitPictureInSequence)
     EXPECT_EQ(node.dequeue(buffer), EINVAL);
 }
 
+// Missing frames never arrive, oversized ones fill the buffer marked as broken, and resized ones hold half
+// their format's bytes without a mark.
 TEST_F(VideoNodeTest, MissingFramesNeverArriveAndOversizedOnesFillTheBufferAsBroken)
 {
     Node node("/dev/video0", O_RDWR | O_NONBLOCK);
@@ -269,6 +271,16 @@ TEST_F(VideoNodeTest, MissingFramesNeverArriveAndOversizedOnesFillTheBufferAsBro
     ASSERT_EQ(node.dequeue(buffer), 0);
     EXPECT_TRUE(buffer.flags & V4L2_BUF_FLAG_ERROR);
     EXPECT_EQ(buffer.bytesused, buffer.length);
+
+    // The other buffer may hold an oversized frame already: the first unmarked one is resized.
+    ASSERT_EQ(rigCommand("frames 0 resized"), "ok");
+    for (int frame = 0; frame < 3 && (buffer.flags & V4L2_BUF_FLAG_ERROR); ++frame) {
+        ASSERT_EQ(node.queue(buffer.index), 0);
+        EXPECT_TRUE(node.poll(2000) & POLLIN);
+        ASSERT_EQ(node.dequeue(buffer), 0);
+    }
+    EXPECT_FALSE(buffer.flags & V4L2_BUF_FLAG_ERROR);
+    EXPECT_EQ(buffer.bytesused, 320U * 120U * 4U / 2U) << "half the KV150's DVP frame";
 }
 
 TEST_F(VideoNodeTest, ASuspendedCameraSendsNoFramesUntilItResumes)
@@ -628,6 +640,51 @@ TEST_F(VideoNodeTest, UnplugReachesEveryCallOfAnOpenNode)
     EXPECT_EQ(call(node.fd(), VIDIOC_QUERYCAP, &capability), ENODEV);
     const Node again("/dev/video0");
     EXPECT_EQ(call(again.fd(), VIDIOC_QUERYCAP, &capability), 0);
+}
+
+// S_FMT grants the nearest format the node has, as the UVC driver does, and says which: the pixel format
+// asked for (the first for one the node lacks) at the nearest size, with that size's image bytes; G_FMT
+// reads the granted format back.
+TEST_F(VideoNodeTest, SetFormatGrantsTheNearestFormatTheNodeHasAndSaysWhich)
+{
+    struct Case
+    {
+        uint32_t pixelFormat;
+        uint32_t width;
+        uint32_t height;
+        uint32_t grantedFormat;
+        uint32_t grantedWidth;
+        uint32_t grantedHeight;
+    };
+    constexpr uint32_t yuyv = V4L2_PIX_FMT_YUYV;
+    constexpr uint32_t mjpeg = V4L2_PIX_FMT_MJPEG;
+    const Case cases[] = {
+            {yuyv, 640, 480, yuyv, 640, 480},
+            {mjpeg, 1280, 720, mjpeg, 1280, 720},
+            {yuyv, 300, 200, yuyv, 320, 240},
+            {mjpeg, 1024, 768, mjpeg, 1280, 720},
+            {V4L2_PIX_FMT_GREY, 640, 480, yuyv, 640, 480},
+    };
+    Node node("/dev/video1");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        v4l2_format format{};
+        format.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        format.fmt.pix.width = c.width;
+        format.fmt.pix.height = c.height;
+        format.fmt.pix.pixelformat = c.pixelFormat;
+        ASSERT_EQ(call(node.fd(), VIDIOC_S_FMT, &format), 0);
+        EXPECT_EQ(format.fmt.pix.pixelformat, c.grantedFormat);
+        EXPECT_EQ(format.fmt.pix.width, c.grantedWidth);
+        EXPECT_EQ(format.fmt.pix.height, c.grantedHeight);
+        EXPECT_EQ(format.fmt.pix.sizeimage, c.grantedWidth * c.grantedHeight * 2);
+        v4l2_format current{};
+        current.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        ASSERT_EQ(call(node.fd(), VIDIOC_G_FMT, &current), 0);
+        EXPECT_EQ(current.fmt.pix.pixelformat, c.grantedFormat);
+        EXPECT_EQ(current.fmt.pix.width, c.grantedWidth);
+        EXPECT_EQ(current.fmt.pix.height, c.grantedHeight);
+    }
 }
 
 TEST_F(VideoNodeTest, BadArgumentsAreRefusedWithoutHarm)

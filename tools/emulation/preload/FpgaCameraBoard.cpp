@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <ios>
+#include <utility>
 
 namespace Kestravion::Emulation {
 namespace {
@@ -56,6 +57,7 @@ FpgaCameraBoard::FpgaCameraBoard(const FpgaBoard& board, const UsbDevice& device
     : m_board(board)
     , m_ringPath(std::move(ringPath))
 {
+    m_modeRings.resize(board.modeFrames.size());
     if (board.controller == FpgaBoard::Controller::KV290Legacy) {
         m_legacy = std::make_unique<CameraModel::KV290LegacyBoardModel>(board.firmwareVersion,
                                                                         board.controllerVersion);
@@ -71,22 +73,39 @@ FpgaCameraBoard::FpgaCameraBoard(const FpgaBoard& board, const UsbDevice& device
     setUpKV290(device);
 }
 
-void FpgaCameraBoard::writeTypesRegion(FX2CameraBoardModel& model, const TaggedRomRegion& region)
+void FpgaCameraBoard::writeTypesRegion(FX2CameraBoardModel& model, const TaggedRomRegion& region,
+                                       bool withIntrinsics)
 {
-    const std::vector<uint8_t> bytes =
-            TaggedRomImage::write(region, {{1, 1, 1,
+    std::vector<TaggedRomSection> sections{{1, 1, 1,
                                             TaggedRomPayload()
                                                     .typeNumber(0x04, m_board.lensType)
                                                     .typeNumber(0x05, m_board.sensorType)
                                                     .typeNumber(0x06, m_board.illuminationType)
-                                                    .bytes()}});
+                                                    .bytes()}};
+    if (withIntrinsics) {
+        // The system calibration: each frame size's lens once, the cameras' axes aligned.
+        TaggedRomPayload calibration;
+        std::vector<std::pair<uint32_t, uint32_t>> sizes;
+        for (const FpgaBoard& mode : m_board.modeFrames) {
+            if (std::find(sizes.begin(), sizes.end(), std::pair{mode.width, mode.height}) != sizes.end())
+                continue;
+            sizes.emplace_back(mode.width, mode.height);
+            calibration.intrinsics(false, static_cast<uint16_t>(mode.width),
+                                   static_cast<uint16_t>(mode.height),
+                                   {mode.focalLengthX, mode.focalLengthY, mode.principalPointX,
+                                    mode.principalPointY, mode.k1, mode.k2, 0.0F, 0.0F, mode.k3});
+        }
+        calibration.extrinsics({1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0});
+        sections.push_back({2, 2, 1, calibration.bytes()});
+    }
+    const std::vector<uint8_t> bytes = TaggedRomImage::write(region, sections);
     std::copy(bytes.begin(), bytes.end(), model.eeprom().begin() + region.base);
 }
 
 void FpgaCameraBoard::setUpKV290(const UsbDevice& device)
 {
     m_kv290->writeSerialNumber(std::string(device.serial));
-    writeTypesRegion(m_kv290->board(), kv290Region);
+    writeTypesRegion(m_kv290->board(), kv290Region, false);
     m_kv290->controller().onRead(laserTemperatureRegister, [this](uint32_t) { return laserTemperature(); });
 }
 
@@ -94,13 +113,12 @@ void FpgaCameraBoard::setUpLegacy(const UsbDevice& device)
 {
     m_legacy->board().writeSerialRecord(legacySerialAddress, std::string(device.serial));
     if (m_board.taggedRom) {
-        writeTypesRegion(m_legacy->board(), legacyTaggedRegion);
+        writeTypesRegion(m_legacy->board(), legacyTaggedRegion, true);
     } else {
         m_legacy->writeLegacyROM(legacyLayoutVersion, 0, legacyTypeMark, legacyTypeMark,
                                  CameraModel::KV290LegacyBoardModel::productVersionElementAddress);
     }
     m_legacy->controller().onRead(laserTemperatureRegister, [this](uint32_t) { return laserTemperature(); });
-    m_modeRings.resize(m_board.modeFrames.size());
 }
 
 uint32_t FpgaCameraBoard::laserTemperature()
@@ -184,9 +202,8 @@ void FpgaCameraBoard::logLegacyFrames(const FpgaBoard& frames)
     appendLine(legacyBoardLogVariable, line);
 }
 
-const MappedRing* FpgaCameraBoard::legacyRing()
+const MappedRing* FpgaCameraBoard::programmedRing(const CameraModel::ProgrammedFrames& programmed)
 {
-    const CameraModel::KV290LegacyBoardModel::ProgrammedFrames programmed = m_legacy->programmedFrames();
     if (!programmed.switchesTimingSets) {
         m_modeBit = 0;
         m_timingSetFrames = 0;
@@ -209,7 +226,8 @@ const MappedRing* FpgaCameraBoard::legacyRing()
     }
     if (chosen != m_sentMode) {
         m_sentMode = chosen;
-        logLegacyFrames(chosen >= 0 ? m_board.modeFrames[static_cast<std::size_t>(chosen)] : m_board);
+        if (m_legacy)
+            logLegacyFrames(chosen >= 0 ? m_board.modeFrames[static_cast<std::size_t>(chosen)] : m_board);
     }
     if (chosen < 0) {
         if (!m_ring)
@@ -280,7 +298,9 @@ int FpgaCameraBoard::bulkIn(uint8_t endpoint, uint8_t* data, int length)
             logSensor();
         }
         m_sending = true;
-        ring = legacyRing();
+        ring = programmedRing(m_legacy->programmedFrames());
+    } else if (m_kv290 && !m_board.modeFrames.empty()) {
+        ring = programmedRing(m_kv290->programmedFrames());
     } else {
         if (!m_ring)
             m_ring = mapFrameRing(m_ringPath);
@@ -300,12 +320,12 @@ int FpgaCameraBoard::bulkIn(uint8_t endpoint, uint8_t* data, int length)
 
 std::chrono::microseconds FpgaCameraBoard::framePeriod()
 {
-    // The older board's frames last as its programming says, those of the timing set it measures with now.
-    if (m_legacy) {
-        const uint64_t ticks = m_legacy->frameTicks(m_modeBit);
-        if (ticks > 0)
-            return std::chrono::microseconds(ticks / CameraModel::KV290LegacyBoardModel::ticksPerMicrosecond);
-    }
+    // A KV290's frames last as its programming says, those of the timing set it measures with now.
+    const uint64_t ticks = m_legacy  ? m_legacy->frameTicks(m_modeBit)
+                           : m_kv290 ? m_kv290->frameTicks(m_modeBit)
+                                     : 0;
+    if (ticks > 0)
+        return std::chrono::microseconds(ticks / CameraModel::qvgadTicksPerMicrosecond);
     return std::chrono::microseconds(1000000 / std::max<uint32_t>(m_board.framesPerSecond, 1));
 }
 

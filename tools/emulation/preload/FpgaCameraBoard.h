@@ -28,14 +28,17 @@ namespace Kestravion::Emulation {
 // upload starts so far, the size announced (bytes, or words on the Molbrin board), the bytes that came and
 // their FNV-1a hash in hexadecimal. The older KV290 board holds the same serial number record, the legacy
 // ROM records (version 2, lens and sensor bytes 1) where the product descriptors place them and the same
-// laser temperature (or, for a board with a tagged ROM, the KV290's container with its three types); it
+// laser temperature (or, for a board with a tagged ROM, the KV290's container with its three types and a
+// system calibration with the depth intrinsics of its mode frames' lenses); it
 // sends no frame (empty transfers) until pin 9 is high and register 6 has bit 0, and then the frames of the
 // board's mode frames that its programming asks for (format, size, the PLLs' frequencies; the mode bit of
 // the timing set, which a controller switching between its two sets changes every modeBitRun frames), or
 // its own frames when it is programmed for none of them. It logs the timing of its starts and its sensor's
-// registers to legacyBoardLogVariable's file. Its frames come at the rate its programming sets (the
-// sensor's timing, or the timing set of the frame's mode bit), not at the description's. Every vendor request
-// is logged to fpgaTransferLogVariable's file when the variable is set.
+// registers to legacyBoardLogVariable's file. A KV290 board with mode frames sends the mode frames its
+// programming asks for in the same way, without holding them back. Both KV290 boards' frames come at the rate
+// their programming sets (the sensor's timing, or the timing set of the frame's mode bit), and at the
+// description's only for a programming that sets no timing. Every vendor request is logged to
+// fpgaTransferLogVariable's file when the variable is set.
 //
 // Threads: none of its own; the usbdevfs node's board mutex guards it.
 class FpgaCameraBoard
@@ -52,7 +55,7 @@ public:
     // sends or a ring the rig did not leave.
     int bulkIn(uint8_t endpoint, uint8_t* data, int length);
 
-    // The time between frames: the description's rate, or, for an older board, the length of a frame of its
+    // The time between frames: the description's rate, or, for a KV290 board, the length of a frame of its
     // programming (a rate the description gives only for a programming that counts nothing).
     std::chrono::microseconds framePeriod();
 
@@ -61,8 +64,10 @@ public:
 
 private:
     CameraModel::FX2CameraBoardModel& model();
-    // The tagged ROM container at region whose system information holds the board's three types.
-    void writeTypesRegion(CameraModel::FX2CameraBoardModel& model, const TaggedRomRegion& region);
+    // The tagged ROM container at region whose system information holds the board's three types, and with
+    // withIntrinsics a system calibration with the depth intrinsics of the mode frames' lenses.
+    void writeTypesRegion(CameraModel::FX2CameraBoardModel& model, const TaggedRomRegion& region,
+                          bool withIntrinsics);
     void setUpKV290(const UsbDevice& device);
     void setUpLegacy(const UsbDevice& device);
     void logTransfer(uint8_t requestType, uint8_t request, uint16_t value, uint16_t index,
@@ -70,7 +75,8 @@ private:
     uint32_t laserTemperature();
     void logUploadWhenWhole();
     void watchLegacyStart(uint8_t requestType, uint8_t request, uint16_t value);
-    const MappedRing* legacyRing();
+    // The ring of the mode frames a KV290's programming asks for; the board's own frames for none of them.
+    const MappedRing* programmedRing(const CameraModel::ProgrammedFrames& programmed);
     void logLegacyFrames(const FpgaBoard& frames);
     void logSensor();
 
@@ -80,8 +86,8 @@ private:
     std::unique_ptr<CameraModel::KV290LegacyBoardModel> m_legacy;
     // The older board has sent frames since it last held them back.
     bool m_sending = false;
-    // The older board's mode frames: their rings as mapped, the one sent last (-1 its own frames), the
-    // frames sent in the current timing set; the power pin's rise and the sensor PLL reset's start, while
+    // The mode frames: their rings as mapped, the one sent last (-1 the board's own frames), the frames sent
+    // in the current timing set; the older board's power pin's rise and the sensor PLL reset's start, while
     // they are timed.
     std::vector<std::unique_ptr<MappedRing>> m_modeRings;
     int m_sentMode = -2;

@@ -627,7 +627,7 @@ int VideoFile::dequeue(void* argument, Lock& lock, bool nonBlocking)
         record.bytesused = m_queue->length + 1;
     else if (fault == FrameFault::Misindexed)
         record.index = static_cast<uint32_t>(m_queue->buffers.size());
-    if (fault == FrameFault::Overstated || fault == FrameFault::Misindexed ||
+    if (fault == FrameFault::Overstated || fault == FrameFault::Misindexed || fault == FrameFault::Resized ||
         (buffer.flags & V4L2_BUF_FLAG_ERROR))
         m_function.control().countFaultyFrame(m_function.index());
     return copyOut(argument, record);
@@ -697,6 +697,8 @@ void VideoFile::fill(BufferQueue::Buffer& buffer, uint32_t index, uint64_t frame
         // The driver fills the buffer and marks the frame as broken.
         bytes = m_queue->length;
         buffer.flags = V4L2_BUF_FLAG_ERROR;
+    } else if (m_function.control().frameFault(m_function.index()) == FrameFault::Resized) {
+        bytes /= 2;
     }
     buffer.bytesUsed = ring ? bytes : 0;
 }

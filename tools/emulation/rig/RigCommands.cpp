@@ -97,8 +97,9 @@ std::string runRigCommand(const std::string& line, ControlArea& control, Testbed
                                      : words[2] == "missing"    ? FrameFault::Missing
                                      : words[2] == "oversized"  ? FrameFault::Oversized
                                      : words[2] == "overstated" ? FrameFault::Overstated
-                                     : words[2] == "misindexed"
-                                             ? FrameFault::Misindexed
+                                     : words[2] == "misindexed" ? FrameFault::Misindexed
+                                     : words[2] == "resized"
+                                             ? FrameFault::Resized
                                              : throw std::invalid_argument("no frame mode " + words[2]);
             control.setFrameFault(node(control, words[1]), fault);
         } else if (command == "stall") {

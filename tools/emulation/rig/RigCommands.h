@@ -17,7 +17,7 @@ namespace Kestravion::Emulation {
 //   fail-ioctl <node> <request> <errno> <count>
 //   fail-call uname|pipe2|udev_new <errno> <count>
 //                                         the next count calls fail with errno (udev_new with ENOMEM)
-//   frames <node> normal|missing|oversized|overstated|misindexed
+//   frames <node> normal|missing|oversized|overstated|misindexed|resized
 //   stall <node> send|recv|len <unit> <selector> <errno>
 //   pcm <card> suspend|refuse-resume|short-read|read-error|drop-error|close-error <count>
 //                                         sound card <card>: suspended (count 1) until a resume gets past

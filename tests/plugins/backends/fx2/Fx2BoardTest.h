@@ -42,11 +42,12 @@ std::string failureText(Call call)
     return "no failure";
 }
 
-// QVGA I8IQ depth frames: 320 x 240 x 4 = 307,200 bytes a transfer with output format 1.
-inline Utils::SmartPtr<DepthBaseConfiguration> i8iqConfiguration(int framerate)
+// QVGA I8IQ depth frames (unless another format is given): 320 x 240 x 4 = 307,200 bytes a transfer with
+// output format 1.
+inline Utils::SmartPtr<DepthBaseConfiguration> i8iqConfiguration(int framerate,
+                                                                 FrameFormat format = FRAME_FORMAT_QVGA)
 {
-    return Utils::makeCounted<DepthConfiguration>(FRAME_FORMAT_QVGA, framerate,
-                                                  DepthConfiguration::CameraMode(0), true,
+    return Utils::makeCounted<DepthConfiguration>(format, framerate, DepthConfiguration::CameraMode(0), true,
                                                   Core::createFourCC(Core::FOURCC_I8IQ), 0xFFFF, 0);
 }
 

@@ -11,6 +11,7 @@
 #include <linux/usbdevice_fs.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace Kestravion::Test {
 namespace {
@@ -172,6 +173,29 @@ TEST_F(Fx2BoardTest, ARegionIsExpandedIntoTheFullFrame)
     EXPECT_EQ(frame[row2], 0);
     EXPECT_EQ(frame[row2 + 7], 0);
     EXPECT_EQ(frame[0], 0);
+}
+
+// Without a region of its own a stream takes its configuration's whole frame, also after a stream of
+// another size; a region a request set holds for every configuration after it.
+TEST_F(Fx2BoardTest, EachConfigurationStreamsItsWholeFrameUnlessARegionWasSet)
+{
+    IO::VideoDeviceProxy& proxy = board();
+    std::vector<uint8_t> frame(qvgaI8iqBytes);
+    const auto streams = [&](FrameFormat format, int expected) {
+        proxy.enableStreaming(i8iqConfiguration(60, format));
+        int bytes = 0;
+        EXPECT_EQ(readFrame(frame, bytes), 1) << format;
+        EXPECT_EQ(bytes, expected) << format;
+        proxy.disableStreaming(true);
+    };
+    constexpr int hqvgaI8iqBytes = 240 * 160 * 4;
+    for (const auto& [format, bytes] : {std::pair{FRAME_FORMAT_QVGA, qvgaI8iqBytes},
+                                        {FRAME_FORMAT_HQVGA, hqvgaI8iqBytes},
+                                        {FRAME_FORMAT_QVGA, qvgaI8iqBytes}})
+        streams(format, bytes);
+    proxy.setRegionOfInterest(RegionOfInterestInternal{4, 2, 16, 2});
+    for (const FrameFormat format : {FRAME_FORMAT_QVGA, FRAME_FORMAT_HQVGA})
+        streams(format, 16 * 2 * 4);
 }
 
 TEST_F(Fx2BoardTest, AnUnplugMidStreamFailsEveryReadAtOnce)

@@ -3,6 +3,7 @@
 #include "device-io/StreamingRequests.h"
 #include "foundation/counting/MakeCounted.h"
 #include "plugin-framework/PluginException.h"
+#include "plugin-framework/configurations/ColorConfiguration.h"
 #include "plugin-framework/configurations/DepthConfiguration.h"
 #include "plugin-framework/interfaces/NodeEvent.h"
 #include "plugins/backends/v4l2/V4l2Impl.h"
@@ -16,6 +17,8 @@
 #include <map>
 #include <string>
 #include <sys/mman.h>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace Kestravion::Test {
@@ -108,12 +111,16 @@ Utils::SmartPtr<Plugin::V4l2Impl> backendOn(const GrantingKernel& kernel)
     return backend;
 }
 
+// The KV150's depth stream: 320 x 120 YUYV.
+Utils::SmartPtr<DepthBaseConfiguration> depthConfiguration()
+{
+    return Utils::makeCounted<DepthConfiguration>(FRAME_FORMAT_KV150, 60, DepthConfiguration::CameraMode(0),
+                                                  true, Core::createFourCC(Core::FOURCC_PIQ), 0xFFFF, 0);
+}
+
 void enableDepth(Plugin::V4l2Impl& backend)
 {
-    const auto configuration =
-            Utils::makeCounted<DepthConfiguration>(FRAME_FORMAT_KV150, 60, DepthConfiguration::CameraMode(0),
-                                                   true, Core::createFourCC(Core::FOURCC_PIQ), 0xFFFF, 0);
-    backend.enableStreaming(Utils::makeCounted<IO::enableDepthRequest>(&backend, configuration).get());
+    backend.enableStreaming(Utils::makeCounted<IO::enableDepthRequest>(&backend, depthConfiguration()).get());
 }
 
 struct FirstRead
@@ -232,6 +239,150 @@ TEST(V4l2DriverAnswers, AWaitCutShortByASignalGoesOnToTheFrame)
     EXPECT_LE(kernel.timeouts[0], 2000);
     EXPECT_LE(kernel.timeouts[1], kernel.timeouts[0]);
     EXPECT_GT(kernel.timeouts[1], 0);
+}
+
+// A node that grants S_FMT as the case says: the pixel format and size asked for, or others in their place,
+// and an image size; its frames use the bytes the case names.
+class FormatKernel : public GrantingKernel
+{
+public:
+    struct Answer
+    {
+        // 0 keeps what the back end asked for.
+        uint32_t width = 0;
+        uint32_t height = 0;
+        uint32_t pixelFormat = 0;
+        uint32_t sizeImage = 0;
+    };
+
+    FormatKernel(Answer answer, uint32_t frameBytes)
+        : GrantingKernel(2)
+        , m_answer(answer)
+        , m_frameBytes(frameBytes)
+    {}
+
+    int ioctl(int fd, unsigned long request, void* argument) const override
+    {
+        const int result = GrantingKernel::ioctl(fd, request, argument);
+        if (request == VIDIOC_S_FMT) {
+            v4l2_pix_format& granted = static_cast<v4l2_format*>(argument)->fmt.pix;
+            for (auto [field, value] : {std::pair{&granted.width, m_answer.width},
+                                        {&granted.height, m_answer.height},
+                                        {&granted.pixelformat, m_answer.pixelFormat}})
+                *field = value != 0 ? value : *field;
+            granted.sizeimage = m_answer.sizeImage;
+        } else if (request == VIDIOC_DQBUF) {
+            static_cast<v4l2_buffer*>(argument)->bytesused = m_frameBytes;
+        }
+        return result;
+    }
+
+private:
+    const Answer m_answer;
+    const uint32_t m_frameBytes;
+};
+
+// The first read of a stream of configuration on kernel: the enable's failure (empty when it streams) and
+// the read.
+struct FormatOutcome
+{
+    std::string failure;
+    FirstRead read;
+};
+
+template <typename Request, typename Configuration>
+FormatOutcome firstReadOf(const GrantingKernel& kernel, const Configuration& configuration)
+{
+    const auto backend = backendOn(kernel);
+    FormatOutcome outcome;
+    try {
+        if constexpr (std::is_same_v<Request, IO::enableColorRequest>)
+            backend->enableStreaming(
+                    Utils::makeCounted<Request>(backend.get(), configuration, CameraControls{}).get());
+        else
+            backend->enableStreaming(Utils::makeCounted<Request>(backend.get(), configuration).get());
+    } catch (const Plugin::StreamingPluginException& refused) {
+        outcome.failure = refused.message();
+        return outcome;
+    }
+    std::vector<uint8_t> frame(GrantingKernel::bufferBytes);
+    outcome.read.result = backend->readBuffer(frame.data(), static_cast<int>(frame.size()),
+                                              &outcome.read.timestamp, &outcome.read.bytes);
+    backend->close(nullptr);
+    return outcome;
+}
+
+// A driver grants the nearest format it has to the one asked for: a start that would get frames of another
+// pixel format or size fails, and leaves the node closed with nothing mapped.
+TEST(V4l2DriverAnswers, AFormatOtherThanTheOneAskedForFailsTheStart)
+{
+    constexpr uint32_t mjpeg = V4L2_PIX_FMT_MJPEG;
+    struct Case
+    {
+        const char* what;
+        FormatKernel::Answer answer;
+        std::string failure;
+    };
+    const Case cases[] = {
+            {"as asked", {}, ""},
+            {"another size",
+             {.width = 320, .height = 240},
+             "the device offers 320x240 YUYV for 320x120 YUYV"},
+            {"another width", {.width = 640}, "the device offers 640x120 YUYV for 320x120 YUYV"},
+            {"another height", {.height = 240}, "the device offers 320x240 YUYV for 320x120 YUYV"},
+            {"another pixel format",
+             {.pixelFormat = mjpeg},
+             "the device offers 320x120 MJPG for 320x120 YUYV"},
+            {"an unprintable pixel format",
+             {.pixelFormat = 0x01},
+             "the device offers 320x120 ???? for 320x120 YUYV"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FormatKernel kernel(c.answer, 10);
+        const auto configuration = Utils::makeCounted<DepthConfiguration>(
+                FRAME_FORMAT_KV150, 60, DepthConfiguration::CameraMode(0), true,
+                Core::createFourCC(Core::FOURCC_PIQ), 0xFFFF, 0);
+        const FormatOutcome outcome = firstReadOf<IO::enableDepthRequest>(kernel, configuration);
+        EXPECT_EQ(outcome.failure, c.failure.empty() ? "" : "unable to set frame format (" + c.failure + ")");
+        EXPECT_EQ(kernel.opened, 0);
+        EXPECT_EQ(kernel.mappings, c.failure.empty() ? 2 : 0);
+        EXPECT_TRUE(kernel.mapped.empty());
+    }
+}
+
+// Every uncompressed frame has the image size the driver granted: one of another size is counted as a frame
+// of none of its bytes (the node drops it); a compressed frame's size is its own.
+TEST(V4l2DriverAnswers, AnUncompressedFrameNotOfTheGrantedSizeIsNoFrame)
+{
+    struct Case
+    {
+        const char* what;
+        uint32_t sizeImage;
+        uint32_t frameBytes;
+        bool mjpeg;
+        int bytesRead;
+    };
+    const Case cases[] = {
+            {"of the granted size", 4000, 4000, false, 4000},
+            {"shorter", 4000, 3999, false, 0},
+            {"longer", 4000, 4001, false, 0},
+            {"of a driver that gives no image size", 0, 10, false, 10},
+            {"compressed, shorter than its worst case", 4000, 10, true, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FormatKernel kernel({.sizeImage = c.sizeImage}, c.frameBytes);
+        const FormatOutcome outcome =
+                c.mjpeg ? firstReadOf<IO::enableColorRequest>(
+                                  kernel, Utils::makeCounted<ColorConfiguration>(FRAME_FORMAT_VGA, 30,
+                                                                                 POWER_LINE_FREQUENCY_50HZ,
+                                                                                 COMPRESSION_TYPE_MJPEG))
+                        : firstReadOf<IO::enableDepthRequest>(kernel, depthConfiguration());
+        EXPECT_EQ(outcome.failure, "");
+        EXPECT_EQ(outcome.read.result, 1);
+        EXPECT_EQ(outcome.read.bytes, c.bytesRead);
+    }
 }
 
 } // namespace

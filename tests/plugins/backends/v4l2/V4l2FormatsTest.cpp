@@ -23,6 +23,8 @@ struct RateCase
     FrameFormat format;
     // The rate the node runs at after a depth enable asking for 15; 0 when the enable fails.
     uint32_t rate;
+    // The failure's text, as a pattern, when the enable fails.
+    const char* failure = R"(Bad frame format \([^()]+\))";
 };
 
 void PrintTo(const RateCase& testCase, std::ostream* stream)
@@ -41,7 +43,7 @@ TEST_P(V4l2DepthRateTest, DepthFlag2TakesTheRateFromTheFrameFormat)
     const std::string failure = failureText<Plugin::StreamingPluginException>(
             [&] { device.enableStreaming(depthConfiguration(testCase.format, 15)); });
     if (testCase.rate == 0) {
-        EXPECT_THAT(failure, MatchesRegex(R"(Bad frame format \([^()]+\))"));
+        EXPECT_THAT(failure, MatchesRegex(testCase.failure));
         return;
     }
     EXPECT_EQ(failure, "no failure");
@@ -50,11 +52,18 @@ TEST_P(V4l2DepthRateTest, DepthFlag2TakesTheRateFromTheFrameFormat)
     EXPECT_EQ(interval.denominator, testCase.rate);
 }
 
-INSTANTIATE_TEST_SUITE_P(FrameFormats, V4l2DepthRateTest,
-                         testing::Values(RateCase{FRAME_FORMAT_HVGA, 60}, RateCase{FRAME_FORMAT_KV150, 60},
-                                         RateCase{FRAME_FORMAT_WHVGA, 60}, RateCase{FRAME_FORMAT_VGA, 30},
-                                         RateCase{FRAME_FORMAT_OVVGA, 30}, RateCase{FRAME_FORMAT_QVGA, 0},
-                                         RateCase{FRAME_FORMAT_QQVGA, 0}));
+// The node has no 320 x 120, the KV150's size: the driver grants its nearest, HVGA, and the enable fails
+// rather than stream frames of a size the configuration does not have (the default camera's depth node has
+// it, and streams it at 60: KV150DepthStreamTest).
+INSTANTIATE_TEST_SUITE_P(
+        FrameFormats, V4l2DepthRateTest,
+        testing::Values(
+                RateCase{FRAME_FORMAT_HVGA, 60},
+                RateCase{FRAME_FORMAT_KV150, 0,
+                         R"(unable to set frame format \(the device offers 480x320 YUYV for 320x120 YUYV\))"},
+                RateCase{FRAME_FORMAT_WHVGA, 60}, RateCase{FRAME_FORMAT_VGA, 30},
+                RateCase{FRAME_FORMAT_OVVGA, 30}, RateCase{FRAME_FORMAT_QVGA, 0},
+                RateCase{FRAME_FORMAT_QQVGA, 0}));
 
 TEST_F(V4l2FormatsTest, WithoutDepthFlag2TheConfigurationsRateHolds)
 {

@@ -1,6 +1,7 @@
 // The CDK node through the real FX2 back end on the emulated CDK boards, with the node's test row and both
 // interpreter libraries installed: each stack's interpreter, a stored configuration streamed as frames of its
-// region's size, a configuration stored that survives a reinitialisation, and a stack neither accepts.
+// region's size (before and after one of another region), a configuration stored that survives a
+// reinitialisation, and a stack neither accepts.
 #include "device-io/VideoDeviceProxy.h"
 #include "emulation/ControlArea.h"
 #include "foundation/counting/MakeCounted.h"
@@ -11,6 +12,8 @@
 #include "plugin-framework/configurations/ParameterRangeInternal.h"
 #include "plugin-framework/descriptors/DescriptorStore.h"
 #include "plugin-framework/interfaces/NodeEvent.h"
+#include "plugin-framework/requests/setParameterRequest.h"
+#include "plugin-framework/requests/setSystemStateRequest.h"
 #include "plugins/cdk/node/TICDKNodeImpl.h"
 #include "plugins/descriptor-store/plugins/test-rows/cdk-node.h"
 #include "support/WarningLog.h"
@@ -21,6 +24,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Kestravion::Test {
@@ -111,16 +115,32 @@ TEST_F(CdkNodeEmulated, TheStackChoosesItsInterpreterAndStreamsAStoredConfigurat
             Utils::makeCounted<DepthConfiguration>(FRAME_FORMAT_QVGA, 30, DepthConfiguration::CameraMode(0),
                                                    false, Core::createFourCC(Core::FOURCC_I8IQ), 0xFFFF, 0);
     streamed->setCommands(stored[0]->getCommands());
-    node->startStreaming(streamed);
-    IO::VideoDeviceProxy& proxy = *node->getAVDeviceProxy();
-    std::vector<uint8_t> frame(320 * 240 * 4);
-    for (int i = 0; i < 3; ++i) {
-        long long timestamp = 0;
-        int bytes = 0;
-        ASSERT_EQ(proxy.readBuffer(frame.data(), static_cast<int>(frame.size()), &timestamp, &bytes), 1);
-        EXPECT_EQ(bytes, 160 * 120 * 4);
+    // The same configuration with its state's region replaced: the whole QVGA frame.
+    Utils::SmartPtr<DepthBaseConfiguration> whole(streamed->clone(), streamed.owner());
+    DepthBaseConfiguration::CommandList commands;
+    for (const auto& command : streamed->getCommands()) {
+        Utils::SmartPtr<IO::xuRequest> copy(command->clone(), command.owner());
+        if (auto* state = dynamic_cast<IO::setSystemStateRequest*>(copy.get()))
+            state->parameters[PARAMETER_TYPE_REGION_OF_INTEREST] =
+                    Utils::makeCounted<IO::setRegionOfInterestRequest>(
+                            RegionOfInterestInternal{0, 0, 320, 240});
+        commands.push_back(copy);
     }
-    node->stopStreaming(0);
+    whole->setCommands(commands);
+    // Each stream's transfers are its own region's, also after a stream of another size.
+    std::vector<uint8_t> frame(320 * 240 * 4);
+    for (const auto& [configuration, expected] :
+         {std::pair{streamed, 160 * 120 * 4}, {whole, 320 * 240 * 4}, {streamed, 160 * 120 * 4}}) {
+        node->startStreaming(configuration);
+        IO::VideoDeviceProxy& proxy = *node->getAVDeviceProxy();
+        for (int i = 0; i < 3; ++i) {
+            long long timestamp = 0;
+            int bytes = 0;
+            ASSERT_EQ(proxy.readBuffer(frame.data(), static_cast<int>(frame.size()), &timestamp, &bytes), 1);
+            EXPECT_EQ(bytes, expected);
+        }
+        node->stopStreaming(0);
+    }
 
     // A configuration stored now is there after the node initialises again.
     Utils::SmartPtr<DepthBaseConfiguration> kept = Utils::makeCounted<DepthConfiguration>();

@@ -52,11 +52,7 @@ TEST_F(KV170EmulatedStream, StreamsFramesAndReadsItsSensors)
     ASSERT_EQ(temperatures.size(), 4U);
     ASSERT_NE(accelerometer, nullptr);
 
-    const Core::DepthNodeInterface::ConfigurationPtr configuration = node->getDefaultConfiguration();
-    store.selectNodeSpecificSettings(configuration);
-    Core::DepthNodeInterface::ConfigurationPtr clone(configuration->clone(), configuration.owner());
-    clone->setFrameFormat(static_cast<FrameFormat>(node->getDVPFrameMode()));
-    node->startStreaming(clone);
+    node->startStreaming(startConfiguration());
     for (int frame = 0; frame < 5; ++frame)
         expectFrame(dvpWidth, dvpHeight);
 

@@ -6,6 +6,7 @@
 #include "foundation/counting/MakeCounted.h"
 #include "plugin-framework/PluginException.h"
 #include "plugin-framework/configurations/DepthProcessorData.h"
+#include "plugin-framework/configurations/FrameFormats.h"
 #include "plugin-framework/descriptors/DescriptorStore.h"
 #include "plugin-framework/interfaces/NodeEvent.h"
 #include "support/WarningLog.h"
@@ -47,12 +48,23 @@ protected:
             node->dispose();
     }
 
+    // The default configuration as the core starts it: with its specific settings selected, at the node's DVP
+    // frame format, which the back end asks the camera for.
+    Core::DepthNodeInterface::ConfigurationPtr startConfiguration()
+    {
+        const Core::DepthNodeInterface::ConfigurationPtr configuration = node->getDefaultConfiguration();
+        store.selectNodeSpecificSettings(configuration);
+        Core::DepthNodeInterface::ConfigurationPtr clone(configuration->clone(), configuration.owner());
+        clone->setFrameFormat(static_cast<FrameFormat>(node->getDVPFrameMode()));
+        return clone;
+    }
+
     // The message of the plug-in failure a start with the default configuration ends in; "no failure" when it
     // streams.
     std::string startFailure()
     {
         try {
-            node->startStreaming(node->getDefaultConfiguration());
+            node->startStreaming(startConfiguration());
         } catch (const Plugin::PluginException& error) {
             return error.message();
         }

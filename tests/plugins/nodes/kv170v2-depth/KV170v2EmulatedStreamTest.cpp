@@ -6,6 +6,7 @@
 #include "tools/emulation/support/EmulatedCamera.h"
 
 #include <chrono>
+#include <cstddef>
 #include <linux/videodev2.h>
 #include <string>
 #include <thread>
@@ -18,6 +19,10 @@ namespace Rows = TestRows::KV1xxDepth;
 
 using KV170v2EmulatedStream = EmulatedKV1xxStream<Plugin::KV170v2DepthImpl>;
 
+// OVVGA, the frame format of the rows' DVP mode, which holds the QVGA image at its start.
+constexpr std::size_t dvpWidth = 636;
+constexpr std::size_t dvpHeight = 480;
+
 TEST_F(KV170v2EmulatedStream, StreamsFramesAndReadsItsSensors)
 {
     start({Rows::vendor, Rows::kv170v2Product, Rows::kv170v2DigitalRevision, 0});
@@ -26,15 +31,15 @@ TEST_F(KV170v2EmulatedStream, StreamsFramesAndReadsItsSensors)
 
     Core::DepthNodeInterface::PeriodicOperationList operations;
     node->configurePeriodicOperations(operations);
-    node->startStreaming(node->getDefaultConfiguration());
+    node->startStreaming(startConfiguration());
     EXPECT_TRUE(node->isFpgaPowered());
     for (int frame = 0; frame < 5; ++frame)
-        expectFrame();
+        expectFrame(dvpWidth, dvpHeight);
     // The camera's temperatures move every second: two reads that far apart differ.
     const SensorValueArray first = node->readTemperatures();
     EXPECT_EQ(first.size(), 4U);
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-    expectFrame();
+    expectFrame(dvpWidth, dvpHeight);
     const SensorValueArray second = node->readTemperatures();
     EXPECT_NE(first.get(10).value, second.get(10).value);
     node->stopStreaming(0);
