@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Fails when a C++ source differs from what clang-format makes of it.
 set -euo pipefail
+if (($# > 0)); then
+    echo "usage: tools/check-format.sh" >&2
+    exit 2
+fi
 cd "$(dirname "$0")/.."
 
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
