@@ -23,6 +23,7 @@ empty=$work/empty
 declare -A usage=(
     [check-format.sh]="tools/check-format.sh"
     [check-layering.sh]="tools/check-layering.sh [--edges]"
+    [check-references.sh]="tools/check-references.sh"
     [flake-hunt.sh]="tools/flake-hunt.sh [ROUNDS] [CORES] [STEP...]"
     [fuzz-soak.sh]="tools/fuzz-soak.sh [MINUTES] [JOBS] [TARGET...]"
     [run-tests.sh]="[KESTRAVION_TEST_JOBS=N] [KESTRAVION_FUZZ_SECONDS=N] [KESTRAVION_BUILD_ROOT=DIR] tools/run-tests.sh"
@@ -90,6 +91,7 @@ refused fuzz-soak.sh -- 1 1 no_such_fuzzer
 refused run-tests.sh -- 4
 refused check-format.sh -- --all
 refused check-layering.sh -- --bogus
+refused check-references.sh -- --all
 refused check-layering.sh -- --edges more
 refused setup.sh -- --yes
 
