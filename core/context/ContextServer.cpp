@@ -185,6 +185,7 @@ std::vector<Utils::SmartPtr<DeviceImpl>> ContextServer::getDevices(ContextImpl* 
 ContextServer::ContextServer(bool standalone)
     : m_eventQueue(std::make_unique<EventQueue>())
     , m_standalone(standalone)
+    , m_counted(this)
 {
     if (standalone) {
         m_instanceLock = std::make_unique<Utils::UniqueInstance>(instanceLockName);
@@ -202,6 +203,7 @@ ContextServer::ContextServer(IPC::Connection& connection)
     , m_connection(&connection)
     , m_forClient(true)
     , m_standalone(false)
+    , m_counted(this)
 {
     Utils::SharedMemoryManager::incref();
     publish();
@@ -227,6 +229,13 @@ ContextServer::~ContextServer()
     }
     if (m_holdsLoggerReference)
         Utils::ZQLogger::release();
+}
+
+Utils::SmartPtr<ContextServer> ContextServer::tryHold()
+{
+    if (!m_counted->tryIncref())
+        return {};
+    return Utils::SmartPtr<ContextServer>(this);
 }
 
 bool ContextServer::ownsInstanceLock() const
