@@ -308,6 +308,12 @@ void ContextServer::unregisterNode(NodeServer* node)
 
 void ContextServer::registeredNodesChanged()
 {
+    // A node that leaves by itself as its camera goes reaches its contexts through its own list, which holds
+    // no reference: one of them may already be on its way out, and the raise's reference on its sender
+    // would bring it back.
+    const Utils::SmartPtr<ContextServer> held = tryHold();
+    if (!held)
+        return;
     const PropertyBase property = Context::type().getProperty("registeredNodes");
     KVR::raiseEventTo<InterfaceEvents::PropertyChangedEvent>(*this, this,
                                                              Interface::PropertyChangedData{property}, false);
