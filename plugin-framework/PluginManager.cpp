@@ -9,6 +9,7 @@
 #include "plugin-framework/PluginException.h"
 #include "plugin-framework/PluginExport.h"
 #include "plugin-framework/SharedLibrary.h"
+#include "plugin-framework/SharedObjectCheck.h"
 
 #include <algorithm>
 #include <dlfcn.h>
@@ -26,12 +27,14 @@ constexpr ImplType acceptedImplTypes[] = {
         IMPL_TYPE_DESCRIPTOR_STORE, IMPL_TYPE_PARAMETER_INTERPRETER,
 };
 
-// A library opened by the scan to read its exports, closed again when the probe ends.
+// A library opened by the scan to read its exports, closed again when the probe ends. A file the loader
+// could not map whole (a truncated copy would end the process inside the loader) or one of another kind or
+// machine is not opened: it is skipped as any other rejected file is.
 class ProbedLibrary
 {
 public:
     explicit ProbedLibrary(const std::string& path)
-        : m_handle(Utils::loadSharedLibrary(path, RTLD_NOW))
+        : m_handle(isLoadableSharedObject(path) ? Utils::loadSharedLibrary(path, RTLD_NOW) : nullptr)
     {}
     ~ProbedLibrary()
     {

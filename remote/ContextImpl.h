@@ -46,8 +46,9 @@ public:
     ~ContextImpl() override;
 
     // Marks the calling thread, for the object's life, as one that the end of a context waits for (a
-    // context's generator, a node's streamer): the last reference of a context that such a thread gives
-    // back goes to the process's context-release thread, which destroys the context there.
+    // context's generator, a node's streamer, the device manager's thread, whose lock a context's end
+    // takes): the last reference of a context that such a thread gives back goes to the process's
+    // context-release thread, which destroys the context there.
     class EndsElsewhere
     {
     public:

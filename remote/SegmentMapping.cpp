@@ -2,11 +2,11 @@
 #include "remote/SegmentMapping.h"
 
 #include "foundation/counting/MakeCounted.h"
-#include "foundation/system/SharedMemoryManager.h"
 
 #include <sys/stat.h>
 
 #include <new>
+#include <string>
 
 namespace KVR {
 
@@ -17,9 +17,9 @@ SmartPtr<SegmentMapping> SegmentMapping::map(std::uint64_t segmentId, int buffer
 {
     if (bufferIndex < 0)
         throw std::bad_alloc();
-    const SharedMemory::Segment segment = SharedMemory::openSegment(
-            SharedMemory::currentBaseName(), Kestravion::Utils::SharedMemoryManager::getName(segmentId),
-            static_cast<unsigned int>(bufferIndex), length, false);
+    const SharedMemory::Segment segment =
+            SharedMemory::openSegment(SharedMemory::currentBaseName(), std::to_string(segmentId),
+                                      static_cast<unsigned int>(bufferIndex), length, false);
     return Kestravion::Utils::makeCounted<SegmentMapping>(segment);
 }
 

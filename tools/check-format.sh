@@ -2,6 +2,10 @@
 # Fails when a C++ source differs from what clang-format makes of it, or when a tracked file refers to an
 # outside document by number (tools/check-references.sh).
 set -euo pipefail
+if (($# > 0)); then
+    echo "usage: tools/check-format.sh" >&2
+    exit 2
+fi
 cd "$(dirname "$0")/.."
 tools/check-references.sh
 

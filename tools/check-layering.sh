@@ -22,6 +22,10 @@ cd "$(dirname "$0")/.."
 
 list=tools/layering.txt
 mode=check
+if (($# > 1)) || { (($# == 1)) && [ "$1" != --edges ]; }; then
+    echo "usage: tools/check-layering.sh [--edges]" >&2
+    exit 2
+fi
 [ "${1:-}" = "--edges" ] && mode=edges
 
 # "as <file glob> <layer> <why>", "seam <layer> <layer> <why>" and "<layer> <path glob> <why>" rows; a glob

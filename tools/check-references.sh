@@ -4,7 +4,7 @@
 # Ordinary words ("part of", a decision without a number) pass. Takes no arguments.
 set -euo pipefail
 if (($# > 0)); then
-    echo "usage: tools/check-references.sh (no arguments)" >&2
+    echo "usage: tools/check-references.sh" >&2
     exit 2
 fi
 cd "$(dirname "$0")/.."

@@ -13,9 +13,18 @@
 # the cores under AddressSanitizer).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=tools/lib/arguments.bash
+source "$root/tools/lib/arguments.bash"
+usage="tools/flake-hunt.sh [ROUNDS] [CORES] [STEP...]"
 build=${KESTRAVION_BUILD_ROOT:-$root/build}
 rounds=${1:-3}
 cores=${2:-2}
+need_whole_number "$usage" "flake-hunt: ROUNDS" "$rounds" 1 1000
+need_whole_number "$usage" "flake-hunt: CORES" "$cores" 1 4096
+[[ -z ${KESTRAVION_TEST_JOBS:-} ]] ||
+    need_whole_number "$usage" "flake-hunt: KESTRAVION_TEST_JOBS" "$KESTRAVION_TEST_JOBS" 1 4096
+rounds=$((10#$rounds))
+cores=$((10#$cores))
 shift $(($# < 2 ? $# : 2))
 steps=("${@:-release asan tsan}")
 read -ra steps <<<"${steps[*]}"
@@ -37,7 +46,7 @@ cpu_list=$(IFS=,; echo "${cpus[*]}")
 for step in "${steps[@]}"; do
     case $step in
     release | asan | tsan) ;;
-    *) echo "flake-hunt: unknown step $step (release, asan or tsan)" >&2; exit 2 ;;
+    *) usage_error "$usage" "flake-hunt: unknown step $step (release, asan or tsan)" ;;
     esac
     if [[ ! -f "$build/$step/CTestTestfile.cmake" ]]; then
         echo "flake-hunt: $build/$step is not a built tree; build it as tools/run-tests.sh does" >&2

@@ -16,8 +16,19 @@
 # in the table, not counted as a finding.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=tools/lib/arguments.bash
+source "$root/tools/lib/arguments.bash"
+usage="tools/fuzz-soak.sh [MINUTES] [JOBS] [TARGET...]"
 minutes=${1:-1}
 jobs=${2:-4}
+need_whole_number "$usage" "fuzz-soak: MINUTES" "$minutes" 1 1440
+need_whole_number "$usage" "fuzz-soak: JOBS" "$jobs" 1 4096
+minutes=$((10#$minutes))
+jobs=$((10#$jobs))
+read -r -a soak_cores <<<"${KESTRAVION_SOAK_CORES:-}"
+for core in "${soak_cores[@]}"; do
+    need_whole_number "$usage" "fuzz-soak: each core of KESTRAVION_SOAK_CORES" "$core" 0 4095
+done
 shift $(($# < 2 ? $# : 2))
 build=${KESTRAVION_BUILD_ROOT:-$root/build}/asan
 fuzzers="$build/fuzz"
@@ -25,15 +36,10 @@ soak="$build/soak"
 fastGoal=16700
 slowGoal=1700
 
-if ! [[ $minutes =~ ^[0-9]+$ && $minutes -gt 0 && $jobs =~ ^[0-9]+$ && $jobs -gt 0 ]]; then
-    echo "usage: tools/fuzz-soak.sh [MINUTES] [JOBS] [TARGET...]" >&2
-    exit 2
-fi
-
 targets=()
 if (($# > 0)); then
     for name in "$@"; do
-        [[ -f $fuzzers/$name && -x $fuzzers/$name ]] || { echo "fuzz-soak: no target $fuzzers/$name" >&2; exit 2; }
+        [[ -f $fuzzers/$name && -x $fuzzers/$name ]] || usage_error "$usage" "fuzz-soak: no target $fuzzers/$name"
         targets+=("$name")
     done
 else

@@ -7,6 +7,14 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+# shellcheck source=tools/lib/arguments.bash
+source tools/lib/arguments.bash
+usage="[KESTRAVION_TEST_JOBS=N] [KESTRAVION_FUZZ_SECONDS=N] [KESTRAVION_BUILD_ROOT=DIR] tools/run-tests.sh"
+(($# == 0)) || usage_error "$usage" "run-tests: takes no arguments (its choices are the variables)"
+[[ -z ${KESTRAVION_TEST_JOBS:-} ]] ||
+    need_whole_number "$usage" "run-tests: KESTRAVION_TEST_JOBS" "$KESTRAVION_TEST_JOBS" 1 4096
+[[ -z ${KESTRAVION_FUZZ_SECONDS:-} ]] ||
+    need_whole_number "$usage" "run-tests: KESTRAVION_FUZZ_SECONDS" "$KESTRAVION_FUZZ_SECONDS" 1 86400
 jobs=$(nproc)
 build_jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$jobs}
 # Test processes at once: twice the cores and four more. Most cases spend most of their time waiting (on

@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project needs to build and test it; safe to run again.
 set -euo pipefail
+if (($# > 0)); then
+    echo "usage: tools/setup.sh" >&2
+    exit 2
+fi
 
 packages=(
     # Build

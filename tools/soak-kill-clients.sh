@@ -131,8 +131,11 @@ if [[ ${1:-} == --inside ]]; then
 fi
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "${1:-$root/build/release}" && pwd)
-seconds=${2:-900}
+# shellcheck source=tools/lib/arguments.bash
+source "$root/tools/lib/arguments.bash"
+folder_and_count "tools/soak-kill-clients.sh [BUILD-DIR] [SECONDS]" soak SECONDS "$root/build/release" 900 86400 "$@"
+build=$folder
+seconds=$count
 logs="$build/soak-kill-logs"
 for program in tools/sandbox tools/camera-rig bin/e2e_client stage/bin/KestravionServer; do
     if [[ ! -x "$build/$program" ]]; then

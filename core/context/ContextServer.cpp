@@ -186,6 +186,7 @@ std::vector<Utils::SmartPtr<DeviceImpl>> ContextServer::getDevices(ContextImpl* 
 ContextServer::ContextServer(bool standalone)
     : m_eventQueue(std::make_unique<EventQueue>())
     , m_standalone(standalone)
+    , m_counted(this)
 {
     if (standalone) {
         m_instanceLock = std::make_unique<Utils::UniqueInstance>(instanceLockName);
@@ -206,6 +207,7 @@ ContextServer::ContextServer(IPC::Connection& connection)
     , m_connection(&connection)
     , m_forClient(true)
     , m_standalone(false)
+    , m_counted(this)
 {
     Utils::SharedMemoryManager::incref();
     publish();
@@ -231,6 +233,13 @@ ContextServer::~ContextServer()
     }
     if (m_holdsLoggerReference)
         Utils::ZQLogger::release();
+}
+
+Utils::SmartPtr<ContextServer> ContextServer::tryHold()
+{
+    if (!m_counted->tryIncref())
+        return {};
+    return Utils::SmartPtr<ContextServer>(this);
 }
 
 bool ContextServer::ownsInstanceLock() const
@@ -303,6 +312,12 @@ void ContextServer::unregisterNode(NodeServer* node)
 
 void ContextServer::registeredNodesChanged()
 {
+    // A node that leaves by itself as its camera goes reaches its contexts through its own list, which holds
+    // no reference: one of them may already be on its way out, and the raise's reference on its sender
+    // would bring it back.
+    const Utils::SmartPtr<ContextServer> held = tryHold();
+    if (!held)
+        return;
     const PropertyBase property = Context::type().getProperty("registeredNodes");
     KVR::raiseEventTo<InterfaceEvents::PropertyChangedEvent>(*this, this,
                                                              Interface::PropertyChangedData{property}, false);

@@ -76,6 +76,12 @@ public:
     std::vector<Utils::SmartPtr<NodeImpl>> getRegisteredNodes(ContextImpl* caller) override;
     std::vector<Utils::SmartPtr<DeviceImpl>> getDevices(ContextImpl* caller) override;
 
+    // One more reference, or none when the context is already on its way out (its count has reached 0 and
+    // its destruction runs on some thread): for a thread that reaches the context through a list that holds
+    // no reference, whose entry the destruction takes away only later. Reads nothing the destruction
+    // changes, so any thread may ask while the context's memory is there.
+    Utils::SmartPtr<ContextServer> tryHold();
+
     // Whether the context holds no single-instance lock or obtained the one it tried.
     bool ownsInstanceLock() const;
     // Takes the device manager (made on first use) and registers with it, so that device arrivals and
@@ -239,6 +245,9 @@ private:
     const bool m_standalone;
     std::atomic<bool> m_holdsLoggerReference{false};
     std::atomic<bool> m_disposed{false};
+    // The counted base, found once while the context is built: reaching a virtual base later reads the
+    // object's vtable pointer, which a destruction rewrites.
+    Utils::Refcounted* const m_counted;
 };
 
 } // namespace Kestravion::Core

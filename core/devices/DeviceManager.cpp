@@ -25,6 +25,7 @@
 #include <list>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace Kestravion::Core {
@@ -192,10 +193,12 @@ std::vector<Utils::SmartPtr<DeviceServer>> DeviceManager::getDevices(bool start)
 template <typename Raise>
 void DeviceManager::raiseToContexts(Raise raise)
 {
-    const std::vector<ContextServer*> contexts = m_contexts;
-    for (ContextServer* context : contexts) {
-        if (std::find(m_contexts.begin(), m_contexts.end(), context) != m_contexts.end())
-            raise(context);
+    // The list cannot change meanwhile: registering and leaving take the manager lock, and no context ends
+    // on this thread. While held, the context cannot begin to end, whatever references the raises give
+    // back; the hold, if the last, goes to the context-release thread.
+    for (ContextServer* context : m_contexts) {
+        if (const Utils::SmartPtr<ContextServer> held = context->tryHold())
+            raise(held.get());
     }
 }
 
@@ -268,6 +271,9 @@ void DeviceManager::refreshDeviceNodes(DeviceServer* device)
 
 int DeviceManager::run(void*)
 {
+    // A context's end takes the manager lock, which this thread holds across each event: the last reference
+    // of a context that this thread gives back goes to the context-release thread.
+    const ContextImpl::EndsElsewhere mark;
     m_threadId = Utils::Threading::ThreadBase::getCurrentThreadId();
     {
         Utils::Threading::ConditionAutoLock lock(*m_readyCondition);
@@ -380,7 +386,7 @@ Utils::SmartPtr<DeviceServer> DeviceManager::findDevice(const std::string& paren
 
 void DeviceManager::onNodeAdded(NodeEvent& event)
 {
-    Utils::Threading::RecursiveAutoLock lock(m_managerLock);
+    Utils::Threading::AutoLock lock(m_managerLock);
     Utils::SmartPtr<DeviceServer> device = findDevice(event.parentPath);
     const bool added = !device;
     if (added) {
@@ -407,7 +413,7 @@ void DeviceManager::onNodeAdded(NodeEvent& event)
 
 void DeviceManager::onNodeRemoved(const NodeEvent& event)
 {
-    Utils::Threading::RecursiveAutoLock lock(m_managerLock);
+    Utils::Threading::AutoLock lock(m_managerLock);
     const Utils::SmartPtr<DeviceServer> device = findDevice(event.parentPath);
     if (!device)
         return;
@@ -426,12 +432,23 @@ void DeviceManager::removeDevice(const Utils::SmartPtr<DeviceServer>& device)
         m_devices.erase(position);
     }
     device->dispose();
-    raiseToContexts([&device](ContextServer* context) {
+    raiseToContexts([this, &device](ContextServer* context) KESTRAVION_REQUIRES(m_managerLock) {
         KVR::raiseEventTo<Context::DeviceRemovedEvent>(
                 *context, context, KVR::recordOf<Context::DeviceRemovedEvent>(device.get()), false);
+        if (m_removalHooks.afterDeviceRemoved)
+            m_removalHooks.afterDeviceRemoved(*context);
         raisePropertyChangedTo(*context, context, "devices", false);
     });
     device->decref(); // the list's reference
+    if (m_removalHooks.removed)
+        m_removalHooks.removed();
+}
+
+void DeviceManager::setRemovalHooks(RemovalHooks hooks)
+{
+    RemovalHooks former;
+    Utils::Threading::AutoLock lock(m_managerLock);
+    former = std::exchange(m_removalHooks, std::move(hooks));
 }
 
 void DeviceManager::suspend()

@@ -13,6 +13,7 @@
 #include "plugin-framework/interfaces/NodeEvent.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -40,6 +41,14 @@ class NodeServer;
 // list (held across the DeviceAdded raise, whose wait is bounded); the devices lock guards the device list
 // only and is never held while calling into a device; the ready lock guards the ready flag and the thread.
 // Order: manager lock, then devices lock.
+//
+// Contexts: the list holds no reference. A context leaves it in its dispose, under the manager lock, before
+// its memory goes; so while the thread holds that lock every listed context is there, though one may be on
+// its way out (its count at 0, its destruction waiting for the lock). The thread raises to a context only
+// while it holds a counted reference on it, taken as the context's turn comes, and passes over one that is
+// on its way out. No context is destroyed on the thread: a context's end waits for the manager lock, which
+// the thread holds across each event, so a last reference the thread gives back goes to the
+// context-release thread (ContextImpl::EndsElsewhere), whose destruction goes on once the event is done.
 class DeviceManager : public Utils::Threading::Runnable
 {
 public:
@@ -60,8 +69,8 @@ public:
     // (a node's streamer thread while the manager may be shutting down).
     static DeviceManager* existingInstance();
     // Drops one reference; the last one shuts the manager down and destroys it. On the manager's own thread
-    // (a context whose last reference ended there detaches itself) the thread cannot wait for itself: a
-    // thread of its own destroys the manager, and the next instance() waits for that first.
+    // the thread cannot wait for itself: a thread of its own destroys the manager, and the next instance()
+    // waits for that first.
     static void release();
 
     ~DeviceManager() override;
@@ -72,8 +81,8 @@ public:
     // Then the devices in order of arrival, one reference each.
     std::vector<Utils::SmartPtr<DeviceServer>> getDevices(bool start);
 
-    // Recursive: a context whose last reference ends on the "DeviceManager" thread, while that thread
-    // handles an event, detaches itself there.
+    // Not re-entrant: nothing the thread does while it handles an event takes it again, since no context
+    // ends there.
     void lock() KESTRAVION_ACQUIRE(m_managerLock);
     void unlock() KESTRAVION_RELEASE(m_managerLock);
     // The caller holds the manager lock. A second registration, or the removal of an unknown context, is
@@ -93,6 +102,18 @@ public:
     // Asks the loop to end and wakes it.
     void exit() override;
 
+    // Test seams of a device's removal, run on the "DeviceManager" thread with the manager lock held:
+    // afterDeviceRemoved for each context once its DeviceRemoved raise has returned, before its "devices"
+    // change is raised; removed once the removal has ended (every raise returned, every reference it took
+    // given back). An empty one runs nothing.
+    struct RemovalHooks
+    {
+        std::function<void(ContextServer& context)> afterDeviceRemoved;
+        std::function<void()> removed;
+    };
+    // Replaces the hooks; takes the manager lock, so no removal runs the former ones afterwards.
+    void setRemovalHooks(RemovalHooks hooks) KESTRAVION_EXCLUDES(m_managerLock);
+
 private:
     DeviceManager();
 
@@ -106,7 +127,8 @@ private:
     void onNodeRemoved(const NodeEvent& event);
     // Unlinks, disposes and announces a device left without nodes. The caller holds the manager lock.
     void removeDevice(const Utils::SmartPtr<DeviceServer>& device) KESTRAVION_REQUIRES(m_managerLock);
-    // Runs raise for every registered context still registered when its turn comes.
+    // Runs raise for every registered context in order that is not on its way out when its turn comes,
+    // holding a reference on it for the call.
     template <typename Raise>
     void raiseToContexts(Raise raise) KESTRAVION_REQUIRES(m_managerLock);
     bool onOwnThread() const;
@@ -130,8 +152,9 @@ private:
     // The kernel id of the thread while it runs, else 0.
     std::atomic<unsigned long> m_threadId{0};
 
-    Utils::Threading::RecursiveMutex m_managerLock;
+    Utils::Threading::Mutex m_managerLock;
     std::vector<ContextServer*> m_contexts KESTRAVION_GUARDED_BY(m_managerLock);
+    RemovalHooks m_removalHooks KESTRAVION_GUARDED_BY(m_managerLock);
 };
 
 } // namespace Kestravion::Core

@@ -44,9 +44,13 @@ int ConnectionList::reap(ConnectionListener& listener, bool dump)
     for (auto entry = finished; entry != m_entries.end(); ++entry) {
         if (entry->runnable->reportedConnected())
             listener.reportDisconnect(*entry->connection);
-        // The thread first (it has ended), then what it ran, then the connection it used.
+        // The thread first (it has ended), then what it ran, then the connection it used, unless that was
+        // refused and lingers for its client to read why.
+        const bool refused = entry->runnable->refused();
         entry->thread.reset();
         entry->runnable.reset();
+        if (refused)
+            listener.keepRefused(std::move(entry->connection));
         entry->connection.reset();
     }
     m_entries.erase(finished, m_entries.end());

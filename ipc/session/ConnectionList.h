@@ -29,8 +29,9 @@ public:
 
     // Lists a connection whose request thread has been started.
     void add(Entry entry);
-    // Frees the entries whose request thread has finished, reporting their clients gone to the listener;
-    // logs the list when dump is asked or something went. Returns the entries still running.
+    // Frees the entries whose request thread has finished, reporting their clients gone to the listener
+    // (and handing it a connection its thread refused, to linger); logs the list when dump is asked or
+    // something went. Returns the entries still running.
     int reap(ConnectionListener& listener, bool dump);
     void logStatus();
     int count();

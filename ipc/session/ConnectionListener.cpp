@@ -186,17 +186,28 @@ void ConnectionListener::refuse(std::unique_ptr<SocketConnection> connection)
             Utils::Format("the server serves its maximum of % connections") % m_maxConnections;
     Utils::writeLog(Utils::ZQ_LOG_WARNING, "ConnectionListener: connection error: %",
                     "connection refused: " + reason);
+    if (sendRefusal(*connection, reason))
+        keepRefused(std::move(connection));
+}
+
+bool ConnectionListener::sendRefusal(SocketConnection& connection, const std::string& reason)
+{
     // The client reads this where it waits for its context id, and gives up without trying again.
     Utils::BinaryWriter refusal;
     KVR::writeException(refusal,
                         PTransportException::create("KestravionServer refused the connection: " + reason));
     try {
-        connection->sendMessage(Connection::requestChannel, refusal.toByteArray());
-        connection->shutdownSending();
+        connection.sendMessage(Connection::requestChannel, refusal.toByteArray());
+        connection.shutdownSending();
     } catch (const Utils::UException&) {
         // The client has gone already.
-        return;
+        return false;
     }
+    return true;
+}
+
+void ConnectionListener::keepRefused(std::unique_ptr<SocketConnection> connection)
+{
     // A flood of refused clients keeps no more open than are served.
     if (m_refused.size() >= static_cast<std::size_t>(std::max(m_maxConnections, 1)))
         m_refused.erase(m_refused.begin());
@@ -213,7 +224,6 @@ void ConnectionListener::closeRefused(bool all)
 
 void ConnectionListener::end(EndReason reason)
 {
-    closeRefused(true);
     try {
         m_listening.close();
     } catch (const Utils::UException& failure) {
@@ -221,7 +231,9 @@ void ConnectionListener::end(EndReason reason)
                         failure.message());
     }
     ConnectionList& list = ConnectionList::instance();
+    // The reaping may hand over connections refused on their request thread.
     list.reap(*this, true);
+    closeRefused(true);
     list.destroy();
     m_endReason = reason;
 }

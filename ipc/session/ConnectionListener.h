@@ -24,9 +24,10 @@ namespace Kestravion::IPC {
 //
 // Bounds over all clients together: at most maxConnections are served at once (those in set-up
 // included); one more is refused at once, on the listener thread, with a WARNING and a reply that tells
-// its client why, and costs no thread. The bytes the connections hold together count against one budget
-// (FrameLimits::serverQueuedBytesInAll, beyond each connection's unshared part); a connection that would
-// pass it is ended, as one that passes its own limit.
+// its client why, and costs no thread. A peer of another user is refused the same way from its request
+// thread (ServerRunnable), and its connection lingers beside those once the thread has ended. The bytes the
+// connections hold together count against one budget (FrameLimits::serverQueuedBytesInAll, beyond each
+// connection's unshared part); a connection that would pass it is ended, as one that passes its own limit.
 //
 // The server program derives from it and supplies the four operations. createContext and
 // onClientConnected run on the connection's request thread, serialised by the listener; releaseContext on
@@ -113,6 +114,7 @@ protected:
 
 private:
     friend class ServerRunnable;
+    friend class ConnectionList;
 
     // What the request thread asks of the subclass, one connection at a time.
     bool makeContext(SocketConnection& connection, ContextImpl*& context, std::int32_t& contextID);
@@ -120,6 +122,15 @@ private:
     void handle(std::unique_ptr<SocketConnection> connection);
     // A connection past the maximum: told why, then kept until its client has read it.
     void refuse(std::unique_ptr<SocketConnection> connection);
+    // Sends the failure "KestravionServer refused the connection: <reason>" where the client waits for its
+    // context id, and ends the sending direction; false when the client has gone. Any thread that owns the
+    // connection's sending (the listener's, or the connection's request thread before its set-up).
+    static bool sendRefusal(SocketConnection& connection, const std::string& reason);
+    // Keeps a connection told of its refusal open, its input dropped, for refusalLinger or until its client
+    // closes its end: closing with unread input would reset the connection under that reply. At most
+    // maxConnections are kept, the oldest closed first. Listener thread (refuse, and the reaping of a
+    // connection refused on its request thread).
+    void keepRefused(std::unique_ptr<SocketConnection> connection);
     // Closes the refused connections whose client has closed its end or whose linger has passed.
     void closeRefused(bool all);
     // The loop's end: closes the listening socket, ends every connection and notes why.

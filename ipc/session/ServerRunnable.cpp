@@ -22,6 +22,7 @@ namespace Kestravion::IPC {
 namespace {
 
 constexpr const char* versionRefusal = "Version mismatch between client and server - cannot create context";
+constexpr const char* ownUserOnly = "it serves only the processes of its own user";
 
 // A reply that no frame can carry goes back as a transport failure of the call: the caller gets its
 // exception, and the connection goes on.
@@ -51,14 +52,16 @@ void logSetUpFailure(const Utils::UException& failure)
     Utils::writeLog(left ? Utils::ZQ_LOG_WARNING : Utils::ZQ_LOG_ERROR, "%", failure.message());
 }
 
-// A peer of another user could take every camera; one whose socket cannot be found is not trusted either.
-void checkPeerUser(const SocketConnection& connection)
+// Why the peer is refused, or none: a peer of another user could take every camera, and one whose socket
+// cannot be found is not trusted either.
+std::optional<std::string> peerUserRefusal(const SocketConnection& connection)
 {
     const int user = connection.peerUserId();
     if (user == -1)
-        throw Utils::UIOException("the peer's socket was not found");
+        return "the peer's socket was not found";
     if (user != 0 && static_cast<uid_t>(user) != ::getuid())
-        throw Utils::UIOException(Utils::Format("peer of user % refused") % user);
+        return std::string(Utils::Format("peer of user % refused") % user);
+    return std::nullopt;
 }
 
 } // namespace
@@ -75,10 +78,12 @@ ServerRunnable::~ServerRunnable() = default;
 int ServerRunnable::run(void*)
 {
     if (!setUp()) {
-        try {
-            m_connection.close();
-        } catch (const Utils::UException& failure) {
-            Utils::writeLog(Utils::ZQ_LOG_ERROR, "close error: %", failure.message());
+        if (!m_refused) {
+            try {
+                m_connection.close();
+            } catch (const Utils::UException& failure) {
+                Utils::writeLog(Utils::ZQ_LOG_ERROR, "close error: %", failure.message());
+            }
         }
         return 0;
     }
@@ -94,7 +99,11 @@ bool ServerRunnable::setUp()
 {
     try {
         m_connection.identifyPeer(m_listener.m_procRoot);
-        checkPeerUser(m_connection);
+        if (const std::optional<std::string> refusal = peerUserRefusal(m_connection)) {
+            Utils::writeLog(Utils::ZQ_LOG_WARNING, "ConnectionListener: connection error: %", *refusal);
+            m_refused = ConnectionListener::sendRefusal(m_connection, ownUserOnly);
+            return false;
+        }
         m_connection.setByteLimits(FrameLimits::serverQueuedBytes, m_listener.m_queuedInAll.get(),
                                    FrameLimits::serverUnsharedBytes);
         const auto [header, payload] = m_connection.receiveMessage(std::chrono::steady_clock::now() +

@@ -19,7 +19,9 @@ class ConnectionListener;
 using RequestDispatcher = Utils::ByteArray (*)(ContextImpl* context, const Utils::ByteArray& request);
 
 // Runs on its own thread, started by the listener right after accept, so that a client that is slow to
-// send its first frame holds up nobody else. In order: the peer check (same user or root), the first frame
+// send its first frame holds up nobody else. In order: the peer check (same user or root; any other peer,
+// or one whose socket is not found, gets the reply "KestravionServer refused the connection: it serves only
+// the processes of its own user", as a client past the connection maximum gets its own), the first frame
 // with the channel count (within the first-frame time-out), the context from the listener, the legacy and
 // version handshake, then the requests one at a time until the connection ends; then the teardown and the
 // release of the context. The request channel leads the connection's receivers: this thread reads each
@@ -36,6 +38,9 @@ public:
     // Whether the listener reported the client connected (its set-up got that far), so that its end is
     // reported too. Any thread.
     bool reportedConnected() const { return m_reportedConnected.load(); }
+    // Whether the peer was refused and told why: the connection is left open, its sending ended, for the
+    // listener to keep until the client has read the reply. Any thread, once the run has ended.
+    bool refused() const { return m_refused.load(); }
 
     // Steps 4 and 5 of the set-up: reads the version request, records an accepted client in the context
     // and answers; false when refused or broken. Request thread.
@@ -60,6 +65,7 @@ private:
     ContextImpl* m_context = nullptr;
     std::int32_t m_contextID = -1;
     std::atomic<bool> m_reportedConnected{false};
+    std::atomic<bool> m_refused{false};
 };
 
 } // namespace Kestravion::IPC

@@ -17,7 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -104,6 +106,47 @@ TEST_F(DepthStandalone, AHandlerReceivesThePlaneAtItsDistance)
     context.unset();
 }
 
+// Holds the device manager while it lives and hears from the manager's thread when a device's removal has
+// ended: the removal's events reach the loop before its raises have returned.
+class RemovalEnd
+{
+public:
+    RemovalEnd()
+        : m_manager(Core::DeviceManager::existingInstance())
+    {
+        if (m_manager)
+            m_manager->setRemovalHooks({{}, [this] {
+                                            if (!m_reported.exchange(true))
+                                                m_ended.set_value();
+                                        }});
+    }
+    ~RemovalEnd() { stop(); }
+    RemovalEnd(const RemovalEnd&) = delete;
+    RemovalEnd& operator=(const RemovalEnd&) = delete;
+
+    // Whether a removal has ended, waiting for one within the bound.
+    bool wait()
+    {
+        using namespace std::chrono_literals;
+        return m_manager && m_endReported.wait_for(20s) == std::future_status::ready;
+    }
+    // Lets go of the hooks and of the manager.
+    void stop()
+    {
+        if (!m_manager)
+            return;
+        m_manager->setRemovalHooks({});
+        Core::DeviceManager::release();
+        m_manager = nullptr;
+    }
+
+private:
+    Core::DeviceManager* m_manager;
+    std::atomic<bool> m_reported{false};
+    std::promise<void> m_ended;
+    std::future<void> m_endReported = m_ended.get_future();
+};
+
 // The kit's main camera with all its functions, the depth one served by the test's depth node (driven
 // clock, removals posted the node's own way) at the path by which the device finds it again on removal.
 class DepthHardLimit : public CameraKitTest
@@ -145,6 +188,7 @@ TEST_F(DepthHardLimit, RemovesEveryNodeThenTheCameraThroughTheDeviceManagerThrea
     auto* node = dynamic_cast<TestDepthNode*>(holder.get());
     ASSERT_NE(node, nullptr);
     Device device(static_cast<void*>(static_cast<KVR::InstanceBase*>(devices[0].get())));
+    RemovalEnd removalEnd;
 
     std::mutex orderLock;
     std::vector<std::string> order;
@@ -217,6 +261,10 @@ TEST_F(DepthHardLimit, RemovesEveryNodeThenTheCameraThroughTheDeviceManagerThrea
     }
     EXPECT_EQ(node->removalRequests(), 1);
 
+    // The manager's thread holds a reference on the context for each of its raises; the context goes once
+    // they have all returned, so that its last reference is the test's.
+    ASSERT_TRUE(removalEnd.wait()) << "the removal did not end";
+    removalEnd.stop();
     device.unset();
     node = nullptr;
     holder = {};

@@ -27,6 +27,7 @@
 #include <functional>
 #include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Kestravion::Test {
@@ -83,6 +84,52 @@ private:
     std::vector<std::int32_t> m_events KESTRAVION_GUARDED_BY(m_lock);
     std::vector<std::vector<unsigned char>> m_payloads KESTRAVION_GUARDED_BY(m_lock);
     std::function<void()> m_duringNotification KESTRAVION_GUARDED_BY(m_lock);
+};
+
+// What a test learns of the end of an AttachedContext.
+struct Departure
+{
+    // Runs first in the destructor, on the thread that destroys the context, its count already 0.
+    std::function<void()> destroying;
+    // Written by the destructor once the context has left the manager: the notifications it had been sent
+    // and the thread it ran on; then gone is set.
+    std::vector<std::int32_t> heard;
+    unsigned long destroyedOn = 0;
+    std::promise<void> gone;
+};
+
+// A context attached as contexts attach: a manager reference and its registration, both given back by its
+// destructor, which tells the test of its end.
+class AttachedContext : public RecordingContext
+{
+public:
+    explicit AttachedContext(Departure& departure)
+        : m_manager(Core::DeviceManager::instance())
+        , m_departure(departure)
+    {
+        m_manager->lock();
+        m_manager->registerContext(this);
+        m_manager->unlock();
+    }
+
+    ~AttachedContext() override
+    {
+        if (m_departure.destroying)
+            m_departure.destroying();
+        m_manager->lock();
+        m_manager->unregisterContext(this);
+        m_manager->unlock();
+        Core::DeviceManager::release();
+        m_departure.heard = events();
+        m_departure.destroyedOn = Utils::Threading::ThreadBase::getCurrentThreadId();
+        m_departure.gone.set_value();
+    }
+
+    Core::DeviceManager& manager() { return *m_manager; }
+
+private:
+    Core::DeviceManager* const m_manager;
+    Departure& m_departure;
 };
 
 constexpr std::int32_t deviceAdded = Context::DeviceAddedEvent::eventID;
@@ -229,6 +276,72 @@ TEST_F(DeviceManagerTest, ARefreshRemovesTheCameraAsAnUnplugDoes)
         EXPECT_EQ(node->closes(), 1);
 }
 
+// A removal raises to each context while it holds a reference on it. A context whose last other reference
+// goes on the manager's thread between its DeviceRemoved and its "devices" change hears both, and is
+// destroyed on another thread once the removal is done; one whose destruction has begun before its turn is
+// passed over. The context that stays hears the whole removal either way.
+TEST_F(DeviceManagerTest, AContextThatGoesDuringARemovalIsHeldForItsRaisesOrPassedOver)
+{
+    struct Case
+    {
+        const char* name;
+        // Where the last reference goes: at the leaving context's own turn, given back by the hook on the
+        // manager's thread; or at the staying context's turn, by a thread of the test's while the hook waits
+        // for the destruction to begin.
+        bool onItsOwnTurn;
+        std::vector<std::int32_t> heard;
+    };
+    const Case cases[] = {
+            {"between its own raises, on the manager's thread", true, {deviceRemoved, propertyChanged}},
+            {"before its turn, on another thread", false, {}},
+    };
+    ASSERT_EQ(manager->getDevices(true).size(), 1U);
+    context.enableEvent(propertyChanged, &context, true);
+    const std::vector<CameraFunction> functions = cameraFunctions(kitCameras[1]);
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        for (const CameraFunction& function : functions)
+            ASSERT_TRUE(FakeEnumerator::add(function, postDeadline));
+        Departure departure;
+        std::future<void> gone = departure.gone.get_future();
+        std::promise<void> destroying;
+        departure.destroying = [&destroying] { destroying.set_value(); };
+        auto leaving = Utils::makeCounted<AttachedContext>(departure);
+        leaving->enableEvent(deviceRemoved, leaving.get(), true);
+        leaving->enableEvent(propertyChanged, leaving.get(), true);
+        const Core::ContextServer* const leavingContext = leaving.get();
+        std::atomic<unsigned long> managerThread{0};
+        std::jthread dropper;
+        manager->setRemovalHooks({[&](Core::ContextServer& reached) {
+                                      managerThread = Utils::Threading::ThreadBase::getCurrentThreadId();
+                                      if (each.onItsOwnTurn && &reached == leavingContext) {
+                                          // Its DeviceRemoved registered it in its own registry, whose
+                                          // entry holds it as a client's context is held until the
+                                          // connection ends; the test ends it as that end does.
+                                          leaving->detachSelf();
+                                          leaving->decref();
+                                          leaving = {};
+                                      } else if (!each.onItsOwnTurn && &reached == &context) {
+                                          dropper = std::jthread([&leaving] { leaving = {}; });
+                                          destroying.get_future().wait_for(postDeadline);
+                                      }
+                                  },
+                                  {}});
+        const std::size_t heardBefore = context.events().size();
+        for (const CameraFunction& function : functions)
+            ASSERT_TRUE(FakeEnumerator::remove(function, postDeadline));
+        manager->setRemovalHooks({});
+
+        ASSERT_EQ(gone.wait_for(postDeadline), std::future_status::ready);
+        EXPECT_EQ(departure.heard, each.heard);
+        EXPECT_NE(departure.destroyedOn, managerThread.load()) << "a context ended on the manager's thread";
+        const std::vector<std::int32_t> heard = context.events();
+        EXPECT_EQ(std::vector<std::int32_t>(heard.begin() + static_cast<std::ptrdiff_t>(heardBefore),
+                                            heard.end()),
+                  (std::vector<std::int32_t>{deviceRemoved, propertyChanged}));
+    }
+}
+
 TEST_F(DeviceManagerTest, AResumeWaitsASecondBeforeItTouchesTheCameras)
 {
     ASSERT_EQ(manager->getDevices(true).size(), 1U);
@@ -290,47 +403,20 @@ TEST_F(DeviceManagerCreation, AFailedFirstInstanceLeavesNoManagerAndTheNextOneTr
     EXPECT_EQ(Core::DeviceManager::existingInstance(), nullptr);
 }
 
-// A context attached as contexts attach: a manager reference and its registration, both given back by its
-// destructor, which records the thread it ran on.
-class AttachedContext : public RecordingContext
-{
-public:
-    explicit AttachedContext(std::atomic<unsigned long>& destroyedOn)
-        : m_manager(Core::DeviceManager::instance())
-        , m_destroyedOn(destroyedOn)
-    {
-        m_manager->lock();
-        m_manager->registerContext(this);
-        m_manager->unlock();
-    }
-
-    ~AttachedContext() override
-    {
-        m_manager->lock();
-        m_manager->unregisterContext(this);
-        m_manager->unlock();
-        Core::DeviceManager::release();
-        m_destroyedOn = Utils::Threading::ThreadBase::getCurrentThreadId();
-    }
-
-    Core::DeviceManager& manager() { return *m_manager; }
-
-private:
-    Core::DeviceManager* const m_manager;
-    std::atomic<unsigned long>& m_destroyedOn;
-};
-
 // The manager's thread holds the last reference on a context while it raises NodeRemoved to it: the
-// context detaches itself on that thread, and the manager whose last reference it gave back is destroyed
-// by another thread.
-TEST_F(DeviceManagerCreation, AContextWhoseLastReferenceEndsOnTheManagersThreadDetachesThere)
+// context is destroyed on the context-release thread, which detaches it once the manager's thread has let
+// go of the manager lock, and the manager whose last reference it gave back goes with it.
+TEST_F(DeviceManagerCreation, AContextWhoseLastReferenceEndsOnTheManagersThreadEndsOnTheReleaseThread)
 {
-    std::atomic<unsigned long> destroyedOn{0};
+    Departure departure;
+    std::future<void> gone = departure.gone.get_future();
+    std::atomic<unsigned long> raisedOn{0};
     std::promise<void> inRaise;
     std::promise<void> dropped;
     std::shared_future<void> droppedSignal = dropped.get_future().share();
-    auto context = Utils::makeCounted<AttachedContext>(destroyedOn);
-    context->setDuringNotification([&inRaise, droppedSignal] {
+    auto context = Utils::makeCounted<AttachedContext>(departure);
+    context->setDuringNotification([&inRaise, &raisedOn, droppedSignal] {
+        raisedOn = Utils::Threading::ThreadBase::getCurrentThreadId();
         inRaise.set_value();
         droppedSignal.wait_for(20s);
     });
@@ -342,8 +428,9 @@ TEST_F(DeviceManagerCreation, AContextWhoseLastReferenceEndsOnTheManagersThreadD
     ASSERT_EQ(inRaise.get_future().wait_for(20s), std::future_status::ready);
     context = {};
     dropped.set_value();
-    ASSERT_TRUE(eventually([&] { return destroyedOn.load() != 0; }));
-    EXPECT_NE(destroyedOn.load(), Utils::Threading::ThreadBase::getCurrentThreadId());
+    ASSERT_EQ(gone.wait_for(20s), std::future_status::ready);
+    EXPECT_NE(departure.destroyedOn, Utils::Threading::ThreadBase::getCurrentThreadId());
+    EXPECT_NE(departure.destroyedOn, raisedOn.load());
 
     // A new manager starts once the last one is gone.
     Core::DeviceManager* again = Core::DeviceManager::instance();

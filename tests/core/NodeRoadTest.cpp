@@ -4,6 +4,7 @@
 #include "core/KitNodeServer.h"
 #include "core/context/ContextServer.h"
 #include "core/nodes/NewSampleEvent.h"
+#include "core/nodes/NodeServerLocks.h"
 #include "core/nodes/Task.h"
 #include "device-io/support/ScriptedFrameSource.h"
 #include "foundation/counting/MakeCounted.h"
@@ -12,14 +13,17 @@
 #include "support/Eventually.h"
 #include "support/WarningLog.h"
 
+#include <Kestravion/Context.h>
 #include <Kestravion/Exception.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
+#include <latch>
 #include <limits>
 #include <string>
+#include <thread>
 #include <typeinfo>
 #include <vector>
 
@@ -500,6 +504,53 @@ TEST_F(NodeRoad, ARemovalEndsWhateverThePlugInsStopSays)
         EXPECT_TRUE(context.getRegisteredNodes().empty());
         ScriptedFrameSource::clear();
     }
+}
+
+// A context whose destruction, once begun, waits for the test's word: as a context's end waits for the
+// manager lock that a removal holds.
+class HeldUpContext : public Core::ContextServer
+{
+public:
+    HeldUpContext(std::latch& begun, std::latch& goOn)
+        : m_begun(begun)
+        , m_goOn(goOn)
+    {}
+    ~HeldUpContext() override
+    {
+        m_begun.count_down();
+        m_goOn.wait();
+    }
+
+private:
+    std::latch& m_begun;
+    std::latch& m_goOn;
+};
+
+// A node's removal leaves a context whose destruction has already begun without raising the change of its
+// nodes to it: the raise's reference on the context would have brought it back, to be destroyed twice.
+TEST_F(NodeRoad, ARemovalLeavesAContextOnItsWayOutWithoutRaisingToIt)
+{
+    RawBufferRecord record;
+    const auto node = Utils::makeCounted<RemovableKitNode>(record);
+    node->open();
+    std::latch begun(1);
+    std::latch goOn(1);
+    auto context = Utils::makeCounted<HeldUpContext>(begun, goOn);
+    context->registerNode(node.get());
+    // It hears of its nodes from now on; a raise to it would register it in its own registry.
+    context->setRunning(true);
+    context->enableEvent(InterfaceEvents::PropertyChangedEvent::eventID, context.get(), true);
+    std::jthread destroyer([&context] { context = {}; });
+    begun.wait();
+
+    node->close();
+    {
+        Core::ContextListsHold lists(*node);
+        EXPECT_TRUE(lists.contexts().empty());
+    }
+    goOn.count_down();
+    destroyer.join();
+    EXPECT_THROW(node->checkExists(), InvalidOperationException);
 }
 
 // A start task's failure comes back from join as the public exception of its kind.

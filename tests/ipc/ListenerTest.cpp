@@ -20,12 +20,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -394,7 +399,14 @@ TEST_F(Listener, ServesAContextOfTheLibrary)
     EXPECT_EQ(log.warnings(), std::vector<std::string>{});
 }
 
+constexpr const char* ownUserOnly = "it serves only the processes of its own user";
 constexpr const char* capReason = "the server serves its maximum of 2 connections";
+
+// The reply a refused client reads where its context id would come: a TransportException with the reason.
+std::vector<unsigned char> refusalFrame(const std::string& reason)
+{
+    return frame(0, WireBytes().i32(962867341).text("KestravionServer refused the connection: " + reason));
+}
 
 // A listener that serves at most two connections at once.
 class CappedListener : public Listener
@@ -424,9 +436,7 @@ TEST_F(CappedListener, RefusesAConnectionPastTheMaximumAtOnceAndServesTheOthers)
     std::optional<RawSocket> second(RawSocket::connectTo(port()));
     setUpClient(*second);
     auto third = RawSocket::connectTo(port());
-    const std::vector<unsigned char> refusal =
-            frame(0, WireBytes().i32(962867341).text(
-                             std::string("KestravionServer refused the connection: ") + capReason));
+    const std::vector<unsigned char> refusal = refusalFrame(capReason);
     EXPECT_EQ(third.read(refusal.size()), refusal);
     // What the refused client sends meanwhile goes nowhere.
     third.write(frame(0, WireBytes().i32(2)));
@@ -693,6 +703,11 @@ TEST_F(PeerUser, RefusesOtherUsersAndUnknownSocketsAndServesOwnUserAndRoot)
         const int connectedBefore = listener->connected;
         auto client = connectWithTableLine(c.userAndInode);
         if (!c.refusal.empty()) {
+            // The reason takes the place of the context id, and the connection stays until the client has
+            // read it; what the client sends meanwhile goes nowhere.
+            const std::vector<unsigned char> refusal = refusalFrame(ownUserOnly);
+            EXPECT_EQ(client.read(refusal.size()), refusal);
+            client.write(frame(0, WireBytes().i32(2)));
             EXPECT_TRUE(client.peerClosed());
             EXPECT_TRUE(Kestravion::Test::eventually([&] {
                 return log.contains("WARNING:", "ConnectionListener: connection error: " + c.refusal);
@@ -704,6 +719,37 @@ TEST_F(PeerUser, RefusesOtherUsersAndUnknownSocketsAndServesOwnUserAndRoot)
         roundTrip(client);
         EXPECT_EQ(listener->lastPeer(), c.peer);
     }
+}
+
+// The library's client of another user: its Context::create says why. The socket table is a FIFO, written
+// once the listener reads it, from the system's own table with every socket's user changed to another.
+TEST_F(PeerUser, AClientOfAnotherUserIsToldWhyByContextCreate)
+{
+    const std::string table = procRoot() + "/net/tcp";
+    ASSERT_EQ(::mkfifo(table.c_str(), 0600), 0);
+    std::thread writer([&] {
+        // Opening blocks until the listener opens the table for reading, when the client's socket is listed.
+        std::ofstream fifo(table);
+        std::ifstream system("/proc/net/tcp");
+        const std::string otherUser = std::to_string(::getuid() + 1);
+        for (std::string line; std::getline(system, line);) {
+            std::istringstream fields(line);
+            std::vector<std::string> words{std::istream_iterator<std::string>(fields), {}};
+            // Field 7 is the socket's user (the header line is left as it is).
+            if (words.size() > 9 && words[0] != "sl")
+                words[7] = otherUser;
+            for (const std::string& word : words)
+                fifo << word << ' ';
+            fifo << '\n';
+        }
+    });
+    Kestravion::Test::expectFailure<TransportException>(
+            [&] { Context::create("127.0.0.1", port()); },
+            std::string("KestravionServer refused the connection: ") + ownUserOnly);
+    writer.join();
+    EXPECT_TRUE(log.contains("WARNING:", "ConnectionListener: connection error: peer of user " +
+                                                 std::to_string(::getuid() + 1) + " refused"));
+    EXPECT_EQ(listener->connected, 0);
 }
 
 TEST_F(Listener, ListensOnTheLoopbackAddressOnly)

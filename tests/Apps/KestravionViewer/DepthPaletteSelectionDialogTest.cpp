@@ -1,6 +1,7 @@
 // The palette dialog in the working directory of its files: the four fixed entries, then the files that
-// load, by name without regard to case; the current palette checked; each strip column the entry it shows,
-// and every strip whole in its scroll area; OK and Cancel.
+// load, by name without regard to case, a file too deep or too large for a palette left out; the current
+// palette checked; each strip column the entry it shows, and every strip whole in its scroll area; OK and
+// Cancel.
 #include "EmulatedViewerCamera.h"
 
 #include "panels/DepthPaletteSelectionDialog.h"
@@ -62,6 +63,22 @@ TEST_F(PaletteDialogInFolder, ListsTheFixedEntriesThenTheLoadableFilesAndChecksT
                                     "A palette", "b palette", "Unnamed XML Palette"}));
     for (std::size_t index = 0; index < dialog.radioButtons().size(); ++index)
         EXPECT_EQ(dialog.radioButtons()[index]->isChecked(), index == 2) << index;
+}
+
+// A file nested 50,000 levels deep and one larger than any palette lie beside the others: neither is offered,
+// and the others are.
+TEST_F(PaletteDialogInFolder, SkipsADeepAndAnOversizeFileAndListsTheOthers)
+{
+    const auto [opening, closing] = deeplyNestedTags();
+    const std::string deep = opening + closing;
+    writeFile(folder.file("deep.xml"), deep.data(), deep.size());
+    const std::string large =
+            "<palette name='large' range='10'><!--" + std::string(5 << 20, 'x') + "--></palette>";
+    writeFile(folder.file("large.xml"), large.data(), large.size());
+    DepthPaletteSelectionDialog dialog;
+    EXPECT_EQ(names(dialog),
+              (std::vector<QString>{"Grey scale", "Inverted grey scale", "Close range", "Normal range",
+                                    "A palette", "b palette", "Unnamed XML Palette"}));
 }
 
 TEST_F(PaletteDialogInFolder, EachStripColumnShowsItsEntry)

@@ -194,6 +194,55 @@ TEST_F(DepthPaletteTest, ElementsFillTheirEntries)
     EXPECT_EQ(later->table()[10], 0xFF0000FFu);
 }
 
+// A file's depth costs no stack and its size no more than a bound above any palette: 50,000 levels of
+// elements load, reject or fail as a flat file would, and a file above 4 MiB is skipped with a warning.
+TEST_F(DepthPaletteTest, DeepAndLargeFilesAreReadWithinBounds)
+{
+    const auto [nested, closing] = deeplyNestedTags();
+    const std::string closed = nested + closing;
+    const std::string head = "<palette name='p' range='10'><color i='3' c='0000ff'/>";
+    constexpr std::size_t bound = 4 * 1024 * 1024;
+    // A palette padded with a comment to the given size.
+    const auto padded = [&](std::size_t size) {
+        const std::string tail = "</palette>";
+        return head + "<!--" + std::string(size - head.size() - tail.size() - 7, 'x') + "-->" + tail;
+    };
+    const std::string path = m_scratch.file("palette.xml");
+    const struct
+    {
+        const char* name;
+        std::string xml;
+        bool loads;
+        std::vector<std::string> warnings;
+    } rows[] = {
+            {"nested inside a child, which alone is applied",
+             head + "<aplat ai='0' bi='9' c='00ff00'>" + closed +
+                     "<color i='3' c='ff0000'/></aplat></palette>",
+             true,
+             {}},
+            {"nested and never closed", head + nested, false, {}},
+            {"nested from the top, no palette", closed, false, {"Root name should be 'palette'"}},
+            {"exactly the bound", padded(bound), true, {}},
+            {"a byte above the bound",
+             padded(bound + 1),
+             false,
+             {"Palette file too big (above 4194304 bytes) : " + path}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        WarningLog log(WarningLog::ExceptionLines::Skipped);
+        const auto palette = loadText(row.xml);
+        EXPECT_EQ(palette != nullptr, row.loads);
+        EXPECT_EQ(log.warnings(), row.warnings);
+        if (palette) {
+            EXPECT_EQ(palette->getName(), "p");
+            // The nested color element of the first row is not the root's child: entry 3 keeps the aplat's.
+            EXPECT_EQ(palette->table()[3],
+                      row.xml.find("<aplat") != std::string::npos ? 0x00ff00u : 0xff0000u);
+        }
+    }
+}
+
 TEST_F(DepthPaletteTest, GreyScalesAndHsv)
 {
     const auto grey = createGreyScalePalette(32768);

@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace Kestravion::Test {
 
@@ -182,6 +183,19 @@ inline void writeFile(const std::string& path, const void* data, std::size_t siz
     std::ofstream file(path, std::ios::binary);
     file.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
     ASSERT_TRUE(file.good()) << path;
+}
+
+// Elements nested so deep that a reader that recurses would overflow its stack: the opening tags, then the
+// closing ones.
+inline std::pair<std::string, std::string> deeplyNestedTags(int levels = 50000)
+{
+    std::string opening;
+    std::string closing;
+    for (int level = 0; level < levels; ++level) {
+        opening += "<a>";
+        closing += "</a>";
+    }
+    return {opening, closing};
 }
 
 } // namespace Kestravion::Test

@@ -1,5 +1,5 @@
 // The saved workspace read back from a hand-edited store (entries naming no device or node, text where
-// numbers belong) and the save walk over cameras that cannot be read.
+// numbers belong, list sizes far beyond the entries) and the save walk over cameras that cannot be read.
 #include "ViewerWindowFixture.h"
 
 #include "app/BufferWindows.h"
@@ -58,6 +58,43 @@ TEST_F(WorkspaceStoreTest, HandEditedEntriesThatNameNothingMatchNothing)
     EXPECT_FALSE(saved[0].maximized);
     EXPECT_EQ(saved[0].tilt, 12.5f);
     EXPECT_EQ(saved[0].pan, 0.0f);
+}
+
+// A size key far beyond the entries the store holds (a damaged or hand-edited store) is read up to the
+// highest entry held, and still never at or beyond the size: the node entry and its window are found, and the
+// reads end (the working thread makes them, and the viewer's end waits for it).
+TEST_F(WorkspaceStoreTest, SizesBeyondTheEntriesHeldReadOnlyTheEntries)
+{
+    const struct
+    {
+        const char* name;
+        QVariant size;
+        std::vector<int> held; // node and buffer entries; only the last names the camera and its window
+        int found;
+    } rows[] = {
+            {"the largest size", 2147483647, {0, 1, 40}, 40},
+            {"one past the last entry", 41, {0, 40}, 40},
+            {"the last entry at the size", 40, {0, 40}, -1},
+            {"a size beyond 32 bits", "99999999999999999999", {0, 40}, -1},
+            {"a negative size", -2147483647 - 1, {0, 40}, -1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Preferences::remove("workspace");
+        set("devices/size", 1);
+        set("devices/0/serial", "S0");
+        set("nodes/size", row.size);
+        set("buffers/size", row.size);
+        for (const int j : row.held) {
+            const bool last = j == row.held.back();
+            set(QString("nodes/%1/type").arg(j), "Kestravion.DepthNode");
+            set(QString("nodes/%1/device").arg(j), last ? 0 : 7);
+            set(QString("buffers/%1/node").arg(j), last ? j : 99);
+            set(QString("buffers/%1/type").arg(j), static_cast<int>(BufferType::Depth));
+        }
+        EXPECT_EQ(WorkspaceStore::findNodeEntry("Kestravion.DepthNode", "S0"), row.found);
+        EXPECT_EQ(WorkspaceStore::savedBuffersOfNode(row.held.back()).size(), row.found < 0 ? 0u : 1u);
+    }
 }
 
 TEST_F(WorkspaceStoreTest, CameraWithoutReadableSerialIsLeftOutWithItsNodesAndWindows)

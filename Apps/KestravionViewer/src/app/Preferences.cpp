@@ -87,6 +87,14 @@ public:
         AutoLock lock(m_mutex);
         return m_settings.contains(storedKey(key)) || m_settings.contains(key);
     }
+    QStringList childGroups(const QString& group)
+    {
+        AutoLock lock(m_mutex);
+        m_settings.beginGroup(storedKey(group));
+        const QStringList groups = m_settings.childGroups();
+        m_settings.endGroup();
+        return groups;
+    }
     QString fileName()
     {
         AutoLock lock(m_mutex);
@@ -145,6 +153,11 @@ void Preferences::remove(const QString& key)
 bool Preferences::contains(const QString& key)
 {
     return Store::instance().contains(key);
+}
+
+QStringList Preferences::childGroups(const QString& group)
+{
+    return Store::instance().childGroups(group);
 }
 
 QString Preferences::fileName()

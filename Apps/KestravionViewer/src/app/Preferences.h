@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // Nothing is cached: every reader calls the getter each time, so a change takes effect at its next read.
@@ -82,5 +83,7 @@ public:
     static void setValue(const QString& key, const QVariant& value);
     static void remove(const QString& key);
     static bool contains(const QString& key);
+    // The names of the groups directly under the group (a key without its own subkeys is none).
+    static QStringList childGroups(const QString& group);
     static QString fileName();
 };

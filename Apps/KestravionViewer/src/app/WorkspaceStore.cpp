@@ -75,6 +75,23 @@ void saveNodeConfiguration(NodeData* node, int index)
     }
 }
 
+// How far a reading loop goes in a list ("nodes" or "buffers"): its size key, but no further than the highest
+// entry the store holds, so that a hand-edited size of two billion costs only what the entries do (the
+// working thread reads these, and the viewer's end waits for that thread). No entry at or beyond the size
+// is read.
+int entriesToRead(const char* list)
+{
+    const int size = Preferences::value(QString("workspace/%1/size").arg(list)).toInt();
+    int end = 0;
+    for (const QString& group : Preferences::childGroups(QString("workspace/") + list)) {
+        bool isNumber = false;
+        const int index = group.toInt(&isNumber);
+        if (isNumber && index >= end && index < size)
+            end = index + 1;
+    }
+    return end;
+}
+
 } // namespace
 
 int WorkspaceStore::saveDevice(DeviceData* device)
@@ -158,7 +175,7 @@ void WorkspaceStore::saveItems(DeviceTreeSession& session)
 int WorkspaceStore::findNodeEntry(const QString& typeName, const QString& serial)
 {
     const int devices = Preferences::value("workspace/devices/size").toInt();
-    const int nodes = Preferences::value("workspace/nodes/size").toInt();
+    const int nodes = entriesToRead("nodes");
     for (int j = 0; j < nodes; ++j) {
         if (Preferences::value(key("nodes", j, "type")).toString() != typeName)
             continue;
@@ -175,7 +192,7 @@ int WorkspaceStore::findNodeEntry(const QString& typeName, const QString& serial
 std::vector<WorkspaceStore::SavedBuffer> WorkspaceStore::savedBuffersOfNode(int nodeEntry)
 {
     std::vector<SavedBuffer> saved;
-    const int buffers = Preferences::value("workspace/buffers/size").toInt();
+    const int buffers = entriesToRead("buffers");
     for (int k = 0; k < buffers; ++k) {
         bool isNumber = false;
         if (Preferences::value(key("buffers", k, "node")).toString().toInt(&isNumber) != nodeEntry ||

@@ -16,8 +16,9 @@ class DeviceTreeSession;
 class NodeData;
 
 // Keys under "workspace/": "devices/%1/…", "nodes/%1/…" and "buffers/%1/…" with a "size" key per list that
-// counts only complete entries. Saving runs on the main thread when the main window closes; reading may run
-// on any thread (the store is locked, Preferences).
+// counts only complete entries. Reading a list stops at its size key or after the highest entry the store
+// holds, whichever comes first, so a damaged size costs no more than the entries. Saving runs on the main
+// thread when the main window closes; reading may run on any thread (the store is locked, Preferences).
 class WorkspaceStore
 {
 public:

@@ -3,11 +3,12 @@
 
 #include "foundation/messages/ZQLogger.h"
 
-#include <QDomDocument>
 #include <QFile>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 using Kestravion::Utils::writeLog;
 using Kestravion::Utils::ZQ_LOG_WARNING;
@@ -16,6 +17,10 @@ namespace {
 
 constexpr std::uint32_t OpaqueRed = 0xFF0000FF;
 constexpr std::uint32_t OpaqueAlpha = 0xFF000000;
+// A palette defines at most 65536 entries; written one "color" element an entry, with 64 bytes for each (such
+// an element with its attributes, indentation and line end takes about 35), it stays below this. The
+// built-in files take about 1 KiB. A larger file is no palette, and reading it would only cost time.
+constexpr qint64 MaxFileBytes = qint64{DepthPalette::TableSize} * 64;
 
 std::uint32_t greyEntry(std::uint32_t grey)
 {
@@ -38,10 +43,13 @@ std::string text(const QString& string)
 class PaletteElement
 {
 public:
-    PaletteElement(const QDomElement& element, std::uint32_t highestIndex)
-        : m_element(element)
+    PaletteElement(const QXmlStreamReader& reader, std::uint32_t highestIndex)
+        : m_name(text(reader.qualifiedName().toString().toLower()))
+        , m_attributes(reader.attributes())
         , m_highestIndex(highestIndex)
     {}
+
+    const std::string& name() const { return m_name; }
 
     enum class OnFailure
     {
@@ -52,10 +60,10 @@ public:
     // An index attribute; false when the element rejects the file (the message logged).
     bool index(const char* attribute, OnFailure onFailure, std::uint32_t& value) const
     {
-        const QString raw = m_element.attribute(attribute);
+        const QString raw = m_attributes.value(QLatin1String(attribute)).toString();
         bool ok = false;
         value = raw.toUShort(&ok, 10);
-        const std::string element = text(m_element.tagName().toLower());
+        const std::string& element = m_name;
         if (!ok) {
             value = 0;
             if (element == "color")
@@ -79,12 +87,12 @@ public:
     // A colour attribute; an unconvertible one is logged and taken as 0.
     std::uint32_t colour(const char* attribute) const
     {
-        const QString raw = m_element.attribute(attribute);
+        const QString raw = m_attributes.value(QLatin1String(attribute)).toString();
         bool ok = false;
         const std::uint32_t value = raw.toUInt(&ok, 16);
         if (ok)
             return value;
-        const std::string element = text(m_element.tagName().toLower());
+        const std::string& element = m_name;
         if (element == "color")
             writeLog(ZQ_LOG_WARNING, "Conversion error in 'color' element 'c' attribute : %",
                      text(raw.toUpper()));
@@ -95,10 +103,15 @@ public:
         return 0;
     }
 
-    bool hsvMode() const { return m_element.attribute("mode").compare("hsv", Qt::CaseInsensitive) == 0; }
+    bool hsvMode() const
+    {
+        return m_attributes.value(QLatin1String("mode")).compare(QLatin1String("hsv"), Qt::CaseInsensitive) ==
+               0;
+    }
 
 private:
-    QDomElement m_element;
+    std::string m_name;
+    QXmlStreamAttributes m_attributes;
     std::uint32_t m_highestIndex;
 };
 
@@ -132,11 +145,10 @@ void fillGradient(DepthPalette& palette, std::uint32_t first, std::uint32_t last
     }
 }
 
-// Applies one child element; false when it rejects the whole file.
-bool applyElement(DepthPalette& palette, const QDomElement& element, std::uint32_t highestIndex)
+// Applies one child element of the root; false when it rejects the whole file.
+bool applyElement(DepthPalette& palette, const PaletteElement& reader)
 {
-    const QString name = element.tagName().toLower();
-    const PaletteElement reader(element, highestIndex);
+    const std::string& name = reader.name();
     using OnFailure = PaletteElement::OnFailure;
     std::uint32_t* table = palette.table();
     if (name == "gradient") {
@@ -175,6 +187,55 @@ std::unique_ptr<DepthPalette> makeGreyScale(const char* name, std::uint32_t rang
         palette->table()[i] = greyEntry(inverted ? rising : 255 - rising);
     }
     return palette;
+}
+
+// The file's bytes; none when it cannot be opened, or (logged) when it is larger than any palette. At most
+// one byte more than a palette may have is read, however large the file is or grows meanwhile.
+std::optional<QByteArray> readPaletteFile(const char* path)
+{
+    QFile file(QString::fromLocal8Bit(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    if (file.size() <= MaxFileBytes) {
+        QByteArray bytes = file.read(MaxFileBytes + 1);
+        if (bytes.size() <= MaxFileBytes)
+            return bytes;
+    }
+    writeLog(ZQ_LOG_WARNING, "Palette file too big (above % bytes) : %", MaxFileBytes, path);
+    return std::nullopt;
+}
+
+// The nodes at the top level of the document as the format counts them: the root element, and beside it an
+// XML declaration, comments and processing instructions. None when the document does not parse to its end:
+// such a file gives no palette and no message, so it is read whole before any element is applied.
+std::optional<int> topLevelNodes(const QByteArray& bytes)
+{
+    QXmlStreamReader reader(bytes);
+    reader.setNamespaceProcessing(false);
+    int nodes = 0;
+    int depth = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartDocument:
+            nodes += reader.documentVersion().isEmpty() ? 0 : 1;
+            break;
+        case QXmlStreamReader::StartElement:
+            nodes += depth++ == 0 ? 1 : 0;
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        case QXmlStreamReader::Comment:
+        case QXmlStreamReader::ProcessingInstruction:
+            nodes += depth == 0 ? 1 : 0;
+            break;
+        default:
+            break;
+        }
+    }
+    if (reader.hasError())
+        return std::nullopt;
+    return nodes;
 }
 
 } // namespace
@@ -276,38 +337,35 @@ std::unique_ptr<DepthPalette> createInvertedGreyScalePalette(std::uint32_t range
 
 std::unique_ptr<DepthPalette> loadXmlPalette(const char* path)
 {
-    QFile file(QString::fromLocal8Bit(path));
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = readPaletteFile(path);
+    const std::optional<int> nodes = bytes ? topLevelNodes(*bytes) : std::nullopt;
+    if (!nodes)
         return nullptr;
-    QDomDocument document;
-    const bool parsed = document.setContent(&file, false);
-    file.close();
-    if (!parsed)
-        return nullptr;
-
-    if (document.childNodes().count() != 1) {
+    if (*nodes != 1) {
         writeLog(ZQ_LOG_WARNING, "There should be only one root tag");
         return nullptr;
     }
-    const QDomElement root = document.firstChild().toElement();
-    if (root.isNull() || root.tagName().compare("palette", Qt::CaseInsensitive) != 0) {
+
+    // The document parses, so this second read meets no error: its one top-level node is the root element.
+    QXmlStreamReader reader(*bytes);
+    reader.setNamespaceProcessing(false);
+    while (!reader.atEnd() && reader.readNext() != QXmlStreamReader::StartElement) {
+    }
+    if (reader.qualifiedName().compare(QLatin1String("palette"), Qt::CaseInsensitive) != 0) {
         writeLog(ZQ_LOG_WARNING, "Root name should be 'palette'");
         return nullptr;
     }
-
     std::string name = "Unnamed XML Palette";
     std::uint32_t highestIndex = 0;
-    const QDomNamedNodeMap attributes = root.attributes();
-    for (int i = 0; i < attributes.count(); ++i) {
-        const QDomAttr attribute = attributes.item(i).toAttr();
-        if (attribute.name().compare("name", Qt::CaseInsensitive) == 0) {
-            name = text(attribute.value());
-        } else if (attribute.name().compare("range", Qt::CaseInsensitive) == 0) {
+    for (const QXmlStreamAttribute& attribute : reader.attributes()) {
+        if (attribute.qualifiedName().compare(QLatin1String("name"), Qt::CaseInsensitive) == 0) {
+            name = text(attribute.value().toString());
+        } else if (attribute.qualifiedName().compare(QLatin1String("range"), Qt::CaseInsensitive) == 0) {
             bool ok = false;
             highestIndex = attribute.value().toUShort(&ok, 10);
             if (!ok) {
                 writeLog(ZQ_LOG_WARNING, "Conversion error in 'palette' element's 'range' attribute : %",
-                         text(attribute.value()));
+                         text(attribute.value().toString()));
                 highestIndex = 0;
             }
         }
@@ -318,10 +376,16 @@ std::unique_ptr<DepthPalette> loadXmlPalette(const char* path)
     }
 
     auto palette = std::make_unique<DepthPalette>(name, highestIndex + 1);
-    for (QDomNode node = root.firstChild(); !node.isNull(); node = node.nextSibling()) {
-        const QDomElement element = node.toElement();
-        if (!element.isNull() && !applyElement(*palette, element, highestIndex))
-            return nullptr;
+    // Only the root's children are applied; what they hold, and every other node, is skipped.
+    for (int depth = 1; depth > 0 && !reader.atEnd();) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            if (depth == 1 && !applyElement(*palette, PaletteElement(reader, highestIndex)))
+                return nullptr;
+            ++depth;
+        } else if (token == QXmlStreamReader::EndElement) {
+            --depth;
+        }
     }
     return palette;
 }

@@ -41,6 +41,8 @@ private:
 
 std::unique_ptr<DepthPalette> createGreyScalePalette(std::uint32_t range);
 std::unique_ptr<DepthPalette> createInvertedGreyScalePalette(std::uint32_t range);
-// Reads a palette XML file (a path or a ":/" resource); none when it cannot be read, does not parse or is
-// rejected, with the rejection logged at WARNING.
+// Reads a palette XML file (a path or a ":/" resource); none when it cannot be read, does not parse, is
+// larger than any palette (4 MiB) or is rejected, with the size and the rejection logged at WARNING. The
+// document is read without recursion and without a tree, so its depth and size cost no stack and little
+// memory.
 std::unique_ptr<DepthPalette> loadXmlPalette(const char* path);

@@ -1,0 +1,42 @@
+// A regular file opened for bounded reads at offsets, and such a read from any open descriptor.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace Kestravion::Utils {
+
+// Exactly size bytes of the descriptor's file from offset on, read again after a short read or an
+// interruption; false when the file ends first or a read fails. Nothing is mapped, so a file that shrinks
+// meanwhile gives a failed read, never a fault. Any thread.
+bool readExactlyAt(int descriptor, std::uint64_t offset, void* data, std::size_t size);
+
+// A file opened read-only when it is a regular one, its descriptor closed with the object. The open does not
+// block: a FIFO or a device at the path is refused at once instead of waiting for a writer (O_NONBLOCK has no
+// effect on the reads of a regular file). One owner; its reads may come from any thread.
+class RegularFile
+{
+public:
+    explicit RegularFile(const std::string& path);
+    ~RegularFile();
+    RegularFile(const RegularFile&) = delete;
+    RegularFile& operator=(const RegularFile&) = delete;
+
+    // False when the path could not be opened or is no regular file.
+    bool isOpen() const { return m_descriptor >= 0; }
+    // -1 when not open.
+    int descriptor() const { return m_descriptor; }
+    // The size in bytes when it was opened.
+    std::uint64_t size() const { return m_size; }
+    bool readAt(std::uint64_t offset, void* data, std::size_t size) const
+    {
+        return readExactlyAt(m_descriptor, offset, data, size);
+    }
+
+private:
+    int m_descriptor = -1;
+    std::uint64_t m_size = 0;
+};
+
+} // namespace Kestravion::Utils

@@ -1,0 +1,19 @@
+// Fuzz target: the plug-in scan's check of a library file's ELF header and program headers over arbitrary
+// files; a file it accepts holds at least an ELF header and a program header.
+#include "InputFile.h"
+#include "plugin-framework/SharedObjectCheck.h"
+
+#include <elf.h>
+#include <link.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (Kestravion::Core::isLoadableSharedObject(Kestravion::Fuzz::inputFile(data, size)) &&
+        size < sizeof(ElfW(Ehdr)) + sizeof(ElfW(Phdr)))
+        std::abort();
+    return 0;
+}
