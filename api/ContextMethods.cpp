@@ -124,28 +124,32 @@ void Context::stopNodes()
 
 void Context::requestControl(Device device)
 {
-    KVR::Stub::call<void, contextMethod("requestControl", "Device"),
-                    static_cast<DeviceOperation>(&ContextImpl::requestControl)>(*this, device);
+    KVR::Stub::callForControl<contextMethod("requestControl", "Device"),
+                              static_cast<DeviceOperation>(&ContextImpl::requestControl),
+                              contextMethod("requestControl", "Device, int")>(-1, *this, device);
 }
 
 void Context::requestControl(Device device, int timeoutMs)
 {
-    KVR::Stub::callForControl<void, contextMethod("requestControl", "Device, int"),
-                              static_cast<DeviceTimeoutOperation>(&ContextImpl::requestControl)>(
-            timeoutMs, *this, device, timeoutMs);
+    KVR::Stub::callForControl<contextMethod("requestControl", "Device, int"),
+                              static_cast<DeviceTimeoutOperation>(&ContextImpl::requestControl),
+                              contextMethod("requestControl", "Device, int")>(timeoutMs, *this, device,
+                                                                              timeoutMs);
 }
 
 void Context::requestControl(Node node)
 {
-    KVR::Stub::call<void, contextMethod("requestControl", "Node"),
-                    static_cast<NodeOperation>(&ContextImpl::requestControl)>(*this, node);
+    KVR::Stub::callForControl<contextMethod("requestControl", "Node"),
+                              static_cast<NodeOperation>(&ContextImpl::requestControl),
+                              contextMethod("requestControl", "Node, int")>(-1, *this, node);
 }
 
 void Context::requestControl(Node node, int timeoutMs)
 {
-    KVR::Stub::callForControl<void, contextMethod("requestControl", "Node, int"),
-                              static_cast<NodeTimeoutOperation>(&ContextImpl::requestControl)>(
-            timeoutMs, *this, node, timeoutMs);
+    KVR::Stub::callForControl<contextMethod("requestControl", "Node, int"),
+                              static_cast<NodeTimeoutOperation>(&ContextImpl::requestControl),
+                              contextMethod("requestControl", "Node, int")>(timeoutMs, *this, node,
+                                                                            timeoutMs);
 }
 
 void Context::releaseControl(Device device)

@@ -19,6 +19,7 @@
 #include <Kestravion/UnsupportedNode.h>
 #include <Kestravion/Vector.h>
 
+#include "api/ControlWait.h"
 #include "foundation/counting/SmartPtr.h"
 #include "foundation/messages/UException.h"
 #include "foundation/serialisation/BinaryReader.h"
@@ -334,8 +335,11 @@ T readResult(Kestravion::Utils::BinaryReader& reader, KVR::Client& client)
     }
 }
 
+// Sends the request and reads its reply. The public failures that the reply carries leave as they are; a
+// failure of the transport or of the reply's bytes leaves as the Utils::UException it is (ReplyTimeout
+// among them), for asPublicFailure.
 template <typename Result, std::int32_t id, typename... Args>
-Result callRemote(KVR::Client::ReplyWait wait, KVR::InstanceBase& target, const Args&... args)
+Result exchange(KVR::Client::ReplyWait wait, KVR::InstanceBase& target, const Args&... args)
 {
     KVR::Client* client = target.getClient();
     if (!client)
@@ -346,26 +350,38 @@ Result callRemote(KVR::Client::ReplyWait wait, KVR::InstanceBase& target, const 
     (writeArgument(writer, args), ...);
     const Kestravion::Utils::ByteArray request = writer.toByteArray();
 
-    // From the exchange on, a utility failure is a broken connection or reply, and a reply that does not
-    // come in time a time-out; the public exceptions that the reply carries leave unchanged.
+    const Kestravion::Utils::ByteArray reply = client->callWithin(request, wait);
+    Kestravion::Utils::BinaryReader reader(reply.data(), static_cast<int>(reply.size()));
+    // Every public failure is decoded whatever the method's list, so that it reaches the caller as the
+    // same exception in both modes.
+    KVR::readReplyStatus(reader,
+                         {KVR::ReplyStatus::ArgumentException, KVR::ReplyStatus::InvalidOperationException,
+                          KVR::ReplyStatus::StreamingException, KVR::ReplyStatus::ConfigurationException,
+                          KVR::ReplyStatus::VersionRefused, KVR::ReplyStatus::UnauthorizedAccessException,
+                          KVR::ReplyStatus::NotSupportedException, KVR::ReplyStatus::IOException,
+                          KVR::ReplyStatus::TimeoutException});
+    if constexpr (!std::is_void_v<Result>)
+        return readResult<Result>(reader, *client);
+}
+
+// Runs an exchange: a utility failure is a broken connection or reply, and a reply that does not come in
+// time a time-out.
+template <typename Run>
+decltype(auto) asPublicFailure(const Run& run)
+{
     try {
-        const Kestravion::Utils::ByteArray reply = client->callWithin(request, wait);
-        Kestravion::Utils::BinaryReader reader(reply.data(), static_cast<int>(reply.size()));
-        // Every public failure is decoded whatever the method's list, so that it reaches the caller as the
-        // same exception in both modes.
-        KVR::readReplyStatus(
-                reader, {KVR::ReplyStatus::ArgumentException, KVR::ReplyStatus::InvalidOperationException,
-                         KVR::ReplyStatus::StreamingException, KVR::ReplyStatus::ConfigurationException,
-                         KVR::ReplyStatus::VersionRefused, KVR::ReplyStatus::UnauthorizedAccessException,
-                         KVR::ReplyStatus::NotSupportedException, KVR::ReplyStatus::IOException,
-                         KVR::ReplyStatus::TimeoutException});
-        if constexpr (!std::is_void_v<Result>)
-            return readResult<Result>(reader, *client);
+        return run();
     } catch (const Kestravion::IPC::ReplyTimeout&) {
         throw Kestravion::PTimeoutException::create();
     } catch (const Kestravion::Utils::UException& failure) {
         throw Kestravion::PTransportException::create(failure.message());
     }
+}
+
+template <typename Result, std::int32_t id, typename... Args>
+Result callRemote(KVR::Client::ReplyWait wait, KVR::InstanceBase& target, const Args&... args)
+{
+    return asPublicFailure([&]() -> Result { return exchange<Result, id>(wait, target, args...); });
 }
 
 // The body of call and callForControl, whose caller waits for its reply as wait says.
@@ -414,13 +430,30 @@ Result call(const Handle<Self>& target, const Args&... args)
     return FrameDetail::callWaiting<Result, id, operation>({}, target, args...);
 }
 
-// As call, for a request of control, which the server answers once timeoutMs has passed (-1: without
-// limit): its caller waits that much longer for the reply.
-template <typename Result, std::int32_t id, auto operation, typename Self, typename... Args>
-Result callForControl(std::int32_t timeoutMs, const Handle<Self>& target, const Args&... args)
+// As call, for a request of control of a device or a node that waits up to timeoutMs for the holder to let
+// go (-1: without limit). In-process the operation waits, called with the arguments as call passes them
+// (the subject, and the time-out for a timed operation). Through the server the wait goes in rounds of the
+// timed row roundID (waitForControl), so that it holds the connection only for a round at a time.
+template <std::int32_t id, auto operation, std::int32_t roundID, typename Self, typename Subject,
+          typename... Rest>
+void callForControl(std::int32_t timeoutMs, const Handle<Self>& target, const Subject& subject,
+                    const Rest&... rest)
 {
-    return FrameDetail::callWaiting<Result, id, operation>({KVR::Client::ReplyWait::Kind::Control, timeoutMs},
-                                                           target, args...);
+    constexpr const KVR::MethodRow& row = KVR::Skeleton::FrameDetail::rowAt<roundID>;
+    static_assert(KVR::Skeleton::FrameDetail::argumentCount(row) == 2 &&
+                          row.arguments[1] == KVR::Encoding::Int32,
+                  "a round carries the subject and its time-out");
+    KVR::InstanceBase* instance = KVR::HandleAccess::instance(target);
+    if (!instance || dynamic_cast<Kestravion::InterfaceImpl*>(instance)) {
+        FrameDetail::callWaiting<void, id, operation>({}, target, subject, rest...);
+        return;
+    }
+    FrameDetail::asPublicFailure([&] {
+        waitForControl(timeoutMs, [&](std::int32_t roundTimeoutMs) {
+            FrameDetail::exchange<void, roundID>({KVR::Client::ReplyWait::Kind::Control, roundTimeoutMs},
+                                                 *instance, FrameDetail::passed(subject), roundTimeoutMs);
+        });
+    });
 }
 
 } // namespace KVR::Stub

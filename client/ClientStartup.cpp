@@ -32,9 +32,11 @@ constexpr int setUpAttempts = 2;
 // which is followed by the reason.
 constexpr auto handshakeAccepted = static_cast<std::int32_t>(KVR::ReplyStatus::Success);
 constexpr auto handshakeRefused = static_cast<std::int32_t>(KVR::ReplyStatus::VersionRefused);
-// A server that refuses the connection (it serves its maximum of connections) answers the set-up with
-// this status and its reason instead of a context id.
+// A server that refuses the connection answers the set-up with a status and its reason instead of a
+// context id: this one when it serves its maximum of connections, the InitializationException's when it
+// cannot make a context for any client (its devices cannot be opened).
 constexpr auto connectionRefused = static_cast<std::int32_t>(KVR::ReplyStatus::TransportException);
+constexpr auto serverCannotStart = static_cast<std::int32_t>(KVR::ReplyStatus::VersionRefused);
 
 // Held while a process connects to the server or starts it, so that two threads never start it twice.
 Utils::Threading::Mutex createClientLock;
@@ -50,9 +52,16 @@ Utils::SmartPtr<KVR::Client> makeClient(std::uint16_t port)
     return Utils::makeCounted<IPC::Client>(port);
 }
 
+// A set-up the server refused: its status and reason.
+struct SetUpRefusal
+{
+    std::int32_t status;
+    std::string reason;
+};
+
 // The set-up exchange: the legacy flag false, answered with the id of the client's context in the server
 // (an int32 alone), or with the server's refusal, which is returned.
-std::variant<std::int32_t, std::string> requestContextID(KVR::Client& client)
+std::variant<std::int32_t, SetUpRefusal> requestContextID(KVR::Client& client)
 {
     Utils::BinaryWriter request;
     request.write(false);
@@ -60,13 +69,15 @@ std::variant<std::int32_t, std::string> requestContextID(KVR::Client& client)
             client.callWithin(request.toByteArray(), {KVR::Client::ReplyWait::Kind::Quick});
     Utils::BinaryReader reader(reply.data(), reply.size());
     const std::int32_t contextID = reader.readInt();
-    if (reply.size() > 4 && contextID == connectionRefused)
-        return reader.readString();
+    if (reply.size() > 4 && (contextID == connectionRefused || contextID == serverCannotStart))
+        return SetUpRefusal{contextID, reader.readString()};
     return contextID;
 }
 
 // Connects (starting the server for the port when needed) and sets up the connection, twice at most: a
-// broken exchange is tried again, a refusal or a server that does not answer in time is not.
+// broken exchange is tried again, a refusal or a server that does not answer in time is not. A server that
+// cannot make a context for any client raises its reason as an InitializationException, as a standalone
+// context would; any other refusal is a TransportException.
 std::int32_t setUp(KVR::Client& client, std::uint16_t port)
 {
     for (int attempt = 1;; ++attempt) {
@@ -81,10 +92,15 @@ std::int32_t setUp(KVR::Client& client, std::uint16_t port)
         std::string failure;
         bool tryAgain = false;
         try {
-            const std::variant<std::int32_t, std::string> reply = requestContextID(client);
+            const std::variant<std::int32_t, SetUpRefusal> reply = requestContextID(client);
             if (const auto* contextID = std::get_if<std::int32_t>(&reply))
                 return *contextID;
-            failure = std::get<std::string>(reply);
+            const SetUpRefusal& refusal = std::get<SetUpRefusal>(reply);
+            if (refusal.status == serverCannotStart) {
+                client.disconnect();
+                throw PInitializationException::create(refusal.reason);
+            }
+            failure = refusal.reason;
         } catch (const IPC::ReplyTimeout& late) {
             failure = late.message();
         } catch (const Utils::UException& broken) {

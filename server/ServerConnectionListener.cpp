@@ -38,7 +38,6 @@ void ServerConnectionListener::holdDevices()
         Core::DeviceManager::instance();
     } catch (const InitializationException& failure) {
         Utils::writeLog(Utils::ZQ_LOG_ERROR, "%", failure.getMessage());
-        endListening(EndReason::DevicesFailed);
         throw;
     }
     m_holdsDevices = true;

@@ -20,7 +20,8 @@ namespace Kestravion {
 //
 // The devices are opened for the first client that the base has accepted (its peer checked) and stay open
 // until the accept loop has ended, between clients too. When they cannot be opened for the first client,
-// the ERROR line gives the reason and the loop ends (EndReason::DevicesFailed).
+// the ERROR line gives the reason, the client gets it as an InitializationException, and the loop ends
+// (EndReason::DevicesFailed).
 //
 // Arrivals and departures are raised as ClientConnected and ClientDisconnected to every live context
 // (each to itself), without waiting for acknowledgements, by a worker of this listener: the listener's
@@ -44,7 +45,7 @@ public:
                               int port) override;
 
 private:
-    // Opens the devices for the first client; after a failure the listener ends and the failure passes on.
+    // Opens the devices for the first client; a failure passes on, and the listener ends after it.
     void holdDevices();
     void releaseDevices();
 

@@ -164,7 +164,8 @@ public:
 
     // One dispatch of the generator thread: claims the newest sample of every registered node that has one
     // (waiting up to notificationTimeout for the first) and has each node's data processor convert it for
-    // this context. TimeoutException when no sample came.
+    // this context. TimeoutException when no sample came. The nodes are selected (each one's data-buffer
+    // lock held) while the dispatch takes its events, claims and converts; it waits with none selected.
     void dispatchSamples();
 
     // Stops, unregisters and releases everything; later calls return. The destructor runs it when needed.
@@ -174,6 +175,11 @@ public:
     bool isGeneratorActive();
     // Whether the generator exists and has finished its last pass, waiting for a start (tests).
     bool isGeneratorParked();
+
+protected:
+    // The dispatch's wait for the next event of its queue, on the generator thread: null once timeoutMs
+    // passed without one. Tests hold a dispatch in its wait through it.
+    virtual std::unique_ptr<CoreEvent> awaitEvent(int timeoutMs);
 
 private:
     // The generator, made on first need. The caller holds m_generatorLock.

@@ -63,12 +63,14 @@ SelectedNode* findSelected(std::vector<SelectedNode>& selected, CoreEvent::Sourc
     return nullptr;
 }
 
-// Takes one event of the queue into the dispatch: true when it gave a node its first claimed sample.
-bool takeEvent(std::vector<SelectedNode>& selected, const CoreEvent& event)
+// Takes one event of the queue into the dispatch: true when it gave a node its first claimed sample. A node
+// whose stream for the context stopped while the dispatch waited (the wait had taken its event) yields
+// nothing: its stop has released the context from the processor, which must not hold a frame for it again.
+bool takeEvent(std::vector<SelectedNode>& selected, const CoreEvent& event, ContextServer* context)
 {
     const std::int64_t time = static_cast<const NewSampleEvent&>(event).getTimeOfArrival();
     SelectedNode* entry = findSelected(selected, event.getSource());
-    if (!entry)
+    if (!entry || !entry->node->isStreamingFor(context))
         return false;
     NodeServer& node = *entry->node;
     Sample* pending = nullptr;
@@ -101,44 +103,52 @@ void logProcessingFailure(const NodeServer& node, const char* what)
                       std::string(what));
 }
 
-} // namespace
-
-void ContextServer::dispatchSamples()
+// Selects every node of the working set for the context, clears its pending sample and has its processor
+// prepare the context's buffer; a node that refuses (it no longer knows the context) leaves the working set.
+std::vector<SelectedNode> selectWorkingSet(std::vector<Utils::SmartPtr<NodeServer>>& workingSet,
+                                           ContextServer* context)
 {
     std::vector<SelectedNode> selected;
-    for (auto& node : getRegisteredNodes()) {
-        if (!node->selectContext(this))
+    selected.reserve(workingSet.size());
+    for (auto node = workingSet.begin(); node != workingSet.end();) {
+        if (!(*node)->selectContext(context)) {
+            node = workingSet.erase(node);
             continue;
-        SelectedNode entry(std::move(node));
+        }
+        SelectedNode& entry = selected.emplace_back(*node);
         entry.node->resetPendingSample();
         if (Calc::DataProcessor* processor = entry.node->getDataProcessor())
-            processor->selectContextBuffer(this);
-        selected.push_back(std::move(entry));
+            processor->selectContextBuffer(context);
+        ++node;
     }
+    return selected;
+}
 
-    bool anyNew = false;
-    while (const std::unique_ptr<CoreEvent> event = m_eventQueue->tryPop())
-        anyNew |= takeEvent(selected, *event);
+bool inWorkingSet(const std::vector<Utils::SmartPtr<NodeServer>>& workingSet, CoreEvent::Source* source)
+{
+    return std::any_of(workingSet.begin(), workingSet.end(),
+                       [source](const Utils::SmartPtr<NodeServer>& node) {
+                           return static_cast<CoreEvent::Source*>(node.get()) == source;
+                       });
+}
 
-    bool timedOut = false;
-    while (!anyNew) {
-        const std::unique_ptr<CoreEvent> event = m_eventQueue->pop(notificationTimeout);
-        if (!event) {
-            timedOut = true;
-            break;
-        }
-        // A node registered since this pass began (a camera plugged in again) is selected by the next
-        // pass; waiting on here for a selected node would never end while its events keep coming.
-        if (!findSelected(selected, event->getSource()))
-            break;
-        anyNew = takeEvent(selected, *event);
-    }
+// Deselects in reverse list order.
+void deselectAll(std::vector<SelectedNode>& selected)
+{
+    for (auto entry = selected.rbegin(); entry != selected.rend(); ++entry)
+        entry->deselect();
+    selected.clear();
+}
 
+// Has each node's processor convert the node's pending sample for the context (a sample another context
+// converted already is taken as it is) and counts its frame; then deselects the node. In reverse list order.
+void finish(std::vector<SelectedNode>& selected)
+{
     for (auto entry = selected.rbegin(); entry != selected.rend(); ++entry) {
         NodeServer& node = *entry->node;
         Sample* pending = nullptr;
         node.getPendingSample(&pending, nullptr, nullptr);
-        if (pending && pending->getDataSize() != 0 && !timedOut) {
+        if (pending && pending->getDataSize() != 0) {
             // Read before processing: once the processor released the sample it may already be back in the
             // node's pool, holding the next frame.
             const int frameCounter = pending->getFrameCounter();
@@ -161,8 +171,41 @@ void ContextServer::dispatchSamples()
         entry->deselect();
     }
     selected.clear();
-    if (timedOut)
-        throw PTimeoutException::create();
+}
+
+} // namespace
+
+std::unique_ptr<CoreEvent> ContextServer::awaitEvent(int timeoutMs)
+{
+    return m_eventQueue->pop(timeoutMs);
+}
+
+void ContextServer::dispatchSamples()
+{
+    std::vector<Utils::SmartPtr<NodeServer>> workingSet = getRegisteredNodes();
+    // The event that ended the last wait, taken into the dispatch once the nodes are selected again.
+    std::unique_ptr<CoreEvent> waited;
+    for (;;) {
+        std::vector<SelectedNode> selected = selectWorkingSet(workingSet, this);
+        bool anyNew = waited && takeEvent(selected, *waited, this);
+        waited.reset();
+        while (const std::unique_ptr<CoreEvent> event = m_eventQueue->tryPop())
+            anyNew |= takeEvent(selected, *event, this);
+        if (anyNew) {
+            finish(selected);
+            return;
+        }
+        // Nothing claimed, so no node holds a pending sample of this dispatch: the nodes are given back
+        // for the wait, so that the other contexts' dispatches and the setters have them meanwhile.
+        deselectAll(selected);
+        waited = awaitEvent(notificationTimeout);
+        if (!waited)
+            throw PTimeoutException::create();
+        // A node registered since this pass began (a camera plugged in again) is selected by the next
+        // pass; waiting on here for the other nodes would never end while its events keep coming.
+        if (!inWorkingSet(workingSet, waited->getSource()))
+            return;
+    }
 }
 
 } // namespace Kestravion::Core

@@ -28,6 +28,8 @@
 #include <utility>
 #include <vector>
 
+#include <malloc.h>
+
 namespace Kestravion::Core {
 
 namespace {
@@ -139,6 +141,9 @@ DeviceManager::~DeviceManager()
         notifyCompletion(*event);
     // Each holder drops the enumerator object, then its plug-in manager reference.
     m_enumerators.clear();
+    // What the cameras' threads held stays in the allocator's arenas, one per thread that ran: a program
+    // that opens and closes its standalone context again and again would grow by it with every context.
+    ::malloc_trim(0);
 }
 
 void DeviceManager::loadEnumerators()

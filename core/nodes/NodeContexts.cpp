@@ -161,11 +161,6 @@ bool NodeServer::selectContext(ContextServer* context) KESTRAVION_NO_THREAD_SAFE
         m_dataBufferLock.release(); // the earlier selection still holds it
         return true;
     }
-    if (!m_selectedContext && hasBufferWaiters()) {
-        m_dataBufferLock.release();
-        letBufferWaitersFirst();
-        m_dataBufferLock.acquire();
-    }
     if (m_entries.find(context) == m_entries.end()) {
         m_selectedContext = nullptr;
         m_dataBufferLock.release();
@@ -335,7 +330,7 @@ NodeServer::DataBuffer* NodeServer::getDataBuffer(ContextServer* context)
 
 NodeServer::DataBuffer* NodeServer::lockDataBuffer(ContextServer* context)
 {
-    acquireAsBufferWaiter();
+    m_dataBufferLock.acquire();
     ContextEntry* entry = context ? findEntry(context) : nullptr;
     return entry ? entry->dataBuffer.get() : nullptr;
 }

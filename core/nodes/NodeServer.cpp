@@ -182,44 +182,7 @@ void NodeServer::setDataProcessor(std::unique_ptr<Calc::DataProcessor> processor
 
 void NodeServer::acquireDataBufferLock()
 {
-    acquireAsBufferWaiter();
-}
-
-void NodeServer::acquireAsBufferWaiter()
-{
-    {
-        AutoLock lock(m_bufferWaitersLock);
-        ++m_bufferWaiters;
-    }
     m_dataBufferLock.acquire();
-    {
-        AutoLock lock(m_bufferWaitersLock);
-        --m_bufferWaiters;
-        ++m_bufferWaitersServedCount;
-    }
-    m_bufferWaitersServed.notifyAll();
-}
-
-bool NodeServer::hasBufferWaiters()
-{
-    AutoLock lock(m_bufferWaitersLock);
-    return m_bufferWaiters > 0;
-}
-
-int NodeServer::getBufferWaiterCount()
-{
-    AutoLock lock(m_bufferWaitersLock);
-    return m_bufferWaiters;
-}
-
-void NodeServer::letBufferWaitersFirst()
-{
-    Utils::Threading::ConditionAutoLock lock(m_bufferWaitersServed);
-    m_bufferWaitersLock.assertHeld();
-    // Only those waiting now: later ones must not hold the dispatch up for ever.
-    const std::uint64_t served = m_bufferWaitersServedCount + static_cast<std::uint64_t>(m_bufferWaiters);
-    while (m_bufferWaiters > 0 && m_bufferWaitersServedCount < served)
-        m_bufferWaitersServed.wait();
 }
 
 void NodeServer::releaseDataBufferLock()
@@ -254,7 +217,7 @@ void NodeServer::processSample(Sample* sample)
 
 Calc::DataProcessor* NodeServer::lockDataProcessor()
 {
-    acquireAsBufferWaiter();
+    m_dataBufferLock.acquire();
     return m_dataProcessor.get();
 }
 

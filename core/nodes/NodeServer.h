@@ -56,9 +56,9 @@ class Streamer;
 //
 // The node is its data processor's host: the processor calls the ProcessorHost operations with the
 // data-buffer lock held (the dispatch's selection, or the node's own hold around settings and release).
-// A dispatch holds that lock from one selection to the end of its pass and selects again at once, so its
-// selection first lets in the threads already waiting in lockDataProcessor, lockDataBuffer or
-// acquireDataBufferLock (a setter of the processor's settings): each waits for one pass at most.
+// A dispatch holds that lock while it takes its events, claims a sample and has it converted, never while
+// it waits for the next frame: a setter of the processor's settings, a start or stop and the other
+// contexts' dispatches and deliveries wait at most for one such conversion.
 class NodeServer : public CoreEvent::Source, public virtual NodeImpl, public Calc::ProcessorHost
 {
 public:
@@ -158,12 +158,8 @@ public:
     virtual void unlockResumeList() KESTRAVION_RELEASE(m_resumeListLock);
     virtual void registerContext(ContextServer* context);
     virtual ContextServer* unregisterContext(ContextServer* context);
-    // Selecting a context takes the data-buffer lock until the deselection (null); a new selection lets
-    // the threads already waiting for that lock have it first. The caller holds no other hold of it.
+    // Selecting a context takes the data-buffer lock until the deselection (null).
     virtual bool selectContext(ContextServer* context);
-    // Threads waiting for the data-buffer lock in lockDataProcessor, lockDataBuffer or acquireDataBufferLock
-    // (tests).
-    int getBufferWaiterCount();
     virtual ContextServer* getSelectedContext();
     // The caller holds the context-lists lock while it walks the list.
     virtual const std::list<ContextServer*>& getRegisteredContexts() const
@@ -269,14 +265,6 @@ private:
     // Logs, once for each interruption, that the node's stream stopped though its contexts still stream.
     void reportStreamInterrupted(const std::string& why);
 
-    // The data-buffer lock for a thread other than a dispatch's selection, which counts it as waiting
-    // until it has the lock.
-    void acquireAsBufferWaiter() KESTRAVION_ACQUIRE(m_dataBufferLock);
-    bool hasBufferWaiters() KESTRAVION_EXCLUDES(m_bufferWaitersLock);
-    // For a new selection: returns once every thread that waited for the data-buffer lock when it came has
-    // had it. The caller holds no hold of the data-buffer lock.
-    void letBufferWaitersFirst() KESTRAVION_EXCLUDES(m_bufferWaitersLock);
-
     // For the streamer: wait, bounded in steps, while reads are stopped but the node still streams and no
     // exit was asked; returns at once otherwise.
     void waitWhileReadStopped(const Streamer& streamer);
@@ -353,12 +341,6 @@ private:
     std::unique_ptr<Calc::DataProcessor> m_dataProcessor; // plain read and write, as the dispatch expects
     ContextServer* m_selectedContext KESTRAVION_GUARDED_BY(m_dataBufferLock) = nullptr;
     int m_streamingContextCount KESTRAVION_GUARDED_BY(m_dataBufferLock) = 0;
-    // Threads waiting for the data-buffer lock in acquireAsBufferWaiter, and how many have had it so far.
-    // The lock is taken alone or inside the data-buffer lock, never around it.
-    Utils::Threading::Mutex m_bufferWaitersLock;
-    Utils::Threading::Condition m_bufferWaitersServed{&m_bufferWaitersLock};
-    int m_bufferWaiters KESTRAVION_GUARDED_BY(m_bufferWaitersLock) = 0;
-    std::uint64_t m_bufferWaitersServedCount KESTRAVION_GUARDED_BY(m_bufferWaitersLock) = 0;
 
     // Used only by the dispatch that has selected the node.
     Sample* m_pendingSample = nullptr;

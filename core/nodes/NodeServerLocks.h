@@ -102,8 +102,7 @@ private:
 };
 
 // The registered contexts that stream from the node. The list is copied under the context-lists lock and
-// each context asked afterwards: a dispatch holds the data-buffer lock while it waits for the streamer,
-// which needs the context-lists lock to post, so the two are never held together here.
+// each context asked afterwards, under the data-buffer lock: the node takes its locks one at a time.
 inline std::vector<ContextServer*> streamingContextsOf(NodeServer& node)
 {
     std::vector<ContextServer*> registered;

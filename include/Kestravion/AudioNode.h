@@ -57,7 +57,13 @@ public:
     std::vector<Configuration> getConfigurations() { return _p_getConfigurations().unmarshal(); }
 
     // The microphones' input level (0.0 to 1.0; another value raises ArgumentException) and mute, shared by
-    // every context; setting them needs control.
+    // every context; setting them needs control. The level acts twice: it sets the sound card's "Mic"
+    // capture volume to that share of its range, and it scales the samples by about 10 x level (exactly
+    // trunc(level x 1000) x 41 / 4096, saturated to 16 bits; 0.1 passes them unchanged and 0 silences them).
+    // Opening the camera sets 0.2. On the emulated card ("Mic" steps of 0.25 dB from -25 dB to +6.75 dB)
+    // the two give the microphone's signal x 0.082 at 0.1, x 0.23 at 0.2, x 1.8 at 0.5 and x 21.8 at 1.0,
+    // and its tone of amplitude 8,000 clips from 0.66 on (a peak of 31,908 at 0.65; at 1.0, 88% of the
+    // samples are at full scale).
     float getInputMixerLevel();
     void setInputMixerLevel(float value);
     bool inputMixerLevelIsReadOnly();

@@ -65,7 +65,22 @@ public:
     void startNodes();
     void stopNodes();
     // Control of a device's or a node's settings: one context at a time holds it. Without a time-out the
-    // call returns at once; with one it waits up to timeoutMs milliseconds for the holder to let go.
+    // call waits until the holder lets go; with one it waits up to timeoutMs milliseconds from the call and
+    // then raises TimeoutException (0: it asks once). A device or node removed meanwhile ends the wait with
+    // ArgumentException. Through the server a wait holds up neither the program's other calls nor its
+    // samples: it asks again every 100 ms, so control that is let go comes within about that.
+    //
+    // Setters, requestControl and releaseControl may be called from a handler, in both modes; a wait for
+    // control there holds the loop, and no other handler runs until it ends, so a handler asks with a short
+    // time-out or 0.
+    //
+    // stopNodes, unregisterNode and releaseControl may come in any order: unregisterNode stops that node's
+    // stream for this context first, stopNodes those of the registered nodes, and releaseControl ends only
+    // the right to change settings (the streams go on). None is needed before the end: once the last handle
+    // of a Context has gone (its Device and Node handles do not keep it), its streams stop, its nodes are
+    // unregistered and the control it holds is released, and the handles of its devices and nodes answer
+    // with exceptions from then on; in client mode the server does this as it sees the connection end, a
+    // moment later (a request that waits for that control gets it then).
     void requestControl(Device device);
     void requestControl(Device device, int timeoutMs);
     void requestControl(Node node);

@@ -41,7 +41,28 @@ class Node;
 // - uvMap (UV): where the pixel lies in the colour image, divided by the colour image's width and height:
 //   u from 0 at its left edge, v from 0 at its top row growing downwards, both below 1; (-FLT_MAX, -FLT_MAX)
 //   for a pixel without depth or outside the colour image. ProjectionHelper::getUVMapping, set to the
-//   node's coordinate system, gives the same from the sample's stereo parameters and floating-point depth.
+//   node's coordinate system, gives the same from the sample's stereo parameters and floating-point depth,
+//   within the precision of the node's look-up tables (ProjectionHelper.h).
+//
+// Configuration names of the form DEFF1FR30CM0S1D0A1 read DEFF<frame format>FR<frame rate>CM<camera
+// mode>S<saturation>D<dealiasing>A<accumulation count>: the FrameFormat value (1: QQVGA), the frame rate the
+// configuration names, the CameraMode value (0: close mode, 1: long range), saturation and dealiasing as 0
+// or 1, and the number of frames accumulated into one sample. Other cameras name their configurations in
+// forms of their own (ID_0B90_0103_FPS25_QVGA_SHORTRANGE on a KV290 board): read a configuration's fields
+// from getConfiguration(), not from its name.
+//
+// The rate a configuration names is not always the rate the node delivers: a camera whose frame format
+// fixes its rate streams at that rate whatever the configuration names (the KV150 delivers 60 samples a
+// second under each of its configurations, the "30 fps" ones included). The rate a node really delivers is
+// what its samples show: their count over a second, or 1,000,000 over the difference of two successive
+// samples' getTimeOfCapture().
+//
+// Sample times (getTimeOfCapture and getTimeOfArrival of Depth::SampleData, and of the colour and audio
+// samples) are microseconds of the system's monotonic clock (CLOCK_MONOTONIC, counted from an origin the
+// system fixes, such as its start, not from the epoch), in both modes the same clock: a program compares
+// them with its own clock_gettime(CLOCK_MONOTONIC). The time of capture is the camera driver's time stamp
+// of the frame (for an FX2 board and for audio, the library's own reading as it read the frame); the time
+// of arrival is the library's reading when the node took the frame in.
 class DepthNode : public KVR::Handle<DepthNode>, public DepthNodeValues, public DepthNodeEvents
 {
 public:

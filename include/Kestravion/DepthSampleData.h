@@ -51,7 +51,7 @@ public:
     KVR::String _p_getCaptureConfigurationName();
     std::string getCaptureConfigurationName() { return KVR::toStdString(_p_getCaptureConfigurationName()); }
     // Microseconds, as unsigned long long, the value type of the time properties (std::uint64_t may be
-    // another type of the same width).
+    // another type of the same width); their clock and origin: DepthNode.h.
     unsigned long long getTimeOfCapture();
     unsigned long long getTimeOfArrival();
     std::int32_t getDroppedSampleCount();

@@ -21,10 +21,13 @@ class Interface;
 //
 // A Device stands for one camera while it is plugged in. Unplugged, it and its nodes are gone for good:
 // their methods raise InvalidOperationException "The device no longer exists" ("The node no longer
-// exists"), and each of its nodes is unregistered from every context by itself (NodeRemoved, then the
-// context's "registeredNodes" change, tell of it). Plugged in again, the camera is a new Device with new
-// nodes, announced by the context's DeviceAdded: a program that streams across a replug hooks
-// Context::deviceAddedEvent() and registers the new nodes, connects their handlers and starts them again.
+// exists"), and each of its nodes is unregistered from every context by itself (the context's
+// "registeredNodes" change, then NodeRemoved, tell of it; DeviceRemoved follows the last NodeRemoved).
+// Plugged in again, the camera is a new Device with new nodes, announced by the context's DeviceAdded: a
+// program that streams across a replug hooks Context::deviceAddedEvent() and registers the new nodes,
+// connects their handlers and starts them again. DeviceAdded comes before the device's nodes: in its
+// handler the new device lists none yet, and each follows as NodeAdded on the new device, so a program
+// hooks the new device's nodeAddedEvent() in its DeviceAdded handler and registers each node there.
 class Device : public KVR::Handle<Device>, public DeviceEnumerations, public DeviceEvents
 {
 public:

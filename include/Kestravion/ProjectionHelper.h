@@ -25,6 +25,11 @@ namespace Kestravion {
 // the sample's UV map. One physical point lands on the same pixel and UV in both systems. Nothing is
 // validated.
 //
+// The helper reproduces the node's maps within the precision of the per-pixel ray tables the node computes
+// them with, not exactly: on the emulated KV150 its vertices differ from the node's by up to 0.8 mm (0.2 mm
+// on average) and its UV positions by up to 0.4 colour pixels (0.1 on average), and a pixel within a third
+// of a colour pixel of the colour image's edge may lie inside for one and outside (-FLT_MAX) for the other.
+//
 // The array operations only read the object and may run on several threads at once; the two setters must
 // not run while another thread uses the object.
 class ProjectionHelper

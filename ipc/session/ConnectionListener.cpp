@@ -158,6 +158,8 @@ bool ConnectionListener::makeContext(SocketConnection& connection, ContextImpl*&
             return true;
         Utils::writeLog(Utils::ZQ_LOG_WARNING, "ConnectionListener: connection error: %",
                         "no context was made");
+    } catch (const InitializationException&) {
+        throw;
     } catch (const std::exception& failure) {
         // A subclass that ends the listener has said why already.
         if (m_requestedEnd.load() == EndReason::NotEnded)

@@ -45,7 +45,8 @@ public:
         ExitRequested,
         // The listening socket could not be made (the port is taken, for one).
         ListenFailed,
-        // The subclass could not open the devices for its first client (endListening).
+        // createContext raised InitializationException: no context can be made for any client (the devices
+        // cannot be opened); the client it was for has been told why.
         DevicesFailed,
     };
 
@@ -93,7 +94,9 @@ public:
     // context must not reach the connection.
     virtual void releaseContext(SocketConnection& connection, ContextImpl* context,
                                 std::int32_t contextID) = 0;
-    // A new context for the connection, with the reference the caller takes over, and its id.
+    // A new context for the connection, with the reference the caller takes over, and its id. An
+    // InitializationException says that no client can have one (the devices cannot be opened): the client
+    // gets it as the answer to its set-up, and the loop ends (EndReason::DevicesFailed).
     virtual void createContext(SocketConnection& connection, ContextImpl*& context,
                                std::int32_t& contextID) = 0;
     virtual void onClientConnected(const std::string& processName, int processID, const std::string& address,
@@ -108,15 +111,16 @@ protected:
     void setProcRoot(std::string procRoot) { m_procRoot = std::move(procRoot); }
     // The system calls that end the listening socket; tests give ones that fail. Set before run().
     void setListeningEndCalls(SocketConnection::EndCalls calls) { m_listening.setEndCalls(calls); }
-    // Ends the accept loop for a reason of the subclass's, such as devices that cannot be opened for any
-    // client; the first reason given holds. Any thread (createContext's, typically).
+    // Ends the accept loop for a reason of its own, such as devices that cannot be opened for any client;
+    // the first reason given holds. Any thread (a request thread's, typically).
     void endListening(EndReason reason);
 
 private:
     friend class ServerRunnable;
     friend class ConnectionList;
 
-    // What the request thread asks of the subclass, one connection at a time.
+    // What the request thread asks of the subclass, one connection at a time. The subclass's
+    // InitializationException passes on; any other failure is logged and gives false.
     bool makeContext(SocketConnection& connection, ContextImpl*& context, std::int32_t& contextID);
     void reportConnect(SocketConnection& connection);
     void handle(std::unique_ptr<SocketConnection> connection);

@@ -116,7 +116,40 @@ bool ServerRunnable::setUp()
         Utils::writeLog(Utils::ZQ_LOG_WARNING, "ConnectionListener: connection error: %", failure.message());
         return false;
     }
-    return m_listener.makeContext(m_connection, m_context, m_contextID);
+    try {
+        return m_listener.makeContext(m_connection, m_context, m_contextID);
+    } catch (const InitializationException& failure) {
+        refuseSetUp(failure);
+        // Only now: the loop's end shuts every connection down, this one's answer with it.
+        m_listener.endListening(ConnectionListener::EndReason::DevicesFailed);
+        return false;
+    }
+}
+
+void ServerRunnable::refuseSetUp(const Exception& reason)
+{
+    try {
+        // The set-up request: the client reads the answer where it waits for its context id, and raises it.
+        const auto now = std::chrono::steady_clock::now();
+        if (!m_connection.receive(Connection::requestChannel, now + FrameLimits::firstFrameTimeout))
+            return;
+        Utils::BinaryWriter refusal;
+        KVR::writeException(refusal, reason);
+        m_connection.send(Connection::requestChannel, refusal.toByteArray());
+        m_connection.shutdownSending();
+        // A close with the client's frames unread would reset the connection under the answer: wait for the
+        // client's end, which comes once it has read it.
+        const auto lingerEnd = std::chrono::steady_clock::now() + ConnectionListener::refusalLinger;
+        try {
+            while (m_connection.receive(Connection::requestChannel, lingerEnd)) {
+            }
+        } catch (const ConnectionEnded&) {
+            // The client has read the answer and gone, as it should.
+        }
+    } catch (const Utils::UException& failure) {
+        // The client left: nobody is waiting for the answer.
+        logSetUpFailure(failure);
+    }
 }
 
 bool ServerRunnable::checkLegacyFlag()

@@ -1,6 +1,8 @@
 // IPC::ServerRunnable: the request thread of one server connection, from its first frame to its teardown.
 #pragma once
 
+#include <Kestravion/Exception.h>
+
 #include "foundation/serialisation/ByteArray.h"
 #include "foundation/threads/Runnable.h"
 #include "ipc/transport/SocketConnection.h"
@@ -53,6 +55,9 @@ public:
 private:
     // The first frame and the context; false (logged) when the client is refused.
     bool setUp();
+    // Answers the client's set-up request with the reason no context can be made for it, and keeps the
+    // connection until the client has read it.
+    void refuseSetUp(const Exception& reason);
     // The legacy flag: true when a current client asked, after the context id went back.
     bool checkLegacyFlag();
     void serveRequests();

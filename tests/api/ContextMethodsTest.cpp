@@ -3,16 +3,25 @@
 // server's version, and start and stop of a context with nothing to stream. Each case expects the same
 // results, exception classes, parameter names and messages in both modes.
 #include <Kestravion/Context.h>
+#include <Kestravion/DepthNode.h>
 #include <Kestravion/Device.h>
+#include <Kestravion/EventHandler.h>
 #include <Kestravion/Exception.h>
 #include <Kestravion/Node.h>
 
 #include "api/support/TwoModes.h"
+#include "camera-model/frames/RawDepthFrames.h"
+#include "device-io/support/ScriptedFrameSource.h"
+#include "ipc/dispatch/MethodTable.h"
+#include "kit/support/KitCameras.h"
 #include "support/ExpectFailure.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <exception>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace Kestravion::Test {
@@ -193,6 +202,92 @@ TEST_P(ContextMethods, ASecondContextTimesOutOnAControlledDeviceAndGetsItOnceRel
     second->requestControl(theirs, 0);
     expectFailure<TimeoutException>([&] { context.requestControl(node, 0); }, "timeout");
     second->releaseControl(theirs);
+}
+
+// Counts the samples of a node that reach the context's loop.
+class SampleCount : public EventHandler<DepthNode, DepthNode::NewSampleReceived2Data>
+{
+public:
+    explicit SampleCount(std::atomic<int>* count)
+        : m_count(count)
+    {}
+
+    bool equals(const EventHandlerBase* other) const override
+    {
+        const auto* same = dynamic_cast<const SampleCount*>(other);
+        return same && same->m_count == m_count;
+    }
+
+    void invoke(DepthNode, DepthNode::NewSampleReceived2Data) override { ++*m_count; }
+
+private:
+    std::atomic<int>* m_count;
+};
+
+// A thread that waits for control of a node another context holds leaves the connection to the program's
+// other threads: while it waits (the holder lets go only after the checks), a call of another thread
+// completes and the loop goes on receiving the node's samples; then it gets control. Standalone calls share
+// no connection.
+TEST_P(ContextMethods, AControlWaitLeavesTheConnectionToTheOtherThreadsAndTheSamples)
+{
+    std::optional<Context> second = secondContext();
+    if (!second)
+        GTEST_SKIP() << "a wait through the server";
+    DepthNode depth = nodeOf<DepthNode>();
+    Node theirs;
+    for (const Node& candidate : nodesOf(second->getDevices().at(0))) {
+        if (candidate.is<DepthNode>())
+            theirs = candidate;
+    }
+    ASSERT_TRUE(theirs.isSet());
+    second->requestControl(theirs, 0);
+
+    const KitDepthConfiguration& configuration = kitDepthConfigurations[kitDefaultDepthConfiguration[0]];
+    FrameSourceScript frames;
+    frames.framesPerSecond = 30.0;
+    frames.content = rawDepthStream(configuration.fourCC, 320, 240, kitDepthScene(FRAME_FORMAT_QVGA));
+    ScriptedFrameSource::set(IMPL_TYPE_VIDEO_DEVICE, frames);
+    std::atomic<int> samples{0};
+    depth.newSampleReceived2Event().connect(new SampleCount(&samples));
+    context.registerNode(depth);
+
+    constexpr std::int32_t round = KVR::methodID(KVR::MethodClass::Context, "requestControl", "Node, int");
+    const int roundsBefore = SentMethods::count(round);
+    std::atomic<bool> granted{false};
+    std::exception_ptr waitFailure;
+    std::thread waiter;
+    std::thread checks([&] {
+        // The loop runs and samples arrive before the wait begins.
+        EXPECT_TRUE(eventually([&] { return samples.load() >= 3; }));
+        waiter = std::thread([&] {
+            try {
+                context.requestControl(Node(depth), -1);
+                granted = true;
+            } catch (...) {
+                waitFailure = std::current_exception();
+            }
+        });
+        // The wait has begun in the server.
+        EXPECT_TRUE(eventually([&] { return SentMethods::count(round) > roundsBefore; }));
+        std::size_t registered = 0;
+        EXPECT_NO_THROW(registered = context.getRegisteredNodes().size());
+        EXPECT_EQ(registered, 1u);
+        const int seen = samples.load();
+        EXPECT_TRUE(eventually([&] { return samples.load() >= seen + 10; }));
+        EXPECT_FALSE(granted.load());
+        second->releaseControl(theirs);
+        waiter.join();
+        EXPECT_NO_THROW(context.quit());
+    });
+    runStreaming();
+    checks.join();
+    context.unregisterNode(depth);
+    depth.newSampleReceived2Event().disconnect(new SampleCount(&samples));
+    ScriptedFrameSource::clear();
+    if (waitFailure)
+        std::rethrow_exception(waitFailure);
+    EXPECT_TRUE(granted.load());
+    context.releaseControl(Node(depth));
 }
 
 TEST_P(ContextMethods, ReportsTheServerVersionOnlyThroughAServer)

@@ -195,10 +195,72 @@ TEST_F(RemoteFrame, RequestCarriesMethodTargetAndArguments)
 {
     Device device = connection.send<Device>(devices[1]);
     const std::int32_t deviceID = KVR::HandleAccess::instance(device)->getInstanceID();
-    connection.context.requestControl(device, 250);
+    connection.context.requestControl(device, 0);
     connection.context.registerNode(Node());
-    EXPECT_EQ(sent, (std::vector<std::vector<std::int32_t>>{{requestControlID, 0, deviceID, 250},
+    EXPECT_EQ(sent, (std::vector<std::vector<std::int32_t>>{{requestControlID, 0, deviceID, 0},
                                                             {registerNodeID, 0, -1}}));
+}
+
+// A request of control goes in rounds of the timed row with a time-out of 0 each: a round the server
+// answers with a time-out is followed by another, any other answer ends the wait as it came.
+TEST_F(RemoteFrame, AControlWaitAsksInRoundsUntilTheServerAnswersOtherThanTimeOut)
+{
+    Device device = connection.send<Device>(devices[1]);
+    const std::int32_t deviceID = KVR::HandleAccess::instance(device)->getInstanceID();
+    const auto timedOut = [](Utils::BinaryWriter& reply) {
+        reply.write(1560819196);
+        reply.write(std::string("timeout"));
+    };
+    const auto removed = [](Utils::BinaryWriter& reply) {
+        reply.write(203262065);
+        reply.write(std::string("device"));
+        reply.write(std::string("argument \"device\": device is removed"));
+    };
+    const auto granted = [](Utils::BinaryWriter& reply) { reply.write(-1); };
+    using Answer = std::function<void(Utils::BinaryWriter&)>;
+    struct Case
+    {
+        const char* name;
+        std::function<void()> call;
+        std::vector<Answer> answers;
+        std::function<void(const std::function<void()>&)> expect;
+    };
+    const auto succeeds = [](const std::function<void()>& call) { EXPECT_NO_THROW(call()); };
+    const std::vector<Case> cases{
+            {"untimed, granted at the third round",
+             [&] { connection.context.requestControl(device); },
+             {timedOut, timedOut, granted},
+             succeeds},
+            {"timed, granted at the second round",
+             [&] { connection.context.requestControl(device, 60000); },
+             {timedOut, granted},
+             succeeds},
+            {"untimed, the device removed at the second round",
+             [&] { connection.context.requestControl(device); },
+             {timedOut, removed},
+             [](const std::function<void()>& call) {
+                 expectFailure<ArgumentException>(call, "argument \"device\": device is removed", "device");
+             }},
+            {"untimed, a reply cut short at the second round",
+             [&] { connection.context.requestControl(device); },
+             {timedOut, [](Utils::BinaryWriter&) {}},
+             [](const std::function<void()>& call) {
+                 expectFailure<TransportException>(call, "unexpected end of stream");
+             }},
+            {"a time-out of 0, asked once",
+             [&] { connection.context.requestControl(device, 0); },
+             {timedOut},
+             [](const std::function<void()>& call) { expectFailure<TimeoutException>(call, "timeout"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sent.clear();
+        std::size_t next = 0;
+        answer = [&](Utils::BinaryWriter& reply) { c.answers.at(next++)(reply); };
+        c.expect(c.call);
+        EXPECT_EQ(sent, std::vector<std::vector<std::int32_t>>(c.answers.size(),
+                                                               {requestControlID, 0, deviceID, 0}));
+    }
 }
 
 TEST_F(RemoteFrame, ResultIsReadAfterTheSuccessStatus)

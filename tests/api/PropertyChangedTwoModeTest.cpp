@@ -340,7 +340,8 @@ TEST_P(PropertyChangedEvents, AValueAlreadySetRaisesNothing)
 
 // The writes of a program's other thread while its nodes stream and its loop runs: each write that changes
 // a value raises one change, to this context, in the order of the writes. A setter of the depth
-// processor's settings waits for the node's data-buffer lock, which each dispatch holds for its pass.
+// processor's settings waits for the node's data-buffer lock, which a dispatch holds while it converts a
+// frame.
 TEST_P(PropertyChangedEvents, WritesWhileTheNodesStreamEachRaiseOneChange)
 {
     context.registerNode(objects.depth);

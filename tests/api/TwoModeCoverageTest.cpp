@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -133,10 +134,20 @@ TEST(TwoModeMethodCoverage, EveryHandlerMethodWasSentByAClientCase)
             sent.insert(id);
     }
 
+    // Through the server, the requests of control without a time-out wait as the timed ones do, in rounds
+    // of the timed row: the untimed rows serve other clients, and the handler tests send them.
+    const std::map<std::int32_t, std::int32_t> sentAs{
+            {KVR::methodID(MethodClass::Context, "requestControl", "Device"),
+             KVR::methodID(MethodClass::Context, "requestControl", "Device, int")},
+            {KVR::methodID(MethodClass::Context, "requestControl", "Node"),
+             KVR::methodID(MethodClass::Context, "requestControl", "Node, int")},
+    };
     std::ostringstream unsent;
     int count = 0;
     for (const KVR::MethodRow& row : KVR::methodTable) {
-        if (!answeredByHandler(row) || sent.count(row.id) != 0)
+        const auto substitute = sentAs.find(row.id);
+        const std::int32_t expected = substitute == sentAs.end() ? row.id : substitute->second;
+        if (!answeredByHandler(row) || sent.count(expected) != 0)
             continue;
         ++count;
         unsent << "  " << nameOf(row.owner) << "::" << row.method << "(" << row.signature << ") " << row.id

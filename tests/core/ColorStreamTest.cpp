@@ -58,7 +58,7 @@ TEST_F(ColorStream, ContextsSwitchOutputsWhileTheControllerChangesControlsAndPow
         for (int round = 0; !done; ++round) {
             node->setEnableColorMap(&context, round % 2 == 0);
             node->setEnableCompressedData(&context, round % 3 == 0);
-            // Each change waits for the node's data-buffer lock, which a dispatch holds while it waits for a
+            // Each change waits for the node's data-buffer lock, which a dispatch holds while it converts a
             // frame: changes at a user's pace, not a tight loop that would starve the dispatches.
             std::this_thread::sleep_for(10ms);
         }

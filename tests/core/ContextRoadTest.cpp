@@ -148,9 +148,8 @@ TEST_F(ContextRoad, ARestartStartsTheDroppedCountsAgain)
     EXPECT_EQ(firstAfter.cumulativeDropped, 0);
 }
 
-// The generator stops before the nodes: a dispatch pass holds the node's data-buffer lock while it waits
-// for a frame, so passes starting again and again as the stopping node's frames end would keep the stop,
-// which needs that lock, waiting as long as it lost the race for it (half a minute on a busy machine).
+// The generator stops before the nodes: passes starting again and again as the stopping node's frames end
+// would compete with the stop for the node's data-buffer lock, which it needs.
 TEST_F(ContextRoad, TheGeneratorStopsBeforeTheNodesDo)
 {
     ScriptedFrameSource::set(IMPL_TYPE_VIDEO_DEVICE, framesAt(200.0));

@@ -169,9 +169,8 @@ TEST_F(DepthStream, ALoopStartedWhileAChangeHasTheStreamStoppedGetsSamplesOnceIt
 // streaming node; the thread sanitizer judges the record's locking, the test that nothing stalls.
 TEST_F(DepthStream, SettersSwitchesFrameReportsAndPollsRaceFreeWhileStreaming)
 {
-    // The camera switches fast: a restart stops the frames, and a dispatch then holds the data-buffer lock
-    // through its whole wait for one, which would leave the other threads little time. Its descriptor asks
-    // for the configurations that frames report by section.
+    // The camera switches fast, so that restarts come often. Its descriptor asks for the configurations
+    // that frames report by section.
     NodeScript::set(IMPL_TYPE_DEPTH_NODE, Op::TryFastConfigurationSwitch, OperationScript().answers(true));
     startPlane(60.0, kitCameras[5]);
     std::atomic<bool> done{false};
@@ -222,7 +221,7 @@ TEST_F(DepthStream, SettersSwitchesFrameReportsAndPollsRaceFreeWhileStreaming)
             std::this_thread::sleep_for(1ms);
         }
     });
-    // Setters wait for the data-buffer lock, which a dispatch holds while it waits for a frame and a restart
+    // Setters wait for the data-buffer lock, which a dispatch holds while it converts a frame and a restart
     // takes several times: a round can take most of a second under the thread sanitizer on a busy machine.
     // The sanitizer judges the locking; the test asks only that every side keeps moving.
     const auto deadline = std::chrono::steady_clock::now() + 90s;

@@ -4,11 +4,9 @@
 #include "core/SharedMemoryScope.h"
 #include "core/context/ContextServer.h"
 #include "core/devices/DeviceServer.h"
-#include "support/Eventually.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <future>
 
@@ -73,27 +71,6 @@ TEST_F(NodeContexts, ASelectionHoldsTheLockUntilOneDeselection)
     EXPECT_TRUE(node->selectContext(nullptr));
     EXPECT_EQ(taker.wait_for(20s), std::future_status::ready);
     EXPECT_FALSE(node->selectContext(nullptr));
-}
-
-// A dispatch selects the node again right after its pass; a thread already waiting for the data-buffer
-// lock (a setter of the processor's settings) has it first, so it waits for one pass, not for as many as
-// the dispatch would win the lock back before the woken thread runs.
-TEST_F(NodeContexts, ANewSelectionLetsTheThreadsWaitingForTheLockGoFirst)
-{
-    node->registerContext(&first);
-    ASSERT_TRUE(node->selectContext(&first));
-    std::atomic<bool> waiterHadTheLock{false};
-    auto waiter = std::async(std::launch::async, [&] {
-        node->lockDataProcessor();
-        waiterHadTheLock = true;
-        node->releaseDataBufferLock();
-    });
-    EXPECT_TRUE(eventually([&] { return node->getBufferWaiterCount() == 1; }));
-    EXPECT_TRUE(node->selectContext(nullptr));
-    EXPECT_TRUE(node->selectContext(&first));
-    EXPECT_TRUE(waiterHadTheLock.load());
-    EXPECT_TRUE(node->selectContext(nullptr));
-    EXPECT_EQ(waiter.wait_for(20s), std::future_status::ready);
 }
 
 TEST_F(NodeContexts, LockingTheBufferOfAContextWithoutEntryStillHoldsTheLock)

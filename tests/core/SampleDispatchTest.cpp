@@ -4,6 +4,7 @@
 #include "core/SharedMemoryScope.h"
 #include "core/context/ContextServer.h"
 #include "core/context/NewSampleReceivedEventsGenerator.h"
+#include "core/nodes/NodeServerLocks.h"
 #include "plugin-framework/configurations/DepthProcessorData.h"
 #include "support/Eventually.h"
 
@@ -11,6 +12,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -117,6 +121,123 @@ TEST_F(SampleDispatch, AtFiveWaitingEventsANodesBacklogIsPurgedAndTheNewestStill
     EXPECT_EQ(first->getEventQueue()->size(), 1u);
     ASSERT_TRUE(pass(*first));
     EXPECT_EQ(node->deliveries(first.get()), (std::vector<Delivery>{{6, 0, 0}}));
+}
+
+// A context whose dispatch, once it waits for its next event, stays in that wait until the test lets it go
+// on.
+class HeldWaitContext : public Core::ContextServer
+{
+public:
+    // True once a dispatch waits; false when none came to its wait.
+    bool waitReached()
+    {
+        return eventually([this] { return m_waiting.load(); });
+    }
+
+    void letGo()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_goOn = true;
+        }
+        m_changed.notify_all();
+    }
+
+protected:
+    std::unique_ptr<Core::CoreEvent> awaitEvent(int timeoutMs) override
+    {
+        m_waiting = true;
+        {
+            std::unique_lock<std::mutex> lock(m_lock);
+            m_changed.wait(lock, [this] { return m_goOn; });
+        }
+        return ContextServer::awaitEvent(timeoutMs);
+    }
+
+private:
+    std::atomic<bool> m_waiting{false};
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_goOn = false;
+};
+
+// A third context on the node, whose dispatch has had frame 1 and is held in its wait for the next frame
+// on its own thread.
+class HeldDispatch : public SampleDispatch
+{
+protected:
+    void SetUp() override
+    {
+        SampleDispatch::SetUp();
+        waiting = std::make_unique<HeldWaitContext>();
+        waiting->registerNode(node.get());
+        node->setStreaming(waiting.get(), true);
+        ASSERT_TRUE(node->offer(1));
+        ASSERT_TRUE(pass(*waiting));
+        waiter = std::thread([this] { passed = pass(*waiting); });
+        ASSERT_TRUE(waiting->waitReached());
+    }
+
+    void TearDown() override
+    {
+        waiting->letGo();
+        if (waiter.joinable())
+            waiter.join();
+        node->setStreaming(waiting.get(), false);
+        waiting->unregisterNode(node.get());
+        waiting.reset();
+        SampleDispatch::TearDown();
+    }
+
+    std::unique_ptr<HeldWaitContext> waiting;
+    std::thread waiter;
+    std::atomic<bool> passed{false};
+};
+
+// While one context's dispatch waits for the node's next frame, the node is the others': another context's
+// dispatch of a frame already read and a setter of the node's processor both complete meanwhile, and the
+// waiting dispatch still gets the next frame.
+TEST_F(HeldDispatch, WhileADispatchWaitsForAFrameTheNodeServesTheOthers)
+{
+    auto other = std::async(std::launch::async, [&] { return pass(*first); });
+    auto setter = std::async(std::launch::async, [&] {
+        const Core::DataProcessorHold hold(*node);
+        return hold.processor() != nullptr;
+    });
+    const bool bothDone = eventually([&] {
+        using namespace std::chrono_literals;
+        return other.wait_for(0s) == std::future_status::ready &&
+               setter.wait_for(0s) == std::future_status::ready;
+    });
+    waiting->letGo();
+    ASSERT_TRUE(node->offer(2));
+    waiter.join();
+
+    EXPECT_TRUE(bothDone) << "another context's dispatch and a setter waited for the waiting dispatch";
+    EXPECT_TRUE(other.get());
+    EXPECT_TRUE(setter.get());
+    EXPECT_TRUE(passed);
+    EXPECT_EQ(node->deliveries(first.get()), (std::vector<Delivery>{{1, 0, 0}}));
+    EXPECT_EQ(node->deliveries(waiting.get()), (std::vector<Delivery>{{1, 0, 0}, {2, 0, 0}}));
+}
+
+// The context's stream stops while its dispatch waits, after the wait took the event of the next frame (here
+// the event is still queued, as if the stop had removed the others): the dispatch takes no frame, so the
+// context holds none of the processor's buffers once the stop has released it.
+TEST_F(HeldDispatch, AStopDuringTheWaitLeavesTheContextWithoutAFrame)
+{
+    ASSERT_TRUE(node->offer(2));
+    node->setStreaming(waiting.get(), false);
+    {
+        const Core::DataProcessorHold hold(*node);
+        hold.processor()->releaseContext(waiting.get());
+    }
+    waiting->letGo();
+    waiter.join();
+
+    EXPECT_FALSE(passed);
+    EXPECT_EQ(node->getHeldBufferIndex(waiting.get()), -1);
+    EXPECT_EQ(node->deliveries(waiting.get()), (std::vector<Delivery>{{1, 0, 0}}));
 }
 
 struct DroppedCase

@@ -20,6 +20,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -159,6 +160,18 @@ std::size_t sharedMemorySegments()
 {
     return static_cast<std::size_t>(
             std::distance(fs::directory_iterator("/dev/shm"), fs::directory_iterator()));
+}
+
+// The sets of shared-memory buffers in the sandbox: the segments' names without their buffer index ("_3").
+// A set makes the segment of a buffer when that buffer is first written, which may be after any moment.
+std::set<std::string> sharedMemorySets()
+{
+    std::set<std::string> sets;
+    for (const fs::directory_entry& segment : fs::directory_iterator("/dev/shm")) {
+        const std::string name = segment.path().filename();
+        sets.insert(name.substr(0, name.rfind('_')));
+    }
+    return sets;
 }
 
 // Starts programs as children of the test that all begin at the same instant: each waits for the end of a
@@ -323,7 +336,7 @@ TEST_F(ServerEndToEnd, AKilledClientLeavesTheSurvivorStreamingAndTheServerAsBefo
     const Client victim = startClient();
     expectStreaming(victim);
     ASSERT_TRUE(growsBy(survivor, 5));
-    const std::size_t segmentsWhileBothStream = sharedMemorySegments();
+    const std::set<std::string> setsWhileBothStream = sharedMemorySets();
     EXPECT_GT(descriptorsOf(server).size(), descriptorsBefore.size());
 
     kill(victim);
@@ -331,7 +344,7 @@ TEST_F(ServerEndToEnd, AKilledClientLeavesTheSurvivorStreamingAndTheServerAsBefo
             << survivor.status().text();
     EXPECT_TRUE(within(10s, [&] { return descriptorsOf(server) == descriptorsBefore; }))
             << "now: " << joined(descriptorsOf(server)) << "\nbefore: " << joined(descriptorsBefore);
-    EXPECT_LE(sharedMemorySegments(), segmentsWhileBothStream);
+    EXPECT_TRUE(std::ranges::includes(setsWhileBothStream, sharedMemorySets()));
     EXPECT_TRUE(growsBy(survivor, 20));
     const ClientStatus status = survivor.status();
     EXPECT_TRUE(status.accountsForEveryFrame()) << status.text();

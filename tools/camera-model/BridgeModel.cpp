@@ -160,6 +160,12 @@ void BridgeModel::failNext(FrameDirection direction, unsigned int unit, unsigned
     m_failures.push_back(InjectedFailure{direction, unit, selector, error});
 }
 
+void BridgeModel::keepFrames(bool keep)
+{
+    const auto lock = guard();
+    m_keepFrames = keep;
+}
+
 std::vector<XUFrame> BridgeModel::frames() const
 {
     const auto lock = guard();
@@ -192,7 +198,8 @@ int BridgeModel::takeFailure(FrameDirection direction, unsigned int unit, unsign
 
 void BridgeModel::log(XUFrame frame)
 {
-    m_frames.push_back(std::move(frame));
+    if (m_keepFrames)
+        m_frames.push_back(std::move(frame));
 }
 
 } // namespace Kestravion::CameraModel

@@ -13,7 +13,7 @@
 
 // The camera side of the bridges' extension-unit protocols, for tests and emulation only: never linked into
 // product code. A model knows nothing of the transport that reaches it (a test back end, an emulated kernel):
-// bytes go in, bytes come out, and every frame is logged.
+// bytes go in, bytes come out, and every frame is logged while the log is kept.
 namespace Kestravion::CameraModel {
 
 enum class FrameDirection
@@ -88,7 +88,12 @@ public:
     // does; several failures queue up in order.
     void failNext(FrameDirection direction, unsigned int unit, unsigned int selector, int error);
 
-    // Every frame since construction or the last clear, in order.
+    // Whether transfers are logged: from construction on, until a caller says otherwise. A model whose log
+    // nobody reads (the emulated camera's, until a suite asks for it) keeps none, or the log would grow with
+    // every transfer of a process that runs for long.
+    void keepFrames(bool keep);
+
+    // Every frame logged since construction or the last clear, in order.
     std::vector<XUFrame> frames() const;
     // The frames, which are then forgotten.
     std::vector<XUFrame> takeFrames();
@@ -122,6 +127,7 @@ private:
     mutable std::recursive_mutex m_mutex;
     // Guarded by m_mutex.
     std::vector<XUFrame> m_frames;
+    bool m_keepFrames = true;
     std::deque<InjectedFailure> m_failures;
 };
 

@@ -32,6 +32,7 @@
 #include <chrono>
 #include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -65,12 +66,21 @@ public:
         const std::int32_t id = reader.readInt();
         std::lock_guard<std::mutex> lock(state().lock);
         state().ids.insert(id);
+        ++state().counts[id];
     }
 
     static std::set<std::int32_t> all()
     {
         std::lock_guard<std::mutex> lock(state().lock);
         return state().ids;
+    }
+
+    // The requests with this method id so far.
+    static int count(std::int32_t id)
+    {
+        std::lock_guard<std::mutex> lock(state().lock);
+        const auto found = state().counts.find(id);
+        return found == state().counts.end() ? 0 : found->second;
     }
 
     // The server's dispatcher, noting each request first.
@@ -85,6 +95,7 @@ private:
     {
         std::mutex lock;
         std::set<std::int32_t> ids;
+        std::map<std::int32_t, int> counts;
     };
     static State& state()
     {

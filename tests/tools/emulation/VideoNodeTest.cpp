@@ -1,5 +1,6 @@
 // The emulated video node through the kernel's calls themselves: buffers, streaming, failures on demand,
 // unplugging, bad arguments and the extension unit under the driver's rules.
+#include "camera-model/BridgeModel.h"
 #include "camera-model/KV150CameraModel.h"
 #include "camera-model/frames/ColorFrames.h"
 #include "camera-model/frames/DepthScene.h"
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <future>
 #include <linux/usb/video.h>
@@ -771,6 +773,27 @@ TEST_F(VideoNodeTest, ExtensionUnitTransfersFollowTheDriverRules)
     EXPECT_EQ(transfer(node.fd(), UVC_GET_CUR, 4, 7, bytes), 0);
     uvc_xu_control_query bad{4, 7, UVC_GET_CUR, 4, reinterpret_cast<uint8_t*>(16)};
     EXPECT_EQ(call(node.fd(), UVCIOC_CTRL_QUERY, &bad), EFAULT);
+}
+
+// The bridge keeps the frames of its transfers only once a suite has asked for them: a program that never
+// asks, such as one that opens the camera again and again, holds none of them.
+TEST_F(VideoNodeTest, TheBridgeKeepsItsFramesOnlyForASuiteThatAsksForThem)
+{
+    using TakeFrames = bool (*)(const char*, std::vector<CameraModel::XUFrame>*);
+    const auto take =
+            reinterpret_cast<TakeFrames>(dlsym(RTLD_DEFAULT, "kestravionEmulationTakeBridgeFrames"));
+    ASSERT_NE(take, nullptr);
+    const Node node("/dev/video0");
+    std::vector<uint8_t> version(4);
+    for (int read = 0; read < 3; ++read)
+        ASSERT_EQ(transfer(node.fd(), UVC_GET_CUR, 4, 7, version), 0);
+    std::vector<CameraModel::XUFrame> frames;
+    ASSERT_TRUE(take("/dev/video0", &frames));
+    EXPECT_TRUE(frames.empty());
+
+    ASSERT_EQ(transfer(node.fd(), UVC_GET_CUR, 4, 7, version), 0);
+    ASSERT_TRUE(take("/dev/video0", &frames));
+    EXPECT_EQ(frames, (std::vector<CameraModel::XUFrame>{CameraModel::recvFrame(4, 7, version)}));
 }
 
 // The older calls in their 64-bit layout, gone from current headers.

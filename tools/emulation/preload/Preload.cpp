@@ -579,7 +579,8 @@ KESTRAVION_EXPORT int __fxstat(int version, int fd, struct stat* status) noexcep
 
 // Not a kernel call: for suites that compare the emulated bridge's traffic with a bridge model of their own.
 // Moves the frames the bridge behind the video node at path saw since the last call into frames; false for
-// a path that is no emulated node with a bridge.
+// a path that is no emulated node with a bridge. The bridge keeps its frames from the first call on (which
+// finds none): a process that never asks holds none of its transfers.
 KESTRAVION_EXPORT bool
 kestravionEmulationTakeBridgeFrames(const char* path, std::vector<Kestravion::CameraModel::XUFrame>* frames)
 {
@@ -590,6 +591,7 @@ kestravionEmulationTakeBridgeFrames(const char* path, std::vector<Kestravion::Ca
     if (!function->bridge)
         return false;
     *frames = function->bridge->takeFrames();
+    function->bridge->keepFrames(true);
     return true;
 }
 

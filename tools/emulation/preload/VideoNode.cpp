@@ -191,6 +191,10 @@ FunctionState::FunctionState(const ControlArea& control, std::size_t index, std:
         if (control.type != V4L2_CTRL_TYPE_CTRL_CLASS)
             controls[control.id] = control.defaultValue;
     bridge = makeBridge(m_function);
+    // Kept only once a suite asks for them (kestravionEmulationTakeBridgeFrames): a program on the
+    // emulated camera would otherwise hold every transfer it ever made.
+    if (bridge)
+        bridge->keepFrames(false);
 }
 
 FunctionState::~FunctionState() = default;

@@ -1,0 +1,46 @@
+// KVR::Stub::waitForControl: a request of control through the server, asked in rounds that leave the
+// client's connection free between them.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <thread>
+
+namespace KVR::Stub {
+
+// The server serves a connection's requests one at a time, and the client sends one at a time, so a
+// request of control that waits in the server holds the whole connection for as long as it waits: the
+// client's other threads can call nothing, and its event loop, which gives each sample's reference back
+// with a request, gets no sample. A wait through the server is therefore a series of rounds, each a
+// request with a time-out of 0 that the server answers at once (the control, or a TimeoutException), with
+// a pause of roundPause between two rounds in which the connection serves the other threads. Control is
+// granted only inside a round, so none is lost between two; a node or device removed meanwhile fails the
+// next round, as it would fail a wait.
+//
+// The caller's time-out stays a deadline from the call (-1: none): a round that times out at or after it
+// ends the wait with its TimeoutException, and the last pause is cut short to end at it. Every other
+// answer ends the wait too, as the server gave it. A time-out of 0, or one that the server refuses (below
+// -1), is asked once as it is.
+//
+// Threads: the caller's; nothing is shared between two waits.
+struct ControlWaitTiming
+{
+    using Clock = std::chrono::steady_clock;
+    std::function<Clock::time_point()> now = [] { return Clock::now(); };
+    // Pauses between two rounds until the given time.
+    std::function<void(Clock::time_point)> pauseUntil = [](Clock::time_point until) {
+        std::this_thread::sleep_until(until);
+    };
+};
+
+inline constexpr std::chrono::milliseconds roundPause{100};
+
+// One round: asks the server with the given time-out; returns once granted, throws TimeoutException when the
+// server answered so, and anything else as it came.
+using ControlRound = std::function<void(std::int32_t timeoutMs)>;
+
+void waitForControl(std::int32_t timeoutMs, const ControlRound& round,
+                    const ControlWaitTiming& timing = ControlWaitTiming());
+
+} // namespace KVR::Stub
