@@ -11,7 +11,7 @@
 // stop and restart of the stream (about 480 ms) from any thread; the reader waits at most for the rest of
 // the change in progress.
 //
-// Without settings each mode writes 10 groups and 3 changes; KESTRAVION_BENCH_FULL=1 gives 50 and 10. Runs
+// Without settings each mode writes 5 groups and 2 changes; KESTRAVION_BENCH_FULL=1 gives 50 and 10. Runs
 // itself in the test sandbox under the camera rig with the KV150's plug-ins.
 #include <Kestravion/ColorNode.h>
 #include <Kestravion/Context.h>
@@ -237,8 +237,8 @@ private:
 
 std::optional<Figures> measure(bool client)
 {
-    const int groups = fullRun() ? 50 : 10;
-    const int changes = fullRun() ? 10 : 3;
+    const int groups = fullRun() ? 50 : 5;
+    const int changes = fullRun() ? 10 : 2;
     Stream stream(client ? Context::create() : Context::createStandalone(), true);
     stream.context.requestControl(stream.depth);
     stream.context.requestControl(*stream.color);

@@ -114,10 +114,8 @@ public:
     virtual void startNodes();
     // Stops the generator, then every node in parallel; throws StreamingException with the last failure's
     // message. The nodes count as stopped from the start, so that a node restarting its streams meanwhile
-    // does not start the generator again. The generator goes first: a dispatch pass holds each node's
-    // data-buffer lock while it waits for a frame, and a node's stop needs that lock, so passes starting
-    // again and again as the stopping nodes' frames end would keep the stop waiting for as long as it lost
-    // the race for the lock.
+    // does not start the generator again. The generator goes first, so that no new pass takes the stopping
+    // nodes' data-buffer locks, which their stops need.
     virtual void stopNodes();
     bool areNodesStarted() const { return m_nodesStarted.load(); }
     // Told by a node that has just started streaming for this context, with the node's locks held: a start

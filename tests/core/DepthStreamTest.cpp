@@ -5,6 +5,7 @@
 #include <Kestravion/DepthNode.h>
 
 #include "core/DepthNodes.h"
+#include "core/RestartPause.h"
 #include "core/SharedMemoryScope.h"
 #include "foundation/serialisation/BinaryReader.h"
 #include "foundation/system/SharedMemoryManager.h"
@@ -14,7 +15,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <future>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -141,24 +141,17 @@ TEST_F(DepthStream, ALoopStartedWhileAChangeHasTheStreamStoppedGetsSamplesOnceIt
         ASSERT_TRUE(eventually([&] { return c.runner->isGeneratorParked(); }));
         c.runner->take();
 
-        std::promise<void> stopped;
-        std::promise<void> resume;
-        std::shared_future<void> resumed = resume.get_future().share();
-        node->setRestartPause([&] {
-            stopped.set_value();
-            resumed.wait();
-        });
         const KitDepthConfiguration& next =
                 kitDepthConfigurations[round++ % 2 == 0 ? 0 : KitPlane::configuration];
+        RestartPause pause(*node);
         std::thread change([&] {
             node->setConfiguration(&controller, {next.frameFormat, next.framerate, next.cameraMode, false});
         });
-        const bool paused = stopped.get_future().wait_for(20s) == std::future_status::ready;
+        const bool paused = pause.reached();
         if (paused)
             c.runner->setRunning(true);
-        resume.set_value();
+        pause.release();
         change.join();
-        node->setRestartPause({});
         ASSERT_TRUE(paused) << "the change restarts the node's streams";
         EXPECT_TRUE(eventually([&] { return c.runner->count() > 0; }));
     }
