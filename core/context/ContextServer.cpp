@@ -331,7 +331,6 @@ void ContextServer::insertNode(NodeServer* node)
         throw PArgumentException::create("node", "node is of type UnsupportedNode");
 
     Utils::Threading::AutoLock lock(m_nodeListLock);
-    const bool startAfterwards = m_nodesStarted && !anyNodeStreaming() && isRunning();
     if (findNode(node) != m_nodes.end())
         throw PArgumentException::create("node", "node is already registered");
 
@@ -346,14 +345,21 @@ void ContextServer::insertNode(NodeServer* node)
         throw;
     }
 
-    if (m_nodesStarted)
-        startStreamingOrLeave(node);
+    if (m_nodesStarted) {
+        try {
+            startStreamingOrLeave(node);
+        } catch (...) {
+            // The node's start may have set the generator going before the node left again.
+            adjustGenerator();
+            throw;
+        }
+    }
 
     m_nodes.push_back(std::move(held));
     std::stable_sort(m_nodes.begin(), m_nodes.end(),
                      [](const auto& a, const auto& b) { return a->getNodeNumber() < b->getNodeNumber(); });
-    if (startAfterwards)
-        startGenerator();
+    if (m_nodesStarted)
+        adjustGenerator();
 }
 
 void ContextServer::startStreamingOrLeave(NodeServer* node)
@@ -536,13 +542,12 @@ void ContextServer::startNodes()
 
     m_nodesStarted = true;
     Utils::Threading::AutoLock lock(m_nodeListLock);
-    if (anyNodeStreaming() && isRunning())
-        startGenerator();
+    adjustGenerator();
 }
 
 void ContextServer::stopNodes()
 {
-    if (!m_nodesStarted)
+    if (!m_nodesStarted.exchange(false))
         return;
     stopGenerator();
     const std::vector<Utils::SmartPtr<NodeServer>> nodes = getRegisteredNodes();
@@ -570,7 +575,6 @@ void ContextServer::stopNodes()
             lastFailure = failure.getMessage();
         }
     }
-    m_nodesStarted = false;
     if (failed)
         throw PStreamingException::create(lastFailure);
 }
@@ -803,10 +807,10 @@ NewSampleReceivedEventsGenerator& ContextServer::generator()
     return *m_generator;
 }
 
-void ContextServer::startGenerator()
+void ContextServer::nodeStartedStreaming()
 {
     Utils::Threading::AutoLock lock(m_generatorLock);
-    if (!m_disposed)
+    if (!m_disposed && m_nodesStarted && isRunning())
         generator().start();
 }
 
@@ -831,10 +835,13 @@ bool ContextServer::anyNodeStreaming()
 
 void ContextServer::adjustGenerator()
 {
-    if (isRunning() && anyNodeStreaming())
-        startGenerator();
-    else
-        stopGenerator();
+    Utils::Threading::AutoLock lock(m_generatorLock);
+    if (isRunning() && anyNodeStreaming()) {
+        if (!m_disposed)
+            generator().start();
+    } else if (m_generator) {
+        m_generator->stop();
+    }
 }
 
 void ContextServer::unregisterAllNodes()
@@ -875,10 +882,15 @@ void ContextServer::dispose()
         return;
     invalidate();
     ContextImpl::setRunning(false);
+    std::unique_ptr<NewSampleReceivedEventsGenerator> generator;
     {
         Utils::Threading::AutoLock lock(m_generatorLock);
-        m_generator.reset();
+        generator = std::move(m_generator);
     }
+    // Its thread finishes its pass and is joined with no lock of the context held: the pass may wait for a
+    // handler that changes a node's configuration, whose restart of the node's streams takes the generator
+    // lock (nodeStartedStreaming).
+    generator.reset();
     DeviceManager* manager = m_deviceManager;
     if (manager) {
         manager->lock();

@@ -32,11 +32,15 @@ class NodeServer;
 //
 // Threads: public calls come from the application's threads (standalone) or the connection's request
 // thread; the generator thread reads the node list and dispatches; the task threads of startNodes and
-// stopNodes start and stop nodes. Lock order: node-list lock before the generator lock; the device-list lock
-// is held while the list is read or changed, never across the wait of a control request (the device
-// manager's thread takes it when a controlled device goes). The node-list lock is held only while the list is
-// read or changed and while a node registers or unregisters the context, never during a dispatch. Raising
-// threads send notifications; m_acknowledgementLock lets one of them at a time wait on the client's channel.
+// stopNodes start and stop nodes; a node that starts streaming for the context tells it on the starting
+// thread (nodeStartedStreaming). Lock order: the node-list lock, then a node's device and node locks, then
+// the generator lock, then a node's data-buffer lock (the generator's state is decided under the generator
+// lock from whether each node streams); the generator lock is never held while the generator's thread is
+// joined. The device-list lock is held while the list is read or changed, never across the wait of a control
+// request (the device manager's thread takes it when a controlled device goes). The node-list lock is held
+// only while the list is read or changed and while a node registers or unregisters the context, never during
+// a dispatch. Raising threads send notifications; m_acknowledgementLock lets one of them at a time wait on
+// the client's channel.
 class ContextServer : public virtual ContextImpl
 {
 public:
@@ -109,11 +113,17 @@ public:
     // phase stay started.
     virtual void startNodes();
     // Stops the generator, then every node in parallel; throws StreamingException with the last failure's
-    // message. The generator goes first: a dispatch pass holds each node's data-buffer lock while it waits
-    // for a frame, and a node's stop needs that lock, so passes starting again and again as the stopping
-    // nodes' frames end would keep the stop waiting for as long as it lost the race for the lock.
+    // message. The nodes count as stopped from the start, so that a node restarting its streams meanwhile
+    // does not start the generator again. The generator goes first, so that no new pass takes the stopping
+    // nodes' data-buffer locks, which their stops need.
     virtual void stopNodes();
     bool areNodesStarted() const { return m_nodesStarted.load(); }
+    // Told by a node that has just started streaming for this context, with the node's locks held: a start
+    // the context asked for, or the node's own restart or resume of its streams (a change of its
+    // configuration, a system resume), which may come after the context's loop started and found no node
+    // streaming. Starts the generator when the context runs with its nodes started. Takes only the
+    // generator lock.
+    void nodeStartedStreaming();
 
     // Node control; -1 waits without limit, any other negative time-out is ArgumentException ("timeout").
     // With a device manager attached, nodes and devices it no longer has are refused ("node is removed",
@@ -172,9 +182,10 @@ protected:
 private:
     // The generator, made on first need. The caller holds m_generatorLock.
     NewSampleReceivedEventsGenerator& generator() KESTRAVION_REQUIRES(m_generatorLock);
-    void startGenerator();
     void stopGenerator();
-    // Starts the generator when the context runs and a node streams for it, stops it otherwise.
+    // Starts the generator when the context runs and a node streams for it, stops it otherwise; decided
+    // under the generator lock, so that a node that starts streaming meanwhile either is seen streaming
+    // here or sees the running flag this call acts on.
     void adjustGenerator() KESTRAVION_REQUIRES(m_nodeListLock);
     bool anyNodeStreaming() KESTRAVION_REQUIRES(m_nodeListLock);
     // The node's entry in m_nodes, or its end.

@@ -18,6 +18,7 @@
 
 #include <exception>
 #include <sstream>
+#include <utility>
 
 namespace Kestravion::Core {
 
@@ -340,6 +341,11 @@ void NodeServer::setStreamerStopTimeout(std::chrono::milliseconds timeout)
     m_streamerStopTimeout = timeout;
 }
 
+void NodeServer::setRestartPause(std::function<void()> pause)
+{
+    m_restartPause = std::move(pause);
+}
+
 int NodeServer::getAbandonedSampleCount() const
 {
     RecursiveAutoLock lock(m_sampleStateLock);
@@ -555,6 +561,9 @@ void NodeServer::startStreaming(ContextServer* context)
         m_streamer->openSlot();
         m_streamerThread->start(false);
     }
+    // A restart or resume of the node's streams comes on its own: the context's loop may have started
+    // meanwhile, finding no node streaming, and left its dispatch idle.
+    context->nodeStartedStreaming();
 }
 
 void NodeServer::stopStreaming(ContextServer* context)
@@ -902,6 +911,8 @@ void NodeServer::resumeStreaming()
 void NodeServer::restartStreaming()
 {
     suspendStreaming();
+    if (m_restartPause)
+        m_restartPause();
     try {
         resumeStreaming();
         if (DeviceServer* device = getDeviceServer())

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -50,7 +51,8 @@ class Streamer;
 // Lock order: the device server's device lock, then m_nodeLock (lockDeviceAndNode); inside them, one at a
 // time, m_contextListsLock, m_dataBufferLock, m_sampleStateLock. A sample's own lock comes before
 // m_sampleStateLock. stopStreaming waits for the streamer while holding the device and node locks, so
-// nothing on the streamer thread takes either.
+// nothing on the streamer thread takes either. startStreaming ends by telling the context, still inside the
+// device and node locks, which takes the context's generator lock (ContextServer::nodeStartedStreaming).
 //
 // The node is its data processor's host: the processor calls the ProcessorHost operations with the
 // data-buffer lock held (the dispatch's selection, or the node's own hold around settings and release).
@@ -234,6 +236,9 @@ public:
 
     // How long a stop waits for the streamer's run to end (a back end stuck in a read); 5 s unless set.
     void setStreamerStopTimeout(std::chrono::milliseconds timeout);
+    // Test seam: runs in restartStreaming on the restarting thread once the node's streams have stopped and
+    // before they start again, with none of the base's locks held. Set while no restart runs.
+    void setRestartPause(std::function<void()> pause);
     // Samples whose read outlived a stop, kept allocated until the read returns and the node closes.
     int getAbandonedSampleCount() const;
 
@@ -303,6 +308,7 @@ private:
     bool m_readAbandoned KESTRAVION_GUARDED_BY(m_sampleStateLock) = false;
     std::vector<std::unique_ptr<Sample>> m_abandonedSamples KESTRAVION_GUARDED_BY(m_sampleStateLock);
     std::chrono::milliseconds m_streamerStopTimeout KESTRAVION_GUARDED_BY(m_sampleStateLock){5000};
+    std::function<void()> m_restartPause;
 
     using SampleQueue = Utils::Collection::Queue<Sample, Utils::Collection::unused>;
     std::unique_ptr<SampleQueue> m_samplePool;

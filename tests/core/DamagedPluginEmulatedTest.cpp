@@ -6,10 +6,9 @@
 #include <Kestravion/Context.h>
 #include <Kestravion/DepthNode.h>
 
-#include "e2e/DepthStream.h"
+#include "core/CountedDepthStream.h"
 #include "e2e/emulated/CameraCase.h"
 #include "e2e/emulated/ProcessResources.h"
-#include "support/CallHandler.h"
 #include "support/ElfFiles.h"
 #include "support/Eventually.h"
 #include "tools/emulation/support/EmulatedCamera.h"
@@ -18,7 +17,6 @@
 
 #include <atomic>
 #include <csignal>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -67,21 +65,10 @@ protected:
 TEST_P(DamagedPlugins, AreSkippedAndTheCameraStreams)
 {
     Context context = GetParam() == CameraMode::Standalone ? Context::createStandalone() : Context::create();
-    DepthNode depth;
-    ASSERT_TRUE(eventually([&] {
-        try {
-            depth = firstDepthNode(context);
-            return true;
-        } catch (const std::runtime_error&) {
-            return false;
-        }
-    }));
+    DepthNode depth = listedDepthNode(context);
+    ASSERT_TRUE(depth.isSet());
     std::atomic<int> samples{0};
-    depth.setEnableDepthMap(true);
-    depth.newSampleReceivedEvent().connect(new CallHandler<DepthNode, DepthNode::NewSampleReceivedData>(
-            [&samples](DepthNode, DepthNode::NewSampleReceivedData) { ++samples; }));
-    context.registerNode(depth);
-    context.startNodes();
+    streamCounted(context, depth, samples);
     std::thread loop([&context] { context.run(); });
     EXPECT_TRUE(eventually([&] { return samples >= 10; }));
     context.quit();

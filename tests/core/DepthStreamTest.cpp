@@ -5,6 +5,7 @@
 #include <Kestravion/DepthNode.h>
 
 #include "core/DepthNodes.h"
+#include "core/RestartPause.h"
 #include "core/SharedMemoryScope.h"
 #include "foundation/serialisation/BinaryReader.h"
 #include "foundation/system/SharedMemoryManager.h"
@@ -114,6 +115,47 @@ TEST_F(DepthStream, AContextReceivesThePlaneAtItsDistance)
     ASSERT_TRUE(received);
     // Every frame shows the same plane, so whichever frame the buffer holds now shows it too.
     plane.expectSeenIn(fpDepthMapOf(*map));
+}
+
+// A context whose loop starts while a change of configuration has the node's streams stopped finds no node
+// streaming for it, so its dispatch stays idle; the restart of the node's streams must set it going again.
+// The change comes from the running context itself (a program's other thread) or from another context
+// (another client of the server, whose loop's start reaches the context the same way).
+TEST_F(DepthStream, ALoopStartedWhileAChangeHasTheStreamStoppedGetsSamplesOnceItStreamsAgain)
+{
+    startPlane(30.0);
+    const struct
+    {
+        const char* name;
+        NotedContext* runner;
+    } cases[] = {
+            {"the running context changes the configuration", &controller},
+            {"another context changes it", &viewer},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(eventually([&] { return c.runner->count() > 0; }));
+        c.runner->setRunning(false);
+        // A pass under way may still deliver; then the generator waits for a start.
+        ASSERT_TRUE(eventually([&] { return c.runner->isGeneratorParked(); }));
+        c.runner->take();
+
+        const KitDepthConfiguration& next =
+                kitDepthConfigurations[round++ % 2 == 0 ? 0 : KitPlane::configuration];
+        RestartPause pause(*node);
+        std::thread change([&] {
+            node->setConfiguration(&controller, {next.frameFormat, next.framerate, next.cameraMode, false});
+        });
+        const bool paused = pause.reached();
+        if (paused)
+            c.runner->setRunning(true);
+        pause.release();
+        change.join();
+        ASSERT_TRUE(paused) << "the change restarts the node's streams";
+        EXPECT_TRUE(eventually([&] { return c.runner->count() > 0; }));
+    }
+    stopBoth();
 }
 
 // Settings, switches, the two configuration reports of frames and the periodic polls, all at once on a
