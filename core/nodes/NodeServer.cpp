@@ -482,6 +482,11 @@ void NodeServer::addSample(void* rawBuffer, int rawBufferSize)
 
 void NodeServer::startStreaming(ContextServer* context)
 {
+    startStreaming(context, true);
+}
+
+bool NodeServer::startStreaming(ContextServer* context, bool mustBeRegistered)
+{
     DeviceAndNodeHold lock(*this);
     m_nodeLock.assertHeld();
     if (isRemovedOrRemoving())
@@ -491,6 +496,8 @@ void NodeServer::startStreaming(ContextServer* context)
         bool registered = false;
         for (ContextServer* registeredContext : m_registeredContexts)
             registered = registered || registeredContext == context;
+        if (!registered && !mustBeRegistered)
+            return false;
         if (!registered)
             throw PStreamingException::create(
                     "cannot start streaming: context is not registered with this node");
@@ -545,7 +552,7 @@ void NodeServer::startStreaming(ContextServer* context)
         countBefore = m_streamingContextCount;
         ContextEntry* entry = findEntry(context);
         if (!entry || entry->streaming)
-            return;
+            return true;
         entry->droppedSampleCount = 0;
         entry->cumulativeDroppedSampleCount = 0;
         entry->hasLastFrame = false;
@@ -564,6 +571,7 @@ void NodeServer::startStreaming(ContextServer* context)
     // A restart or resume of the node's streams comes on its own: the context's loop may have started
     // meanwhile, finding no node streaming, and left its dispatch idle.
     context->nodeStartedStreaming();
+    return true;
 }
 
 void NodeServer::stopStreaming(ContextServer* context)
@@ -904,8 +912,9 @@ void NodeServer::suspendStreaming()
 void NodeServer::resumeStreaming()
 {
     RecursiveAutoLock resume(m_resumeListLock);
+    // A context that left while the streams were stopped has nothing to resume; the others stream on.
     for (ContextServer* context : m_resumeList)
-        startStreaming(context);
+        startStreaming(context, false);
 }
 
 void NodeServer::restartStreaming()

@@ -260,6 +260,9 @@ private:
     template <typename T>
     friend class DataBufferHold;
 
+    // startStreaming; for a context no longer registered, false without a start when mustBeRegistered is
+    // false (a resume of a context that has left meanwhile), the public form's failure otherwise.
+    bool startStreaming(ContextServer* context, bool mustBeRegistered);
     void resumeWithinRecoveryLimit();
     void stopResumedStreams();
     // Logs, once for each interruption, that the node's stream stopped though its contexts still stream.

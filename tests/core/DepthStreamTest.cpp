@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <exception>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -155,6 +156,35 @@ TEST_F(DepthStream, ALoopStartedWhileAChangeHasTheStreamStoppedGetsSamplesOnceIt
         ASSERT_TRUE(paused) << "the change restarts the node's streams";
         EXPECT_TRUE(eventually([&] { return c.runner->count() > 0; }));
     }
+    stopBoth();
+}
+
+// A context that leaves while a change has the node's streams stopped has nothing to resume; the change
+// succeeds and the context that stays streams on.
+TEST_F(DepthStream, AContextThatLeavesWhileAChangeHasTheStreamStoppedLeavesTheOthersStreaming)
+{
+    startPlane(30.0);
+    ASSERT_TRUE(eventually([&] { return controller.count() > 0 && viewer.count() > 0; }));
+    const KitDepthConfiguration& next = kitDepthConfigurations[0];
+    RestartPause pause(*node);
+    std::exception_ptr failure;
+    std::thread change([&] {
+        try {
+            node->setConfiguration(&controller, {next.frameFormat, next.framerate, next.cameraMode, false});
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    const bool paused = pause.reached();
+    if (paused)
+        viewer.unregisterNode(node.get());
+    pause.release();
+    change.join();
+    ASSERT_TRUE(paused) << "the change restarts the node's streams";
+    EXPECT_FALSE(failure) << "the change failed for the context that stays";
+    controller.take();
+    EXPECT_TRUE(eventually([&] { return controller.count() > 0; }));
+    EXPECT_TRUE(node->isStreamingFor(&controller));
     stopBoth();
 }
 
