@@ -109,7 +109,7 @@ struct Plan
     static Plan fromEnvironment()
     {
         Plan plan;
-        if (const char* full = std::getenv("KESTRAVION_BENCH_FULL"); full && std::string(full) == "1")
+        if (Bench::fullRun())
             plan = Plan{{1, 2, 4, 8, 16}, 3000, 6000};
         if (const char* counts = std::getenv("KESTRAVION_BENCH_CLIENTS")) {
             plan.clients.clear();

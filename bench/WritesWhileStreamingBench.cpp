@@ -28,7 +28,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <exception>
 #include <mutex>
 #include <optional>
@@ -42,12 +41,6 @@ namespace {
 using namespace Kestravion;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-bool fullRun()
-{
-    const char* full = std::getenv("KESTRAVION_BENCH_FULL");
-    return full && std::string(full) == "1";
-}
 
 // Durations in ms, with their median and worst.
 class Durations
@@ -237,8 +230,8 @@ private:
 
 std::optional<Figures> measure(bool client)
 {
-    const int groups = fullRun() ? 50 : 5;
-    const int changes = fullRun() ? 10 : 2;
+    const int groups = Bench::fullRun() ? 50 : 5;
+    const int changes = Bench::fullRun() ? 10 : 2;
     Stream stream(client ? Context::create() : Context::createStandalone(), true);
     stream.context.requestControl(stream.depth);
     stream.context.requestControl(*stream.color);

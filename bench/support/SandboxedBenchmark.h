@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <string_view>
 #include <variant>
 
 // kestravion_add_sandboxed_benchmark defines KESTRAVION_SANDBOX, KESTRAVION_STAGE, the program's name
@@ -15,6 +16,13 @@
 // camera it emulates when not the default (KESTRAVION_BENCHMARK_CAMERA); the directory mounted as the
 // installation's firmware/ (KESTRAVION_BENCHMARK_FIRMWARE).
 namespace Kestravion::Bench {
+
+// Whether KESTRAVION_BENCH_FULL=1 asks for the whole measurement rather than CI's brief one.
+inline bool fullRun()
+{
+    const char* full = std::getenv("KESTRAVION_BENCH_FULL");
+    return full && std::string_view(full) == "1";
+}
 
 // Runs this program again inside the sandbox, with the benchmark's plug-ins as the only ones installed.
 // Returns only when it cannot.

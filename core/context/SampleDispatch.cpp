@@ -34,7 +34,6 @@ struct SelectedNode
     }
 
     Utils::SmartPtr<NodeServer> node;
-    bool counted = false; // has a claimed sample
 };
 
 // Claims a sample of a node for an event of time eventTime: the streamer's newest sample, or else the
@@ -76,12 +75,8 @@ bool takeEvent(std::vector<SelectedNode>& selected, const CoreEvent& event, Cont
     Sample* pending = nullptr;
     std::int64_t pendingTime = 0;
     node.getPendingSample(&pending, &pendingTime, nullptr);
-    if (!pending) {
-        if (!claimSample(node, time))
-            return false;
-        entry->counted = true;
-        return true;
-    }
+    if (!pending)
+        return claimSample(node, time);
     if (time <= pendingTime)
         return false;
     if (claimSample(node, time))
