@@ -21,8 +21,9 @@ namespace Kestravion::Utils {
 //
 // Once it holds the lock the producer writes the mark, markSize bytes after the segment's bytes (the file
 // holds size + markSize bytes; readers map the first size). A segment with the mark whose lock can be taken
-// has no producer any more. A segment without it was made by a build that took no lock, or by a producer in
-// the moment between making it and locking it: its lock says nothing of its producer.
+// has no producer any more. A segment without it was made by a build that took no lock, or by a producer
+// that has not written it yet: its lock says nothing of its producer, and a judge that reads the mark
+// before it tries the lock never holds up a producer taking its own.
 //
 // Judging another process's segment: an object opens the file that the segment's name leads to, read-only
 // (closing it on destruction); take() tries the lock without waiting, and removeName() unlinks the name
