@@ -2,6 +2,7 @@
 #include "foundation/system/SharedMemory.h"
 
 #include "foundation/counting/Immortal.h"
+#include "foundation/system/SharedMemoryLock.h"
 #include "foundation/threads/Mutex.h"
 
 #include <fcntl.h>
@@ -17,8 +18,8 @@ namespace Kestravion::Utils {
 
 namespace {
 
-// Creating retries after unlinking a stale name; ten retries are plenty unless something keeps
-// re-creating the name.
+// Creating retries after unlinking a leftover of the same name; ten retries are plenty unless something
+// keeps re-creating the name.
 constexpr int openAttempts = 11;
 
 Threading::Mutex& instanceLock()
@@ -27,18 +28,34 @@ Threading::Mutex& instanceLock()
     return lock;
 }
 
+// The descriptor of a segment made exclusively and locked here, or -1. A leftover of the same name goes
+// unless its lock shows that its producer lives: that is a process of another process namespace whose
+// buffer ids are this one's, and its segment stays while this creation fails.
+int createDescriptor(const std::string& segment)
+{
+    for (int attempt = 0; attempt < openAttempts; ++attempt) {
+        const int descriptor = shm_open(segment.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+        if (descriptor >= 0) {
+            if (SharedMemoryLock::hold(descriptor, segment))
+                return descriptor;
+            // Another creator took the new file for its leftover and removes its name.
+            close(descriptor);
+            continue;
+        }
+        if (errno != EEXIST)
+            return -1;
+        SharedMemoryLock leftover(segment);
+        if (leftover.opened() && !leftover.take())
+            return -1;
+        leftover.removeName();
+    }
+    return -1;
+}
+
 // The open segment's descriptor, or -1.
 int openDescriptor(const std::string& segment, bool create)
 {
-    for (int attempt = 0; attempt < openAttempts; ++attempt) {
-        const int descriptor = create ? shm_open(segment.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600)
-                                      : shm_open(segment.c_str(), O_RDONLY, 0600);
-        if (descriptor >= 0)
-            return descriptor;
-        if (errno != EEXIST || shm_unlink(segment.c_str()) != 0)
-            return -1;
-    }
-    return -1;
+    return create ? createDescriptor(segment) : shm_open(segment.c_str(), O_RDONLY, 0600);
 }
 
 } // namespace
@@ -70,26 +87,6 @@ std::string SharedMemory::segmentName(const std::string& baseName, const std::st
     return baseName + name + "_" + std::to_string(index);
 }
 
-std::optional<std::pair<std::string, unsigned int>>
-SharedMemory::splitSegmentName(const std::string& baseName, const std::string& segment)
-{
-    if (!segment.starts_with(baseName))
-        return std::nullopt;
-    const std::size_t separator = segment.rfind('_');
-    if (separator == std::string::npos || separator < baseName.size())
-        return std::nullopt;
-    const std::string digits = segment.substr(separator + 1);
-    const std::string name = segment.substr(baseName.size(), separator - baseName.size());
-    // Only the text std::to_string gives: no sign, no leading zero, below maximumSegments.
-    if (digits.empty() || digits.size() > 3 || (digits.size() > 1 && digits[0] == '0') ||
-        digits.find_first_not_of("0123456789") != std::string::npos)
-        return std::nullopt;
-    const auto index = static_cast<unsigned int>(std::stoul(digits));
-    if (index >= maximumSegments)
-        return std::nullopt;
-    return std::pair{name, index};
-}
-
 std::string SharedMemory::currentBaseName()
 {
     Threading::AutoLock guard(instanceLock());
@@ -106,15 +103,16 @@ SharedMemory::Segment SharedMemory::openSegment(const std::string& baseName, con
     if (descriptor < 0)
         throw std::bad_alloc();
 
-    // A segment made here and left unusable is removed again, so that no name outlives the failure.
+    // A segment made here and left unusable is removed again, so that no name outlives the failure; its
+    // name goes while its lock is still held.
     const auto fail = [&]() {
-        close(descriptor);
         if (create)
             shm_unlink(segment.c_str());
+        close(descriptor);
         throw std::bad_alloc();
     };
     if (create) {
-        if (ftruncate(descriptor, static_cast<off_t>(size)) != 0)
+        if (!SharedMemoryLock::sizeAndMark(descriptor, size))
             fail();
     } else {
         struct stat status;
@@ -164,9 +162,11 @@ void SharedMemory::releasePtr(std::string name, unsigned int index, bool unlink)
     SharedMemoryData& slot = found->second[index];
     if (!slot.address)
         return;
-    closeSegment({slot.address, slot.descriptor, slot.size});
+    // The name goes before the descriptor that holds a producer's lock is closed, so that nobody takes the
+    // segment for a leftover while it is still named.
     if (unlink)
         shm_unlink(segmentName(m_baseName, name, index).c_str());
+    closeSegment({slot.address, slot.descriptor, slot.size});
     slot = SharedMemoryData();
 }
 

@@ -7,17 +7,15 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace Kestravion::Utils {
 
 // A segment is addressed by a buffer name and an index below 128; its system name is the base name, the
 // buffer name, "_" and the decimal index ("/KestravionSDK_" + name + "_" + index by default). The producer
-// creates a segment exclusively (mode 0600) and maps it for reading and writing; a consumer opens it
-// read-only. Frame buffers travel between processes this way.
+// creates a segment exclusively (mode 0600), locks it for its life (SharedMemoryLock) and maps it for
+// reading and writing; a consumer opens it read-only. Frame buffers travel between processes this way.
 //
 // One instance per process, made by getSharedMemory() and destroyed by release(). Every table operation
 // holds m_lock for its whole duration and may be called from any thread.
@@ -47,19 +45,18 @@ public:
 
     // The system name of segment (name, index) under baseName.
     static std::string segmentName(const std::string& baseName, const std::string& name, unsigned int index);
-    // The buffer name and index that segmentName joined into segment under baseName; none for a system
-    // name of another form.
-    static std::optional<std::pair<std::string, unsigned int>> splitSegmentName(const std::string& baseName,
-                                                                                const std::string& segment);
     // The base name of this process's table, or the default one while there is no table; never makes the
     // table, so a process that only reads segments does not build the producer's state.
     static std::string currentBaseName();
     // Opens segment (name, index) under baseName and maps its first size bytes. With create, makes it
-    // exclusively (a stale one of the same name, left by a process that died, is unlinked and the creation
-    // retried), sizes it and maps it for reading and writing; without create, opens an existing segment
-    // read-only and maps it read-only after checking that it holds size bytes (the size comes from another
-    // process: reading past the segment's end would raise SIGBUS). Throws std::bad_alloc for an index above
-    // 127 or when the segment cannot be opened, sized or mapped; a segment made here is then removed again.
+    // exclusively (a leftover of the same name is unlinked and the creation retried, unless the leftover's
+    // lock shows that its producer lives), takes its producer's lock (SharedMemoryLock) for as long as the
+    // descriptor stays open, sizes it with the lock's mark after the size bytes and maps it for reading and
+    // writing; without create, opens an existing segment read-only and maps it read-only after checking
+    // that it holds size bytes (the size comes from another process: reading past the segment's end would
+    // raise SIGBUS). Throws std::bad_alloc for an index above 127 or when the segment cannot be opened,
+    // sized or mapped (a live producer's segment of the same name included); a segment made here is then
+    // removed again.
     static Segment openSegment(const std::string& baseName, const std::string& name, unsigned int index,
                                std::size_t size, bool create);
     // Unmaps and closes what openSegment gave; failures of the system calls are ignored.
@@ -80,14 +77,14 @@ public:
     bool getMode() const { return m_mode; }
 
     // The mapping of segment (name, index). A slot already mapped returns its address whatever size and
-    // mode are asked. Otherwise, with create, makes the segment exclusively (a stale one of the same name,
-    // left by a process that died, is unlinked and the creation retried), sizes and maps it for reading and
-    // writing; without create, opens an existing segment read-only and maps size bytes of it, which it must
-    // hold. Throws std::bad_alloc for an index above 127 or when the segment cannot be opened, sized or
-    // mapped.
+    // mode are asked. Otherwise, with create, makes the segment as openSegment does (a leftover of the same
+    // name goes unless its producer lives) and holds its lock until the slot is released; without create,
+    // opens an existing segment read-only and maps size bytes of it, which it must hold. Throws
+    // std::bad_alloc for an index above 127 or when the segment cannot be opened, sized or mapped.
     void* getPtr(std::string name, unsigned int index, unsigned int size, bool create);
-    // Unmaps and closes one segment and, with unlink, removes its name from the system. An empty slot or
-    // an unknown name does nothing; failures of the system calls are ignored.
+    // Unmaps and closes one segment and, with unlink, removes its name from the system first. An empty
+    // slot or an unknown name does nothing; failures of the system calls are ignored. A segment made here
+    // and released without unlink has no producer any more: the next owner of the cameras removes it.
     void releasePtr(std::string name, unsigned int index, bool unlink);
     // Releases every slot of one buffer name, then forgets the name.
     void releaseAll(std::string name, bool unlink);

@@ -5,8 +5,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdlib>
 #include <new>
 
 namespace Kestravion::Utils {
@@ -61,18 +59,6 @@ uint64_t SharedMemoryManager::getUniqueID()
 std::string SharedMemoryManager::getName(uint64_t id)
 {
     return std::to_string(id);
-}
-
-std::optional<uint32_t> SharedMemoryManager::creatorOf(const std::string& name)
-{
-    if (name.empty() || name.size() > 20 || name.find_first_not_of("0123456789") != std::string::npos)
-        return std::nullopt;
-    errno = 0;
-    const unsigned long long id = std::strtoull(name.c_str(), nullptr, 10);
-    // The round trip refuses leading zeros and values past 64 bits; a counter of 0 is never handed out.
-    if (errno != 0 || getName(id) != name || (id & 0xFFFFFFFFU) == 0)
-        return std::nullopt;
-    return static_cast<uint32_t>(id >> 32);
 }
 
 SharedMemory* SharedMemoryManager::initialisedTable()

@@ -5,7 +5,6 @@
 #include "foundation/threads/Mutex.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 namespace Kestravion::Utils {
@@ -14,7 +13,9 @@ class SharedMemory;
 
 // Static only. A buffer id holds the creating process's id in its upper 32 bits and a counter, from 1, in
 // its lower 32 bits; the buffer name is its decimal text, so the segments of a buffer are named
-// "/KestravionSDK_<id>_<index>". The process that drives the cameras calls initialize() once (the server
+// "/KestravionSDK_<id>_<index>". Ids are unique within a process namespace only: a producer of another one
+// that shares /dev/shm may hand out the same, and while it lives get() refuses its names here rather than
+// taking its segments away. The process that drives the cameras calls initialize() once (the server
 // with false, a standalone application with true), counts its users with incref() and decref(), and
 // release() at the end. All operations may be called from any thread: initialize, release, incref, decref
 // and getUniqueID hold _lock; get and release(name) rely on the table's own lock.
@@ -30,9 +31,6 @@ public:
     static void decref();
     static uint64_t getUniqueID();
     static std::string getName(uint64_t id);
-    // The process id in the upper 32 bits of the id whose name getName made; none for a name getName does
-    // not make (another text, or an id without a counter).
-    static std::optional<uint32_t> creatorOf(const std::string& name);
     // Creates (or returns the existing) segment (name, index) of size bytes, mapped for reading and
     // writing. Throws std::bad_alloc as SharedMemory::getPtr does, and before initialize().
     static void* get(std::string name, unsigned int index, unsigned int size);

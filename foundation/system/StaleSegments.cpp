@@ -4,18 +4,17 @@
 #include "foundation/messages/ZQLogger.h"
 #include "foundation/system/DirectoryStream.h"
 #include "foundation/system/ProcessUtils.h"
-#include "foundation/system/SharedMemoryManager.h"
+#include "foundation/system/SharedMemoryLock.h"
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -39,36 +38,6 @@ std::optional<FileId> ownRegularFile(int directory, const std::string& file)
         status.st_uid != geteuid())
         return std::nullopt;
     return FileId{status.st_dev, status.st_ino};
-}
-
-// Whether a process of that id runs; a zombie has let go of its memory and descriptors and counts as
-// ended. A status that cannot be read for another reason than its absence counts as running.
-bool processRuns(uint32_t pid)
-{
-    const std::string path = "/proc/" + std::to_string(pid) + "/stat";
-    std::FILE* file = std::fopen(path.c_str(), "re");
-    if (!file)
-        return errno != ENOENT && errno != ESRCH;
-    char text[512];
-    const std::size_t length = std::fread(text, 1, sizeof text - 1, file);
-    std::fclose(file);
-    const std::string stat(text, length);
-    // "pid (name) state ...": the name may hold anything, the state follows its last parenthesis.
-    const std::size_t close = stat.rfind(')');
-    if (close == std::string::npos || close + 2 >= stat.size())
-        return true;
-    const char state = stat[close + 2];
-    return state != 'Z' && state != 'X';
-}
-
-// Whether the segment's name says that a running process (or this one) made it.
-bool creatorRuns(const std::string& baseName, const std::string& file)
-{
-    const auto split = SharedMemory::splitSegmentName(baseName, "/" + file);
-    if (!split)
-        return false;
-    const std::optional<uint32_t> creator = SharedMemoryManager::creatorOf(split->first);
-    return creator && (*creator == static_cast<uint32_t>(getpid()) || processRuns(*creator));
 }
 
 // Adds the device and inode of every file the process maps ("start-end perms offset major:minor inode
@@ -132,8 +101,7 @@ std::vector<std::string> StaleSegments::remove(const std::string& baseName)
         const std::string file = entry->d_name;
         if (!file.starts_with(prefix))
             continue;
-        const std::optional<FileId> id = ownRegularFile(folder, file);
-        if (id && !creatorRuns(baseName, file))
+        if (const std::optional<FileId> id = ownRegularFile(folder, file))
             candidates.push_back({file, *id});
     }
     if (candidates.empty())
@@ -141,11 +109,14 @@ std::vector<std::string> StaleSegments::remove(const std::string& baseName)
 
     const std::set<FileId> inUse = filesInUse();
     for (const Candidate& candidate : candidates) {
-        // A segment made under the same name since it was listed is another file, and stays.
-        if (inUse.contains(candidate.id) || ownRegularFile(folder, candidate.file) != candidate.id)
+        if (inUse.contains(candidate.id))
             continue;
         const std::string segment = "/" + candidate.file;
-        if (shm_unlink(segment.c_str()) == 0)
+        SharedMemoryLock producer(segment);
+        // A segment made under the same name since it was listed is another file, and stays.
+        if (!producer.opened() || FileId{producer.status().st_dev, producer.status().st_ino} != candidate.id)
+            continue;
+        if (producer.marked() && producer.take() && producer.removeName())
             removed.push_back(segment);
     }
     if (!removed.empty())

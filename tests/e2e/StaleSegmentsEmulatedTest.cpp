@@ -1,6 +1,7 @@
 // The shared memory of a program that is killed, on the emulated default camera: the next owner of the
 // cameras, a standalone program or the server, removes what the killed one left in /dev/shm and leaves
-// what a client that still runs maps. A sandbox a case, so /dev/shm starts empty.
+// what a client that still runs maps, and what a live server makes when the next owner runs in process and
+// network namespaces of its own. A sandbox a case, so /dev/shm starts empty.
 #include <Kestravion/Context.h>
 #include <Kestravion/DepthNode.h>
 #include <Kestravion/Device.h>
@@ -13,6 +14,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -198,6 +200,45 @@ TEST_F(StaleSegments, TheNextServerRemovesWhatAKilledOneLeftButWhatALiveClientMa
     EXPECT_TRUE(segmentsMappedHere().empty());
     const std::unique_ptr<ChildProcess> last = benchmark({"--standalone", "--max-samples", "5"});
     EXPECT_EQ(exitStatus(*last), 0);
+    EXPECT_EQ(sdkSegments(), before);
+}
+
+// A standalone program in process and network namespaces of its own, sharing /dev/shm (as a program in a
+// container may): the cameras' lock of the namespace it runs in is free, and it sees none of the server's
+// processes. It leaves the live server's segments, so a new client of the server maps its frames.
+TEST_F(StaleSegments, AStandaloneProgramOfAnotherNamespaceLeavesALiveServersSegments)
+{
+    const Names before = sdkSegments();
+    const std::unique_ptr<ChildProcess> server = startServer("live.log");
+    const std::unique_ptr<ChildProcess> streaming = benchmark({});
+    ASSERT_TRUE(within(startBound, [&] { return sdkSegments().size() > before.size(); }));
+    const Names live = sdkSegments();
+
+    const std::vector<std::string> standalone = {"--pid",
+                                                 "--net",
+                                                 "--fork",
+                                                 "--mount-proc",
+                                                 benchmarkProgram,
+                                                 "--standalone",
+                                                 "--max-samples",
+                                                 "5",
+                                                 "-q",
+                                                 "--depth",
+                                                 "-d"};
+    const auto elsewhere = std::make_unique<ChildProcess>(
+            "/usr/bin/unshare", ChildProcess::Options{.arguments = standalone, .feedInput = true});
+    EXPECT_EQ(exitStatus(*elsewhere), 0) << "the standalone program took its namespace's lock and streamed";
+    const Names after = sdkSegments();
+    EXPECT_TRUE(std::includes(after.begin(), after.end(), live.begin(), live.end()))
+            << "the server's segments are all there";
+
+    const std::unique_ptr<ChildProcess> newClient = benchmark({"--max-samples", "5"});
+    EXPECT_EQ(exitStatus(*newClient), 0) << "the new client mapped the server's frames";
+    EXPECT_EQ(::waitpid(streaming->pid(), nullptr, WNOHANG), 0) << "the first client streams on";
+
+    EXPECT_EQ(killWithSigkill(*streaming), 128 + SIGKILL);
+    ::kill(server->pid(), SIGTERM);
+    EXPECT_EQ(exitStatus(*server), 0);
     EXPECT_EQ(sdkSegments(), before);
 }
 

@@ -1,6 +1,8 @@
 // Tests of the shared-memory table and its manager, checked against the segments the system shows in
 // /dev/shm and against a reader in another process.
 #include "foundation/system/SharedMemory.h"
+#include "foundation/SegmentUser.h"
+#include "foundation/system/SharedMemoryLock.h"
 #include "foundation/system/SharedMemoryManager.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +26,8 @@
 
 namespace Kestravion::Utils {
 namespace {
+
+using Kestravion::Test::SegmentUser;
 
 std::string systemPath(const std::string& name, unsigned int index)
 {
@@ -100,7 +104,7 @@ TEST_F(SharedMemoryTest, ManagerIdsCarryTheProcessIdAndNameTheSegments)
     ASSERT_TRUE(status) << systemPath(name, 2) << " is missing";
     EXPECT_TRUE(S_ISREG(status->st_mode));
     EXPECT_EQ(status->st_mode & 07777, 0600u);
-    EXPECT_EQ(status->st_size, 4096);
+    EXPECT_EQ(status->st_size, 4096 + SharedMemoryLock::markSize) << "the bytes, then the lock's mark";
     EXPECT_FALSE(segmentStatus(name, 0)) << "only the asked index is created";
 
     // A second initialize changes nothing: neither the id sequence nor the mode.
@@ -185,7 +189,29 @@ TEST_F(SharedMemoryTest, StaleSegmentOfADeadProcessIsReplaced)
     const auto status = segmentStatus("stale", 0);
     ASSERT_TRUE(status);
     EXPECT_EQ(status->st_mode & 07777, 0600u);
-    EXPECT_EQ(status->st_size, 4096);
+    EXPECT_EQ(status->st_size, 4096 + SharedMemoryLock::markSize);
+}
+
+// A segment of the same name whose producer lives (a process of another process namespace may have this
+// process's buffer ids) is never taken away: the creation fails and leaves it. Once that producer has
+// ended, its segment is a leftover and is replaced.
+TEST_F(SharedMemoryTest, ALiveProducersSegmentOfTheSameNameIsNeverReplaced)
+{
+    SegmentUser producer(SegmentUser::Role::Producer, {"/KestravionSDK_", "taken", 0});
+    ASSERT_TRUE(producer.ready());
+    const auto made = segmentStatus("taken", 0);
+    ASSERT_TRUE(made);
+
+    EXPECT_THROW(table().getPtr("taken", 0, 4096, true), std::bad_alloc);
+    const auto kept = segmentStatus("taken", 0);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->st_ino, made->st_ino);
+
+    producer.kill();
+    EXPECT_NE(table().getPtr("taken", 0, 4096, true), nullptr);
+    const auto replaced = segmentStatus("taken", 0);
+    ASSERT_TRUE(replaced);
+    EXPECT_NE(replaced->st_ino, made->st_ino);
 }
 
 TEST_F(SharedMemoryTest, IndexIsBelow128)
@@ -200,7 +226,7 @@ TEST_F(SharedMemoryTest, MappedSlotIsReturnedWhateverSizeAndModeAreAsked)
 {
     void* address = table().getPtr("again", 1, 4096, true);
     EXPECT_EQ(table().getPtr("again", 1, 1 << 20, false), address);
-    EXPECT_EQ(segmentStatus("again", 1).value().st_size, 4096);
+    EXPECT_EQ(segmentStatus("again", 1).value().st_size, 4096 + SharedMemoryLock::markSize);
 }
 
 TEST_F(SharedMemoryTest, OpeningFailsForAMissingOrTooShortSegment)

@@ -1,29 +1,37 @@
 // Tests of the removal of segments that ended processes left: which segments of /dev/shm go and which stay
-// (live creators, live readers, other users, other names), and the naming that tells a segment's creator.
+// when the remover sees the producers' processes and when it runs in a process namespace of its own (live
+// producers whatever their names say, readers, segments made without a lock, other users, other names).
 #include "foundation/system/StaleSegments.h"
+#include "foundation/SegmentUser.h"
 #include "foundation/system/SharedMemory.h"
 #include "foundation/system/SharedMemoryManager.h"
 
 #include <gmock/gmock.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mman.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <sstream>
+#include <stdexcept>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace Kestravion::Utils {
 namespace {
 
+using Kestravion::Test::SegmentName;
+using Kestravion::Test::segmentSize;
+using Kestravion::Test::SegmentUser;
 using testing::UnorderedElementsAreArray;
 
 // The buffer name the manager gives the first id of a process.
@@ -32,12 +40,12 @@ std::string firstBufferOf(pid_t pid)
     return SharedMemoryManager::getName((static_cast<uint64_t>(static_cast<uint32_t>(pid)) << 32) | 1);
 }
 
-// A segment as a producer makes it, with no descriptor or mapping left open.
-void makeSegment(const std::string& segment)
+// A segment as a build that took no lock makes it, with no descriptor or mapping left open.
+void makeUnlockedSegment(const std::string& segment)
 {
     const int descriptor = shm_open(segment.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
     ASSERT_GE(descriptor, 0) << segment;
-    EXPECT_EQ(ftruncate(descriptor, 4096), 0);
+    EXPECT_EQ(ftruncate(descriptor, segmentSize), 0);
     close(descriptor);
 }
 
@@ -45,66 +53,6 @@ bool exists(const std::string& segment)
 {
     return std::filesystem::exists(std::string(SharedMemory::segmentDirectory) + segment);
 }
-
-// Another process that, until it is destroyed, maps a segment (its descriptor closed, as a reader that
-// has mapped it leaves it), holds one open without a mapping (as a producer between shm_open and mmap), or
-// only runs.
-class OtherProcess
-{
-public:
-    enum class Hold
-    {
-        Nothing,
-        Mapping,
-        Descriptor,
-    };
-
-    OtherProcess(Hold hold, const std::string& segment)
-    {
-        int ready[2];
-        if (pipe(ready) != 0)
-            throw std::runtime_error("cannot make a pipe");
-        m_pid = fork();
-        if (m_pid == 0) {
-            close(ready[0]);
-            if (hold != Hold::Nothing) {
-                const int descriptor = shm_open(segment.c_str(), O_RDONLY, 0);
-                if (descriptor < 0)
-                    _exit(1);
-                if (hold == Hold::Mapping) {
-                    if (mmap(nullptr, 4096, PROT_READ, MAP_SHARED, descriptor, 0) == MAP_FAILED)
-                        _exit(1);
-                    close(descriptor);
-                }
-            }
-            const char byte = 1;
-            if (write(ready[1], &byte, 1) != 1)
-                _exit(1);
-            for (;;)
-                pause();
-        }
-        close(ready[1]);
-        char byte = 0;
-        m_ready = m_pid > 0 && read(ready[0], &byte, 1) == 1;
-        close(ready[0]);
-    }
-    ~OtherProcess()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    OtherProcess(const OtherProcess&) = delete;
-    OtherProcess& operator=(const OtherProcess&) = delete;
-
-    pid_t pid() const { return m_pid; }
-    bool ready() const { return m_ready; }
-
-private:
-    pid_t m_pid = -1;
-    bool m_ready = false;
-};
 
 // The id of a process that has ended and been reaped: no process has it (the sandbox's process namespace
 // hands ids out in order, so it is not given again during the test).
@@ -117,124 +65,235 @@ pid_t endedProcess()
     return pid;
 }
 
-TEST(StaleSegments, RemovesOnlyWhatNoLiveProcessMadeMapsOrHoldsOpen)
+// What StaleSegments::remove() removes in a process of a process namespace of its own, with that
+// namespace's /proc: it sees none of the test's processes, as a program in a container that shares
+// /dev/shm sees none of the host's. None when that namespace cannot be made.
+std::optional<std::vector<std::string>> removedFromAnotherProcessNamespace()
 {
-    const std::string base = SharedMemory::defaultBaseName;
-    const pid_t ended = endedProcess();
-    const OtherProcess running(OtherProcess::Hold::Nothing, "");
-    ASSERT_TRUE(running.ready());
-    // A child that has ended but is not reaped yet: a zombie holds nothing any more.
-    const pid_t zombie = fork();
-    if (zombie == 0)
-        _exit(0);
-    siginfo_t exitInfo{};
-    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(zombie), &exitInfo, WEXITED | WNOWAIT), 0);
-
-    struct Case
-    {
-        const char* what;
-        std::string segment;
-        OtherProcess::Hold hold;
-        bool removed;
-    };
-    const std::vector<Case> cases = {
-            {"its creator ended", base + firstBufferOf(ended) + "_0", OtherProcess::Hold::Nothing, true},
-            {"its creator is a zombie", base + firstBufferOf(zombie) + "_3", OtherProcess::Hold::Nothing,
-             true},
-            {"a reader of an ended creator maps it", base + firstBufferOf(ended) + "_1",
-             OtherProcess::Hold::Mapping, false},
-            {"a process holds it open before mapping it", base + firstBufferOf(ended) + "_2",
-             OtherProcess::Hold::Descriptor, false},
-            {"its creator runs", base + firstBufferOf(running.pid()) + "_0", OtherProcess::Hold::Nothing,
-             false},
-            {"this process made it", base + firstBufferOf(getpid()) + "_0", OtherProcess::Hold::Nothing,
-             false},
-            {"a name without a creator", base + "stale_0", OtherProcess::Hold::Nothing, true},
-            {"a name without a creator, mapped", base + "mapped_0", OtherProcess::Hold::Mapping, false},
-            {"another program's segment", "/OtherProgram_" + firstBufferOf(ended) + "_0",
-             OtherProcess::Hold::Nothing, false},
-    };
-    std::vector<std::unique_ptr<OtherProcess>> holders;
-    std::vector<std::string> expected;
-    for (const Case& segment : cases) {
-        makeSegment(segment.segment);
-        if (segment.hold != OtherProcess::Hold::Nothing) {
-            holders.push_back(std::make_unique<OtherProcess>(segment.hold, segment.segment));
-            ASSERT_TRUE(holders.back()->ready()) << segment.what;
+    int result[2];
+    if (pipe(result) != 0)
+        return std::nullopt;
+    const pid_t outer = fork();
+    if (outer == 0) {
+        close(result[0]);
+        if (unshare(CLONE_NEWPID | CLONE_NEWNS) != 0)
+            _exit(2);
+        const pid_t inner = fork();
+        if (inner == 0) {
+            if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0)
+                _exit(3);
+            std::string names;
+            for (const std::string& segment : StaleSegments::remove())
+                names += segment + "\n";
+            _exit(write(result[1], names.data(), names.size()) == static_cast<ssize_t>(names.size()) ? 0 : 4);
         }
-        if (segment.removed)
-            expected.push_back(segment.segment);
+        int status = 0;
+        _exit(inner > 0 && waitpid(inner, &status, 0) == inner && WIFEXITED(status) ? WEXITSTATUS(status)
+                                                                                    : 5);
+    }
+    close(result[1]);
+    std::string names;
+    char buffer[4096];
+    for (ssize_t got; (got = read(result[0], buffer, sizeof buffer)) > 0;)
+        names.append(buffer, static_cast<std::size_t>(got));
+    close(result[0]);
+    int status = 0;
+    if (outer < 0 || waitpid(outer, &status, 0) != outer || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    std::vector<std::string> removed;
+    std::istringstream lines(names);
+    for (std::string line; std::getline(lines, line);)
+        removed.push_back(line);
+    return removed;
+}
+
+// Each row is made afresh for a removal from the test's process namespace and for one from another; a
+// producer or reader of a row is another process of the test's namespace.
+struct Case
+{
+    enum class Made
+    {
+        ByKilledProducer,
+        ByLiveProducer,
+        ByLiveProducerThatReadItsOwn,
+        WithoutLock,
+        ByThisProcess,
+    };
+    enum class Use
+    {
+        None,
+        ReaderMaps,
+        HolderKeepsOpen,
+    };
+
+    const char* what;
+    SegmentName segment;
+    Made made;
+    Use use;
+    bool removedHere;
+    bool removedFromAnotherNamespace;
+};
+
+class Segments
+{
+public:
+    explicit Segments(const std::vector<Case>& cases)
+        : m_cases(cases)
+    {
+        for (const Case& row : cases)
+            make(row);
+    }
+    ~Segments()
+    {
+        m_processes.clear();
+        if (m_own)
+            SharedMemory::closeSegment(*m_own);
+        for (const Case& row : m_cases)
+            shm_unlink(row.segment.system().c_str());
+    }
+    Segments(const Segments&) = delete;
+    Segments& operator=(const Segments&) = delete;
+
+private:
+    void make(const Case& row)
+    {
+        switch (row.made) {
+        case Case::Made::ByKilledProducer:
+            start(SegmentUser::Role::Producer, row).kill();
+            break;
+        case Case::Made::ByLiveProducer:
+            start(SegmentUser::Role::Producer, row);
+            break;
+        case Case::Made::ByLiveProducerThatReadItsOwn:
+            start(SegmentUser::Role::ProducerThatReadItsOwn, row);
+            break;
+        case Case::Made::WithoutLock:
+            makeUnlockedSegment(row.segment.system());
+            break;
+        case Case::Made::ByThisProcess:
+            // Made last of all: the other processes would hold its descriptor too.
+            m_own = SharedMemory::openSegment(row.segment.base, row.segment.buffer, row.segment.index,
+                                              segmentSize, true);
+            break;
+        }
+        if (row.use == Case::Use::ReaderMaps)
+            start(SegmentUser::Role::Reader, row);
+        if (row.use == Case::Use::HolderKeepsOpen)
+            start(SegmentUser::Role::Holder, row);
     }
 
-    EXPECT_THAT(StaleSegments::remove(), UnorderedElementsAreArray(expected));
-    for (const Case& segment : cases)
-        EXPECT_EQ(exists(segment.segment), !segment.removed) << segment.what;
-    EXPECT_THAT(StaleSegments::remove(), testing::IsEmpty()) << "nothing more to remove";
+    SegmentUser& start(SegmentUser::Role role, const Case& row)
+    {
+        m_processes.push_back(std::make_unique<SegmentUser>(role, row.segment));
+        EXPECT_TRUE(m_processes.back()->ready()) << row.what;
+        return *m_processes.back();
+    }
 
-    holders.clear();
-    waitpid(zombie, nullptr, 0);
-    for (const Case& segment : cases)
-        shm_unlink(segment.segment.c_str());
+    std::vector<Case> m_cases;
+    std::vector<std::unique_ptr<SegmentUser>> m_processes;
+    std::optional<SharedMemory::Segment> m_own;
+};
+
+TEST(StaleSegments, RemovesOnlySegmentsWhoseProducersLockIsFreeAndThatNoProcessSeenUses)
+{
+    const std::string base = SharedMemory::defaultBaseName;
+    const std::string ended = firstBufferOf(endedProcess());
+    using Made = Case::Made;
+    using Use = Case::Use;
+    // Process 1 of the sandbox (the test, or what started it) runs for the whole test.
+    const std::vector<Case> cases = {
+            {"its producer was killed", {base, ended, 0}, Made::ByKilledProducer, Use::None, true, true},
+            {"its producer was killed, under the id of a live process",
+             {base, firstBufferOf(1), 6},
+             Made::ByKilledProducer,
+             Use::None,
+             true,
+             true},
+            {"its producer lives, under the id of an ended process (as one of another process namespace)",
+             {base, ended, 1},
+             Made::ByLiveProducer,
+             Use::None,
+             false,
+             false},
+            {"its producer lives and has let go of its own reading of it",
+             {base, ended, 2},
+             Made::ByLiveProducerThatReadItsOwn,
+             Use::None,
+             false,
+             false},
+            {"a reader maps it, its producer was killed",
+             {base, ended, 3},
+             Made::ByKilledProducer,
+             Use::ReaderMaps,
+             false,
+             true},
+            {"a process holds it open, its producer was killed",
+             {base, ended, 4},
+             Made::ByKilledProducer,
+             Use::HolderKeepsOpen,
+             false,
+             true},
+            {"made without a lock, its creator ended",
+             {base, ended, 5},
+             Made::WithoutLock,
+             Use::None,
+             false,
+             false},
+            {"made without a lock, no creator in its name",
+             {base, "stale", 0},
+             Made::WithoutLock,
+             Use::None,
+             false,
+             false},
+            {"another program's, its producer was killed",
+             {"/OtherProgram_", ended, 0},
+             Made::ByKilledProducer,
+             Use::None,
+             false,
+             false},
+            {"this process made it",
+             {base, firstBufferOf(getpid()), 0},
+             Made::ByThisProcess,
+             Use::None,
+             false,
+             false},
+    };
+
+    for (const bool fromAnotherNamespace : {false, true}) {
+        SCOPED_TRACE(fromAnotherNamespace ? "removed from another process namespace"
+                                          : "removed from this one");
+        const Segments made(cases);
+        std::vector<std::string> expected;
+        for (const Case& row : cases) {
+            if (fromAnotherNamespace ? row.removedFromAnotherNamespace : row.removedHere)
+                expected.push_back(row.segment.system());
+        }
+        const std::optional<std::vector<std::string>> removed =
+                fromAnotherNamespace ? removedFromAnotherProcessNamespace() : StaleSegments::remove();
+        ASSERT_TRUE(removed) << "no process namespace of its own";
+        EXPECT_THAT(*removed, UnorderedElementsAreArray(expected));
+        for (const Case& row : cases) {
+            const bool removedRow = fromAnotherNamespace ? row.removedFromAnotherNamespace : row.removedHere;
+            EXPECT_EQ(exists(row.segment.system()), !removedRow) << row.what;
+        }
+        EXPECT_THAT(StaleSegments::remove(), testing::IsEmpty()) << "nothing more to remove";
+    }
 }
 
 // A segment of another user stays whoever made it; only a process that may give files away can set it up.
 TEST(StaleSegments, LeavesAnotherUsersSegment)
 {
-    const std::string segment = SharedMemory::defaultBaseName + firstBufferOf(endedProcess()) + "_0";
-    makeSegment(segment);
-    const std::string path = std::string(SharedMemory::segmentDirectory) + segment;
+    const SegmentName segment{SharedMemory::defaultBaseName, firstBufferOf(endedProcess()), 0};
+    SegmentUser(SegmentUser::Role::Producer, segment).kill();
+    const std::string path = std::string(SharedMemory::segmentDirectory) + segment.system();
     if (chown(path.c_str(), geteuid() + 4242, static_cast<gid_t>(-1)) != 0) {
-        shm_unlink(segment.c_str());
+        shm_unlink(segment.system().c_str());
         GTEST_SKIP() << "this process cannot give a file to another user";
     }
     EXPECT_THAT(StaleSegments::remove(), testing::IsEmpty());
-    EXPECT_TRUE(exists(segment));
-    shm_unlink(segment.c_str());
-}
-
-TEST(StaleSegments, SegmentNamesSplitBackIntoTheirBufferNameAndIndex)
-{
-    const std::string base = SharedMemory::defaultBaseName;
-    struct Case
-    {
-        std::string segment;
-        std::optional<std::pair<std::string, unsigned int>> split;
-    };
-    for (const Case& name : std::vector<Case>{
-                 {base + "4294967297_0", std::pair{std::string("4294967297"), 0U}},
-                 {base + "a_b_127", std::pair{std::string("a_b"), 127U}},
-                 {base + "_5", std::pair{std::string(""), 5U}},
-                 {base + "12_128", std::nullopt},
-                 {base + "12_07", std::nullopt},
-                 {base + "12_", std::nullopt},
-                 {base + "12", std::nullopt},
-                 {base + "12_-1", std::nullopt},
-                 {"/OtherProgram_12_0", std::nullopt},
-         })
-        EXPECT_EQ(SharedMemory::splitSegmentName(base, name.segment), name.split) << name.segment;
-    EXPECT_EQ(SharedMemory::splitSegmentName(base, SharedMemory::segmentName(base, "7_7", 9)),
-              std::pair(std::string("7_7"), 9U));
-}
-
-TEST(StaleSegments, OnlyTheManagersBufferNamesTellTheirCreator)
-{
-    struct Case
-    {
-        std::string name;
-        std::optional<uint32_t> creator;
-    };
-    for (const Case& name : std::vector<Case>{
-                 {firstBufferOf(4242), 4242U},
-                 {SharedMemoryManager::getName(~uint64_t{0}), 0xFFFFFFFFU},
-                 {"1", 0U},
-                 {SharedMemoryManager::getName(uint64_t{4242} << 32), std::nullopt}, // counters start at 1
-                 {"0" + firstBufferOf(4242), std::nullopt},
-                 {"18446744073709551616", std::nullopt}, // past 64 bits
-                 {"+1", std::nullopt},
-                 {"stale", std::nullopt},
-                 {"", std::nullopt},
-         })
-        EXPECT_EQ(SharedMemoryManager::creatorOf(name.name), name.creator) << name.name;
+    EXPECT_TRUE(exists(segment.system()));
+    shm_unlink(segment.system().c_str());
 }
 
 } // namespace
