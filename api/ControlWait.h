@@ -13,15 +13,17 @@ namespace KVR::Stub {
 // request of control that waits in the server holds the whole connection for as long as it waits: the
 // client's other threads can call nothing, and its event loop, which gives each sample's reference back
 // with a request, gets no sample. A wait through the server is therefore a series of rounds, each a
-// request with a time-out of 0 that the server answers at once (the control, or a TimeoutException), with
-// a pause of roundPause between two rounds in which the connection serves the other threads. Control is
-// granted only inside a round, so none is lost between two; a node or device removed meanwhile fails the
-// next round, as it would fail a wait.
+// request that the server answers at once, granting control or saying that another context still has it
+// (which the server neither raises nor logs: a waiting client asks ten times a second), with a pause of
+// roundPause between two rounds in which the connection serves the other threads. Control is granted only
+// inside a round, so none is lost between two; a node or device removed meanwhile fails the next round, as
+// it would fail a wait.
 //
-// The caller's time-out stays a deadline from the call (-1: none): a round that times out at or after it
-// ends the wait with its TimeoutException, and the last pause is cut short to end at it. Every other
-// answer ends the wait too, as the server gave it. A time-out of 0, or one that the server refuses (below
-// -1), is asked once as it is.
+// The caller's time-out stays a deadline from the call (-1: none): the last pause is cut short to end at
+// it, and a wait still not granted then asks the request itself with a time-out of 0, whose
+// TimeoutException the server logs and raises once for the whole wait. Every failure of a round ends the
+// wait as the server gave it. A time-out of 0, or one that the server refuses (below -1), is asked once
+// as the request as it is.
 //
 // Threads: the caller's; nothing is shared between two waits.
 struct ControlWaitTiming
@@ -36,11 +38,13 @@ struct ControlWaitTiming
 
 inline constexpr std::chrono::milliseconds roundPause{100};
 
-// One round: asks the server with the given time-out; returns once granted, throws TimeoutException when the
+// The request of control with the given time-out: returns once granted, throws TimeoutException when the
 // server answered so, and anything else as it came.
-using ControlRound = std::function<void(std::int32_t timeoutMs)>;
+using ControlRequest = std::function<void(std::int32_t timeoutMs)>;
+// One round: true once granted, false while another context has control; a failure as it came.
+using ControlRound = std::function<bool()>;
 
-void waitForControl(std::int32_t timeoutMs, const ControlRound& round,
+void waitForControl(std::int32_t timeoutMs, const ControlRequest& request, const ControlRound& round,
                     const ControlWaitTiming& timing = ControlWaitTiming());
 
 } // namespace KVR::Stub

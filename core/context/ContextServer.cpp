@@ -153,6 +153,18 @@ void ContextServer::requestControl(ContextImpl* caller, NodeImpl* node, std::int
     requestControl(nodeServerOf(node), timeoutMs);
 }
 
+bool ContextServer::tryRequestControl(ContextImpl* caller, DeviceImpl* device)
+{
+    fromCaller(caller);
+    return tryRequestControl(deviceServerOf(device));
+}
+
+bool ContextServer::tryRequestControl(ContextImpl* caller, NodeImpl* node)
+{
+    fromCaller(caller);
+    return tryRequestControl(nodeServerOf(node));
+}
+
 void ContextServer::releaseControl(ContextImpl* caller, DeviceImpl* device)
 {
     fromCaller(caller);
@@ -581,12 +593,23 @@ void ContextServer::stopNodes()
 
 void ContextServer::requestControl(NodeServer* node, int timeoutMs)
 {
+    checkControllable(node);
+    node->requestControl(this, timeoutMs);
+}
+
+bool ContextServer::tryRequestControl(NodeServer* node)
+{
+    checkControllable(node);
+    return node->tryRequestControl(this);
+}
+
+void ContextServer::checkControllable(NodeServer* node)
+{
     if (!node)
         throw PArgumentException::create("node", "node is unset");
     if (node->getNodeType() == NodeServer::unsupportedNodeType)
         throw PArgumentException::create("node", "node is of type UnsupportedNode");
     checkKnown(node);
-    node->requestControl(this, timeoutMs);
 }
 
 void ContextServer::releaseControl(NodeServer* node)
@@ -598,6 +621,19 @@ void ContextServer::releaseControl(NodeServer* node)
 }
 
 void ContextServer::requestControl(DeviceServer* device, int timeoutMs)
+{
+    takeDeviceControl(device, [&] {
+        device->requestControl(this, timeoutMs);
+        return true;
+    });
+}
+
+bool ContextServer::tryRequestControl(DeviceServer* device)
+{
+    return takeDeviceControl(device, [&] { return device->tryRequestControl(this); });
+}
+
+bool ContextServer::takeDeviceControl(DeviceServer* device, const std::function<bool()>& take)
 {
     if (!device)
         throw PArgumentException::create("device", "device is unset");
@@ -613,8 +649,9 @@ void ContextServer::requestControl(DeviceServer* device, int timeoutMs)
     }
     // The wait for control (without limit for -1) holds no lock of this context: the device manager's
     // thread takes the device list when it removes another device that the context controls.
+    bool taken = false;
     try {
-        device->requestControl(this, timeoutMs);
+        taken = take();
     } catch (...) {
         Utils::Threading::AutoLock lock(m_deviceListLock);
         std::erase(m_requestedDevices, device);
@@ -622,6 +659,8 @@ void ContextServer::requestControl(DeviceServer* device, int timeoutMs)
     }
     Utils::Threading::AutoLock lock(m_deviceListLock);
     std::erase(m_requestedDevices, device);
+    if (!taken)
+        return false;
     // The device may have been disposed, or this context disposed, since control was granted.
     if (m_disposed || device->getController() != this) {
         if (device->getController() == this)
@@ -629,6 +668,7 @@ void ContextServer::requestControl(DeviceServer* device, int timeoutMs)
         throw PArgumentException::create("device", "device is removed");
     }
     m_controlledDevices.push_back(holdReference(device).detach());
+    return true;
 }
 
 void ContextServer::releaseControl(DeviceServer* device)

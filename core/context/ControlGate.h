@@ -48,31 +48,14 @@ public:
     // the subject is gone, TimeoutException when the deadline passes first.
     void request(Holder* holder, int timeoutMs, const GoneTest& gone)
     {
-        if (timeoutMs < noLimit)
-            throw PArgumentException::create("timeout", "a time-out is -1 (no limit) or 0 ms and more");
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        Utils::Threading::ConditionAutoLock lock(*m_condition);
-        m_lock.assertHeld();
-        if (m_holder.load() == holder)
-            throw PArgumentException::create(m_subject, "context already has control over the " + m_subject);
-        const WaitingRequest waiting(m_waiting);
-        while (m_holder.load() != nullptr) {
-            throwIfGone(gone);
-            unsigned long waitMs = goneCheckMs;
-            if (timeoutMs != noLimit) {
-                const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-                        deadline - std::chrono::steady_clock::now());
-                if (left.count() <= 0)
-                    throw PTimeoutException::create();
-                waitMs = static_cast<unsigned long>(left.count());
-            }
-            m_condition->timedWait(waitMs);
-        }
-        throwIfGone(gone);
-        m_holder.store(holder);
-        if (m_attach)
-            m_attach(holder);
+        if (!take(holder, timeoutMs, gone))
+            throw PTimeoutException::create();
     }
+
+    // One round of a wait that a client asks in rounds: as request with a time-out of 0, except that a
+    // subject another context holds is no failure but false, and no time-out is logged for it (a waiting
+    // client asks ten times a second).
+    bool tryRequest(Holder* holder, const GoneTest& gone) { return take(holder, 0, gone); }
 
     // Ends holder's control and wakes one waiting request: false when holder does not have control.
     bool release(Holder* holder)
@@ -135,6 +118,36 @@ private:
     private:
         std::atomic<int>& m_count;
     };
+
+    // The body of request: false when the deadline passes while another context has control.
+    bool take(Holder* holder, int timeoutMs, const GoneTest& gone)
+    {
+        if (timeoutMs < noLimit)
+            throw PArgumentException::create("timeout", "a time-out is -1 (no limit) or 0 ms and more");
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        Utils::Threading::ConditionAutoLock lock(*m_condition);
+        m_lock.assertHeld();
+        if (m_holder.load() == holder)
+            throw PArgumentException::create(m_subject, "context already has control over the " + m_subject);
+        const WaitingRequest waiting(m_waiting);
+        while (m_holder.load() != nullptr) {
+            throwIfGone(gone);
+            unsigned long waitMs = goneCheckMs;
+            if (timeoutMs != noLimit) {
+                const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                        deadline - std::chrono::steady_clock::now());
+                if (left.count() <= 0)
+                    return false;
+                waitMs = static_cast<unsigned long>(left.count());
+            }
+            m_condition->timedWait(waitMs);
+        }
+        throwIfGone(gone);
+        m_holder.store(holder);
+        if (m_attach)
+            m_attach(holder);
+        return true;
+    }
 
     void throwIfGone(const GoneTest& gone) const
     {

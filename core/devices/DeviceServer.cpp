@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 
 namespace Kestravion::Core {
 
@@ -388,13 +389,10 @@ void DeviceServer::requestControl(ContextServer* context, int timeoutMs)
         return;
     const auto deadline =
             std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
-    m_control.request(context, timeoutMs, [this] {
-        Utils::Threading::AutoLock lock(m_propertyLock);
-        return isDisposedOrDisposing();
-    });
-    for (const auto& node : getNodeServers()) {
-        if (node->getNodeType() == NodeServer::unsupportedNodeType)
-            continue;
+    m_control.request(context, timeoutMs, [this] { return isGoneForControl(); });
+    // A node's time-out is the request's, raised (and logged) once.
+    std::exception_ptr nodeTimeout;
+    const bool taken = takeNodeControl(context, [&](NodeServer& node) {
         // The nodes share what is left of the request's time; -1 stays without limit.
         int left = timeoutMs;
         if (timeoutMs != ControlGate<ContextServer>::noLimit) {
@@ -403,18 +401,50 @@ void DeviceServer::requestControl(ContextServer* context, int timeoutMs)
             left = static_cast<int>(std::max<std::chrono::milliseconds::rep>(remaining.count(), 0));
         }
         try {
-            node->requestControl(context, left);
+            node.requestControl(context, left);
+        } catch (const TimeoutException&) {
+            nodeTimeout = std::current_exception();
+            return false;
+        }
+        return true;
+    });
+    if (!taken)
+        std::rethrow_exception(nodeTimeout);
+}
+
+bool DeviceServer::tryRequestControl(ContextServer* context)
+{
+    if (!context || !m_control.tryRequest(context, [this] { return isGoneForControl(); }))
+        return false;
+    return takeNodeControl(context, [context](NodeServer& node) { return node.tryRequestControl(context); });
+}
+
+bool DeviceServer::takeNodeControl(ContextServer* context, const std::function<bool(NodeServer&)>& take)
+{
+    for (const auto& node : getNodeServers()) {
+        if (node->getNodeType() == NodeServer::unsupportedNodeType)
+            continue;
+        try {
+            if (take(*node))
+                continue;
         } catch (const ArgumentException&) {
             // the context already controls that node, or the node is on its way out
-        } catch (const TimeoutException&) {
-            try {
-                releaseControl(context);
-            } catch (const ArgumentException&) {
-                // the device's disposal ended the control meanwhile
-            }
-            throw PTimeoutException::create();
+            continue;
         }
+        try {
+            releaseControl(context);
+        } catch (const ArgumentException&) {
+            // the device's disposal ended the control meanwhile
+        }
+        return false;
     }
+    return true;
+}
+
+bool DeviceServer::isGoneForControl() const
+{
+    Utils::Threading::AutoLock lock(m_propertyLock);
+    return isDisposedOrDisposing();
 }
 
 void DeviceServer::releaseNodesOf(ContextServer* context,

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -121,6 +122,10 @@ public:
     // the device", "device no longer exists"; TimeoutException, and then nothing stays controlled by the
     // context. Without a context nothing happens.
     void requestControl(ContextServer* context, int timeoutMs);
+    // A round of a client's wait: control of the device and its nodes now, or false, with nothing
+    // controlled and nothing logged, while another context has the device or one of the nodes. Fails as
+    // requestControl otherwise; false without a context.
+    bool tryRequestControl(ContextServer* context);
     // ArgumentException ("device") "context does not have control over the device".
     void releaseControl(ContextServer* context);
     ContextServer* getController() const;
@@ -166,6 +171,12 @@ private:
     template <typename T>
     T readProperty(ContextImpl* caller, T DeviceServer::*field) const;
     bool isDisposedOrDisposing() const KESTRAVION_REQUIRES(m_propertyLock);
+    // The same under the property lock: the control gate's test of a disposed device.
+    bool isGoneForControl() const;
+    // Gives the nodes (but unsupported ones) to a context just granted the device: take asks for one node
+    // and answers false when another context has it, which ends the device's control too and answers
+    // false. A node the context already controls, or one on its way out, is passed over.
+    bool takeNodeControl(ContextServer* context, const std::function<bool(NodeServer&)>& take);
     void releaseNodesOf(ContextServer* context, const std::vector<Utils::SmartPtr<NodeServer>>& nodes);
     void raiseNodesChanged(bool synchronous);
 

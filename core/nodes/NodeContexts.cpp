@@ -85,10 +85,18 @@ void NodeServer::unregisterFromAllContexts()
 
 void NodeServer::requestControl(ContextServer* context, int timeoutMs)
 {
-    m_control.request(context, timeoutMs, [this] {
-        AutoLock lock(m_nodeLock);
-        return isRemovedOrRemoving();
-    });
+    m_control.request(context, timeoutMs, [this] { return isGoneForControl(); });
+}
+
+bool NodeServer::tryRequestControl(ContextServer* context)
+{
+    return m_control.tryRequest(context, [this] { return isGoneForControl(); });
+}
+
+bool NodeServer::isGoneForControl()
+{
+    AutoLock lock(m_nodeLock);
+    return isRemovedOrRemoving();
 }
 
 void NodeServer::releaseControl(ContextServer* context)

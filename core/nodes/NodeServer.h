@@ -190,6 +190,8 @@ public:
     DataBuffer* getOutputRecord(Calc::ContextKey context) override;
     bool recordLastSample(const Calc::RawFrame& frame) override;
     virtual void requestControl(ContextServer* context, int timeoutMs);
+    // A round of a client's wait: control now, or false while another context has it (nothing logged).
+    bool tryRequestControl(ContextServer* context);
     virtual void releaseControl(ContextServer* context);
     // Forgets the concrete node's per-context state of one context, or of all with none.
     virtual void removeContextSettings(ContextServer* context) = 0;
@@ -282,6 +284,8 @@ private:
     // False when the streamer's run did not end in time: its thread and streamer are left allocated.
     bool deleteStreamer();
     bool isRemovedOrRemoving() KESTRAVION_REQUIRES(m_nodeLock);
+    // The same under the node lock: the control gate's test of a removed node.
+    bool isGoneForControl();
     ContextEntry* findEntry(ContextServer* context) KESTRAVION_REQUIRES(m_dataBufferLock);
     // An output-buffer index of a context's entry (or of the selected context's, for none); -1 without one.
     void setBufferIndex(ContextServer* context, int ContextEntry::*field, int index);

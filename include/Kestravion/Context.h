@@ -29,12 +29,19 @@ public:
     // the local one), a port of 0 means 6809. Raises InvalidOperationException while the process has a
     // standalone context, InitializationException when the server cannot be started or refuses the
     // client, TransportException when the connection fails.
+    //
+    // Should the server die, the first call that meets the closed connection (or the running loop) raises
+    // TransportException with the transport's reason, such as "unable to receive message (connection
+    // broken by peer)", and every call after it TransportException "IPC socket not opened"; a new create()
+    // connects again, starting a server.
     static Context create();
     static Context create(const char* host);
     static Context create(const char* host, int port);
     // The process's own context, which runs the cameras in-process. One per machine: raises
     // InvalidOperationException when the process has one already, or when another process holds one
     // after about 5 s of attempts.
+    // In a process that has a client context it raises InvalidOperationException "another instance of
+    // KestravionSDK is already running" after about 4.5 s: the server of that context holds the cameras.
     static Context createStandalone();
 
     // Runs the context's event loop on the calling thread until quit() is called. Events reach handlers
@@ -50,6 +57,11 @@ public:
     //     context.run();
     //     stopper.join();
     // or from a handler once the program has what it needs.
+    //
+    // In client mode a handler's call to a server that has stopped answering holds the loop until the
+    // call's bound, 120 s, when it raises TimeoutException and the connection is closed. A quit() from
+    // another thread meanwhile raises TransportException after its 5 s ("another request of this client
+    // has been under way for 5000 ms"), and the loop ends only when the handler's call does.
     void run() const;
     // Ends the running loop; any thread, a handler included. It ends only a run that has begun: in client
     // mode a quit() while no loop runs raises InvalidOperationException, in standalone mode it is dropped
@@ -79,8 +91,10 @@ public:
     // the right to change settings (the streams go on). None is needed before the end: once the last handle
     // of a Context has gone (its Device and Node handles do not keep it), its streams stop, its nodes are
     // unregistered and the control it holds is released, and the handles of its devices and nodes answer
-    // with exceptions from then on; in client mode the server does this as it sees the connection end, a
-    // moment later (a request that waits for that control gets it then).
+    // with exceptions from then on: TransportException "IPC socket not opened" in client mode,
+    // InvalidOperationException "the standalone context of this object is gone" in standalone mode. In
+    // client mode the server does this as it sees the connection end, a moment later (a request that waits
+    // for that control gets it then).
     void requestControl(Device device);
     void requestControl(Device device, int timeoutMs);
     void requestControl(Node node);

@@ -93,6 +93,12 @@ public:
 
     // The active configuration and the ones offered. Several configurations may share one public record:
     // getConfigurations lists each record once, getConfigurationList names every configuration.
+    //
+    // A change of configuration while the node streams stops and restarts its stream (about half a second on
+    // the emulated KV150), and the node's getters and setters called meanwhile wait for the rest of the
+    // change: those of the program's other threads and those of other programs alike. In client mode every
+    // other call of the same program waits for it too, whatever its object: a program's connection carries
+    // one request at a time.
     Configuration getConfiguration();
     void setConfiguration(Configuration configuration);
     bool configurationIsReadOnly();

@@ -37,6 +37,8 @@ using DeviceControl = void (ContextImpl::*)(ContextImpl*, DeviceImpl*);
 using DeviceControlWithin = void (ContextImpl::*)(ContextImpl*, DeviceImpl*, std::int32_t);
 using NodeControl = void (ContextImpl::*)(ContextImpl*, NodeImpl*);
 using NodeControlWithin = void (ContextImpl::*)(ContextImpl*, NodeImpl*, std::int32_t);
+using DeviceControlRound = bool (ContextImpl::*)(ContextImpl*, DeviceImpl*);
+using NodeControlRound = bool (ContextImpl::*)(ContextImpl*, NodeImpl*);
 
 // clang-format off
 constexpr Binding unsortedBindings[] = {
@@ -51,6 +53,8 @@ constexpr Binding unsortedBindings[] = {
     KESTRAVION_BIND_OVERLOAD(Context, ContextImpl, requestControl, "Device, int", DeviceControlWithin),
     KESTRAVION_BIND_OVERLOAD(Context, ContextImpl, requestControl, "Node", NodeControl),
     KESTRAVION_BIND_OVERLOAD(Context, ContextImpl, requestControl, "Node, int", NodeControlWithin),
+    KESTRAVION_BIND_OVERLOAD(Context, ContextImpl, tryRequestControl, "Device", DeviceControlRound),
+    KESTRAVION_BIND_OVERLOAD(Context, ContextImpl, tryRequestControl, "Node", NodeControlRound),
     KESTRAVION_BIND_OVERLOAD(Context, ContextImpl, releaseControl, "Device", DeviceControl),
     KESTRAVION_BIND_OVERLOAD(Context, ContextImpl, releaseControl, "Node", NodeControl),
 
@@ -172,7 +176,7 @@ constexpr bool bindsEveryServedRowOnce()
 {
     std::size_t served = 0;
     for (const MethodRow& row : methodTable) {
-        if (row.servedBy == ServedBy::Handler || row.servedBy == ServedBy::Dispatcher)
+        if (servedByHandler(row))
             ++served;
     }
     if (served != table.size())

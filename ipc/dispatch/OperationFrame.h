@@ -125,8 +125,7 @@ constexpr Binding bind()
     using Result = typename Operation::Result;
     using Arguments = typename Operation::Arguments;
     constexpr const MethodRow& row = FrameDetail::rowAt<id>;
-    static_assert(row.servedBy == ServedBy::Handler || row.servedBy == ServedBy::Dispatcher,
-                  "the row is not served by a handler");
+    static_assert(servedByHandler(row), "the row is not served by a handler");
     static_assert(Wire::ImplClass<Impl>::defined && Wire::ImplClass<Impl>::owner == row.owner,
                   "the operation belongs to another class than the row");
     static_assert(std::tuple_size_v<Arguments> == FrameDetail::argumentCount(row),

@@ -226,8 +226,8 @@ private:
 
 // A thread that waits for control of a node another context holds leaves the connection to the program's
 // other threads: while it waits (the holder lets go only after the checks), a call of another thread
-// completes and the loop goes on receiving the node's samples; then it gets control. Standalone calls share
-// no connection.
+// completes and the loop goes on receiving the node's samples; then it gets control, and its rounds left no
+// time-out in the server's log. Standalone calls share no connection.
 TEST_P(ContextMethods, AControlWaitLeavesTheConnectionToTheOtherThreadsAndTheSamples)
 {
     std::optional<Context> second = secondContext();
@@ -251,7 +251,7 @@ TEST_P(ContextMethods, AControlWaitLeavesTheConnectionToTheOtherThreadsAndTheSam
     depth.newSampleReceived2Event().connect(new SampleCount(&samples));
     context.registerNode(depth);
 
-    constexpr std::int32_t round = KVR::methodID(KVR::MethodClass::Context, "requestControl", "Node, int");
+    constexpr std::int32_t round = KVR::methodID(KVR::MethodClass::Context, "tryRequestControl", "Node");
     const int roundsBefore = SentMethods::count(round);
     std::atomic<bool> granted{false};
     std::exception_ptr waitFailure;
@@ -267,8 +267,8 @@ TEST_P(ContextMethods, AControlWaitLeavesTheConnectionToTheOtherThreadsAndTheSam
                 waitFailure = std::current_exception();
             }
         });
-        // The wait has begun in the server.
-        EXPECT_TRUE(eventually([&] { return SentMethods::count(round) > roundsBefore; }));
+        // The wait has begun in the server, and asked again after a round not granted.
+        EXPECT_TRUE(eventually([&] { return SentMethods::count(round) > roundsBefore + 1; }));
         std::size_t registered = 0;
         EXPECT_NO_THROW(registered = context.getRegisteredNodes().size());
         EXPECT_EQ(registered, 1u);
@@ -288,6 +288,9 @@ TEST_P(ContextMethods, AControlWaitLeavesTheConnectionToTheOtherThreadsAndTheSam
         std::rethrow_exception(waitFailure);
     EXPECT_TRUE(granted.load());
     context.releaseControl(Node(depth));
+    // The rounds not granted are answers, not time-outs: the server logged none.
+    for (const LogEntry& entry : log.entries())
+        EXPECT_NE(entry.text, "\"Kestravion::TimeoutException\" thrown");
 }
 
 TEST_P(ContextMethods, ReportsTheServerVersionOnlyThroughAServer)

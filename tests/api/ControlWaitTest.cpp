@@ -1,5 +1,6 @@
-// The rounds of a control wait through the server, on a clock of the test's: a round after each time-out
-// until the deadline, whose last pause ends at it; any other answer ends the wait as it came.
+// The rounds of a control wait through the server, on a clock of the test's: a round after each "not yet"
+// until the deadline, whose last pause ends at it and where the timed request is asked once; any failure
+// ends the wait as it came.
 #include <Kestravion/Exception.h>
 
 #include "api/ControlWait.h"
@@ -18,13 +19,13 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = KVR::Stub::ControlWaitTiming::Clock;
 
-// What the server answers to one round, and how long that round takes.
+// What the server answers to one round or request, and how long it takes.
 struct Answer
 {
     enum class Kind
     {
         Granted,
-        TimedOut,
+        NotYet, // a round's false, the request's TimeoutException
         Removed,
         Broken,
     };
@@ -32,79 +33,98 @@ struct Answer
     std::chrono::milliseconds takes{0};
 };
 
-// A round as the server saw it: when it came (ms from the call) and the time-out it carried.
-struct Round
+// What the server was asked and when (ms from the call): a round, or the timed request with its time-out.
+struct Ask
 {
     long long at;
-    std::int32_t timeoutMs;
-    bool operator==(const Round&) const = default;
+    bool request = false;
+    std::int32_t timeoutMs = 0;
+    bool operator==(const Ask&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const Round& round)
+std::ostream& operator<<(std::ostream& out, const Ask& ask)
 {
-    return out << "{" << round.at << " ms, " << round.timeoutMs << "}";
+    out << "{" << ask.at << " ms, ";
+    if (ask.request)
+        return out << "request " << ask.timeoutMs << "}";
+    return out << "round}";
+}
+
+Ask round(long long at)
+{
+    return {at};
+}
+
+Ask request(long long at, std::int32_t timeoutMs)
+{
+    return {at, true, timeoutMs};
 }
 
 using Kind = Answer::Kind;
 
-// The answers of the server in turn, how the wait ends (the answer it passes on) and the rounds it asked.
+// The answers of the server in turn, how the wait ends (the answer it passes on) and what it asked.
 struct Case
 {
     const char* name;
     std::int32_t timeoutMs;
     std::vector<Answer> answers;
     Kind outcome;
-    std::vector<Round> rounds;
+    std::vector<Ask> asked;
 };
 
-constexpr Answer timedOut{Kind::TimedOut};
+constexpr Answer notYet{Kind::NotYet};
 constexpr Answer granted{Kind::Granted};
 
-TEST(ControlWait, AsksInRoundsUntilAnAnswerOtherThanATimeOutOrTheDeadline)
+TEST(ControlWait, AsksInRoundsUntilGrantedOrFailedAndAsksTheRequestAtTheDeadline)
 {
     const std::vector<Case> cases{
             {"without limit, granted at the fourth round",
              -1,
-             {timedOut, timedOut, timedOut, granted},
+             {notYet, notYet, notYet, granted},
              Kind::Granted,
-             {{0, 0}, {100, 0}, {200, 0}, {300, 0}}},
-            {"without limit, free at once", -1, {granted}, Kind::Granted, {{0, 0}}},
-            {"250 ms, never free: the last pause ends at the deadline",
+             {round(0), round(100), round(200), round(300)}},
+            {"without limit, free at once", -1, {granted}, Kind::Granted, {round(0)}},
+            {"250 ms, never free: the last pause ends at the deadline, where the request times out",
              250,
-             {timedOut, timedOut, timedOut, timedOut},
-             Kind::TimedOut,
-             {{0, 0}, {100, 0}, {200, 0}, {250, 0}}},
+             {notYet, notYet, notYet, notYet},
+             Kind::NotYet,
+             {round(0), round(100), round(200), request(250, 0)}},
+            {"250 ms, free at the deadline: the request grants it",
+             250,
+             {notYet, notYet, notYet, granted},
+             Kind::Granted,
+             {round(0), round(100), round(200), request(250, 0)}},
             {"1000 ms, granted at the second round",
              1000,
-             {timedOut, granted},
+             {notYet, granted},
              Kind::Granted,
-             {{0, 0}, {100, 0}}},
+             {round(0), round(100)}},
             {"without limit, the node removed at the third round",
              -1,
-             {timedOut, timedOut, {Kind::Removed}},
+             {notYet, notYet, {Kind::Removed}},
              Kind::Removed,
-             {{0, 0}, {100, 0}, {200, 0}}},
+             {round(0), round(100), round(200)}},
             {"without limit, the connection broken at the second round",
              -1,
-             {timedOut, {Kind::Broken}},
+             {notYet, {Kind::Broken}},
              Kind::Broken,
-             {{0, 0}, {100, 0}}},
-            {"a round slower than the deadline is the last",
+             {round(0), round(100)}},
+            {"a round slower than the deadline: the request follows at once",
              300,
-             {{Kind::TimedOut, 400ms}},
-             Kind::TimedOut,
-             {{0, 0}}},
+             {{Kind::NotYet, 400ms}, notYet},
+             Kind::NotYet,
+             {round(0), request(400, 0)}},
             {"the pause begins when the round was answered",
              1000,
-             {{Kind::TimedOut, 60ms}, granted},
+             {{Kind::NotYet, 60ms}, granted},
              Kind::Granted,
-             {{0, 0}, {160, 0}}},
-            {"0 ms: one round, as asked", 0, {timedOut}, Kind::TimedOut, {{0, 0}}},
-            {"a time-out the server refuses: one round, as asked",
+             {round(0), round(160)}},
+            {"0 ms: the request once, as asked", 0, {notYet}, Kind::NotYet, {request(0, 0)}},
+            {"a time-out the server refuses: the request once, as asked",
              -5,
              {{Kind::Removed}},
              Kind::Removed,
-             {{0, -5}}},
+             {request(0, -5)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -116,35 +136,43 @@ TEST(ControlWait, AsksInRoundsUntilAnAnswerOtherThanATimeOutOrTheDeadline)
             EXPECT_GE(until, now);
             now = until;
         };
-        std::vector<Round> rounds;
-        const auto round = [&](std::int32_t timeoutMs) {
-            rounds.push_back(
-                    {std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count(), timeoutMs});
-            const Answer& answer = c.answers.at(rounds.size() - 1);
-            now += answer.takes;
-            switch (answer.kind) {
+        std::vector<Ask> asked;
+        // The server's answer to the ask just noted: true once granted, false for "not yet".
+        const auto answer = [&](Ask ask) {
+            ask.at = std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count();
+            asked.push_back(ask);
+            const Answer& given = c.answers.at(asked.size() - 1);
+            now += given.takes;
+            switch (given.kind) {
             case Kind::Granted:
-                return;
-            case Kind::TimedOut:
-                throw PTimeoutException::create();
+                return true;
+            case Kind::NotYet:
+                return false;
             case Kind::Removed:
                 throw PArgumentException::create("node", "node is removed");
             case Kind::Broken:
                 throw PTransportException::create("unable to receive message (connection broken by peer)");
             }
+            return false;
         };
         Kind outcome = Kind::Granted;
         try {
-            KVR::Stub::waitForControl(c.timeoutMs, round, timing);
+            KVR::Stub::waitForControl(
+                    c.timeoutMs,
+                    [&](std::int32_t timeoutMs) {
+                        if (!answer(request(0, timeoutMs)))
+                            throw PTimeoutException::create();
+                    },
+                    [&] { return answer(round(0)); }, timing);
         } catch (const TimeoutException&) {
-            outcome = Kind::TimedOut;
+            outcome = Kind::NotYet;
         } catch (const ArgumentException&) {
             outcome = Kind::Removed;
         } catch (const TransportException&) {
             outcome = Kind::Broken;
         }
         EXPECT_EQ(outcome, c.outcome);
-        EXPECT_EQ(rounds, c.rounds);
+        EXPECT_EQ(asked, c.asked);
     }
 }
 

@@ -27,6 +27,8 @@ namespace {
 constexpr std::int32_t registerNodeID = KVR::methodID(KVR::MethodClass::Context, "registerNode", "Node");
 constexpr std::int32_t requestControlID =
         KVR::methodID(KVR::MethodClass::Context, "requestControl", "Device, int");
+constexpr std::int32_t controlRoundID =
+        KVR::methodID(KVR::MethodClass::Context, "tryRequestControl", "Device");
 constexpr std::int32_t getDevicesID = KVR::methodID(KVR::MethodClass::Context, "_p_getDevices");
 constexpr std::int32_t getServerVersionID = KVR::methodID(KVR::MethodClass::Context, "getServerVersion");
 
@@ -201,12 +203,20 @@ TEST_F(RemoteFrame, RequestCarriesMethodTargetAndArguments)
                                                             {registerNodeID, 0, -1}}));
 }
 
-// A request of control goes in rounds of the timed row with a time-out of 0 each: a round the server
-// answers with a time-out is followed by another, any other answer ends the wait as it came.
-TEST_F(RemoteFrame, AControlWaitAsksInRoundsUntilTheServerAnswersOtherThanTimeOut)
+// A request of control goes in rounds, each the subject alone: a round the server answers "not granted" is
+// followed by another, any other answer ends the wait as it came. A time-out of 0 is the timed request.
+TEST_F(RemoteFrame, AControlWaitAsksInRoundsUntilTheServerGrantsOrFails)
 {
     Device device = connection.send<Device>(devices[1]);
     const std::int32_t deviceID = KVR::HandleAccess::instance(device)->getInstanceID();
+    const auto answers = [](bool granted) {
+        return [granted](Utils::BinaryWriter& reply) {
+            reply.write(-1);
+            reply.write(granted);
+        };
+    };
+    const auto notYet = answers(false);
+    const auto granted = answers(true);
     const auto timedOut = [](Utils::BinaryWriter& reply) {
         reply.write(1560819196);
         reply.write(std::string("timeout"));
@@ -216,41 +226,47 @@ TEST_F(RemoteFrame, AControlWaitAsksInRoundsUntilTheServerAnswersOtherThanTimeOu
         reply.write(std::string("device"));
         reply.write(std::string("argument \"device\": device is removed"));
     };
-    const auto granted = [](Utils::BinaryWriter& reply) { reply.write(-1); };
     using Answer = std::function<void(Utils::BinaryWriter&)>;
+    const std::vector<std::int32_t> round{controlRoundID, 0, deviceID};
     struct Case
     {
         const char* name;
         std::function<void()> call;
         std::vector<Answer> answers;
         std::function<void(const std::function<void()>&)> expect;
+        std::vector<std::vector<std::int32_t>> sent;
     };
     const auto succeeds = [](const std::function<void()>& call) { EXPECT_NO_THROW(call()); };
     const std::vector<Case> cases{
             {"untimed, granted at the third round",
              [&] { connection.context.requestControl(device); },
-             {timedOut, timedOut, granted},
-             succeeds},
+             {notYet, notYet, granted},
+             succeeds,
+             {round, round, round}},
             {"timed, granted at the second round",
              [&] { connection.context.requestControl(device, 60000); },
-             {timedOut, granted},
-             succeeds},
+             {notYet, granted},
+             succeeds,
+             {round, round}},
             {"untimed, the device removed at the second round",
              [&] { connection.context.requestControl(device); },
-             {timedOut, removed},
+             {notYet, removed},
              [](const std::function<void()>& call) {
                  expectFailure<ArgumentException>(call, "argument \"device\": device is removed", "device");
-             }},
+             },
+             {round, round}},
             {"untimed, a reply cut short at the second round",
              [&] { connection.context.requestControl(device); },
-             {timedOut, [](Utils::BinaryWriter&) {}},
+             {notYet, [](Utils::BinaryWriter&) {}},
              [](const std::function<void()>& call) {
                  expectFailure<TransportException>(call, "unexpected end of stream");
-             }},
-            {"a time-out of 0, asked once",
+             },
+             {round, round}},
+            {"a time-out of 0, asked once as the timed request",
              [&] { connection.context.requestControl(device, 0); },
              {timedOut},
-             [](const std::function<void()>& call) { expectFailure<TimeoutException>(call, "timeout"); }},
+             [](const std::function<void()>& call) { expectFailure<TimeoutException>(call, "timeout"); },
+             {{requestControlID, 0, deviceID, 0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -258,8 +274,7 @@ TEST_F(RemoteFrame, AControlWaitAsksInRoundsUntilTheServerAnswersOtherThanTimeOu
         std::size_t next = 0;
         answer = [&](Utils::BinaryWriter& reply) { c.answers.at(next++)(reply); };
         c.expect(c.call);
-        EXPECT_EQ(sent, std::vector<std::vector<std::int32_t>>(c.answers.size(),
-                                                               {requestControlID, 0, deviceID, 0}));
+        EXPECT_EQ(sent, c.sent);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "core/context/ControlGate.h"
 
 #include "support/Eventually.h"
+#include "support/WarningLog.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,26 @@ TEST_F(ControlGateTest, HeldControlWithZeroTimeoutTimesOut)
     gate.request(&first, 0, gone);
     EXPECT_THROW(gate.request(&second, 0, gone), TimeoutException);
     EXPECT_TRUE(gate.isHeldBy(&first));
+}
+
+// A round of a client's wait is answered false while another context holds control, and logs nothing; the
+// request with the same time-out of 0 logs its TimeoutException. A round's other refusals are failures.
+TEST_F(ControlGateTest, ARoundIsFalseWhileHeldAndLogsNoTimeOut)
+{
+    Kestravion::Test::WarningLog log;
+    EXPECT_TRUE(gate.tryRequest(&first, gone));
+    EXPECT_FALSE(gate.tryRequest(&second, gone));
+    EXPECT_TRUE(gate.isHeldBy(&first));
+    EXPECT_EQ(attached, std::vector<FakeContext*>{&first});
+    EXPECT_EQ(log.warnings(), std::vector<std::string>{});
+    EXPECT_THROW(gate.request(&second, 0, gone), TimeoutException);
+    EXPECT_EQ(log.warnings(), std::vector<std::string>{"\"Kestravion::TimeoutException\" thrown"});
+
+    EXPECT_THROW(gate.tryRequest(&first, gone), ArgumentException);
+    EXPECT_TRUE(gate.release(&first));
+    removed = true;
+    EXPECT_THROW(gate.tryRequest(&second, gone), ArgumentException);
+    EXPECT_EQ(gate.holder(), nullptr);
 }
 
 TEST_F(ControlGateTest, RemovedSubjectGrantsNothing)

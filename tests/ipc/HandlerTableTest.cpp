@@ -118,6 +118,8 @@ constexpr Case cases[] = {
     {84190282, MethodClass::Context, "Context::requestControl", Request::DeviceAndTimeout, Reply::Nothing},
     {679233337, MethodClass::Context, "Context::requestControl", Request::Node, Reply::Nothing},
     {1147822201, MethodClass::Context, "Context::requestControl", Request::NodeAndTimeout, Reply::Nothing},
+    {1, MethodClass::Context, "Context::tryRequestControl", Request::Device, Reply::Bool},
+    {2, MethodClass::Context, "Context::tryRequestControl", Request::Node, Reply::Bool},
     {386801625, MethodClass::Context, "Context::startNodes", Request::Nothing, Reply::Nothing},
     {1814950668, MethodClass::Context, "Context::stopNodes", Request::Nothing, Reply::Nothing},
     {1991484564, MethodClass::Context, "Context::unregisterNode", Request::Node, Reply::Nothing},
@@ -699,8 +701,7 @@ TEST(HandlerTableCoverage, EveryServedMethodHasACase)
     for (const Case& c : cases)
         EXPECT_TRUE(listed.insert(c.id).second) << c.id << " is listed twice";
     for (const MethodRow& row : methodTable) {
-        const bool served = row.servedBy == ServedBy::Handler || row.servedBy == ServedBy::Dispatcher;
-        EXPECT_EQ(listed.count(row.id) == 1, served) << row.method << " (" << row.id << ")";
+        EXPECT_EQ(listed.count(row.id) == 1, servedByHandler(row)) << row.method << " (" << row.id << ")";
     }
 }
 

@@ -8,9 +8,11 @@ A block is marked by an HTML comment alone on the line before its fence, which a
 
 The blocks of a page run in their order, as a reader runs them, each with bash (-e, -u, pipefail) and its
 input empty, in one folder that stands for the clone: every top folder and file of the source tree linked
-there, and build/release leading to the build tree, so that what a block writes (frames, an installed tree, a
-build of the example that a later block runs) stays in the scratch folder. The test command and
-tools/setup.sh are never blocks of this kind: they install and build everything.
+there (but demo-output/), and build/release leading to the build tree, so that what a block writes (frames, an
+installed tree, a build of the example that a later block runs) stays in the scratch folder. What the blocks
+leave there must be what git ignores in a clone (demo-output/, build/): a reader who runs them keeps a clean
+`git status`. The test command and tools/setup.sh are never blocks of this kind: they install and build
+everything.
 
     readme_commands_test.py <source tree> <build tree> <scratch folder>
 """
@@ -52,13 +54,27 @@ def marked_blocks(path):
 
 
 def clone_view(source, build, folder):
-    """A folder standing for the clone: the source tree's entries linked, build/release the build tree."""
+    """A folder standing for the clone: the source tree's entries linked, build/release the build tree. The
+    clone's own demo-output/, where the blocks write, is not linked: the view has one of its own."""
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(os.path.join(folder, "build"))
     for name in os.listdir(source):
-        if name != ".git" and not name.startswith("build"):
+        if name not in (".git", "demo-output") and not name.startswith("build"):
             os.symlink(os.path.join(source, name), os.path.join(folder, name))
     os.symlink(build, os.path.join(folder, "build", "release"))
+
+
+def shown_by_git(source, folder):
+    """The entries the blocks left in the view (what is not a link to the source tree) that `git status` would
+    show in the clone: those the source tree's git does not ignore. Without git, only demo-output/ and build/
+    count as ignored."""
+    left = [name + ("/" if os.path.isdir(os.path.join(folder, name)) else "")
+            for name in sorted(os.listdir(folder)) if not os.path.islink(os.path.join(folder, name))]
+    if not left:
+        return []
+    result = subprocess.run(["git", "-C", source, "check-ignore", "--", *left], capture_output=True, text=True)
+    ignored = set(result.stdout.splitlines()) if result.returncode in (0, 1) else {"demo-output/", "build/"}
+    return [name for name in left if name not in ignored]
 
 
 def main():
@@ -98,8 +114,14 @@ def main():
         status = f"outlasted {BOUND_SECONDS} s" if result.returncode == 124 else f"ended with {result.returncode}"
         print(f"{where}: the block {status} after {took:.1f} s\n--- the block\n{text}--- its output\n"
               f"{result.stdout}---")
+    untidy = 0
+    for page, folder in folders.items():
+        shown = shown_by_git(source, folder)
+        if shown:
+            untidy += 1
+            print(f"{os.path.relpath(page, source)}: its blocks left what git shows in a clone: {', '.join(shown)}")
     print(f"{len(blocks) - failures} passed, {failures} failed")
-    sys.exit(1 if failures else 0)
+    sys.exit(1 if failures or untidy else 0)
 
 
 if __name__ == "__main__":

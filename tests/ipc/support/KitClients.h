@@ -151,6 +151,17 @@ protected:
         return client.callContext(KVR::methodID(MethodClass::Context, "requestControl", "Node, int"),
                                   WireBytes().i32(node).i32(timeoutMs));
     }
+    // A round of a client's control wait, for a node or a device.
+    static WireReply tryRequestControl(WireClient& client, std::int32_t node)
+    {
+        return client.callContext(KVR::methodID(MethodClass::Context, "tryRequestControl", "Node"),
+                                  WireBytes().i32(node));
+    }
+    static WireReply tryRequestDeviceControl(WireClient& client, std::int32_t device)
+    {
+        return client.callContext(KVR::methodID(MethodClass::Context, "tryRequestControl", "Device"),
+                                  WireBytes().i32(device));
+    }
     static WireReply releaseControl(WireClient& client, std::int32_t node)
     {
         return client.callContext(KVR::methodID(MethodClass::Context, "releaseControl", "Node"),

@@ -88,6 +88,16 @@ def main():
                                   "Usage: benchmark OPTIONS...\n"), "not the help alone", output)
     check(case, not os.path.exists(out), f"{out} was made", output)
 
+    # --help is the demo's own: its usage, and nothing run, no files, no folder.
+    out = os.path.join(scratch, "usage")
+    case = "--out DIR --help"
+    status, output, errors = run(demo, environment, "--out", out, "--help")
+    check(case, status == 0, f"status {status}", output + errors)
+    check(case, output.startswith("usage: tools/demo [--out DIR] [--standalone] [benchmark options]\n"),
+          "not the demo's usage", output)
+    check(case, "demo: runs" not in output and "Usage: benchmark" not in output, "something ran", output)
+    check(case, not os.path.exists(out), f"{out} was made", output)
+
     if problems:
         print("\n".join(problems))
         sys.exit(1)

@@ -1,6 +1,6 @@
-"""tools/demo viewer without a display, in a scratch folder: it ends with 0 and leaves viewer.png, the viewer's
-window with the camera's tree, the Streaming status icon and live Depth and Color views at the places the
-demo names.
+"""tools/demo viewer --out <scratch folder> without a display: it ends with 0 and leaves viewer.png there, the
+viewer's window with the camera's tree, the Streaming status icon and live Depth and Color views at the places
+the demo names.
 
     demo_viewer_test.py <tools/demo> <build tree> <scratch folder> <the viewer's image folder>
 """
@@ -105,7 +105,7 @@ def main():
     environment = dict(os.environ, KESTRAVION_DEMO_BUILD=build, KESTRAVION_DEMO_PREPARED="1")
     environment.pop("DISPLAY", None)
     try:
-        result = subprocess.run([demo, "viewer"], cwd=scratch, env=environment, capture_output=True, text=True,
+        result = subprocess.run([demo, "viewer", "--out", scratch], cwd=scratch, env=environment, capture_output=True, text=True,
                                 timeout=150)
         status, output, log = result.returncode, result.stdout, result.stdout + result.stderr
     except subprocess.TimeoutExpired as expired:

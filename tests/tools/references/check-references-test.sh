@@ -37,16 +37,17 @@ expect() {
     fi
 }
 
+# Made-up numbers and words of each form, none of them a number or a text the project refers to.
 part='Par''t'
-expect 1 section "// as $part 1.101 says"
-expect 1 sections "the ${part}s 8.103 and 8.150"
-expect 1 decision "// Deci""sion 15: the index comes from the frame"
-expect 1 decisions "(deci""sions 70 and 75)"
-expect 1 ruling "# see rul""ing 3"
-expect 1 piece "read pie""ce-03 first"
-expect 0 ordinary-words "part of the frame, a decision of the node, ${part}s of a fuzz input, piece-7, ${part}1.101"
+expect 1 section "// as $part 97.901 says"
+expect 1 sections "the ${part}s 97.902 and 97.903"
+expect 1 decision "// Deci""sion 901: the lamp comes from the shelf"
+expect 1 decisions "(deci""sions 902 and 903)"
+expect 1 ruling "# see rul""ing 904"
+expect 1 piece "read pie""ce-97 first"
+expect 0 ordinary-words "part of the frame, a decision of the node, ${part}s of a fuzz input, piece-9, ${part}97.905"
 expect 0 camera-warning 'compensation specification mismatch... no compensation applied'
-expect 0 untracked-file 'nothing here' "$part 1.101 in a file git does not track"
+expect 0 untracked-file 'nothing here' "$part 97.906 in a file git does not track"
 
 # Arguments are refused.
 actual=0
