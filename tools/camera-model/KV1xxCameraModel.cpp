@@ -87,9 +87,9 @@ std::vector<uint8_t> KV1xxCameraModel::eepromImage(const KV1xxCameraDescription&
     return image.bytes();
 }
 
-void KV1xxCameraModel::measureScene(const KV1xxCameraDescription& description, uint32_t rawFourCC,
-                                    Test::DepthScene& scene)
+void KV1xxCameraModel::measureScene(uint32_t rawFourCC, Test::DepthScene& scene) const
 {
+    const KV1xxCameraDescription& description = m_description;
     constexpr uint32_t longRangeFourCC = 'M' | '8' << 8 | 'I' << 16 | static_cast<uint32_t>('Q') << 24;
     scene.frequency1 = description.modulationMHz;
     scene.phaseOffset1 =
