@@ -143,7 +143,7 @@ std::vector<uint8_t> KV150CameraModel::registrationRecord(KV150Registration regi
     return bytes;
 }
 
-void KV150CameraModel::measureScene(uint32_t rawFourCC, Test::DepthScene& scene) const
+uint32_t KV150CameraModel::measureScene(uint32_t rawFourCC, Test::DepthScene& scene) const
 {
     const auto lock = guard();
     const bool longRange = controllerRegister(rangeRegister) != 0;
@@ -153,6 +153,7 @@ void KV150CameraModel::measureScene(uint32_t rawFourCC, Test::DepthScene& scene)
     scene.phaseOffset1 = longRange ? longRangeDelay(word) : closeModeDelay(word);
     useRegistrationLens(romBytes(registrationAddress, registrationRecordBytes), rawFourCC == dvpFourCC,
                         scene);
+    return rawFourCC;
 }
 
 void KV150CameraModel::resetLineWritten(uint32_t value)

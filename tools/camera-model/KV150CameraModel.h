@@ -99,7 +99,7 @@ public:
     // that lens centres (2 cx x 2 cy: QQVGA); a DVP frame of "PIQ\0" words, two bytes a DVP pixel, carries
     // that image's I plane and then its Q plane, and the scene's width and height become the image's.
     // Frames of another layout keep their size.
-    void measureScene(uint32_t rawFourCC, Test::DepthScene& scene) const override;
+    uint32_t measureScene(uint32_t rawFourCC, Test::DepthScene& scene) const override;
 
 private:
     // A written level takes effect once the read-back delay has passed since its write: brings the line

@@ -80,12 +80,13 @@ std::vector<uint8_t> KV170V1CameraModel::registrationRecord()
     return bytes;
 }
 
-void KV170V1CameraModel::measureScene(uint32_t, Test::DepthScene& scene) const
+uint32_t KV170V1CameraModel::measureScene(uint32_t rawFourCC, Test::DepthScene& scene) const
 {
     constexpr std::size_t closeModeAt30 = 1;
     scene.frequency1 = closeModeModulationMHz;
     scene.phaseOffset1 = m_description.phaseDelays[closeModeAt30];
     useRegistrationLens(registrationRecord(), true, scene);
+    return rawFourCC;
 }
 
 } // namespace Kestravion::CameraModel

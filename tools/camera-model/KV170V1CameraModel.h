@@ -57,7 +57,7 @@ public:
     // registration. The sensor's image is the one that lens centres (2 cx x 2 cy: QVGA); the DVP frame of
     // "PIQ\0" words carries that image's I plane and then its Q plane, and the scene's width and height
     // become the image's.
-    void measureScene(uint32_t rawFourCC, Test::DepthScene& scene) const override;
+    uint32_t measureScene(uint32_t rawFourCC, Test::DepthScene& scene) const override;
 
 private:
     const KV170V1CameraDescription m_description;

@@ -97,7 +97,7 @@ std::vector<uint8_t> KV17Xv3CameraModel::eepromImage(const KV17Xv3CameraDescript
     return bytes;
 }
 
-void KV17Xv3CameraModel::measureScene(uint32_t, Test::DepthScene& scene) const
+uint32_t KV17Xv3CameraModel::measureScene(uint32_t rawFourCC, Test::DepthScene& scene) const
 {
     scene.frequency1 = m_description.modulationMHz;
     scene.phaseOffset1 = m_description.sectionPhaseOffsets[0];
@@ -105,6 +105,7 @@ void KV17Xv3CameraModel::measureScene(uint32_t, Test::DepthScene& scene) const
     scene.focalLengthY = depthFocalLength;
     scene.principalPointX = depthCentre[0];
     scene.principalPointY = depthCentre[1];
+    return rawFourCC;
 }
 
 std::vector<RegisterFile::Write> KV17Xv3CameraModel::driverWrites(std::size_t driver) const

@@ -65,7 +65,7 @@ public:
     // The scene as the camera measures it with the settings section 10 calibrates (its rows' default
     // configuration): at its modulation, through the lens of its image registration (the plane perpendicular
     // to the optical axis), every phase plus the section's phase offset, which its node takes away again.
-    void measureScene(uint32_t rawFourCC, Test::DepthScene& scene) const override;
+    uint32_t measureScene(uint32_t rawFourCC, Test::DepthScene& scene) const override;
 
     // The host's writes to illumination driver 0 or 1, oldest first.
     std::vector<RegisterFile::Write> driverWrites(std::size_t driver) const;

@@ -90,7 +90,7 @@ public:
     // image registration (the plane perpendicular to the optical axis), every phase plus the EEPROM's phase
     // of the mode such frames are taken in (long range for "M8IQ", close mode otherwise), which its node
     // takes away again; the image the size the lens is centred in.
-    void measureScene(uint32_t rawFourCC, Test::DepthScene& scene) const override;
+    uint32_t measureScene(uint32_t rawFourCC, Test::DepthScene& scene) const override;
 
 protected:
     void receive(unsigned int unit, unsigned int selector, std::span<const uint8_t> bytes) override;

@@ -21,12 +21,13 @@ class MeasuringCamera
 public:
     virtual ~MeasuringCamera() = default;
 
-    // Sets what the camera measures scene with now in frames of rawFourCC (Core::FourCCs code): the
-    // modulation (frequency1, frequency2 for dual-frequency frames), the phase offsets it adds, the mode
-    // bit, its lens, and the size of the image its frames hold where that is not the frame's. The scene's
-    // geometry (distance, relief, noise) stays. Called for every frame the camera sends: cheap, and changes
-    // nothing of the camera.
-    virtual void measureScene(uint32_t rawFourCC, Test::DepthScene& scene) const = 0;
+    // Sets what the camera measures scene with now, in frames described as laid out in rawFourCC
+    // (Core::FourCCs): the modulation (frequency1, frequency2 for dual-frequency frames), the phase offsets
+    // it adds, the mode bit, its lens, and the size of the image its frames hold where that is not the
+    // frame's. The scene's geometry (distance, relief, noise) stays. Returns the layout of the frames it
+    // sends now: rawFourCC, unless its programming picks another. Called for every frame the camera sends:
+    // cheap, and changes nothing of the camera.
+    virtual uint32_t measureScene(uint32_t rawFourCC, Test::DepthScene& scene) const = 0;
 };
 
 } // namespace Kestravion::CameraModel

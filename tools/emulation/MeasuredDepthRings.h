@@ -25,8 +25,9 @@ class MeasuredDepthRings
 public:
     static constexpr std::size_t keptRings = 8;
 
-    // The ring of frames of frameBytes in rawFourCC (Core::FourCCs) showing scene as camera measures it
-    // now (the scene's size is the frame's image; the camera may change it to its lens's). Throws as
+    // The ring of frames of frameBytes showing scene as camera measures it now, in the layout it sends
+    // them in: rawFourCC (Core::FourCCs), the node's described layout, unless the camera's programming picks
+    // another. The scene's size is the frame's image; the camera may change it to its lens's. Throws as
     // measuredDepthRing, keeping the rings it had.
     const RingImage& ring(const CameraModel::MeasuringCamera& camera, Test::DepthScene scene,
                           uint32_t rawFourCC, std::size_t frameBytes);
@@ -38,6 +39,7 @@ private:
     struct Ring
     {
         Test::DepthScene measured;
+        // The layout the camera sends the frames in.
         uint32_t rawFourCC;
         std::size_t frameBytes;
         RingImage image;

@@ -17,12 +17,17 @@ constexpr int width = 16;
 constexpr int height = 4;
 constexpr std::size_t frameBytes = width * height * 4;
 
-// A camera whose programming is its modulation alone.
+// A camera whose programming is its modulation, and the layout of its frames.
 class ProgrammedModulation : public CameraModel::MeasuringCamera
 {
 public:
-    void measureScene(uint32_t, DepthScene& scene) const override { scene.frequency1 = modulationMHz; }
+    uint32_t measureScene(uint32_t rawFourCC, DepthScene& scene) const override
+    {
+        scene.frequency1 = modulationMHz;
+        return layout ? layout : rawFourCC;
+    }
     float modulationMHz = 30.0F;
+    uint32_t layout = 0;
 };
 
 DepthScene sceneAt(float modulationMHz)
@@ -48,6 +53,12 @@ TEST(MeasuredDepthRingsTest, ServesTheRingOfTheMeasurementTheCameraIsProgrammedF
     camera.modulationMHz = 30.0F;
     EXPECT_EQ(ringNow(), closeMode);
     EXPECT_EQ(rings.rendered(), 2U);
+    // A camera that sends the same measurement laid out otherwise.
+    camera.layout = 'I' | '8' << 8 | 'I' << 16 | static_cast<uint32_t>('Q') << 24;
+    const Emulation::RingImage* interleaved = ringNow();
+    EXPECT_EQ(interleaved->slots,
+              Emulation::measuredDepthRing(sceneAt(30.0F), camera.layout, frameBytes).slots);
+    EXPECT_NE(interleaved->slots, closeMode->slots);
 }
 
 // A host that writes ever new values renders a ring for each, but only the most recent are kept.
