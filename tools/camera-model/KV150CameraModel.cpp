@@ -1,4 +1,4 @@
-// The KV150 camera's FPGA reset line and ready handshake.
+// The KV150 camera's FPGA reset line and ready handshake, and how it measures the scene in each range.
 #include "camera-model/KV150CameraModel.h"
 
 #include "camera-model/RegistrationLens.h"
@@ -12,16 +12,25 @@ namespace {
 
 constexpr uint32_t dvpFourCC = 'P' | 'I' << 8 | 'Q' << 16;
 
-// The camera's close-mode delay, in units of 1/32768 of a turn, as its phase word stores it: the word
-// scales one turn to 65535, a fixed 24576 comes before it, and close mode's light path adds 6057 (one turn
-// over, it comes round again).
+// The camera's phase delays, in units of 1/32768 of a turn, as its phase word stores them: the word scales
+// one turn to 65535 and a fixed 24576 comes before it; close mode's light path adds 6057 (one turn over, it
+// comes round again).
+uint32_t wordDelay(uint16_t word)
+{
+    return static_cast<uint32_t>(word) * 32768 / 65535;
+}
+
 int16_t closeModeDelay(uint16_t word)
 {
-    const uint32_t delay = static_cast<uint32_t>(word) * 32768 / 65535;
-    uint32_t closeMode = delay + 6057;
+    uint32_t closeMode = wordDelay(word) + 6057;
     if (closeMode >= 32769)
         closeMode -= 32768;
     return static_cast<int16_t>(static_cast<uint16_t>(closeMode + 24576));
+}
+
+int16_t longRangeDelay(uint16_t word)
+{
+    return static_cast<int16_t>(static_cast<uint16_t>(wordDelay(word) + 24576));
 }
 
 } // namespace
@@ -134,13 +143,17 @@ std::vector<uint8_t> KV150CameraModel::registrationRecord(KV150Registration regi
     return bytes;
 }
 
-void KV150CameraModel::measureScene(const MemoryReader& memory, uint32_t rawFourCC, Test::DepthScene& scene)
+uint32_t KV150CameraModel::measureScene(uint32_t rawFourCC, Test::DepthScene& scene) const
 {
-    scene.frequency1 = 30.0F;
-    const std::vector<uint8_t> word = memory(phaseWordAddress, 2);
-    scene.phaseOffset1 = word.size() == 2 ? closeModeDelay(static_cast<uint16_t>(word[0] | word[1] << 8)) : 0;
-
-    useRegistrationLens(memory(registrationAddress, registrationRecordBytes), rawFourCC == dvpFourCC, scene);
+    const auto lock = guard();
+    const bool longRange = controllerRegister(rangeRegister) != 0;
+    const std::vector<uint8_t> bytes = romBytes(phaseWordAddress, 2);
+    const auto word = static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+    scene.frequency1 = longRange ? longRangeMHz : closeModeMHz;
+    scene.phaseOffset1 = longRange ? longRangeDelay(word) : closeModeDelay(word);
+    useRegistrationLens(romBytes(registrationAddress, registrationRecordBytes), rawFourCC == dvpFourCC,
+                        scene);
+    return rawFourCC;
 }
 
 void KV150CameraModel::resetLineWritten(uint32_t value)

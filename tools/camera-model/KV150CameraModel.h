@@ -1,8 +1,8 @@
 // The KV150 camera behind its VC0345 bridge: the FPGA's reset line and ready handshake on top of the bridge.
 #pragma once
 
+#include "camera-model/MeasuringCamera.h"
 #include "camera-model/VC0345BridgeModel.h"
-#include "camera-model/frames/DepthScene.h"
 
 #include <chrono>
 #include <cstdint>
@@ -42,12 +42,14 @@ enum class KV150Registration
 //   FPGA_RDY, controller register 55: 0 while the FPGA is held or booting, 0xAAAA once the ready delay has
 //     passed since the release, and what the host wrote (0x5555 as its answer) from its first write after
 //     the release on; values queued by queueReadyReads answer the next reads first.
+//   the range, controller register 2: 0 (at power-on) measures at 30 MHz in close mode, any other value at
+//     15 MHz in long range, each with its mode's phase delay from the phase word of the ROM.
 // The camera starts with the FPGA released and ready. Times come from the monotonic clock, or from the
 // time source a test steps by hand. A read that fails as a driver's would is BridgeModel::failNext of the
 // controller's selector (16).
 //
 // Threads: as BridgeModel; the time source is called under the model's mutex.
-class KV150CameraModel : public VC0345BridgeModel
+class KV150CameraModel : public VC0345BridgeModel, public MeasuringCamera
 {
 public:
     using Clock = std::chrono::steady_clock;
@@ -56,6 +58,9 @@ public:
     static constexpr uint16_t resetRegister = 0xB064;
     static constexpr uint8_t readyRegister = 55;
     static constexpr uint8_t controllerFirmwareVersionRegister = 51;
+    static constexpr uint8_t rangeRegister = 2;
+    static constexpr float closeModeMHz = 30.0F;
+    static constexpr float longRangeMHz = 15.0F;
     static constexpr uint16_t readyValue = 0xAAAA;
     static constexpr unsigned int controllerSelector = 16;
     // Where the KV150's depth descriptor maps its ROM elements: the serial number and the production id (USB
@@ -65,10 +70,6 @@ public:
     static constexpr uint16_t productionIdAddress = 0x0D70;
     static constexpr uint16_t registrationAddress = 0x0F00;
     static constexpr uint16_t phaseWordAddress = 0x0FFE;
-
-    // count bytes of the camera's memory at an address: what was written there, or fewer (none) where
-    // nothing was.
-    using MemoryReader = std::function<std::vector<uint8_t>(uint16_t address, std::size_t count)>;
 
     explicit KV150CameraModel(std::chrono::milliseconds readyDelay = std::chrono::milliseconds(150),
                               TimeSource now = Clock::now);
@@ -91,14 +92,14 @@ public:
                          KV150Registration registration);
     static std::vector<uint8_t> registrationRecord(KV150Registration registration);
 
-    // The scene as a camera of that memory measures it in frames of rawFourCC, in close mode (the mode of
-    // its default configuration): at 30 MHz, the modulation of controller register 2 written 0; every phase
-    // plus the close-mode delay its phase word holds, which the node takes away again; through the lens of
-    // the depth camera block of a calibrated image registration (the plane perpendicular to the optical
-    // axis). The sensor's image is the one that lens centres (2 cx x 2 cy: QQVGA); a DVP frame of "PIQ\0"
-    // words, two bytes a DVP pixel, carries that image's I plane and then its Q plane, and the scene's width
-    // and height become the image's. Frames of another layout keep their size.
-    static void measureScene(const MemoryReader& memory, uint32_t rawFourCC, Test::DepthScene& scene);
+    // The scene as the camera measures it now in frames of rawFourCC: at the modulation of the range that
+    // controller register 2 holds; every phase plus that mode's delay from the phase word of the ROM, which
+    // the node takes away again; through the lens of the depth camera block of a calibrated image
+    // registration in the ROM (the plane perpendicular to the optical axis). The sensor's image is the one
+    // that lens centres (2 cx x 2 cy: QQVGA); a DVP frame of "PIQ\0" words, two bytes a DVP pixel, carries
+    // that image's I plane and then its Q plane, and the scene's width and height become the image's.
+    // Frames of another layout keep their size.
+    uint32_t measureScene(uint32_t rawFourCC, Test::DepthScene& scene) const override;
 
 private:
     // A written level takes effect once the read-back delay has passed since its write: brings the line

@@ -36,6 +36,7 @@ void appendLittleEndian(std::vector<uint8_t>& bytes, uint32_t word, std::size_t 
 } // namespace
 
 KV170V1CameraModel::KV170V1CameraModel(const KV170V1CameraDescription& description)
+    : m_description(description)
 {
     fillMemory(Memory::Firmware, serialAddress, stringDescriptor(description.serial));
     const std::vector<uint8_t> productionId = stringDescriptor(description.productionId);
@@ -79,12 +80,13 @@ std::vector<uint8_t> KV170V1CameraModel::registrationRecord()
     return bytes;
 }
 
-void KV170V1CameraModel::measureScene(const KV170V1CameraDescription& description, Test::DepthScene& scene)
+uint32_t KV170V1CameraModel::measureScene(uint32_t rawFourCC, Test::DepthScene& scene) const
 {
     constexpr std::size_t closeModeAt30 = 1;
     scene.frequency1 = closeModeModulationMHz;
-    scene.phaseOffset1 = description.phaseDelays[closeModeAt30];
+    scene.phaseOffset1 = m_description.phaseDelays[closeModeAt30];
     useRegistrationLens(registrationRecord(), true, scene);
+    return rawFourCC;
 }
 
 } // namespace Kestravion::CameraModel

@@ -2,8 +2,8 @@
 // sensors and accelerometer on the bridge's I2C bus, and its calibration in the bridge's memories.
 #pragma once
 
+#include "camera-model/MeasuringCamera.h"
 #include "camera-model/VC0258BridgeModel.h"
-#include "camera-model/frames/DepthScene.h"
 
 #include <array>
 #include <cstdint>
@@ -34,7 +34,7 @@ struct KV170V1CameraDescription
 // KV170V1's descriptor puts them.
 //
 // Threads: as BridgeModel.
-class KV170V1CameraModel : public VC0258BridgeModel
+class KV170V1CameraModel : public VC0258BridgeModel, public MeasuringCamera
 {
 public:
     static constexpr std::array<uint8_t, 4> temperatureSensors{0x48, 0x49, 0x4B, 0x4F};
@@ -57,7 +57,10 @@ public:
     // registration. The sensor's image is the one that lens centres (2 cx x 2 cy: QVGA); the DVP frame of
     // "PIQ\0" words carries that image's I plane and then its Q plane, and the scene's width and height
     // become the image's.
-    static void measureScene(const KV170V1CameraDescription& description, Test::DepthScene& scene);
+    uint32_t measureScene(uint32_t rawFourCC, Test::DepthScene& scene) const override;
+
+private:
+    const KV170V1CameraDescription m_description;
 };
 
 } // namespace Kestravion::CameraModel

@@ -74,6 +74,7 @@ std::vector<Emulation::TaggedRomSection> romSections(const KV17Xv3CameraDescript
 
 KV17Xv3CameraModel::KV17Xv3CameraModel(const KV17Xv3CameraDescription& description)
     : OV0570BridgeModel(Header{}, KV1xxCameraModel::deviceTable())
+    , m_description(description)
 {
     setRegister(ctrlIndex, 0, 2);
     setRegister(usbIndex, gpioStatusRegister, 0x08);
@@ -96,14 +97,15 @@ std::vector<uint8_t> KV17Xv3CameraModel::eepromImage(const KV17Xv3CameraDescript
     return bytes;
 }
 
-void KV17Xv3CameraModel::measureScene(const KV17Xv3CameraDescription& description, Test::DepthScene& scene)
+uint32_t KV17Xv3CameraModel::measureScene(uint32_t rawFourCC, Test::DepthScene& scene) const
 {
-    scene.frequency1 = description.modulationMHz;
-    scene.phaseOffset1 = description.sectionPhaseOffsets[0];
+    scene.frequency1 = m_description.modulationMHz;
+    scene.phaseOffset1 = m_description.sectionPhaseOffsets[0];
     scene.focalLengthX = depthFocalLength;
     scene.focalLengthY = depthFocalLength;
     scene.principalPointX = depthCentre[0];
     scene.principalPointY = depthCentre[1];
+    return rawFourCC;
 }
 
 std::vector<RegisterFile::Write> KV17Xv3CameraModel::driverWrites(std::size_t driver) const

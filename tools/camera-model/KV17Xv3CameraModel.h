@@ -3,9 +3,9 @@
 // the EEPROM beside the word-reversed serial number.
 #pragma once
 
+#include "camera-model/MeasuringCamera.h"
 #include "camera-model/OV0570BridgeModel.h"
 #include "camera-model/RegisterFile.h"
-#include "camera-model/frames/DepthScene.h"
 
 #include <array>
 #include <cstdint>
@@ -45,7 +45,7 @@ struct KV17Xv3CameraDescription
 // (camera-model/CameraLog.h).
 //
 // Threads: as BridgeModel; the driver files are guarded by the model's mutex.
-class KV17Xv3CameraModel : public OV0570BridgeModel
+class KV17Xv3CameraModel : public OV0570BridgeModel, public MeasuringCamera
 {
 public:
     static constexpr std::size_t usbIndex = 0;
@@ -65,7 +65,7 @@ public:
     // The scene as the camera measures it with the settings section 10 calibrates (its rows' default
     // configuration): at its modulation, through the lens of its image registration (the plane perpendicular
     // to the optical axis), every phase plus the section's phase offset, which its node takes away again.
-    static void measureScene(const KV17Xv3CameraDescription& description, Test::DepthScene& scene);
+    uint32_t measureScene(uint32_t rawFourCC, Test::DepthScene& scene) const override;
 
     // The host's writes to illumination driver 0 or 1, oldest first.
     std::vector<RegisterFile::Write> driverWrites(std::size_t driver) const;
@@ -74,6 +74,7 @@ protected:
     void receive(unsigned int unit, unsigned int selector, std::span<const uint8_t> bytes) override;
 
 private:
+    const KV17Xv3CameraDescription m_description;
     std::array<RegisterFile, 2> m_drivers;
 };
 

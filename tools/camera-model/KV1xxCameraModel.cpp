@@ -87,9 +87,9 @@ std::vector<uint8_t> KV1xxCameraModel::eepromImage(const KV1xxCameraDescription&
     return image.bytes();
 }
 
-void KV1xxCameraModel::measureScene(const KV1xxCameraDescription& description, uint32_t rawFourCC,
-                                    Test::DepthScene& scene)
+uint32_t KV1xxCameraModel::measureScene(uint32_t rawFourCC, Test::DepthScene& scene) const
 {
+    const KV1xxCameraDescription& description = m_description;
     constexpr uint32_t longRangeFourCC = 'M' | '8' << 8 | 'I' << 16 | static_cast<uint32_t>('Q') << 24;
     scene.frequency1 = description.modulationMHz;
     scene.phaseOffset1 =
@@ -102,6 +102,7 @@ void KV1xxCameraModel::measureScene(const KV1xxCameraDescription& description, u
     // The image is the size its lens is centred in; a larger DVP frame holds it at its start.
     scene.width = static_cast<int>(2.0F * lens.cx);
     scene.height = static_cast<int>(2.0F * lens.cy);
+    return rawFourCC;
 }
 
 void KV1xxCameraModel::receive(unsigned int unit, unsigned int selector, std::span<const uint8_t> bytes)

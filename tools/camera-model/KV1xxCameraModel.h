@@ -3,8 +3,8 @@
 #pragma once
 
 #include "camera-model/KV1xxEEPROMImage.h"
+#include "camera-model/MeasuringCamera.h"
 #include "camera-model/OV0570BridgeModel.h"
-#include "camera-model/frames/DepthScene.h"
 
 #include <chrono>
 #include <cstdint>
@@ -62,7 +62,7 @@ struct KV1xxCameraDescription
 // (GPIO3, the FPGA configured) set.
 //
 // Threads: as BridgeModel; the time source is called under the model's mutex.
-class KV1xxCameraModel : public OV0570BridgeModel
+class KV1xxCameraModel : public OV0570BridgeModel, public MeasuringCamera
 {
 public:
     using Clock = std::chrono::steady_clock;
@@ -90,8 +90,7 @@ public:
     // image registration (the plane perpendicular to the optical axis), every phase plus the EEPROM's phase
     // of the mode such frames are taken in (long range for "M8IQ", close mode otherwise), which its node
     // takes away again; the image the size the lens is centred in.
-    static void measureScene(const KV1xxCameraDescription& description, uint32_t rawFourCC,
-                             Test::DepthScene& scene);
+    uint32_t measureScene(uint32_t rawFourCC, Test::DepthScene& scene) const override;
 
 protected:
     void receive(unsigned int unit, unsigned int selector, std::span<const uint8_t> bytes) override;

@@ -209,7 +209,8 @@ struct VideoFunction
     std::string_view busInfo;
     std::span<const PixelFormat> formats;
     std::span<const Control> controls;
-    // Raw depth frames: the FourCC code they are laid out in (Core::FourCCs), 0 for a colour node.
+    // Raw depth frames: the FourCC code they are laid out in (Core::FourCCs), unless the camera model's
+    // programming picks another (camera-model/MeasuringCamera.h); 0 for a colour node.
     uint32_t rawFourCC = 0;
     BridgeKind bridge = BridgeKind::None;
     std::span<const MemoryItem> memories;

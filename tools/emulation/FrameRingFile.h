@@ -5,9 +5,10 @@
 #include <cstdint>
 #include <string>
 
-// The rig renders each ring once (camera-model/frames/FrameRing.h) into a file beside the control area; the
-// preloaded library maps it read-only and copies frame k mod count into the buffer of frame k, one copy a
-// frame.
+// The rig renders each colour ring and each FPGA board's frames once (camera-model/frames/FrameRing.h) into a
+// file beside the control area; the preloaded library maps it read-only and copies frame k mod count into the
+// buffer of frame k, one copy a frame. A depth node's rings take the same form in the memory of the process
+// that owns the camera (emulation/RingImage.h, emulation/MeasuredDepthRings.h).
 namespace Kestravion::Emulation {
 
 struct FrameRingHeader

@@ -17,6 +17,10 @@ enum class CameraMode
     Client,
 };
 
+// The modes a row runs in.
+inline constexpr CameraMode bothModes[] = {CameraMode::Standalone, CameraMode::Client};
+inline constexpr CameraMode standaloneOnly[] = {CameraMode::Standalone};
+
 inline const char* modeName(CameraMode mode)
 {
     return mode == CameraMode::Standalone ? "standalone" : "client";

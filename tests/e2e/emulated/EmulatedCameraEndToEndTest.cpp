@@ -90,8 +90,6 @@ long long unaccountedAllowed(long long samples, long long nodeCount)
 // 30-frame QVGA configurations, through a lens with distortion. The KV290s read their laser temperature every
 // 3 s, the Molbrin board none, and none of them has an accelerometer. A new camera is a row here and a suite
 // in CMakeLists.txt.
-constexpr CameraMode bothModes[] = {CameraMode::Standalone, CameraMode::Client};
-constexpr CameraMode standaloneOnly[] = {CameraMode::Standalone};
 
 const std::vector<CameraCase> cases = [] {
     std::vector<CameraCase> all;

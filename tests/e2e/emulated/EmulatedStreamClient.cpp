@@ -49,6 +49,7 @@
 
 #include "camera-model/frames/ColorFrames.h"
 #include "e2e/emulated/CameraCase.h"
+#include "e2e/emulated/ContextLoop.h"
 #include "e2e/emulated/ProcessResources.h"
 #include "e2e/emulated/StreamReport.h"
 #include "emulation/ControlArea.h"
@@ -516,42 +517,6 @@ private:
     int16_t m_audioLast = 0;
 };
 
-// The context's loop on a thread of its own, quit and joined when the program is done with the context.
-class Loop
-{
-public:
-    explicit Loop(const Context& context)
-        : m_context(context)
-        , m_thread([this] {
-            // A handler's exception ends a run; the loop runs again until it is quit.
-            while (!m_quit) {
-                try {
-                    m_context.run();
-                } catch (const std::exception& failure) {
-                    std::fprintf(stderr, "the loop ended: %s\n", failure.what());
-                }
-            }
-        })
-    {}
-    ~Loop()
-    {
-        m_quit = true;
-        try {
-            m_context.quit();
-        } catch (const std::exception& failure) {
-            std::fprintf(stderr, "quitting the loop: %s\n", failure.what());
-        }
-        m_thread.join();
-    }
-    Loop(const Loop&) = delete;
-    Loop& operator=(const Loop&) = delete;
-
-private:
-    const Context& m_context;
-    std::atomic<bool> m_quit{false};
-    std::thread m_thread;
-};
-
 std::string kindOf(const Node& node)
 {
     if (node.is<DepthNode>())
@@ -977,7 +942,7 @@ int reportFailure(Recorder& recorder, const std::exception& failure)
 int streamOnContext(CameraMode mode, Recorder& recorder, const Options& options)
 {
     Context context = mode == CameraMode::Standalone ? Context::createStandalone() : Context::create();
-    const Loop loop(context);
+    const ContextLoop loop(context);
     try {
         // The process the cameras live in: this one, or the server the library started.
         const pid_t owner = mode == CameraMode::Standalone ? ::getpid() : processRunning(serverProgram);

@@ -230,43 +230,48 @@ TEST(KV150CameraModelTest, TheHighByteOfAControllerReadBelongsToTheValueItsLowBy
     EXPECT_EQ(camera.controllerByte(KV150CameraModel::controllerFirmwareVersionRegister, true), 0x01);
 }
 
-// What a camera of a phase word and image registration measures: the delay its node reads back from the
-// word, and the lens and image of a calibrated registration, whose I and Q planes a DVP frame of "PIQ\0"
-// words carries.
-TEST(KV150CameraModelTest, MeasuresTheSceneWithTheDelayAndLensItsMemoryHolds)
+// What a camera of a phase word and image registration measures in the range the host wrote to controller
+// register 2: the frequency whose range the node reads from that register, the delay of that range its node
+// reads back from the word, and the lens and image of a calibrated registration, whose I and Q planes a DVP
+// frame of "PIQ\0" words carries. Until the host writes the register, close mode.
+TEST(KV150CameraModelTest, MeasuresTheSceneInTheProgrammedRangeWithTheDelayAndLensItsMemoryHolds)
 {
     constexpr uint32_t piq = 'P' | 'I' << 8 | 'Q' << 16;
     constexpr uint32_t m8iq = 'M' | '8' << 8 | 'I' << 16 | static_cast<uint32_t>('Q') << 24;
+    constexpr int notWritten = -1;
     struct Case
     {
         uint16_t word;
         KV150Registration registration;
         uint32_t fourCC;
+        int range;
         int width;
         double focalLength;
     };
     const Case cases[] = {
-            {0x2000, KV150Registration::Valid, piq, 160, 166.0},
-            {0x0000, KV150Registration::Valid, piq, 160, 166.0},
-            {0xD100, KV150Registration::Valid, m8iq, 320, 166.0},
-            {0xFFFF, KV150Registration::Invalid, piq, 160, 166.0},
-            {0x8000, KV150Registration::Erased, piq, 320, 0.0},
+            {0x2000, KV150Registration::Valid, piq, notWritten, 160, 166.0},
+            {0x2000, KV150Registration::Valid, piq, 1, 160, 166.0},
+            {0x0000, KV150Registration::Valid, piq, 0, 160, 166.0},
+            {0xD100, KV150Registration::Valid, m8iq, 1, 320, 166.0},
+            {0xFFFF, KV150Registration::Invalid, piq, 0x8000, 160, 166.0},
+            {0x8000, KV150Registration::Erased, piq, 0, 320, 0.0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << std::hex << c.word << " " << static_cast<int>(c.registration));
-        const KV150CameraModel::MemoryReader memory = [&c](uint16_t address, std::size_t count) {
-            if (address == KV150CameraModel::phaseWordAddress && count == 2)
-                return std::vector<uint8_t>{static_cast<uint8_t>(c.word), static_cast<uint8_t>(c.word >> 8)};
-            if (address == KV150CameraModel::registrationAddress)
-                return KV150CameraModel::registrationRecord(c.registration);
-            return std::vector<uint8_t>{};
-        };
+        SCOPED_TRACE(testing::Message()
+                     << std::hex << c.word << " " << static_cast<int>(c.registration) << " " << c.range);
+        Camera camera;
+        camera.model().fillCalibration("KV1", "P1", c.word, c.registration);
+        if (c.range != notWritten)
+            camera.writeController(KV150CameraModel::rangeRegister, static_cast<uint16_t>(c.range));
         Kestravion::Test::DepthScene scene;
         scene.width = 320;
         scene.height = 120;
-        KV150CameraModel::measureScene(memory, c.fourCC, scene);
-        EXPECT_FLOAT_EQ(scene.frequency1, 30.0F);
-        EXPECT_EQ(scene.phaseOffset1, Plugin::VCBridgeROMLayout::phaseWordDelays(c.word).first);
+        camera.model().measureScene(c.fourCC, scene);
+        const bool longRange = c.range > 0;
+        const auto [closeMode, longRangeDelay] = Plugin::VCBridgeROMLayout::phaseWordDelays(c.word);
+        EXPECT_FLOAT_EQ(Kestravion::Test::DepthScene::unambiguousRange(scene.frequency1),
+                        longRange ? 9.993082F : 4.996541F);
+        EXPECT_EQ(scene.phaseOffset1, longRange ? longRangeDelay : closeMode);
         EXPECT_EQ(scene.focalLengthX, c.focalLength);
         EXPECT_EQ(scene.width, c.width);
         EXPECT_EQ(scene.height, 120);

@@ -524,16 +524,11 @@ TEST_F(VideoNodeTest, FramesAreStampedAtTheRateStreamParametersSet)
 // describe.
 std::vector<double> kv150RaySlants(const Emulation::VideoFunction& depth, std::size_t pixels)
 {
+    CameraModel::KV150CameraModel camera;
+    for (const Emulation::MemoryItem& item : depth.memories)
+        camera.fillROM(item.address, item.bytes);
     DepthScene lens;
-    CameraModel::KV150CameraModel::measureScene(
-            [&depth](uint16_t address, std::size_t count) {
-                for (const Emulation::MemoryItem& item : depth.memories)
-                    if (item.address == address)
-                        return std::vector<uint8_t>(item.bytes.begin(),
-                                                    item.bytes.begin() + std::min(count, item.bytes.size()));
-                return std::vector<uint8_t>();
-            },
-            depth.rawFourCC, lens);
+    camera.measureScene(depth.rawFourCC, lens);
     std::vector<double> slants;
     for (std::size_t p = 0; p < pixels; ++p)
         slants.push_back(lens.pixelDistance(static_cast<int>(p % 160), static_cast<int>(p / 160)) /

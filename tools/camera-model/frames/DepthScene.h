@@ -50,6 +50,8 @@ struct DepthScene
     double noise = 0.0;
     uint32_t noiseSeed = 0;
 
+    bool operator==(const DepthScene&) const = default;
+
     // Metres one turn of phase stands for at frequency (MHz): half the speed of light over the frequency, in
     // single precision as the depth pipeline forms it.
     static float unambiguousRange(float frequency);

@@ -7,6 +7,8 @@
 #include "camera-model/KV17Xv3CameraModel.h"
 #include "camera-model/KV1xxCameraModel.h"
 #include "camera-model/OV0570BridgeModel.h"
+#include "camera-model/frames/RawDepthFrames.h"
+#include "emulation/EmulatedScene.h"
 #include "emulation/FrameRingFile.h"
 #include "emulation/preload/RealCalls.h"
 #include "emulation/preload/UserMemory.h"
@@ -199,16 +201,36 @@ FunctionState::FunctionState(const ControlArea& control, std::size_t index, std:
 
 FunctionState::~FunctionState() = default;
 
-const MappedRing* FunctionState::ring()
+RingFrames FunctionState::ring()
 {
     if (!format)
-        return nullptr;
+        return {};
+    if (format->content == FrameContent::RawDepth) {
+        const auto* camera = dynamic_cast<const CameraModel::MeasuringCamera*>(bridge.get());
+        if (!camera)
+            return {};
+        try {
+            const auto code = static_cast<Core::FourCCs>(m_function.rawFourCC);
+            const RingImage& image = m_depthRings.ring(
+                    *camera, emulatedScene(width, height), m_function.rawFourCC,
+                    Test::rawDepthFrameSize(code, static_cast<int>(width), static_cast<int>(height)));
+            return {&image.header, image.slots.data()};
+        } catch (const std::exception& failure) {
+            // A frame the camera cannot make is sent empty, as no frame.
+            if (!m_depthFailureTold)
+                std::fprintf(stderr, "emulated camera %s: no depth frames: %s\n",
+                             std::string(m_function.devicePath).c_str(), failure.what());
+            m_depthFailureTold = true;
+            return {};
+        }
+    }
     const std::string path = frameRingPath(m_folder, m_index, format->pixelFormat, width, height);
     auto& entry = m_rings[path];
-    if (entry)
-        return entry.get();
-    entry = mapFrameRing(path);
-    return entry.get();
+    if (!entry)
+        entry = mapFrameRing(path);
+    if (!entry)
+        return {};
+    return {entry->header, entry->base + FrameRingHeader::headerBytes};
 }
 
 VideoFile::VideoFile(FunctionState& function, uint32_t connection)
@@ -691,11 +713,11 @@ void VideoFile::fill(BufferQueue::Buffer& buffer, uint32_t index, uint64_t frame
     buffer.captured = m_function.control().unpaced() ? Clock::now() : frameDue(frame);
     buffer.flags = 0;
     uint8_t* destination = m_queue->memory + std::size_t{index} * m_queue->slot;
-    const MappedRing* ring = m_function.ring();
+    const RingFrames ring = m_function.ring();
     uint32_t bytes = 0;
-    if (ring)
-        bytes = static_cast<uint32_t>(copyRingFrame(*ring->header, ring->base + FrameRingHeader::headerBytes,
-                                                    frame, destination, m_queue->length));
+    if (ring.header)
+        bytes = static_cast<uint32_t>(
+                copyRingFrame(*ring.header, ring.slots, frame, destination, m_queue->length));
     if (bytes > m_queue->length ||
         m_function.control().frameFault(m_function.index()) == FrameFault::Oversized) {
         // The driver fills the buffer and marks the frame as broken.
@@ -704,7 +726,7 @@ void VideoFile::fill(BufferQueue::Buffer& buffer, uint32_t index, uint64_t frame
     } else if (m_function.control().frameFault(m_function.index()) == FrameFault::Resized) {
         bytes /= 2;
     }
-    buffer.bytesUsed = ring ? bytes : 0;
+    buffer.bytesUsed = ring.header ? bytes : 0;
 }
 
 int VideoFile::stream(unsigned long request, void* argument)

@@ -6,6 +6,7 @@
 #include "emulation/CameraDescription.h"
 #include "emulation/ControlArea.h"
 #include "emulation/FrameRingFile.h"
+#include "emulation/MeasuredDepthRings.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -67,6 +68,13 @@ struct MappedRing
 // that is missing or does not hold what its header says.
 std::unique_ptr<MappedRing> mapFrameRing(const std::string& path);
 
+// The frames a node sends: a ring's header and the slots after it; none without a header.
+struct RingFrames
+{
+    const FrameRingHeader* header = nullptr;
+    const uint8_t* slots = nullptr;
+};
+
 // One video function as this process sees the device: its format, frame rate, controls and camera model
 // (they outlive the open files, as a device keeps them), and which file owns the buffers.
 //
@@ -94,8 +102,12 @@ public:
     std::shared_ptr<CameraModel::BridgeModel> bridge;
     const VideoFile* queueOwner = nullptr;
 
-    // The ring of the current format and size, mapped on first use; none when the rig rendered none.
-    const MappedRing* ring();
+    // The ring of the current format and size. Raw depth frames: the ring of the scene as the camera
+    // measures it now (CameraModel::MeasuringCamera), rendered in this process on first use; none for a
+    // camera model that measures nothing, or a measurement no frame of the format can show (said once on
+    // standard error). Colour frames: the rig's ring file, mapped on first use; none when the rig rendered
+    // none.
+    RingFrames ring();
 
 private:
     const ControlArea& m_control;
@@ -104,6 +116,8 @@ private:
     const std::string m_folder;
     // Guarded by mutex.
     std::map<std::string, std::unique_ptr<MappedRing>> m_rings;
+    MeasuredDepthRings m_depthRings;
+    bool m_depthFailureTold = false;
 };
 
 // One open file of a video node. Results are 0 or an errno value.

@@ -1,4 +1,5 @@
-// The rig's pre-rendered frames: one ring file for each format and size of each video node.
+// The rig's pre-rendered frames: one ring file for each colour format and size of each video node, and the
+// frames of each FPGA board.
 #pragma once
 
 #include "emulation/CameraDescription.h"
@@ -7,13 +8,9 @@
 
 namespace Kestravion::Emulation {
 
-// Frames in each ring: depth frames differ by their noise, and a stream mixes them pixel group by pixel group
-// anew in every frame (emulation/FrameRingFile.h); colour frames repeat.
-inline constexpr int depthRingFrames = 8;
-inline constexpr int colorRingFrames = 2;
-
-// Writes the rings of every video function and FPGA board of camera into folder (emulation/FrameRingFile.h).
-// Throws std::runtime_error.
+// Writes the rings of every colour function and FPGA board of camera into folder (emulation/FrameRingFile.h).
+// A depth node's frames are not among them: the process that owns the camera renders them as the camera
+// measures its scene (emulation/MeasuredDepthRings.h). Throws std::runtime_error.
 void renderFrameRings(const CameraDescription& camera, const std::string& folder);
 
 } // namespace Kestravion::Emulation
