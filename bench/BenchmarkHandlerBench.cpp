@@ -43,8 +43,12 @@ enum class Mode
 void depthSampleWork(benchmark::State& state, Mode mode)
 {
     const std::unique_ptr<std::FILE, FileCloser> console(std::fopen("/dev/null", "w"));
-    const std::unique_ptr<std::FILE, FileCloser> csv(std::fopen("/dev/null", "w"));
-    const std::unique_ptr<std::FILE, FileCloser> raw(std::fopen("/dev/null", "wb"));
+    Kestravion::Utils::RecordFile csv;
+    Kestravion::Utils::RecordFile raw;
+    if (!csv.open("/dev/null", csvRowsPerFlush) || !raw.open("/dev/null", rawFramesPerFlush)) {
+        state.SkipWithError("cannot open /dev/null");
+        return;
+    }
     BenchmarkSettings settings;
     settings.quiet = mode == Mode::Quiet;
     settings.computeConfidence = true;
@@ -66,9 +70,9 @@ void depthSampleWork(benchmark::State& state, Mode mode)
         if (!settings.quiet)
             printDepthLine(console.get(), settings, stats, maps, 0, {});
         benchmark::DoNotOptimize(stats.measureRate(now, firstEventTime));
-        writeStatisticsRow(csv.get(), stats.frameCount, {now - 3000, now - 1000, now}, firstEventTime, 0, 0);
+        writeStatisticsRow(csv, stats.frameCount, {now - 3000, now - 1000, now}, firstEventTime, 0, 0);
         if (mode == Mode::RawRecording)
-            writeDepthRawRecord(raw.get(), settings, maps, width, height);
+            writeDepthRawRecord(raw, settings, maps, width, height);
     }
     state.counters["frame_period_share"] = framePeriodShare();
 }

@@ -136,16 +136,15 @@ void BenchmarkDeviceManager::start()
 void BenchmarkDeviceManager::run()
 {
     start();
-    if (!m_failed) {
-        try {
-            m_context.run();
-        } catch (const Kestravion::Exception& e) {
-            std::fflush(stdout);
-            std::fprintf(stderr, "%s\n", e.what());
-            m_exitStatus = 255;
-        }
+    if (m_failed)
+        return;
+    try {
+        m_context.run();
+    } catch (const Kestravion::Exception& e) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s\n", e.what());
+        m_exitStatus = 255;
     }
-    stop();
 }
 
 void BenchmarkDeviceManager::stop()
@@ -197,10 +196,10 @@ void BenchmarkDeviceManager::stop()
 
 bool BenchmarkDeviceManager::writeCsvHeaders()
 {
-    const std::pair<OutputFile*, const char*> files[] = {
+    const std::pair<Utils::RecordFile*, const char*> files[] = {
             {&depthCsv, depthCsvHeader}, {&colorCsv, colorCsvHeader}, {&audioCsv, audioCsvHeader}};
     for (const auto& [file, header] : files) {
-        if (file->isOpen() && (std::fputs(header, file->stream()) < 0 || file->failed())) {
+        if (file->isOpen() && !(writeCsvLine(*file, header) && file->flush())) {
             writeFailed(*file);
             return false;
         }
@@ -232,15 +231,20 @@ void BenchmarkDeviceManager::fail(const std::string& message)
 {
     std::printf("%s%s", separator, message.c_str());
     m_failed = true;
+    // A run that could not be set up as asked is a failure for the script that started it, as a start that
+    // failed is.
+    m_exitStatus = 255;
     quitLoop();
 }
 
-void BenchmarkDeviceManager::writeFailed(OutputFile& file)
+void BenchmarkDeviceManager::writeFailed(Utils::RecordFile& file)
 {
     std::printf("Error writing to '%s'\n", file.path().c_str());
-    // Closed at once: the samples still queued write nothing more to it, and its failure is told once.
+    // Closed at once, cut back to its last whole row or frame: the samples still queued write nothing more
+    // to it, and its failure is told once.
     file.close();
-    m_exitStatus = 1;
+    if (m_exitStatus == 0)
+        m_exitStatus = 1;
     quitLoop();
 }
 

@@ -4,7 +4,6 @@
 
 #include "BenchmarkSettings.h"
 #include "NodeStats.h"
-#include "OutputFile.h"
 
 #include <Kestravion/AudioNode.h>
 #include <Kestravion/ColorNode.h>
@@ -13,6 +12,7 @@
 #include <Kestravion/Device.h>
 
 #include "foundation/serialisation/WaveWriter.h"
+#include "foundation/system/RecordFile.h"
 
 #include <cstdint>
 #include <memory>
@@ -48,27 +48,29 @@ public:
     // Creates the context, announces the devices and nodes present and starts streaming the enabled ones.
     // A context that cannot be created: "Couldn't create Context : ..." on standard error and RunAbort(255).
     void start();
-    // start(), then the event loop until a key, the sample limit, a failure or a write error ends it, then
-    // stop(). An exception out of the loop (the server gone) is printed on standard error and makes the
-    // status 255.
+    // start(), then, unless a node's configuration failed, the event loop until a key, the sample limit, a
+    // failure or a write error ends it; stop() is the caller's, once it has seen the loop end. An exception
+    // out of the loop (the server gone) is printed on standard error and makes the status 255.
     void run();
     // Undoes start and the handlers; a second call does nothing.
     void stop();
 
     Kestravion::Context getContext() const { return m_context; }
     BenchmarkSettings& settings() { return m_settings; }
-    // 0, or the status the run ended with (1 after a write error, 255 after a failed loop).
+    // 0, or the status the run ended with: 1 after a write error, 255 after a failed configuration, a frame
+    // that could not be mapped or a failed loop.
     int exitStatus() const { return m_exitStatus; }
 
     // The output files, opened by main() once the command line is known to be good.
-    OutputFile depthCsv;
-    OutputFile depthRaw;
-    OutputFile colorRaw;
-    OutputFile colorCsv;
-    OutputFile audioCsv;
+    Kestravion::Utils::RecordFile depthCsv;
+    Kestravion::Utils::RecordFile depthRaw;
+    Kestravion::Utils::RecordFile colorRaw;
+    Kestravion::Utils::RecordFile colorCsv;
+    Kestravion::Utils::RecordFile audioCsv;
     Kestravion::Utils::WaveWriter waveWriter;
 
-    // The CSV header lines of the files that are open; false when one could not be written.
+    // The CSV header lines of the files that are open, each on the disk at once; false when one could not be
+    // written.
     bool writeCsvHeaders();
 
     // Event handlers, connected by start and onNodeAdded, disconnected by stop.
@@ -93,20 +95,25 @@ private:
     bool configureAudioNode(Kestravion::AudioNode node);
     // Control of the node for a change of its settings; false (the run failed) when refused.
     bool takeControl(const Kestravion::Node& node);
-    // The separator and the message, then m_failed and the end of the loop.
+    // The separator and the message, then m_failed, status 255 and the end of the loop.
     void fail(const std::string& message);
     void quitLoop();
     // The rate line of a kind, when a period has ended.
     void measureRate(NodeStats& stats, std::int64_t now, const char* kind, bool print);
-    // The end of the run after a write error: the message, the file closed, status 1.
-    void writeFailed(OutputFile& file);
+    // The end of the run after a write error: the message, the file completed and closed, status 1.
+    void writeFailed(Kestravion::Utils::RecordFile& file);
+    // The end of the run after a sample whose maps could not be mapped (fetch raised std::bad_alloc, which
+    // the API raises for a frame's shared memory it cannot map): the message on standard error, status 255.
+    // False then; the samples that follow are passed over.
+    template <typename Fetch>
+    bool fetched(const char* kind, Fetch fetch);
     void endAtSampleLimit(const NodeStats& stats);
     // The dropped-sample and counting steps common to every kind, and the clear screen; the sample's
     // dropped value as the files and lines show it (0 in quiet mode).
     std::int32_t countSample(NodeStats& stats, std::int64_t now, std::int32_t dropped,
                              std::int32_t cumulative);
     // A statistics row or record written, or the run ended by its failure.
-    bool written(bool succeeded, OutputFile& file);
+    bool written(bool succeeded, Kestravion::Utils::RecordFile& file);
     NodeStats* findNodeStats(const Kestravion::Node& node);
 
     BenchmarkSettings m_settings;
@@ -116,6 +123,7 @@ private:
     bool m_started = false;
     bool m_streaming = false;
     bool m_failed = false;
+    bool m_frameNotMapped = false;
     std::int64_t m_firstEventTime = -1;
     int m_exitStatus = 0;
 };

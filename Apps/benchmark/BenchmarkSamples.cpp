@@ -9,6 +9,7 @@
 #include "foundation/threads/Clock.h"
 
 #include <cstdio>
+#include <new>
 
 namespace Benchmark {
 
@@ -53,11 +54,29 @@ std::int32_t BenchmarkDeviceManager::countSample(NodeStats& stats, std::int64_t 
     return m_settings.quiet ? 0 : dropped;
 }
 
-bool BenchmarkDeviceManager::written(bool succeeded, OutputFile& file)
+bool BenchmarkDeviceManager::written(bool succeeded, Utils::RecordFile& file)
 {
     if (!succeeded)
         writeFailed(file);
     return succeeded;
+}
+
+template <typename Fetch>
+bool BenchmarkDeviceManager::fetched(const char* kind, Fetch fetch)
+{
+    if (m_frameNotMapped)
+        return false;
+    try {
+        fetch();
+        return true;
+    } catch (const std::bad_alloc& e) {
+        m_frameNotMapped = true;
+        std::fflush(stdout);
+        std::fprintf(stderr, "Couldn't map a frame of the %s node : %s\n", kind, e.what());
+        m_exitStatus = 255;
+        quitLoop();
+        return false;
+    }
 }
 
 void BenchmarkDeviceManager::endAtSampleLimit(const NodeStats& stats)
@@ -74,13 +93,16 @@ void BenchmarkDeviceManager::onNewDepthSample(DepthNode node, DepthNode::NewSamp
         return;
     const BenchmarkSettings& s = m_settings;
     DepthMaps maps;
-    maps.confidence = viewOf<std::int16_t>(data.confidenceMap, s.computeConfidence);
-    maps.phase = viewOf<std::int16_t>(data.phaseMap, s.computePhase);
-    maps.depth = viewOf<std::int16_t>(data.depthMap, s.computeDepth);
-    maps.depthFloatingPoint = viewOf<float>(data.depthMapFloatingPoint, s.computeDepthFP);
-    maps.vertices = viewOf<Vertex>(data.vertices, s.computeVertices);
-    maps.verticesFloatingPoint = viewOf<FPVertex>(data.verticesFloatingPoint, s.computeVerticesFP);
-    maps.uv = viewOf<UV>(data.uvMap, s.computeUv);
+    if (!fetched("depth", [&] {
+            maps.confidence = viewOf<std::int16_t>(data.confidenceMap, s.computeConfidence);
+            maps.phase = viewOf<std::int16_t>(data.phaseMap, s.computePhase);
+            maps.depth = viewOf<std::int16_t>(data.depthMap, s.computeDepth);
+            maps.depthFloatingPoint = viewOf<float>(data.depthMapFloatingPoint, s.computeDepthFP);
+            maps.vertices = viewOf<Vertex>(data.vertices, s.computeVertices);
+            maps.verticesFloatingPoint = viewOf<FPVertex>(data.verticesFloatingPoint, s.computeVerticesFP);
+            maps.uv = viewOf<UV>(data.uvMap, s.computeUv);
+        }))
+        return;
 
     const std::int32_t dropped =
             countSample(*stats, time, data.droppedSampleCount, data.cumulativeDroppedSampleCount);
@@ -90,12 +112,12 @@ void BenchmarkDeviceManager::onNewDepthSample(DepthNode node, DepthNode::NewSamp
 
     const SampleTimes times{static_cast<std::int64_t>(data.timeOfCapture),
                             static_cast<std::int64_t>(data.timeOfArrival), time};
-    if (depthCsv.isOpen() && !written(writeStatisticsRow(depthCsv.stream(), stats->frameCount, times,
-                                                         m_firstEventTime, dropped, stats->totalDropped),
+    if (depthCsv.isOpen() && !written(writeStatisticsRow(depthCsv, stats->frameCount, times, m_firstEventTime,
+                                                         dropped, stats->totalDropped),
                                       depthCsv))
         return;
     if (depthRaw.isOpen() &&
-        !written(writeDepthRawRecord(depthRaw.stream(), s, maps, stats->width, stats->height), depthRaw))
+        !written(writeDepthRawRecord(depthRaw, s, maps, stats->width, stats->height), depthRaw))
         return;
     endAtSampleLimit(*stats);
 }
@@ -114,8 +136,13 @@ void BenchmarkDeviceManager::onNewColorSample(ColorNode node, ColorNode::NewSamp
     } catch (const ArgumentException&) {
         // A sample of a format without a size: no pixels to show.
     }
-    const MapView<std::uint8_t> colorMap = viewOf<std::uint8_t>(data.colorMap, true);
-    const MapView<std::uint8_t> compressed = viewOf<std::uint8_t>(data.compressedData, true);
+    MapView<std::uint8_t> colorMap;
+    MapView<std::uint8_t> compressed;
+    if (!fetched("color", [&] {
+            colorMap = viewOf<std::uint8_t>(data.colorMap, true);
+            compressed = viewOf<std::uint8_t>(data.compressedData, true);
+        }))
+        return;
     const float ratio = static_cast<float>(colorMap.size) / static_cast<float>(compressed.size);
 
     const std::int32_t dropped =
@@ -131,7 +158,7 @@ void BenchmarkDeviceManager::onNewColorSample(ColorNode node, ColorNode::NewSamp
     }
     const auto colorBytes = static_cast<std::size_t>(colorMap.size);
     if (colorRaw.isOpen() && colorBytes > 0 &&
-        !written(std::fwrite(colorMap.data, 1, colorBytes, colorRaw.stream()) == colorBytes, colorRaw))
+        !written(colorRaw.append(colorMap.data, colorBytes) && colorRaw.endRecord(), colorRaw))
         return;
     if (s.colorAscii)
         printColorAscii(stdout, colorMap, data.captureConfiguration.compression, width, height);
@@ -140,8 +167,8 @@ void BenchmarkDeviceManager::onNewColorSample(ColorNode node, ColorNode::NewSamp
     const SampleTimes times{static_cast<std::int64_t>(data.timeOfCapture),
                             static_cast<std::int64_t>(data.timeOfArrival), time};
     if (colorCsv.isOpen() &&
-        !written(writeColorStatisticsRow(colorCsv.stream(), stats->frameCount, times, m_firstEventTime,
-                                         dropped, stats->totalDropped, compressed.size, ratio),
+        !written(writeColorStatisticsRow(colorCsv, stats->frameCount, times, m_firstEventTime, dropped,
+                                         stats->totalDropped, compressed.size, ratio),
                  colorCsv))
         return;
     endAtSampleLimit(*stats);
@@ -154,7 +181,9 @@ void BenchmarkDeviceManager::onNewAudioSample(AudioNode node, AudioNode::NewSamp
         return;
     const std::int64_t time = Utils::Clock::nowUs();
     const BenchmarkSettings& s = m_settings;
-    const MapView<std::uint8_t> audio = viewOf<std::uint8_t>(data.audioData, true);
+    MapView<std::uint8_t> audio;
+    if (!fetched("audio", [&] { audio = viewOf<std::uint8_t>(data.audioData, true); }))
+        return;
 
     const std::int32_t dropped =
             countSample(*stats, time, data.droppedSampleCount, data.cumulativeDroppedSampleCount);
@@ -167,14 +196,16 @@ void BenchmarkDeviceManager::onNewAudioSample(AudioNode node, AudioNode::NewSamp
 
     const SampleTimes times{static_cast<std::int64_t>(data.timeOfCapture),
                             static_cast<std::int64_t>(data.timeOfArrival), time};
-    if (audioCsv.isOpen() && !written(writeStatisticsRow(audioCsv.stream(), stats->frameCount, times,
-                                                         m_firstEventTime, dropped, stats->totalDropped),
+    if (audioCsv.isOpen() && !written(writeStatisticsRow(audioCsv, stats->frameCount, times, m_firstEventTime,
+                                                         dropped, stats->totalDropped),
                                       audioCsv))
         return;
     if (waveWriter.isOpen() && audio.size > 0 && waveWriter.write(audio.data, audio.size) != 0) {
         std::printf("Error writing to wave file!\n");
+        // Its header gives the blocks that reached the file whole.
         waveWriter.close();
-        m_exitStatus = 1;
+        if (m_exitStatus == 0)
+            m_exitStatus = 1;
         quitLoop();
         return;
     }

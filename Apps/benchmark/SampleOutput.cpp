@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace Benchmark {
@@ -99,18 +100,18 @@ void printDepthAscii(std::FILE* out, const DepthMaps& maps, float range, int wid
 }
 
 template <typename T>
-bool writeMap(std::FILE* out, const MapView<T>& map, std::size_t elements)
+bool writeMap(Utils::RecordFile& out, const MapView<T>& map, std::size_t elements)
 {
     std::size_t present = 0;
     if (map.data && map.size > 0)
         present = std::min(elements, static_cast<std::size_t>(map.size));
-    if (present > 0 && std::fwrite(map.data, sizeof(T), present, out) != present)
+    if (present > 0 && !out.append(map.data, present * sizeof(T)))
         return false;
     static constexpr std::array<char, 4096> zeros{};
     std::size_t missing = (elements - present) * sizeof(T);
     while (missing > 0) {
         const std::size_t chunk = std::min(missing, zeros.size());
-        if (std::fwrite(zeros.data(), 1, chunk, out) != chunk)
+        if (!out.append(zeros.data(), chunk))
             return false;
         missing -= chunk;
     }
@@ -171,8 +172,8 @@ void printColorAscii(std::FILE* out, const MapView<std::uint8_t>& colorMap, Comp
     printAsciiArt(image.data(), width, height, out);
 }
 
-bool writeDepthRawRecord(std::FILE* out, const BenchmarkSettings& settings, const DepthMaps& maps, int width,
-                         int height)
+bool writeDepthRawRecord(Utils::RecordFile& out, const BenchmarkSettings& settings, const DepthMaps& maps,
+                         int width, int height)
 {
     const std::size_t pixels = static_cast<std::size_t>(width > 0 ? width : 0) *
                                static_cast<std::size_t>(height > 0 ? height : 0);
@@ -191,7 +192,7 @@ bool writeDepthRawRecord(std::FILE* out, const BenchmarkSettings& settings, cons
         written = written && writeMap(out, maps.verticesFloatingPoint, pixels);
     if (settings.computeUv)
         written = written && writeMap(out, maps.uv, pixels);
-    return written && std::ferror(out) == 0;
+    return written && out.endRecord();
 }
 
 float secondsSince(std::int64_t time, std::int64_t origin)
@@ -202,31 +203,52 @@ float secondsSince(std::int64_t time, std::int64_t origin)
 namespace {
 
 // The columns every statistics file has, without the line end.
-bool writeCommonColumns(std::FILE* out, std::int32_t frame, const SampleTimes& times, std::int64_t origin,
-                        std::int32_t dropped, std::int32_t totalDropped)
+int formatCommonColumns(char* line, std::size_t size, std::int32_t frame, const SampleTimes& times,
+                        std::int64_t origin, std::int32_t dropped, std::int32_t totalDropped)
 {
-    return std::fprintf(out, "%d,%f,%f,%f,%d,%d", frame,
-                        static_cast<double>(secondsSince(times.capture, origin)),
-                        static_cast<double>(secondsSince(times.arrival, origin)),
-                        static_cast<double>(secondsSince(times.event, origin)), dropped, totalDropped) >= 0;
+    return std::snprintf(line, size, "%d,%f,%f,%f,%d,%d", frame,
+                         static_cast<double>(secondsSince(times.capture, origin)),
+                         static_cast<double>(secondsSince(times.arrival, origin)),
+                         static_cast<double>(secondsSince(times.event, origin)), dropped, totalDropped);
 }
+
+// Room for the longest row: three times of 20 characters, four 32-bit numbers and a ratio of 48.
+constexpr std::size_t rowCapacity = 512;
 
 } // namespace
 
-bool writeStatisticsRow(std::FILE* out, std::int32_t frame, const SampleTimes& times, std::int64_t origin,
-                        std::int32_t dropped, std::int32_t totalDropped)
+bool writeCsvLine(Utils::RecordFile& out, const char* line)
 {
-    return writeCommonColumns(out, frame, times, origin, dropped, totalDropped) &&
-           std::fputc('\n', out) != EOF && std::ferror(out) == 0;
+    return out.append(line, std::strlen(line)) && out.endRecord();
 }
 
-bool writeColorStatisticsRow(std::FILE* out, std::int32_t frame, const SampleTimes& times,
+bool writeStatisticsRow(Utils::RecordFile& out, std::int32_t frame, const SampleTimes& times,
+                        std::int64_t origin, std::int32_t dropped, std::int32_t totalDropped)
+{
+    std::array<char, rowCapacity> line{};
+    const int length =
+            formatCommonColumns(line.data(), line.size(), frame, times, origin, dropped, totalDropped);
+    if (length < 0 || static_cast<std::size_t>(length) + 2 > line.size())
+        return false;
+    line[static_cast<std::size_t>(length)] = '\n';
+    return writeCsvLine(out, line.data());
+}
+
+bool writeColorStatisticsRow(Utils::RecordFile& out, std::int32_t frame, const SampleTimes& times,
                              std::int64_t origin, std::int32_t dropped, std::int32_t totalDropped,
                              std::int32_t compressedSize, float compressionRatio)
 {
-    return writeCommonColumns(out, frame, times, origin, dropped, totalDropped) &&
-           std::fprintf(out, ",%d,%f\n", compressedSize, static_cast<double>(compressionRatio)) >= 0 &&
-           std::ferror(out) == 0;
+    std::array<char, rowCapacity> line{};
+    const int common =
+            formatCommonColumns(line.data(), line.size(), frame, times, origin, dropped, totalDropped);
+    if (common < 0 || static_cast<std::size_t>(common) >= line.size())
+        return false;
+    const auto start = static_cast<std::size_t>(common);
+    const int rest = std::snprintf(line.data() + start, line.size() - start, ",%d,%f\n", compressedSize,
+                                   static_cast<double>(compressionRatio));
+    if (rest < 0 || start + static_cast<std::size_t>(rest) >= line.size())
+        return false;
+    return writeCsvLine(out, line.data());
 }
 
 } // namespace Benchmark

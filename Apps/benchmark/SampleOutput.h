@@ -7,11 +7,18 @@
 
 #include <Kestravion/Values.h>
 
+#include "foundation/system/RecordFile.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
 namespace Benchmark {
+
+// A CSV file goes to the disk every csvRowsPerFlush rows, so that a run that ends at once loses at most the
+// rows since; a raw recording with every frame (each is larger than the buffer would be).
+inline constexpr int csvRowsPerFlush = 30;
+inline constexpr int rawFramesPerFlush = 1;
 
 // A map of a sample: its first element and element count; null and 0 when absent.
 template <typename T>
@@ -56,10 +63,11 @@ void printDepthLine(std::FILE* out, const BenchmarkSettings& settings, const Nod
 void printColorAscii(std::FILE* out, const MapView<std::uint8_t>& colorMap,
                      Kestravion::CompressionType compression, int width, int height);
 
-// Appends the enabled maps, width x height elements each in the fixed order; a map that is absent or
-// smaller is completed with zeros, so every record of a run has the same size. False when a write failed.
-bool writeDepthRawRecord(std::FILE* out, const BenchmarkSettings& settings, const DepthMaps& maps, int width,
-                         int height);
+// Appends the enabled maps as one frame, width x height elements each in the fixed order; a map that is
+// absent or smaller is completed with zeros, so every frame of a run has the same size. False when a write
+// failed.
+bool writeDepthRawRecord(Kestravion::Utils::RecordFile& out, const BenchmarkSettings& settings,
+                         const DepthMaps& maps, int width, int height);
 
 // The time columns: (time - origin) in seconds, single precision.
 float secondsSince(std::int64_t time, std::int64_t origin);
@@ -69,11 +77,13 @@ extern const char* const depthCsvHeader;
 extern const char* const colorCsvHeader;
 extern const char* const audioCsvHeader;
 
-// A row of the depth or audio file ("%d,%f,%f,%f,%d,%d"); false when the write failed.
-bool writeStatisticsRow(std::FILE* out, std::int32_t frame, const SampleTimes& times, std::int64_t origin,
-                        std::int32_t dropped, std::int32_t totalDropped);
+// A line of a CSV file (a header, a row) as one record; false when a write failed.
+bool writeCsvLine(Kestravion::Utils::RecordFile& out, const char* line);
+// A row of the depth or audio file ("%d,%f,%f,%f,%d,%d"); false when a write failed.
+bool writeStatisticsRow(Kestravion::Utils::RecordFile& out, std::int32_t frame, const SampleTimes& times,
+                        std::int64_t origin, std::int32_t dropped, std::int32_t totalDropped);
 // A row of the colour file, with the compressed size and the compression ratio.
-bool writeColorStatisticsRow(std::FILE* out, std::int32_t frame, const SampleTimes& times,
+bool writeColorStatisticsRow(Kestravion::Utils::RecordFile& out, std::int32_t frame, const SampleTimes& times,
                              std::int64_t origin, std::int32_t dropped, std::int32_t totalDropped,
                              std::int32_t compressedSize, float compressionRatio);
 

@@ -3,6 +3,7 @@
 #include "BenchmarkDeviceManager.h"
 #include "CommandLine.h"
 #include "InteractiveRunnable.h"
+#include "SampleOutput.h"
 #include "TerminationSignalWatch.h"
 
 #include <Kestravion/Context.h>
@@ -25,12 +26,13 @@ using Kestravion::Context;
 // cannot be created.
 bool openOutputs(const CommandLine& commandLine, BenchmarkDeviceManager& manager)
 {
-    const std::pair<const std::optional<std::string>*, std::pair<OutputFile*, const char*>> files[] = {
-            {&commandLine.depthCsvPath, {&manager.depthCsv, "w"}},
-            {&commandLine.depthRawPath, {&manager.depthRaw, "wb"}},
-            {&commandLine.colorCsvPath, {&manager.colorCsv, "w"}},
-            {&commandLine.colorRawPath, {&manager.colorRaw, "wb"}},
-            {&commandLine.audioCsvPath, {&manager.audioCsv, "w"}},
+    using Kestravion::Utils::RecordFile;
+    const std::pair<const std::optional<std::string>*, std::pair<RecordFile*, int>> files[] = {
+            {&commandLine.depthCsvPath, {&manager.depthCsv, csvRowsPerFlush}},
+            {&commandLine.depthRawPath, {&manager.depthRaw, rawFramesPerFlush}},
+            {&commandLine.colorCsvPath, {&manager.colorCsv, csvRowsPerFlush}},
+            {&commandLine.colorRawPath, {&manager.colorRaw, rawFramesPerFlush}},
+            {&commandLine.audioCsvPath, {&manager.audioCsv, csvRowsPerFlush}},
     };
     for (const auto& [path, target] : files) {
         if (*path && !target.first->open(**path, target.second)) {
@@ -65,11 +67,11 @@ int validationTest(bool standalone)
 }
 
 // Closes the depth raw file, the CSV files and the colour raw file; a write that failed on the way is
-// reported, status 1.
+// reported, status 1, and the file cut back to its last whole row or frame.
 int closeOutputs(BenchmarkDeviceManager& manager)
 {
     int status = 0;
-    for (OutputFile* file :
+    for (Kestravion::Utils::RecordFile* file :
          {&manager.depthRaw, &manager.depthCsv, &manager.colorCsv, &manager.audioCsv, &manager.colorRaw}) {
         const std::string path = file->path();
         if (!file->close()) {
@@ -86,8 +88,7 @@ int measuringRun(BenchmarkDeviceManager& manager, const std::optional<std::strin
     // start that waits (for the server, or for the camera's configuration) at once.
     TerminationSignalWatch::blockInEveryThread();
     TerminationSignalWatch signals;
-    Kestravion::Utils::Threading::Thread signalThread(&signals, nullptr, nullptr);
-    signalThread.start(true);
+    signals.start();
 
     const BenchmarkSettings& settings = manager.settings();
     const bool recording = settings.audioEnabled && audioRecordPath;
@@ -100,7 +101,7 @@ int measuringRun(BenchmarkDeviceManager& manager, const std::optional<std::strin
         }
     }
     manager.start();
-    signals.quitLoopOf(manager.getContext());
+    signals.quitLoopWith([context = manager.getContext()] { context.quit(); });
     InteractiveRunnable keyboard(manager.getContext());
     int status = 0;
     {
@@ -108,9 +109,9 @@ int measuringRun(BenchmarkDeviceManager& manager, const std::optional<std::strin
         thread.start(true);
         if (manager.writeCsvHeaders())
             manager.run();
-        else
-            manager.stop();
+        // Before the nodes stop: a quit made then would only wait for the stop's turn on the connection.
         signals.loopEnded();
+        manager.stop();
         if (const std::string failure = signals.quitFailure(); !failure.empty())
             std::fprintf(stderr, "Couldn't quit the loop on a signal : %s\n", failure.c_str());
         keyboard.stop();

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <limits>
 #include <string_view>
-#include <sys/types.h>
 #include <utility>
 
 namespace Kestravion::Utils {
@@ -43,6 +42,10 @@ void putTag(unsigned char* at, std::string_view tag)
 } // namespace
 
 WaveWriter::WaveWriter() = default;
+
+WaveWriter::WaveWriter(RecordFile::WriteCall write)
+    : m_file(std::move(write))
+{}
 
 WaveWriter::~WaveWriter()
 {
@@ -86,8 +89,7 @@ int WaveWriter::open(const char* path)
 {
     if (isOpen())
         return AlreadyOpen;
-    m_file.reset(std::fopen(path, "wb"));
-    if (!m_file)
+    if (!m_file.open(path, 1))
         return CannotOpen;
     m_header.dataSize = 0;
     m_header.chunkSize = riffOverhead;
@@ -104,29 +106,31 @@ int WaveWriter::write(const void* data, int length)
         return CannotWrite;
     if (length == 0)
         return NoError;
-    // Count what reached the file, so that the header never claims bytes that are not there.
-    const std::size_t written = std::fwrite(data, 1, static_cast<std::size_t>(length), m_file.get());
-    m_header.dataSize += static_cast<std::uint32_t>(written);
-    return written == static_cast<std::size_t>(length) ? NoError : CannotWrite;
+    if (!m_file.append(data, static_cast<std::size_t>(length)) || !m_file.endRecord())
+        return CannotWrite;
+    m_header.dataSize += static_cast<std::uint32_t>(length);
+    return NoError;
 }
 
 int WaveWriter::close()
 {
     if (!isOpen())
         return NoError;
+    // After a failed write the file is cut back to its last whole block; the header counts what it holds.
+    const bool writesFailed = !m_file.complete();
+    m_header.dataSize =
+            m_file.size() > headerSize ? static_cast<std::uint32_t>(m_file.size() - headerSize) : 0;
     // RIFF chunks have even lengths: odd data is followed by a pad byte that the data size does not count.
     // It goes at its absolute place, so that a close retried after a failure does not add a second one.
     const std::uint32_t pad = m_header.dataSize % 2;
-    if (pad != 0) {
-        if (fseeko(m_file.get(), static_cast<off_t>(headerSize) + m_header.dataSize, SEEK_SET) != 0)
-            return CannotSeek;
-        if (std::fputc(0, m_file.get()) == EOF)
-            return CannotWrite;
-    }
+    const unsigned char padByte = 0;
+    if (pad != 0 && !m_file.writeAt(headerSize + m_header.dataSize, &padByte, 1))
+        return CannotWrite;
     m_header.chunkSize = riffOverhead + m_header.dataSize + pad;
-    if (std::fseek(m_file.get(), 0, SEEK_SET) != 0 || writeHeader() != 0)
+    if (writeHeader() != 0)
         return CannotSeek;
-    return std::fclose(m_file.release()) == 0 ? NoError : CannotClose;
+    // A failed write was told when it happened; the close tells only its own failure.
+    return m_file.close() || writesFailed ? NoError : CannotClose;
 }
 
 int WaveWriter::writeHeader()
@@ -149,13 +153,9 @@ int WaveWriter::writeHeader()
     putTag(at + 36, "data");
     put32(at + 40, m_header.dataSize);
 
-    // The RIFF preamble, the format chunk and the data chunk's header, each as one write.
-    constexpr std::array<std::pair<std::size_t, std::size_t>, 3> pieces = {{{0, 12}, {12, 24}, {36, 8}}};
-    for (const auto& [offset, length] : pieces) {
-        if (std::fwrite(at + offset, 1, length, m_file.get()) != length)
-            return 1;
-    }
-    return 0;
+    if (m_file.size() == 0 && !m_file.failed())
+        return m_file.append(bytes.data(), bytes.size()) && m_file.endRecord() ? 0 : 1;
+    return m_file.writeAt(0, bytes.data(), bytes.size()) ? 0 : 1;
 }
 
 } // namespace Kestravion::Utils

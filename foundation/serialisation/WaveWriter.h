@@ -1,9 +1,9 @@
 // Writes uncompressed PCM audio to a RIFF/WAVE file.
 #pragma once
 
+#include "foundation/system/RecordFile.h"
+
 #include <cstdint>
-#include <cstdio>
-#include <memory>
 
 namespace Kestravion::Utils {
 
@@ -11,6 +11,10 @@ namespace Kestravion::Utils {
 // header is written at open with the sizes still 0 and again, with the final sizes, at close; the format
 // setters change only the header in memory, so a change while the file is open reaches it at close.
 // Operations return a Status code that errorString() turns into a message.
+//
+// Each block of samples goes to the file as it is written. After a write that failed (a full disk) the file
+// takes nothing more, and close() cuts it back to the blocks that reached it whole, whose size its header
+// then gives: the header never counts a byte the file does not hold.
 //
 // Not thread-safe: one thread at a time.
 class WaveWriter
@@ -28,6 +32,8 @@ public:
 
     // Closed; 2 channels, 48000 Hz, 16 bits per sample.
     WaveWriter();
+    // Writes through the call given (a test's that fails at a chosen byte).
+    explicit WaveWriter(RecordFile::WriteCall write);
     // Closes a file that is still open, dropping the status.
     ~WaveWriter();
     WaveWriter(const WaveWriter&) = delete;
@@ -35,14 +41,15 @@ public:
 
     // Creates or truncates path and writes the header. On CannotWrite the file stays open.
     int open(const char* path);
-    // Appends length bytes of samples; does nothing and returns NoError when no file is open. The data
-    // size is a 32-bit field: a block that would take it past what the header can count is refused whole
-    // with CannotWrite.
+    // Appends length bytes of samples as one block; does nothing and returns NoError when no file is open.
+    // CannotWrite when the block did not reach the file whole, and for every block after that. The data size
+    // is a 32-bit field: a block that would take it past what the header can count is refused whole with
+    // CannotWrite.
     int write(const void* data, int length);
-    // Pads odd-sized data to an even length, rewrites the header with the final sizes and closes the file.
-    // On CannotWrite or CannotSeek the file stays open; after CannotClose it is closed.
+    // Pads odd-sized data to an even length, rewrites the header with the sizes of the data in the file and
+    // closes the file. On CannotWrite or CannotSeek the file stays open; after CannotClose it is closed.
     int close();
-    bool isOpen() const { return m_file != nullptr; }
+    bool isOpen() const { return m_file.isOpen(); }
 
     int getBitsPerChannel() const { return m_header.bitsPerSample; }
     int getNumChannels() const { return m_header.channels; }
@@ -54,7 +61,8 @@ public:
 
     static const char* errorString(int code);
 
-    // Writes the 44 header bytes at the current file position: 0 on success, 1 on failure.
+    // Writes the 44 header bytes over the start of the file, or as its first bytes when it has none yet: 0 on
+    // success, 1 on failure.
     int writeHeader();
 
 private:
@@ -69,14 +77,9 @@ private:
         std::uint32_t dataSize = 0;
     };
 
-    struct FileCloser
-    {
-        void operator()(std::FILE* file) const { std::fclose(file); }
-    };
-
     void updateRates();
 
-    std::unique_ptr<std::FILE, FileCloser> m_file;
+    RecordFile m_file;
     Header m_header;
 };
 

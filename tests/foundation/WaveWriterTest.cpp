@@ -2,6 +2,7 @@
 #include "foundation/serialisation/WaveWriter.h"
 
 #include "support/FileBytes.h"
+#include "support/FillingDisk.h"
 #include "support/InstalledProgram.h"
 #include "support/ScratchDirectory.h"
 
@@ -264,19 +265,73 @@ TEST(WaveWriter, FileThatCannotBeCreatedIsReported)
     EXPECT_FALSE(writer.isOpen());
 }
 
-// /dev/full accepts the buffered header, then refuses every byte that reaches the device.
+// /dev/full refuses every byte: the header at open, the samples, and the final header.
 TEST(WaveWriter, FailedWritesAndAFailedFinalHeaderAreReported)
 {
     WaveWriter writer;
-    ASSERT_EQ(writer.open("/dev/full"), WaveWriter::NoError);
+    EXPECT_EQ(writer.open("/dev/full"), WaveWriter::CannotWrite);
+    ASSERT_TRUE(writer.isOpen());
     const Bytes block(1 << 20, 0x55);
     EXPECT_EQ(writer.write(block.data(), static_cast<int>(block.size())), WaveWriter::CannotWrite);
-    // Where the refusal shows depends on the buffering: at the seek before the final header (the writer
-    // stays open) or when closing (it is closed).
-    const int status = writer.close();
-    EXPECT_THAT(status, testing::AnyOf(WaveWriter::CannotSeek, WaveWriter::CannotClose));
-    EXPECT_EQ(writer.isOpen(), status == WaveWriter::CannotSeek);
+    EXPECT_EQ(writer.close(), WaveWriter::CannotSeek);
+    EXPECT_TRUE(writer.isOpen());
 }
+
+struct FullDiskCase
+{
+    const char* name;
+    // Blocks of blockBytes written, and the bytes the disk takes (the header's 44 among them).
+    int blocks;
+    int blockBytes;
+    std::uint64_t room;
+    // What the file then holds: the data bytes the header gives, and whether the first failed write is the
+    // open's.
+    std::uint32_t data;
+    bool openFails;
+};
+
+void PrintTo(const FullDiskCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class FullDisk : public WaveWriterFile, public testing::WithParamInterface<FullDiskCase>
+{};
+
+// Whichever byte the disk fills at, the file keeps the blocks that reached it whole and its header gives
+// their size: never a byte more than the file holds, and the header itself whole.
+TEST_P(FullDisk, TheHeaderGivesTheBlocksThatReachedTheFile)
+{
+    const FullDiskCase& c = GetParam();
+    Kestravion::Test::FillingDisk disk;
+    disk.room = c.room;
+    WaveWriter writer(disk.call());
+    ASSERT_EQ(writer.open(path().c_str()), c.openFails ? WaveWriter::CannotWrite : WaveWriter::NoError);
+    int refused = 0;
+    for (int k = 0; k < c.blocks; ++k) {
+        const Bytes block(static_cast<std::size_t>(c.blockBytes), static_cast<unsigned char>(k + 1));
+        refused += writer.write(block.data(), c.blockBytes) == WaveWriter::CannotWrite ? 1 : 0;
+    }
+    EXPECT_GT(refused, 0);
+    // The final header is written in place, where the disk has the room (the seam fills the appends only).
+    ASSERT_EQ(writer.close(), WaveWriter::NoError);
+    const Bytes file = readFileBytes(path());
+    ASSERT_EQ(file.size(), 44u + c.data);
+    EXPECT_EQ(tag(file, 0), "RIFF");
+    EXPECT_EQ(le32(file, 4), 36u + c.data);
+    EXPECT_EQ(le32(file, 40), c.data);
+    for (std::uint32_t i = 0; i < c.data; ++i)
+        ASSERT_EQ(file[44 + i], static_cast<unsigned char>(i / static_cast<std::uint32_t>(c.blockBytes) + 1))
+                << "data byte " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+        , FullDisk,
+        testing::Values(FullDiskCase{"FullInTheHeader", 3, 9600, 20, 0, true},
+                        FullDiskCase{"FullAfterTheHeader", 3, 9600, 44, 0, false},
+                        FullDiskCase{"FullAtABlockEnd", 5, 9600, 44 + 2 * 9600, 2 * 9600, false},
+                        FullDiskCase{"FullMidBlock", 5, 9600, 44 + 2 * 9600 + 428, 2 * 9600, false}),
+        [](const testing::TestParamInfo<FullDiskCase>& info) { return std::string(info.param.name); });
 
 // The data size is a 32-bit field. Four GiB go to /dev/null from untouched, never-committed pages.
 TEST(WaveWriter, DataBeyondWhatTheHeaderCanCountIsRefused)

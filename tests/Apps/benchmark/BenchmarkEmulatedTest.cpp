@@ -1,7 +1,9 @@
 // The installed benchmark program on the emulated default camera, as a new user runs it (tools/demo): in a
 // tmux pane until a key press, to its sample limit, and until a signal, with its files, which readers
-// nobody here wrote check (Python's csv and wave modules, soxi, sox). In client and standalone mode; a
-// sandbox a case.
+// nobody here wrote check (Python's csv and wave modules, soxi, sox), also after a write error; and the runs
+// that fail: a configuration the node refuses, a frame that cannot be mapped. In client and standalone mode;
+// a sandbox a case.
+#include <Kestravion/Context.h>
 #include <Kestravion/Enumerations.h>
 #include <Kestravion/Library.h>
 
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/syscall.h>
 
 namespace {
@@ -68,14 +72,35 @@ bool waitsWritingOutput(pid_t pid)
             .starts_with(std::to_string(SYS_write) + " 0x1 ");
 }
 
+// The files a run can write, by the demo's names.
+const std::vector<std::string> allFiles = {"depth.csv", "color.csv", "audio.csv", "depth.raw", "audio.wav"};
+
+// The options that write the files named into the folder.
+std::vector<std::string> fileOptions(const std::string& folder, const std::vector<std::string>& names)
+{
+    std::vector<std::string> arguments;
+    for (const auto& [option, name] : {std::pair{"--depth-export", "depth.csv"},
+                                       {"--color-export", "color.csv"},
+                                       {"--audio-export", "audio.csv"},
+                                       {"--depth-record-raw", "depth.raw"},
+                                       {"--audio-record", "audio.wav"}}) {
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            continue;
+        arguments.emplace_back(option);
+        arguments.emplace_back(folder + "/" + name);
+    }
+    return arguments;
+}
+
 class BenchmarkEmulated : public testing::TestWithParam<bool>
 {
 protected:
     std::string mode() const { return GetParam() ? " --standalone" : ""; }
 
-    // The benchmark streaming every node with every map (-A), its five files in the folder, the standard
-    // input a pipe that brings no key.
-    std::unique_ptr<ChildProcess> startRecording(const std::string& folder, bool quiet) const
+    // The benchmark streaming every node with every map (-A), its files in the folder (the five, or those
+    // named), the standard input a pipe that brings no key.
+    std::unique_ptr<ChildProcess> startRecording(const std::string& folder, bool quiet,
+                                                 const std::vector<std::string>& names = allFiles) const
     {
         std::filesystem::create_directories(folder);
         std::vector<std::string> arguments;
@@ -84,14 +109,8 @@ protected:
         if (quiet)
             arguments.emplace_back("-q");
         arguments.emplace_back("-A");
-        for (const auto& [option, name] : {std::pair{"--depth-export", "depth.csv"},
-                                           {"--color-export", "color.csv"},
-                                           {"--audio-export", "audio.csv"},
-                                           {"--depth-record-raw", "depth.raw"},
-                                           {"--audio-record", "audio.wav"}}) {
-            arguments.emplace_back(option);
-            arguments.emplace_back(folder + "/" + name);
-        }
+        for (std::string& argument : fileOptions(folder, names))
+            arguments.push_back(std::move(argument));
         return std::make_unique<ChildProcess>(benchmarkProgram, ChildProcess::Options{.arguments = arguments,
                                                                                       .captureOutput = true,
                                                                                       .captureErrors = true,
@@ -286,24 +305,103 @@ TEST_P(BenchmarkEmulated, RecordsTheDepthMapsAndTheCalibrationOfTheCamera)
     EXPECT_EQ(read.status, 0) << read.text;
 }
 
-TEST_P(BenchmarkEmulated, AFailedWaveAppendClosesTheRecordingWithItsSizes)
+// A write that fails ends the run with status 1 and names its file, and leaves every file whole: each cut
+// back to its last whole row, frame or block of samples, the WAV header giving the data the file holds. A
+// file size limit of the benchmark's own, set once it streams (the frame buffers of the process that owns the
+// camera are files too), plays a full disk at a byte chosen beyond the file that grows fastest.
+TEST_P(BenchmarkEmulated, AWriteErrorLeavesEveryFileWhole)
 {
-    // A file size limit (its signal ignored) makes an append fail once the recording reaches it, while the
-    // header at the start can still be rewritten.
-    const std::string wav = scratch.file("audio.wav");
-    const ProgramOutput run = runProgram("trap \"\" XFSZ; ulimit -f 64; " + benchmarkProgram + mode() +
-                                                 " -q --audio --audio-record " + wav + " </dev/null",
-                                         60);
-    EXPECT_EQ(run.status, 1) << run.text;
-    EXPECT_NE(run.text.find("Error writing to wave file!\n"), std::string::npos) << run.text;
     if (!installed("python3"))
         GTEST_SKIP() << "python3 is not installed";
-    const ProgramOutput read =
-            runProgram("python3 -c \"import os, sys, wave\n"
-                       "w = wave.open(sys.argv[1])\n"
-                       "assert w.getnframes() > 0\n"
-                       "assert 44 + w.getnframes() * 4 == os.path.getsize(sys.argv[1])\" " +
-                       wav);
+    // Inherited by the program: a write past the limit fails instead of ending it.
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct Case
+    {
+        std::string file;
+        std::vector<std::string> names;
+        // The room the file still has once the limit is set: past a frame and a half, two blocks and a half,
+        // or two thousand bytes (about 40 rows).
+        std::uintmax_t room;
+        std::string message;
+    };
+    const std::string folder = scratch.file("full");
+    const Case cases[] = {
+            {"depth.raw", allFiles, 691'200 * 3 / 2, "Error writing to '" + folder + "/depth.raw'\n"},
+            {"audio.wav",
+             {"depth.csv", "color.csv", "audio.csv", "audio.wav"},
+             9'600 * 5 / 2,
+             "Error writing to wave file!\n"},
+            {"depth.csv",
+             {"depth.csv", "color.csv", "audio.csv"},
+             2'000,
+             "Error writing to '" + folder + "/depth.csv'\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::filesystem::remove_all(folder);
+        const std::unique_ptr<ChildProcess> run = startRecording(folder, true, c.names);
+        for (const char* kind : {"Depth", "Color", "Audio"})
+            ASSERT_TRUE(run->outputShows(std::string(kind) + " node frame rate:")) << kind;
+        rlimit limit{};
+        ASSERT_EQ(::prlimit(run->pid(), RLIMIT_FSIZE, nullptr, &limit), 0);
+        const std::uintmax_t beyond = std::filesystem::file_size(folder + "/" + c.file) + c.room;
+        limit.rlim_cur = beyond;
+        ASSERT_EQ(::prlimit(run->pid(), RLIMIT_FSIZE, &limit, nullptr), 0);
+        EXPECT_EQ(run->waitForExit(), 1);
+        const std::string output = run->readOutputToEnd();
+        EXPECT_NE(output.find(c.message), std::string::npos) << output;
+        EXPECT_LE(std::filesystem::file_size(folder + "/" + c.file), beyond);
+        const ProgramOutput read = runProgram("python3 " + filesCheck() + " " + folder + " --cut-short");
+        EXPECT_EQ(read.status, 0) << read.text;
+    }
+}
+
+// A configuration the node refuses, or any other failure to set a node up as asked, ends the run at once with
+// status 255, as a start that fails does: a script must not take it for done.
+TEST_P(BenchmarkEmulated, AConfigurationThatFailsEndsWith255)
+{
+    struct Case
+    {
+        std::string arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+            {"--depth --depth-config NoSuchConfiguration", "Incorrect configuration : NoSuchConfiguration\n"},
+            {"--color --color-frameformat QQVGA", "Incorrect configuration :\n - Frame format: QQVGA\n"},
+            {"--audio --audio-samplerate 8000", "Incorrect configuration :\n - Sample rate: 8000Hz\n"},
+            {"--audio --audio-level 250", "Could not set input mixer level : "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const ProgramOutput run = runProgram(benchmarkProgram + mode() + " " + c.arguments + " </dev/null");
+        EXPECT_EQ(run.status, 255) << run.text;
+        EXPECT_NE(run.text.find("---------------------------------------------------\n\n" + c.message),
+                  std::string::npos)
+                << run.text;
+    }
+}
+
+// A sample whose frame cannot be mapped (std::bad_alloc from the API) ends the run with a line on the
+// standard error and status 255, its files whole; in client mode, where the frames are the server's shared
+// memory. The server is this process's context's, in the sandbox; the benchmark runs in a mount namespace of
+// its own, whose empty /dev/shm holds none of the server's frame buffers.
+TEST(BenchmarkEmulatedClient, AFrameThatCannotBeMappedEndsWith255)
+{
+    if (!installed("unshare") || !installed("python3"))
+        GTEST_SKIP() << "unshare (util-linux) or python3 is not installed";
+    const Kestravion::Context server = Kestravion::Context::create();
+    const ScratchDirectory scratch;
+    std::string files;
+    for (const std::string& argument : fileOptions(scratch.path(), allFiles))
+        files += " " + argument;
+    const ProgramOutput run = runProgram("unshare --mount sh -c \"mount -t tmpfs shm /dev/shm && exec " +
+                                         benchmarkProgram + " -q -A" + files + " </dev/null\"");
+    EXPECT_EQ(run.status, 255) << run.text;
+    EXPECT_TRUE(
+            std::regex_search(run.text, std::regex("\nCouldn't map a frame of the (depth|color|audio) node : "
+                                                   "std::bad_alloc\n")))
+            << run.text;
+    const ProgramOutput read = runProgram("python3 " + filesCheck() + " " + scratch.path() + " --cut-short");
     EXPECT_EQ(read.status, 0) << read.text;
 }
 

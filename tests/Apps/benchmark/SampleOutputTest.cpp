@@ -3,11 +3,18 @@
 #include "SampleOutput.h"
 #include "NodeStats.h"
 
+#include "support/ScratchDirectory.h"
+
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -43,6 +50,30 @@ private:
     char* m_buffer = nullptr;
     std::size_t m_size = 0;
     std::FILE* m_file;
+};
+
+// A file of records in a scratch folder whose bytes a test reads after the writes.
+class RecordedFile
+{
+public:
+    explicit RecordedFile(Utils::RecordFile::WriteCall write = {})
+        : m_file(std::move(write))
+    {
+        EXPECT_TRUE(m_file.open(m_path, 1));
+    }
+
+    Utils::RecordFile& get() { return m_file; }
+    std::string text()
+    {
+        m_file.close();
+        std::ifstream file(m_path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    }
+
+private:
+    Test::ScratchDirectory m_scratch;
+    const std::string m_path = m_scratch.file("recorded");
+    Utils::RecordFile m_file;
 };
 
 template <typename T>
@@ -86,7 +117,7 @@ TEST(FrameRate, IsMeasuredOverMoreThanASecondWithTruncation)
 
 TEST(StatisticsRows, GiveSecondsSinceTheRunsFirstEvent)
 {
-    MemoryStream out;
+    RecordedFile out;
     ASSERT_TRUE(writeStatisticsRow(out.get(), 3, {1'250'000, 1'500'000, 2'000'000}, 1'000'000, 1, 4));
     ASSERT_TRUE(writeColorStatisticsRow(out.get(), 7, {900'000, 1'000'000, 1'000'001}, 1'000'000, 0, 0, 1000,
                                         2.5F));
@@ -101,11 +132,24 @@ TEST(StatisticsRows, GiveSecondsSinceTheRunsFirstEvent)
 
 TEST(StatisticsRows, ReportAFailedWrite)
 {
-    std::FILE* full = std::fopen("/dev/full", "w");
-    ASSERT_NE(full, nullptr);
-    std::setvbuf(full, nullptr, _IONBF, 0);
-    EXPECT_FALSE(writeStatisticsRow(full, 1, {}, 0, 0, 0));
-    std::fclose(full);
+    RecordedFile out([](int, const void*, std::size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+    });
+    EXPECT_FALSE(writeStatisticsRow(out.get(), 1, {}, 0, 0, 0));
+    EXPECT_EQ(out.text(), "");
+}
+
+TEST(StatisticsRows, TakeTheLongestValues)
+{
+    RecordedFile out;
+    const std::int64_t half = std::numeric_limits<std::int64_t>::max() / 2;
+    ASSERT_TRUE(writeColorStatisticsRow(
+            out.get(), std::numeric_limits<std::int32_t>::min(), {half, -half, half}, -half, -1, -1,
+            std::numeric_limits<std::int32_t>::min(), -std::numeric_limits<float>::max()));
+    // The times in single precision, as the columns take them.
+    EXPECT_EQ(out.text(), "-2147483648,9223372013568.000000,0.000000,9223372013568.000000,-1,-1,-2147483648,"
+                          "-340282346638528859811704183484516925440.000000\n");
 }
 
 // A fixture of a 4x2 resolution whose record must always be the enabled maps' full size.
@@ -117,7 +161,7 @@ protected:
 
     std::string record(const DepthMaps& maps)
     {
-        MemoryStream out;
+        RecordedFile out;
         EXPECT_TRUE(writeDepthRawRecord(out.get(), settings, maps, width, height));
         return out.text();
     }

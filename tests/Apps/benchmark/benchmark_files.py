@@ -2,11 +2,13 @@
 and wave modules, the RIFF header by hand): each CSV file its header and whole rows numbered from 1, the WAV
 header's sizes those of the file, the raw recording whole frames, one for each row of the depth CSV file.
 
-    benchmark_files.py DIR [DEPTH_FRAME_BYTES]
+    benchmark_files.py DIR [DEPTH_FRAME_BYTES] [--cut-short]
 
 DIR holds depth.csv, color.csv, audio.csv, depth.raw and audio.wav (the demo's names); DEPTH_FRAME_BYTES is a
-recorded frame's size (default: QQVGA with the seven maps of -A). Prints what it read, one line a file; ends
-with status 1 and the first fault otherwise.
+recorded frame's size (default: QQVGA with the seven maps of -A). With --cut-short, for a run that a failure
+ended (a write error): each file that is there must be whole by itself, and the raw recording may hold fewer
+frames than the depth CSV file has rows (the row of a sample is written before its frame). Prints what it
+read, one line a file; ends with status 1 and the first fault otherwise.
 """
 import csv
 import os
@@ -77,30 +79,40 @@ def wave_data_bytes(path):
     return length, rate, channels, width
 
 
-def check(folder, frame_bytes=ALL_MAPS_FRAME_BYTES):
+def check(folder, frame_bytes=ALL_MAPS_FRAME_BYTES, cut_short=False):
     """What the files hold, one line a file; Fault at the first that is not whole."""
     lines = []
     rows = {}
     for name, header in HEADERS.items():
-        rows[name] = statistics_rows(os.path.join(folder, name), header)
+        path = os.path.join(folder, name)
+        if cut_short and not os.path.exists(path):
+            continue
+        rows[name] = statistics_rows(path, header)
         lines.append(f"{name}: its header and {len(rows[name])} whole rows")
-    raw = os.path.getsize(os.path.join(folder, "depth.raw"))
-    if raw % frame_bytes:
-        raise Fault(f"depth.raw holds {raw / frame_bytes:.3f} frames of {frame_bytes} bytes")
-    if raw // frame_bytes != len(rows["depth.csv"]):
-        raise Fault(f"depth.raw holds {raw // frame_bytes} frames for {len(rows['depth.csv'])} rows of depth.csv")
-    lines.append(f"depth.raw: {raw // frame_bytes} whole frames of {frame_bytes} bytes")
-    length, rate, channels, width = wave_data_bytes(os.path.join(folder, "audio.wav"))
-    lines.append(f"audio.wav: {rate} Hz, {channels} channels, {8 * width} bits, {length} data bytes as its header "
-                 "says")
+    path = os.path.join(folder, "depth.raw")
+    if not cut_short or os.path.exists(path):
+        raw = os.path.getsize(path)
+        if raw % frame_bytes:
+            raise Fault(f"depth.raw holds {raw / frame_bytes:.3f} frames of {frame_bytes} bytes")
+        frames, depth_rows = raw // frame_bytes, len(rows.get("depth.csv", []))
+        if frames > depth_rows or (frames != depth_rows and not cut_short):
+            raise Fault(f"depth.raw holds {frames} frames for {depth_rows} rows of depth.csv")
+        lines.append(f"depth.raw: {frames} whole frames of {frame_bytes} bytes")
+    path = os.path.join(folder, "audio.wav")
+    if not cut_short or os.path.exists(path):
+        length, rate, channels, width = wave_data_bytes(path)
+        lines.append(f"audio.wav: {rate} Hz, {channels} channels, {8 * width} bits, {length} data bytes as its "
+                     "header says")
     return lines
 
 
 def main():
-    folder = sys.argv[1]
-    frame_bytes = int(sys.argv[2]) if len(sys.argv) > 2 else ALL_MAPS_FRAME_BYTES
+    cut_short = "--cut-short" in sys.argv[1:]
+    arguments = [argument for argument in sys.argv[1:] if argument != "--cut-short"]
+    folder = arguments[0]
+    frame_bytes = int(arguments[1]) if len(arguments) > 1 else ALL_MAPS_FRAME_BYTES
     try:
-        print("\n".join(check(folder, frame_bytes)))
+        print("\n".join(check(folder, frame_bytes, cut_short)))
     except (Fault, OSError, ValueError, struct.error, wave.Error) as fault:
         print(f"{folder}: {fault}")
         sys.exit(1)
