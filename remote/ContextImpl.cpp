@@ -8,6 +8,7 @@
 #include "foundation/counting/Immortal.h"
 #include "foundation/messages/ZQLogger.h"
 #include "foundation/serialisation/BinaryWriter.h"
+#include "foundation/threads/Condition.h"
 #include "foundation/threads/RecursiveMutex.h"
 #include "foundation/threads/Signal.h"
 #include "remote/ClassTable.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <exception>
 #include <limits>
+#include <optional>
 
 namespace Kestravion {
 
@@ -54,6 +56,23 @@ ContextList& contextList()
 }
 
 std::atomic<ContextImpl*> standaloneContext{nullptr};
+
+// The changes of the standalone context, and the wait of a new one for the end of the last: the pointer is
+// set and cleared under the lock (its readers take none), and its destruction clears it under the lock, so
+// a thread that finds it set under the lock may read the context's own fields, however far its destruction
+// has come.
+struct StandaloneChange
+{
+    Utils::Threading::Mutex lock;
+    Utils::Threading::Condition ended{&lock};
+};
+
+StandaloneChange& standaloneChange()
+{
+    // Never destroyed: contexts may be released by other threads while the process exits.
+    static Utils::Immortal<StandaloneChange> change;
+    return change;
+}
 
 // How many EndsElsewhere marks the calling thread carries.
 thread_local int endsElsewhereMarks = 0;
@@ -107,8 +126,15 @@ ContextImpl::~ContextImpl()
         Utils::Threading::RecursiveAutoLock lock(list.lock);
         std::erase_if(list.contexts, [this](const ListedContext& listed) { return listed.context == this; });
     }
-    ContextImpl* self = this;
-    standaloneContext.compare_exchange_strong(self, nullptr);
+    StandaloneChange& change = standaloneChange();
+    {
+        Utils::Threading::ConditionAutoLock lock(change.ended);
+        change.lock.assertHeld();
+        ContextImpl* self = this;
+        if (!standaloneContext.compare_exchange_strong(self, nullptr))
+            return;
+    }
+    change.ended.notifyAll();
 }
 
 std::int32_t ContextImpl::typeID() const
@@ -309,7 +335,53 @@ ContextImpl* ContextImpl::getStandalone()
 
 void ContextImpl::setStandalone(ContextImpl* context)
 {
-    standaloneContext.store(context);
+    StandaloneChange& change = standaloneChange();
+    {
+        Utils::Threading::ConditionAutoLock lock(change.ended);
+        change.lock.assertHeld();
+        standaloneContext.store(context);
+    }
+    change.ended.notifyAll();
+}
+
+bool ContextImpl::awaitStandaloneEnd(std::chrono::milliseconds bound, const std::function<void()>& waiting)
+{
+    StandaloneChange& change = standaloneChange();
+    // Called under the lock: true with no standalone context, false while a handle holds it, none while it
+    // is on its way out.
+    const auto settled = []() -> std::optional<bool> {
+        const ContextImpl* standalone = standaloneContext.load();
+        if (!standalone)
+            return true;
+        if (standalone->m_handleReferences.load() > 0)
+            return false;
+        return std::nullopt;
+    };
+    {
+        Utils::Threading::ConditionAutoLock lock(change.ended);
+        change.lock.assertHeld();
+        if (const std::optional<bool> now = settled())
+            return *now;
+    }
+    if (waiting)
+        waiting();
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    Utils::Threading::ConditionAutoLock lock(change.ended);
+    change.lock.assertHeld();
+    for (;;) {
+        if (const std::optional<bool> now = settled())
+            return *now;
+        const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        change.ended.timedWait(static_cast<unsigned long>(left.count()));
+    }
+}
+
+void ContextImpl::handleReferencesChanged(int change)
+{
+    m_handleReferences.fetch_add(change);
 }
 
 std::vector<ContextImpl*> ContextImpl::getContexts()

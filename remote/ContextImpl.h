@@ -9,7 +9,9 @@
 #include "remote/InterfaceImpl.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -137,9 +139,17 @@ public:
     void invalidate();
     bool isValid() const;
 
-    // The standalone context of this process, or null; read and written without a lock.
+    // The standalone context of this process, or null; read without a lock. Set until the context's
+    // destruction clears it: also while the library's own references outlast the program's last handle (a
+    // raise under way on another thread), and while the context's end joins its threads.
     static ContextImpl* getStandalone();
     static void setStandalone(ContextImpl* context);
+    // For a new standalone context: true when the process has none, or once the one it has has ended. The
+    // wait is for a context that no public handle holds (the program let its last one go, and the library's
+    // own references end it), up to bound; false at once while a handle holds it, or when it has not ended
+    // by then. waiting, when given, runs as the wait begins (tests).
+    static bool awaitStandaloneEnd(std::chrono::milliseconds bound,
+                                   const std::function<void()>& waiting = {});
     // The live contexts in order of publication, each with a reference taken (give it back with decref());
     // contexts not yet published or already being destroyed are left out.
     static std::vector<ContextImpl*> getContexts();
@@ -148,6 +158,8 @@ public:
     static void waitGlobalSignal();
 
 protected:
+    void handleReferencesChanged(int change) override;
+
     // Lists the context for getContexts(); again changes nothing. The constructor leaves it out, since a
     // thread that walks the list (an event raised to every context) would otherwise call into a context
     // still being built, or keep a reference on one whose constructor then fails: the most derived
@@ -177,6 +189,8 @@ private:
     mutable Utils::Threading::Mutex m_clientInfoLock;
     std::atomic<bool> m_valid{true};
     std::atomic<bool> m_running{false};
+    // The references that public handles hold.
+    std::atomic<int> m_handleReferences{0};
 };
 
 } // namespace Kestravion

@@ -18,7 +18,7 @@ namespace {
 void giveBack(InstanceBase* instance) noexcept
 {
     try {
-        instance->decref();
+        instance->giveHandleReference();
     } catch (const std::exception& failure) {
         Kestravion::Utils::writeLog(Kestravion::Utils::ZQ_LOG_WARNING, "giving back a reference failed: %",
                                     failure.what());
@@ -39,7 +39,7 @@ Handle<Self>::Handle(void* object)
     : instance(static_cast<InstanceBase*>(object))
 {
     if (instance)
-        instance->incref();
+        instance->takeHandleReference();
 }
 
 template <typename Self>
@@ -54,7 +54,7 @@ Handle<Self>& Handle<Self>::operator=(const Handle& other)
     // keeps alive, stays safe; a failed acquire leaves this handle as it was.
     InstanceBase* incoming = other.instance;
     if (incoming)
-        incoming->incref();
+        incoming->takeHandleReference();
     if (InstanceBase* old = std::exchange(instance, incoming))
         giveBack(old);
     return *this;
@@ -93,14 +93,14 @@ template <typename Self>
 void Handle<Self>::incref()
 {
     if (instance)
-        instance->incref();
+        instance->takeHandleReference();
 }
 
 template <typename Self>
 void Handle<Self>::decref()
 {
     if (instance)
-        instance->decref();
+        instance->giveHandleReference();
 }
 
 template <typename Self>

@@ -3,7 +3,7 @@
 
 #include <Kestravion/Handle.h>
 
-#include "foundation/counting/CountedHandle.h"
+#include "remote/InstanceBase.h"
 
 #include <utility>
 
@@ -24,7 +24,9 @@ struct HandleAccess
     template <typename Self>
     static void take(Handle<Self>& handle, InstanceBase* instance)
     {
-        handle.instance = Kestravion::Utils::CountedHandle::share(instance);
+        if (instance)
+            instance->takeHandleReference();
+        handle.instance = instance;
     }
 
     // Makes an unset handle hold instance with a reference the caller already holds and hands over, such as
@@ -32,6 +34,8 @@ struct HandleAccess
     template <typename Self>
     static void adopt(Handle<Self>& handle, InstanceBase* instance)
     {
+        if (instance)
+            instance->adoptHandleReference();
         handle.instance = instance;
     }
 

@@ -14,6 +14,27 @@ InstanceBase::InstanceBase()
 
 InstanceBase::~InstanceBase() = default;
 
+void InstanceBase::takeHandleReference()
+{
+    incref();
+    handleReferencesChanged(1);
+}
+
+void InstanceBase::adoptHandleReference()
+{
+    handleReferencesChanged(1);
+}
+
+void InstanceBase::giveHandleReference()
+{
+    // Before the reference goes: the object may go with it.
+    handleReferencesChanged(-1);
+    decref();
+}
+
+void InstanceBase::handleReferencesChanged(int)
+{}
+
 Client* InstanceBase::getClient() const
 {
     return nullptr;

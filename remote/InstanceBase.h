@@ -36,6 +36,13 @@ public:
     // Reference counting; in a client process each is one request to the server.
     virtual void incref() = 0;
     virtual void decref() = 0;
+    // The references of public handles, which every handle takes and gives back through these: the same
+    // references as incref() and decref(), counted apart as well by an object that must know whether a
+    // handle of the program still holds it (the standalone context). adoptHandleReference hands a reference
+    // the caller already holds to a handle.
+    void takeHandleReference();
+    void adoptHandleReference();
+    void giveHandleReference();
     // The object's public class.
     virtual Kestravion::Type getType() const = 0;
     // On a client proxy: the connection it belongs to and the id under which the server knows the object.
@@ -46,6 +53,10 @@ public:
     // The event object of an id, made with make the first time it is asked for; it lives as long as this
     // object. Any thread.
     Kestravion::EventBase& getEvent(std::int32_t eventID, EventFactory make);
+
+protected:
+    // Told of every change of the handles' references; nothing here.
+    virtual void handleReferencesChanged(int change);
 
 private:
     std::unordered_map<std::int32_t, std::unique_ptr<Kestravion::EventBase>>

@@ -36,8 +36,13 @@ Utils::SmartPtr<ContextServer> tryCreate()
 
 Context createStandaloneContext()
 {
+    return createStandaloneContext(standaloneEndBound, {});
+}
+
+Context createStandaloneContext(std::chrono::milliseconds endBound, const std::function<void()>& waiting)
+{
     // Before the logger is touched: a refused call leaves the process's logger references as they were.
-    if (ContextImpl::getStandalone())
+    if (!ContextImpl::awaitStandaloneEnd(endBound, waiting))
         throw PInvalidOperationException::create("a standalone context is already active");
 
     Utils::ZQLogger* logger =

@@ -38,8 +38,9 @@ public:
     static Context create(const char* host);
     static Context create(const char* host, int port);
     // The process's own context, which runs the cameras in-process. One per machine: raises
-    // InvalidOperationException when the process has one already, or when another process holds one
-    // after about 5 s of attempts.
+    // InvalidOperationException when a handle of the process still holds its standalone context (once the
+    // last has gone it waits for that context's end, up to 5 s, and raises only when the end has not come
+    // by then), or when another process holds one after about 5 s of attempts.
     // In a process that has a client context it raises InvalidOperationException "another instance of
     // KestravionSDK is already running" after about 4.5 s: the server of that context holds the cameras.
     static Context createStandalone();

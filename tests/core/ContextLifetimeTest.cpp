@@ -1,12 +1,16 @@
 // The lives of contexts and cameras where they meet other threads: a context dropped while a camera is being
-// unplugged, a context whose last reference ends on its own generator thread, a camera whose plug-in fails
-// its stop or its disposal, and a control request that waits without limit while another camera goes.
+// unplugged, a context whose last reference ends on its own generator thread, a new standalone context made
+// while the end of the last is still under way, a camera whose plug-in fails its stop or its disposal, and
+// a control request that waits without limit while another camera goes.
 #include <Kestravion/Context.h>
 #include <Kestravion/Device.h>
+#include <Kestravion/Interface.h>
 
 #include "core/KitNodeServer.h"
 #include "core/SharedMemoryScope.h"
 #include "core/context/ContextServer.h"
+#include "core/context/StandaloneStartup.h"
+#include "core/devices/DeviceManager.h"
 #include "core/devices/DeviceServer.h"
 #include "device-io/support/ScriptedFrameSource.h"
 #include "foundation/counting/MakeCounted.h"
@@ -14,6 +18,7 @@
 #include "kit/support/CameraKitTest.h"
 #include "support/CallHandler.h"
 #include "support/Eventually.h"
+#include "support/ExpectFailure.h"
 #include "support/WarningLog.h"
 
 #include <gtest/gtest.h>
@@ -304,6 +309,125 @@ INSTANTIATE_TEST_SUITE_P(
                                     true,
                                     {"stopping its streams", "cannot dispose of the node plug-in"}}),
         [](const auto& info) { return std::string(info.param.name); });
+
+// The program lets its last handle on the standalone context go while the device manager holds the context
+// for the raises of a removal, and makes a new one at once. The context's end runs on the context-release
+// thread once the raise is over, and waits there for the manager lock, which the removal holds to its end;
+// the new context waits for that end. The removal holds at one of those points until the create waits, or,
+// past the create's bound, until the create has given up.
+struct EndCase
+{
+    const char* name;
+    // The removal holds in the raise, whose reference is then the context's last; otherwise at its end,
+    // when the context's end waits for the manager lock.
+    bool inTheRaise;
+    // The create's bound passes while the removal holds.
+    bool pastTheBound;
+    friend std::ostream& operator<<(std::ostream& out, const EndCase& c) { return out << c.name; }
+};
+
+class StandaloneEnd : public ContextLifetime, public testing::WithParamInterface<EndCase>
+{};
+
+TEST_P(StandaloneEnd, ANewStandaloneContextWaitsForTheEndOfTheOneNoHandleHolds)
+{
+    constexpr std::chrono::milliseconds shortBound{100};
+    const EndCase& each = GetParam();
+    const CameraFunction depthFunction = cameraFunctions(mainCamera)[0];
+    FakeEnumerator::setPresent({depthFunction});
+    Context context = Context::createStandalone();
+    ASSERT_EQ(context.getDevices().size(), 1u);
+    DeathWatch watch;
+    Core::ContextServer* const first = &standalone();
+    first->addWeakReference<DeathWatch, int>(&watch, &DeathWatch::died, 0);
+
+    std::promise<void> reached;
+    std::promise<void> dropped;
+    std::promise<void> goOn;
+    const std::shared_future<void> droppedSignal = dropped.get_future().share();
+    const std::shared_future<void> goOnSignal = goOn.get_future().share();
+    std::once_flag goneOn;
+    const auto letGo = [&] { std::call_once(goneOn, [&] { goOn.set_value(); }); };
+    std::atomic<unsigned long> managerThread{0};
+    Core::DeviceManager* const manager = Core::DeviceManager::existingInstance();
+    ASSERT_NE(manager, nullptr);
+    manager->setRemovalHooks({[&](Core::ContextServer& held) {
+                                  if (&held != first)
+                                      return;
+                                  managerThread = currentThread();
+                                  reached.set_value();
+                                  droppedSignal.wait_for(hangDeadline);
+                                  if (each.inTheRaise)
+                                      goOnSignal.wait_for(hangDeadline);
+                              },
+                              [&] {
+                                  if (!each.inTheRaise)
+                                      goOnSignal.wait_for(hangDeadline);
+                              }});
+    std::thread unplug([&] { FakeEnumerator::remove(depthFunction, hangDeadline); });
+    endOnHang(reached.get_future().wait_for(hangDeadline) == std::future_status::ready,
+              "the removal's raise");
+    context.unset();
+    dropped.set_value();
+
+    bool waited = false;
+    const auto create = [&](std::chrono::milliseconds bound, bool goesOn) {
+        return Core::createStandaloneContext(bound, [&, goesOn] {
+            waited = true;
+            if (goesOn)
+                letGo();
+        });
+    };
+    Context second;
+    try {
+        if (each.pastTheBound) {
+            const auto begun = std::chrono::steady_clock::now();
+            expectFailure<InvalidOperationException>([&] { create(shortBound, false); },
+                                                     "a standalone context is already active");
+            EXPECT_GE(std::chrono::steady_clock::now() - begun, shortBound);
+            letGo();
+            second = Context::createStandalone();
+        } else {
+            second = create(hangDeadline, true);
+        }
+    } catch (const InvalidOperationException& refusal) {
+        ADD_FAILURE() << "refused: " << refusal.what();
+    }
+    letGo();
+    unplug.join();
+    manager->setRemovalHooks({});
+    Core::DeviceManager::release();
+
+    EXPECT_TRUE(waited) << "refused at once";
+    EXPECT_TRUE(second.isSet());
+    EXPECT_NE(watch.diedOn.load(), 0u);
+    EXPECT_NE(watch.diedOn.load(), managerThread.load()) << "the context ended on the manager's thread";
+}
+
+INSTANTIATE_TEST_SUITE_P(Removals, StandaloneEnd,
+                         testing::Values(EndCase{"HeldInTheRaise", true, false},
+                                         EndCase{"HeldAtTheRemovalsEnd", false, false},
+                                         EndCase{"HeldInTheRaisePastTheBound", true, true},
+                                         EndCase{"HeldAtTheRemovalsEndPastTheBound", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A handle of the program on the standalone context, of either class, refuses a new one at once, without a
+// wait; once the last goes (here, on this thread, ending the context) the next create succeeds at once.
+TEST_F(ContextLifetime, AStandaloneContextThatAHandleHoldsRefusesANewOneAtOnce)
+{
+    Context context = Context::createStandalone();
+    Interface widened = context;
+    bool waited = false;
+    const auto create = [&] { return Core::createStandaloneContext(hangDeadline, [&] { waited = true; }); };
+    expectFailure<InvalidOperationException>(create, "a standalone context is already active");
+    context.unset();
+    expectFailure<InvalidOperationException>(create, "a standalone context is already active");
+    EXPECT_FALSE(waited);
+    widened.unset();
+    EXPECT_EQ(ContextImpl::getStandalone(), nullptr);
+    EXPECT_TRUE(create().isSet());
+    EXPECT_FALSE(waited);
+}
 
 // A context waits without limit for a camera that another context controls, while a camera it controls
 // itself is unplugged: the device manager removes that camera at once and the wait goes on undisturbed.
