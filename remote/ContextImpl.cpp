@@ -333,6 +333,20 @@ ContextImpl* ContextImpl::getStandalone()
     return standaloneContext.load();
 }
 
+ContextImpl* ContextImpl::holdStandalone()
+{
+    // The destructor takes the context off the list before it clears the standalone pointer, so a context
+    // found on the list under its lock is still there to be asked.
+    ContextList& list = contextList();
+    Utils::Threading::RecursiveAutoLock lock(list.lock);
+    const ContextImpl* standalone = standaloneContext.load();
+    for (const ListedContext& listed : list.contexts) {
+        if (listed.context == standalone)
+            return listed.counted->tryIncref() ? listed.context : nullptr;
+    }
+    return nullptr;
+}
+
 void ContextImpl::setStandalone(ContextImpl* context)
 {
     StandaloneChange& change = standaloneChange();

@@ -143,6 +143,9 @@ public:
     // destruction clears it: also while the library's own references outlast the program's last handle (a
     // raise under way on another thread), and while the context's end joins its threads.
     static ContextImpl* getStandalone();
+    // The standalone context with a reference taken for the caller (given back with decref()), or null:
+    // also while its end is under way, when its count has reached 0 and no reference can be taken.
+    static ContextImpl* holdStandalone();
     static void setStandalone(ContextImpl* context);
     // For a new standalone context: true when the process has none, or once the one it has has ended. The
     // wait is for a context that no public handle holds (the program let its last one go, and the library's

@@ -119,8 +119,16 @@ Kestravion::Type Handle<Self>::getType() const
 template <typename Self>
 Kestravion::Context Handle<Self>::getContext() const
 {
-    if (Kestravion::ContextImpl* standalone = Kestravion::ContextImpl::getStandalone())
-        return Kestravion::Context(static_cast<void*>(static_cast<InstanceBase*>(standalone)));
+    if (Kestravion::ContextImpl::getStandalone()) {
+        // A context whose end is under way (its last reference given back on another thread) has no
+        // context to give: a handle made on it would count it back to life.
+        Kestravion::ContextImpl* const held = Kestravion::ContextImpl::holdStandalone();
+        if (!held)
+            return Kestravion::Context();
+        Kestravion::Context context(static_cast<void*>(static_cast<InstanceBase*>(held)));
+        held->decref();
+        return context;
+    }
     Client* client = instance ? instance->getClient() : nullptr;
     // A closed connection has no context left: its Context proxy went with the last Context handle, and a
     // new one could never acquire a reference.

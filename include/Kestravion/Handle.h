@@ -55,7 +55,8 @@ public:
     // for an unset handle.
     Kestravion::Type getType() const;
     // The context that owns the object: the standalone context in a standalone process (whatever this
-    // handle holds), else the connection's context; unset for an unset handle or a closed connection.
+    // handle holds), else the connection's context; unset for an unset handle or a closed connection, and
+    // for a standalone context that is ending (the program's last handle on it has gone).
     Kestravion::Context getContext() const;
 
     // Object identity, across handle classes too: a Node and a DepthNode handle on one node are equal.

@@ -1,7 +1,8 @@
 // The lives of contexts and cameras where they meet other threads: a context dropped while a camera is being
 // unplugged, a context whose last reference ends on its own generator thread, a new standalone context made
-// while the end of the last is still under way, a camera whose plug-in fails its stop or its disposal, and
-// a control request that waits without limit while another camera goes.
+// while the end of the last is still under way, a handle that asks for a context that is ending, a camera
+// whose plug-in fails its stop or its disposal, and a control request that waits without limit while another
+// camera goes.
 #include <Kestravion/Context.h>
 #include <Kestravion/Device.h>
 #include <Kestravion/Interface.h>
@@ -427,6 +428,69 @@ TEST_F(ContextLifetime, AStandaloneContextThatAHandleHoldsRefusesANewOneAtOnce)
     EXPECT_EQ(ContextImpl::getStandalone(), nullptr);
     EXPECT_TRUE(create().isSet());
     EXPECT_FALSE(waited);
+}
+
+// A handle of another object, kept after the program's last Context handle, asks for its context while
+// that context's end is under way on the context-release thread (where the removal's hold on the manager
+// lock keeps it): no context is left to give, and the context still ends once, off the manager's thread.
+TEST_F(ContextLifetime, AHandleAsksForItsStandaloneContextWhileThatEnds)
+{
+    const CameraFunction depthFunction = cameraFunctions(mainCamera)[0];
+    FakeEnumerator::setPresent({depthFunction});
+    Context context = Context::createStandalone();
+    const std::vector<Device> devices = context.getDevices();
+    ASSERT_EQ(devices.size(), 1u);
+    const Device device = devices[0];
+    DeathWatch watch;
+    Core::ContextServer* const first = &standalone();
+    first->addWeakReference<DeathWatch, int>(&watch, &DeathWatch::died, 0);
+
+    std::promise<void> raised;
+    std::promise<void> dropped;
+    std::promise<void> ended;
+    std::promise<void> goOn;
+    const std::shared_future<void> droppedSignal = dropped.get_future().share();
+    const std::shared_future<void> goOnSignal = goOn.get_future().share();
+    std::atomic<unsigned long> managerThread{0};
+    Core::DeviceManager* const manager = Core::DeviceManager::existingInstance();
+    ASSERT_NE(manager, nullptr);
+    // The program's drop comes while the raise holds the context, so that the raise's reference is its last.
+    manager->setRemovalHooks({[&](Core::ContextServer& held) {
+                                  if (&held != first)
+                                      return;
+                                  managerThread = currentThread();
+                                  raised.set_value();
+                                  droppedSignal.wait_for(hangDeadline);
+                              },
+                              [&] {
+                                  ended.set_value();
+                                  goOnSignal.wait_for(hangDeadline);
+                              }});
+    std::thread unplug([&] { FakeEnumerator::remove(depthFunction, hangDeadline); });
+    endOnHang(raised.get_future().wait_for(hangDeadline) == std::future_status::ready, "the removal's raise");
+    context.unset();
+    dropped.set_value();
+    endOnHang(ended.get_future().wait_for(hangDeadline) == std::future_status::ready, "the removal");
+
+    // The end has begun once no reference can be taken any more; one taken here in the meantime is never
+    // the one that ends the context on this thread.
+    const bool ending = eventually([] {
+        ContextImpl::EndsElsewhere mark;
+        ContextImpl* const held = ContextImpl::holdStandalone();
+        if (held)
+            held->decref();
+        return !held && ContextImpl::getStandalone() != nullptr;
+    });
+    EXPECT_TRUE(ending) << "the context's end did not begin";
+    EXPECT_FALSE(device.getContext().isSet());
+    goOn.set_value();
+    unplug.join();
+    manager->setRemovalHooks({});
+    endOnHang(eventually([] { return ContextImpl::getStandalone() == nullptr; }), "the context's end");
+    Core::DeviceManager::release();
+
+    EXPECT_NE(watch.diedOn.load(), 0u);
+    EXPECT_NE(watch.diedOn.load(), managerThread.load()) << "the context ended on the manager's thread";
 }
 
 // A context waits without limit for a camera that another context controls, while a camera it controls
