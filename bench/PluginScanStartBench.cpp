@@ -1,0 +1,247 @@
+// What the plug-in scan costs a program's start, with every product plug-in installed and the emulated KV150
+// plugged in: Context::createStandalone() in a new process, and a new KestravionServer's first client
+// (Context::create() against a server started by hand, which scans its plug-in directory for that client).
+// Each start is a process of its own, so every one scans: the scan's results live as long as the process.
+// Every repetition measures each start twice, with the installation as it is and with the plug-in scanner
+// program hidden (a private mount of /dev/null over it, so the scan loads the libraries in its own process
+// as it did before the scanner came), one after the other and in swapped order from one start to the next,
+// so that a change of the machine's load falls on both alike.
+//
+// Counters, in milliseconds: the median start with the scanner (median_ms) and without it
+// (without_scanner_ms), and what the scanner adds (added_ms, the difference of the two medians). Goal: the
+// scanner adds at most 50 ms to either start (measured pinned to 2 cores, `taskset -c 2,3`). CI's brief run
+// makes 3 starts of each kind; KESTRAVION_BENCH_FULL=1 makes 20.
+#include <Kestravion/Context.h>
+
+#include "support/SandboxedBenchmark.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sched.h>
+#include <spawn.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+using namespace Kestravion;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* root = "/opt/quillomatic/KestravionSDK/";
+constexpr int port = 6809;
+// Tells a process started by this program what to do instead of benchmarking: "standalone" times one
+// standalone start and writes the nanoseconds on its standard output; "server" runs the server. A value
+// ending in "-hidden" hides the scanner first.
+constexpr const char* childVariable = "KESTRAVION_PLUGIN_SCAN_BENCH_CHILD";
+
+std::string scannerProgram()
+{
+    return std::string(root) + "bin/KestravionPluginScanner";
+}
+
+std::string serverProgram()
+{
+    return std::string(root) + "bin/KestravionServer";
+}
+
+// A private mount namespace in which the scanner is /dev/null, which cannot be run. Nothing to hide when
+// the installation has none.
+void hideScanner()
+{
+    if (::access(scannerProgram().c_str(), F_OK) != 0)
+        return;
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("/dev/null", scannerProgram().c_str(), nullptr, MS_BIND, nullptr) != 0) {
+        std::fprintf(stderr, "cannot hide the scanner: %s\n", std::strerror(errno));
+        std::exit(1);
+    }
+}
+
+int runChild(std::string_view role)
+{
+    const std::string_view hidden = "-hidden";
+    if (role.ends_with(hidden)) {
+        hideScanner();
+        role.remove_suffix(hidden.size());
+    }
+    if (role == "server") {
+        const std::string program = serverProgram();
+        const std::string portText = std::to_string(port);
+        ::execl(program.c_str(), program.c_str(), "-n", "-o", "/dev/null", "-p", portText.c_str(),
+                static_cast<char*>(nullptr));
+        return 127;
+    }
+    const Clock::time_point start = Clock::now();
+    Context context = Context::createStandalone();
+    const auto took = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start);
+    std::printf("%lld\n", static_cast<long long>(took.count()));
+    return 0;
+}
+
+// This program again as a child in the role; its standard output on a pipe when output is given.
+pid_t spawnChild(const std::string& role, int* output)
+{
+    std::vector<std::string> environment{std::string(childVariable) + "=" + role};
+    for (char** variable = environ; *variable; ++variable)
+        environment.emplace_back(*variable);
+    std::vector<char*> pointers;
+    for (std::string& text : environment)
+        pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    int ends[2] = {-1, -1};
+    if (output) {
+        if (::pipe2(ends, O_CLOEXEC) != 0)
+            throw std::runtime_error("cannot make a pipe");
+        posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+    }
+    char self[] = "/proc/self/exe";
+    char* const arguments[] = {self, nullptr};
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, self, &actions, nullptr, arguments, pointers.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (output) {
+        ::close(ends[1]);
+        *output = ends[0];
+    }
+    if (spawned != 0)
+        throw std::runtime_error(std::string("cannot start a child: ") + std::strerror(spawned));
+    return pid;
+}
+
+int waitFor(pid_t pid)
+{
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
+// One standalone start in a new process, in milliseconds; none when it failed.
+std::optional<double> standaloneStart(bool hidden)
+{
+    int output = -1;
+    const pid_t child = spawnChild(hidden ? "standalone-hidden" : "standalone", &output);
+    std::string text;
+    char buffer[64];
+    ssize_t got = 0;
+    while ((got = ::read(output, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))
+        text.append(buffer, static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+    ::close(output);
+    const int status = waitFor(child);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || text.empty())
+        return std::nullopt;
+    return std::stod(text) / 1e6;
+}
+
+// Whether something accepts connections on the port; the server drops a connection that announces nothing.
+bool listening()
+{
+    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool accepted = ::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(socket);
+    return accepted;
+}
+
+// The first client of a new server started by hand, in milliseconds; none when it failed.
+std::optional<double> firstClient(bool hidden)
+{
+    const pid_t server = spawnChild(hidden ? "server-hidden" : "server", nullptr);
+    const Clock::time_point deadline = Clock::now() + 20s;
+    while (!listening() && Clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+    std::optional<double> took;
+    try {
+        const Clock::time_point start = Clock::now();
+        Context context = Context::create("127.0.0.1", port);
+        took = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "the first client failed: %s\n", failure.what());
+    }
+    ::kill(server, SIGTERM);
+    waitFor(server);
+    return took;
+}
+
+double median(std::vector<double> values)
+{
+    std::ranges::sort(values);
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+void measure(benchmark::State& state, std::optional<double> (*start)(bool hidden))
+{
+    const int starts = Bench::fullRun() ? 20 : 3;
+    for (auto _ : state) {
+        std::vector<double> times[2];
+        for (int index = 0; index < starts; ++index) {
+            const bool hiddenFirst = index % 2 == 1;
+            for (const bool hidden : {hiddenFirst, !hiddenFirst}) {
+                const std::optional<double> took = start(hidden);
+                if (!took) {
+                    state.SkipWithError("a start failed");
+                    return;
+                }
+                times[hidden].push_back(*took);
+            }
+        }
+        const double with = median(times[0]);
+        const double without = median(times[1]);
+        state.SetIterationTime(with / 1e3);
+        state.counters["median_ms"] = with;
+        state.counters["without_scanner_ms"] = without;
+        state.counters["added_ms"] = with - without;
+    }
+}
+
+void standaloneStartup(benchmark::State& state)
+{
+    measure(state, standaloneStart);
+}
+
+void serverFirstClient(benchmark::State& state)
+{
+    measure(state, firstClient);
+}
+
+BENCHMARK(standaloneStartup)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(serverFirstClient)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (const char* role = std::getenv(childVariable))
+        return runChild(role);
+    return Bench::runSandboxedBenchmarks(argc, argv);
+}
