@@ -28,8 +28,9 @@ constexpr ImplType acceptedImplTypes[] = {
 };
 
 // A library opened by the scan to read its exports, closed again when the probe ends. A file the loader
-// could not map whole (a truncated copy would end the process inside the loader) or one of another kind or
-// machine is not opened: it is skipped as any other rejected file is.
+// could not map whole or relocate (a truncated copy, or a zeroed dynamic section, would end the process
+// inside the loader) or one of another kind or machine is not opened: it is skipped as any other rejected
+// file is.
 class ProbedLibrary
 {
 public:

@@ -1,8 +1,11 @@
 // Damaged files beside the real plug-ins of the installation, as a broken copy or an unpacked archive leaves
 // them: the emulated KV150's depth plug-in cut short at 20,000, 50,000 and 100,000 bytes, an empty file,
-// random bytes, and ELF headers of a 32-bit and of an aarch64 library. The scan skips them and a program
-// streams the camera's depth node, standalone and through the server the library starts (whose own scan
-// meets them at its first client).
+// random bytes, and ELF headers of a 32-bit and of an aarch64 library; and files whose headers are whole but
+// whose dynamic section the loader would relocate through and crash on: the plug-in's first 4 KiB then zeros
+// up to its size (a copy cut by a crash), the plug-in with its dynamic section zeroed, with its dynamic
+// section's address outside its segments, and a 4 GiB sparse file that begins with its first 4 KiB. The scan
+// skips them and a program streams the camera's depth node, standalone and through the server the library
+// starts (whose own scan meets them at its first client).
 #include <Kestravion/Context.h>
 #include <Kestravion/DepthNode.h>
 
@@ -17,6 +20,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <utility>
@@ -49,6 +53,20 @@ public:
         };
         for (const auto& [name, bytes] : files)
             writeBytes(pluginDirectory + name, bytes);
+
+        const Bytes firstPage = cutTo(depth, 4096);
+        const ElfSegment dynamic = dynamicSegment(depth);
+        ASSERT_EQ(dynamic.p_type, PT_DYNAMIC);
+        const std::size_t segmentsEnd = endOfLoadableSegments(depth);
+        writeSparse(pluginDirectory + "libCopyCutByACrash.so", firstPage, depth.size());
+        writeBytes(pluginDirectory + "libZeroedDynamicSection.so",
+                   zeroed(depth, dynamic.p_offset, dynamic.p_filesz));
+        writeBytes(pluginDirectory + "libDynamicSectionOutside.so",
+                   withSegments(depth, [segmentsEnd](ElfSegment& segment) {
+                       if (segment.p_type == PT_DYNAMIC)
+                           segment.p_vaddr = segment.p_paddr = segmentsEnd + 0x100000;
+                   }));
+        writeSparse(pluginDirectory + "libSparseFourGibibytes.so", firstPage, std::uint64_t{4} << 30);
     }
 
 protected:
