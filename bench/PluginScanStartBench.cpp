@@ -1,11 +1,12 @@
 // What the plug-in scan costs a program's start, with every product plug-in installed and the emulated KV150
-// plugged in: Context::createStandalone() in a new process, and a new KestravionServer's first client
-// (Context::create() against a server started by hand, which scans its plug-in directory for that client).
-// Each start is a process of its own, so every one scans: the scan's results live as long as the process.
-// Every repetition measures each start twice, with the installation as it is and with the plug-in scanner
-// program hidden (a private mount of /dev/null over it, so the scan loads the libraries in its own process
-// as it did before the scanner came), one after the other and in swapped order from one start to the next,
-// so that a change of the machine's load falls on both alike.
+// plugged in: Context::createStandalone() in a new process, and Context::create() in a new process with no
+// server running, which starts the server and is its first client (the server scans its plug-in directory
+// before it listens, and the client waits for it). Each start is a process of its own, so every one scans:
+// the scan's results live as long as the process. Every repetition measures each start twice, with the
+// installation as it is and with the plug-in scanner program hidden (a private mount of /dev/null over it,
+// which the server started inherits, so the scan loads the libraries in its own process as it did before
+// the scanner came), one after the other and in swapped order from one start to the next, so that a change
+// of the machine's load falls on both alike.
 //
 // Counters, in milliseconds: the median start with the scanner (median_ms) and without it
 // (without_scanner_ms), and what the scanner adds (added_ms, the difference of the two medians). Goal: the
@@ -25,6 +26,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -32,13 +36,10 @@
 #include <thread>
 #include <vector>
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <sched.h>
 #include <spawn.h>
 #include <sys/mount.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,10 +52,9 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* root = "/opt/quillomatic/KestravionSDK/";
-constexpr int port = 6809;
-// Tells a process started by this program what to do instead of benchmarking: "standalone" times one
-// standalone start and writes the nanoseconds on its standard output; "server" runs the server. A value
-// ending in "-hidden" hides the scanner first.
+// Tells a process started by this program what to do instead of benchmarking: "standalone" or "client" times
+// one start of that kind and writes the nanoseconds on its standard output. A value ending in "-hidden"
+// hides the scanner first.
 constexpr const char* childVariable = "KESTRAVION_PLUGIN_SCAN_BENCH_CHILD";
 
 std::string scannerProgram()
@@ -87,22 +87,15 @@ int runChild(std::string_view role)
         hideScanner();
         role.remove_suffix(hidden.size());
     }
-    if (role == "server") {
-        const std::string program = serverProgram();
-        const std::string portText = std::to_string(port);
-        ::execl(program.c_str(), program.c_str(), "-n", "-o", "/dev/null", "-p", portText.c_str(),
-                static_cast<char*>(nullptr));
-        return 127;
-    }
     const Clock::time_point start = Clock::now();
-    Context context = Context::createStandalone();
+    Context context = role == "client" ? Context::create() : Context::createStandalone();
     const auto took = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start);
     std::printf("%lld\n", static_cast<long long>(took.count()));
     return 0;
 }
 
-// This program again as a child in the role; its standard output on a pipe when output is given.
-pid_t spawnChild(const std::string& role, int* output)
+// This program again as a child in the role, its standard output on a pipe.
+pid_t spawnChild(const std::string& role, int& output)
 {
     std::vector<std::string> environment{std::string(childVariable) + "=" + role};
     for (char** variable = environ; *variable; ++variable)
@@ -112,84 +105,76 @@ pid_t spawnChild(const std::string& role, int* output)
         pointers.push_back(text.data());
     pointers.push_back(nullptr);
 
+    int ends[2] = {-1, -1};
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        throw std::runtime_error("cannot make a pipe");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    int ends[2] = {-1, -1};
-    if (output) {
-        if (::pipe2(ends, O_CLOEXEC) != 0)
-            throw std::runtime_error("cannot make a pipe");
-        posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
-    }
+    posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
     char self[] = "/proc/self/exe";
     char* const arguments[] = {self, nullptr};
     pid_t pid = -1;
     const int spawned = posix_spawn(&pid, self, &actions, nullptr, arguments, pointers.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (output) {
-        ::close(ends[1]);
-        *output = ends[0];
-    }
+    ::close(ends[1]);
+    output = ends[0];
     if (spawned != 0)
         throw std::runtime_error(std::string("cannot start a child: ") + std::strerror(spawned));
     return pid;
 }
 
-int waitFor(pid_t pid)
+// The live server processes of the sandbox (a daemon the last client left behind; zombies left out).
+std::vector<pid_t> serverProcesses()
 {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    std::vector<pid_t> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        std::error_code failure;
+        if (name.find_first_not_of("0123456789") != std::string::npos ||
+            std::filesystem::read_symlink(entry.path() / "exe", failure).string() != serverProgram())
+            continue;
+        std::ifstream stat(entry.path() / "stat");
+        const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const std::size_t close = text.rfind(')');
+        if (close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z')
+            found.push_back(static_cast<pid_t>(std::stoi(name)));
     }
-    return status;
+    return found;
 }
 
-// One standalone start in a new process, in milliseconds; none when it failed.
-std::optional<double> standaloneStart(bool hidden)
+// Ends the server a client start left running, so that the next start starts its own.
+void endServers()
+{
+    for (const pid_t server : serverProcesses())
+        ::kill(server, SIGTERM);
+    const Clock::time_point deadline = Clock::now() + 20s;
+    while (!serverProcesses().empty() && Clock::now() < deadline)
+        std::this_thread::sleep_for(2ms);
+}
+
+// One start of the kind in a new process, in milliseconds; none when it failed.
+std::optional<double> start(const std::string& kind, bool hidden)
 {
     int output = -1;
-    const pid_t child = spawnChild(hidden ? "standalone-hidden" : "standalone", &output);
+    const pid_t child = spawnChild(hidden ? kind + "-hidden" : kind, output);
     std::string text;
     char buffer[64];
-    ssize_t got = 0;
-    while ((got = ::read(output, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))
-        text.append(buffer, static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+    for (;;) {
+        const ssize_t got = ::read(output, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
     ::close(output);
-    const int status = waitFor(child);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    endServers();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || text.empty())
         return std::nullopt;
     return std::stod(text) / 1e6;
-}
-
-// Whether something accepts connections on the port; the server drops a connection that announces nothing.
-bool listening()
-{
-    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool accepted = ::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    ::close(socket);
-    return accepted;
-}
-
-// The first client of a new server started by hand, in milliseconds; none when it failed.
-std::optional<double> firstClient(bool hidden)
-{
-    const pid_t server = spawnChild(hidden ? "server-hidden" : "server", nullptr);
-    const Clock::time_point deadline = Clock::now() + 20s;
-    while (!listening() && Clock::now() < deadline)
-        std::this_thread::sleep_for(5ms);
-    std::optional<double> took;
-    try {
-        const Clock::time_point start = Clock::now();
-        Context context = Context::create("127.0.0.1", port);
-        took = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    } catch (const std::exception& failure) {
-        std::fprintf(stderr, "the first client failed: %s\n", failure.what());
-    }
-    ::kill(server, SIGTERM);
-    waitFor(server);
-    return took;
 }
 
 double median(std::vector<double> values)
@@ -199,7 +184,7 @@ double median(std::vector<double> values)
     return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-void measure(benchmark::State& state, std::optional<double> (*start)(bool hidden))
+void measure(benchmark::State& state, const std::string& kind)
 {
     const int starts = Bench::fullRun() ? 20 : 3;
     for (auto _ : state) {
@@ -207,7 +192,7 @@ void measure(benchmark::State& state, std::optional<double> (*start)(bool hidden
         for (int index = 0; index < starts; ++index) {
             const bool hiddenFirst = index % 2 == 1;
             for (const bool hidden : {hiddenFirst, !hiddenFirst}) {
-                const std::optional<double> took = start(hidden);
+                const std::optional<double> took = start(kind, hidden);
                 if (!took) {
                     state.SkipWithError("a start failed");
                     return;
@@ -226,12 +211,13 @@ void measure(benchmark::State& state, std::optional<double> (*start)(bool hidden
 
 void standaloneStartup(benchmark::State& state)
 {
-    measure(state, standaloneStart);
+    measure(state, "standalone");
 }
 
+// The client that starts the server: its first client.
 void serverFirstClient(benchmark::State& state)
 {
-    measure(state, firstClient);
+    measure(state, "client");
 }
 
 BENCHMARK(standaloneStartup)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
