@@ -9,9 +9,11 @@
 // of the machine's load falls on both alike.
 //
 // Counters, in milliseconds: the median start with the scanner (median_ms) and without it
-// (without_scanner_ms), and what the scanner adds (added_ms, the difference of the two medians). Goal: the
-// scanner adds at most 50 ms to either start (measured pinned to 2 cores, `taskset -c 2,3`). CI's brief run
-// makes 3 starts of each kind; KESTRAVION_BENCH_FULL=1 makes 20.
+// (without_scanner_ms), and what the scanner adds (added_ms, the difference of the two medians). The
+// library tries to connect to the server it started every 100 ms, so a client's start moves in those steps:
+// the server's scan shows in its added_ms only where it moves the server's listening past one of them. Goal:
+// the scanner adds at most 50 ms to either start (measured pinned to 2 cores, `taskset -c 2,3`). CI's brief
+// run makes 3 starts of each kind; KESTRAVION_BENCH_FULL=1 makes 20.
 #include <Kestravion/Context.h>
 
 #include "support/SandboxedBenchmark.h"

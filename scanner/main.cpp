@@ -60,18 +60,8 @@ bool readPaths(std::vector<std::string>& paths)
 
 bool writeRecord(const std::vector<unsigned char>& record)
 {
-    const unsigned char* data = record.data();
-    std::size_t left = record.size();
-    while (left > 0) {
-        const ssize_t written = ::write(Core::ScannerReport::reportDescriptor, data, left);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    return true;
+    return Core::ScannerReport::writeWhole(Core::ScannerReport::reportDescriptor, record.data(),
+                                           record.size());
 }
 
 ScannerVerdict load(const std::string& path)

@@ -56,22 +56,6 @@ int aboveTheChildsOwn(int descriptor)
     return moved;
 }
 
-bool writeAll(int descriptor, const std::string& text)
-{
-    const char* data = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        const ssize_t written = ::write(descriptor, data, left);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
 std::string lastError(const char* what)
 {
     return std::string(what) + ": " + std::strerror(errno);
@@ -90,7 +74,8 @@ int pathList(const std::vector<std::string>& paths, std::string& failure)
         text += path;
         text += '\0';
     }
-    if (!writeAll(list.get(), text) || ::lseek(list.get(), 0, SEEK_SET) != 0) {
+    if (!ScannerReport::writeWhole(list.get(), text.data(), text.size()) ||
+        ::lseek(list.get(), 0, SEEK_SET) != 0) {
         failure = lastError("cannot write the list of files");
         return -1;
     }

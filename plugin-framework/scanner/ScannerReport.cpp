@@ -1,7 +1,10 @@
 // The plug-in scanner's records: their bytes, and the reading that checks their form and order.
 #include "plugin-framework/scanner/ScannerReport.h"
 
+#include <cerrno>
 #include <cstring>
+
+#include <unistd.h>
 
 namespace Kestravion::Core {
 namespace {
@@ -35,6 +38,21 @@ std::vector<unsigned char> ScannerReport::hello()
 std::vector<unsigned char> ScannerReport::fileRecord(std::uint32_t index, ScannerVerdict verdict)
 {
     return record(fileKind, index, static_cast<std::uint32_t>(verdict));
+}
+
+bool ScannerReport::writeWhole(int descriptor, const void* data, std::size_t size)
+{
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    while (size > 0) {
+        const ssize_t written = ::write(descriptor, bytes, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
 }
 
 ScannerReportReader::ScannerReportReader(std::uint32_t fileCount)

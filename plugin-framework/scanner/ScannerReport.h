@@ -42,6 +42,10 @@ inline constexpr std::size_t recordSize = 3 * sizeof(std::uint32_t);
 std::vector<unsigned char> hello();
 std::vector<unsigned char> fileRecord(std::uint32_t index, ScannerVerdict verdict);
 
+// Writes all the bytes to the descriptor, again after a short write or an interruption; false when a write
+// fails. Both ends use it: the list of paths and the records.
+bool writeWhole(int descriptor, const void* data, std::size_t size);
+
 } // namespace ScannerReport
 
 // A record as read: the hello, a file's verdict, or a report that broke its form.
