@@ -34,10 +34,12 @@ endfunction()
 
 # kestravion_add_plugin(<name> SOURCES <file>... [LIBRARIES <lib>...])
 # A product plug-in: built into bin/Plugins/ of the build tree, installed into bin/Plugins/ and staged there.
+# The global property KESTRAVION_PRODUCT_PLUGIN_TARGETS lists them all once the plugins/ folder is read.
 function(kestravion_add_plugin name)
     kestravion_plugin_library(${name} ${ARGN})
     set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin/Plugins")
     kestravion_install(TARGETS ${name} DESTINATION bin/Plugins)
+    set_property(GLOBAL APPEND PROPERTY KESTRAVION_PRODUCT_PLUGIN_TARGETS ${name})
 endfunction()
 
 # kestravion_add_test_plugin(<name> SOURCES <file>... [LIBRARIES <lib>...])

@@ -1,5 +1,6 @@
-// Fuzz target: the plug-in scan's check of a library file's ELF header and program headers over arbitrary
-// files; a file it accepts holds at least an ELF header and a program header.
+// Fuzz target: the plug-in scan's check of a library file's ELF header, program headers and dynamic section
+// (its entries and the tables they place) over arbitrary files; a file it accepts holds at least an ELF
+// header and a program header.
 #include "InputFile.h"
 #include "plugin-framework/SharedObjectCheck.h"
 

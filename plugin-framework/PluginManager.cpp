@@ -10,6 +10,7 @@
 #include "plugin-framework/PluginExport.h"
 #include "plugin-framework/SharedLibrary.h"
 #include "plugin-framework/SharedObjectCheck.h"
+#include "plugin-framework/scanner/PluginScanner.h"
 
 #include <algorithm>
 #include <dlfcn.h>
@@ -27,14 +28,12 @@ constexpr ImplType acceptedImplTypes[] = {
         IMPL_TYPE_DESCRIPTOR_STORE, IMPL_TYPE_PARAMETER_INTERPRETER,
 };
 
-// A library opened by the scan to read its exports, closed again when the probe ends. A file the loader
-// could not map whole (a truncated copy would end the process inside the loader) or one of another kind or
-// machine is not opened: it is skipped as any other rejected file is.
+// A library opened by the scan to read its exports, closed again when the probe ends.
 class ProbedLibrary
 {
 public:
     explicit ProbedLibrary(const std::string& path)
-        : m_handle(isLoadableSharedObject(path) ? Utils::loadSharedLibrary(path, RTLD_NOW) : nullptr)
+        : m_handle(Utils::loadSharedLibrary(path, RTLD_NOW))
     {}
     ~ProbedLibrary()
     {
@@ -103,56 +102,83 @@ PluginManager::~PluginManager()
         library->release();
 }
 
-std::string PluginManager::pluginDirectory()
+namespace {
+
+std::string installationRoot()
 {
     std::string root;
     if (Utils::getNativeKVRootDirectory(root) != 0)
         throw Kestravion::Plugin::InitializationPluginException("couldn't get bin directory");
-    return root + "bin/Plugins/";
+    return root;
 }
 
+} // namespace
+
+std::string PluginManager::pluginDirectory()
+{
+    return installationRoot() + "bin/Plugins/";
+}
+
+// A file the loader could not map whole or relocate (a truncated copy, or a zeroed dynamic section, would
+// end the process inside the loader) or one of another kind or machine is not even given to the scanner; a
+// file that the scanner could not load, or that crashed or hung it, is not opened here. Each is skipped as
+// any other rejected file is.
 void PluginManager::loadImplGUIDs()
 {
+    std::vector<PluginScanner::File> candidates;
     for (const std::string& path : Utils::getFileList(pluginDirectory(), "so")) {
         if (path.find("-d.so") != std::string::npos)
             continue;
-        const ProbedLibrary library(path);
-        if (!library)
-            continue;
-
-        const auto getImplGUID = library.function<GetImplGUIDFunction>("getImplGUID");
-        if (!getImplGUID)
-            continue;
-        const GUID guid = getImplGUID();
-        if (d->libraries.contains(guid))
-            continue;
-
-        const auto getImplType = library.function<GetImplTypeFunction>("getImplType");
-        if (!getImplType)
-            continue;
-        const ImplType type = getImplType();
-        if (std::ranges::find(acceptedImplTypes, type) == std::end(acceptedImplTypes))
-            continue;
-
-        const auto getPluginVersion = library.function<GetPluginVersionFunction>("getPluginVersion");
-        if (!getPluginVersion)
-            continue;
-        int pluginVersion[3] = {};
-        getPluginVersion(&pluginVersion[0], &pluginVersion[1], &pluginVersion[2]);
-
-        const auto getSDKVersion = library.function<GetSDKVersionFunction>("getSDKVersion");
-        if (!getSDKVersion)
-            continue;
-        // Filled with a value no version has, so that a library that writes nothing is not taken.
-        int version[4] = {-1, -1, -1, -1};
-        getSDKVersion(&version[0], &version[1], &version[2], &version[3]);
-        if (!std::ranges::equal(version, pluginSDKVersion))
-            continue;
-
-        auto* record = Utils::makeCounted<SharedLibrary>(path, type, guid).detach();
-        d->libraries.emplace(guid, record);
-        d->scanOrder.push_back(record);
+        Utils::FileIdentity identity;
+        if (isLoadableSharedObject(path, &identity))
+            candidates.push_back({path, identity});
     }
+    PluginScanner scanner(installationRoot() + "bin/" + PluginScanner::programName);
+    const std::vector<PluginScanner::Fate> fates = scanner.fates(candidates);
+    for (std::size_t index = 0; index < candidates.size(); ++index) {
+        if (fates[index] == PluginScanner::Fate::Loads || fates[index] == PluginScanner::Fate::Unscanned)
+            probe(candidates[index].path);
+    }
+}
+
+void PluginManager::probe(const std::string& path)
+{
+    const ProbedLibrary library(path);
+    if (!library)
+        return;
+
+    const auto getImplGUID = library.function<GetImplGUIDFunction>("getImplGUID");
+    if (!getImplGUID)
+        return;
+    const GUID guid = getImplGUID();
+    if (d->libraries.contains(guid))
+        return;
+
+    const auto getImplType = library.function<GetImplTypeFunction>("getImplType");
+    if (!getImplType)
+        return;
+    const ImplType type = getImplType();
+    if (std::ranges::find(acceptedImplTypes, type) == std::end(acceptedImplTypes))
+        return;
+
+    const auto getPluginVersion = library.function<GetPluginVersionFunction>("getPluginVersion");
+    if (!getPluginVersion)
+        return;
+    int pluginVersion[3] = {};
+    getPluginVersion(&pluginVersion[0], &pluginVersion[1], &pluginVersion[2]);
+
+    const auto getSDKVersion = library.function<GetSDKVersionFunction>("getSDKVersion");
+    if (!getSDKVersion)
+        return;
+    // Filled with a value no version has, so that a library that writes nothing is not taken.
+    int version[4] = {-1, -1, -1, -1};
+    getSDKVersion(&version[0], &version[1], &version[2], &version[3]);
+    if (!std::ranges::equal(version, pluginSDKVersion))
+        return;
+
+    auto* record = Utils::makeCounted<SharedLibrary>(path, type, guid).detach();
+    d->libraries.emplace(guid, record);
+    d->scanOrder.push_back(record);
 }
 
 std::vector<GUID> PluginManager::getGUIDs(ImplType type) const

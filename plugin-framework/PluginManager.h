@@ -16,8 +16,12 @@ class SharedLibrary;
 // A counted singleton. The first instance() builds it, which scans "bin/Plugins/" under the installation
 // root once: every "*.so" library there (except debug builds named "*-d.so") that exports getImplGUID,
 // getImplType (1-6, 8 or 9), getPluginVersion and getSDKVersion (exactly 1.9.0.5) is registered under its
-// GUID, the first one found winning; any other file is skipped silently. The last release() destroys the
-// manager; a later instance() builds and scans anew. A release() without a reference is refused and logged.
+// GUID, the first one found winning; any other file is skipped silently. Before this process opens a file,
+// the file passes a check of its headers and dynamic section (SharedObjectCheck.h) and has been loaded by
+// the plug-in scanner program (scanner/PluginScanner.h), which logs a file that crashed or hung it: a file
+// that would end or block the process inside the dynamic loader is skipped. The last release() destroys the
+// manager; a later instance() builds and scans anew (the scanner's findings are kept for the process). A
+// release() without a reference is refused and logged.
 //
 // Threads: any. The singleton's lock is held while the manager is built (so the scan, and the initialisers
 // of every probed library, run under it) and destroyed.
@@ -78,6 +82,8 @@ private:
 
     // The scan of the plug-in directory.
     void loadImplGUIDs();
+    // The scan's reading of one library in this process: registered when its exports say so.
+    void probe(const std::string& path);
 
     struct PluginManagerPrivate;
     std::unique_ptr<PluginManagerPrivate> d;

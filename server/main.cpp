@@ -1,9 +1,10 @@
 // KestravionServer: owns the cameras for every client program of the machine.
 //
 // Start-up: settings from the environment and the command line, the logger, the daemon, the starter's
-// descriptor closed, the machine-wide single-instance lock, the shared memory, then the connection listener
-// on the thread "ConnectListener" until it ends: idle after its last client, no first client in time when
-// the library started the server, a termination signal, or a failure to listen or to open the devices.
+// descriptor closed, the machine-wide single-instance lock, the shared memory, the plug-in scan, then the
+// connection listener on the thread "ConnectListener" until it ends: idle after its last client, no first
+// client in time when the library started the server, a termination signal, or a failure to listen or to
+// open the devices.
 // Whatever ended it, everything taken is given back in reverse order.
 //
 // Exit status: 0 after a normal end and after --package-info; 1 when another instance holds the lock; 2
@@ -14,6 +15,8 @@
 #include "foundation/system/UniqueInstance.h"
 #include "foundation/threads/Thread.h"
 #include "ipc/dispatch/Dispatcher.h"
+#include "plugin-framework/PluginException.h"
+#include "plugin-framework/PluginManager.h"
 #include "server/PackageInfo.h"
 #include "server/ServerConnectionListener.h"
 #include "server/ServerSettings.h"
@@ -93,12 +96,41 @@ void waitForListener(ServerConnectionListener& listener)
     }
 }
 
-// Steps from the lock on: the segments a killed owner of the cameras left, the shared memory, the listener's
-// run, and their release. Returns the status.
+// The plug-in manager, built (so the plug-in directory scanned) before the server listens and held until it
+// ends. The scanner may spend its bound of seconds over a library that blocks: a client that started the
+// server waits for the server to listen far longer than for the reply to its set-up, inside which the scan
+// would otherwise run. Nothing is held when the installation root is unknown: the first client's device
+// manager then fails with that reason, as before.
+class ScannedPlugins
+{
+public:
+    ScannedPlugins()
+    {
+        try {
+            m_held = Core::PluginManager::instance() != nullptr;
+        } catch (const Kestravion::Plugin::PluginException&) {
+            // Logged as a WARNING when it was built; the first client's device manager meets it again.
+        }
+    }
+    ~ScannedPlugins()
+    {
+        if (m_held)
+            Core::PluginManager::release();
+    }
+    ScannedPlugins(const ScannedPlugins&) = delete;
+    ScannedPlugins& operator=(const ScannedPlugins&) = delete;
+
+private:
+    bool m_held = false;
+};
+
+// Steps from the lock on: the segments a killed owner of the cameras left, the shared memory, the plug-in
+// scan, the listener's run, and their release. Returns the status.
 int serve(const ServerSettings& settings)
 {
     Utils::StaleSegments::remove();
     Utils::SharedMemoryManager::initialize(false);
+    const ScannedPlugins plugins;
     if (settings.maxSecondsWithNoClient != 0)
         Utils::writeLog(Utils::ZQ_LOG_INFO, "connection timeout set to % seconds",
                         settings.maxSecondsWithNoClient);

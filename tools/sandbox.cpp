@@ -182,7 +182,8 @@ void mountPlugins(const std::string& list)
     const std::string pluginDirectory = std::string(installRoot) + "/bin/Plugins";
     if (!isDirectory(pluginDirectory))
         fail("the staged installation has no bin/Plugins/");
-    mountOrFail("kestravion-plugins", pluginDirectory.c_str(), "tmpfs", 0, "mode=0755,size=1m");
+    // Room for the damaged copies of libraries that tests plant beside the links.
+    mountOrFail("kestravion-plugins", pluginDirectory.c_str(), "tmpfs", 0, "mode=0755,size=64m");
     char* line = nullptr;
     size_t capacity = 0;
     ssize_t length;

@@ -1,4 +1,4 @@
-// Opening a regular file without blocking, and reads of exact lengths at offsets.
+// Opening a regular file without blocking, its identity, and reads of exact lengths at offsets.
 #include "foundation/system/RegularFile.h"
 
 #include <cerrno>
@@ -38,7 +38,10 @@ RegularFile::RegularFile(const std::string& path)
         return;
     }
     m_descriptor = descriptor;
-    m_size = static_cast<std::uint64_t>(status.st_size);
+    m_identity = {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+                  static_cast<std::uint64_t>(status.st_size),
+                  static_cast<std::int64_t>(status.st_mtim.tv_sec),
+                  static_cast<std::int64_t>(status.st_mtim.tv_nsec)};
 }
 
 RegularFile::~RegularFile()

@@ -1,11 +1,26 @@
-// A regular file opened for bounded reads at offsets, and such a read from any open descriptor.
+// A regular file opened for bounded reads at offsets, such a read from any open descriptor, and what tells
+// one version of a file from another.
 #pragma once
 
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace Kestravion::Utils {
+
+// A file's device, inode, size and modification time, as fstat gave them: a file written again, replaced or
+// touched has another.
+struct FileIdentity
+{
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modifiedSeconds = 0;
+    std::int64_t modifiedNanoseconds = 0;
+
+    auto operator<=>(const FileIdentity&) const = default;
+};
 
 // Exactly size bytes of the descriptor's file from offset on, read again after a short read or an
 // interruption; false when the file ends first or a read fails. Nothing is mapped, so a file that shrinks
@@ -28,7 +43,9 @@ public:
     // -1 when not open.
     int descriptor() const { return m_descriptor; }
     // The size in bytes when it was opened.
-    std::uint64_t size() const { return m_size; }
+    std::uint64_t size() const { return m_identity.size; }
+    // The file as it was when it was opened; all zero when not open.
+    const FileIdentity& identity() const { return m_identity; }
     bool readAt(std::uint64_t offset, void* data, std::size_t size) const
     {
         return readExactlyAt(m_descriptor, offset, data, size);
@@ -36,7 +53,7 @@ public:
 
 private:
     int m_descriptor = -1;
-    std::uint64_t m_size = 0;
+    FileIdentity m_identity;
 };
 
 } // namespace Kestravion::Utils

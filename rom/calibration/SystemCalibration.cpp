@@ -9,7 +9,7 @@ namespace Kestravion::ROM {
 
 namespace {
 
-void appendBytes(std::vector<uint8_t>& payload, const std::vector<uint8_t>& bytes)
+void appendSerialized(std::vector<uint8_t>& payload, const std::vector<uint8_t>& bytes)
 {
     payload.insert(payload.end(), bytes.begin(), bytes.end());
 }
@@ -49,16 +49,16 @@ std::vector<uint8_t> SystemCalibration::serialize() const
     std::vector<uint8_t> payload;
     if (m_depthIntrinsicsSource != OBJECT_SOURCE_IMPLEMENTATION) {
         for (const IntrinsicsData& entry : m_depthIntrinsics)
-            appendBytes(payload, entry.serialize());
+            appendSerialized(payload, entry.serialize());
     }
     if (m_colorIntrinsicsSource != OBJECT_SOURCE_IMPLEMENTATION) {
         for (const IntrinsicsData& entry : m_colorIntrinsics)
-            appendBytes(payload, entry.serialize());
+            appendSerialized(payload, entry.serialize());
     }
     if (m_extrinsicsSource != OBJECT_SOURCE_IMPLEMENTATION)
-        appendBytes(payload, m_extrinsics.serialize());
+        appendSerialized(payload, m_extrinsics.serialize());
     if (m_accelerometerCalibrationSource != OBJECT_SOURCE_IMPLEMENTATION)
-        appendBytes(payload, m_accelerometerCalibration.serialize());
+        appendSerialized(payload, m_accelerometerCalibration.serialize());
     return payload;
 }
 

@@ -103,15 +103,18 @@ if(STEP STREQUAL "tree")
         expect_contains("${dynamic}" "Library soname: [lib${library}.so.${SOVERSION}]" "lib/${real}")
         expect_contains("${dynamic}" "[$ORIGIN/../lib]" "lib/${real}")
     endforeach()
-    foreach(file IN ITEMS bin/KestravionServer include/Kestravion/Context.h lib/pkgconfig/kestravion.pc
+    foreach(file IN ITEMS bin/KestravionServer bin/KestravionPluginScanner include/Kestravion/Context.h
+            lib/pkgconfig/kestravion.pc
             lib/cmake/Kestravion/KestravionConfig.cmake lib/cmake/Kestravion/KestravionConfigVersion.cmake
             lib/cmake/Kestravion/KestravionTargets.cmake)
         if(NOT EXISTS "${PREFIX}/${file}")
             message(FATAL_ERROR "${file} is not installed")
         endif()
     endforeach()
-    read_output(dynamic "readelf" "${READELF}" -d "${PREFIX}/bin/KestravionServer")
-    expect_contains("${dynamic}" "[$ORIGIN/../lib]" "bin/KestravionServer")
+    foreach(program IN ITEMS KestravionServer KestravionPluginScanner)
+        read_output(dynamic "readelf" "${READELF}" -d "${PREFIX}/bin/${program}")
+        expect_contains("${dynamic}" "[$ORIGIN/../lib]" "bin/${program}")
+    endforeach()
 
 elseif(STEP STREQUAL "cmake_package")
     set(build "${WORK_DIR}/cmake-client")

@@ -1,5 +1,6 @@
 // Tests of the plug-in scan, run in the sandbox with every test plug-in in the plug-in directory: which
-// libraries are registered, in which order, and that the scan leaves none of them open.
+// libraries are registered, in which order, which ones this process opens, and that the scan leaves none of
+// them open.
 #include "plugin-framework/PluginException.h"
 #include "plugin-framework/PluginImplPtr.h"
 #include "plugin-framework/PluginManager.h"
@@ -147,10 +148,6 @@ TEST(PluginScan, OpensEveryCandidateOnceAndLeavesNoneOpen)
                                              "TestKind10",
                                              "TestSDK1904",
                                              "TestSDK1915",
-                                             "TestWithoutImplGUID",
-                                             "TestWithoutImplType",
-                                             "TestWithoutPluginVersion",
-                                             "TestWithoutSDKVersion",
                                              "TestDepthNodeDuplicate"};
     const ManagerHolder manager;
     const std::vector<std::string> events = LifecycleRecord::events();
@@ -160,7 +157,8 @@ TEST(PluginScan, OpensEveryCandidateOnceAndLeavesNoneOpen)
         expected.push_back("load " + name);
         expected.push_back("unload " + name);
     }
-    // "-d.so" debug builds and names whose extension is not "so" are not even opened.
+    // "-d.so" debug builds and names whose extension is not "so" are not even opened, nor are the libraries
+    // the plug-in scanner found an entry point of the scan missing in.
     EXPECT_THAT(events, UnorderedElementsAreArray(expected));
     for (const std::string& name : probed) {
         const auto load = std::ranges::find(events, "load " + name);

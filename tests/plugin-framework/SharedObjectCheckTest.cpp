@@ -1,6 +1,7 @@
 // The file check the plug-in scan makes before the dynamic loader is given a library: a real shared object of
 // this machine passes; cut short, emptied, random, of another class, byte order, machine or kind, with
-// program headers or a loadable segment outside the file, or no regular file at all, it fails.
+// program headers or a loadable segment outside the file, with a dynamic section zeroed, moved, unterminated,
+// lacking a table the loader needs or placing one outside the segments, or no regular file at all, it fails.
 #include "plugin-framework/SharedObjectCheck.h"
 
 #include "support/ElfFiles.h"
@@ -36,6 +37,8 @@ TEST(SharedObjectCheck, AcceptsALibraryOfThisMachineOnlyWhenTheLoaderCanMapItWho
     ASSERT_GT(library.size(), 200000u) << ownLibrary();
     const std::size_t segmentsEnd = endOfLoadableSegments(library);
     ASSERT_GT(segmentsEnd, 100000u);
+    const ElfSegment dynamic = dynamicSegment(library);
+    ASSERT_EQ(dynamic.p_type, PT_DYNAMIC);
     const struct
     {
         const char* name;
@@ -95,6 +98,87 @@ TEST(SharedObjectCheck, AcceptsALibraryOfThisMachineOnlyWhenTheLoaderCanMapItWho
                                   segment.p_type = PT_NULL;
                           }),
              false},
+            // What a crash during a copy leaves: the headers right, everything after them zero.
+            {"its first 4 KiB, then zeros up to its size", zeroed(library, 4096, library.size() - 4096),
+             false},
+            {"its dynamic section zeroed", zeroed(library, dynamic.p_offset, dynamic.p_filesz), false},
+            {"no dynamic section",
+             withSegments(library,
+                          [](ElfSegment& segment) {
+                              if (segment.p_type == PT_DYNAMIC)
+                                  segment.p_type = PT_NULL;
+                          }),
+             false},
+            {"two dynamic sections",
+             withSegments(library,
+                          [&](ElfSegment& segment) {
+                              if (segment.p_type == PT_GNU_STACK)
+                                  segment = dynamic;
+                          }),
+             false},
+            {"its dynamic section's address outside its segments",
+             withSegments(library,
+                          [&](ElfSegment& segment) {
+                              if (segment.p_type == PT_DYNAMIC)
+                                  segment.p_vaddr = segment.p_paddr = segmentsEnd + 0x100000;
+                          }),
+             false},
+            {"its dynamic section's address and file offset apart",
+             withSegments(library,
+                          [](ElfSegment& segment) {
+                              if (segment.p_type == PT_DYNAMIC)
+                                  segment.p_vaddr += sizeof(ElfDynamic);
+                          }),
+             false},
+            {"its dynamic section's file offset beyond the end",
+             withSegments(library,
+                          [&](ElfSegment& segment) {
+                              if (segment.p_type == PT_DYNAMIC)
+                                  segment.p_offset = library.size();
+                          }),
+             false},
+            {"no DT_NULL in its dynamic section", withoutDynamicTag(library, DT_NULL), false},
+            {"without DT_STRTAB", withoutDynamicTag(library, DT_STRTAB), false},
+            {"without DT_STRSZ", withoutDynamicTag(library, DT_STRSZ), false},
+            {"without DT_SYMTAB", withoutDynamicTag(library, DT_SYMTAB), false},
+            {"without a hash table", withoutDynamicTag(withoutDynamicTag(library, DT_HASH), DT_GNU_HASH),
+             false},
+            {"its string table outside its segments",
+             withDynamicValue(library, DT_STRTAB,
+                              [&](ElfW(Xword) & address) { address = segmentsEnd + 0x100000; }),
+             false},
+            {"a string table size that wraps",
+             withDynamicValue(library, DT_STRSZ,
+                              [](ElfW(Xword) & size) { size = std::numeric_limits<ElfW(Xword)>::max(); }),
+             false},
+            {"a string table whose last name runs past its end",
+             withDynamicValue(library, DT_STRSZ, [](ElfW(Xword) & size) { --size; }), false},
+            {"an empty string table",
+             withDynamicValue(library, DT_STRSZ, [](ElfW(Xword) & size) { size = 0; }), false},
+            {"a needed library's name past the string table",
+             withDynamicValue(library, DT_NEEDED, [](ElfW(Xword) & offset) { offset = 0x7fffffff; }), false},
+            {"its relocations reaching past their segment",
+             withDynamicValue(library, DT_RELASZ, [&](ElfW(Xword) & size) { size += segmentsEnd; }), false},
+            {"its relocations not whole entries",
+             withDynamicValue(library, DT_RELASZ, [](ElfW(Xword) & size) { --size; }), false},
+            {"its relocations outside its segments",
+             withDynamicValue(library, DT_RELA,
+                              [&](ElfW(Xword) & address) { address = segmentsEnd + 0x100000; }),
+             false},
+            {"its procedure linkage relocations reaching past their segment",
+             withDynamicValue(library, DT_PLTRELSZ, [&](ElfW(Xword) & size) { size += segmentsEnd; }), false},
+            // The loader asserts these, which ends the process.
+            {"procedure linkage relocations of another kind than this machine's",
+             withDynamicValue(library, DT_PLTREL, [](ElfW(Xword) & kind) { kind = DT_REL; }), false},
+            {"relocation entries of another size",
+             withDynamicValue(library, DT_RELAENT, [](ElfW(Xword) & size) { size = 16; }), false},
+            {"relocations without the size of their entries", withoutDynamicTag(library, DT_RELAENT), false},
+            {"symbols of another size",
+             withDynamicValue(library, DT_SYMENT, [](ElfW(Xword) & size) { size = 16; }), false},
+            {"its initialisers outside its segments",
+             withDynamicValue(library, DT_INIT_ARRAY,
+                              [&](ElfW(Xword) & address) { address = segmentsEnd + 0x100000; }),
+             false},
     };
     const ScratchDirectory scratch;
     for (const auto& c : cases) {
@@ -103,6 +187,36 @@ TEST(SharedObjectCheck, AcceptsALibraryOfThisMachineOnlyWhenTheLoaderCanMapItWho
         writeBytes(path, c.bytes);
         EXPECT_EQ(isLoadableSharedObject(path), c.accepted);
     }
+}
+
+// A sparse file is cheap to make and costs the check no more than its headers: the loader would map its
+// zeros, which hold no dynamic section.
+TEST(SharedObjectCheck, RefusesAFourGibibyteFileThatHoldsOnlyALibrarysFirstPage)
+{
+    const ScratchDirectory scratch;
+    const std::string path = scratch.path() + "/libSparse.so";
+    writeSparse(path, cutTo(readFileBytes(ownLibrary()), 4096), std::uint64_t{4} << 30);
+    EXPECT_FALSE(isLoadableSharedObject(path));
+}
+
+TEST(SharedObjectCheck, GivesTheIdentityOfTheFileItRead)
+{
+    const ScratchDirectory scratch;
+    const std::string path = scratch.path() + "/libCase.so";
+    writeBytes(path, readFileBytes(ownLibrary()));
+    struct stat status
+    {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    Utils::FileIdentity identity;
+    EXPECT_TRUE(isLoadableSharedObject(path, &identity));
+    EXPECT_EQ(identity.device, status.st_dev);
+    EXPECT_EQ(identity.inode, status.st_ino);
+    EXPECT_EQ(identity.size, static_cast<std::uint64_t>(status.st_size));
+    EXPECT_EQ(identity.modifiedSeconds, status.st_mtim.tv_sec);
+    EXPECT_EQ(identity.modifiedNanoseconds, status.st_mtim.tv_nsec);
+
+    EXPECT_FALSE(isLoadableSharedObject(scratch.path() + "/libMissing.so", &identity));
+    EXPECT_EQ(identity, Utils::FileIdentity{});
 }
 
 TEST(SharedObjectCheck, RefusesWhatIsNoRegularFileWithoutWaitingOnIt)

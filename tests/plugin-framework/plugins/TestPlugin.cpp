@@ -6,10 +6,34 @@
 #include "plugin-framework/support/LifecycleRecord.h"
 #include "plugin-framework/support/TestPluginObject.h"
 
+#include <csignal>
+
+#include <unistd.h>
+
 namespace Kestravion::Test {
 namespace {
 
 const LibraryLifetime lifetime(TEST_PLUGIN_NAME);
+
+// What the loader's run of the library's initialisers does besides (test_plugin's AT_LOAD): nothing, end the
+// process as a bad address would, block for ever, or write into descriptor 3, where the plug-in scanner
+// writes its report.
+int actAtLoad()
+{
+    if constexpr (TEST_PLUGIN_AT_LOAD == 1)
+        std::raise(SIGSEGV);
+    if constexpr (TEST_PLUGIN_AT_LOAD == 2) {
+        for (;;)
+            ::pause();
+    }
+    if constexpr (TEST_PLUGIN_AT_LOAD == 3) {
+        const char bytes[] = "not a record of the scanner's";
+        return static_cast<int>(::write(3, bytes, sizeof bytes));
+    }
+    return 0;
+}
+
+[[maybe_unused]] const int atLoad = actAtLoad();
 
 // Allocated and destroyed by the plug-in's code: its destructor must run while the library is loaded.
 class PluginData : public Utils::Refcounted

@@ -33,5 +33,9 @@ inline constexpr GUID testUnreadableGUID = parseGUID("7e570005-0000-4000-8000-00
 inline constexpr GUID testWithoutImplTypeGUID = parseGUID("7e570005-0000-4000-8000-000000000002");
 inline constexpr GUID testWithoutPluginVersionGUID = parseGUID("7e570005-0000-4000-8000-000000000003");
 inline constexpr GUID testWithoutSDKVersionGUID = parseGUID("7e570005-0000-4000-8000-000000000004");
+// Libraries that would end or stop the process that loads them.
+inline constexpr GUID testCrashingLoadGUID = parseGUID("7e570006-0000-4000-8000-000000000001");
+inline constexpr GUID testBlockingLoadGUID = parseGUID("7e570006-0000-4000-8000-000000000002");
+inline constexpr GUID testReportWritingLoadGUID = parseGUID("7e570006-0000-4000-8000-000000000003");
 
 } // namespace Kestravion::Test

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "plugin-framework/PluginException.h"
+#include "plugin-framework/PluginManager.h"
 #include "plugins/enumerators/udev/EnumeratorUnderTest.h"
 #include "support/WarningLog.h"
 #include "tools/emulation/support/EmulatedCamera.h"
@@ -48,10 +49,12 @@ inline std::string setUpOutcome(GUID guid)
     return "no failure";
 }
 
-// Meets the failure in the enumerator of guid and checks both texts.
+// Meets the failure in the enumerator of guid and checks both texts. The plug-in scan is made first: its own
+// calls (the scanner's report pipe) must not meet the failure meant for the enumerator.
 inline void expectSetUpFailure(GUID guid, const SetUpFailure& failure)
 {
     const WarningLog log;
+    const Core::PluginManager::Reference scanned;
     ASSERT_EQ(rigCommand(failure.rigCommand), "ok");
     EXPECT_EQ(setUpOutcome(guid), failure.outcome);
     EXPECT_TRUE(log.contains("WARNING:", failure.line)) << log.text();

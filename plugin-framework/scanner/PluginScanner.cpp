@@ -1,0 +1,155 @@
+// The plug-in scanner's runs over the files not yet judged, their restarts after a crash or a hang, and the
+// process-wide record of what they found.
+#include "plugin-framework/scanner/PluginScanner.h"
+
+#include "foundation/counting/Immortal.h"
+#include "foundation/messages/ZQLogger.h"
+#include "foundation/system/EnvironmentVariable.h"
+#include "foundation/threads/Mutex.h"
+#include "plugin-framework/scanner/ScannerProcess.h"
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace Kestravion::Core {
+namespace {
+
+using Fate = PluginScanner::Fate;
+
+// What the scanner found, by the files' identities, for the life of the process: a server pays for a file
+// once, and a file changed since has another identity.
+struct FateRecord
+{
+    Utils::Threading::Mutex lock;
+    std::map<Utils::FileIdentity, Fate> fates KESTRAVION_GUARDED_BY(lock);
+
+    std::optional<Fate> find(const Utils::FileIdentity& identity)
+    {
+        Utils::Threading::AutoLock guard(lock);
+        const auto found = fates.find(identity);
+        return found == fates.end() ? std::nullopt : std::optional(found->second);
+    }
+
+    void keep(const Utils::FileIdentity& identity, Fate fate)
+    {
+        Utils::Threading::AutoLock guard(lock);
+        fates[identity] = fate;
+    }
+};
+
+FateRecord& fateRecord()
+{
+    static Utils::Immortal<FateRecord> record;
+    return record.get();
+}
+
+std::chrono::milliseconds boundFromEnvironment()
+{
+    const std::optional<int> bound =
+            Utils::EnvironmentVariable(PluginScanner::boundVariable).getOptionalIntValue();
+    if (bound && *bound > 0 && *bound <= PluginScanner::fileBound.count())
+        return std::chrono::milliseconds(*bound);
+    return PluginScanner::fileBound;
+}
+
+Fate fateOf(ScannerVerdict verdict)
+{
+    return verdict == ScannerVerdict::Loads ? Fate::Loads : Fate::Refused;
+}
+
+// Said once a process: a server would otherwise repeat it for every scan.
+void cannotRun(const std::string& program, const std::string& reason)
+{
+    static std::atomic<bool> told{false};
+    if (!told.exchange(true))
+        Utils::writeLog(Utils::ZQ_LOG_WARNING,
+                        "PluginScanner: cannot run %: % - the plug-ins are loaded without it", program,
+                        reason);
+}
+
+std::string missingHello(const ScannerProcess::Next& next, std::chrono::milliseconds bound)
+{
+    switch (next.wait) {
+    case ScannerProcess::Wait::TimedOut:
+        return "no answer within " + std::to_string(bound.count()) + " ms";
+    case ScannerProcess::Wait::Ended:
+        return "it ended before it answered";
+    case ScannerProcess::Wait::Record:
+        break;
+    }
+    return "its first answer is not its hello";
+}
+
+} // namespace
+
+PluginScanner::PluginScanner(std::string program)
+    : m_program(std::move(program))
+{}
+
+std::vector<Fate> PluginScanner::fates(const std::vector<File>& files)
+{
+    FateRecord& record = fateRecord();
+    std::vector<File> unjudged;
+    for (const File& file : files) {
+        if (!record.find(file.identity))
+            unjudged.push_back(file);
+    }
+    if (!unjudged.empty())
+        scan(unjudged, boundFromEnvironment());
+    std::vector<Fate> fates;
+    for (const File& file : files)
+        fates.push_back(record.find(file.identity).value_or(Fate::Unscanned));
+    return fates;
+}
+
+void PluginScanner::scan(const std::vector<File>& files, std::chrono::milliseconds bound)
+{
+    FateRecord& record = fateRecord();
+    std::size_t from = 0;
+    while (from < files.size()) {
+        std::vector<std::string> paths;
+        for (std::size_t index = from; index < files.size(); ++index)
+            paths.push_back(files[index].path);
+        std::string failure;
+        const std::unique_ptr<ScannerProcess> process = ScannerProcess::start(m_program, paths, failure);
+        if (!process) {
+            cannotRun(m_program, failure);
+            return;
+        }
+        const ScannerProcess::Next hello = process->next(bound);
+        if (hello.wait != ScannerProcess::Wait::Record || hello.record.kind != ScannerRecord::Kind::Hello) {
+            cannotRun(m_program, missingHello(hello, bound));
+            return;
+        }
+        std::size_t at = from;
+        for (;;) {
+            const ScannerProcess::Next next = process->next(bound);
+            if (next.wait == ScannerProcess::Wait::Record && next.record.kind == ScannerRecord::Kind::File) {
+                record.keep(files[at].identity, fateOf(next.record.verdict));
+                if (++at == files.size()) {
+                    process->finish(bound);
+                    return;
+                }
+                continue;
+            }
+            // The file the scanner was at when it ended, stopped answering or broke its report's form.
+            if (next.wait == ScannerProcess::Wait::TimedOut) {
+                Utils::writeLog(Utils::ZQ_LOG_WARNING,
+                                "PluginScanner: % hung the scanner for % ms and is skipped", files[at].path,
+                                bound.count());
+                record.keep(files[at].identity, Fate::Hung);
+            } else {
+                Utils::writeLog(Utils::ZQ_LOG_WARNING, "PluginScanner: % crashed the scanner and is skipped",
+                                files[at].path);
+                record.keep(files[at].identity, Fate::Crashed);
+            }
+            from = at + 1;
+            break;
+        }
+    }
+}
+
+} // namespace Kestravion::Core

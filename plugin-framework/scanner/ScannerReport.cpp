@@ -1,0 +1,101 @@
+// The plug-in scanner's records: their bytes, and the reading that checks their form and order.
+#include "plugin-framework/scanner/ScannerReport.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
+
+namespace Kestravion::Core {
+namespace {
+
+std::vector<unsigned char> record(std::uint32_t kind, std::uint32_t first, std::uint32_t second)
+{
+    const std::uint32_t words[] = {kind, first, second};
+    std::vector<unsigned char> bytes(ScannerReport::recordSize);
+    std::memcpy(bytes.data(), words, sizeof words);
+    return bytes;
+}
+
+bool isKnownVerdict(std::uint32_t value)
+{
+    switch (static_cast<ScannerVerdict>(value)) {
+    case ScannerVerdict::Loads:
+    case ScannerVerdict::NotLoadable:
+    case ScannerVerdict::NoEntryPoints:
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::vector<unsigned char> ScannerReport::hello()
+{
+    return record(helloKind, version, 0);
+}
+
+std::vector<unsigned char> ScannerReport::fileRecord(std::uint32_t index, ScannerVerdict verdict)
+{
+    return record(fileKind, index, static_cast<std::uint32_t>(verdict));
+}
+
+bool ScannerReport::writeWhole(int descriptor, const void* data, std::size_t size)
+{
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    while (size > 0) {
+        const ssize_t written = ::write(descriptor, bytes, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+ScannerReportReader::ScannerReportReader(std::uint32_t fileCount)
+    : m_fileCount(fileCount)
+{}
+
+void ScannerReportReader::append(const unsigned char* data, std::size_t size)
+{
+    if (!m_broken)
+        m_pending.insert(m_pending.end(), data, data + size);
+}
+
+std::optional<ScannerRecord> ScannerReportReader::next()
+{
+    if (m_broken)
+        return ScannerRecord{};
+    if (m_pending.size() < ScannerReport::recordSize)
+        return std::nullopt;
+    std::uint32_t words[3];
+    std::memcpy(words, m_pending.data(), sizeof words);
+    m_pending.erase(m_pending.begin(), m_pending.begin() + ScannerReport::recordSize);
+    const ScannerRecord record = check(words[0], words[1], words[2]);
+    if (record.kind == ScannerRecord::Kind::Broken) {
+        m_broken = true;
+        m_pending.clear();
+        m_pending.shrink_to_fit();
+    }
+    return record;
+}
+
+ScannerRecord ScannerReportReader::check(std::uint32_t kind, std::uint32_t first, std::uint32_t second)
+{
+    if (!m_greeted) {
+        if (kind != ScannerReport::helloKind || first != ScannerReport::version || second != 0)
+            return {};
+        m_greeted = true;
+        return {ScannerRecord::Kind::Hello};
+    }
+    if (kind != ScannerReport::fileKind || first != m_nextIndex || m_nextIndex >= m_fileCount ||
+        !isKnownVerdict(second))
+        return {};
+    ++m_nextIndex;
+    return {ScannerRecord::Kind::File, first, static_cast<ScannerVerdict>(second)};
+}
+
+} // namespace Kestravion::Core
