@@ -27,6 +27,13 @@ uint64_t FX2CameraBoardModel::hash(const std::vector<uint8_t>& bytes)
     return value;
 }
 
+const RegisterFile& FX2CameraBoardModel::device(uint16_t target) const
+{
+    static const RegisterFile none;
+    const auto found = m_devices.find(target);
+    return found == m_devices.end() ? none : found->second;
+}
+
 uint8_t FX2CameraBoardModel::pin(uint16_t number) const
 {
     const auto found = m_pins.find(number);
@@ -92,6 +99,8 @@ int FX2CameraBoardModel::vendorIn(uint8_t request, uint16_t value, uint16_t inde
         const uint32_t reply = (m_announced + (m_echoWrongSize ? 1u : 0u)) * 256u + 0xAAu;
         for (int i = 0; i < 4; ++i)
             data[i] = static_cast<uint8_t>(reply >> (8 * i));
+        if (m_uploadHook)
+            m_uploadHook();
         return 4;
     }
     default:

@@ -64,6 +64,9 @@ public:
     // Called after each pin write (0xA1 out) with the pin and its new level; one hook, a later one replaces
     // it.
     void onPinWrite(std::function<void(uint16_t pin, uint8_t level)> hook) { m_pinHook = std::move(hook); }
+    // Called at each upload start (0xBB in), when the FPGA begins to take a new image; one hook, a later one
+    // replaces it.
+    void onUploadStart(std::function<void()> hook) { m_uploadHook = std::move(hook); }
     // The firmware version request stalls, as on firmware that predates it.
     void refuseVersionRequest(bool refuse) { m_refuseVersion = refuse; }
     // Pin 7 never acknowledges an image.
@@ -108,6 +111,8 @@ public:
     void writeSerialRecord(uint16_t address, const std::string& serial);
 
     RegisterFile& device(uint16_t target) { return m_devices[target]; }
+    // The device's registers as they stand; a target never addressed reads as an empty file.
+    const RegisterFile& device(uint16_t target) const;
     static bool bigEndianTarget(uint16_t target) { return target == 0x21 || target == 0x27; }
     std::array<uint8_t, 0x10000>& eeprom() { return m_eeprom; }
 
@@ -146,6 +151,7 @@ private:
     std::array<uint8_t, 0x10000> m_eeprom{};
     std::map<uint16_t, uint8_t> m_pins;
     std::function<void(uint16_t, uint8_t)> m_pinHook;
+    std::function<void()> m_uploadHook;
     std::vector<Transfer> m_transfers;
     int m_uploadStarts = 0;
     uint32_t m_announced = 0;

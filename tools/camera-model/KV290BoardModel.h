@@ -43,6 +43,7 @@ public:
 
     FX2CameraBoardModel& board() { return m_board; }
     RegisterFile& controller() { return m_board.device(0x21); }
+    const RegisterFile& controller() const { return m_board.device(0x21); }
     RegisterFile& sensor() { return m_sensor; }
     RegisterFile& laserDriver() { return m_laser; }
 
@@ -55,8 +56,14 @@ public:
     // What the frames of the board's current programming are, and how long each lasts in the sensor's ticks
     // (camera-model/QVGADFrameProgramming.h): the sensor's registers start at 0, so a programming that sets
     // no timing counts nothing.
-    ProgrammedFrames programmedFrames() { return CameraModel::programmedFrames(controller(), m_sensor); }
-    uint64_t frameTicks(int timingSet) { return programmedFrameTicks(controller(), m_sensor, timingSet); }
+    ProgrammedFrames programmedFrames() const
+    {
+        return CameraModel::programmedFrames(controller(), m_sensor);
+    }
+    uint64_t frameTicks(int timingSet) const
+    {
+        return programmedFrameTicks(controller(), m_sensor, timingSet);
+    }
 
 private:
     void sensorCommand(uint32_t command);

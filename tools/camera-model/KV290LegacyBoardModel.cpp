@@ -92,17 +92,17 @@ void KV290LegacyBoardModel::auxiliaryCommand(uint32_t command)
     controller().set(auxiliaryLatch, m_auxiliary.read(address) & 0xFF);
 }
 
-bool KV290LegacyBoardModel::sendsFrames()
+bool KV290LegacyBoardModel::sendsFrames() const
 {
     return m_board.pin(streamPin) == 1 && (controller().value(streamEnableRegister) & 1) != 0;
 }
 
-KV290LegacyBoardModel::ProgrammedFrames KV290LegacyBoardModel::programmedFrames()
+KV290LegacyBoardModel::ProgrammedFrames KV290LegacyBoardModel::programmedFrames() const
 {
     return CameraModel::programmedFrames(controller(), m_sensor);
 }
 
-uint64_t KV290LegacyBoardModel::frameTicks(int timingSet)
+uint64_t KV290LegacyBoardModel::frameTicks(int timingSet) const
 {
     return programmedFrameTicks(controller(), m_sensor, timingSet);
 }

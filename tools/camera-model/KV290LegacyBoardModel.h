@@ -32,6 +32,7 @@ public:
 
     FX2CameraBoardModel& board() { return m_board; }
     RegisterFile& controller() { return m_board.device(0x21); }
+    const RegisterFile& controller() const { return m_board.device(0x21); }
     RegisterFile& sensor() { return m_sensor; }
     RegisterFile& auxiliary() { return m_auxiliary; }
 
@@ -50,13 +51,13 @@ public:
     void writeLegacyROM(uint16_t version, uint16_t phaseWord, uint8_t sensorByte, uint8_t lensByte,
                         uint32_t versionAddress = versionElementAddress);
     // Whether the board sends frames now: pin 9 high and the stream enable bit 0 of register 6.
-    bool sendsFrames();
+    bool sendsFrames() const;
 
     // What the frames of the board's current programming are, and how long each lasts in the sensor's ticks
     // (camera-model/QVGADFrameProgramming.h).
     using ProgrammedFrames = CameraModel::ProgrammedFrames;
-    ProgrammedFrames programmedFrames();
-    uint64_t frameTicks(int timingSet);
+    ProgrammedFrames programmedFrames() const;
+    uint64_t frameTicks(int timingSet) const;
     static constexpr uint32_t ticksPerMicrosecond = qvgadTicksPerMicrosecond;
 
     static constexpr uint32_t versionElementAddress = 0xF400;

@@ -9,10 +9,10 @@
 namespace Kestravion::CameraModel {
 
 // What the frames of a board's current programming are: the controller's bytes a pixel (register 1: 8 for
-// the two frequencies' I/Q words, 4 for confidence and phase words) and frame size (width in register 5,
-// height in 4), the modulation frequencies of the sensor's two PLLs, and whether the controller switches
-// between its two timing sets (strobe 6, bit 0x0800 of register 7), marking each frame with the set it was
-// measured with.
+// the two frequencies' I/Q words, 4 for one frequency's words, laid out as the board's image sends them; 0
+// never written) and frame size (width in register 5, height in 4; 0 never written), the modulation
+// frequencies of the sensor's two PLLs, and whether the controller switches between its two timing sets
+// (strobe 6, bit 0x0800 of register 7), marking each frame with the set it was measured with.
 struct ProgrammedFrames
 {
     uint32_t bytesPerPixel = 0;

@@ -15,9 +15,25 @@ struct KV170V1CameraDescription;
 // calls from it, and the same tables are compiled into both. Nothing here allocates.
 namespace Kestravion::Emulation {
 
+// The lens an FPGA board's frames of one size are seen through: the depth intrinsics of that size, in pixels,
+// and their radial distortion.
+struct FpgaLens
+{
+    uint32_t width = 0;
+    uint32_t height = 0;
+    float focalLengthX = 0.0F;
+    float focalLengthY = 0.0F;
+    float principalPointX = 0.0F;
+    float principalPointY = 0.0F;
+    float k1 = 0.0F;
+    float k2 = 0.0F;
+    float k3 = 0.0F;
+};
+
 // The FPGA camera board behind an FX2 (camera-model/KV290BoardModel.h, MolbrinBoardModel.h,
-// KV290LegacyBoardModel.h) and the raw depth frames it sends on the FX2's frame endpoint: the emulated scene
-// at the board's modulation, seen through the lens of the rows' depth intrinsics.
+// KV290LegacyBoardModel.h) and the raw depth frames it sends on the FX2's frame endpoint: the bare plane of
+// the emulated scene, measured as the board is programmed (preload/FpgaCameraBoard.h), through the lens of
+// the frames' size.
 struct FpgaBoard
 {
     enum class Controller
@@ -35,30 +51,20 @@ struct FpgaBoard
     uint16_t lensType = 1;
     uint16_t sensorType = 1;
     uint16_t illuminationType = 3;
-    // Core::FourCCs code, size and rate of the frames, the modulation (MHz), the lens in pixels and its
-    // radial distortion.
+    // Core::FourCCs code, size and rate of the frames a board sends while its programming names none (a
+    // KV290 controller's frame registers never written; always on the Molbrin board); the layout of a KV290
+    // board's frames of four bytes a pixel (its image's: I/Q words, or confidence and phase words).
     uint32_t rawFourCC = 0;
     uint32_t width = 0;
     uint32_t height = 0;
     uint32_t framesPerSecond = 30;
-    float modulationMHz = 20.0F;
-    // The second modulation frequency of dual-frequency frames, and their mode bit.
-    float modulation2MHz = 0.0F;
-    int modeBit = 0;
-    float focalLengthX = 0.0F;
-    float focalLengthY = 0.0F;
-    float principalPointX = 0.0F;
-    float principalPointY = 0.0F;
-    float k1 = 0.0F;
-    float k2 = 0.0F;
-    float k3 = 0.0F;
-    // The frames of the modes an older KV290 board can be programmed for (KV290LegacyBoardModel's
-    // programmedFrames), each described by its format, size, frequencies, mode bit and lens as a board's
-    // frames are; a board programmed for none of them sends the frames above.
-    std::span<const FpgaBoard> modeFrames{};
+    uint32_t fourByteFourCC = 0;
+    // The lens of each frame size the board sends, its own size's first; a size without one is seen through
+    // the first.
+    std::span<const FpgaLens> lenses{};
     // The ROM of an older KV290 board: the tagged container (with the lens, sensor and illumination types
-    // above, and a system calibration with the depth intrinsics of the mode frames' lenses, one for each
-    // frame size) in place of the legacy records.
+    // above, and a system calibration with the depth intrinsics of the lenses, one for each frame size) in
+    // place of the legacy records.
     bool taggedRom = false;
 };
 

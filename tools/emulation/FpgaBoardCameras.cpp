@@ -19,46 +19,48 @@ constexpr uint16_t molbrinProduct = 0x0C0D;
 // The rows' revision 500, as bcdDevice's digits.
 constexpr uint16_t rowRelease = 0x0500;
 
-// The test rows stream QVGA I8IQ frames at 30 a second through the lens of their depth intrinsics (224
-// pixels, the centre at 160, 120), on FX2 firmware 10.
-constexpr FpgaBoard rowBoard(FpgaBoard::Controller controller, uint16_t controllerVersion,
-                             float modulationMHz)
+// The lenses of the rows' depth intrinsics (224 pixels, the centre at 160, 120) and of the product rows' QVGA
+// configurations, with its distortion.
+constexpr FpgaLens rowLens{320, 240, 224.0F, 224.0F, 160.0F, 120.0F};
+constexpr std::array<FpgaLens, 1> rowLenses{rowLens};
+constexpr FpgaLens productQvga{320,    240,        224.502F,  230.494F,   160.0F,
+                               120.0F, -0.170103F, 0.144064F, -0.0476994F};
+constexpr std::array<FpgaLens, 1> productLenses{productQvga};
+
+constexpr uint32_t i8iq = fourCC('I', '8', 'I', 'Q');
+constexpr uint32_t i8cp = fourCC('I', '8', 'C', 'P');
+
+// The test rows' boards send QVGA I8IQ frames at 30 a second on FX2 firmware 10, the KV290's also when
+// programmed for four bytes a pixel.
+constexpr FpgaBoard rowBoard(FpgaBoard::Controller controller, uint16_t controllerVersion)
 {
     return {.controller = controller,
             .controllerVersion = controllerVersion,
-            .rawFourCC = fourCC('I', '8', 'I', 'Q'),
+            .rawFourCC = i8iq,
             .width = 320,
             .height = 240,
-            .modulationMHz = modulationMHz,
-            .focalLengthX = 224.0F,
-            .focalLengthY = 224.0F,
-            .principalPointX = 160.0F,
-            .principalPointY = 120.0F};
+            .fourByteFourCC = i8iq,
+            .lenses = rowLenses};
 }
 
-// The KV290's configuration modulates at 20 MHz, the board's at 48 MHz.
-constexpr FpgaBoard kv290Board = rowBoard(FpgaBoard::Controller::KV290, 0x1302, 20.0F);
-constexpr FpgaBoard molbrinBoard = rowBoard(FpgaBoard::Controller::Molbrin, 0x0B03, 48.0F);
+constexpr FpgaBoard kv290Board = rowBoard(FpgaBoard::Controller::KV290, 0x1302);
+constexpr FpgaBoard molbrinBoard = rowBoard(FpgaBoard::Controller::Molbrin, 0x0B03);
 
-// The product rows' QVGA configurations at 48 MHz, 30 frames a second, through the products' QVGA lens with
-// its distortion; the KV290's ROM carries the types of the product's configurations (all 0).
+// The product rows' boards: the ROM carries the types of the product's configurations (all 0), the frames
+// come through the products' QVGA lens.
 constexpr FpgaBoard productBoard(FpgaBoard::Controller controller, uint16_t controllerVersion,
                                  uint32_t rawFourCC)
 {
-    FpgaBoard board = rowBoard(controller, controllerVersion, 48.0F);
+    FpgaBoard board = rowBoard(controller, controllerVersion);
     board.lensType = board.sensorType = board.illuminationType = 0;
     board.rawFourCC = rawFourCC;
-    board.focalLengthX = 224.502F;
-    board.focalLengthY = 230.494F;
-    board.k1 = -0.170103F;
-    board.k2 = 0.144064F;
-    board.k3 = -0.0476994F;
+    board.fourByteFourCC = i8cp;
+    board.lenses = productLenses;
     return board;
 }
 
 // The CDK board's "ID_0002_0101_DEFAULT" sends I8IQ frames.
-constexpr FpgaBoard molbrinProductBoard =
-        productBoard(FpgaBoard::Controller::Molbrin, 0x0B03, fourCC('I', '8', 'I', 'Q'));
+constexpr FpgaBoard molbrinProductBoard = productBoard(FpgaBoard::Controller::Molbrin, 0x0B03, i8iq);
 
 constexpr auto kv290Descriptors = CameraModel::fx2BoardDescriptorsWith(rowVendor, kv290Product, rowRelease);
 constexpr uint16_t productVendor = 0x6D1A;
@@ -75,96 +77,45 @@ constexpr std::array<UsbInterface, 1> fpgaBoardInterfaces{{{0, 0, 0xFF, 0x00}}};
 
 // The older KV290 boards keep their real ids, which the legacy node reads its ROM end from; the test rows sit
 // at revisions 902 and 904, beside the product rows' 2 and 4 whose depth flags and firmware names they carry
-// (the boards are plugged at those revisions too).
-// The boards send QVGA I8IQ frames (307,200 bytes) for the hand-made configurations of the suites, on FX2
-// firmware 10, through the lens of the legacy layout's fallback intrinsics; programmed for a generated mode,
-// the frames of that mode: short range I8CP at 48 MHz in QVGA or HQVGA, long range D8IQ at 37.5 and 25 MHz in
-// HQVGA with either timing set's mark, each through the fallback lens of its size. Their frames come at the
-// rate the sensor's timing (or the frame's timing set) programs: 30 a second at the sensor's defaults.
+// (the boards are plugged at those revisions too). Programmed for four bytes a pixel they send I8CP frames
+// (a generated short-range mode's), for eight D8IQ frames (a long-range mode's), in QVGA or HQVGA, and QVGA
+// I8IQ frames (307,200 bytes) while their programming names no layout (the hand-made configurations of the
+// suites), on FX2 firmware 10, through the lens of the legacy layout's fallback intrinsics of each size.
 constexpr uint16_t legacyVendor = 0x04B4;
 constexpr uint16_t legacyProduct = 0x1003;
 
-// The lenses of the legacy layout's fallback intrinsics: lens type 0 in QVGA and HQVGA, lens type 1 in HQVGA.
-struct LegacyLens
-{
-    float focalLengthX;
-    float focalLengthY;
-    float principalPointX;
-    float principalPointY;
-    float k1;
-    float k2;
-    float k3;
-};
-constexpr LegacyLens lens0Qvga{224.502F, 230.494F, 160.0F, 120.0F, -0.170103F, 0.144064F, -0.0476994F};
-constexpr LegacyLens lens0Hqvga{224.502F, 230.494F, 112.0F, 80.0F, -0.170103F, 0.144064F, -0.0476994F};
-constexpr LegacyLens lens1Hqvga{227.17F, 226.928F, 115.2019F, 79.2489F, -0.1707F, 0.0162F, 0.0F};
-
-constexpr FpgaBoard legacyFrames(uint32_t rawFourCC, bool hqvga, const LegacyLens& lens, float frequency1MHz,
-                                 float frequency2MHz, int modeBit)
-{
-    return {.rawFourCC = rawFourCC,
-            .width = hqvga ? 240U : 320U,
-            .height = hqvga ? 160U : 240U,
-            .modulationMHz = frequency1MHz,
-            .modulation2MHz = frequency2MHz,
-            .modeBit = modeBit,
-            .focalLengthX = lens.focalLengthX,
-            .focalLengthY = lens.focalLengthY,
-            .principalPointX = lens.principalPointX,
-            .principalPointY = lens.principalPointY,
-            .k1 = lens.k1,
-            .k2 = lens.k2,
-            .k3 = lens.k3};
-}
-
-constexpr uint32_t i8cp = fourCC('I', '8', 'C', 'P');
-constexpr uint32_t d8iq = fourCC('D', '8', 'I', 'Q');
-constexpr std::array<FpgaBoard, 4> legacyModeFrames{{
-        legacyFrames(i8cp, false, lens0Qvga, 48.0F, 0.0F, 0),
-        legacyFrames(i8cp, true, lens0Hqvga, 48.0F, 0.0F, 0),
-        legacyFrames(d8iq, true, lens0Hqvga, 37.5F, 25.0F, 0),
-        legacyFrames(d8iq, true, lens0Hqvga, 37.5F, 25.0F, 1),
+// The lenses of the legacy layout's fallback intrinsics: lens type 0 in QVGA and HQVGA; the RUNA board's
+// lens, in QVGA the HQVGA one with the centre where the HQVGA frame lies in the QVGA one (as lens type 0's
+// are), whose ROM's system calibration holds both.
+constexpr std::array<FpgaLens, 2> lens0Lenses{{
+        productQvga,
+        {240, 160, 224.502F, 230.494F, 112.0F, 80.0F, -0.170103F, 0.144064F, -0.0476994F},
 }};
-// The KV290 USB camera's configurations program the older boards' modes: its QVGA ones I8CP frames at 48 MHz
-// (those of "ID_0B90_0102_FPS30_QVGA_SHORTRANGE" also when it is programmed for none), its HQVGA ones
-// dealiased D8IQ frames, each at the rate its sensor timing sets.
+constexpr std::array<FpgaLens, 2> lens1Lenses{{
+        {320, 240, 227.17F, 226.928F, 163.2019F, 119.2489F, -0.1707F, 0.0162F, 0.0F},
+        {240, 160, 227.17F, 226.928F, 115.2019F, 79.2489F, -0.1707F, 0.0162F, 0.0F},
+}};
+
+// The KV290 USB camera's configurations program the older boards' modes: its QVGA ones I8CP frames, its
+// HQVGA ones dealiased D8IQ frames (QVGA I8CP frames while its programming names no layout).
 constexpr FpgaBoard kv290ProductBoard = [] {
-    FpgaBoard board = productBoard(FpgaBoard::Controller::KV290, 0x1302, fourCC('I', '8', 'C', 'P'));
-    board.modeFrames = legacyModeFrames;
+    FpgaBoard board = productBoard(FpgaBoard::Controller::KV290, 0x1302, i8cp);
+    board.lenses = lens0Lenses;
     return board;
 }();
-// The RUNA board's lens, in QVGA the HQVGA one with the centre where the HQVGA frame lies in the QVGA one (as
-// lens type 0's are); its ROM's system calibration holds both.
-constexpr LegacyLens lens1Qvga{227.17F, 226.928F, 163.2019F, 119.2489F, -0.1707F, 0.0162F, 0.0F};
-constexpr std::array<FpgaBoard, 4> runaModeFrames{{
-        legacyFrames(i8cp, false, lens1Qvga, 48.0F, 0.0F, 0),
-        legacyFrames(i8cp, true, lens1Hqvga, 48.0F, 0.0F, 0),
-        legacyFrames(d8iq, true, lens1Hqvga, 37.5F, 25.0F, 0),
-        legacyFrames(d8iq, true, lens1Hqvga, 37.5F, 25.0F, 1),
-}};
-constexpr FpgaBoard legacyBoard{.controller = FpgaBoard::Controller::KV290Legacy,
-                                .controllerVersion = 0x0102,
-                                .rawFourCC = fourCC('I', '8', 'I', 'Q'),
-                                .width = 320,
-                                .height = 240,
-                                .modulationMHz = 48.0F,
-                                .focalLengthX = 224.502F,
-                                .focalLengthY = 230.494F,
-                                .principalPointX = 160.0F,
-                                .principalPointY = 120.0F,
-                                .k1 = -0.170103F,
-                                .k2 = 0.144064F,
-                                .k3 = -0.0476994F,
-                                .modeFrames = legacyModeFrames};
+// The test rows' types in their legacy ROM records (lens 1, sensor 1).
+constexpr FpgaBoard legacyBoard = [] {
+    FpgaBoard board = rowBoard(FpgaBoard::Controller::KV290Legacy, 0x0102);
+    board.fourByteFourCC = i8cp;
+    board.lenses = lens0Lenses;
+    return board;
+}();
 // The RUNA board: a tagged ROM with lens 1, sensor 1 and RUNA illumination (3), under the test row at
 // revision 906 with revision 4's depth flags.
 constexpr FpgaBoard runaBoard = [] {
     FpgaBoard board = legacyBoard;
-    board.lensType = 1;
-    board.sensorType = 1;
-    board.illuminationType = 3;
     board.taggedRom = true;
-    board.modeFrames = runaModeFrames;
+    board.lenses = lens1Lenses;
     return board;
 }();
 // An older board alone on the bus at a revision (bcdDevice's digits), serial number "KV290L" and the digits.

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 
-// The rig renders each colour ring and each FPGA board's frames once (camera-model/frames/FrameRing.h) into a
-// file beside the control area; the preloaded library maps it read-only and copies frame k mod count into the
-// buffer of frame k, one copy a frame. A depth node's rings take the same form in the memory of the process
-// that owns the camera (emulation/RingImage.h, emulation/MeasuredDepthRings.h).
+// The rig renders each colour ring once (camera-model/frames/FrameRing.h) into a file beside the control
+// area; the preloaded library maps it read-only and copies frame k mod count into the buffer of frame k, one
+// copy a frame. The depth rings of a video node or an FPGA board take the same form in the memory of the
+// process that owns the camera (emulation/RingImage.h, emulation/MeasuredDepthRings.h).
 namespace Kestravion::Emulation {
 
 struct FrameRingHeader
@@ -48,18 +48,6 @@ inline std::string frameRingPath(const std::string& folder, std::size_t function
 {
     return folder + "/ring-" + std::to_string(function) + "-" + std::to_string(pixelFormat) + "-" +
            std::to_string(width) + "x" + std::to_string(height);
-}
-
-// The ring of the FPGA board that is device index of the camera, sent on its FX2's frame endpoint.
-inline std::string usbFrameRingPath(const std::string& folder, std::size_t device)
-{
-    return folder + "/ring-usb-" + std::to_string(device);
-}
-
-// The ring of an FPGA board's mode frames at index mode, beside the board's own ring.
-inline std::string usbModeFrameRingPath(const std::string& boardRing, std::size_t mode)
-{
-    return boardRing + "-mode-" + std::to_string(mode);
 }
 
 } // namespace Kestravion::Emulation

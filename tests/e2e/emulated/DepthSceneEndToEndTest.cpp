@@ -48,8 +48,10 @@ struct SceneRow
 constexpr long long rowTolerance = 15;
 
 // The default camera's scene is the README's: the box 0.9 m away in the middle of the plane slanted from
-// 1.04 m at its left edge to 1.36 m at its right. The KV160 sees the same scene through its lens, the older
-// KV290 boards the bare plane at 1.2 m. A new camera is one row here and a suite in CMakeLists.txt.
+// 1.04 m at its left edge to 1.36 m at its right. The KV160 sees the same scene through its lens, the FPGA
+// boards the bare plane at 1.2 m without noise, which the kv290 and Molbrin rows hold to 5 mm (a modulation
+// 0.5 % off shows); the KV290 USB camera's HQVGA rows read 1,209 mm, as their configurations name 37 MHz
+// where their commands program 37.5. A new camera is one row here and a suite in CMakeLists.txt.
 constexpr SceneRow rows[] = {
         {.camera = "kv150",
          .modes = bothModes,
@@ -64,6 +66,22 @@ constexpr SceneRow rows[] = {
         {.camera = "kv290-legacy-runa", .modes = standaloneOnly, .configurations = 13, .centre = 1200},
         {.camera = "kv290-legacy-product-r2", .modes = standaloneOnly, .configurations = 4, .centre = 1200},
         {.camera = "kv290-legacy-product-r4", .modes = standaloneOnly, .configurations = 9, .centre = 1200},
+        {.camera = "kv290",
+         .modes = standaloneOnly,
+         .configurations = 2,
+         .centre = 1200,
+         .centreTolerance = 5},
+        {.camera = "kv290-product", .modes = standaloneOnly, .configurations = 10, .centre = 1200},
+        {.camera = "molbrin",
+         .modes = standaloneOnly,
+         .configurations = 1,
+         .centre = 1200,
+         .centreTolerance = 5},
+        {.camera = "molbrin-product",
+         .modes = standaloneOnly,
+         .configurations = 8,
+         .centre = 1200,
+         .centreTolerance = 5},
 };
 
 struct SceneCase

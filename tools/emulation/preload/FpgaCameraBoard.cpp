@@ -1,9 +1,11 @@
 // The emulated FPGA camera board: the KV290, older KV290 or Molbrin model with its EEPROM, laser temperature
-// and frames.
+// and the frames it measures.
 #include "emulation/preload/FpgaCameraBoard.h"
 
 #include "camera-model/FX2BoardModel.h"
 #include "camera-model/KV1xxCameraModel.h"
+#include "camera-model/frames/RawDepthFrames.h"
+#include "emulation/EmulatedScene.h"
 #include "emulation/FrameRingFile.h"
 #include "emulation/TaggedRomImage.h"
 
@@ -12,8 +14,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <ios>
+#include <string>
 #include <utility>
 
 namespace Kestravion::Emulation {
@@ -41,8 +45,9 @@ constexpr uint16_t powerPin = 2;
 constexpr uint32_t pllResetRegister = 2;
 constexpr uint32_t pllResetBit = 0x4;
 constexpr uint32_t sensorRegisters = 256;
-// Modulation frequencies compare in kHz: the PLLs' quotients are not the float the modes name.
-constexpr float frequencyToleranceMHz = 0.001F;
+constexpr uint32_t dualFrequencyBytes = 8;
+constexpr uint32_t singleFrequencyBytes = 4;
+constexpr uint32_t d8iq = fourCC('D', '8', 'I', 'Q');
 
 void appendLine(const char* variable, const std::string& line)
 {
@@ -53,11 +58,9 @@ void appendLine(const char* variable, const std::string& line)
 
 } // namespace
 
-FpgaCameraBoard::FpgaCameraBoard(const FpgaBoard& board, const UsbDevice& device, std::string ringPath)
+FpgaCameraBoard::FpgaCameraBoard(const FpgaBoard& board, const UsbDevice& device)
     : m_board(board)
-    , m_ringPath(std::move(ringPath))
 {
-    m_modeRings.resize(board.modeFrames.size());
     if (board.controller == FpgaBoard::Controller::KV290Legacy) {
         m_legacy = std::make_unique<CameraModel::KV290LegacyBoardModel>(board.firmwareVersion,
                                                                         board.controllerVersion);
@@ -83,18 +86,13 @@ void FpgaCameraBoard::writeTypesRegion(FX2CameraBoardModel& model, const TaggedR
                                                     .typeNumber(0x06, m_board.illuminationType)
                                                     .bytes()}};
     if (withIntrinsics) {
-        // The system calibration: each frame size's lens once, the cameras' axes aligned.
+        // The system calibration: each frame size's lens, the cameras' axes aligned.
         TaggedRomPayload calibration;
-        std::vector<std::pair<uint32_t, uint32_t>> sizes;
-        for (const FpgaBoard& mode : m_board.modeFrames) {
-            if (std::find(sizes.begin(), sizes.end(), std::pair{mode.width, mode.height}) != sizes.end())
-                continue;
-            sizes.emplace_back(mode.width, mode.height);
-            calibration.intrinsics(false, static_cast<uint16_t>(mode.width),
-                                   static_cast<uint16_t>(mode.height),
-                                   {mode.focalLengthX, mode.focalLengthY, mode.principalPointX,
-                                    mode.principalPointY, mode.k1, mode.k2, 0.0F, 0.0F, mode.k3});
-        }
+        for (const FpgaLens& lens : m_board.lenses)
+            calibration.intrinsics(false, static_cast<uint16_t>(lens.width),
+                                   static_cast<uint16_t>(lens.height),
+                                   {lens.focalLengthX, lens.focalLengthY, lens.principalPointX,
+                                    lens.principalPointY, lens.k1, lens.k2, 0.0F, 0.0F, lens.k3});
         calibration.extrinsics({1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0});
         sections.push_back({2, 2, 1, calibration.bytes()});
     }
@@ -191,53 +189,96 @@ void FpgaCameraBoard::logSensor()
     m_legacy->sensor().clearWrites();
 }
 
-void FpgaCameraBoard::logLegacyFrames(const FpgaBoard& frames)
+void FpgaCameraBoard::logLegacyFrames(const Frames& frames)
 {
     const auto kilohertz = [](float megahertz) {
         return static_cast<long>(std::lround(megahertz * 1000.0F));
     };
+    const bool dual = frames.fourCC == d8iq;
     char line[64];
-    std::snprintf(line, sizeof line, "frames %08x %ld %ld %d", frames.rawFourCC,
-                  kilohertz(frames.modulationMHz), kilohertz(frames.modulation2MHz), frames.modeBit);
+    std::snprintf(line, sizeof line, "frames %08x %ld %ld %d", frames.fourCC, kilohertz(frames.frequency1MHz),
+                  dual ? kilohertz(frames.frequency2MHz) : 0L, frames.modeBit);
     appendLine(legacyBoardLogVariable, line);
 }
 
-const MappedRing* FpgaCameraBoard::programmedRing(const CameraModel::ProgrammedFrames& programmed)
+std::optional<CameraModel::ProgrammedFrames> FpgaCameraBoard::kv290Programming() const
 {
-    if (!programmed.switchesTimingSets) {
+    if (m_legacy)
+        return m_legacy->programmedFrames();
+    if (m_kv290)
+        return m_kv290->programmedFrames();
+    return std::nullopt;
+}
+
+void FpgaCameraBoard::advanceTimingSet()
+{
+    const std::optional<CameraModel::ProgrammedFrames> programmed = kv290Programming();
+    if (!programmed || !programmed->switchesTimingSets) {
         m_modeBit = 0;
         m_timingSetFrames = 0;
     } else if (++m_timingSetFrames > modeBitRun) {
         m_modeBit ^= 1;
         m_timingSetFrames = 1;
     }
-    const auto near = [](float a, float b) { return std::abs(a - b) < frequencyToleranceMHz; };
-    int chosen = -1;
-    for (std::size_t index = 0; index < m_board.modeFrames.size(); ++index) {
-        const FpgaBoard& mode = m_board.modeFrames[index];
-        const uint32_t bytesPerPixel = mode.rawFourCC == fourCC('D', '8', 'I', 'Q') ? 8 : 4;
-        const bool dual = bytesPerPixel == 8;
-        if (bytesPerPixel == programmed.bytesPerPixel && mode.width == programmed.width &&
-            mode.height == programmed.height && near(mode.modulationMHz, programmed.frequency1MHz) &&
-            (!dual || near(mode.modulation2MHz, programmed.frequency2MHz)) && mode.modeBit == m_modeBit) {
-            chosen = static_cast<int>(index);
-            break;
-        }
+}
+
+FpgaCameraBoard::Frames FpgaCameraBoard::frames() const
+{
+    Frames frames{m_board.rawFourCC, m_board.width, m_board.height};
+    const std::optional<CameraModel::ProgrammedFrames> programmed = kv290Programming();
+    if (!programmed) {
+        frames.frequency1MHz = m_molbrin->modulationMHz();
+        return frames;
     }
-    if (chosen != m_sentMode) {
-        m_sentMode = chosen;
-        if (m_legacy)
-            logLegacyFrames(chosen >= 0 ? m_board.modeFrames[static_cast<std::size_t>(chosen)] : m_board);
+    if (programmed->bytesPerPixel == dualFrequencyBytes)
+        frames.fourCC = d8iq;
+    else if (programmed->bytesPerPixel == singleFrequencyBytes)
+        frames.fourCC = m_board.fourByteFourCC;
+    if (programmed->width != 0)
+        frames.width = programmed->width;
+    if (programmed->height != 0)
+        frames.height = programmed->height;
+    frames.frequency1MHz = programmed->frequency1MHz;
+    if (frames.fourCC == d8iq) {
+        frames.frequency2MHz = programmed->frequency2MHz;
+        frames.modeBit = m_modeBit;
     }
-    if (chosen < 0) {
-        if (!m_ring)
-            m_ring = mapFrameRing(m_ringPath);
-        return m_ring.get();
+    return frames;
+}
+
+const FpgaLens& FpgaCameraBoard::lensOf(uint32_t width, uint32_t height) const
+{
+    for (const FpgaLens& lens : m_board.lenses)
+        if (lens.width == width && lens.height == height)
+            return lens;
+    return m_board.lenses.front();
+}
+
+uint32_t FpgaCameraBoard::measureScene(uint32_t, Test::DepthScene& scene) const
+{
+    const Frames now = frames();
+    scene.width = static_cast<int>(now.width);
+    scene.height = static_cast<int>(now.height);
+    scene.frequency1 = now.frequency1MHz;
+    scene.frequency2 = now.frequency2MHz;
+    scene.modeBit = now.modeBit;
+    // Light and pixels modulated at no frequency, or at frequencies a PLL cannot make, correlate to nothing.
+    const bool modulated =
+            std::isfinite(now.frequency1MHz) && now.frequency1MHz > 0.0F &&
+            (now.fourCC != d8iq || (std::isfinite(now.frequency2MHz) && now.frequency2MHz > 0.0F));
+    if (!modulated) {
+        scene.amplitude = 0;
+        scene.frequency1 = scene.frequency2 = 1.0F;
     }
-    std::unique_ptr<MappedRing>& ring = m_modeRings[static_cast<std::size_t>(chosen)];
-    if (!ring)
-        ring = mapFrameRing(usbModeFrameRingPath(m_ringPath, static_cast<std::size_t>(chosen)));
-    return ring.get();
+    const FpgaLens& lens = lensOf(now.width, now.height);
+    scene.focalLengthX = lens.focalLengthX;
+    scene.focalLengthY = lens.focalLengthY;
+    scene.principalPointX = lens.principalPointX;
+    scene.principalPointY = lens.principalPointY;
+    scene.k1 = lens.k1;
+    scene.k2 = lens.k2;
+    scene.k3 = lens.k3;
+    return now.fourCC;
 }
 
 void FpgaCameraBoard::logTransfer(uint8_t requestType, uint8_t request, uint16_t value, uint16_t index,
@@ -287,7 +328,6 @@ int FpgaCameraBoard::bulkIn(uint8_t endpoint, uint8_t* data, int length)
 {
     if (endpoint != CameraModel::FX2BoardModel::frameEndpoint || length <= 0)
         return -1;
-    const MappedRing* ring = nullptr;
     if (m_legacy) {
         if (!m_legacy->sendsFrames()) {
             m_sending = false;
@@ -298,24 +338,34 @@ int FpgaCameraBoard::bulkIn(uint8_t endpoint, uint8_t* data, int length)
             logSensor();
         }
         m_sending = true;
-        ring = programmedRing(m_legacy->programmedFrames());
-    } else if (m_kv290 && !m_board.modeFrames.empty()) {
-        ring = programmedRing(m_kv290->programmedFrames());
-    } else {
-        if (!m_ring)
-            m_ring = mapFrameRing(m_ringPath);
-        ring = m_ring.get();
     }
-    if (!ring)
-        return -1;
-    const uint32_t slot = m_frame++ % ring->frameCount;
-    const uint8_t* frame = ring->base + FrameRingHeader::headerBytes + std::size_t{slot} * ring->slotBytes;
-    const auto frameBytes = static_cast<int>(ring->frameBytes[slot]);
-    if (frameBytes <= 0)
-        return -1;
-    for (int offset = 0; offset < length; offset += frameBytes)
-        std::memcpy(data + offset, frame, static_cast<std::size_t>(std::min(frameBytes, length - offset)));
-    return length;
+    advanceTimingSet();
+    const Frames now = frames();
+    if (m_legacy && now != m_sent)
+        logLegacyFrames(now);
+    m_sent = now;
+    try {
+        const auto code = static_cast<Core::FourCCs>(now.fourCC);
+        const int width = static_cast<int>(now.width);
+        const int height = static_cast<int>(now.height);
+        Test::DepthScene scene = barePlane();
+        scene.width = width;
+        scene.height = height;
+        const RingImage& ring =
+                m_rings.ring(*this, scene, now.fourCC, Test::rawDepthFrameSize(code, width, height));
+        const auto capacity = static_cast<std::size_t>(length);
+        const std::size_t frameBytes =
+                copyRingFrame(ring.header, ring.slots.data(), m_frame++, data, capacity);
+        for (std::size_t offset = frameBytes; frameBytes > 0 && offset < capacity; offset += frameBytes)
+            std::memcpy(data + offset, data, std::min(frameBytes, capacity - offset));
+        return length;
+    } catch (const std::exception& failure) {
+        // A frame the board cannot make goes out empty, as no frame.
+        if (!m_failureTold)
+            std::fprintf(stderr, "emulated FPGA board: no depth frames: %s\n", failure.what());
+        m_failureTold = true;
+        return 0;
+    }
 }
 
 std::chrono::microseconds FpgaCameraBoard::framePeriod()

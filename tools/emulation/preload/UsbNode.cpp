@@ -7,7 +7,6 @@
 #include "camera-model/CdkBoardStacks.h"
 #include "camera-model/FX2BoardModel.h"
 #include "emulation/CameraDescription.h"
-#include "emulation/FrameRingFile.h"
 #include "emulation/UsbStandardDevice.h"
 #include "emulation/preload/FpgaCameraBoard.h"
 #include "emulation/preload/NodeDescriptor.h"
@@ -49,9 +48,9 @@ class BoardModel
 {
 public:
     void useCdkBoard(CameraModel::CdkStack stack) { m_cdk = CameraModel::makeCdkBoard(stack); }
-    void useFpgaBoard(const FpgaBoard& board, const UsbDevice& device, std::string ringPath)
+    void useFpgaBoard(const FpgaBoard& board, const UsbDevice& device)
     {
-        m_fpga = std::make_unique<FpgaCameraBoard>(board, device, std::move(ringPath));
+        m_fpga = std::make_unique<FpgaCameraBoard>(board, device);
     }
     void useStandardRequestsOnly(const UsbDevice& device, uint8_t hubPorts)
     {
@@ -401,8 +400,7 @@ std::map<int, std::shared_ptr<UsbFile>>& files()
 }
 
 // Boards by device index: the device keeps its state across opens, as hardware does. A CDK board's serial
-// string names its stack; an FPGA board's frames come from the ring beside the control area; a hub's ports
-// are the devices below it.
+// string names its stack; a hub's ports are the devices below it.
 BoardState& boardOf(const ControlArea& control, std::size_t index, const UsbDevice& device)
 {
     static std::map<std::size_t, std::unique_ptr<BoardState>> boards;
@@ -422,11 +420,8 @@ BoardState& boardOf(const ControlArea& control, std::size_t index, const UsbDevi
             board->model.useCdkBoard(device.serial == "CDK-QVGA-A"    ? CameraModel::CdkStack::QVGA_A
                                      : device.serial == "CDK-FOREIGN" ? CameraModel::CdkStack::FOREIGN
                                                                       : CameraModel::CdkStack::QVGA_D);
-        if (device.fpgaBoard) {
-            const std::string& area = control.path();
-            board->model.useFpgaBoard(*device.fpgaBoard, device,
-                                      usbFrameRingPath(area.substr(0, area.find_last_of('/')), index));
-        }
+        if (device.fpgaBoard)
+            board->model.useFpgaBoard(*device.fpgaBoard, device);
     }
     return *board;
 }

@@ -1,5 +1,4 @@
-// The rig's pre-rendered frames: one ring file for each colour format and size of each video node, and the
-// frames of each FPGA board.
+// The rig's pre-rendered frames: one ring file for each colour format and size of each video node.
 #pragma once
 
 #include "emulation/CameraDescription.h"
@@ -8,9 +7,9 @@
 
 namespace Kestravion::Emulation {
 
-// Writes the rings of every colour function and FPGA board of camera into folder (emulation/FrameRingFile.h).
-// A depth node's frames are not among them: the process that owns the camera renders them as the camera
-// measures its scene (emulation/MeasuredDepthRings.h). Throws std::runtime_error.
+// Writes the rings of every colour function of camera into folder (emulation/FrameRingFile.h). Depth frames
+// are not among them, a depth node's nor an FPGA board's: the process that owns the camera renders them as
+// the camera measures its scene (emulation/MeasuredDepthRings.h). Throws std::runtime_error.
 void renderFrameRings(const CameraDescription& camera, const std::string& folder);
 
 } // namespace Kestravion::Emulation

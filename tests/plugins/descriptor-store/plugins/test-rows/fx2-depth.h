@@ -2,7 +2,8 @@
 // 10), a KV290A-like camera (sensor 274, the accelerometer with register 48 = 30) and a ZQCDK-like board,
 // with their products' depth flags (0xB0FC0, 0x90BC8), configurations of which some carry the lens, sensor
 // and illumination types of the emulated ROM (1, 1, 3), and lists that use the command kinds the nodes
-// execute.
+// execute. The KV290's kept configurations program the frames they name: I8IQ at 20 MHz, and D8IQ at 20 and
+// 16 MHz, dealiased.
 #pragma once
 
 #include "plugins/descriptor-store/DescriptorRows.h"
@@ -35,6 +36,21 @@ inline constexpr CommandRow kv290Commands[] = {
     uvc(6, 0, 0), firmwareUpload("kv285_3_2_build58_EP4CE15M8.pse"), uvc(4, 7, 0x0001), uvc(5, 7, 0x0001), uvc(8, 0, 1),
     uvc(9, 0x05, 0x34), uvc(10, 2, 1), uvc(11, 287, 5), uvc(12, 9, 1), i2c(0x21, 24, 0x5800, 1, 2),
 };
+// The same, then the frames as the product rows program them: the controller's bytes a pixel (4, or 8 for
+// both frequencies' I/Q words), height and width, and the sensor PLLs' input, feedback dividers,
+// decimations and fractions (24 MHz x 10 / 12 = 20 MHz, x 8 / 12 = 16 MHz).
+inline constexpr CommandRow kv290LongCommands[] = {
+    uvc(6, 0, 0), firmwareUpload("kv285_3_2_build58_EP4CE15M8.pse"), uvc(4, 7, 0x0001), uvc(5, 7, 0x0001), uvc(8, 0, 1),
+    uvc(9, 0x05, 0x34), uvc(10, 2, 1), uvc(11, 287, 5), uvc(12, 9, 1), i2c(0x21, 24, 0x5800, 1, 2),
+    uvc(1, 1, 4), uvc(1, 4, 240), uvc(1, 5, 320),
+    uvc(11, 31, 2), uvc(11, 32, 2), uvc(11, 33, 2), uvc(11, 34, 2), uvc(11, 21, 10), uvc(11, 23, 10), uvc(11, 20, 0), uvc(11, 22, 0),
+};
+inline constexpr CommandRow kv290DualCommands[] = {
+    uvc(6, 0, 0), firmwareUpload("kv285_3_2_build58_EP4CE15M8.pse"), uvc(4, 7, 0x0001), uvc(5, 7, 0x0001), uvc(8, 0, 1),
+    uvc(9, 0x05, 0x34), uvc(10, 2, 1), uvc(11, 287, 5), uvc(12, 9, 1), i2c(0x21, 24, 0x5800, 1, 2),
+    uvc(1, 1, 8), uvc(1, 4, 240), uvc(1, 5, 320),
+    uvc(11, 31, 2), uvc(11, 32, 2), uvc(11, 33, 2), uvc(11, 34, 2), uvc(11, 21, 10), uvc(11, 23, 8), uvc(11, 20, 0), uvc(11, 22, 0),
+};
 inline constexpr CommandRow kv290PreCommon[] = {uvc(1, 26, 0x0101)};
 inline constexpr CommandRow kv290aPreCommon[] = {uvc(1, 26, 0x0101), uvc(1, 48, 30)};
 inline constexpr CommandRow kv290PostCommon[] = {uvc(1, 27, 1)};
@@ -46,11 +62,11 @@ inline constexpr uint16_t uids105[] = {0x0105};
 inline constexpr DepthConfigurationRow kv290Configurations[] = {
     {.name = "ID_7E5D_0290_LONG", .frameFormat = FRAME_FORMAT_QVGA, .framerate = 30, .cameraMode = DepthNodeEnumerationValues::CAMERA_MODE_LONG_RANGE, .saturation = false,
      .fourCC = Core::FOURCC_I8IQ, .sectionUID = 0x0103, .phaseDelayOffset = 0, .modulationFrequency1 = 20.0F, .calibrationUIDs = uids103,
-     .lensType = ROM::LENS_TYPE_NEWMAX_KV_8365A, .sensorType = ROM::SENSOR_TYPE_OPT8241, .illuminationType = ROM::ILLUMINATION_TYPE_RUNA_59X45, .commands = kv290Commands, .isDefault = true},
+     .lensType = ROM::LENS_TYPE_NEWMAX_KV_8365A, .sensorType = ROM::SENSOR_TYPE_OPT8241, .illuminationType = ROM::ILLUMINATION_TYPE_RUNA_59X45, .commands = kv290LongCommands, .isDefault = true},
     {.name = "ID_7E5D_0290_DUAL", .frameFormat = FRAME_FORMAT_QVGA, .framerate = 15, .cameraMode = DepthNodeEnumerationValues::CAMERA_MODE_LONG_RANGE, .saturation = false,
-     .fourCC = Core::FOURCC_I8IQ, .sectionUID = 0x0303, .phaseDelayOffset = 0, .dealiasing = true, .modulationFrequency1 = 20.0F, .modulationFrequency2 = 16.0F,
+     .fourCC = Core::FOURCC_D8IQ, .sectionUID = 0x0303, .phaseDelayOffset = 0, .dealiasing = true, .modulationFrequency1 = 20.0F, .modulationFrequency2 = 16.0F,
      .calibrationUIDs = uids303, .lensType = ROM::LENS_TYPE_NEWMAX_KV_8365A, .sensorType = ROM::SENSOR_TYPE_OPT8241, .illuminationType = ROM::ILLUMINATION_TYPE_RUNA_59X45,
-     .commands = kv290Commands},
+     .commands = kv290DualCommands},
     // Another lens and another illumination: never kept on the emulated ROM.
     {.name = "ID_7E5D_0290_OTHER_LENS", .frameFormat = FRAME_FORMAT_QVGA, .framerate = 30, .cameraMode = DepthNodeEnumerationValues::CAMERA_MODE_LONG_RANGE, .saturation = false,
      .fourCC = Core::FOURCC_I8IQ, .sectionUID = 0x0105, .phaseDelayOffset = 0, .modulationFrequency1 = 20.0F, .calibrationUIDs = uids105,
