@@ -55,6 +55,8 @@ KV170V1CameraModel::KV170V1CameraModel(const KV170V1CameraDescription& descripti
         setDeviceRegister(accelerometerAddress, reg, description.acceleration[reg]);
     setDeviceRegister(controllerWriteAddress, controllerFirmwareVersionRegister,
                       description.controllerFirmwareVersion);
+    for (const uint8_t reg : {modulationRegister, uint8_t{modulationRegister + 1}})
+        setDeviceRegister(controllerWriteAddress, reg, powerOnModulationClock);
     if (!description.controllerAnswers) {
         const auto lock = guard();
         deviceRegisterFile(controllerWriteAddress)
@@ -82,11 +84,18 @@ std::vector<uint8_t> KV170V1CameraModel::registrationRecord()
 
 uint32_t KV170V1CameraModel::measureScene(uint32_t rawFourCC, Test::DepthScene& scene) const
 {
-    constexpr std::size_t closeModeAt30 = 1;
-    scene.frequency1 = closeModeModulationMHz;
-    scene.phaseOffset1 = m_description.phaseDelays[closeModeAt30];
+    const auto lock = guard();
+    scene.frequency1 = modulationMHz(deviceRegister(controllerWriteAddress, modulationRegister));
+    const bool longRange = scene.frequency1 < closeModeModulationMHz;
+    scene.phaseOffset1 = phaseDelayAt(m_description.phaseDelays, longRange, m_interval);
     useRegistrationLens(registrationRecord(), true, scene);
     return rawFourCC;
+}
+
+void KV170V1CameraModel::setFrameInterval(uint32_t numerator, uint32_t denominator)
+{
+    const auto lock = guard();
+    m_interval = {numerator, denominator};
 }
 
 } // namespace Kestravion::CameraModel

@@ -4,9 +4,13 @@
 #include "camera-model/CameraLog.h"
 #include "camera-model/KV1xxCameraModel.h"
 #include "camera-model/KV1xxEEPROMImage.h"
+#include "camera-model/KV1xxMeasurement.h"
+#include "camera-model/frames/FrameMetadata.h"
 #include "emulation/TaggedRomImage.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <string>
 
 namespace Kestravion::CameraModel {
@@ -17,6 +21,8 @@ using Emulation::TaggedRomPayload;
 constexpr uint32_t gpioStatusRegister = 0x182845;
 constexpr uint32_t firmwareVersionRegister = 0;
 constexpr uint32_t temperatureRegisters[2] = {4, 5};
+constexpr uint32_t sectionRegister = 40;
+constexpr uint32_t modulationRegister = 74;
 constexpr uint32_t driverSelectRegister = 204;
 constexpr uint32_t driverCommandRegister = 205;
 constexpr uint32_t driverDataRegister = 206;
@@ -27,6 +33,32 @@ constexpr uint32_t selectDriver1 = 0x0008;
 constexpr float depthFocalLength = 224.0F;
 constexpr float depthCentre[2] = {160.0F, 120.0F};
 
+// What the camera was calibrated with in the settings of one section UID: its phase offset, the temperatures
+// of the sensors its compensation algorithm names, and the algorithm's coefficients.
+struct CalibratedSection
+{
+    uint16_t uid;
+    int16_t phaseOffset;
+    std::vector<float> temperatures;
+    uint8_t algorithm;
+    std::vector<float> coefficients;
+};
+
+// Algorithm 2: two sensors, the laser's (12) and the main one (11), their coefficients the main one's first.
+// Algorithm 4: six sensors (10 to 13, the 112's and the IMU's), its third coefficient the laser's (12).
+constexpr uint8_t twoFactors = 2;
+constexpr uint8_t smoothingFactors = 4;
+
+std::vector<CalibratedSection> calibratedSections(const KV17Xv3CameraDescription& description)
+{
+    return {{10,
+             description.sectionPhaseOffsets[0],
+             {30, 31, 32, 33, 34, 35},
+             smoothingFactors,
+             {0.1F, 0.2F, 0.3F, 0.4F, 0.5F, 0.6F}},
+            {11, description.sectionPhaseOffsets[1], {30, 31}, twoFactors, {0.5F, 0.25F}}};
+}
+
 std::vector<Emulation::TaggedRomSection> romSections(const KV17Xv3CameraDescription& description)
 {
     const std::vector<uint8_t> guid{0x7e, 0x57, 0xd5, 0x17, 0, 3, 0x40, 0, 0x80, 0, 0, 0, 0, 0, 0x17, 0xa3};
@@ -36,7 +68,7 @@ std::vector<Emulation::TaggedRomSection> romSections(const KV17Xv3CameraDescript
         values.insert(values.end(), noDistortion.begin(), noDistortion.end());
         return values;
     };
-    return {
+    std::vector<Emulation::TaggedRomSection> sections{
             {1, 1, 1,
              TaggedRomPayload()
                      .systemInfoData(guid, description.prvNumber, std::string(description.productionId))
@@ -55,19 +87,33 @@ std::vector<Emulation::TaggedRomSection> romSections(const KV17Xv3CameraDescript
                      .bytes()},
             {3, 4, 1, TaggedRomPayload().overheating(3, 4).bytes()},
             {4, 4, 1, TaggedRomPayload().overheating(3, 4).bytes()},
-            {10, 3, 1,
-             TaggedRomPayload()
-                     .temperatureCalibration({30, 31, 32, 33, 34, 35})
-                     .phaseOffset(1, description.sectionPhaseOffsets[0])
-                     .temperatureCompensation(4, {0.1F, 0.2F, 0.3F, 0.4F, 0.5F, 0.6F})
-                     .bytes()},
-            {11, 3, 1,
-             TaggedRomPayload()
-                     .temperatureCalibration({30, 31})
-                     .phaseOffset(1, description.sectionPhaseOffsets[1])
-                     .temperatureCompensation(2, {0.5F, 0.25F})
-                     .bytes()},
     };
+    for (const CalibratedSection& section : calibratedSections(description))
+        sections.push_back({section.uid, 3, 1,
+                            TaggedRomPayload()
+                                    .temperatureCalibration(section.temperatures)
+                                    .phaseOffset(1, section.phaseOffset)
+                                    .temperatureCompensation(section.algorithm, section.coefficients)
+                                    .bytes()});
+    return sections;
+}
+
+// Radians the camera's phase lies below its calibration's (above, when negative) at these temperatures of its
+// sensors 10 to 13: the coefficient's radians for every degree a sensor the algorithm names stands below its
+// calibration temperature. The node's compensation of that section adds them back.
+double drift(const CalibratedSection& section, const std::array<int, 4>& sensors)
+{
+    const auto sensor = [&](int id) {
+        return static_cast<double>(sensors[static_cast<std::size_t>(id - 10)]);
+    };
+    if (section.algorithm == twoFactors && section.temperatures.size() == 2 &&
+        section.coefficients.size() >= 2)
+        return (section.temperatures[1] - sensor(11)) * section.coefficients[0] +
+               (section.temperatures[0] - sensor(12)) * section.coefficients[1];
+    if (section.algorithm == smoothingFactors && section.temperatures.size() == 6 &&
+        section.coefficients.size() >= 3)
+        return (section.temperatures[2] - sensor(12)) * section.coefficients[2];
+    return 0.0;
 }
 
 } // namespace
@@ -79,6 +125,7 @@ KV17Xv3CameraModel::KV17Xv3CameraModel(const KV17Xv3CameraDescription& descripti
     setRegister(ctrlIndex, 0, 2);
     setRegister(usbIndex, gpioStatusRegister, 0x08);
     setRegister(tofIndex, firmwareVersionRegister, description.controllerFirmwareVersion);
+    setRegister(tofIndex, modulationRegister, powerOnModulationClock);
     for (std::size_t i = 0; i < 2; ++i)
         setRegister(tofIndex, temperatureRegisters[i], description.temperatures[i]);
     loadEEPROM(0, eepromImage(description));
@@ -97,15 +144,48 @@ std::vector<uint8_t> KV17Xv3CameraModel::eepromImage(const KV17Xv3CameraDescript
     return bytes;
 }
 
+std::array<int, 4> KV17Xv3CameraModel::temperatures() const
+{
+    const auto lock = guard();
+    std::array<int, 4> sensors{};
+    for (std::size_t i = 0; i < sensors.size(); ++i) {
+        const uint32_t bytes = registerValue(tofIndex, temperatureRegisters[i / 2]);
+        sensors[i] = static_cast<int8_t>(static_cast<uint8_t>(bytes >> (8 * (i % 2))));
+    }
+    return sensors;
+}
+
 uint32_t KV17Xv3CameraModel::measureScene(uint32_t rawFourCC, Test::DepthScene& scene) const
 {
-    scene.frequency1 = m_description.modulationMHz;
-    scene.phaseOffset1 = m_description.sectionPhaseOffsets[0];
+    const auto lock = guard();
+    scene.frequency1 = modulationMHz(registerValue(tofIndex, modulationRegister));
+    const auto uid = static_cast<uint16_t>(registerValue(tofIndex, sectionRegister));
+    const std::vector<CalibratedSection> sections = calibratedSections(m_description);
+    const auto section =
+            std::find_if(sections.begin(), sections.end(),
+                         [uid](const CalibratedSection& calibrated) { return calibrated.uid == uid; });
+    m_measuredSection = uid;
+    scene.phaseOffset1 = 0;
+    if (section != sections.end()) {
+        const double turns = -drift(*section, temperatures()) / (2.0 * std::numbers::pi);
+        scene.phaseOffset1 = section->phaseOffset + static_cast<int>(std::lround(turns * 32768.0));
+    }
     scene.focalLengthX = depthFocalLength;
     scene.focalLengthY = depthFocalLength;
     scene.principalPointX = depthCentre[0];
     scene.principalPointY = depthCentre[1];
     return rawFourCC;
+}
+
+void KV17Xv3CameraModel::reportMetadata(Test::FrameMetadata& metadata) const
+{
+    const auto lock = guard();
+    metadata.sectionUID = m_measuredSection;
+    const std::array<int, 4> sensors = temperatures();
+    metadata.sensor103A = static_cast<int8_t>(sensors[0]);
+    metadata.sensor103B = static_cast<int8_t>(sensors[1]);
+    metadata.sensor103C = static_cast<int8_t>(sensors[2]);
+    metadata.sensor103D = static_cast<int8_t>(sensors[3]);
 }
 
 std::vector<RegisterFile::Write> KV17Xv3CameraModel::driverWrites(std::size_t driver) const

@@ -29,9 +29,6 @@ struct KV17Xv3CameraDescription
     uint16_t temperatures[2] = {0x1F1E, 0x2120};
     // The phase offsets of sections 10 and 11, in units of 1/32768 of a turn.
     int16_t sectionPhaseOffsets[2] = {120, 140};
-    // MHz: the modulation of the family's test rows, whose register 74 (0x0A0A) gives the node's range of
-    // 2.498 m.
-    float modulationMHz = 60.0F;
 };
 
 // Device table: the USB back end (index 0), CTRL at address 0x0001 (index 1), the TOF controller at 0x21
@@ -40,6 +37,10 @@ struct KV17Xv3CameraDescription
 // The driver port: a write of a × 4 + 1 to register 205 stores register 206's value as register a of the
 // drivers that register 204 selects (0x0004 driver 0, 0x0008 driver 1; with neither bit, both, as the
 // configuration lists address them).
+//
+// The TOF controller modulates at the clock its register 74 sets (camera-model/KV1xxMeasurement.h; 0x0A0A,
+// 60 MHz, from power-on, as the test rows program it) in the settings of the section UID its register 40
+// names, which its M8IQ frames' metadata reports with its four temperatures.
 //
 // Every TOF controller register write goes to the camera's log as "write <register> <value>"
 // (camera-model/CameraLog.h).
@@ -62,10 +63,15 @@ public:
     // The EEPROM image the description gives (64 KiB).
     static std::vector<uint8_t> eepromImage(const KV17Xv3CameraDescription& description);
 
-    // The scene as the camera measures it with the settings section 10 calibrates (its rows' default
-    // configuration): at its modulation, through the lens of its image registration (the plane perpendicular
-    // to the optical axis), every phase plus the section's phase offset, which its node takes away again.
+    // The scene as the camera measures it now: at the modulation register 74 sets, through the lens of its
+    // image registration (the plane perpendicular to the optical axis), every phase plus the phase offset of
+    // the ROM section register 40 names and the drift that section's temperature compensation describes at
+    // the camera's temperatures, both of which its node takes away again; in settings the ROM has no section
+    // for, no offset and no drift.
     uint32_t measureScene(uint32_t rawFourCC, Test::DepthScene& scene) const override;
+    // The section UID the last measurement was made in (register 40 then) and sensors 10 to 13 (registers 4
+    // and 5).
+    void reportMetadata(Test::FrameMetadata& metadata) const override;
 
     // The host's writes to illumination driver 0 or 1, oldest first.
     std::vector<RegisterFile::Write> driverWrites(std::size_t driver) const;
@@ -74,8 +80,14 @@ protected:
     void receive(unsigned int unit, unsigned int selector, std::span<const uint8_t> bytes) override;
 
 private:
+    // Degrees of sensors 10 to 13.
+    std::array<int, 4> temperatures() const;
+
     const KV17Xv3CameraDescription m_description;
     std::array<RegisterFile, 2> m_drivers;
+    // Guarded by the model's mutex: the section UID of the last measurement, which that frame's metadata
+    // names even when the host writes register 40 in between.
+    mutable uint16_t m_measuredSection = 0;
 };
 
 } // namespace Kestravion::CameraModel

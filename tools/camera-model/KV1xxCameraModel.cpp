@@ -61,6 +61,8 @@ KV1xxCameraModel::KV1xxCameraModel(const KV1xxCameraDescription& description, Ti
     setRegister(ctrlIndex, 0, ctrlPoweredUp);
     setRegister(usbIndex, gpioStatusRegister, 0x08);
     setRegister(tofIndex, firmwareVersionRegister, description.controllerFirmwareVersion);
+    setRegister(tofIndex, modulationRegister, powerOnModulationClock);
+    setRegister(tofIndex, modulationRegister + 1, powerOnModulationClock);
     loadEEPROM(0, eepromImage(description));
     prepareRead(ctrlIndex, 0);
     prepareRead(tofIndex, temperatureRegisters[0]);
@@ -71,9 +73,7 @@ KV1xxCameraModel::~KV1xxCameraModel() = default;
 std::vector<uint8_t> KV1xxCameraModel::eepromImage(const KV1xxCameraDescription& description)
 {
     KV1xxEEPROMImage image;
-    const int16_t close = description.closeModePhase;
-    const int16_t longRange = description.longRangePhase;
-    image.putShorts(phaseAddress, {close, close, close, close, longRange, longRange, longRange, longRange});
+    image.putShorts(phaseAddress, {description.phaseDelays.begin(), description.phaseDelays.end()});
     image.putStringDescriptor(productionIdAddress, std::string(description.productionId));
     image.putWordReversedStringDescriptor(serialAddress, std::string(description.serial));
     image.putBcd(prvAddress, description.prvNumber);
@@ -87,13 +87,13 @@ std::vector<uint8_t> KV1xxCameraModel::eepromImage(const KV1xxCameraDescription&
     return image.bytes();
 }
 
-uint32_t KV1xxCameraModel::measureScene(uint32_t rawFourCC, Test::DepthScene& scene) const
+uint32_t KV1xxCameraModel::measureScene(uint32_t, Test::DepthScene& scene) const
 {
+    const auto lock = guard();
     const KV1xxCameraDescription& description = m_description;
-    constexpr uint32_t longRangeFourCC = 'M' | '8' << 8 | 'I' << 16 | static_cast<uint32_t>('Q') << 24;
-    scene.frequency1 = description.modulationMHz;
-    scene.phaseOffset1 =
-            rawFourCC == longRangeFourCC ? description.longRangePhase : description.closeModePhase;
+    scene.frequency1 = modulationMHz(registerValue(tofIndex, modulationRegister));
+    const bool longRange = (registerValue(tofIndex, modeRegister) & longRangeMode) != 0;
+    scene.phaseOffset1 = phaseDelayAt(description.phaseDelays, longRange, m_interval);
     const KV1xxIntrinsicsRecord& lens = description.depthIntrinsics;
     scene.focalLengthX = lens.fx;
     scene.focalLengthY = lens.fy;
@@ -102,7 +102,13 @@ uint32_t KV1xxCameraModel::measureScene(uint32_t rawFourCC, Test::DepthScene& sc
     // The image is the size its lens is centred in; a larger DVP frame holds it at its start.
     scene.width = static_cast<int>(2.0F * lens.cx);
     scene.height = static_cast<int>(2.0F * lens.cy);
-    return rawFourCC;
+    return longRange ? description.longRangeFourCC : description.closeModeFourCC;
+}
+
+void KV1xxCameraModel::setFrameInterval(uint32_t numerator, uint32_t denominator)
+{
+    const auto lock = guard();
+    m_interval = {numerator, denominator};
 }
 
 void KV1xxCameraModel::receive(unsigned int unit, unsigned int selector, std::span<const uint8_t> bytes)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "camera-model/KV1xxEEPROMImage.h"
+#include "camera-model/KV1xxMeasurement.h"
 #include "camera-model/MeasuringCamera.h"
 #include "camera-model/OV0570BridgeModel.h"
 
@@ -39,8 +40,9 @@ struct KV1xxCameraDescription
     // The EEPROM's items at the addresses of the family's test rows.
     std::string_view serial{};
     std::string_view productionId{};
-    int16_t closeModePhase = 100;
-    int16_t longRangePhase = 200;
+    // A delay for each mode and rate, 100 units apart, so that a node that reads the table at another
+    // mode or rate than the camera streams in sees the difference.
+    PhaseDelayTable phaseDelays{0, 100, 200, 300, 500, 400, 300, 200};
     // The PRV number kept as four BCD digits.
     uint16_t prvNumber = 2100;
     // The image-registration record of the image's size (frame format 4, QVGA, by default), which the DVP
@@ -52,14 +54,18 @@ struct KV1xxCameraDescription
     uint16_t temperatureA = 0x1E00;
     uint16_t temperatureB = 0x1E00;
     uint16_t acceleration[3] = {1229, 2867, 2867};
-    // MHz: the modulation of the family's test rows, whose register 1005 (0x0A0A) gives the nodes' range of
-    // 2.498 m.
-    float modulationMHz = 60.0F;
+    // The layouts of its frames in close mode and in long range: the KV170v2's test rows decode the close
+    // mode's frames as I8IQ and the long range's as M8IQ, the KV160's both as I8IQ.
+    uint32_t closeModeFourCC = i8iqFourCC;
+    uint32_t longRangeFourCC = m8iqFourCC;
 };
 
 // Device table: the USB back end (index 0), CTRL at address 0x0001 (index 1), the TOF controller at 0x21
 // with 16-bit data (index 2) and the RGB sensor (index 3). USB back-end register 0x182845 reads with bit 3
-// (GPIO3, the FPGA configured) set.
+// (GPIO3, the FPGA configured) set. The TOF controller modulates at the clock its register 0 sets (the counts
+// of the 1.2 GHz clock in its low and high byte; 0x0A0A, 60 MHz, from power-on, as the family's test rows
+// program it through meta address 1005), and runs long range while its register 9 has bit 0x0020 (the test
+// rows write 0x0020 there for long range, 0x0010 for close mode), close mode otherwise.
 //
 // Threads: as BridgeModel; the time source is called under the model's mutex.
 class KV1xxCameraModel : public OV0570BridgeModel, public MeasuringCamera
@@ -75,6 +81,9 @@ public:
     static constexpr uint32_t firmwareVersionRegister = 33;
     static constexpr uint32_t temperatureRegisters[2] = {53, 54};
     static constexpr uint32_t accelerometerRegisters[3] = {56, 57, 58};
+    static constexpr uint32_t modulationRegister = 0;
+    static constexpr uint32_t modeRegister = 9;
+    static constexpr uint32_t longRangeMode = 0x0020;
     // Names a file to which each read of a temperature register appends "<register> <value>": the readings
     // that reach a node, for tests that see the node only through the public API, in whichever process.
     static constexpr const char* sensorLogVariable = "KESTRAVION_EMULATION_SENSOR_LOG";
@@ -86,11 +95,12 @@ public:
     static std::vector<uint8_t> eepromImage(const KV1xxCameraDescription& description);
     // The OV0570 cameras' devices: USB back end, CTRL at 0x0001, TOF controller 0x21, RGB sensor 0x9711.
     static std::vector<OV0570BridgeModel::Device> deviceTable();
-    // The scene as the camera measures it in frames of rawFourCC: at its modulation, through the lens of its
-    // image registration (the plane perpendicular to the optical axis), every phase plus the EEPROM's phase
-    // of the mode such frames are taken in (long range for "M8IQ", close mode otherwise), which its node
-    // takes away again; the image the size the lens is centred in.
+    // The scene as the camera measures it now: at the modulation register 0 sets, through the lens of its
+    // image registration (the plane perpendicular to the optical axis), every phase plus the EEPROM's delay
+    // of the mode register 9 selects at the rate it streams at, which its node takes away again; the image
+    // the size the lens is centred in, in the layout of that mode.
     uint32_t measureScene(uint32_t rawFourCC, Test::DepthScene& scene) const override;
+    void setFrameInterval(uint32_t numerator, uint32_t denominator) override;
 
 protected:
     void receive(unsigned int unit, unsigned int selector, std::span<const uint8_t> bytes) override;
@@ -104,8 +114,10 @@ private:
     const KV1xxCameraDescription m_description;
     const TimeSource m_now;
     const Clock::time_point m_created;
-    // Guarded by the model's mutex: when the host last asked for power (none while it has not).
+    // Guarded by the model's mutex: when the host last asked for power (none while it has not), and the
+    // frame interval it asked for.
     std::optional<Clock::time_point> m_powerRequested;
+    StreamInterval m_interval;
 };
 
 } // namespace Kestravion::CameraModel

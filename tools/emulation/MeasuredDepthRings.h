@@ -4,6 +4,7 @@
 
 #include "camera-model/MeasuringCamera.h"
 #include "camera-model/frames/DepthScene.h"
+#include "camera-model/frames/FrameMetadata.h"
 #include "emulation/RingImage.h"
 
 #include <cstddef>
@@ -27,8 +28,8 @@ public:
 
     // The ring of frames of frameBytes showing scene as camera measures it now, in the layout it sends
     // them in: rawFourCC (Core::FourCCs), the node's described layout, unless the camera's programming picks
-    // another. The scene's size is the frame's image; the camera may change it to its lens's. Throws as
-    // measuredDepthRing, keeping the rings it had.
+    // another; "M8IQ" frames carry the metadata the camera reports now. The scene's size is the frame's
+    // image; the camera may change it to its lens's. Throws as measuredDepthRing, keeping the rings it had.
     const RingImage& ring(const CameraModel::MeasuringCamera& camera, Test::DepthScene scene,
                           uint32_t rawFourCC, std::size_t frameBytes);
 
@@ -39,6 +40,7 @@ private:
     struct Ring
     {
         Test::DepthScene measured;
+        Test::FrameMetadata metadata;
         // The layout the camera sends the frames in.
         uint32_t rawFourCC;
         std::size_t frameBytes;

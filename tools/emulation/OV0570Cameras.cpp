@@ -64,7 +64,8 @@ constexpr KV1xxCameraDescription kv160Model{
         .serial = "KV160001",
         .productionId = "P160-2006-A",
         .prvNumber = 2006,
-        .depthIntrinsics = {.frameFormat = 12, .fx = 445.0F, .cx = 318.0F, .fy = 445.0F, .cy = 240.0F}};
+        .depthIntrinsics = {.frameFormat = 12, .fx = 445.0F, .cx = 318.0F, .fy = 445.0F, .cy = 240.0F},
+        .longRangeFourCC = CameraModel::i8iqFourCC};
 constexpr KV1xxCameraDescription stuckModel{.ctrl = KV1xxCtrlBehaviour::StuckChanging, .serial = "KV17V2001"};
 constexpr KV1xxCameraDescription offModel{.ctrl = KV1xxCtrlBehaviour::PoweredDown, .serial = "KV17V2001"};
 constexpr KV1xxCameraDescription criticalModel{.ctrl = KV1xxCtrlBehaviour::Critical, .serial = "KV17V2001"};

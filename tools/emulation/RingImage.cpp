@@ -25,14 +25,16 @@ RingImage ringImage(const Test::FrameRing& ring, const Test::RawDepthLayout& lay
     return image;
 }
 
-RingImage measuredDepthRing(const Test::DepthScene& scene, uint32_t rawFourCC, std::size_t frameBytes)
+RingImage measuredDepthRing(const Test::DepthScene& scene, uint32_t rawFourCC, std::size_t frameBytes,
+                            const Test::FrameMetadata& metadata)
 {
     const auto code = static_cast<Core::FourCCs>(rawFourCC);
     const Test::FrameRing ring(
             [&](int index, long long) {
                 Test::DepthScene frameScene = scene;
                 frameScene.noiseSeed = static_cast<uint32_t>(index);
-                std::vector<uint8_t> frame = Test::rawDepthFrame(code, scene.width, scene.height, frameScene);
+                std::vector<uint8_t> frame =
+                        Test::rawDepthFrame(code, scene.width, scene.height, frameScene, metadata);
                 if (frame.size() > frameBytes)
                     throw std::runtime_error("the camera's depth image does not fit its frames");
                 frame.resize(frameBytes, 0);

@@ -20,6 +20,7 @@ enum class CameraMode
 // The modes a row runs in.
 inline constexpr CameraMode bothModes[] = {CameraMode::Standalone, CameraMode::Client};
 inline constexpr CameraMode standaloneOnly[] = {CameraMode::Standalone};
+inline constexpr CameraMode clientOnly[] = {CameraMode::Client};
 
 inline const char* modeName(CameraMode mode)
 {

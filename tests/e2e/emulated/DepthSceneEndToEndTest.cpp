@@ -1,6 +1,6 @@
 // Every depth configuration of each emulated camera sees that camera's one scene: a case starts each
 // configuration its depth node lists in turn on one context (standalone, or a client of the server the
-// library starts), reads the centre pixel of the depth map, and where the row names them the two ends of its
+// library starts), reads the centre of the depth map, and where the row names them the two ends of its
 // middle row, and stops the node again. The emulated camera measures the scene at what the node programmed it
 // for (its modulation and phase delay), so a node that programs or decodes a mode wrongly reads another depth
 // here.
@@ -30,6 +30,13 @@
 namespace Kestravion::Test {
 namespace {
 
+// The centre of a depth map is the mean of its 9 x 9 pixels about the middle, where the scene's noise of
+// ±4 mm a pixel averages to a fraction of a millimetre: a camera that renders its scene exactly (one
+// frequency, the phase delay its node takes away) is held to exactTolerance, which a phase delay 40 units off
+// at 60 MHz (3 mm) or a range a third of a percent off already leaves.
+constexpr int centreRadius = 4;
+constexpr long long exactTolerance = 3;
+
 // One camera of the rig: its scene where the depth map reads it (docs/emulation.md), in millimetres along
 // the optical axis.
 struct SceneRow
@@ -57,10 +64,34 @@ constexpr SceneRow rows[] = {
          .modes = bothModes,
          .configurations = 8,
          .centre = 900,
-         .centreTolerance = 10,
+         .centreTolerance = exactTolerance,
          .rowStart = 1040,
          .rowEnd = 1356},
-        {.camera = "kv160", .modes = standaloneOnly, .configurations = 2, .centre = 900},
+        {.camera = "kv160",
+         .modes = standaloneOnly,
+         .configurations = 2,
+         .centre = 900,
+         .centreTolerance = exactTolerance},
+        {.camera = "kv170v1",
+         .modes = standaloneOnly,
+         .configurations = 8,
+         .centre = 900,
+         .centreTolerance = exactTolerance},
+        {.camera = "kv170v1-color",
+         .modes = clientOnly,
+         .configurations = 8,
+         .centre = 900,
+         .centreTolerance = exactTolerance},
+        {.camera = "kv170v2",
+         .modes = standaloneOnly,
+         .configurations = 2,
+         .centre = 900,
+         .centreTolerance = exactTolerance},
+        {.camera = "kv17xv3",
+         .modes = standaloneOnly,
+         .configurations = 4,
+         .centre = 900,
+         .centreTolerance = exactTolerance},
         {.camera = "kv290-legacy-r2", .modes = standaloneOnly, .configurations = 4, .centre = 1200},
         {.camera = "kv290-legacy-r4", .modes = standaloneOnly, .configurations = 9, .centre = 1200},
         {.camera = "kv290-legacy-runa", .modes = standaloneOnly, .configurations = 13, .centre = 1200},
@@ -133,8 +164,16 @@ public:
         const std::string name = sample.getCaptureConfigurationName();
         if (!depth || lens.width <= 0 || lens.height <= 0 || map.size() != lens.width * lens.height)
             return;
+        if (lens.width <= 2 * centreRadius || lens.height <= 2 * centreRadius)
+            return;
+        long long sum = 0;
+        for (int row = lens.height / 2 - centreRadius; row <= lens.height / 2 + centreRadius; ++row)
+            for (int column = lens.width / 2 - centreRadius; column <= lens.width / 2 + centreRadius;
+                 ++column)
+                sum += depth[static_cast<long long>(row) * lens.width + column];
+        const long long pixels = (2 * centreRadius + 1) * (2 * centreRadius + 1);
         const long long middle = static_cast<long long>(lens.height / 2) * lens.width;
-        const Reading reading{depth[middle + lens.width / 2], depth[middle], depth[middle + lens.width - 1]};
+        const Reading reading{(sum + pixels / 2) / pixels, depth[middle], depth[middle + lens.width - 1]};
         const std::lock_guard lock(m_lock);
         m_readings[name].push_back(reading);
     }

@@ -83,7 +83,8 @@ long long unaccountedAllowed(long long samples, long long nodeCount)
 // with its ROM's phase delay, so every node sees the plane at its distance. The KV170v2 sends "M8IQ" frames,
 // those of its long-range configuration, and reads its temperatures every 3 s. The default camera, the KV150,
 // sends its DVP mode 9 frames at 60 fps beside VGA YUY2 colour and its microphones. The KV17Xv3 sends M8IQ
-// frames with their metadata at 30 fps in two configurations that differ in five controller registers, and
+// frames with their metadata, which names the section UID its settings are calibrated under, at 30 fps in two
+// configurations that differ in five controller registers (switched between on the fly), and
 // writes each IMU LED's colour through registers 241-243 (its test rows' LED table). The FPGA boards show the
 // bare plane, uploading their image at every start: the KV290 and Molbrin test rows in I8IQ frames at 30 a
 // second, the product rows of the KV290 USB camera and the Molbrin CDK board in the I8CP and I8IQ frames of
@@ -125,13 +126,11 @@ const std::vector<CameraCase> cases = [] {
          .driverFaults = true,
          .resumeFailures = 1},
         bothModes);
-    // The KV17Xv3 streams at the rate each configuration names: 60 frames a second in its fast one, whose
-    // long range the camera's frames are not rendered for (the plane is flat, not at its distance).
+    // The KV17Xv3 streams at the rate each configuration names: 60 frames a second in its fast one.
     add({.camera = "kv17xv3",
          .nodes = "depth",
          .configuration = "ID_7E5D_017A_FAST",
          .framesPerSecond = 60,
-         .planeMillimetres = -1,
          .cycles = 0,
          .seconds = 5},
         standaloneOnly);
@@ -458,6 +457,10 @@ protected:
             EXPECT_EQ(report.text("stream.configurations"), c.configuration);
             EXPECT_EQ(report.text("switched.lastConfiguration"), c.switchTo);
             EXPECT_EQ(report.text("leds.configurations"), c.switchTo);
+            // The camera measures in the new settings once they are written, and its frames' metadata names
+            // them, which the node's calibration follows: the plane stays where it is.
+            for (const char* key : {"switched.planeMinimum", "switched.planeMaximum", "leds.planeMedian"})
+                EXPECT_NEAR(report.count(key), c.planeMillimetres, c.planeToleranceMillimetres) << key;
         }
         if (*c.ledColors) {
             std::vector<std::string> ledWrites;

@@ -17,7 +17,8 @@ constexpr int width = 16;
 constexpr int height = 4;
 constexpr std::size_t frameBytes = width * height * 4;
 
-// A camera whose programming is its modulation, and the layout of its frames.
+// A camera whose programming is its modulation, the layout of its frames and the section its metadata
+// names.
 class ProgrammedModulation : public CameraModel::MeasuringCamera
 {
 public:
@@ -26,8 +27,10 @@ public:
         scene.frequency1 = modulationMHz;
         return layout ? layout : rawFourCC;
     }
+    void reportMetadata(FrameMetadata& metadata) const override { metadata.sectionUID = section; }
     float modulationMHz = 30.0F;
     uint32_t layout = 0;
+    uint16_t section = 0;
 };
 
 DepthScene sceneAt(float modulationMHz)
@@ -59,6 +62,37 @@ TEST(MeasuredDepthRingsTest, ServesTheRingOfTheMeasurementTheCameraIsProgrammedF
     EXPECT_EQ(interleaved->slots,
               Emulation::measuredDepthRing(sceneAt(30.0F), camera.layout, frameBytes).slots);
     EXPECT_NE(interleaved->slots, closeMode->slots);
+}
+
+// M8IQ frames carry the metadata the camera reports, and a change of it alone is another ring: a camera
+// that names other settings in its frames from the next one on.
+TEST(MeasuredDepthRingsTest, MetadataFramesCarryWhatTheCameraReports)
+{
+    constexpr uint32_t m8iq = 'M' | '8' << 8 | 'I' << 16 | static_cast<uint32_t>('Q') << 24;
+    // Room for the metadata block: a byte of it in every 32 bytes of the frame.
+    constexpr int metadataWidth = 128;
+    constexpr int metadataHeight = 64;
+    constexpr std::size_t metadataFrameBytes = metadataWidth * metadataHeight * 4;
+    const DepthScene scene = Emulation::emulatedScene(metadataWidth, metadataHeight);
+    const auto naming = [](uint16_t section) {
+        FrameMetadata metadata;
+        metadata.sectionUID = section;
+        return metadata;
+    };
+    ProgrammedModulation camera;
+    MeasuredDepthRings rings;
+    camera.section = 10;
+    const Emulation::RingImage* first = &rings.ring(camera, scene, m8iq, metadataFrameBytes);
+    DepthScene measured = scene;
+    measured.frequency1 = camera.modulationMHz;
+    EXPECT_EQ(first->slots,
+              Emulation::measuredDepthRing(measured, m8iq, metadataFrameBytes, naming(10)).slots);
+    EXPECT_NE(first->slots, Emulation::measuredDepthRing(measured, m8iq, metadataFrameBytes).slots);
+    camera.section = 11;
+    const Emulation::RingImage* second = &rings.ring(camera, scene, m8iq, metadataFrameBytes);
+    EXPECT_EQ(second->slots,
+              Emulation::measuredDepthRing(measured, m8iq, metadataFrameBytes, naming(11)).slots);
+    EXPECT_EQ(rings.rendered(), 2U);
 }
 
 // A host that writes ever new values renders a ring for each, but only the most recent are kept.

@@ -36,6 +36,8 @@ struct FrameMetadata
 
     // The block as the camera's metadata record, version 4.
     Meta::Metadata toMetadata() const;
+
+    bool operator==(const FrameMetadata&) const = default;
 };
 
 // Writes the serialised block of metadata into the sign bits of frame, a frame of interleaved 16-bit words

@@ -206,9 +206,10 @@ RingFrames FunctionState::ring()
     if (!format)
         return {};
     if (format->content == FrameContent::RawDepth) {
-        const auto* camera = dynamic_cast<const CameraModel::MeasuringCamera*>(bridge.get());
+        auto* camera = dynamic_cast<CameraModel::MeasuringCamera*>(bridge.get());
         if (!camera)
             return {};
+        camera->setFrameInterval(interval.numerator, interval.denominator);
         try {
             const auto code = static_cast<Core::FourCCs>(m_function.rawFourCC);
             const RingImage& image = m_depthRings.ring(

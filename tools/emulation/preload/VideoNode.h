@@ -103,10 +103,10 @@ public:
     const VideoFile* queueOwner = nullptr;
 
     // The ring of the current format and size. Raw depth frames: the ring of the scene as the camera
-    // measures it now (CameraModel::MeasuringCamera), rendered in this process on first use; none for a
-    // camera model that measures nothing, or a measurement no frame of the format can show (said once on
-    // standard error). Colour frames: the rig's ring file, mapped on first use; none when the rig rendered
-    // none.
+    // measures it now (CameraModel::MeasuringCamera, told the node's frame interval first), rendered in
+    // this process on first use; none for a camera model that measures nothing, or a measurement no frame
+    // of the format can show (said once on standard error). Colour frames: the rig's ring file, mapped on
+    // first use; none when the rig rendered none.
     RingFrames ring();
 
 private:
