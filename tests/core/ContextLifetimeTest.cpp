@@ -33,6 +33,7 @@
 #include <future>
 #include <mutex>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -311,16 +312,82 @@ INSTANTIATE_TEST_SUITE_P(
                                     {"stopping its streams", "cannot dispose of the node plug-in"}}),
         [](const auto& info) { return std::string(info.param.name); });
 
-// The program lets its last handle on the standalone context go while the device manager holds the context
-// for the raises of a removal, and makes a new one at once. The context's end runs on the context-release
-// thread once the raise is over, and waits there for the manager lock, which the removal holds to its end;
-// the new context waits for that end. The removal holds at one of those points until the create waits, or,
-// past the create's bound, until the create has given up.
+// An unplug of the main camera's depth function that the device manager holds, for the program to let its
+// last handle on the standalone context go while the manager holds that context for the removal's raises:
+// the raise to that context waits for dropped(), then, held in the raise, for letGo(); otherwise the removal
+// goes on and holds at its end (with the manager lock) until letGo(). The context's end runs on the
+// context-release thread once the raise is over, and waits there for the manager lock. A HeldRemoval holds a
+// reference on the manager while it lives.
+class HeldRemoval
+{
+public:
+    HeldRemoval(const CameraFunction& function, Core::ContextServer& held, bool inTheRaise)
+        : m_manager(Core::DeviceManager::existingInstance())
+        , m_goOnSignal(m_goOn.get_future().share())
+    {
+        if (!m_manager)
+            throw std::logic_error("the standalone context has no device manager");
+        const std::shared_future<void> droppedSignal = m_dropped.get_future().share();
+        m_manager->setRemovalHooks({[this, &held, inTheRaise, droppedSignal](Core::ContextServer& context) {
+                                        if (&context != &held)
+                                            return;
+                                        m_managerThread = currentThread();
+                                        m_raised.set_value();
+                                        droppedSignal.wait_for(hangDeadline);
+                                        if (inTheRaise)
+                                            m_goOnSignal.wait_for(hangDeadline);
+                                    },
+                                    [this, inTheRaise] {
+                                        if (inTheRaise)
+                                            return;
+                                        m_atTheEnd.set_value();
+                                        m_goOnSignal.wait_for(hangDeadline);
+                                    }});
+        m_unplug = std::thread([function] { FakeEnumerator::remove(function, hangDeadline); });
+        endOnHang(m_raised.get_future().wait_for(hangDeadline) == std::future_status::ready,
+                  "the removal's raise");
+    }
+    ~HeldRemoval()
+    {
+        letGo();
+        m_unplug.join();
+        m_manager->setRemovalHooks({});
+        Core::DeviceManager::release();
+    }
+    HeldRemoval(const HeldRemoval&) = delete;
+    HeldRemoval& operator=(const HeldRemoval&) = delete;
+
+    void dropped() { m_dropped.set_value(); }
+    // Held at its end, once the raise is over.
+    void awaitTheEnd()
+    {
+        endOnHang(m_atTheEnd.get_future().wait_for(hangDeadline) == std::future_status::ready, "the removal");
+    }
+    void letGo()
+    {
+        std::call_once(m_goneOn, [this] { m_goOn.set_value(); });
+    }
+    unsigned long managerThread() const { return m_managerThread.load(); }
+
+private:
+    Core::DeviceManager* const m_manager;
+    std::promise<void> m_raised;
+    std::promise<void> m_dropped;
+    std::promise<void> m_atTheEnd;
+    std::promise<void> m_goOn;
+    const std::shared_future<void> m_goOnSignal;
+    std::once_flag m_goneOn;
+    std::atomic<unsigned long> m_managerThread{0};
+    std::thread m_unplug;
+};
+
+// The program lets its last handle on the standalone context go during a held removal and makes a new one at
+// once: the new context waits for the old one's end. The removal holds in the raise (whose reference is then
+// the context's last) or at its end (the context's end waiting for the manager lock) until the create waits,
+// or, past the create's bound, until the create has given up.
 struct EndCase
 {
     const char* name;
-    // The removal holds in the raise, whose reference is then the context's last; otherwise at its end,
-    // when the context's end waits for the manager lock.
     bool inTheRaise;
     // The create's bound passes while the removal holds.
     bool pastTheBound;
@@ -342,67 +409,42 @@ TEST_P(StandaloneEnd, ANewStandaloneContextWaitsForTheEndOfTheOneNoHandleHolds)
     Core::ContextServer* const first = &standalone();
     first->addWeakReference<DeathWatch, int>(&watch, &DeathWatch::died, 0);
 
-    std::promise<void> reached;
-    std::promise<void> dropped;
-    std::promise<void> goOn;
-    const std::shared_future<void> droppedSignal = dropped.get_future().share();
-    const std::shared_future<void> goOnSignal = goOn.get_future().share();
-    std::once_flag goneOn;
-    const auto letGo = [&] { std::call_once(goneOn, [&] { goOn.set_value(); }); };
-    std::atomic<unsigned long> managerThread{0};
-    Core::DeviceManager* const manager = Core::DeviceManager::existingInstance();
-    ASSERT_NE(manager, nullptr);
-    manager->setRemovalHooks({[&](Core::ContextServer& held) {
-                                  if (&held != first)
-                                      return;
-                                  managerThread = currentThread();
-                                  reached.set_value();
-                                  droppedSignal.wait_for(hangDeadline);
-                                  if (each.inTheRaise)
-                                      goOnSignal.wait_for(hangDeadline);
-                              },
-                              [&] {
-                                  if (!each.inTheRaise)
-                                      goOnSignal.wait_for(hangDeadline);
-                              }});
-    std::thread unplug([&] { FakeEnumerator::remove(depthFunction, hangDeadline); });
-    endOnHang(reached.get_future().wait_for(hangDeadline) == std::future_status::ready,
-              "the removal's raise");
-    context.unset();
-    dropped.set_value();
-
+    unsigned long managerThread = 0;
     bool waited = false;
-    const auto create = [&](std::chrono::milliseconds bound, bool goesOn) {
-        return Core::createStandaloneContext(bound, [&, goesOn] {
-            waited = true;
-            if (goesOn)
-                letGo();
-        });
-    };
     Context second;
-    try {
-        if (each.pastTheBound) {
-            const auto begun = std::chrono::steady_clock::now();
-            expectFailure<InvalidOperationException>([&] { create(shortBound, false); },
-                                                     "a standalone context is already active");
-            EXPECT_GE(std::chrono::steady_clock::now() - begun, shortBound);
-            letGo();
-            second = Context::createStandalone();
-        } else {
-            second = create(hangDeadline, true);
+    {
+        HeldRemoval removal(depthFunction, *first, each.inTheRaise);
+        context.unset();
+        removal.dropped();
+        const auto create = [&](std::chrono::milliseconds bound, bool goesOn) {
+            return Core::createStandaloneContext(bound, [&, goesOn] {
+                waited = true;
+                if (goesOn)
+                    removal.letGo();
+            });
+        };
+        try {
+            if (each.pastTheBound) {
+                const auto begun = std::chrono::steady_clock::now();
+                expectFailure<InvalidOperationException>([&] { create(shortBound, false); },
+                                                         "a standalone context is already active");
+                EXPECT_GE(std::chrono::steady_clock::now() - begun, shortBound);
+                removal.letGo();
+                second = Context::createStandalone();
+            } else {
+                second = create(hangDeadline, true);
+            }
+        } catch (const InvalidOperationException& refusal) {
+            ADD_FAILURE() << "refused: " << refusal.what();
         }
-    } catch (const InvalidOperationException& refusal) {
-        ADD_FAILURE() << "refused: " << refusal.what();
+        removal.letGo();
+        managerThread = removal.managerThread();
     }
-    letGo();
-    unplug.join();
-    manager->setRemovalHooks({});
-    Core::DeviceManager::release();
 
     EXPECT_TRUE(waited) << "refused at once";
     EXPECT_TRUE(second.isSet());
     EXPECT_NE(watch.diedOn.load(), 0u);
-    EXPECT_NE(watch.diedOn.load(), managerThread.load()) << "the context ended on the manager's thread";
+    EXPECT_NE(watch.diedOn.load(), managerThread) << "the context ended on the manager's thread";
 }
 
 INSTANTIATE_TEST_SUITE_P(Removals, StandaloneEnd,
@@ -431,8 +473,8 @@ TEST_F(ContextLifetime, AStandaloneContextThatAHandleHoldsRefusesANewOneAtOnce)
 }
 
 // A handle of another object, kept after the program's last Context handle, asks for its context while
-// that context's end is under way on the context-release thread (where the removal's hold on the manager
-// lock keeps it): no context is left to give, and the context still ends once, off the manager's thread.
+// that context's end is under way on the context-release thread (held there by a removal held at its end):
+// no context is left to give, and the context still ends once, off the manager's thread.
 TEST_F(ContextLifetime, AHandleAsksForItsStandaloneContextWhileThatEnds)
 {
     const CameraFunction depthFunction = cameraFunctions(mainCamera)[0];
@@ -445,52 +487,29 @@ TEST_F(ContextLifetime, AHandleAsksForItsStandaloneContextWhileThatEnds)
     Core::ContextServer* const first = &standalone();
     first->addWeakReference<DeathWatch, int>(&watch, &DeathWatch::died, 0);
 
-    std::promise<void> raised;
-    std::promise<void> dropped;
-    std::promise<void> ended;
-    std::promise<void> goOn;
-    const std::shared_future<void> droppedSignal = dropped.get_future().share();
-    const std::shared_future<void> goOnSignal = goOn.get_future().share();
-    std::atomic<unsigned long> managerThread{0};
-    Core::DeviceManager* const manager = Core::DeviceManager::existingInstance();
-    ASSERT_NE(manager, nullptr);
-    // The program's drop comes while the raise holds the context, so that the raise's reference is its last.
-    manager->setRemovalHooks({[&](Core::ContextServer& held) {
-                                  if (&held != first)
-                                      return;
-                                  managerThread = currentThread();
-                                  raised.set_value();
-                                  droppedSignal.wait_for(hangDeadline);
-                              },
-                              [&] {
-                                  ended.set_value();
-                                  goOnSignal.wait_for(hangDeadline);
-                              }});
-    std::thread unplug([&] { FakeEnumerator::remove(depthFunction, hangDeadline); });
-    endOnHang(raised.get_future().wait_for(hangDeadline) == std::future_status::ready, "the removal's raise");
-    context.unset();
-    dropped.set_value();
-    endOnHang(ended.get_future().wait_for(hangDeadline) == std::future_status::ready, "the removal");
-
-    // The end has begun once no reference can be taken any more; one taken here in the meantime is never
-    // the one that ends the context on this thread.
-    const bool ending = eventually([] {
-        ContextImpl::EndsElsewhere mark;
-        ContextImpl* const held = ContextImpl::holdStandalone();
-        if (held)
-            held->decref();
-        return !held && ContextImpl::getStandalone() != nullptr;
-    });
-    EXPECT_TRUE(ending) << "the context's end did not begin";
-    EXPECT_FALSE(device.getContext().isSet());
-    goOn.set_value();
-    unplug.join();
-    manager->setRemovalHooks({});
+    unsigned long managerThread = 0;
+    {
+        HeldRemoval removal(depthFunction, *first, false);
+        context.unset();
+        removal.dropped();
+        removal.awaitTheEnd();
+        // The end has begun once no reference can be taken any more; one taken here in the meantime is never
+        // the one that ends the context on this thread.
+        const bool ending = eventually([] {
+            ContextImpl::EndsElsewhere mark;
+            ContextImpl* const held = ContextImpl::holdStandalone();
+            if (held)
+                held->decref();
+            return !held && ContextImpl::getStandalone() != nullptr;
+        });
+        EXPECT_TRUE(ending) << "the context's end did not begin";
+        EXPECT_FALSE(device.getContext().isSet());
+        managerThread = removal.managerThread();
+    }
     endOnHang(eventually([] { return ContextImpl::getStandalone() == nullptr; }), "the context's end");
-    Core::DeviceManager::release();
 
     EXPECT_NE(watch.diedOn.load(), 0u);
-    EXPECT_NE(watch.diedOn.load(), managerThread.load()) << "the context ended on the manager's thread";
+    EXPECT_NE(watch.diedOn.load(), managerThread) << "the context ended on the manager's thread";
 }
 
 // A context waits without limit for a camera that another context controls, while a camera it controls
