@@ -2,6 +2,7 @@
 // of the interpreter library, the serial number, the controller-firmware load and the board programming.
 #include "CdkNodeFixture.h"
 
+#include "plugin-framework/configurations/FourCC.h"
 #include "plugin-framework/configurations/ParameterRangeInternal.h"
 
 namespace Kestravion::Test {
@@ -107,8 +108,9 @@ TEST_F(CdkNodeLifecycle, ControllerChecksAndTheInterpreterThatAcceptsTheBoard)
     EXPECT_EQ(failureText<Plugin::ArgumentPluginException>(
                       [&] { node->getParameterRange(PARAMETER_TYPE_RANGE); }),
               "Parameter 12 is not defined");
-    // The controller found with firmware gives the sensor's own default configuration.
+    // The controller found with firmware gives the sensor's own default configuration, of the board's frames.
     ASSERT_TRUE(node->getDefaultConfiguration());
+    EXPECT_EQ(node->getDefaultConfiguration()->getFourCC().code, Core::FOURCC_I8IQ);
     TearDown();
 
     makeBoard({.sensor = CdkSensorModel::Sensor::QVGA_A});
