@@ -188,17 +188,4 @@ int CdkBoardModel::bulkOut(uint8_t endpoint, const uint8_t* data, int length)
     return length;
 }
 
-int CdkBoardModel::bulkIn(uint8_t endpoint, uint8_t* data, int length, uint64_t completedMicros)
-{
-    if ((endpoint | 0x80) != frameEndpoint || length < 0 || (length > 0 && !data))
-        return -1;
-    const uint32_t frame = m_frames++;
-    for (int i = 0; i < length; ++i)
-        data[i] = static_cast<uint8_t>(i + frame);
-    std::memcpy(data, &frame, std::min<std::size_t>(sizeof frame, static_cast<std::size_t>(length)));
-    if (static_cast<std::size_t>(length) >= sizeof frame + sizeof completedMicros)
-        std::memcpy(data + sizeof frame, &completedMicros, sizeof completedMicros);
-    return length;
-}
-
 } // namespace Kestravion::CameraModel

@@ -65,13 +65,9 @@ public:
 
     int control(uint8_t requestType, uint8_t request, uint16_t value, uint16_t index, uint8_t* data,
                 uint16_t length);
-    // Bytes taken of a bulk OUT transfer; -1 for another endpoint.
+    // Bytes taken of a bulk OUT transfer; -1 for another endpoint. The frames of frameEndpoint are what the
+    // sensor measures (CdkSensorModel::measurement); the emulation renders them.
     int bulkOut(uint8_t endpoint, const uint8_t* data, int length);
-    // Fills a bulk IN transfer of the frame endpoint with the next frame, the transfer's whole size (the back
-    // end asks for its region's): its number (4 bytes) and completedMicros (8 bytes) lead it. -1 for
-    // another endpoint.
-    int bulkIn(uint8_t endpoint, uint8_t* data, int length, uint64_t completedMicros = 0);
-    uint32_t framesSent() const { return m_frames; }
 
     void setUsbFirmwareVersion(uint16_t version);
     void setNoFirmwareMarker(uint16_t marker) { m_noFirmwareMarker = marker; }
@@ -120,7 +116,6 @@ private:
     std::vector<Request> m_requests;
     uint64_t m_announcedImageBytes = 0;
     uint64_t m_imageBytes = 0;
-    uint32_t m_frames = 0;
 };
 
 } // namespace Kestravion::CameraModel

@@ -8,8 +8,17 @@ namespace Kestravion::CameraModel {
 namespace {
 
 // The parameter ids of the stored configuration (the interpreters' numbering).
+constexpr uint8_t s_leftVoltage = 0;
+constexpr uint8_t s_rightVoltage = 1;
+constexpr uint8_t s_mixingVoltage = 2;
 constexpr uint8_t s_frameRate = 3;
+constexpr uint8_t s_microFrames = 4;
+constexpr uint8_t s_integrationTime = 5;
+constexpr uint8_t s_modulationFrequency = 6;
 constexpr uint8_t s_dealiasing = 7;
+constexpr uint8_t s_dealiasingFrequency = 8;
+constexpr uint8_t s_mixingSignalsMode = 9;
+constexpr uint8_t s_illuminationMode = 10;
 constexpr uint8_t s_rawOutputMode = 11;
 constexpr uint8_t s_regionOfInterest = 13;
 constexpr uint8_t s_nativeFrameFormat = 15;
@@ -35,7 +44,11 @@ std::unique_ptr<CdkBoardModel> makeCdkBoard(CdkStack stack)
     const uint8_t addresses[] = {0x56, 0x53, 0x52, 0x54, 0x55};
     for (std::size_t i = 0; i < 5; ++i)
         board->loadMemory(addresses[i], CdkMemoryImage::boardId(2, boards[i]));
-    board->loadMemory(0x53, CdkMemoryImage::intrinsicsTable({}, true), 11);
+    const CdkMemoryImage::IntrinsicsRecord lens{320,
+                                                240,
+                                                {cdkBoardLens.focalLengthX, cdkBoardLens.focalLengthY,
+                                                 cdkBoardLens.principalPointX, cdkBoardLens.principalPointY}};
+    board->loadMemory(0x53, CdkMemoryImage::intrinsicsTable({lens}, true), 11);
 
     CdkMemoryImage::Configuration stored;
     stored.usbFirmwareVersion = 6;
@@ -43,9 +56,16 @@ std::unique_ptr<CdkBoardModel> makeCdkBoard(CdkStack stack)
     stored.boards = {boards[1], boards[3], boards[4], boards[0], boards[2]};
     stored.name = "stored";
     for (const auto& entry :
-         {CdkMemoryImage::floatEntry(s_frameRate, 30.0F), CdkMemoryImage::intEntry(s_nativeFrameFormat, 4),
-          CdkMemoryImage::intEntry(s_rawOutputMode, 1), CdkMemoryImage::boolEntry(s_dealiasing, false),
-          CdkMemoryImage::regionEntry(s_regionOfInterest, 0, 0, 160, 120)})
+         {CdkMemoryImage::floatEntry(s_leftVoltage, 50.0F), CdkMemoryImage::floatEntry(s_rightVoltage, 50.0F),
+          CdkMemoryImage::floatEntry(s_mixingVoltage, 50.0F), CdkMemoryImage::floatEntry(s_frameRate, 30.0F),
+          CdkMemoryImage::intEntry(s_microFrames, 4), CdkMemoryImage::floatEntry(s_integrationTime, 0.5F),
+          CdkMemoryImage::floatEntry(s_modulationFrequency, cdkStoredModulationMHz),
+          CdkMemoryImage::boolEntry(s_dealiasing, false),
+          CdkMemoryImage::floatEntry(s_dealiasingFrequency, 0.0F),
+          CdkMemoryImage::intEntry(s_mixingSignalsMode, 0), CdkMemoryImage::intEntry(s_illuminationMode, 0),
+          CdkMemoryImage::intEntry(s_rawOutputMode, 1),
+          CdkMemoryImage::regionEntry(s_regionOfInterest, 0, 0, 320, 240),
+          CdkMemoryImage::intEntry(s_nativeFrameFormat, 4)})
         stored.commandEntries.insert(stored.commandEntries.end(), entry.begin(), entry.end());
     board->loadMemory(0x52, {1}, 11);
     board->loadMemory(0x52, CdkMemoryImage::slot(stored, true), 12);

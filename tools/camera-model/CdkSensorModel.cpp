@@ -39,6 +39,26 @@ constexpr std::array<Preset, 7> s_qvgaDPresets{{
 constexpr uint32_t s_registerBytes = 3;
 constexpr uint32_t s_highStart = 256;
 
+// The registers the measurement reads (CdkSensorModel::Measurement).
+constexpr uint32_t s_modeRegister = 2;
+constexpr uint32_t s_dealiasingBit = 1U << 23;
+constexpr uint32_t s_selectorRegister = 37;
+constexpr uint32_t s_clockRegister = 51;
+constexpr uint32_t s_qvgaAPllRegisters[2] = {52, 53};
+constexpr uint32_t s_qvgaAStrobe = 52;
+constexpr uint32_t s_qvgaAStrobeBit = 1U << 0;
+constexpr uint32_t s_qvgaDPllRegisters[2] = {268, 271};
+constexpr uint32_t s_qvgaDStrobe = 258;
+constexpr uint32_t s_qvgaDStrobeBit = 1U << 2;
+constexpr uint32_t s_streamRegister = 384;
+constexpr uint32_t s_periodRegister = 386;
+constexpr uint32_t s_framesRegister = 387;
+
+uint32_t bits(uint32_t value, unsigned msb, unsigned lsb)
+{
+    return (value >> lsb) & ((1U << (msb - lsb + 1)) - 1);
+}
+
 bool isByteDevice(uint16_t device, uint32_t registerAddress)
 {
     switch (device) {
@@ -74,6 +94,55 @@ void CdkSensorModel::reset()
     m_deviceBytes.clear();
     m_transfers.clear();
     m_failures.clear();
+    latchPll();
+}
+
+void CdkSensorModel::latchPll()
+{
+    const uint32_t* pll = m_sensor == Sensor::QVGA_A ? s_qvgaAPllRegisters : s_qvgaDPllRegisters;
+    for (std::size_t i = 0; i < 2; ++i)
+        m_pllLatched[i] = m_registers.value(pll[i]);
+}
+
+void CdkSensorModel::watchStrobe(uint32_t address, uint32_t before, uint32_t after)
+{
+    const bool qvgaA = m_sensor == Sensor::QVGA_A;
+    const uint32_t strobe = qvgaA ? s_qvgaAStrobe : s_qvgaDStrobe;
+    const uint32_t bit = qvgaA ? s_qvgaAStrobeBit : s_qvgaDStrobeBit;
+    if (address == strobe && (before & bit) == 0 && (after & bit) != 0)
+        latchPll();
+}
+
+CdkSensorModel::Measurement CdkSensorModel::measurement() const
+{
+    Measurement now;
+    const auto clock = static_cast<float>(bits(m_registers.value(s_clockRegister), 5, 0));
+    if (m_sensor == Sensor::QVGA_A) {
+        const uint32_t multiplier = bits(m_pllLatched[0], 9, 1);
+        const uint32_t preDivider = bits(m_pllLatched[0], 19, 11);
+        const uint32_t divider = bits(m_pllLatched[1], 4, 0);
+        if (preDivider != 0 && divider != 0)
+            now.modulationMHz =
+                    clock * static_cast<float>(multiplier) / static_cast<float>(3 * preDivider * divider);
+    } else {
+        const uint32_t multiplier = bits(m_pllLatched[0], 21, 16);
+        const uint32_t preDivider = bits(m_pllLatched[1], 1, 0);
+        const uint32_t postDivider = bits(m_pllLatched[1], 6, 4);
+        const uint32_t subFrames = bits(m_registers.value(s_framesRegister), 3, 0);
+        if (preDivider != 0 && postDivider != 0 && subFrames != 0)
+            now.modulationMHz = clock * static_cast<float>(multiplier) /
+                                static_cast<float>(2 * subFrames * preDivider * postDivider);
+    }
+    now.dealiasing = (m_registers.value(s_modeRegister) & s_dealiasingBit) != 0;
+    uint64_t period = bits(m_registers.value(s_periodRegister), 21, 0);
+    if (bits(m_registers.value(s_selectorRegister), 11, 8) == 15)
+        period /= 2;
+    const uint64_t cycles =
+            (now.dealiasing ? 6 : 4) * bits(m_registers.value(s_framesRegister), 7, 4) * period;
+    if (clock > 0.0F)
+        now.framePeriodMicros = cycles / static_cast<uint64_t>(clock);
+    now.streaming = (m_registers.value(s_streamRegister) & 1U) != 0;
+    return now;
 }
 
 ErrorCode CdkSensorModel::readRegister(void* context, uint16_t deviceAddress, uint32_t registerAddress,
@@ -155,7 +224,10 @@ ErrorCode CdkSensorModel::transfer(Direction direction, uint16_t device, uint32_
     } else if (sensorRegisters && length == s_registerBytes) {
         const uint32_t address = registerAddress + (device == s_highRegisters ? s_highStart : 0);
         if (direction == Direction::WRITE) {
-            m_registers.write(address, uint32_t{data[0]} | uint32_t{data[1]} << 8 | uint32_t{data[2]} << 16);
+            const uint32_t before = m_registers.value(address);
+            const uint32_t after = uint32_t{data[0]} | uint32_t{data[1]} << 8 | uint32_t{data[2]} << 16;
+            m_registers.write(address, after);
+            watchStrobe(address, before, after);
         } else {
             const uint32_t value = m_registers.read(address);
             for (uint32_t i = 0; i < s_registerBytes; ++i)

@@ -18,6 +18,10 @@ namespace Kestravion::CameraModel {
 // switch at 0x21 (register 3). Any other device, register or length answers ERROR_CODE_IO, as a chip that
 // does not acknowledge. Every transfer is logged, failed ones too; failures are injected on demand.
 //
+// What the sensor measures with (measurement) comes from its registers as its timing controller runs them:
+// the modulation PLL runs the multiplier and dividers it latched at the last rise of its update strobe
+// (bit 0 of register 52 on the QVGA-A, bit 2 of register 258 on the QVGA-D), the reset values until then.
+//
 // Threads: none of its own and no lock; one thread at a time calls it (the callbacks run on the thread that
 // called into the interpreter).
 class CdkSensorModel
@@ -68,6 +72,21 @@ public:
     static constexpr uint16_t s_streamSwitch = 0x21;
     static constexpr uint32_t s_streamSwitchRegister = 3;
 
+    // How the sensor measures now. Modulation: the QVGA-A's PLL makes clock x M / (3 x P x D) (register 51
+    // the clock in MHz; 52 M in bits 9:1 and P in 19:11; 53 D in 4:0), the QVGA-D's clock x m / (2 x n x a x
+    // c) (268 m in 21:16; 271 a in 1:0 and c in 6:4; 387 the sub-frame count n in 3:0), 0 when a divider is
+    // 0. A frame lasts the frame period (386, clock cycles; halved while register 37's selector, bits 11:8,
+    // is 15) times the micro-frames (387, bits 7:4) times 4 sub-frames, 6 with dealiasing on (register 2,
+    // bit 23). It streams while register 384's bit 0 is set.
+    struct Measurement
+    {
+        float modulationMHz = 0.0F;
+        bool dealiasing = false;
+        // 0 for a clock of 0.
+        uint64_t framePeriodMicros = 0;
+        bool streaming = false;
+    };
+
     explicit CdkSensorModel(Sensor sensor);
 
     // The callbacks, with this model as their context.
@@ -81,6 +100,7 @@ public:
     void setSensorRegister(uint32_t address, uint32_t value);
     // The last byte a byte device received; none before the first.
     std::optional<uint8_t> deviceByte(uint16_t device) const;
+    Measurement measurement() const;
     // Back to the reset values, with no byte received, an empty log and no failure pending.
     void reset();
 
@@ -94,9 +114,14 @@ private:
     ErrorCode transfer(Direction direction, uint16_t device, uint32_t registerAddress, unsigned char* data,
                        uint32_t length);
     std::optional<ErrorCode> injectedFailure(Direction direction, uint16_t device, uint32_t registerAddress);
+    // Latches the PLL settings when a write to address raises the update strobe.
+    void watchStrobe(uint32_t address, uint32_t before, uint32_t after);
+    void latchPll();
 
     const Sensor m_sensor;
     RegisterFile m_registers; // by sensor address
+    // The PLL's registers as last latched: QVGA-A 52 and 53, QVGA-D 268 and 271.
+    uint32_t m_pllLatched[2] = {};
     std::map<uint16_t, uint8_t> m_deviceBytes;
     std::vector<Transfer> m_transfers;
     std::vector<Failure> m_failures;

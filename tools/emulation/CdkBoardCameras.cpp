@@ -1,5 +1,6 @@
 // The emulated CDK boards: one USB device each, keyed as the board answers (0x0451:0x9100), whose usbdevfs
-// node the preloaded library answers from the CDK board model; the serial number names the board stack.
+// node the preloaded library answers from the CDK board model with the frames its sensor measures
+// (preload/CdkCameraBoard.h); the serial number names the board stack.
 #include "camera-model/FX2BoardModel.h"
 #include "emulation/CameraDescription.h"
 

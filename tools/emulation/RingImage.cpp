@@ -2,6 +2,7 @@
 #include "emulation/RingImage.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <stdexcept>
 
@@ -42,6 +43,13 @@ RingImage measuredDepthRing(const Test::DepthScene& scene, uint32_t rawFourCC, s
             },
             depthRingFrames);
     return ringImage(ring, Test::rawDepthFrameLayout(code, scene.width, scene.height));
+}
+
+void fillRingTransfer(const RingImage& ring, uint64_t frame, uint8_t* data, std::size_t capacity)
+{
+    const std::size_t frameBytes = copyRingFrame(ring.header, ring.slots.data(), frame, data, capacity);
+    for (std::size_t offset = frameBytes; frameBytes > 0 && offset < capacity; offset += frameBytes)
+        std::memcpy(data + offset, data, std::min(frameBytes, capacity - offset));
 }
 
 void writeRingFile(const RingImage& image, const std::string& path)

@@ -35,6 +35,10 @@ RingImage ringImage(const Test::FrameRing& ring, const Test::RawDepthLayout& lay
 RingImage measuredDepthRing(const Test::DepthScene& scene, uint32_t rawFourCC, std::size_t frameBytes,
                             const Test::FrameMetadata& metadata = {});
 
+// Fills a bulk transfer of capacity bytes with the ring's frame number frame (copyRingFrame), repeated or cut
+// to the transfer's length, as an FX2 board whose transfers the host sizes sends it.
+void fillRingTransfer(const RingImage& ring, uint64_t frame, uint8_t* data, std::size_t capacity);
+
 // Writes the image to a ring file at path. Throws std::runtime_error.
 void writeRingFile(const RingImage& image, const std::string& path);
 

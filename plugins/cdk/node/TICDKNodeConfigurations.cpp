@@ -8,6 +8,7 @@
 #include "foundation/serialisation/Crc.h"
 #include "plugin-framework/PluginException.h"
 #include "plugin-framework/configurations/DepthConfiguration.h"
+#include "plugin-framework/configurations/FourCC.h"
 #include "plugin-framework/requests/setParameterRequest.h"
 #include "plugins/cdk/node/CdkBoardBus.h"
 #include "plugins/cdk/node/ConfigurationBlob.h"
@@ -81,6 +82,15 @@ std::vector<ConfigurationCommand> commandsOf(const IO::SystemStateMap& state)
     return commands;
 }
 
+// A configuration of the board's frames: it sends four bytes a pixel (I8IQ) in every mode, the layout the
+// back end sizes its transfers by; the frame format, rate and name come from its state or its slot.
+Utils::SmartPtr<DepthConfiguration> makeBoardConfiguration()
+{
+    return Utils::makeCounted<DepthConfiguration>(FRAME_FORMAT_UNKNOWN, 0,
+                                                  DepthNodeEnumerationValues::CAMERA_MODE_CLOSE_MODE, false,
+                                                  Core::createFourCC(Core::FOURCC_I8IQ), 0, 0);
+}
+
 } // namespace
 
 bool TICDKNodeImpl::allBoardsPresent() const
@@ -103,7 +113,7 @@ void TICDKNodeImpl::clearConfigurationTable()
 
 TICDKNodeImpl::ConfigurationPtr TICDKNodeImpl::buildFixedDefaultConfiguration()
 {
-    ConfigurationPtr configuration = makeCounted<DepthConfiguration>();
+    ConfigurationPtr configuration = makeBoardConfiguration();
     configuration->setFrameFormat(FRAME_FORMAT_QVGA);
     configuration->setFramerate(30);
     const auto state = makeCounted<IO::setSystemStateRequest>();
@@ -121,7 +131,7 @@ TICDKNodeImpl::ConfigurationPtr TICDKNodeImpl::buildSensorDefaultConfiguration()
 {
     if (!m_interpreter)
         return buildFixedDefaultConfiguration();
-    ConfigurationPtr configuration = makeCounted<DepthConfiguration>();
+    ConfigurationPtr configuration = makeBoardConfiguration();
     const auto state = makeCounted<IO::setSystemStateRequest>();
     const auto putFloat = [&](ParameterType parameter) {
         state->parameters[parameter] = makeCounted<IO::setFloatParameterRequest>(parameter, 0.0F);
@@ -199,7 +209,7 @@ void TICDKNodeImpl::loadStoredConfigurations()
                 return static_cast<int>(
                         IO::ParameterInterpreter::getParameterValueType(static_cast<ParameterType>(id)));
             });
-            const auto configuration = makeCounted<DepthConfiguration>();
+            const auto configuration = makeBoardConfiguration();
             const auto state = makeCounted<IO::setSystemStateRequest>();
             configuration->getCommands().push_back(state);
             for (const ConfigurationCommand& command : contents.commands) {

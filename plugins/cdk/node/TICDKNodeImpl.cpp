@@ -266,7 +266,15 @@ float TICDKNodeImpl::getPhaseScaling()
 float TICDKNodeImpl::getRange()
 {
     const Utils::Threading::AutoLock lock(m_mutex);
-    return m_interpreter && m_hardwareVersion.tofFirmwareLoaded ? m_interpreter->getRange() : 1.0F;
+    if (!m_interpreter || !m_hardwareVersion.tofFirmwareLoaded)
+        return 1.0F;
+    // A sensor whose PLL makes no frequency (the QVGA-D's at reset, before a configuration programs it) has
+    // no range yet: it answers as a board without firmware does, so that its node can open and be programmed.
+    try {
+        return m_interpreter->getRange();
+    } catch (const IOPluginException&) {
+        return 1.0F;
+    }
 }
 
 int32_t TICDKNodeImpl::getDVPFrameMode()

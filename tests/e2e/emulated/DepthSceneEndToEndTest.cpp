@@ -113,6 +113,22 @@ constexpr SceneRow rows[] = {
          .configurations = 8,
          .centre = 1200,
          .centreTolerance = 5},
+        // The CDK boards, QVGA-D and QVGA-A, see the bare plane in the one configuration their controller
+        // boards store; the middle row shows whether the depth pass takes their sensor boards' lens.
+        {.camera = "cdk-board",
+         .modes = standaloneOnly,
+         .configurations = 1,
+         .centre = 1200,
+         .centreTolerance = exactTolerance,
+         .rowStart = 1200,
+         .rowEnd = 1200},
+        {.camera = "cdk-board-qvga-a",
+         .modes = standaloneOnly,
+         .configurations = 1,
+         .centre = 1200,
+         .centreTolerance = exactTolerance,
+         .rowStart = 1200,
+         .rowEnd = 1200},
 };
 
 struct SceneCase

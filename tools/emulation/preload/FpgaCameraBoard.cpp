@@ -13,7 +13,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <fstream>
 #include <ios>
@@ -353,11 +352,7 @@ int FpgaCameraBoard::bulkIn(uint8_t endpoint, uint8_t* data, int length)
         scene.height = height;
         const RingImage& ring =
                 m_rings.ring(*this, scene, now.fourCC, Test::rawDepthFrameSize(code, width, height));
-        const auto capacity = static_cast<std::size_t>(length);
-        const std::size_t frameBytes =
-                copyRingFrame(ring.header, ring.slots.data(), m_frame++, data, capacity);
-        for (std::size_t offset = frameBytes; frameBytes > 0 && offset < capacity; offset += frameBytes)
-            std::memcpy(data + offset, data, std::min(frameBytes, capacity - offset));
+        fillRingTransfer(ring, m_frame++, data, static_cast<std::size_t>(length));
         return length;
     } catch (const std::exception& failure) {
         // A frame the board cannot make goes out empty, as no frame.

@@ -1,13 +1,14 @@
 // The emulated usbdevfs node: URB submit, reap and discard, synchronous control and bulk transfers,
 // interface claims and driver queries, answered from the FX2 board model or, for a CDK board, the CDK board
-// model, or, for an FPGA camera board, its model with the rig's frames, or, for a hub or a camera's video and
-// audio device, from its descriptors alone.
+// model with the frames its sensor measures, or, for an FPGA camera board, its model with the frames it
+// measures, or, for a hub or a camera's video and audio device, from its descriptors alone.
 #include "emulation/preload/UsbNode.h"
 
 #include "camera-model/CdkBoardStacks.h"
 #include "camera-model/FX2BoardModel.h"
 #include "emulation/CameraDescription.h"
 #include "emulation/UsbStandardDevice.h"
+#include "emulation/preload/CdkCameraBoard.h"
 #include "emulation/preload/FpgaCameraBoard.h"
 #include "emulation/preload/NodeDescriptor.h"
 
@@ -41,13 +42,13 @@ constexpr uint32_t capabilities = USBDEVFS_CAP_ZERO_PACKET | USBDEVFS_CAP_NO_PAC
 // The kernel's USB_SPEED_HIGH.
 constexpr int highSpeed = 3;
 
-// The board behind a device: the FX2 board model, the CDK board model for a CDK board's ids, an FPGA camera
-// board for a device that describes one, or, for a device that answers the standard requests alone, none:
-// its bulk transfers stall.
+// The board behind a device: the FX2 board model, the CDK board and its sensor's frames for a CDK board's
+// ids, an FPGA camera board for a device that describes one, or, for a device that answers the standard
+// requests alone, none: its bulk transfers stall.
 class BoardModel
 {
 public:
-    void useCdkBoard(CameraModel::CdkStack stack) { m_cdk = CameraModel::makeCdkBoard(stack); }
+    void useCdkBoard(CameraModel::CdkStack stack) { m_cdk = std::make_unique<CdkCameraBoard>(stack); }
     void useFpgaBoard(const FpgaBoard& board, const UsbDevice& device)
     {
         m_fpga = std::make_unique<FpgaCameraBoard>(board, device);
@@ -84,18 +85,20 @@ public:
             return -1;
         if (m_fpga)
             return m_fpga->bulkIn(endpoint, data, length);
-        return m_cdk ? m_cdk->bulkIn(endpoint, data, length, completedMicros)
+        return m_cdk ? m_cdk->bulkIn(endpoint, data, length)
                      : m_fx2.bulkIn(endpoint, data, length, completedMicros);
     }
     // Bulk IN frames of the frame endpoint come this far apart.
     std::chrono::microseconds framePeriod()
     {
-        return m_fpga ? m_fpga->framePeriod() : std::chrono::microseconds(1000000 / Board::framesPerSecond);
+        if (m_fpga)
+            return m_fpga->framePeriod();
+        return m_cdk ? m_cdk->framePeriod() : std::chrono::microseconds(1000000 / Board::framesPerSecond);
     }
 
 private:
     Board m_fx2;
-    std::unique_ptr<CameraModel::CdkBoardModel> m_cdk;
+    std::unique_ptr<CdkCameraBoard> m_cdk;
     std::unique_ptr<FpgaCameraBoard> m_fpga;
     std::unique_ptr<UsbStandardDevice> m_standard;
 };

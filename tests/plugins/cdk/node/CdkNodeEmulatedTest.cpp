@@ -1,7 +1,7 @@
 // The CDK node through the real FX2 back end on the emulated CDK boards, with the node's test row and both
-// interpreter libraries installed: each stack's interpreter, a stored configuration streamed as frames of its
-// region's size (before and after one of another region), a configuration stored that survives a
-// reinitialisation, and a stack neither accepts.
+// interpreter libraries installed: each stack's interpreter, the stored configuration streamed as the node
+// lists it, in frames of its region's size (before and after one of another region), a configuration stored
+// that survives a reinitialisation, and a stack neither accepts.
 #include "device-io/VideoDeviceProxy.h"
 #include "emulation/ControlArea.h"
 #include "foundation/counting/MakeCounted.h"
@@ -35,6 +35,8 @@ namespace Rows = TestRows::CdkNode;
 // The emulated board's place on the bus (tools/emulation/CdkBoardCameras.cpp).
 constexpr uint8_t boardBus = 1;
 constexpr uint8_t boardAddress = 5;
+// Reads of a stream before it must have delivered its frames.
+constexpr int maximumReads = 100;
 
 class CdkNodeEmulated : public testing::Test
 {
@@ -109,36 +111,38 @@ TEST_F(CdkNodeEmulated, TheStackChoosesItsInterpreterAndStreamsAStoredConfigurat
     if (camera() != "cdk-board")
         return;
 
-    // The stored commands on a configuration that names the board's raw frames: the region's 160 x 120
-    // pixels of 4 bytes a transfer.
-    Utils::SmartPtr<DepthBaseConfiguration> streamed =
-            Utils::makeCounted<DepthConfiguration>(FRAME_FORMAT_QVGA, 30, DepthConfiguration::CameraMode(0),
-                                                   false, Core::createFourCC(Core::FOURCC_I8IQ), 0xFFFF, 0);
-    streamed->setCommands(stored[0]->getCommands());
-    // The same configuration with its state's region replaced: the whole QVGA frame.
-    Utils::SmartPtr<DepthBaseConfiguration> whole(streamed->clone(), streamed.owner());
+    // The stored configuration as the node lists it: frames of the board's four bytes a pixel over its
+    // whole QVGA region. The same with its state's region replaced by a quarter of the frame.
+    const Utils::SmartPtr<DepthBaseConfiguration>& whole = stored[0];
+    EXPECT_EQ(whole->getFourCC().code, Core::FOURCC_I8IQ);
+    Utils::SmartPtr<DepthBaseConfiguration> quarter(whole->clone(), whole.owner());
     DepthBaseConfiguration::CommandList commands;
-    for (const auto& command : streamed->getCommands()) {
+    for (const auto& command : whole->getCommands()) {
         Utils::SmartPtr<IO::xuRequest> copy(command->clone(), command.owner());
         if (auto* state = dynamic_cast<IO::setSystemStateRequest*>(copy.get()))
             state->parameters[PARAMETER_TYPE_REGION_OF_INTEREST] =
                     Utils::makeCounted<IO::setRegionOfInterestRequest>(
-                            RegionOfInterestInternal{0, 0, 320, 240});
+                            RegionOfInterestInternal{0, 0, 160, 120});
         commands.push_back(copy);
     }
-    whole->setCommands(commands);
+    quarter->setCommands(commands);
     // Each stream's transfers are its own region's, also after a stream of another size.
     std::vector<uint8_t> frame(320 * 240 * 4);
     for (const auto& [configuration, expected] :
-         {std::pair{streamed, 160 * 120 * 4}, {whole, 320 * 240 * 4}, {streamed, 160 * 120 * 4}}) {
+         {std::pair{whole, 320 * 240 * 4}, {quarter, 160 * 120 * 4}, {whole, 320 * 240 * 4}}) {
         node->startStreaming(configuration);
         IO::VideoDeviceProxy& proxy = *node->getAVDeviceProxy();
-        for (int i = 0; i < 3; ++i) {
+        // A read waits a frame and a half for one; the board renders its frames when the first is due.
+        int delivered = 0;
+        for (int read = 0; read < maximumReads && delivered < 3; ++read) {
             long long timestamp = 0;
             int bytes = 0;
-            ASSERT_EQ(proxy.readBuffer(frame.data(), static_cast<int>(frame.size()), &timestamp, &bytes), 1);
+            if (proxy.readBuffer(frame.data(), static_cast<int>(frame.size()), &timestamp, &bytes) != 1)
+                continue;
+            ++delivered;
             EXPECT_EQ(bytes, expected);
         }
+        EXPECT_EQ(delivered, 3);
         node->stopStreaming(0);
     }
 

@@ -2,6 +2,7 @@
 // of the interpreter library, the serial number, the controller-firmware load and the board programming.
 #include "CdkNodeFixture.h"
 
+#include "plugin-framework/configurations/FourCC.h"
 #include "plugin-framework/configurations/ParameterRangeInternal.h"
 
 namespace Kestravion::Test {
@@ -107,8 +108,16 @@ TEST_F(CdkNodeLifecycle, ControllerChecksAndTheInterpreterThatAcceptsTheBoard)
     EXPECT_EQ(failureText<Plugin::ArgumentPluginException>(
                       [&] { node->getParameterRange(PARAMETER_TYPE_RANGE); }),
               "Parameter 12 is not defined");
-    // The controller found with firmware gives the sensor's own default configuration.
+    // The controller found with firmware gives the sensor's own default configuration, of the board's frames.
     ASSERT_TRUE(node->getDefaultConfiguration());
+    EXPECT_EQ(node->getDefaultConfiguration()->getFourCC().code, Core::FOURCC_I8IQ);
+    // The QVGA-D's PLL makes no frequency out of reset: no range until a configuration programs one.
+    EXPECT_EQ(node->getRange(), 1.0F);
+    ConfigurationPtr modulation(new DepthConfiguration());
+    modulation->getCommands().push_back(
+            Utils::makeCounted<IO::setFloatParameterRequest>(PARAMETER_TYPE_MODULATION_FREQUENCY, 20.0F));
+    node->writeConfiguration(modulation);
+    EXPECT_NEAR(node->getRange(), 7.4948F, 1e-4F);
     TearDown();
 
     makeBoard({.sensor = CdkSensorModel::Sensor::QVGA_A});
