@@ -270,9 +270,12 @@ float TICDKNodeImpl::getRange()
         return 1.0F;
     // A sensor whose PLL makes no frequency (the QVGA-D's at reset, before a configuration programs it) has
     // no range yet: it answers as a board without firmware does, so that its node can open and be programmed.
+    // The interpreter does not tell that from a read that failed, so the answer is logged.
     try {
         return m_interpreter->getRange();
-    } catch (const IOPluginException&) {
+    } catch (const IOPluginException& failure) {
+        Utils::writeLog(Utils::ZQ_LOG_INFO, "% - the range is 1.0 until a configuration sets it",
+                        failure.message());
         return 1.0F;
     }
 }
