@@ -443,7 +443,8 @@ TEST_P(StandaloneEnd, ANewStandaloneContextWaitsForTheEndOfTheOneNoHandleHolds)
 
     EXPECT_TRUE(waited) << "refused at once";
     EXPECT_TRUE(second.isSet());
-    EXPECT_NE(watch.diedOn.load(), 0u);
+    // The death is told after the standalone pointer is cleared, which is what the create waits for.
+    endOnHang(eventually([&] { return watch.diedOn.load() != 0; }), "the context's destruction");
     EXPECT_NE(watch.diedOn.load(), managerThread) << "the context ended on the manager's thread";
 }
 
@@ -506,9 +507,9 @@ TEST_F(ContextLifetime, AHandleAsksForItsStandaloneContextWhileThatEnds)
         EXPECT_FALSE(device.getContext().isSet());
         managerThread = removal.managerThread();
     }
-    endOnHang(eventually([] { return ContextImpl::getStandalone() == nullptr; }), "the context's end");
 
-    EXPECT_NE(watch.diedOn.load(), 0u);
+    // Told at the end of the context's destruction, on the context-release thread.
+    endOnHang(eventually([&] { return watch.diedOn.load() != 0; }), "the context's destruction");
     EXPECT_NE(watch.diedOn.load(), managerThread) << "the context ended on the manager's thread";
 }
 
