@@ -23,6 +23,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -98,18 +99,37 @@ public:
         return pids;
     }
 
+    // The server processes. A helper the server starts (its plug-in scanner) shows the server's command line
+    // from its spawn until its exec: a process whose parent is a server is left out.
     std::vector<pid_t> servers()
     {
-        std::vector<pid_t> found;
+        std::vector<std::pair<pid_t, pid_t>> candidates;
         for (const pid_t pid : live()) {
-            const std::string commandLine = readFile("/proc/" + std::to_string(pid) + "/cmdline");
-            if (commandLine.c_str() == std::string(serverProgram))
-                found.push_back(pid);
+            const std::string process = "/proc/" + std::to_string(pid);
+            if (readFile(process + "/cmdline").c_str() == std::string(serverProgram))
+                candidates.emplace_back(pid, parentOf(readFile(process + "/stat")));
+        }
+        std::vector<pid_t> found;
+        for (const auto& candidate : candidates) {
+            const pid_t parent = candidate.second;
+            if (std::none_of(candidates.begin(), candidates.end(),
+                             [parent](const auto& other) { return other.first == parent; }))
+                found.push_back(candidate.first);
         }
         return found;
     }
 
 private:
+    // The parent's id in a /proc stat line ("pid (name) state ppid ..."); 0 when the line is cut short.
+    static pid_t parentOf(const std::string& stat)
+    {
+        const auto nameEnd = stat.rfind(") ");
+        if (nameEnd == std::string::npos)
+            return 0;
+        const auto parent = stat.find(' ', nameEnd + 2);
+        return parent == std::string::npos ? 0 : static_cast<pid_t>(std::atoi(stat.c_str() + parent + 1));
+    }
+
     std::map<pid_t, int> m_ended;
 };
 
