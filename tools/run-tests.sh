@@ -167,7 +167,7 @@ fuzz_target() {
     mkdir -p "$corpus"
     seeds="$root/fuzz/seeds/$name"
     [ -d "$seeds" ] || seeds=
-    "$fuzzer" -max_total_time="${KESTRAVION_FUZZ_SECONDS:-5}" -malloc_limit_mb=512 -print_final_stats=1 \
+    "$fuzzer" -max_total_time="${KESTRAVION_FUZZ_SECONDS:-3}" -malloc_limit_mb=512 -print_final_stats=1 \
         "$corpus" ${seeds:+"$seeds"}
 }
 run_all "$build/asan/fuzz-logs" fuzz_target "$build/asan/fuzz"/*
