@@ -6,6 +6,7 @@
 #include "foundation/messages/Format.h"
 #include "foundation/system/DynamicLibrary.h"
 #include "foundation/system/FileUtils.h"
+#include "plugin-framework/JudgedLibrary.h"
 #include "plugin-framework/PluginException.h"
 #include "plugin-framework/PluginExport.h"
 #include "plugin-framework/SharedLibrary.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <dlfcn.h>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -28,32 +30,9 @@ constexpr ImplType acceptedImplTypes[] = {
         IMPL_TYPE_DESCRIPTOR_STORE, IMPL_TYPE_PARAMETER_INTERPRETER,
 };
 
-// A library opened by the scan to read its exports, closed again when the probe ends.
-class ProbedLibrary
-{
-public:
-    explicit ProbedLibrary(const std::string& path)
-        : m_handle(Utils::loadSharedLibrary(path, RTLD_NOW))
-    {}
-    ~ProbedLibrary()
-    {
-        if (m_handle)
-            Utils::freeSharedLibrary(m_handle);
-    }
-    ProbedLibrary(const ProbedLibrary&) = delete;
-    ProbedLibrary& operator=(const ProbedLibrary&) = delete;
-
-    explicit operator bool() const { return m_handle != nullptr; }
-
-    template <typename Function>
-    Function function(const char* name) const
-    {
-        return reinterpret_cast<Function>(Utils::getFunction(m_handle, name));
-    }
-
-private:
-    void* m_handle;
-};
+// How often a file that changed since its judgement is judged again before it is given up: a file that
+// keeps changing is being written.
+constexpr int judgements = 3;
 
 } // namespace
 
@@ -119,10 +98,90 @@ std::string PluginManager::pluginDirectory()
     return installationRoot() + "bin/Plugins/";
 }
 
+namespace {
+
+PluginScanner installedScanner()
+{
+    return PluginScanner(installationRoot() + "bin/" + PluginScanner::programName);
+}
+
+} // namespace
+
+bool PluginManager::judge(const std::string& path, Utils::FileIdentity& identity)
+{
+    if (!isLoadableSharedObject(path, &identity))
+        return false;
+    return PluginScanner::loadsInProcess(installedScanner().fates({{path, identity}}).front());
+}
+
+std::unique_ptr<JudgedLibrary> PluginManager::loadJudged(const std::string& path,
+                                                         Utils::FileIdentity& identity, std::string& error)
+{
+    for (int judgement = 0; judgement < judgements; ++judgement) {
+        JudgedLibrary::Outcome outcome = JudgedLibrary::Outcome::Failed;
+        std::unique_ptr<JudgedLibrary> library =
+                JudgedLibrary::load(path, identity, RTLD_NOW, outcome, error);
+        if (outcome != JudgedLibrary::Outcome::Changed)
+            return library;
+        if (!judge(path, identity)) {
+            error = path + " changed since it was judged and is no longer accepted";
+            return nullptr;
+        }
+    }
+    error = path + " keeps changing";
+    return nullptr;
+}
+
+namespace {
+
+template <typename Function>
+Function exported(void* handle, const char* name)
+{
+    return reinterpret_cast<Function>(Utils::getFunction(handle, name));
+}
+
+} // namespace
+
+std::optional<PluginManager::Exports>
+PluginManager::readExports(void* handle, const std::function<bool(const GUID&)>& accepted)
+{
+    const auto getImplGUID = exported<GetImplGUIDFunction>(handle, "getImplGUID");
+    if (!getImplGUID)
+        return std::nullopt;
+    const GUID guid = getImplGUID();
+    if (!accepted(guid))
+        return std::nullopt;
+
+    const auto getImplType = exported<GetImplTypeFunction>(handle, "getImplType");
+    if (!getImplType)
+        return std::nullopt;
+    const ImplType type = getImplType();
+    if (std::ranges::find(acceptedImplTypes, type) == std::end(acceptedImplTypes))
+        return std::nullopt;
+
+    const auto getPluginVersion = exported<GetPluginVersionFunction>(handle, "getPluginVersion");
+    if (!getPluginVersion)
+        return std::nullopt;
+    int pluginVersion[3] = {};
+    getPluginVersion(&pluginVersion[0], &pluginVersion[1], &pluginVersion[2]);
+
+    const auto getSDKVersion = exported<GetSDKVersionFunction>(handle, "getSDKVersion");
+    if (!getSDKVersion)
+        return std::nullopt;
+    // Filled with a value no version has, so that a library that writes nothing is not taken.
+    int version[4] = {-1, -1, -1, -1};
+    getSDKVersion(&version[0], &version[1], &version[2], &version[3]);
+    if (!std::ranges::equal(version, pluginSDKVersion))
+        return std::nullopt;
+    return Exports{guid, type};
+}
+
 // A file the loader could not map whole or relocate (a truncated copy, or a zeroed dynamic section, would
 // end the process inside the loader) or one of another kind or machine is not even given to the scanner; a
-// file that the scanner could not load, or that crashed or hung it, is not opened here. Each is skipped as
-// any other rejected file is.
+// file that lacks an entry point in the scanner, or that crashed or hung it, is not opened here. Each is
+// skipped as any other rejected file is. A file the scanner's loader refused is tried by this process's
+// own, which may find what the library needs where the scanner cannot (a symbol of the program's, its run
+// path).
 void PluginManager::loadImplGUIDs()
 {
     std::vector<PluginScanner::File> candidates;
@@ -133,51 +192,25 @@ void PluginManager::loadImplGUIDs()
         if (isLoadableSharedObject(path, &identity))
             candidates.push_back({path, identity});
     }
-    PluginScanner scanner(installationRoot() + "bin/" + PluginScanner::programName);
-    const std::vector<PluginScanner::Fate> fates = scanner.fates(candidates);
+    const std::vector<PluginScanner::Fate> fates = installedScanner().fates(candidates);
     for (std::size_t index = 0; index < candidates.size(); ++index) {
-        if (fates[index] == PluginScanner::Fate::Loads || fates[index] == PluginScanner::Fate::Unscanned)
-            probe(candidates[index].path);
+        if (PluginScanner::loadsInProcess(fates[index]))
+            probe(candidates[index].path, candidates[index].identity);
     }
 }
 
-void PluginManager::probe(const std::string& path)
+void PluginManager::probe(const std::string& path, Utils::FileIdentity identity)
 {
-    const ProbedLibrary library(path);
+    std::string error;
+    const std::unique_ptr<JudgedLibrary> library = loadJudged(path, identity, error);
     if (!library)
         return;
-
-    const auto getImplGUID = library.function<GetImplGUIDFunction>("getImplGUID");
-    if (!getImplGUID)
+    const std::optional<Exports> exports =
+            readExports(library->handle(), [this](const GUID& guid) { return !d->libraries.contains(guid); });
+    if (!exports)
         return;
-    const GUID guid = getImplGUID();
-    if (d->libraries.contains(guid))
-        return;
-
-    const auto getImplType = library.function<GetImplTypeFunction>("getImplType");
-    if (!getImplType)
-        return;
-    const ImplType type = getImplType();
-    if (std::ranges::find(acceptedImplTypes, type) == std::end(acceptedImplTypes))
-        return;
-
-    const auto getPluginVersion = library.function<GetPluginVersionFunction>("getPluginVersion");
-    if (!getPluginVersion)
-        return;
-    int pluginVersion[3] = {};
-    getPluginVersion(&pluginVersion[0], &pluginVersion[1], &pluginVersion[2]);
-
-    const auto getSDKVersion = library.function<GetSDKVersionFunction>("getSDKVersion");
-    if (!getSDKVersion)
-        return;
-    // Filled with a value no version has, so that a library that writes nothing is not taken.
-    int version[4] = {-1, -1, -1, -1};
-    getSDKVersion(&version[0], &version[1], &version[2], &version[3]);
-    if (!std::ranges::equal(version, pluginSDKVersion))
-        return;
-
-    auto* record = Utils::makeCounted<SharedLibrary>(path, type, guid).detach();
-    d->libraries.emplace(guid, record);
+    auto* record = Utils::makeCounted<SharedLibrary>(path, exports->type, exports->guid, identity).detach();
+    d->libraries.emplace(exports->guid, record);
     d->scanOrder.push_back(record);
 }
 

@@ -2,15 +2,19 @@
 // objects by GUID.
 #pragma once
 
+#include "foundation/system/RegularFile.h"
 #include "plugin-framework/GUID.h"
 #include "plugin-framework/ImplType.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace Kestravion::Core {
 
+class JudgedLibrary;
 class SharedLibrary;
 
 // A counted singleton. The first instance() builds it, which scans "bin/Plugins/" under the installation
@@ -19,7 +23,9 @@ class SharedLibrary;
 // GUID, the first one found winning; any other file is skipped silently. Before this process opens a file,
 // the file passes a check of its headers and dynamic section (SharedObjectCheck.h) and has been loaded by
 // the plug-in scanner program (scanner/PluginScanner.h), which logs a file that crashed or hung it: a file
-// that would end or block the process inside the dynamic loader is skipped. The last release() destroys the
+// that would end or block the process inside the dynamic loader is skipped. Every load in this process, the
+// scan's and a record's later one, loads the open file compared with the one judged (JudgedLibrary.h); a
+// file changed since is judged again first. The last release() destroys the
 // manager; a later instance() builds and scans anew (the scanner's findings are kept for the process). A
 // release() without a reference is refused and logged.
 //
@@ -39,6 +45,22 @@ public:
     static std::string pluginDirectory();
     // Drops one reference; the last one destroys the manager.
     static void release();
+
+    // The plug-in file at path loaded as it was judged (identity): a file changed since is judged again
+    // first (the file check and the plug-in scanner) and identity then takes its new one. Null, with error
+    // saying why, when the loader refuses it or the changed file is no longer accepted. Any thread; runs the
+    // scanner only for a changed file.
+    static std::unique_ptr<JudgedLibrary> loadJudged(const std::string& path, Utils::FileIdentity& identity,
+                                                     std::string& error);
+    // What the scan reads from a loaded library, in its order, and accepts.
+    struct Exports
+    {
+        GUID guid;
+        ImplType type;
+    };
+    // The GUID and kind of the library when it exports all four, accepted(guid) holds (asked before the
+    // others are read), the kind is one the scan accepts and the SDK version is 1.9.0.5; none otherwise.
+    static std::optional<Exports> readExports(void* handle, const std::function<bool(const GUID&)>& accepted);
 
     // One manager reference for a scope: taken by instance(), so it throws as instance() does.
     class Reference
@@ -83,7 +105,10 @@ private:
     // The scan of the plug-in directory.
     void loadImplGUIDs();
     // The scan's reading of one library in this process: registered when its exports say so.
-    void probe(const std::string& path);
+    void probe(const std::string& path, Utils::FileIdentity identity);
+    // The file check and the scanner's fate, for a file that changed since its judgement: whether the file
+    // at path may be loaded in this process now, identity receiving its new one.
+    static bool judge(const std::string& path, Utils::FileIdentity& identity);
 
     struct PluginManagerPrivate;
     std::unique_ptr<PluginManagerPrivate> d;

@@ -4,7 +4,9 @@
 #include "foundation/counting/MakeCounted.h"
 #include "foundation/messages/ZQLogger.h"
 #include "foundation/system/DynamicLibrary.h"
+#include "plugin-framework/JudgedLibrary.h"
 #include "plugin-framework/PluginException.h"
+#include "plugin-framework/PluginManager.h"
 #include "plugin-framework/interfaces/ParameterInterpreter.h"
 
 #include <atomic>
@@ -13,13 +15,6 @@
 
 namespace Kestravion::Core {
 namespace {
-
-// The dynamic loader's text for the last failure on this thread.
-std::string loaderError()
-{
-    const char* text = dlerror();
-    return text ? text : "";
-}
 
 // Set while the thread runs a factory in createInstance() and no plug-in object has claimed its use.
 thread_local bool factoryUseUnclaimed = false;
@@ -50,8 +45,9 @@ public:
 struct SharedLibrary::SharedLibraryPrivate
 {
     std::string path;
+    Utils::FileIdentity identity KESTRAVION_GUARDED_BY(SharedLibrary::lock.get());
     Factory factory KESTRAVION_GUARDED_BY(SharedLibrary::lock.get()) = nullptr;
-    void* handle KESTRAVION_GUARDED_BY(SharedLibrary::lock.get()) = nullptr;
+    std::unique_ptr<JudgedLibrary> library KESTRAVION_GUARDED_BY(SharedLibrary::lock.get());
     ImplType implType;
     GUID guid;
     bool builtIn = false;
@@ -60,10 +56,11 @@ struct SharedLibrary::SharedLibraryPrivate
 
 Utils::Immortal<Utils::Threading::Mutex> SharedLibrary::lock;
 
-SharedLibrary::SharedLibrary(std::string path, ImplType implType, GUID guid)
+SharedLibrary::SharedLibrary(std::string path, ImplType implType, GUID guid, Utils::FileIdentity judged)
     : d(std::make_unique<SharedLibraryPrivate>())
 {
     d->path = std::move(path);
+    d->identity = judged;
     d->implType = implType;
     d->guid = guid;
 }
@@ -79,11 +76,7 @@ SharedLibrary::SharedLibrary(Factory factory, ImplType implType, GUID guid)
 
 // Only a factory that failed with an exception other than a plug-in exception leaves a library open without
 // a use (see createInstance); nothing of it can be alive once the record goes.
-SharedLibrary::~SharedLibrary()
-{
-    if (d->handle && !d->builtIn)
-        Utils::freeSharedLibrary(d->handle);
-}
+SharedLibrary::~SharedLibrary() = default;
 
 void SharedLibrary::incref()
 {
@@ -156,16 +149,23 @@ void SharedLibrary::load()
 {
     if (d->factory)
         return;
-    void* handle = Utils::loadSharedLibrary(d->path, RTLD_NOW);
-    if (!handle)
-        throw Kestravion::Plugin::InitializationPluginException(loaderError());
-    auto factory = reinterpret_cast<Factory>(Utils::getFunction(handle, "createInstance"));
-    if (!factory) {
-        const std::string error = loaderError();
-        Utils::freeSharedLibrary(handle);
+    std::string error;
+    Utils::FileIdentity identity = d->identity;
+    std::unique_ptr<JudgedLibrary> library = PluginManager::loadJudged(d->path, identity, error);
+    if (!library)
         throw Kestravion::Plugin::InitializationPluginException(error);
+    if (identity != d->identity) {
+        const std::optional<PluginManager::Exports> exports = PluginManager::readExports(
+                library->handle(), [this](const GUID& guid) { return guid == d->guid; });
+        if (!exports || exports->type != d->implType)
+            throw Kestravion::Plugin::InitializationPluginException(
+                    d->path + " changed since it was judged and holds another plug-in");
+        d->identity = identity;
     }
-    d->handle = handle;
+    auto factory = reinterpret_cast<Factory>(Utils::getFunction(library->handle(), "createInstance"));
+    if (!factory)
+        throw Kestravion::Plugin::InitializationPluginException(library->loaderError());
+    d->library = std::move(library);
     d->factory = factory;
 }
 
@@ -180,7 +180,8 @@ void* SharedLibrary::createInstance()
         const FactoryCall call(this);
         object = d->implType == IMPL_TYPE_PARAMETER_INTERPRETER
                          ? static_cast<Plugin*>(
-                                   Utils::makeCounted<IO::ParameterInterpreter>(d->guid, d->handle).detach())
+                                   Utils::makeCounted<IO::ParameterInterpreter>(d->guid, d->library->handle())
+                                           .detach())
                          : d->factory();
     }
     // A use is counted only together with an object that drops it again.
@@ -202,10 +203,9 @@ void SharedLibrary::unloadIfUnused()
 
 void SharedLibrary::unload()
 {
-    if (d->builtIn || !d->handle)
+    if (d->builtIn || !d->library)
         return;
-    Utils::freeSharedLibrary(d->handle);
-    d->handle = nullptr;
+    d->library.reset();
     d->factory = nullptr;
 }
 

@@ -4,6 +4,7 @@
 
 #include "foundation/counting/Immortal.h"
 #include "foundation/counting/Refcounted.h"
+#include "foundation/system/RegularFile.h"
 #include "foundation/threads/Mutex.h"
 #include "plugin-framework/GUID.h"
 #include "plugin-framework/ImplType.h"
@@ -30,8 +31,10 @@ class SharedLibrary : public Utils::Refcounted
 public:
     using Factory = void* (*)();
 
-    // A library found by the scan at path, not loaded yet.
-    SharedLibrary(std::string path, ImplType implType, GUID guid);
+    // A library found by the scan at path, not loaded yet; judged is the identity of the file the scan read.
+    // Loading it loads that file; a file changed since is judged again (PluginManager::loadJudged) and must
+    // still hold this GUID and kind.
+    SharedLibrary(std::string path, ImplType implType, GUID guid, Utils::FileIdentity judged);
     // An implementation built into the process: its factory is set from the start, loading does nothing and
     // the last use leaves the factory in place.
     SharedLibrary(Factory factory, ImplType implType, GUID guid);
@@ -47,7 +50,9 @@ public:
 
     // Opens the library and resolves its factory unless the factory is already set. Throws
     // Plugin::InitializationPluginException with the dynamic loader's text when the library cannot be opened
-    // or has no createInstance; the record then stays unloaded. The caller holds SharedLibrary::lock.
+    // or has no createInstance, and with a text of its own when the file changed since the scan and is no
+    // longer accepted or holds another plug-in; the record then stays unloaded. The caller holds
+    // SharedLibrary::lock.
     void load() KESTRAVION_REQUIRES(lock.get());
     // Loads the library and returns a new object of it (pointing at its Core::Plugin part) with one use
     // counted for it. For a parameter interpreter (kind 9) the object is a new IO::ParameterInterpreter over

@@ -4,9 +4,10 @@
 //
 // Reads the paths of the files on its standard input, each ended by a NUL; writes its hello on descriptor 3
 // at once, then for each file in turn loads it (RTLD_NOW), looks for the scan's entry points, closes it
-// again and writes the file's record (plugin-framework/scanner/ScannerReport.h). Ends with 0 after the last
-// record, with 2 when it cannot read its list or write its report. It is killed with the thread that started
-// it, so a file that blocks cannot leave it behind.
+// again, ends any process the file's initialisers left running and writes the file's record
+// (plugin-framework/scanner/ScannerReport.h). Ends with 0 after the last record, with 2 when it cannot read
+// its list or write its report. It is killed with the thread that started it, so a file that blocks cannot
+// leave it behind; its report is close-on-exec, so a program a library starts does not hold it.
 #include "foundation/system/DynamicLibrary.h"
 #include "plugin-framework/scanner/ScannerReport.h"
 
@@ -14,11 +15,15 @@
 #include <climits>
 #include <csignal>
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include <dirent.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -78,17 +83,61 @@ ScannerVerdict load(const std::string& path)
     return verdict;
 }
 
+// The live children of this process's threads (those a library's code started, and, this process being
+// their subreaper, the orphans of those); ended ones are reaped first.
+std::vector<pid_t> liveChildren()
+{
+    while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+    std::vector<pid_t> children;
+    DIR* tasks = ::opendir("/proc/self/task");
+    if (!tasks)
+        return children;
+    while (const dirent* task = ::readdir(tasks)) {
+        if (task->d_name[0] == '.')
+            continue;
+        std::ifstream list(std::string("/proc/self/task/") + task->d_name + "/children");
+        for (pid_t child = 0; list >> child;)
+            children.push_back(child);
+    }
+    ::closedir(tasks);
+    return children;
+}
+
+// Ends the processes the last file's loading left running, and theirs: true when there was one.
+bool endChildren()
+{
+    bool left = false;
+    // A few rounds: a child may start another before it is ended.
+    for (int round = 0; round < 16; ++round) {
+        const std::vector<pid_t> children = liveChildren();
+        if (children.empty())
+            break;
+        left = true;
+        for (const pid_t child : children)
+            ::kill(child, SIGKILL);
+        for (const pid_t child : children)
+            while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+            }
+    }
+    return left;
+}
+
 } // namespace
 
 int main()
 {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    ::fcntl(Core::ScannerReport::reportDescriptor, F_SETFD, FD_CLOEXEC);
     std::vector<std::string> paths;
     if (!writeRecord(Core::ScannerReport::hello()) || !readPaths(paths))
         return failedStatus;
     for (std::size_t index = 0; index < paths.size(); ++index) {
         const ScannerVerdict verdict = load(paths[index]);
-        if (!writeRecord(Core::ScannerReport::fileRecord(static_cast<std::uint32_t>(index), verdict)))
+        const bool leftAChild = endChildren();
+        if (!writeRecord(
+                    Core::ScannerReport::fileRecord(static_cast<std::uint32_t>(index), verdict, leftAChild)))
             return failedStatus;
     }
     return 0;

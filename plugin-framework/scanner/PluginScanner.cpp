@@ -9,9 +9,11 @@
 #include "plugin-framework/scanner/ScannerProcess.h"
 
 #include <atomic>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <utility>
 
 namespace Kestravion::Core {
@@ -25,6 +27,20 @@ struct FateRecord
 {
     Utils::Threading::Mutex lock;
     std::map<Utils::FileIdentity, Fate> fates KESTRAVION_GUARDED_BY(lock);
+    // The programs found not to run: each costs its bound once a process.
+    std::set<std::string> unusable KESTRAVION_GUARDED_BY(lock);
+
+    bool isUnusable(const std::string& program)
+    {
+        Utils::Threading::AutoLock guard(lock);
+        return unusable.contains(program);
+    }
+
+    void markUnusable(const std::string& program)
+    {
+        Utils::Threading::AutoLock guard(lock);
+        unusable.insert(program);
+    }
 
     std::optional<Fate> find(const Utils::FileIdentity& identity)
     {
@@ -57,17 +73,28 @@ std::chrono::milliseconds boundFromEnvironment()
 
 Fate fateOf(ScannerVerdict verdict)
 {
-    return verdict == ScannerVerdict::Loads ? Fate::Loads : Fate::Refused;
+    switch (verdict) {
+    case ScannerVerdict::Loads:
+        return Fate::Loads;
+    case ScannerVerdict::NotLoadable:
+        return Fate::NotLoadable;
+    case ScannerVerdict::NoEntryPoints:
+        break;
+    }
+    return Fate::Refused;
 }
 
-// Said once a process: a server would otherwise repeat it for every scan.
-void cannotRun(const std::string& program, const std::string& reason)
+// Why the sound library's record does not prove the scanner, or empty when it does.
+std::string unsound(const ScannerProcess::Next& next, const std::string& soundLibrary,
+                    std::chrono::milliseconds bound)
 {
-    static std::atomic<bool> told{false};
-    if (!told.exchange(true))
-        Utils::writeLog(Utils::ZQ_LOG_WARNING,
-                        "PluginScanner: cannot run %: % - the plug-ins are loaded without it", program,
-                        reason);
+    if (next.wait == ScannerProcess::Wait::TimedOut)
+        return "it hung for " + std::to_string(bound.count()) + " ms on its sound library " + soundLibrary;
+    if (next.wait != ScannerProcess::Wait::Record || next.record.kind != ScannerRecord::Kind::File)
+        return "it crashed on its sound library " + soundLibrary;
+    if (next.record.verdict != ScannerVerdict::Loads)
+        return "it cannot load its sound library " + soundLibrary;
+    return {};
 }
 
 std::string missingHello(const ScannerProcess::Next& next, std::chrono::milliseconds bound)
@@ -87,7 +114,24 @@ std::string missingHello(const ScannerProcess::Next& next, std::chrono::millisec
 
 PluginScanner::PluginScanner(std::string program)
     : m_program(std::move(program))
+    , m_soundLibrary(std::filesystem::path(m_program).replace_filename(soundLibraryName).string())
 {}
+
+bool PluginScanner::loadsInProcess(Fate fate)
+{
+    return fate == Fate::Loads || fate == Fate::NotLoadable || fate == Fate::Unscanned;
+}
+
+// Said once a process: a server would otherwise repeat it for every scan.
+void PluginScanner::cannotRun(const std::string& reason)
+{
+    fateRecord().markUnusable(m_program);
+    static std::atomic<bool> told{false};
+    if (!told.exchange(true))
+        Utils::writeLog(Utils::ZQ_LOG_WARNING,
+                        "PluginScanner: cannot run %: % - the plug-ins are loaded without it", m_program,
+                        reason);
+}
 
 std::vector<Fate> PluginScanner::fates(const std::vector<File>& files)
 {
@@ -97,7 +141,7 @@ std::vector<Fate> PluginScanner::fates(const std::vector<File>& files)
         if (!record.find(file.identity))
             unjudged.push_back(file);
     }
-    if (!unjudged.empty())
+    if (!unjudged.empty() && !record.isUnusable(m_program))
         scan(unjudged, boundFromEnvironment());
     std::vector<Fate> fates;
     for (const File& file : files)
@@ -110,27 +154,35 @@ void PluginScanner::scan(const std::vector<File>& files, std::chrono::millisecon
     FateRecord& record = fateRecord();
     std::size_t from = 0;
     while (from < files.size()) {
-        std::vector<std::string> paths;
+        std::vector<std::string> paths = {m_soundLibrary};
         for (std::size_t index = from; index < files.size(); ++index)
             paths.push_back(files[index].path);
         std::string failure;
         const std::unique_ptr<ScannerProcess> process = ScannerProcess::start(m_program, paths, failure);
         if (!process) {
-            cannotRun(m_program, failure);
+            cannotRun(failure);
             return;
         }
         const ScannerProcess::Next hello = process->next(bound);
         if (hello.wait != ScannerProcess::Wait::Record || hello.record.kind != ScannerRecord::Kind::Hello) {
-            cannotRun(m_program, missingHello(hello, bound));
+            cannotRun(missingHello(hello, bound));
+            return;
+        }
+        const std::string proof = unsound(process->next(bound), m_soundLibrary, bound);
+        if (!proof.empty()) {
+            cannotRun(proof);
             return;
         }
         std::size_t at = from;
         for (;;) {
             const ScannerProcess::Next next = process->next(bound);
             if (next.wait == ScannerProcess::Wait::Record && next.record.kind == ScannerRecord::Kind::File) {
+                if (next.record.leftAChild)
+                    Utils::writeLog(Utils::ZQ_LOG_WARNING,
+                                    "PluginScanner: % left a process running in the scanner", files[at].path);
                 record.keep(files[at].identity, fateOf(next.record.verdict));
                 if (++at == files.size()) {
-                    process->finish(bound);
+                    process->finish();
                     return;
                 }
                 continue;

@@ -94,7 +94,10 @@ public:
         ::posix_spawn_file_actions_adddup2(&m_actions, reportEnd, ScannerReport::reportDescriptor);
         ::posix_spawn_file_actions_addclosefrom_np(&m_actions, ScannerReport::reportDescriptor + 1);
         ::posix_spawnattr_init(&m_attributes);
-        ::posix_spawnattr_setflags(&m_attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        // A process group of its own, so that what a library's code starts ends with it.
+        ::posix_spawnattr_setflags(&m_attributes,
+                                   POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+        ::posix_spawnattr_setpgroup(&m_attributes, 0);
         sigset_t signals;
         ::sigemptyset(&signals);
         ::posix_spawnattr_setsigmask(&m_attributes, &signals);
@@ -173,21 +176,17 @@ ScannerProcess::Next ScannerProcess::next(std::chrono::milliseconds bound)
             return {Wait::Record, *record};
         if (m_report < 0)
             return {Wait::Ended};
-        if (!readMore(deadline, true))
+        if (!readMore(deadline))
             return {Wait::TimedOut};
     }
 }
 
-void ScannerProcess::finish(std::chrono::milliseconds bound)
+void ScannerProcess::finish()
 {
-    // Whatever comes after the last record no longer matters: only the report's end is awaited.
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    while (m_report >= 0 && readMore(deadline, false)) {
-    }
     killAndReap();
 }
 
-bool ScannerProcess::readMore(std::chrono::steady_clock::time_point deadline, bool keep)
+bool ScannerProcess::readMore(std::chrono::steady_clock::time_point deadline)
 {
     for (;;) {
         // Rounded up: a wait cut to whole milliseconds would give up before the deadline.
@@ -204,8 +203,7 @@ bool ScannerProcess::readMore(std::chrono::steady_clock::time_point deadline, bo
         if (got < 0 && errno == EINTR)
             continue;
         if (got > 0) {
-            if (keep)
-                m_reader.append(buffer, static_cast<std::size_t>(got));
+            m_reader.append(buffer, static_cast<std::size_t>(got));
             return true;
         }
         ::close(m_report);
@@ -214,12 +212,14 @@ bool ScannerProcess::readMore(std::chrono::steady_clock::time_point deadline, bo
     }
 }
 
-// After the report's end the program is past its exit handlers (its descriptors close last), so the kill
-// cuts nothing short; before it, the program is stuck or broken.
+// After the last record the program has nothing left to do, so the kill cuts nothing short; before it, the
+// program is stuck or broken. Its whole group goes: a process a library's code started must not outlive it
+// (it would hold the report, and whatever else it took).
 void ScannerProcess::killAndReap()
 {
     if (m_reaped)
         return;
+    ::kill(-m_pid, SIGKILL);
     ::kill(m_pid, SIGKILL);
     while (::waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
     }

@@ -16,9 +16,10 @@ namespace Kestravion::Core {
 // The program gets the paths on its standard input (a memory file written whole before it starts, so no
 // write can block), its report pipe as descriptor 3, /dev/null as its standard output (a library's
 // initialiser that prints would print twice) and the caller's standard error, no other descriptor of the
-// caller's, an empty signal mask and the default disposition of the signals a server blocks or ignores. It
-// is never forked: posix_spawn is safe in a threaded process. The process is killed (SIGKILL) and reaped
-// when the object goes before it has ended of itself. One owner, one thread at a time.
+// caller's, an empty signal mask, the default disposition of the signals a server blocks or ignores, and a
+// process group of its own. It is never forked: posix_spawn is safe in a threaded process. Its process group
+// is killed (SIGKILL) and the program reaped when the object goes or finish() is called, so no process a
+// library's code started in it outlives the run. One owner, one thread at a time.
 class ScannerProcess
 {
 public:
@@ -47,15 +48,15 @@ public:
     };
     // The next record, waiting at most bound from now for its bytes.
     Next next(std::chrono::milliseconds bound);
-    // After the last record: waits at most bound for the program to end of itself and reaps it; kills it
-    // when it does not.
-    void finish(std::chrono::milliseconds bound);
+    // After the last record: ends the program and its group at once and reaps it. The report's end is not
+    // awaited: a process a library started may hold the report for as long as it lives.
+    void finish();
 
 private:
     ScannerProcess(pid_t pid, int report, std::uint32_t fileCount);
-    // One read of the report, into the reader when keep says so, waiting at most until the deadline; false
-    // when nothing came by then. At the report's end (or a failed read) the report is closed.
-    bool readMore(std::chrono::steady_clock::time_point deadline, bool keep);
+    // One read of the report into the reader, waiting at most until the deadline; false when nothing came
+    // by then. At the report's end (or a failed read) the report is closed.
+    bool readMore(std::chrono::steady_clock::time_point deadline);
     void killAndReap();
 
     pid_t m_pid;

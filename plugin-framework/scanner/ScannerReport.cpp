@@ -35,9 +35,10 @@ std::vector<unsigned char> ScannerReport::hello()
     return record(helloKind, version, 0);
 }
 
-std::vector<unsigned char> ScannerReport::fileRecord(std::uint32_t index, ScannerVerdict verdict)
+std::vector<unsigned char> ScannerReport::fileRecord(std::uint32_t index, ScannerVerdict verdict,
+                                                     bool leftAChild)
 {
-    return record(fileKind, index, static_cast<std::uint32_t>(verdict));
+    return record(fileKind, index, static_cast<std::uint32_t>(verdict) | (leftAChild ? leftAChildFlag : 0));
 }
 
 bool ScannerReport::writeWhole(int descriptor, const void* data, std::size_t size)
@@ -91,11 +92,13 @@ ScannerRecord ScannerReportReader::check(std::uint32_t kind, std::uint32_t first
         m_greeted = true;
         return {ScannerRecord::Kind::Hello};
     }
+    const std::uint32_t verdict = second & ~ScannerReport::leftAChildFlag;
     if (kind != ScannerReport::fileKind || first != m_nextIndex || m_nextIndex >= m_fileCount ||
-        !isKnownVerdict(second))
+        !isKnownVerdict(verdict))
         return {};
     ++m_nextIndex;
-    return {ScannerRecord::Kind::File, first, static_cast<ScannerVerdict>(second)};
+    return {ScannerRecord::Kind::File, first, static_cast<ScannerVerdict>(verdict),
+            (second & ScannerReport::leftAChildFlag) != 0};
 }
 
 } // namespace Kestravion::Core

@@ -37,10 +37,11 @@ inline constexpr std::uint32_t helloKind = 0x4C485053; // "SPHL"
 inline constexpr std::uint32_t fileKind = 0x4C465053;  // "SPFL"
 inline constexpr std::uint32_t version = 1;
 inline constexpr std::size_t recordSize = 3 * sizeof(std::uint32_t);
+inline constexpr std::uint32_t leftAChildFlag = 0x100;
 
 // The bytes of a hello record and of a file's record.
 std::vector<unsigned char> hello();
-std::vector<unsigned char> fileRecord(std::uint32_t index, ScannerVerdict verdict);
+std::vector<unsigned char> fileRecord(std::uint32_t index, ScannerVerdict verdict, bool leftAChild = false);
 
 // Writes all the bytes to the descriptor, again after a short write or an interruption; false when a write
 // fails. Both ends use it: the list of paths and the records.
@@ -60,6 +61,7 @@ struct ScannerRecord
     Kind kind = Kind::Broken;
     std::uint32_t index = 0;
     ScannerVerdict verdict = ScannerVerdict::NotLoadable;
+    bool leftAChild = false;
 };
 
 // Reads the report of one run of the scanner over fileCount files, whose bytes come from another process:

@@ -103,7 +103,8 @@ if(STEP STREQUAL "tree")
         expect_contains("${dynamic}" "Library soname: [lib${library}.so.${SOVERSION}]" "lib/${real}")
         expect_contains("${dynamic}" "[$ORIGIN/../lib]" "lib/${real}")
     endforeach()
-    foreach(file IN ITEMS bin/KestravionServer bin/KestravionPluginScanner include/Kestravion/Context.h
+    foreach(file IN ITEMS bin/KestravionServer bin/KestravionPluginScanner bin/libKestravionPluginScannerCheck.so
+            include/Kestravion/Context.h
             lib/pkgconfig/kestravion.pc
             lib/cmake/Kestravion/KestravionConfig.cmake lib/cmake/Kestravion/KestravionConfigVersion.cmake
             lib/cmake/Kestravion/KestravionTargets.cmake)

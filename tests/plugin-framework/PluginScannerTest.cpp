@@ -6,6 +6,7 @@
 #include "plugin-framework/SharedObjectCheck.h"
 
 #include "support/ElfFiles.h"
+#include "support/Eventually.h"
 #include "support/WarningLog.h"
 
 #include <gmock/gmock.h>
@@ -15,8 +16,12 @@
 #include <string>
 #include <vector>
 
+#include <cerrno>
+
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 namespace Kestravion::Core {
 namespace {
@@ -88,6 +93,35 @@ TEST_F(PluginScannerTest, JudgesEachFileApartOnceAProcessAndAChangedFileAgain)
     EXPECT_THAT(scanner.fates({crashing, files[0]}), ElementsAre(Fate::Crashed, Fate::Loads));
     EXPECT_EQ(log.warnings().size(), warnings + 1);
     EXPECT_EQ(log.warnings().back(), crashed(crashing));
+}
+
+// A library whose loading starts a process that lives on: named, still loaded, and the process gone once the
+// scan has returned (this process takes the orphans of its children, so it would see it).
+TEST_F(PluginScannerTest, EndsTheProcessALibraryLeftAndNamesTheLibrary)
+{
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    const WarningLog log(WarningLog::ExceptionLines::Skipped);
+    const std::vector<PluginScanner::File> files = {checkedFile("libTestForkingLoad.so"),
+                                                    checkedFile("libTestEnumerator.so")};
+    EXPECT_THAT(PluginScanner(scannerProgram).fates(files), ElementsAre(Fate::Loads, Fate::Loads));
+    EXPECT_THAT(log.warnings(),
+                ElementsAre("PluginScanner: " + files[0].path + " left a process running in the scanner"));
+    EXPECT_TRUE(eventually([] {
+        while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+        }
+        return ::waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD;
+    }));
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+// A library that uses a function of libKestravion without naming it as a dependency: the scanner's loader
+// refuses it, and the process, which may have libKestravion loaded, is left to try it.
+TEST_F(PluginScannerTest, LeavesAFileItsLoaderRefusesToTheProcess)
+{
+    EXPECT_THAT(PluginScanner(scannerProgram).fates({checkedFile("libTestLibrarySymbol.so")}),
+                ElementsAre(Fate::NotLoadable));
+    EXPECT_TRUE(PluginScanner::loadsInProcess(Fate::NotLoadable));
+    EXPECT_FALSE(PluginScanner::loadsInProcess(Fate::Refused));
 }
 
 TEST_F(PluginScannerTest, WithoutAScannerToRunLeavesTheFilesToTheProcessAndSaysSoOnce)

@@ -8,6 +8,13 @@
 
 #include <csignal>
 
+#if TEST_PLUGIN_AT_LOAD == 5
+namespace Kestravion {
+struct Version;
+Version getLibraryVersion();
+} // namespace Kestravion
+#endif
+
 #include <unistd.h>
 
 namespace Kestravion::Test {
@@ -16,10 +23,16 @@ namespace {
 const LibraryLifetime lifetime(TEST_PLUGIN_NAME);
 
 // What the loader's run of the library's initialisers does besides (test_plugin's AT_LOAD): nothing, end the
-// process as a bad address would, block for ever, or write into descriptor 3, where the plug-in scanner
-// writes its report.
+// process as a bad address would, block for ever, write into descriptor 3, where the plug-in scanner writes
+// its report, or start a process that lives on.
 int actAtLoad()
 {
+    if constexpr (TEST_PLUGIN_AT_LOAD == 4) {
+        if (::fork() == 0) {
+            for (;;)
+                ::pause();
+        }
+    }
     if constexpr (TEST_PLUGIN_AT_LOAD == 1)
         std::raise(SIGSEGV);
     if constexpr (TEST_PLUGIN_AT_LOAD == 2) {
@@ -34,6 +47,12 @@ int actAtLoad()
 }
 
 [[maybe_unused]] const int atLoad = actAtLoad();
+
+#if TEST_PLUGIN_AT_LOAD == 5
+// A function of libKestravion, which the library does not name as a dependency: only a program that has
+// libKestravion loaded can load it.
+__attribute__((used)) void* const libraryFunction = reinterpret_cast<void*>(&Kestravion::getLibraryVersion);
+#endif
 
 // Allocated and destroyed by the plug-in's code: its destructor must run while the library is loaded.
 class PluginData : public Utils::Refcounted

@@ -37,5 +37,7 @@ inline constexpr GUID testWithoutSDKVersionGUID = parseGUID("7e570005-0000-4000-
 inline constexpr GUID testCrashingLoadGUID = parseGUID("7e570006-0000-4000-8000-000000000001");
 inline constexpr GUID testBlockingLoadGUID = parseGUID("7e570006-0000-4000-8000-000000000002");
 inline constexpr GUID testReportWritingLoadGUID = parseGUID("7e570006-0000-4000-8000-000000000003");
+inline constexpr GUID testForkingLoadGUID = parseGUID("7e570006-0000-4000-8000-000000000004");
+inline constexpr GUID testLibrarySymbolGUID = parseGUID("7e570006-0000-4000-8000-000000000005");
 
 } // namespace Kestravion::Test
