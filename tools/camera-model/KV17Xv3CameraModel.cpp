@@ -181,6 +181,10 @@ void KV17Xv3CameraModel::reportMetadata(Test::FrameMetadata& metadata) const
 {
     const auto lock = guard();
     metadata.sectionUID = m_measuredSection;
+    if (m_loggedSection != metadata.sectionUID) {
+        m_loggedSection = metadata.sectionUID;
+        appendCameraLog("frames section " + std::to_string(metadata.sectionUID));
+    }
     const std::array<int, 4> sensors = temperatures();
     metadata.sensor103A = static_cast<int8_t>(sensors[0]);
     metadata.sensor103B = static_cast<int8_t>(sensors[1]);

@@ -43,7 +43,8 @@ struct KV17Xv3CameraDescription
 // names, which its M8IQ frames' metadata reports with its four temperatures.
 //
 // Every TOF controller register write goes to the camera's log as "write <register> <value>"
-// (camera-model/CameraLog.h).
+// (camera-model/CameraLog.h), and every change of the section UID its frames' metadata reports as
+// "frames section <uid>".
 //
 // Threads: as BridgeModel; the driver files are guarded by the model's mutex.
 class KV17Xv3CameraModel : public OV0570BridgeModel, public MeasuringCamera
@@ -88,6 +89,8 @@ private:
     // Guarded by the model's mutex: the section UID of the last measurement, which that frame's metadata
     // names even when the host writes register 40 in between.
     mutable uint16_t m_measuredSection = 0;
+    // Guarded by the model's mutex: the section UID the log last named for the frames, -1 before the first.
+    mutable int m_loggedSection = -1;
 };
 
 } // namespace Kestravion::CameraModel
