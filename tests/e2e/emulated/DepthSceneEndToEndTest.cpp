@@ -1,9 +1,9 @@
 // Every depth configuration of each emulated camera sees that camera's one scene: a case starts each
 // configuration its depth node lists in turn on one context (standalone, or a client of the server the
 // library starts), reads the centre of the depth map, and where the row names them the two ends of its
-// middle row, and stops the node again. The emulated camera measures the scene at what the node programmed it
-// for (its modulation and phase delay), so a node that programs or decodes a mode wrongly reads another depth
-// here.
+// middle row, and stops the node again; then it switches between them while the node streams. The emulated
+// camera measures the scene at what the node programmed it for (its modulation and phase delay), so a node
+// that programs or decodes a mode wrongly reads another depth here.
 #include <Kestravion/Context.h>
 #include <Kestravion/DepthNode.h>
 #include <Kestravion/DepthSampleData.h>
@@ -218,6 +218,12 @@ public:
         return {of(&Reading::centre), of(&Reading::rowStart), of(&Reading::rowEnd)};
     }
 
+    void clear()
+    {
+        const std::lock_guard lock(m_lock);
+        m_readings.clear();
+    }
+
 private:
     std::mutex m_lock;
     std::map<std::string, std::vector<Reading>> m_readings;
@@ -247,20 +253,38 @@ TEST_P(DepthSceneEndToEnd, EveryConfigurationSeesTheCamerasScene)
             }));
     context.registerNode(depth);
     const ContextLoop loop(context);
-    for (const std::string& name : names) {
-        SCOPED_TRACE(name);
-        context.requestControl(depth, controlWaitMs);
-        depth.setConfigurationByName(name.c_str());
-        context.releaseControl(depth);
-        context.startNodes();
+    const auto judge = [&](const std::string& name, const char* how) {
         ASSERT_TRUE(eventually([&] { return readings.count(name) >= samplesRead; })) << "samples";
         const Reading seen = readings.median(name);
-        std::printf("%s %s: centre %lld mm, middle row %lld to %lld mm\n", row.camera, name.c_str(),
+        std::printf("%s %s %s: centre %lld mm, middle row %lld to %lld mm\n", row.camera, name.c_str(), how,
                     seen.centre, seen.rowStart, seen.rowEnd);
         EXPECT_NEAR(seen.centre, row.centre, row.centreTolerance) << "the centre";
         if (row.rowStart > 0) {
             EXPECT_NEAR(seen.rowStart, row.rowStart, rowTolerance) << "the middle row's first pixel";
             EXPECT_NEAR(seen.rowEnd, row.rowEnd, rowTolerance) << "the middle row's last pixel";
+        }
+    };
+    const auto select = [&](const std::string& name) {
+        context.requestControl(depth, controlWaitMs);
+        depth.setConfigurationByName(name.c_str());
+        context.releaseControl(depth);
+    };
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        select(name);
+        context.startNodes();
+        judge(name, "started");
+        context.stopNodes();
+    }
+    // Switched while streaming, a node may reprogram only what differs (the KV17Xv3's fast switch) and
+    // follow the configuration the frames then report.
+    if (names.size() > 1) {
+        context.startNodes();
+        for (const std::string& name : names) {
+            SCOPED_TRACE(name + " while streaming");
+            readings.clear();
+            select(name);
+            judge(name, "switched to");
         }
         context.stopNodes();
     }
