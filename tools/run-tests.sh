@@ -130,6 +130,7 @@ run_all() {
 step "formatting"
 tools/check-format.sh
 tools/check-layering.sh
+tools/check-camera-models.sh
 
 step "release build"
 cmake -S . -B "$build/release" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRAVION_WERROR=ON \

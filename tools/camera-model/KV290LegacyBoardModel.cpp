@@ -1,7 +1,7 @@
 // The older KV290 board's TOF controller ports, upload pins and EEPROM records.
 #include "camera-model/KV290LegacyBoardModel.h"
 
-#include "device-io/chips/QVGADRegisterTable.h"
+#include "camera-model/QVGADSensorFields.h"
 
 namespace Kestravion::CameraModel {
 namespace {
@@ -25,10 +25,9 @@ constexpr uint32_t streamEnableRegister = 6;
 KV290LegacyBoardModel::KV290LegacyBoardModel(uint16_t firmwareVersion, uint16_t controllerVersion)
     : m_board(firmwareVersion)
 {
-    for (const IO::QVGADFieldRow& row : IO::qvgadFieldTable) {
-        const uint32_t mask = (1u << (row.msb - row.lsb + 1)) - 1;
-        m_sensor.set(row.address, m_sensor.value(row.address) | (row.value & mask) << row.lsb);
-    }
+    for (const QVGADSensorField& field : qvgadSensorFields)
+        m_sensor.set(field.address, m_sensor.value(field.address) | (field.reset & field.mask())
+                                                                            << field.lsb);
     controller().set(controllerVersionRegister, controllerVersion);
     controller().onWrite(sensorPort, [this](uint32_t command) { sensorCommand(command); });
     controller().onWrite(auxiliaryPort, [this](uint32_t command) { auxiliaryCommand(command); });

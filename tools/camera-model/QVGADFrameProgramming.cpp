@@ -1,11 +1,7 @@
 // The frames a KV290 controller and its QVGA-D sensor are programmed for, from their registers.
 #include "camera-model/QVGADFrameProgramming.h"
 
-#include "device-io/chips/QVGADRegisterTable.h"
-
-#include <stdexcept>
-#include <string>
-#include <string_view>
+#include "camera-model/QVGADSensorFields.h"
 
 namespace Kestravion::CameraModel {
 namespace {
@@ -25,24 +21,25 @@ constexpr uint32_t countMask = (1U << countBits) - 1;
 // long-range 37.5 MHz, 20.833 and 4 their 25 MHz.
 constexpr double pllReferenceMHz = 24.0;
 constexpr double pllFractionUnit = 65536.0;
+constexpr const QVGADSensorField& pll1FeedbackDivider = qvgadSensorField("mdiv_ff_pll1");
+constexpr const QVGADSensorField& pll1Decimation = qvgadSensorField("mdiv_deci_pll1");
+constexpr const QVGADSensorField& pll1Fraction = qvgadSensorField("mdiv_frac_deci_pll1");
+constexpr const QVGADSensorField& pll2FeedbackDivider = qvgadSensorField("mdiv_ff_pll2");
+constexpr const QVGADSensorField& pll2Decimation = qvgadSensorField("mdiv_deci_pll2");
+constexpr const QVGADSensorField& pll2Fraction = qvgadSensorField("mdiv_frac_deci_pll2");
+constexpr const QVGADSensorField& quadTicksField = qvgadSensorField("tm_pix_cnt_max");
+constexpr const QVGADSensorField& quadsField = qvgadSensorField("tm_quad_cnt_max");
+constexpr const QVGADSensorField& microFramesField = qvgadSensorField("tm_uframe_cnt_max");
+constexpr const QVGADSensorField& microFrameDeadTime = qvgadSensorField("tm_dead_time_uframe");
+constexpr const QVGADSensorField& frameDeadTime = qvgadSensorField("tm_dead_time_frame");
 
-const IO::QVGADFieldRow& fieldNamed(const char* name)
+uint32_t fieldValue(const RegisterFile& sensor, const QVGADSensorField& field)
 {
-    for (const IO::QVGADFieldRow& row : IO::qvgadFieldTable)
-        if (std::string_view(row.name) == name)
-            return row;
-    throw std::invalid_argument(std::string("no QVGA-D field ") + name);
+    return field.of(sensor.value(field.address));
 }
 
-uint32_t fieldValue(const RegisterFile& sensor, const char* name)
-{
-    const IO::QVGADFieldRow& row = fieldNamed(name);
-    const uint32_t mask = (1u << (row.msb - row.lsb + 1)) - 1;
-    return sensor.value(row.address) >> row.lsb & mask;
-}
-
-float pllFrequencyMHz(const RegisterFile& sensor, const char* feedbackDivider, const char* decimation,
-                      const char* fraction)
+float pllFrequencyMHz(const RegisterFile& sensor, const QVGADSensorField& feedbackDivider,
+                      const QVGADSensorField& decimation, const QVGADSensorField& fraction)
 {
     const double multiplier = fieldValue(sensor, decimation) + fieldValue(sensor, fraction) / pllFractionUnit;
     const double divider = 4.0 * (fieldValue(sensor, feedbackDivider) + 1);
@@ -61,16 +58,16 @@ ProgrammedFrames programmedFrames(const RegisterFile& controller, const Register
     return {.bytesPerPixel = controller.value(bytesPerPixelRegister),
             .width = controller.value(widthRegister),
             .height = controller.value(heightRegister),
-            .frequency1MHz = pllFrequencyMHz(sensor, "mdiv_ff_pll1", "mdiv_deci_pll1", "mdiv_frac_deci_pll1"),
-            .frequency2MHz = pllFrequencyMHz(sensor, "mdiv_ff_pll2", "mdiv_deci_pll2", "mdiv_frac_deci_pll2"),
+            .frequency1MHz = pllFrequencyMHz(sensor, pll1FeedbackDivider, pll1Decimation, pll1Fraction),
+            .frequency2MHz = pllFrequencyMHz(sensor, pll2FeedbackDivider, pll2Decimation, pll2Fraction),
             .switchesTimingSets = switchesTimingSets(controller)};
 }
 
 uint64_t programmedFrameTicks(const RegisterFile& controller, const RegisterFile& sensor, int timingSet)
 {
-    uint64_t quadTicks = fieldValue(sensor, "tm_pix_cnt_max");
-    uint64_t quads = fieldValue(sensor, "tm_quad_cnt_max");
-    uint64_t microFrames = fieldValue(sensor, "tm_uframe_cnt_max");
+    uint64_t quadTicks = fieldValue(sensor, quadTicksField);
+    uint64_t quads = fieldValue(sensor, quadsField);
+    uint64_t microFrames = fieldValue(sensor, microFramesField);
     if (switchesTimingSets(controller)) {
         const uint32_t base = timingSetBases[timingSet == 0 ? 0 : 1];
         quadTicks = (controller.value(base) & 0xFFFF) | (controller.value(base + 1) & 0xFFFF) << 16;
@@ -78,8 +75,8 @@ uint64_t programmedFrameTicks(const RegisterFile& controller, const RegisterFile
         quads = word & countMask;
         microFrames = word >> countBits & countMask;
     }
-    return microFrames * (quads * quadTicks + fieldValue(sensor, "tm_dead_time_uframe")) +
-           fieldValue(sensor, "tm_dead_time_frame");
+    return microFrames * (quads * quadTicks + fieldValue(sensor, microFrameDeadTime)) +
+           fieldValue(sensor, frameDeadTime);
 }
 
 } // namespace Kestravion::CameraModel

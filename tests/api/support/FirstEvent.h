@@ -69,11 +69,7 @@ inline FrameSourceScript framesPressingButton2()
                                         FrameMetadata metadata;
                                         metadata.frameStamp = static_cast<std::uint32_t>(index);
                                         metadata.timeStamp = static_cast<std::uint32_t>(timestamp);
-                                        metadata.buttons.resize(Meta::ButtonData::s_buttonCount);
-                                        for (std::size_t k = 0; k < metadata.buttons.size(); ++k) {
-                                            metadata.buttons[k].valid = true;
-                                            metadata.buttons[k].index = static_cast<std::int32_t>(k);
-                                        }
+                                        metadata.buttons.resize(FrameMetadata::s_buttonCount);
                                         if (index >= 3) {
                                             metadata.buttons[2].state = 1U << 2;
                                             metadata.buttons[2].pressCount = 1;

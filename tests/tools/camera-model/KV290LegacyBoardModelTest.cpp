@@ -3,9 +3,14 @@
 // programming on the KV290 USB camera's board.
 #include "camera-model/KV290LegacyBoardModel.h"
 #include "camera-model/KV290BoardModel.h"
+#include "camera-model/QVGADSensorFields.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace Kestravion::Test {
@@ -19,6 +24,24 @@ TEST(KV290LegacyBoardModel, TheSensorPowersUpAtTheTableDefaults)
     EXPECT_EQ(board.sensor().value(130), 100000u) << "tm_pix_cnt_max";
     EXPECT_EQ((board.sensor().value(94) >> 9) & 3, 3u) << "num_lane";
     EXPECT_EQ(board.sensor().value(0), 0u);
+}
+
+// The board's own table of the sensor's fields: each within the 24-bit register, its reset value within the
+// field, no bit of a register in two fields and no name twice.
+TEST(KV290LegacyBoardModel, TheSensorFieldTableNamesEachBitOnce)
+{
+    std::map<uint8_t, uint32_t> taken;
+    std::set<std::string_view> names;
+    for (const CameraModel::QVGADSensorField& field : CameraModel::qvgadSensorFields) {
+        SCOPED_TRACE(std::string(field.name));
+        ASSERT_LE(field.lsb, field.msb);
+        ASSERT_LE(field.msb, 23);
+        EXPECT_LE(field.reset, field.mask());
+        const uint32_t bits = field.mask() << field.lsb;
+        EXPECT_EQ(taken[field.address] & bits, 0u) << "register " << int{field.address};
+        taken[field.address] |= bits;
+        EXPECT_TRUE(names.insert(field.name).second);
+    }
 }
 
 TEST(KV290LegacyBoardModel, FramesOnlyWithPin9HighAndTheStreamEnableBit)

@@ -21,6 +21,7 @@ export KESTRAVION_BUILD_ROOT="$work/empty"
 empty=$work/empty
 
 declare -A usage=(
+    [check-camera-models.sh]="tools/check-camera-models.sh"
     [check-format.sh]="tools/check-format.sh"
     [check-layering.sh]="tools/check-layering.sh [--edges]"
     [check-references.sh]="tools/check-references.sh"
@@ -89,6 +90,7 @@ refused soak-emulated-replug.sh -- "$empty" 5 more
 refused flake-hunt.sh -- 1 1 debug
 refused fuzz-soak.sh -- 1 1 no_such_fuzzer
 refused run-tests.sh -- 4
+refused check-camera-models.sh -- --all
 refused check-format.sh -- --all
 refused check-layering.sh -- --bogus
 refused check-references.sh -- --all

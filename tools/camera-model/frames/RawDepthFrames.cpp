@@ -183,20 +183,22 @@ struct FormatWriter
     void (*write)(RawFrameWriter&);
     // The planes the writer spreads each pixel's samples over (0: it writes none).
     int planes;
+    // The bytes the format gives a pixel.
+    std::size_t bytesPerPixel;
 };
 
 constexpr std::array<FormatWriter, 11> formatWriters{{
-        {Core::FOURCC_PIQ, writePIQ, 2},
-        {Core::FOURCC_TI32, writeTI32, 1},
-        {Core::FOURCC_ABAB, writeABAB, 4},
-        {Core::FOURCC_I8CD, writeI8CD, 1},
-        {Core::FOURCC_I8CP, writeI8CP, 1},
-        {Core::FOURCC_D8IQ, writeD8IQ, 1},
-        {Core::FOURCC_I8IQ, writeI8IQ, 1},
-        {Core::FOURCC_M8IQ, writeM8IQ, 1},
-        {Core::FOURCC_DPIQ, writeNothing, 0},
-        {Core::FOURCC_STLR, writeSTLR, 1},
-        {Core::FOURCC_STSR, writeNothing, 0},
+        {Core::FOURCC_PIQ, writePIQ, 2, 4},
+        {Core::FOURCC_TI32, writeTI32, 1, 4},
+        {Core::FOURCC_ABAB, writeABAB, 4, 8},
+        {Core::FOURCC_I8CD, writeI8CD, 1, 4},
+        {Core::FOURCC_I8CP, writeI8CP, 1, 4},
+        {Core::FOURCC_D8IQ, writeD8IQ, 1, 8},
+        {Core::FOURCC_I8IQ, writeI8IQ, 1, 4},
+        {Core::FOURCC_M8IQ, writeM8IQ, 1, 4},
+        {Core::FOURCC_DPIQ, writeNothing, 0, 8},
+        {Core::FOURCC_STLR, writeSTLR, 1, 1},
+        {Core::FOURCC_STSR, writeNothing, 0, 1},
 }};
 
 const FormatWriter& formatWriter(Core::FourCCs code)
@@ -212,12 +214,11 @@ const FormatWriter& formatWriter(Core::FourCCs code)
 
 std::size_t rawDepthFrameSize(Core::FourCCs code, int width, int height)
 {
-    formatWriter(code);
+    const std::size_t bytesPerPixel = formatWriter(code).bytesPerPixel;
     if (width <= 0 || height <= 0 || (static_cast<long long>(width) * height) % 16 != 0)
         throw std::invalid_argument("no raw depth frame of " + std::to_string(width) + "x" +
                                     std::to_string(height) + " pixels");
-    return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
-           static_cast<std::size_t>(Core::createFourCC(code).bytesPerPixel);
+    return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * bytesPerPixel;
 }
 
 RawDepthLayout rawDepthFrameLayout(Core::FourCCs code, int width, int height)
@@ -239,7 +240,7 @@ std::vector<uint8_t> rawDepthFrame(Core::FourCCs code, int width, int height, co
     RawFrameWriter writer(width, height, scene, frame);
     formatWriter(code).write(writer);
     if (code == Core::FOURCC_M8IQ)
-        embedMetadata(frame, metadata.toMetadata(), metadata.flags);
+        embedMetadata(frame, metadata);
     return frame;
 }
 
@@ -255,7 +256,7 @@ rawDepthStream(Core::FourCCs code, int width, int height, const DepthScene& scen
         std::vector<uint8_t> frame = *picture;
         if (code == Core::FOURCC_M8IQ && metadataOf) {
             const FrameMetadata metadata = metadataOf(index, timestamp);
-            embedMetadata(frame, metadata.toMetadata(), metadata.flags);
+            embedMetadata(frame, metadata);
         }
         return frame;
     };

@@ -1,6 +1,7 @@
 // Tests of the raw depth frame generators, read back the way the depth pipeline reads each layout: sizes from
 // the FourCC table, phases by small decoders of the test's own, the metadata block through its parser.
 #include "camera-model/frames/RawDepthFrames.h"
+#include "rom/metadata/Metadata.h"
 
 #include <gtest/gtest.h>
 
@@ -371,11 +372,11 @@ protected:
         FrameMetadata values;
         values.frameStamp = 0x85;
         values.timeStamp = 123456789;
-        Meta::ButtonData first;
+        FrameMetadata::Button first;
         first.state = 1;
         first.lastPressedTimeStamp = 4000;
         first.pressCount = 3;
-        Meta::ButtonData third;
+        FrameMetadata::Button third;
         third.state = 4;
         third.lastPressedTimeStamp = 9000;
         third.pressCount = 1;
