@@ -25,6 +25,7 @@ public:
 
     void onSample(DepthNode, DepthNode::NewSampleReceived2Data data)
     {
+        // In client mode each getter of the sample is a request to the server: each is called once.
         const IntrinsicParameters lens = data.sampleData.getStereoCameraParameters().depthIntrinsics;
         // Millimetres, row by row.
         const short* depth = data.sampleData.getDepthMap();

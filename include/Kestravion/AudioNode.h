@@ -47,7 +47,8 @@ public:
     std::int32_t getRevision();
     std::int32_t getMediaInterface();
 
-    // The active configuration, one of getConfigurations(); setting it needs control of the node. The
+    // The active configuration, one of getConfigurations(); setting it needs control of the node
+    // (Context::requestControl), without which it raises UnauthorizedAccessException. The
     // read-only tests here answer true while the calling context lacks that control, and once the node is
     // being removed.
     Configuration getConfiguration();

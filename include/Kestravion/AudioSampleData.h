@@ -28,6 +28,10 @@ public:
     // raises InvalidOperationException on an unset handle.
     InterfaceEvents::PropertyChangedEvent& propertyChangedEvent() const;
 
+    // In client mode every getter here is a request to the server, as those of Depth::SampleData are
+    // (DepthSampleData.h gives their cost): a handler calls each once, or takes
+    // AudioNode::NewSampleReceivedData, whose record carries the fields themselves.
+    //
     // The node's processed buffer in shared memory, reused once the handlers of this sample's event have
     // returned; never empty for a delivered sample.
     Pointer<unsigned char> getAudioData();

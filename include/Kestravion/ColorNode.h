@@ -61,7 +61,8 @@ public:
     void setEnableCompressedData(bool value);
     bool enableCompressedDataIsReadOnly();
 
-    // The active configuration, one of getConfigurations(); setting it needs control of the node.
+    // The active configuration, one of getConfigurations(); setting it needs control of the node
+    // (Context::requestControl), without which it raises UnauthorizedAccessException.
     Configuration getConfiguration();
     void setConfiguration(Configuration configuration);
     bool configurationIsReadOnly();

@@ -28,6 +28,10 @@ public:
     // raises InvalidOperationException on an unset handle.
     InterfaceEvents::PropertyChangedEvent& propertyChangedEvent() const;
 
+    // In client mode every getter here is a request to the server, as those of Depth::SampleData are
+    // (DepthSampleData.h gives their cost): a handler calls each once, or takes
+    // ColorNode::NewSampleReceivedData, whose record carries the fields themselves.
+    //
     // Both refer to the node's output buffers in shared memory, which the node reuses once the handlers of
     // this sample's event have returned. The colour map is YUYV (2 bytes a pixel) for a YUY2 configuration
     // and B, G, R (3 bytes a pixel) for MJPEG, rows from the top (ColorNode.h).

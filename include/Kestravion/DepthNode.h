@@ -92,7 +92,11 @@ public:
     int getMediaInterface();
 
     // The active configuration and the ones offered. Several configurations may share one public record:
-    // getConfigurations lists each record once, getConfigurationList names every configuration.
+    // getConfigurations lists each record once, getConfigurationList names every configuration. Setting
+    // one, by record or by name, needs the calling context's control of the node
+    // (Context::requestControl); without it the setters raise UnauthorizedAccessException "context does not
+    // have control over the node, please use Kestravion::Context::requestControl() before using this
+    // functionality".
     //
     // A change of configuration while the node streams stops and restarts its stream (about half a second on
     // the emulated KV150), and the node's getters and setters called meanwhile wait for the rest of the

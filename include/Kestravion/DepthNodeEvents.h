@@ -38,7 +38,8 @@ struct DepthNodeEvents
         std::int32_t cumulativeDroppedSampleCount = 0;
     };
 
-    // A sample as one sample data object.
+    // A sample as one sample data object, whose getters each ask the server in client mode
+    // (DepthSampleData.h): where a handler reads many of them, the record above costs less.
     struct NewSampleReceived2Data
     {
         Depth::SampleData sampleData;

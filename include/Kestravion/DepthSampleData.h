@@ -34,6 +34,12 @@ public:
     // raises InvalidOperationException on an unset handle.
     InterfaceEvents::PropertyChangedEvent& propertyChangedEvent() const;
 
+    // In client mode every getter here is a request to the server and its answer: about 0.05 to 0.1 ms each
+    // on the emulated KV150 (0.15 to 0.25 ms for getDepthMap, getStereoCameraParameters and getTimeOfCapture
+    // together), against about 5 us for the three in standalone mode. A handler calls each getter once and
+    // keeps what it returns, or takes DepthNode::NewSampleReceivedData, whose record carries the fields
+    // themselves (DepthNodeEvents.h).
+    //
     // The maps refer to the node's output buffers in shared memory, which the node fills with later frames
     // once the handlers of this sample's event have returned: copy what must outlive the handler. A map the
     // context did not switch on is an empty Pointer. Units, invalid pixels and the UV map's convention:

@@ -6,6 +6,10 @@ A block is marked by an HTML comment alone on the line before its fence, which a
     <!-- runnable -->                  the block runs in the test sandbox with the staged installation
     <!-- runnable in camera-rig -->    the same, inside the camera rig: for commands written for its shell
 
+A page that shows a file of the tree whole, as the README shows the example program that its blocks build and
+run, marks that block (of any language) with `<!-- the whole of PATH -->`, PATH relative to the source tree:
+the test fails when the block is not the file's text, so the page shows what is compiled and run.
+
 The blocks of a page run in their order, as a reader runs them, each with bash (-e, -u, pipefail) and its
 input empty, in one folder that stands for the clone: every top folder and file of the source tree linked
 there (but demo-output/), and build/release leading to the build tree, so that what a block writes (frames, an
@@ -28,6 +32,7 @@ MARKS = {"<!-- runnable -->": False, "<!-- runnable in camera-rig -->": True}
 FENCE = re.compile(r"^```(sh|bash)\s*$")
 NOT_RUNNABLE = ("tools/setup.sh", "tools/run-tests.sh")
 BOUND_SECONDS = 120
+WHOLE_FILE = re.compile(r"^<!-- the whole of (\S+) -->$")
 
 
 def marked_blocks(path):
@@ -51,6 +56,30 @@ def marked_blocks(path):
                 raise ValueError(f"{where}: {command} is not run by this test")
         blocks.append((number + 2, MARKS[line.strip()], text))
     return blocks
+
+
+def whole_file_mismatches(path, source):
+    """A line for every block marked as the whole of a file that is not that file's text, or not a block."""
+    lines = open(path).read().split("\n")
+    problems = []
+    for number, line in enumerate(lines):
+        if not line.startswith("<!-- the whole of"):
+            continue
+        where = f"{os.path.relpath(path, source)}:{number + 1}"
+        match = WHOLE_FILE.match(line.strip())
+        if not match or number + 1 >= len(lines) or not lines[number + 1].startswith("```"):
+            problems.append(f"{where}: the mark is not \"<!-- the whole of PATH -->\" before a fence")
+            continue
+        end = next((i for i in range(number + 2, len(lines)) if lines[i].startswith("```")), None)
+        shown = "\n".join(lines[number + 2:end]) + "\n" if end is not None else None
+        try:
+            text = open(os.path.join(source, match.group(1))).read()
+        except OSError as problem:
+            problems.append(f"{where}: {match.group(1)} cannot be read: {problem.strerror}")
+            continue
+        if shown != text:
+            problems.append(f"{where}: the block is not the whole of {match.group(1)} as it stands")
+    return problems
 
 
 def clone_view(source, build, folder):
@@ -88,6 +117,9 @@ def main():
     if not blocks:
         print("no block is marked runnable in " + ", ".join(pages))
         sys.exit(1)
+    mismatches = [problem for page in pages for problem in whole_file_mismatches(page, source)]
+    for problem in mismatches:
+        print(problem)
     sandbox = [os.path.join(build, "tools", "sandbox"), "--stage", os.path.join(build, "stage"), "--"]
     rig = [os.path.join(build, "tools", "camera-rig"), "--"]
     failures = 0
@@ -121,7 +153,7 @@ def main():
             untidy += 1
             print(f"{os.path.relpath(page, source)}: its blocks left what git shows in a clone: {', '.join(shown)}")
     print(f"{len(blocks) - failures} passed, {failures} failed")
-    sys.exit(1 if failures or untidy else 0)
+    sys.exit(1 if failures or untidy or mismatches else 0)
 
 
 if __name__ == "__main__":
