@@ -3,6 +3,7 @@
 
 #include "foundation/messages/ZQLogger.h"
 #include "foundation/system/SharedMemoryManager.h"
+#include "foundation/system/SharedMemoryNameTaken.h"
 #include "remote/ExceptionFactoryPrivate.h"
 
 #include <algorithm>
@@ -174,10 +175,28 @@ void* DataProcessor::bind(int index)
     void*& address = m_buffers[static_cast<std::size_t>(index)];
     if (!address) {
         const auto size = static_cast<unsigned int>(m_bufferSize);
-        address = Utils::SharedMemoryManager::get(m_sharedMemoryName, static_cast<unsigned int>(index), size);
+        address = makeSegment(static_cast<unsigned int>(index), size);
         m_segmentSize = m_segmentSize == 0 ? size : std::min(m_segmentSize, size);
     }
     return address;
+}
+
+void* DataProcessor::makeSegment(unsigned int index, unsigned int size)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return Utils::SharedMemoryManager::get(m_sharedMemoryName, index, size);
+        } catch (const Utils::SharedMemoryNameTaken&) {
+            // The pool's first segment is the first one made under a name, so a name without segments here
+            // is free to leave; a live producer's name among the pool's own would be another process's
+            // doing, and fails the frame.
+            if (m_segmentSize != 0 || attempt == nameAttempts)
+                throw;
+            Utils::SharedMemoryManager::release(m_sharedMemoryName);
+            m_sharedMemoryId = Utils::SharedMemoryManager::getUniqueID();
+            m_sharedMemoryName = Utils::SharedMemoryManager::getName(m_sharedMemoryId);
+        }
+    }
 }
 
 int DataProcessor::acquireFrameBuffer(DataBuffer* dataBuffer, const RawFrame& frame)
@@ -210,6 +229,14 @@ int DataProcessor::acquireFrameBuffer(DataBuffer* dataBuffer, const RawFrame& fr
     m_currentBuffer = address;
     recordHold(converted);
     return 0;
+}
+
+bool DataProcessor::isNewFailure(const std::string& what)
+{
+    if (what == m_toldFailure)
+        return false;
+    m_toldFailure = what;
+    return true;
 }
 
 void DataProcessor::recordLastSample(const RawFrame& frame)

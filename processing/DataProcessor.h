@@ -24,11 +24,12 @@ namespace Kestravion::Calc {
 // free buffer (count 0) takes the next conversion, so a frame converted for one context is read by the
 // others from the same buffer instead of being converted again.
 //
-// Segments keep their size: a pool that grows beyond the size its segments were made with moves to
-// segments of a new name (the old ones are removed; a client maps the name each record gives), and the
-// processor removes its segments when it is destroyed. A hold taken before the pool was allocated again
-// names a buffer of the old pool and is forgotten, so use counts never go below zero and a stale index
-// never drops another context's hold.
+// Buffer ids are unique within a process namespace only: the pool's name moves on to the next id when a live
+// producer of another namespace holds it (makeSegment). Segments keep their size: a pool that grows beyond
+// the size its segments were made with moves to segments of a new name (the old ones are removed; a client
+// maps the name each record gives), and the processor removes its segments when it is destroyed. A hold taken
+// before the pool was allocated again names a buffer of the old pool and is forgotten, so use counts never go
+// below zero and a stale index never drops another context's hold.
 //
 // Threads: the dispatch of one context at a time, which holds the node's data-buffer lock from its
 // selection of the node to its deselection; the node server takes the same lock around every other call
@@ -38,6 +39,9 @@ class DataProcessor
 {
 public:
     static constexpr int maxBuffers = 16;
+    // Buffer ids a pool tries for its name before its first segment fails: a producer of another process
+    // namespace holds one id for each processor of its own and each pool that grew.
+    static constexpr int nameAttempts = 64;
 
     // The host owns the processor and outlives it.
     explicit DataProcessor(ProcessorHost& host);
@@ -84,6 +88,11 @@ public:
     // The use count of a buffer, -1 outside the pool.
     int getBufferUsers(int index) const;
 
+    // A frame that cannot be processed is told once while its failure repeats: true when what differs from
+    // the failure told last, which it then becomes. A processed frame has the next failure told again.
+    bool isNewFailure(const std::string& what);
+    void frameProcessed() { m_toldFailure.clear(); }
+
     // Binds the current context to the frame's output buffer: a frame with raw data gets the context's
     // chosen buffer and is recorded as the node's last sample; a frame already converted (the node's
     // last-sample record) shares the buffer it was converted into. 0.
@@ -102,6 +111,10 @@ protected:
 private:
     // The buffer's address, mapping its segment on first use. Throws as SharedMemoryManager::get does.
     void* bind(int index);
+    // Makes segment index of the pool. While none is made under the current name, a name that a live
+    // producer of another process namespace holds (its process has this one's id there, and so its buffer
+    // ids) is left to it: the pool takes the next buffer id, up to nameAttempts ids in all.
+    void* makeSegment(unsigned int index, unsigned int size);
     // Gives back the hold that context took in the current pool: the index it held, or -1 for none.
     int dropHold(ContextKey context);
     // The context's hold moves to buffer index, whose count the caller has set.
@@ -122,6 +135,7 @@ private:
     // Bytes that every segment made under the current name holds; 0 while none is made.
     unsigned int m_segmentSize = 0;
     bool m_frameError = false;
+    std::string m_toldFailure;
 };
 
 } // namespace Kestravion::Calc

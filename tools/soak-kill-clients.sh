@@ -11,6 +11,8 @@
 #     descriptor each, made on first use and kept while the node streams (DataProcessor::maxBuffers);
 #   threads: none (each connection's threads end with it, and the same eight connections are served);
 #   resident memory: those 16 buffers' pages, and 8 MiB of heap the allocator may keep for reuse.
+# In a tree built with AddressSanitizer the server runs with the sanitizer's quarantine off: the quarantine
+# keeps every freed block (up to 256 MiB) out of reuse, which alone outgrows the memory ceiling.
 #
 #   tools/soak-kill-clients.sh [BUILD-DIR] [SECONDS]      (build/release and 900 unless given)
 #
@@ -145,6 +147,11 @@ for program in tools/sandbox tools/camera-rig bin/e2e_client stage/bin/Kestravio
 done
 rm -rf "$logs"
 mkdir -p "$logs"
+sanitizers=$(sed -n 's/^KESTRAVION_SANITIZE:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
+if [[ $sanitizers == *address* ]] || grep -q '^KESTRAVION_FUZZ:BOOL=ON$' "$build/CMakeCache.txt" 2>/dev/null; then
+    export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0:thread_local_quarantine_size_kb=0
+    echo "soak: AddressSanitizer's quarantine off ($ASAN_OPTIONS)"
+fi
 
 status=0
 "$build/tools/sandbox" --stage "$build/stage" --plugins "$build/tests/e2e/emulated/kv150_end_to_end_tests.plugins" \

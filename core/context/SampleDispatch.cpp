@@ -91,8 +91,11 @@ bool recordNotReady(NodeServer& node)
     return record && record->notReady;
 }
 
-void logProcessingFailure(const NodeServer& node, const char* what)
+// Once while the same failure repeats: a node whose frames all fail would otherwise log a line a frame.
+void logProcessingFailure(NodeServer& node, const char* what)
 {
+    if (Calc::DataProcessor* processor = node.getDataProcessor(); processor && !processor->isNewFailure(what))
+        return;
     if (Utils::ScopedLogger logger; logger)
         logger->error("NsrEventGenerator: processing a frame of node % failed: %", node.getNodeNumber(),
                       std::string(what));
@@ -152,6 +155,8 @@ void finish(std::vector<SelectedNode>& selected)
                 // A processor that fails must not end the dispatch thread; the node gives the sample back.
                 try {
                     node.processSample(pending);
+                    if (Calc::DataProcessor* processor = node.getDataProcessor())
+                        processor->frameProcessed();
                 } catch (const std::exception& failure) {
                     logProcessingFailure(node, failure.what());
                 }

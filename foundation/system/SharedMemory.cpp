@@ -3,6 +3,7 @@
 
 #include "foundation/counting/Immortal.h"
 #include "foundation/system/SharedMemoryLock.h"
+#include "foundation/system/SharedMemoryNameTaken.h"
 #include "foundation/threads/Mutex.h"
 
 #include <fcntl.h>
@@ -18,9 +19,9 @@ namespace Kestravion::Utils {
 
 namespace {
 
-// Creating retries after unlinking a leftover of the same name; ten retries are plenty unless something
-// keeps re-creating the name.
-constexpr int openAttempts = 11;
+// Naming retries after unlinking a leftover of the same name; ten retries are plenty unless something keeps
+// re-creating the name.
+constexpr int nameAttempts = 11;
 
 Threading::Mutex& instanceLock()
 {
@@ -28,34 +29,53 @@ Threading::Mutex& instanceLock()
     return lock;
 }
 
-// The descriptor of a segment made exclusively and locked here, or -1. A leftover of the same name goes
-// unless its lock shows that its producer lives: that is a process of another process namespace whose
-// buffer ids are this one's, and its segment stays while this creation fails.
-int createDescriptor(const std::string& segment)
+// Gives the unnamed file its name, which must be free; false with errno set (EEXIST: the name is taken).
+bool giveName(int descriptor, const std::string& path)
 {
-    for (int attempt = 0; attempt < openAttempts; ++attempt) {
-        const int descriptor = shm_open(segment.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
-        if (descriptor >= 0) {
-            if (SharedMemoryLock::hold(descriptor, segment))
-                return descriptor;
-            // Another creator took the new file for its leftover and removes its name.
-            close(descriptor);
-            continue;
-        }
+    if (linkat(descriptor, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0)
+        return true;
+    // A kernel that lets only privileged processes link a descriptor itself answers ENOENT; the descriptor's
+    // entry in /proc names the same file.
+    if (errno != ENOENT)
+        return false;
+    const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
+    return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+// The descriptor of a segment made, locked, sized and marked before it got its name (SharedMemoryLock), or
+// -1. A leftover of the same name goes unless its lock shows that its producer lives: that is a process of
+// another process namespace whose buffer ids are this one's, and its segment stays while this creation
+// fails with SharedMemoryNameTaken.
+int createDescriptor(const std::string& segment, std::size_t size)
+{
+    const int descriptor = open(SharedMemory::segmentDirectory, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (descriptor < 0)
+        return -1;
+    if (!SharedMemoryLock::holdAndMark(descriptor, size)) {
+        close(descriptor);
+        return -1;
+    }
+    const std::string path = SharedMemory::segmentDirectory + segment;
+    for (int attempt = 0; attempt < nameAttempts; ++attempt) {
+        if (giveName(descriptor, path))
+            return descriptor;
         if (errno != EEXIST)
-            return -1;
+            break;
         SharedMemoryLock leftover(segment);
-        if (leftover.opened() && !leftover.take())
-            return -1;
+        if (leftover.opened() && !leftover.take()) {
+            close(descriptor);
+            throw SharedMemoryNameTaken(segment);
+        }
         leftover.removeName();
     }
+    close(descriptor);
     return -1;
 }
 
 // The open segment's descriptor, or -1.
-int openDescriptor(const std::string& segment, bool create)
+int openDescriptor(const std::string& segment, std::size_t size, bool create)
 {
-    return create ? createDescriptor(segment) : shm_open(segment.c_str(), O_RDONLY, 0600);
+    return create ? createDescriptor(segment, size) : shm_open(segment.c_str(), O_RDONLY, 0600);
 }
 
 } // namespace
@@ -99,7 +119,7 @@ SharedMemory::Segment SharedMemory::openSegment(const std::string& baseName, con
     if (index >= maximumSegments)
         throw std::bad_alloc();
     const std::string segment = segmentName(baseName, name, index);
-    const int descriptor = openDescriptor(segment, create);
+    const int descriptor = openDescriptor(segment, size, create);
     if (descriptor < 0)
         throw std::bad_alloc();
 
@@ -111,10 +131,7 @@ SharedMemory::Segment SharedMemory::openSegment(const std::string& baseName, con
         close(descriptor);
         throw std::bad_alloc();
     };
-    if (create) {
-        if (!SharedMemoryLock::sizeAndMark(descriptor, size))
-            fail();
-    } else {
+    if (!create) {
         struct stat status;
         if (fstat(descriptor, &status) != 0 || status.st_size < 0 ||
             static_cast<std::uint64_t>(status.st_size) < size)

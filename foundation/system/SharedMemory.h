@@ -48,15 +48,15 @@ public:
     // The base name of this process's table, or the default one while there is no table; never makes the
     // table, so a process that only reads segments does not build the producer's state.
     static std::string currentBaseName();
-    // Opens segment (name, index) under baseName and maps its first size bytes. With create, makes it
-    // exclusively (a leftover of the same name is unlinked and the creation retried, unless the leftover's
-    // lock shows that its producer lives), takes its producer's lock (SharedMemoryLock) for as long as the
-    // descriptor stays open, sizes it with the lock's mark after the size bytes and maps it for reading and
-    // writing; without create, opens an existing segment read-only and maps it read-only after checking
-    // that it holds size bytes (the size comes from another process: reading past the segment's end would
-    // raise SIGBUS). Throws std::bad_alloc for an index above 127 or when the segment cannot be opened,
-    // sized or mapped (a live producer's segment of the same name included); a segment made here is then
-    // removed again.
+    // Opens segment (name, index) under baseName and maps its first size bytes. With create, makes it as an
+    // unnamed file, takes its producer's lock (SharedMemoryLock) for as long as the descriptor stays open,
+    // sizes it with the lock's mark after the size bytes, gives it the name exclusively (a leftover of the
+    // same name is unlinked and the naming retried, unless the leftover's lock shows that its producer
+    // lives) and maps it for reading and writing; without create, opens an existing segment read-only and
+    // maps it read-only after checking that it holds size bytes (the size comes from another process: reading
+    // past the segment's end would raise SIGBUS). Throws std::bad_alloc for an index above 127 or when the
+    // segment cannot be opened, sized or mapped, SharedMemoryNameTaken (an allocation failure too) when a
+    // live producer holds the name; a segment made here is then removed again.
     static Segment openSegment(const std::string& baseName, const std::string& name, unsigned int index,
                                std::size_t size, bool create);
     // Unmaps and closes what openSegment gave; failures of the system calls are ignored.
@@ -79,8 +79,8 @@ public:
     // The mapping of segment (name, index). A slot already mapped returns its address whatever size and
     // mode are asked. Otherwise, with create, makes the segment as openSegment does (a leftover of the same
     // name goes unless its producer lives) and holds its lock until the slot is released; without create,
-    // opens an existing segment read-only and maps size bytes of it, which it must hold. Throws
-    // std::bad_alloc for an index above 127 or when the segment cannot be opened, sized or mapped.
+    // opens an existing segment read-only and maps size bytes of it, which it must hold. Throws as
+    // openSegment does.
     void* getPtr(std::string name, unsigned int index, unsigned int size, bool create);
     // Unmaps and closes one segment and, with unlink, removes its name from the system first. An empty
     // slot or an unknown name does nothing; failures of the system calls are ignored. A segment made here

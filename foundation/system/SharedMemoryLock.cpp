@@ -34,16 +34,10 @@ bool namesFile(const std::string& segment, const struct stat& file)
 
 } // namespace
 
-bool SharedMemoryLock::hold(int descriptor, const std::string& segment)
+bool SharedMemoryLock::holdAndMark(int descriptor, std::size_t size)
 {
-    struct stat status;
-    return flock(descriptor, LOCK_EX | LOCK_NB) == 0 && fstat(descriptor, &status) == 0 &&
-           namesFile(segment, status);
-}
-
-bool SharedMemoryLock::sizeAndMark(int descriptor, std::size_t size)
-{
-    return ftruncate(descriptor, static_cast<off_t>(size + markSize)) == 0 &&
+    return flock(descriptor, LOCK_EX | LOCK_NB) == 0 &&
+           ftruncate(descriptor, static_cast<off_t>(size + markSize)) == 0 &&
            pwrite(descriptor, lockMark, markSize, static_cast<off_t>(size)) == static_cast<ssize_t>(markSize);
 }
 

@@ -13,17 +13,16 @@ namespace Kestravion::Utils {
 // one (a container, a sandbox) sees none of them, or other processes under them. The kernel keeps a file's
 // locks for every namespace that reaches the file.
 //
-// The producer takes an exclusive flock on the descriptor of each segment it makes, before it sizes it,
-// and holds it for as long as the segment is its: until it unlinks the name (it unlinks first, then
-// closes), or until it ends, when the kernel lets go. Such a lock belongs to the open file description, not
-// to the process: a reader's own descriptor of the segment, even in the producer's process (a standalone
-// program maps its own frames so), neither holds it nor, when closed, releases it. Readers never lock.
-//
-// Once it holds the lock the producer writes the mark, markSize bytes after the segment's bytes (the file
-// holds size + markSize bytes; readers map the first size). A segment with the mark whose lock can be taken
-// has no producer any more. A segment without it was made by a build that took no lock, or by a producer
-// that has not written it yet: its lock says nothing of its producer, and a judge that reads the mark
-// before it tries the lock never holds up a producer taking its own.
+// The producer makes each segment as an unnamed file of the segment directory, takes an exclusive flock on
+// its descriptor, sizes it and writes the mark, markSize bytes after the segment's bytes (the file holds
+// size + markSize bytes; readers map the first size), and only then gives it its name. So no one finds a
+// segment of this build without its mark and its lock, and a producer killed before the name is given
+// leaves nothing behind. The producer holds the lock for as long as the segment is its: until it unlinks
+// the name (it unlinks first, then closes), or until it ends, when the kernel lets go. Such a lock belongs
+// to the open file description, not to the process: a reader's own descriptor of the segment, even in the
+// producer's process (a standalone program maps its own frames so), neither holds it nor, when closed,
+// releases it. Readers never lock. A segment with the mark whose lock can be taken has no producer any
+// more. A segment without it was made by a build that took no lock: its lock says nothing of its producer.
 //
 // Judging another process's segment: an object opens the file that the segment's name leads to, read-only
 // (closing it on destruction); take() tries the lock without waiting, and removeName() unlinks the name
@@ -35,12 +34,9 @@ class SharedMemoryLock
 public:
     static constexpr std::size_t markSize = 16;
 
-    // The producer's side, on the descriptor of the segment (system name "/X") it has just made
-    // exclusively: takes the lock, true when it is its own and the name still leads to that file (false: a
-    // process that took the file for a leftover holds it, and removes the name).
-    static bool hold(int descriptor, const std::string& segment);
-    // Sizes the segment held to size bytes and the mark after them; false on a failure.
-    static bool sizeAndMark(int descriptor, std::size_t size);
+    // The producer's side, on the descriptor of the unnamed file it has just made: takes the lock and
+    // sizes the file to size bytes and the mark after them; false on a failure.
+    static bool holdAndMark(int descriptor, std::size_t size);
 
     explicit SharedMemoryLock(const std::string& segment);
     ~SharedMemoryLock();

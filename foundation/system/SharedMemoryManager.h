@@ -14,11 +14,12 @@ class SharedMemory;
 // Static only. A buffer id holds the creating process's id in its upper 32 bits and a counter, from 1, in
 // its lower 32 bits; the buffer name is its decimal text, so the segments of a buffer are named
 // "/KestravionSDK_<id>_<index>". Ids are unique within a process namespace only: a producer of another one
-// that shares /dev/shm may hand out the same, and while it lives get() refuses its names here rather than
-// taking its segments away. The process that drives the cameras calls initialize() once (the server
-// with false, a standalone application with true), counts its users with incref() and decref(), and
-// release() at the end. All operations may be called from any thread: initialize, release, incref, decref
-// and getUniqueID hold _lock; get and release(name) rely on the table's own lock.
+// that shares /dev/shm may hand out the same, and while it lives get() refuses its names here
+// (SharedMemoryNameTaken) rather than taking its segments away; the caller moves on to another id. The
+// process that drives the cameras calls initialize() once (the server with false, a standalone application
+// with true), counts its users with incref() and decref(), and release() at the end. All operations may be
+// called from any thread: initialize, release, incref, decref and getUniqueID hold _lock; get and
+// release(name) rely on the table's own lock.
 class SharedMemoryManager
 {
 public:

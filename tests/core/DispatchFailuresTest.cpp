@@ -158,6 +158,38 @@ TEST_F(DispatchFailures, ADispatchThatFailsWithTheNodeSelectedGivesItsLockBack)
     selector.join();
 }
 
+// A node whose every frame fails to convert tells it once, not a line a frame; a frame converted between
+// has the next failure told again.
+TEST_F(DispatchFailures, AFailureThatRepeatsIsToldOnce)
+{
+    WarningLog log;
+    node = Utils::SmartPtr<ScriptedNodeServer>(new ScriptedNodeServer);
+    const auto fail = [](Calc::RawFrame&) { throw std::runtime_error("conversion failed"); };
+    node->processor().failure = fail;
+    attach(*node);
+    const auto dispatchFrames = [&](int first, int last) {
+        for (int frame = first; frame <= last; ++frame) {
+            ASSERT_TRUE(node->offer(frame));
+            context->dispatchSamples();
+        }
+    };
+    const std::string line = "NsrEventGenerator: processing a frame of node " +
+                             std::to_string(node->getNodeNumber()) + " failed: conversion failed";
+    const auto told = [&] {
+        int lines = 0;
+        for (const LogEntry& entry : log.entries())
+            lines += entry.text == line;
+        return lines;
+    };
+    dispatchFrames(1, 5);
+    EXPECT_EQ(told(), 1);
+    node->processor().failure = nullptr;
+    dispatchFrames(6, 6);
+    node->processor().failure = fail;
+    dispatchFrames(7, 9);
+    EXPECT_EQ(told(), 2);
+}
+
 using Path = LoggingPath<DispatchFailures>;
 
 class LoggerReferences : public DispatchFailures, public ::testing::WithParamInterface<Path>

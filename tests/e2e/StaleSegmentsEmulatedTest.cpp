@@ -1,7 +1,8 @@
 // The shared memory of a program that is killed, on the emulated default camera: the next owner of the
 // cameras, a standalone program or the server, removes what the killed one left in /dev/shm and leaves
 // what a client that still runs maps, and what a live server makes when the next owner runs in process and
-// network namespaces of its own. A sandbox a case, so /dev/shm starts empty.
+// network namespaces of its own; two standalone programs of namespaces of their own, whose buffer ids are
+// the same, both stream. A sandbox a case, so /dev/shm starts empty.
 #include <Kestravion/Context.h>
 #include <Kestravion/DepthNode.h>
 #include <Kestravion/Device.h>
@@ -12,13 +13,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -80,6 +84,31 @@ std::optional<int> exitStatus(ChildProcess& process)
     if (ended <= 0)
         return std::nullopt;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The benchmark as process 1 of process and network namespaces of its own, sharing /dev/shm (as a program
+// in a container may): the cameras' lock of the namespace it runs in is free, and it sees none of the
+// processes outside. The process's id, and so the process-id half of its buffer ids, is that of every
+// such program.
+std::unique_ptr<ChildProcess> benchmarkElsewhere(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> command = {"--pid", "--net", "--fork", "--mount-proc", benchmarkProgram};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    command.insert(command.end(), {"-q", "--depth", "-d"});
+    return std::make_unique<ChildProcess>("/usr/bin/unshare",
+                                          ChildProcess::Options{.arguments = command, .feedInput = true});
+}
+
+// The segments' files by name: a name that leads to another file is another segment.
+std::map<std::string, ino_t> segmentFiles(const Names& names)
+{
+    std::map<std::string, ino_t> files;
+    for (const std::string& name : names) {
+        struct stat status = {};
+        if (::stat((std::string(Utils::SharedMemory::segmentDirectory) + "/" + name).c_str(), &status) == 0)
+            files[name] = status.st_ino;
+    }
+    return files;
 }
 
 std::optional<int> killWithSigkill(ChildProcess& process)
@@ -203,9 +232,8 @@ TEST_F(StaleSegments, TheNextServerRemovesWhatAKilledOneLeftButWhatALiveClientMa
     EXPECT_EQ(sdkSegments(), before);
 }
 
-// A standalone program in process and network namespaces of its own, sharing /dev/shm (as a program in a
-// container may): the cameras' lock of the namespace it runs in is free, and it sees none of the server's
-// processes. It leaves the live server's segments, so a new client of the server maps its frames.
+// A standalone program of another namespace (benchmarkElsewhere) leaves the live server's segments, so a new
+// client of the server maps its frames.
 TEST_F(StaleSegments, AStandaloneProgramOfAnotherNamespaceLeavesALiveServersSegments)
 {
     const Names before = sdkSegments();
@@ -214,19 +242,7 @@ TEST_F(StaleSegments, AStandaloneProgramOfAnotherNamespaceLeavesALiveServersSegm
     ASSERT_TRUE(within(startBound, [&] { return sdkSegments().size() > before.size(); }));
     const Names live = sdkSegments();
 
-    const std::vector<std::string> standalone = {"--pid",
-                                                 "--net",
-                                                 "--fork",
-                                                 "--mount-proc",
-                                                 benchmarkProgram,
-                                                 "--standalone",
-                                                 "--max-samples",
-                                                 "5",
-                                                 "-q",
-                                                 "--depth",
-                                                 "-d"};
-    const auto elsewhere = std::make_unique<ChildProcess>(
-            "/usr/bin/unshare", ChildProcess::Options{.arguments = standalone, .feedInput = true});
+    const auto elsewhere = benchmarkElsewhere({"--standalone", "--max-samples", "5"});
     EXPECT_EQ(exitStatus(*elsewhere), 0) << "the standalone program took its namespace's lock and streamed";
     const Names after = sdkSegments();
     EXPECT_TRUE(std::includes(after.begin(), after.end(), live.begin(), live.end()))
@@ -240,6 +256,27 @@ TEST_F(StaleSegments, AStandaloneProgramOfAnotherNamespaceLeavesALiveServersSegm
     ::kill(server->pid(), SIGTERM);
     EXPECT_EQ(exitStatus(*server), 0);
     EXPECT_EQ(sdkSegments(), before);
+}
+
+// Two standalone programs, each process 1 of namespaces of its own, sharing /dev/shm: both hand out the same
+// buffer ids. The second streams while the first lives, under ids that no live producer holds, and leaves
+// the first's segments as they were; the first streams on.
+TEST_F(StaleSegments, TwoStandaloneProgramsOfTheSameProcessIdBothStream)
+{
+    const Names before = sdkSegments();
+    const auto first = benchmarkElsewhere({"--standalone"});
+    ASSERT_TRUE(within(startBound, [&] { return sdkSegments().size() > before.size(); }));
+    const Names firsts = sdkSegments();
+    const std::string firstId = std::to_string((std::uint64_t{1} << 32) | 1);
+    ASSERT_TRUE(firsts.contains(segmentPrefix + firstId + "_0")) << "the first program is process 1";
+    const auto firstFiles = segmentFiles(firsts);
+
+    const auto second = benchmarkElsewhere({"--standalone", "--max-samples", "5"});
+    EXPECT_EQ(exitStatus(*second), 0) << "the second program streamed while the first lives";
+    EXPECT_EQ(segmentFiles(firsts), firstFiles) << "the first's segments are the first's";
+    EXPECT_EQ(::waitpid(first->pid(), nullptr, WNOHANG), 0) << "the first program streams on";
+
+    EXPECT_EQ(killWithSigkill(*first), 128 + SIGKILL);
 }
 
 } // namespace

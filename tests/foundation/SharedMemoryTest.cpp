@@ -4,16 +4,19 @@
 #include "foundation/SegmentUser.h"
 #include "foundation/system/SharedMemoryLock.h"
 #include "foundation/system/SharedMemoryManager.h"
+#include "foundation/system/SharedMemoryNameTaken.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/ptrace.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -202,7 +205,13 @@ TEST_F(SharedMemoryTest, ALiveProducersSegmentOfTheSameNameIsNeverReplaced)
     const auto made = segmentStatus("taken", 0);
     ASSERT_TRUE(made);
 
-    EXPECT_THROW(table().getPtr("taken", 0, 4096, true), std::bad_alloc);
+    try {
+        table().getPtr("taken", 0, 4096, true);
+        ADD_FAILURE() << "a live producer's name was given to another segment";
+    } catch (const SharedMemoryNameTaken& failure) {
+        EXPECT_STREQ(failure.what(), "the shared-memory segment /KestravionSDK_taken_0 belongs to a live "
+                                     "producer of another process namespace");
+    }
     const auto kept = segmentStatus("taken", 0);
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->st_ino, made->st_ino);
@@ -212,6 +221,41 @@ TEST_F(SharedMemoryTest, ALiveProducersSegmentOfTheSameNameIsNeverReplaced)
     const auto replaced = segmentStatus("taken", 0);
     ASSERT_TRUE(replaced);
     EXPECT_NE(replaced->st_ino, made->st_ino);
+}
+
+// A producer may be killed at any moment of a creation, and its segment must then be judged by the next
+// owner of the cameras: the name is never there without the mark and the producer's lock. The creation runs
+// in a traced process, stopped at the entry and the exit of each system call, where the name is looked at.
+TEST_F(SharedMemoryTest, ASegmentIsNamedOnlyOnceMarkedAndLocked)
+{
+    const std::string segment = SharedMemory::segmentName(SharedMemory::defaultBaseName, "traced", 0);
+    const pid_t producer = fork();
+    ASSERT_GE(producer, 0);
+    if (producer == 0) {
+        ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+        raise(SIGSTOP);
+        const SharedMemory::Segment made =
+                SharedMemory::openSegment(SharedMemory::defaultBaseName, "traced", 0, 4096, true);
+        shm_unlink(segment.c_str());
+        SharedMemory::closeSegment(made);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(producer, &status, 0), producer);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    ASSERT_EQ(ptrace(PTRACE_SETOPTIONS, producer, nullptr, PTRACE_O_EXITKILL), 0);
+    int named = 0;
+    while (ptrace(PTRACE_SYSCALL, producer, nullptr, nullptr) == 0 &&
+           waitpid(producer, &status, 0) == producer && WIFSTOPPED(status)) {
+        SharedMemoryLock judge(segment);
+        if (!judge.opened())
+            continue;
+        ++named;
+        EXPECT_TRUE(judge.marked()) << "stop " << named;
+        EXPECT_FALSE(judge.take()) << "stop " << named;
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_GT(named, 0) << "the segment was named";
 }
 
 TEST_F(SharedMemoryTest, IndexIsBelow128)

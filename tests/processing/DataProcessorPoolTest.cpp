@@ -2,7 +2,9 @@
 // grown depth stream) on test hosts with real shared memory: a pool that grows moves to new segments, holds
 // from before a new pool never count, the segments go with the processor, and the processors' logging paths
 // give their logger references back.
+#include "foundation/SegmentUser.h"
 #include "foundation/system/SharedMemory.h"
+#include "foundation/system/SharedMemoryLock.h"
 #include "foundation/system/SharedMemoryManager.h"
 #include "processing/DepthProcessingTesting.h"
 #include "processing/GenericAudioNodeDataProcessor.h"
@@ -18,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -253,6 +256,30 @@ TEST_F(DataProcessorPool, TheProcessorRemovesItsSegmentsWhenItGoes)
     EXPECT_FALSE(segmentExists(id, 1));
     EXPECT_EQ(Utils::SharedMemoryManager::get("other", 0, smallBuffer), other) << "only its own segments go";
     Utils::SharedMemoryManager::decref();
+}
+
+// Buffer ids are unique within a process namespace only: a live producer of another one may hold the name
+// of the id the pool got. The pool takes the next id and leaves that producer's segment as it was.
+TEST_F(DataProcessorPool, APoolLeavesANameThatALiveProducerHoldsForTheNextId)
+{
+    const std::uint64_t taken = Utils::SharedMemoryManager::getUniqueID() + 1;
+    const SegmentName name{Utils::SharedMemory::currentBaseName(), Utils::SharedMemoryManager::getName(taken),
+                           0};
+    SegmentUser producer(SegmentUser::Role::Producer, name);
+    ASSERT_TRUE(producer.ready());
+    struct stat made = {};
+    ASSERT_EQ(stat(("/dev/shm" + name.system()).c_str(), &made), 0);
+
+    makeNode(4, smallBuffer);
+    convert(*first, 1, smallBuffer);
+    ASSERT_FALSE(record(*first).notReady);
+    EXPECT_EQ(record(*first).sharedMemoryId, taken + 1);
+    EXPECT_EQ(clientView(*first, smallBuffer), std::vector<unsigned char>(smallBuffer, 1));
+    struct stat kept = {};
+    ASSERT_EQ(stat(("/dev/shm" + name.system()).c_str(), &kept), 0);
+    EXPECT_EQ(kept.st_ino, made.st_ino);
+    EXPECT_EQ(kept.st_size, made.st_size);
+    EXPECT_FALSE(Utils::SharedMemoryLock(name.system()).take()) << "its producer's lock is held";
 }
 
 using Path = LoggingPath<DataProcessorPool>;
