@@ -240,12 +240,46 @@ void BenchmarkDeviceManager::fail(const std::string& message)
 void BenchmarkDeviceManager::writeFailed(Utils::RecordFile& file)
 {
     std::printf("Error writing to '%s'\n", file.path().c_str());
-    // Closed at once, cut back to its last whole row or frame: the samples still queued write nothing more
-    // to it, and its failure is told once.
-    file.close();
+    // Closed at once with the other file of its kind, cut back to the samples both hold whole: the samples
+    // still queued write nothing more to either, and the failure is told once.
+    if (&file == &depthCsv || &file == &depthRaw)
+        closeKind(depthCsv, depthRaw);
+    else if (&file == &colorCsv || &file == &colorRaw)
+        closeKind(colorCsv, colorRaw);
+    else
+        closeAudioFiles();
     if (m_exitStatus == 0)
         m_exitStatus = 1;
     quitLoop();
+}
+
+void BenchmarkDeviceManager::closeKind(Utils::RecordFile& statistics, Utils::RecordFile& recording)
+{
+    Benchmark::keepCommonSamples(statistics, recording);
+    statistics.close();
+    recording.close();
+}
+
+void BenchmarkDeviceManager::closeAudioFiles()
+{
+    Benchmark::keepCommonSamples(audioCsv, waveWriter);
+    audioCsv.close();
+    closeWaveFile();
+}
+
+void BenchmarkDeviceManager::keepCommonSamples()
+{
+    Benchmark::keepCommonSamples(depthCsv, depthRaw);
+    Benchmark::keepCommonSamples(colorCsv, colorRaw);
+    Benchmark::keepCommonSamples(audioCsv, waveWriter);
+}
+
+void BenchmarkDeviceManager::closeWaveFile()
+{
+    if (!waveWriter.isOpen())
+        return;
+    if (const int code = waveWriter.close(); code != Utils::WaveWriter::NoError)
+        std::printf("Warning : error closing wave file (%s)\n", Utils::WaveWriter::errorString(code));
 }
 
 NodeStats* BenchmarkDeviceManager::findNodeStats(const Node& node)

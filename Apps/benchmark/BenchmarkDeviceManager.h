@@ -72,6 +72,11 @@ public:
     // The CSV header lines of the files that are open, each on the disk at once; false when one could not be
     // written.
     bool writeCsvHeaders();
+    // Each node kind's CSV file and recording cut back to the samples both hold whole (once the samples have
+    // stopped, before the files close).
+    void keepCommonSamples();
+    // Closes the WAV file, "Warning : error closing wave file (...)" when the close fails.
+    void closeWaveFile();
 
     // Event handlers, connected by start and onNodeAdded, disconnected by stop.
     void onDeviceAdded(Kestravion::Context context, Kestravion::Device device);
@@ -100,8 +105,12 @@ private:
     void quitLoop();
     // The rate line of a kind, when a period has ended.
     void measureRate(NodeStats& stats, std::int64_t now, const char* kind, bool print);
-    // The end of the run after a write error: the message, the file completed and closed, status 1.
+    // The end of the run after a write error: the message, the file and the other file of its node kind cut
+    // back to the samples both hold and closed, status 1.
     void writeFailed(Kestravion::Utils::RecordFile& file);
+    // The end of a node kind's files after a write error: both cut back to the samples they hold and closed.
+    void closeKind(Kestravion::Utils::RecordFile& statistics, Kestravion::Utils::RecordFile& recording);
+    void closeAudioFiles();
     // The end of the run after a sample whose maps could not be mapped (fetch raised std::bad_alloc, which
     // the API raises for a frame's shared memory it cannot map): the message on standard error, status 255.
     // False then; the samples that follow are passed over.

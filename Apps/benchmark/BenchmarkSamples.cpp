@@ -157,8 +157,10 @@ void BenchmarkDeviceManager::onNewColorSample(ColorNode node, ColorNode::NewSamp
         std::printf("\n");
     }
     const auto colorBytes = static_cast<std::size_t>(colorMap.size);
-    if (colorRaw.isOpen() && colorBytes > 0 &&
-        !written(colorRaw.append(colorMap.data, colorBytes) && colorRaw.endRecord(), colorRaw))
+    // A record for every sample, an empty one too, so that the records count the CSV file's rows.
+    if (colorRaw.isOpen() &&
+        !written((colorBytes == 0 || colorRaw.append(colorMap.data, colorBytes)) && colorRaw.endRecord(),
+                 colorRaw))
         return;
     if (s.colorAscii)
         printColorAscii(stdout, colorMap, data.captureConfiguration.compression, width, height);
@@ -200,10 +202,10 @@ void BenchmarkDeviceManager::onNewAudioSample(AudioNode node, AudioNode::NewSamp
                                                          dropped, stats->totalDropped),
                                       audioCsv))
         return;
-    if (waveWriter.isOpen() && audio.size > 0 && waveWriter.write(audio.data, audio.size) != 0) {
+    if (waveWriter.isOpen() && waveWriter.write(audio.data, audio.size) != 0) {
         std::printf("Error writing to wave file!\n");
-        // Its header gives the blocks that reached the file whole.
-        waveWriter.close();
+        // Its header gives the blocks that reached the file whole, which the CSV file's rows are cut back to.
+        closeAudioFiles();
         if (m_exitStatus == 0)
             m_exitStatus = 1;
         quitLoop();

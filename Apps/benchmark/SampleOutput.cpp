@@ -3,6 +3,7 @@
 
 #include "AsciiArt.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -216,6 +217,41 @@ int formatCommonColumns(char* line, std::size_t size, std::int32_t frame, const 
 constexpr std::size_t rowCapacity = 512;
 
 } // namespace
+
+namespace {
+
+// The rows of a statistics file past its header, once what was written has gone to the file.
+std::uint64_t rowsOf(Utils::RecordFile& statistics)
+{
+    statistics.complete();
+    return statistics.wholeRecords() > 0 ? statistics.wholeRecords() - 1 : 0;
+}
+
+template <typename Recording>
+bool keepCommon(Utils::RecordFile& statistics, Recording& recording, std::uint64_t recorded)
+{
+    const std::uint64_t rows = rowsOf(statistics);
+    const std::uint64_t kept = std::min(rows, recorded);
+    const bool rowsKept = rows == kept || statistics.cutBackTo(kept + 1);
+    return (recorded == kept || recording.cutBackTo(kept)) && rowsKept;
+}
+
+} // namespace
+
+bool keepCommonSamples(Utils::RecordFile& statistics, Utils::RecordFile& recording)
+{
+    if (!statistics.isOpen() || !recording.isOpen())
+        return true;
+    recording.complete();
+    return keepCommon(statistics, recording, recording.wholeRecords());
+}
+
+bool keepCommonSamples(Utils::RecordFile& statistics, Utils::WaveWriter& recording)
+{
+    if (!statistics.isOpen() || !recording.isOpen())
+        return true;
+    return keepCommon(statistics, recording, recording.wholeBlocks());
+}
 
 bool writeCsvLine(Utils::RecordFile& out, const char* line)
 {

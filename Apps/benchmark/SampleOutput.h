@@ -7,6 +7,7 @@
 
 #include <Kestravion/Values.h>
 
+#include "foundation/serialisation/WaveWriter.h"
 #include "foundation/system/RecordFile.h"
 
 #include <cstddef>
@@ -19,6 +20,8 @@ namespace Benchmark {
 // rows since; a raw recording with every frame (each is larger than the buffer would be).
 inline constexpr int csvRowsPerFlush = 30;
 inline constexpr int rawFramesPerFlush = 1;
+// A recording is cut back to the rows of its CSV file, which can lack the rows of the last flush.
+static_assert(csvRowsPerFlush < Kestravion::Utils::RecordFile::keptRecordEnds);
 
 // A map of a sample: its first element and element count; null and 0 when absent.
 template <typename T>
@@ -76,6 +79,13 @@ float secondsSince(std::int64_t time, std::int64_t origin);
 extern const char* const depthCsvHeader;
 extern const char* const colorCsvHeader;
 extern const char* const audioCsvHeader;
+
+// The statistics file of a node kind and its recording made to hold the same samples: each cut back to the
+// samples both hold whole, so that a row stays only for a sample whose frame or block of samples reached the
+// recording whole, and the other way round. The CSV file's first record is its header. With either file not
+// open nothing is done. False when a file could not be cut back.
+bool keepCommonSamples(Kestravion::Utils::RecordFile& statistics, Kestravion::Utils::RecordFile& recording);
+bool keepCommonSamples(Kestravion::Utils::RecordFile& statistics, Kestravion::Utils::WaveWriter& recording);
 
 // A line of a CSV file (a header, a row) as one record; false when a write failed.
 bool writeCsvLine(Kestravion::Utils::RecordFile& out, const char* line);

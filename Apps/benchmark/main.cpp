@@ -116,13 +116,10 @@ int measuringRun(BenchmarkDeviceManager& manager, const std::optional<std::strin
             std::fprintf(stderr, "Couldn't quit the loop on a signal : %s\n", failure.c_str());
         keyboard.stop();
         status = manager.exitStatus();
+        manager.keepCommonSamples();
         if (const int closing = closeOutputs(manager); status == 0)
             status = closing;
-        if (recording && manager.waveWriter.isOpen()) {
-            if (const int code = manager.waveWriter.close(); code != 0)
-                std::printf("Warning : error closing wave file (%s)\n",
-                            Kestravion::Utils::WaveWriter::errorString(code));
-        }
+        manager.closeWaveFile();
     }
     // A run that a signal ended says so in its status, as a program that the signal ended would, unless a
     // failure of its own came first.

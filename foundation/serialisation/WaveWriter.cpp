@@ -43,8 +43,8 @@ void putTag(unsigned char* at, std::string_view tag)
 
 WaveWriter::WaveWriter() = default;
 
-WaveWriter::WaveWriter(RecordFile::WriteCall write)
-    : m_file(std::move(write))
+WaveWriter::WaveWriter(RecordFile::WriteCall write, RecordFile::CloseCall close)
+    : m_file(std::move(write), std::move(close))
 {}
 
 WaveWriter::~WaveWriter()
@@ -104,8 +104,6 @@ int WaveWriter::write(const void* data, int length)
         return NoError;
     if (length < 0 || static_cast<std::uint32_t>(length) > maxDataSize - m_header.dataSize)
         return CannotWrite;
-    if (length == 0)
-        return NoError;
     if (!m_file.append(data, static_cast<std::size_t>(length)) || !m_file.endRecord())
         return CannotWrite;
     m_header.dataSize += static_cast<std::uint32_t>(length);
@@ -117,7 +115,7 @@ int WaveWriter::close()
     if (!isOpen())
         return NoError;
     // After a failed write the file is cut back to its last whole block; the header counts what it holds.
-    const bool writesFailed = !m_file.complete();
+    m_file.complete();
     m_header.dataSize =
             m_file.size() > headerSize ? static_cast<std::uint32_t>(m_file.size() - headerSize) : 0;
     // RIFF chunks have even lengths: odd data is followed by a pad byte that the data size does not count.
@@ -130,7 +128,19 @@ int WaveWriter::close()
     if (writeHeader() != 0)
         return CannotSeek;
     // A failed write was told when it happened; the close tells only its own failure.
-    return m_file.close() || writesFailed ? NoError : CannotClose;
+    return m_file.close().closed ? NoError : CannotClose;
+}
+
+std::uint64_t WaveWriter::wholeBlocks()
+{
+    m_file.complete();
+    // The header is the file's first record.
+    return m_file.wholeRecords() > 0 ? m_file.wholeRecords() - 1 : 0;
+}
+
+bool WaveWriter::cutBackTo(std::uint64_t blocks)
+{
+    return m_file.cutBackTo(blocks + 1);
 }
 
 int WaveWriter::writeHeader()

@@ -32,8 +32,8 @@ public:
 
     // Closed; 2 channels, 48000 Hz, 16 bits per sample.
     WaveWriter();
-    // Writes through the call given (a test's that fails at a chosen byte).
-    explicit WaveWriter(RecordFile::WriteCall write);
+    // Writes and closes through the calls given (a test's that fail at a chosen byte, or at the close).
+    explicit WaveWriter(RecordFile::WriteCall write, RecordFile::CloseCall close = {});
     // Closes a file that is still open, dropping the status.
     ~WaveWriter();
     WaveWriter(const WaveWriter&) = delete;
@@ -47,9 +47,15 @@ public:
     // CannotWrite.
     int write(const void* data, int length);
     // Pads odd-sized data to an even length, rewrites the header with the sizes of the data in the file and
-    // closes the file. On CannotWrite or CannotSeek the file stays open; after CannotClose it is closed.
+    // closes the file. On CannotWrite or CannotSeek the file stays open; CannotClose when the close itself
+    // failed, whatever the writes did (a failed write was told by its own call), and the file is closed.
     int close();
     bool isOpen() const { return m_file.isOpen(); }
+
+    // The blocks of samples the file holds whole, once what was written has gone to it; and the file cut
+    // back to its first `blocks` of them (RecordFile::cutBackTo), for another file of the same samples.
+    std::uint64_t wholeBlocks();
+    bool cutBackTo(std::uint64_t blocks);
 
     int getBitsPerChannel() const { return m_header.bitsPerSample; }
     int getNumChannels() const { return m_header.channels; }

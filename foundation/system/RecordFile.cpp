@@ -3,6 +3,7 @@
 
 #include "foundation/messages/ZQLogger.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -18,8 +19,9 @@ constexpr std::size_t bufferCapacity = 64 * 1024;
 
 } // namespace
 
-RecordFile::RecordFile(WriteCall write)
+RecordFile::RecordFile(WriteCall write, CloseCall close)
     : m_write(std::move(write))
+    , m_close(std::move(close))
 {}
 
 RecordFile::~RecordFile()
@@ -43,7 +45,8 @@ bool RecordFile::open(const std::string& path, int recordsPerFlush)
     m_appended = 0;
     m_written = 0;
     m_recordEnds.clear();
-    m_lastWholeEnd = 0;
+    m_wholeEnds.clear();
+    m_wholeRecords = 0;
     return true;
 }
 
@@ -66,7 +69,7 @@ bool RecordFile::endRecord()
     if (!isOpen() || m_failed)
         return false;
     if (m_appended <= m_written)
-        m_lastWholeEnd = m_appended;
+        recordWhole(m_appended);
     else
         m_recordEnds.push_back(m_appended);
     if (++m_recordsWaiting < m_recordsPerFlush)
@@ -108,27 +111,55 @@ bool RecordFile::complete()
         return true;
     m_buffer.clear();
     m_recordEnds.clear();
-    if (m_written > m_lastWholeEnd) {
-        if (::ftruncate(m_descriptor, static_cast<off_t>(m_lastWholeEnd)) != 0) {
-            writeLog(ZQ_LOG_WARNING, "cannot cut % back to its last whole record: %", m_path,
-                     std::string(std::strerror(errno)));
-            return false;
-        }
-        m_written = m_lastWholeEnd;
-    }
+    if (m_written > lastWholeEnd())
+        truncateAt(lastWholeEnd());
     return false;
 }
 
-bool RecordFile::close()
+bool RecordFile::cutBackTo(std::uint64_t records)
 {
     if (!isOpen())
-        return true;
-    const bool whole = complete();
-    const bool closed = ::close(m_descriptor) == 0;
+        return false;
+    complete();
+    if (records >= m_wholeRecords)
+        return records == m_wholeRecords;
+    const std::uint64_t dropped = m_wholeRecords - records;
+    // The end of record `records` is the start of the file, or one of the ends kept.
+    if (records > 0 && dropped >= m_wholeEnds.size())
+        return false;
+    const std::uint64_t end = records == 0 ? 0 : m_wholeEnds[m_wholeEnds.size() - 1 - dropped];
+    if (!truncateAt(end))
+        return false;
+    m_wholeEnds.resize(m_wholeEnds.size() - std::min<std::uint64_t>(dropped, m_wholeEnds.size()));
+    m_wholeRecords = records;
+    m_appended = end;
+    m_recordsWaiting = 0;
+    return true;
+}
+
+bool RecordFile::truncateAt(std::uint64_t end)
+{
+    if (::ftruncate(m_descriptor, static_cast<off_t>(end)) != 0 ||
+        ::lseek(m_descriptor, static_cast<off_t>(end), SEEK_SET) < 0) {
+        writeLog(ZQ_LOG_WARNING, "cannot cut % back to its last whole record: %", m_path,
+                 std::string(std::strerror(errno)));
+        return false;
+    }
+    m_written = end;
+    return true;
+}
+
+RecordFile::Closing RecordFile::close()
+{
+    if (!isOpen())
+        return {};
+    Closing closing;
+    closing.whole = complete();
+    closing.closed = (m_close ? m_close(m_descriptor) : ::close(m_descriptor)) == 0;
     m_descriptor = -1;
     m_buffer.clear();
     m_buffer.shrink_to_fit();
-    return whole && closed;
+    return closing;
 }
 
 bool RecordFile::writeBuffer()
@@ -161,9 +192,17 @@ bool RecordFile::writeOut(const std::uint8_t* bytes, std::size_t size)
 void RecordFile::settleRecordEnds()
 {
     while (!m_recordEnds.empty() && m_recordEnds.front() <= m_written) {
-        m_lastWholeEnd = m_recordEnds.front();
+        recordWhole(m_recordEnds.front());
         m_recordEnds.pop_front();
     }
+}
+
+void RecordFile::recordWhole(std::uint64_t end)
+{
+    m_wholeEnds.push_back(end);
+    if (m_wholeEnds.size() > keptRecordEnds)
+        m_wholeEnds.pop_front();
+    ++m_wholeRecords;
 }
 
 } // namespace Kestravion::Utils

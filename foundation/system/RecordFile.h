@@ -19,15 +19,33 @@ namespace Kestravion::Utils {
 // (a full disk, a file size limit) the file takes nothing more, and complete() cuts it back to the end of the
 // last whole record that reached it: however the writing ended, a reader finds whole records only.
 //
-// The write call is a seam: tests give one that fails at a chosen byte. One thread at a time.
+// Files that record the same samples (a CSV row and a frame each) are made to agree by cutting each back to
+// the records all of them hold whole (cutBackTo), within the last keptRecordEnds records.
+//
+// The write and close calls are seams: tests give ones that fail at a chosen byte, or a close that fails.
+// One thread at a time.
 class RecordFile
 {
 public:
     // As ::write: the bytes written, or -1 with errno.
     using WriteCall = std::function<ssize_t(int descriptor, const void* data, std::size_t size)>;
+    // As ::close: 0, or -1 with errno (the descriptor is released either way).
+    using CloseCall = std::function<int(int descriptor)>;
 
-    // Writes through ::write, or through the call given.
-    explicit RecordFile(WriteCall write = {});
+    // What close() found: whether everything appended reached the file, and whether the close itself
+    // succeeded. True when both did.
+    struct Closing
+    {
+        bool whole = true;
+        bool closed = true;
+        explicit operator bool() const { return whole && closed; }
+    };
+
+    // How many of its last whole records a file can still be cut back to.
+    static constexpr std::size_t keptRecordEnds = 64;
+
+    // Writes through ::write and closes through ::close, or through the calls given.
+    explicit RecordFile(WriteCall write = {}, CloseCall close = {});
     // Closes a file still open.
     ~RecordFile();
     RecordFile(const RecordFile&) = delete;
@@ -60,18 +78,29 @@ public:
     bool complete();
     // Bytes the file holds from appends: once complete, whole records only.
     std::uint64_t size() const { return m_written; }
-    // complete(), then closes the file. True when everything appended reached the file and it closed; nothing
-    // open: true.
-    bool close();
+    // Records that reached the file whole since the open; once complete, all it holds.
+    std::uint64_t wholeRecords() const { return m_wholeRecords; }
+    // complete(), then cuts the file back to its first `records` records, what is past them lost (a file
+    // that holds fewer keeps them). True when the file then holds exactly that many; false too when the end
+    // asked for lies more than keptRecordEnds records back, or the file cannot be cut. Later appends go after
+    // the records kept.
+    bool cutBackTo(std::uint64_t records);
+    // complete(), then closes the file. Nothing open: both true.
+    Closing close();
 
 private:
     // Writes the bytes at the file's end; false (and failed from then on) when a write fails.
     bool writeOut(const std::uint8_t* bytes, std::size_t size);
     bool writeBuffer();
-    // Moves the record ends that reached the file into m_lastWholeEnd.
+    // Moves the record ends that reached the file into m_wholeEnds.
     void settleRecordEnds();
+    void recordWhole(std::uint64_t end);
+    // Cuts the file at end, where appends go on; false (with a warning) when it cannot be cut.
+    bool truncateAt(std::uint64_t end);
+    std::uint64_t lastWholeEnd() const { return m_wholeEnds.empty() ? 0 : m_wholeEnds.back(); }
 
     WriteCall m_write;
+    CloseCall m_close;
     int m_descriptor = -1;
     std::string m_path;
     int m_recordsPerFlush = 1;
@@ -81,9 +110,11 @@ private:
     // Bytes appended, and bytes that reached the file, since the open.
     std::uint64_t m_appended = 0;
     std::uint64_t m_written = 0;
-    // The ends of the records appended that have not reached the file yet, in order, and the last that has.
+    // The ends of the records appended that have not reached the file yet, in order; of the last
+    // keptRecordEnds that have, in order; and the count of those that have.
     std::deque<std::uint64_t> m_recordEnds;
-    std::uint64_t m_lastWholeEnd = 0;
+    std::deque<std::uint64_t> m_wholeEnds;
+    std::uint64_t m_wholeRecords = 0;
 };
 
 } // namespace Kestravion::Utils

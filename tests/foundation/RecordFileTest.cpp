@@ -177,5 +177,33 @@ TEST(RecordFile, ADeviceThatRefusesEveryByteIsReported)
     EXPECT_FALSE(file.close());
 }
 
+// A file cut back to fewer records, for another file of the same samples: records waiting in the buffer and
+// those on the disk alike, as far back as the ends kept reach, with later records after the ones kept.
+TEST_F(RecordFileTest, IsCutBackToItsFirstRecordsWithinTheEndsKept)
+{
+    RecordFile file;
+    ASSERT_TRUE(file.open(path, 4));
+    std::string expected;
+    const int records = static_cast<int>(RecordFile::keptRecordEnds) + 10;
+    for (int k = 0; k < records; ++k) {
+        const std::string row = recordOf(k, 3 + k % 5);
+        ASSERT_TRUE(file.append(row.data(), row.size()) && file.endRecord());
+        if (k < records - 12)
+            expected += row;
+    }
+    // Two records wait in the buffer; the ends of the last keptRecordEnds whole ones are known.
+    EXPECT_FALSE(file.cutBackTo(9));
+    EXPECT_EQ(file.wholeRecords(), static_cast<std::uint64_t>(records));
+    EXPECT_TRUE(file.cutBackTo(static_cast<std::uint64_t>(records - 12)));
+    EXPECT_EQ(file.wholeRecords(), static_cast<std::uint64_t>(records - 12));
+    EXPECT_EQ(contents(path), expected);
+    // Asking for more than it holds keeps what it holds.
+    EXPECT_FALSE(file.cutBackTo(static_cast<std::uint64_t>(records)));
+    const std::string later = recordOf(25, 7);
+    ASSERT_TRUE(file.append(later.data(), later.size()) && file.endRecord());
+    EXPECT_TRUE(file.close());
+    EXPECT_EQ(contents(path), expected + later);
+}
+
 } // namespace
 } // namespace Kestravion::Utils

@@ -333,6 +333,57 @@ INSTANTIATE_TEST_SUITE_P(
                         FullDiskCase{"FullMidBlock", 5, 9600, 44 + 2 * 9600 + 428, 2 * 9600, false}),
         [](const testing::TestParamInfo<FullDiskCase>& info) { return std::string(info.param.name); });
 
+struct FailedCloseCase
+{
+    const char* name;
+    // The bytes the disk takes (the header's 44 among them), and whether the close itself fails.
+    std::uint64_t room;
+    bool closeFails;
+    int status;
+    std::uint32_t data;
+};
+
+void PrintTo(const FailedCloseCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class FailedClose : public WaveWriterFile, public testing::WithParamInterface<FailedCloseCase>
+{};
+
+// The close tells its own failure, whatever the writes did before it (a failed write told its own); the
+// header is written before the close all the same, and the writer is closed after it.
+TEST_P(FailedClose, IsToldWhateverTheWritesDid)
+{
+    const FailedCloseCase& c = GetParam();
+    Kestravion::Test::FillingDisk disk;
+    disk.room = c.room;
+    disk.closeFails = c.closeFails;
+    WaveWriter writer(disk.call(), disk.closeCall());
+    ASSERT_EQ(writer.open(path().c_str()), WaveWriter::NoError);
+    const Bytes block(9600, 7);
+    const int first = writer.write(block.data(), 9600);
+    const int second = writer.write(block.data(), 9600);
+    EXPECT_EQ(first, WaveWriter::NoError);
+    EXPECT_EQ(second, c.data < 2 * 9600 ? WaveWriter::CannotWrite : WaveWriter::NoError);
+    EXPECT_EQ(writer.close(), c.status);
+    EXPECT_FALSE(writer.isOpen());
+    const Bytes file = readFileBytes(path());
+    ASSERT_EQ(file.size(), 44u + c.data);
+    EXPECT_EQ(le32(file, 4), 36u + c.data);
+    EXPECT_EQ(le32(file, 40), c.data);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+        , FailedClose,
+        testing::Values(
+                FailedCloseCase{"GoodWritesGoodClose", 1'000'000, false, WaveWriter::NoError, 2 * 9600},
+                FailedCloseCase{"GoodWritesFailedClose", 1'000'000, true, WaveWriter::CannotClose, 2 * 9600},
+                FailedCloseCase{"FailedWriteGoodClose", 44 + 9600 + 100, false, WaveWriter::NoError, 9600},
+                FailedCloseCase{"FailedWriteFailedClose", 44 + 9600 + 100, true, WaveWriter::CannotClose,
+                                9600}),
+        [](const testing::TestParamInfo<FailedCloseCase>& info) { return std::string(info.param.name); });
+
 // The data size is a 32-bit field. Four GiB go to /dev/null from untouched, never-committed pages.
 TEST(WaveWriter, DataBeyondWhatTheHeaderCanCountIsRefused)
 {

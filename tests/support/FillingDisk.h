@@ -14,11 +14,24 @@ namespace Kestravion::Test {
 
 // The writes take bytes until the file holds room of them; the write that would pass it writes what still
 // fits, and every write after that fails with ENOSPC, as on a full disk. Counts the writes it was asked for.
+// With closeFails the close releases the descriptor and fails with EIO, as a close that finds data lost does.
 struct FillingDisk
 {
     std::uint64_t room = std::numeric_limits<std::uint64_t>::max();
     std::uint64_t taken = 0;
     int writes = 0;
+    bool closeFails = false;
+
+    Utils::RecordFile::CloseCall closeCall()
+    {
+        return [this](int descriptor) {
+            const int closed = ::close(descriptor);
+            if (!closeFails)
+                return closed;
+            errno = EIO;
+            return -1;
+        };
+    }
 
     // The call reads and updates this object, which must outlive the file it is given to.
     Utils::RecordFile::WriteCall call()

@@ -56,6 +56,7 @@ void TICDKNodeImpl::initialize(Core::NodeEvent* event, Core::DescriptorStore* st
 
 void TICDKNodeImpl::runInitializationSequence()
 {
+    m_configurationWritten = false;
     try {
         proxy().open();
     } catch (const PluginException& failure) {
@@ -270,10 +271,13 @@ float TICDKNodeImpl::getRange()
         return 1.0F;
     // A sensor whose PLL makes no frequency (the QVGA-D's at reset, before a configuration programs it) has
     // no range yet: it answers as a board without firmware does, so that its node can open and be programmed.
-    // The interpreter does not tell that from a read that failed, so the answer is logged.
+    // The interpreter does not tell that from a read that failed, so the answer is logged; once a
+    // configuration has set the frequencies, a failed read is a failure.
     try {
         return m_interpreter->getRange();
     } catch (const IOPluginException& failure) {
+        if (m_configurationWritten)
+            throw;
         Utils::writeLog(Utils::ZQ_LOG_INFO, "% - the range is 1.0 until a configuration sets it",
                         failure.message());
         return 1.0F;

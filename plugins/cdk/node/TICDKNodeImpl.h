@@ -239,6 +239,9 @@ private:
             m_parameterRanges KESTRAVION_GUARDED_BY(m_mutex);
     ConfigurationPtr m_defaultConfiguration KESTRAVION_GUARDED_BY(m_mutex);
     bool m_started KESTRAVION_GUARDED_BY(m_mutex) = false;
+    // Whether a configuration's commands have programmed the sensor since the node was initialised: until
+    // then a range the interpreter cannot read is that of a sensor out of reset, answered as 1.0.
+    bool m_configurationWritten KESTRAVION_GUARDED_BY(m_mutex) = false;
 };
 
 } // namespace Kestravion::Plugin

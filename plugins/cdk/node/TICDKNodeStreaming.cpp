@@ -109,6 +109,7 @@ void TICDKNodeImpl::applyConfigurationCommands(ConfigurationPtr configuration)
         return;
     for (const Utils::SmartPtr<IO::xuRequest>& request : configuration->getCommands())
         executeRequest(request);
+    m_configurationWritten = true;
 }
 
 void TICDKNodeImpl::writeCalibration(ROM::Configuration calibration)

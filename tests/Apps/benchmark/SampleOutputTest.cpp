@@ -3,6 +3,8 @@
 #include "SampleOutput.h"
 #include "NodeStats.h"
 
+#include "support/FileBytes.h"
+#include "support/FillingDisk.h"
 #include "support/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
@@ -331,5 +333,117 @@ TEST(ColorAscii, NeedsTheWholeImageOfItsLayout)
     printColorAscii(none.get(), {}, COMPRESSION_TYPE_YUY2, 8, 16);
     EXPECT_EQ(none.text(), "");
 }
+
+// A node kind's two files after a write failed in one of them: the sample handler wrote the CSV row and
+// then the frame (or block of samples) of each sample, and stopped at the first failure; both files then
+// hold the same samples, a row only for a frame or block that reached its file whole and the other way
+// round, whichever file filled and wherever.
+struct CommonSamplesCase
+{
+    const char* name;
+    bool wave;
+    // The bytes each file's disk takes (the CSV header and the WAV header among them).
+    std::uint64_t csvRoom;
+    std::uint64_t recordingRoom;
+    // The samples both keep; below 0: fewer than the frames written before the CSV file failed.
+    int kept;
+};
+
+void PrintTo(const CommonSamplesCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class CommonSamples : public testing::TestWithParam<CommonSamplesCase>
+{
+protected:
+    static constexpr std::size_t frameBytes = 1000;
+    static constexpr std::size_t blockBytes = 9600;
+    static constexpr int samples = 40;
+
+    // Rows written as the handler writes them, the recording after each; the frames written before the
+    // CSV file failed, if it did.
+    template <typename WriteRecord>
+    int writeSamples(Utils::RecordFile& csv, WriteRecord writeRecord)
+    {
+        EXPECT_TRUE(writeCsvLine(csv, depthCsvHeader) && csv.flush());
+        for (int k = 1; k <= samples; ++k) {
+            if (!writeStatisticsRow(csv, k, {k * 33'000, k * 33'000, k * 33'000}, 0, 0, 0))
+                return k - 1;
+            if (!writeRecord())
+                break;
+        }
+        return samples;
+    }
+
+    static std::size_t rowsIn(const std::string& path)
+    {
+        std::ifstream file(path);
+        std::size_t lines = 0;
+        for (std::string line; std::getline(file, line);)
+            ++lines;
+        return lines > 0 ? lines - 1 : 0;
+    }
+
+    Kestravion::Test::ScratchDirectory scratch;
+};
+
+TEST_P(CommonSamples, HoldTheSameSamplesAfterAFailedWrite)
+{
+    const CommonSamplesCase& c = GetParam();
+    Kestravion::Test::FillingDisk csvDisk;
+    Kestravion::Test::FillingDisk recordingDisk;
+    csvDisk.room = c.csvRoom;
+    recordingDisk.room = c.recordingRoom;
+    Utils::RecordFile csv(csvDisk.call());
+    ASSERT_TRUE(csv.open(scratch.file("rows.csv"), csvRowsPerFlush));
+    const std::string recordingPath = scratch.file(c.wave ? "samples.wav" : "frames.raw");
+    std::size_t recorded = 0;
+    int framesBeforeCsvFailed = 0;
+    if (c.wave) {
+        Utils::WaveWriter wave(recordingDisk.call());
+        wave.open(recordingPath.c_str());
+        const std::vector<std::uint8_t> block(blockBytes, 3);
+        framesBeforeCsvFailed = writeSamples(
+                csv, [&] { return wave.write(block.data(), static_cast<int>(blockBytes)) == 0; });
+        EXPECT_TRUE(keepCommonSamples(csv, wave));
+        EXPECT_EQ(wave.close(), Utils::WaveWriter::NoError);
+        const Kestravion::Test::Bytes bytes = Kestravion::Test::readFileBytes(recordingPath);
+        ASSERT_GE(bytes.size(), 44U);
+        EXPECT_EQ(Kestravion::Test::le32(bytes, 40), bytes.size() - 44);
+        recorded = (bytes.size() - 44) / blockBytes;
+        EXPECT_EQ((bytes.size() - 44) % blockBytes, 0U);
+    } else {
+        Utils::RecordFile raw(recordingDisk.call());
+        ASSERT_TRUE(raw.open(recordingPath, rawFramesPerFlush));
+        const std::vector<std::uint8_t> frame(frameBytes, 5);
+        framesBeforeCsvFailed =
+                writeSamples(csv, [&] { return raw.append(frame.data(), frame.size()) && raw.endRecord(); });
+        EXPECT_TRUE(keepCommonSamples(csv, raw));
+        raw.close();
+        const std::size_t size = Kestravion::Test::readFileBytes(recordingPath).size();
+        recorded = size / frameBytes;
+        EXPECT_EQ(size % frameBytes, 0U);
+    }
+    csv.close();
+    const std::size_t rows = rowsIn(scratch.file("rows.csv"));
+    EXPECT_EQ(rows, recorded);
+    if (c.kept >= 0)
+        EXPECT_EQ(rows, static_cast<std::size_t>(c.kept));
+    else
+        EXPECT_LT(rows, static_cast<std::size_t>(framesBeforeCsvFailed));
+}
+
+constexpr std::uint64_t roomy = 1'000'000;
+
+INSTANTIATE_TEST_SUITE_P(
+        , CommonSamples,
+        testing::Values(CommonSamplesCase{"NothingFails", false, roomy, roomy, 40},
+                        CommonSamplesCase{"FrameCutShort", false, roomy, 10 * 1000 + 500, 10},
+                        CommonSamplesCase{"FrameRefusedWhole", false, roomy, 10 * 1000, 10},
+                        CommonSamplesCase{"CsvFlushCutShort", false, 120 + 400, roomy, -1},
+                        CommonSamplesCase{"BlockCutShort", true, roomy, 44 + 3 * 9600 + 10, 3},
+                        CommonSamplesCase{"CsvFlushCutShortBesideTheWave", true, 120 + 400, roomy, -1}),
+        [](const testing::TestParamInfo<CommonSamplesCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,14 +1,14 @@
 """Reads back the files of a benchmark run however it ended, as readers nobody here wrote read them (Python's csv
 and wave modules, the RIFF header by hand): each CSV file its header and whole rows numbered from 1, the WAV
-header's sizes those of the file, the raw recording whole frames, one for each row of the depth CSV file.
+header's sizes those of the file, the raw recording whole frames, one for each row of the depth CSV file, and
+the WAV data one block of samples (a twentieth of a second) for each row of the audio CSV file.
 
     benchmark_files.py DIR [DEPTH_FRAME_BYTES] [--cut-short]
 
 DIR holds depth.csv, color.csv, audio.csv, depth.raw and audio.wav (the demo's names); DEPTH_FRAME_BYTES is a
 recorded frame's size (default: QQVGA with the seven maps of -A). With --cut-short, for a run that a failure
-ended (a write error): each file that is there must be whole by itself, and the raw recording may hold fewer
-frames than the depth CSV file has rows (the row of a sample is written before its frame). Prints what it
-read, one line a file; ends with status 1 and the first fault otherwise.
+ended (a write error): the files that are there must be whole and still hold the same samples. Prints what
+it read, one line a file; ends with status 1 and the first fault otherwise.
 """
 import csv
 import os
@@ -94,13 +94,17 @@ def check(folder, frame_bytes=ALL_MAPS_FRAME_BYTES, cut_short=False):
         raw = os.path.getsize(path)
         if raw % frame_bytes:
             raise Fault(f"depth.raw holds {raw / frame_bytes:.3f} frames of {frame_bytes} bytes")
-        frames, depth_rows = raw // frame_bytes, len(rows.get("depth.csv", []))
-        if frames > depth_rows or (frames != depth_rows and not cut_short):
-            raise Fault(f"depth.raw holds {frames} frames for {depth_rows} rows of depth.csv")
+        frames = raw // frame_bytes
+        if "depth.csv" in rows and frames != len(rows["depth.csv"]):
+            raise Fault(f"depth.raw holds {frames} frames for {len(rows['depth.csv'])} rows of depth.csv")
         lines.append(f"depth.raw: {frames} whole frames of {frame_bytes} bytes")
     path = os.path.join(folder, "audio.wav")
     if not cut_short or os.path.exists(path):
         length, rate, channels, width = wave_data_bytes(path)
+        block = rate // 20 * channels * width
+        if "audio.csv" in rows and length != block * len(rows["audio.csv"]):
+            raise Fault(f"audio.wav holds {length / block:.3f} blocks of {block} bytes for "
+                        f"{len(rows['audio.csv'])} rows of audio.csv")
         lines.append(f"audio.wav: {rate} Hz, {channels} channels, {8 * width} bits, {length} data bytes as its "
                      "header says")
     return lines

@@ -25,6 +25,15 @@ protected:
         return reads;
     }
 
+    std::size_t countInfo(const std::string& text) const
+    {
+        const std::vector<LogEntry> entries = log.entries();
+        return static_cast<std::size_t>(
+                std::count_if(entries.begin(), entries.end(), [&](const LogEntry& entry) {
+                    return entry.level == "INFO:" && entry.text == text;
+                }));
+    }
+
     std::vector<int> mixingModes()
     {
         const auto range = node->getParameterRange(PARAMETER_TYPE_MIXING_SIGNALS_MODE);
@@ -133,6 +142,49 @@ TEST_F(CdkNodeLifecycle, ControllerChecksAndTheInterpreterThatAcceptsTheBoard)
     EXPECT_EQ(boards.tofFirmwareVersion, 0U);
     EXPECT_EQ(node->getAccessMode(PARAMETER_TYPE_FRAME_RATE), ACCESS_MODE_READ_ONLY);
     EXPECT_FALSE(node->getDefaultConfiguration());
+}
+
+// A board out of reset has no frequency, so no range: 1.0 then, logged, so that the node opens. Once a
+// configuration has programmed the sensor a read that fails raises, as a wrong range would be worse.
+TEST_F(CdkNodeLifecycle, AFailedRangeReadIsOneUntilAConfigurationAndRaisesAfterIt)
+{
+    struct Case
+    {
+        const char* name;
+        bool configured;
+        bool readsFail;
+        // The range answered; below 0: "Failed to get range" raised.
+        float range;
+    };
+    constexpr Case cases[] = {
+            {"out of reset", false, false, 1.0F},
+            {"reads failing before a configuration", false, true, 1.0F},
+            {"configured", true, false, 7.4948F},
+            {"reads failing after a configuration", true, true, -1.0F},
+    };
+    const std::string logged = "Failed to get range - the range is 1.0 until a configuration sets it";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        if (c.configured) {
+            ConfigurationPtr modulation(new DepthConfiguration());
+            modulation->getCommands().push_back(Utils::makeCounted<IO::setFloatParameterRequest>(
+                    PARAMETER_TYPE_MODULATION_FREQUENCY, 20.0F));
+            node->writeConfiguration(modulation);
+        }
+        if (c.readsFail)
+            model->stall({.in = true, .count = 1000});
+        const std::size_t loggedBefore = countInfo(logged);
+        if (c.range < 0.0F) {
+            EXPECT_EQ(failureText<Plugin::IOPluginException>([&] { node->getRange(); }),
+                      "Failed to get range");
+            EXPECT_EQ(countInfo(logged), loggedBefore);
+        } else {
+            EXPECT_NEAR(node->getRange(), c.range, 1e-4F);
+            EXPECT_EQ(countInfo(logged), loggedBefore + (c.range == 1.0F ? 1U : 0U));
+        }
+        TearDown();
+    }
 }
 
 TEST_F(CdkNodeLifecycle, TfcNeverReadyFailsInitialisationAfterOneSecondOfPolls)
