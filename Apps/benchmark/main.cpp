@@ -12,6 +12,7 @@
 #include "foundation/system/ProcessUtils.h"
 #include "foundation/threads/Thread.h"
 
+#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -134,6 +135,9 @@ int main(int argc, char** argv)
 {
     // Each line reaches a file or pipe as it is printed, so a run that a signal ends loses none of them.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // A write past a file size limit then fails like one on a full disk, and is told as such, instead of
+    // ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     CommandLine commandLine = parseCommandLine(argc, argv);
     std::fputs(commandLine.messages.c_str(), stdout);
     if (commandLine.usage) {

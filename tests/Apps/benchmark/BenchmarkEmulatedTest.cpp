@@ -308,13 +308,12 @@ TEST_P(BenchmarkEmulated, RecordsTheDepthMapsAndTheCalibrationOfTheCamera)
 // A write that fails ends the run with status 1 and names its file, and leaves every file whole: each cut
 // back to its last whole row, frame or block of samples, the WAV header giving the data the file holds. A
 // file size limit of the benchmark's own, set once it streams (the frame buffers of the process that owns the
-// camera are files too), plays a full disk at a byte chosen beyond the file that grows fastest.
+// camera are files too), plays a full disk at a byte chosen beyond the file that grows fastest; the program
+// takes a write past it for a failed write, not for the end of the process.
 TEST_P(BenchmarkEmulated, AWriteErrorLeavesEveryFileWhole)
 {
     if (!installed("python3"))
         GTEST_SKIP() << "python3 is not installed";
-    // Inherited by the program: a write past the limit fails instead of ending it.
-    std::signal(SIGXFSZ, SIG_IGN);
     struct Case
     {
         std::string file;
