@@ -16,9 +16,9 @@ set(KESTRAVION_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity bui
 set(KESTRAVION_TEST_UNITY_BATCH_SIZE 24 CACHE STRING "Sources per batch of a test program's unity build")
 # One precompiled header for all test programs of a tree (kestravion_test_headers). ccache caches the compiles
 # that use it by a checksum of its preprocessed text instead of the header itself, so hashing it costs nothing
-# and a clone in another folder still hits. On by default for clang only, measured on cold trees (README):
-# clang's test files compile a quarter faster with it, while g++ reads its 117 MB header about as fast as it
-# parses the headers themselves (the release tree took the same CPU time with it and without).
+# and a clone in another folder still hits. On by default for clang only, measured on cold trees
+# (docs/building.md): clang's test files compile a quarter faster with it, while g++ reads its 117 MB header
+# about as fast as it parses the headers themselves (the release tree took the same CPU time with it and without).
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     set(_kestravion_pch_default ON)
 else()

@@ -107,10 +107,10 @@ constexpr ConfiguredSection kv17xv3Sections[] = {{"ID_7E5D_017A_BASE", 10},
                                                  {"ID_7E5D_017A_MANY", 12},
                                                  {"ID_7E5D_017A_FAST", 13}};
 
-// The default camera's scene is the README's: the box 0.9 m away in the middle of the plane slanted from
-// 1.04 m at its left edge to 1.36 m at its right. The KV160 sees the same scene through its lens, the FPGA
-// and CDK boards the bare plane at 1.2 m without noise. A new camera is one row here and a suite in
-// CMakeLists.txt.
+// The default camera's scene is the one docs/emulation.md shows: the box 0.9 m away in the middle of the
+// plane slanted from 1.04 m at its left edge to 1.36 m at its right. The KV160 sees the same scene through
+// its lens, the FPGA and CDK boards the bare plane at 1.2 m without noise. A new camera is one row here and a
+// suite in CMakeLists.txt.
 constexpr SceneRow rows[] = {
         {.camera = "kv150",
          .modes = bothModes,
