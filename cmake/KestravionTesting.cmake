@@ -447,6 +447,55 @@ function(kestravion_add_fuzzer name)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/fuzz")
 endfunction()
 
+# kestravion_unity_groups(<library> <prefix> <source>...)
+# Puts the sources in unity batches "<prefix>_<index>" of <library>, KESTRAVION_UNITY_BATCH_SIZE or fewer
+# each and of even sizes, in their order.
+function(kestravion_unity_groups library prefix)
+    list(LENGTH ARGN count)
+    if(count EQUAL 0)
+        return()
+    endif()
+    math(EXPR batches "(${count} + ${KESTRAVION_UNITY_BATCH_SIZE} - 1) / ${KESTRAVION_UNITY_BATCH_SIZE}")
+    set(index 0)
+    foreach(source IN LISTS ARGN)
+        math(EXPR batch "${index} * ${batches} / ${count}")
+        set_source_files_properties("${source}" TARGET_DIRECTORY ${library} PROPERTIES UNITY_GROUP ${prefix}_${batch})
+        math(EXPR index "${index} + 1")
+    endforeach()
+endfunction()
+
+# kestravion_batches_apart(<library> <name> <source>...)
+# Compiles these sources of <library> in unity batches of their own, apart from its other sources (which keep
+# batches of KESTRAVION_UNITY_BATCH_SIZE in their order), and sets KESTRAVION_BATCHES_<name> to those batches'
+# objects: a program that needs exactly these files of the library links the library's own objects of them
+# instead of compiling them again. Without unity builds the variable holds the sources themselves.
+function(kestravion_batches_apart library name)
+    if(NOT KESTRAVION_UNITY)
+        set(KESTRAVION_BATCHES_${name} ${ARGN} PARENT_SCOPE)
+        return()
+    endif()
+    kestravion_unity_groups(${library} apart_${name} ${ARGN})
+    get_target_property(apart ${library} KESTRAVION_SOURCES_APART)
+    if(NOT apart)
+        set(apart "")
+    endif()
+    list(APPEND apart ${ARGN})
+    set_target_properties(${library} PROPERTIES KESTRAVION_SOURCES_APART "${apart}" UNITY_BUILD_MODE GROUP)
+    get_target_property(sources ${library} SOURCES)
+    set(rest "")
+    foreach(source IN LISTS sources)
+        if(source MATCHES "\\.cpp$" AND NOT source IN_LIST apart)
+            get_source_file_property(skip "${source}" TARGET_DIRECTORY ${library} SKIP_UNITY_BUILD_INCLUSION)
+            if(NOT skip)
+                list(APPEND rest "${source}")
+            endif()
+        endif()
+    endforeach()
+    kestravion_unity_groups(${library} batch ${rest})
+    set(KESTRAVION_BATCHES_${name}
+        "$<FILTER:$<TARGET_OBJECTS:${library}>,INCLUDE,/unity_apart_${name}_[0-9]+_cxx\\.cxx\\.o$>" PARENT_SCOPE)
+endfunction()
+
 # kestravion_add_lock_analysis_cases(<prefix> <source> REFUSED <case>... ACCEPTED <case>...)
 # One CTest test <prefix>.<case> per case: clang compiles <source> with -DCASE_<case> and its lock analysis
 # as errors; a refused case passes only when the analysis refuses it, not for some other error. Nothing for

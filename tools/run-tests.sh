@@ -148,11 +148,14 @@ run_all "$build/release/bench-logs" run_benchmark "$build/release/bench"/*
 
 # One clang tree for the sanitizers and the fuzz targets: -O1 keeps the fuzzers fast enough and costs little
 # more compile time than -O0. The benchmarks' files are compiled there too, only for clang's warnings and lock
-# analysis: neither instrumented nor linked.
+# analysis: neither instrumented nor linked. The emulation's plain libraries, which no tree instruments, come
+# from the release tree in both clang trees (their own files only compiled for clang's warnings).
+plain_emulation="$build/release/tools"
 step "sanitizer and fuzz build"
 CC=clang CXX=clang++ cmake -S . -B "$build/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
     -DKESTRAVION_WERROR=ON -DKESTRAVION_SANITIZE=address,undefined -DKESTRAVION_FUZZ=ON \
-    -DKESTRAVION_BUILD_BENCHMARKS=ON -DKESTRAVION_CHECK_BENCHMARKS=ON
+    -DKESTRAVION_BUILD_BENCHMARKS=ON -DKESTRAVION_CHECK_BENCHMARKS=ON \
+    -DKESTRAVION_PLAIN_EMULATION_FROM="$plain_emulation"
 cmake --build "$build/asan" -j "$build_jobs"
 
 step "tests under AddressSanitizer and UndefinedBehaviorSanitizer"
@@ -177,7 +180,8 @@ run_all "$build/asan/fuzz-logs" fuzz_target "$build/asan/fuzz"/*
 # -O0, a quarter faster).
 step "thread sanitizer build (tests labelled threads)"
 CC=clang CXX=clang++ cmake -S . -B "$build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
-    -DKESTRAVION_WERROR=ON -DKESTRAVION_SANITIZE=thread -DKESTRAVION_BUILD_BENCHMARKS=OFF
+    -DKESTRAVION_WERROR=ON -DKESTRAVION_SANITIZE=thread -DKESTRAVION_BUILD_BENCHMARKS=OFF \
+    -DKESTRAVION_PLAIN_EMULATION_FROM="$plain_emulation"
 cmake --build "$build/tsan" -j "$build_jobs" --target kestravion_threads_tests
 
 step "tests labelled threads under ThreadSanitizer"

@@ -1,7 +1,8 @@
 // The decoding stage of the depth main pass on every level against the scalar reference, bit for bit: every
 // raw format at the sizes of the pipeline with random words that reach every status bit, saturation and
 // marker value, the worked examples, strong pixels and the laser-geometry correction, and guard zones around
-// every map the pass is given.
+// every map the pass is given. Under the sanitizers the larger frames keep their width with fewer rows
+// (rowsInThisBuild).
 #include "DecodeTesting.h"
 #include "processing/simd/DepthFilterStage.h"
 
@@ -156,7 +157,7 @@ std::vector<DecodeCase> decodeCases()
                 cases.push_back({format, 64, 48, interleaved, vertices});
         }
         for (auto [width, height] : {std::pair{160, 120}, std::pair{320, 240}, std::pair{640, 480}})
-            cases.push_back({format, width, height, false, true});
+            cases.push_back({format, width, rowsInThisBuild(width, height), false, true});
     }
     return cases;
 }

@@ -1,10 +1,11 @@
-// Helpers of the depth processor tests: the levels this machine can run, settings and camera parameters of
-// a given size, and 32-byte aligned maps.
+// Helpers of the depth processor tests: the levels this machine can run, the rows of a test frame in this
+// build, settings and camera parameters of a given size, and 32-byte aligned maps.
 #pragma once
 
 #include "processing/simd/DepthProcessors.h"
 
 #include "ProcessorInternals.h"
+#include "support/SanitizedBuild.h"
 
 #include <cstddef>
 #include <cstring>
@@ -64,6 +65,23 @@ inline std::pair<const char*, int> classOf(const Calc::Processor& processor)
     if (dynamic_cast<const Calc::AVXProcessor*>(&processor))
         return {"AVXProcessor", 4};
     return {"unknown", -1};
+}
+
+// The rows a test frame of the given size has in this build. The sanitizers slow every pass several times
+// over, and their checks see a stray access on a few rows as well as on many: there a frame keeps its width,
+// and with it the blocks, row ends and chunks of rows each pass walks, but not all its rows. A frame of 48
+// rows takes 24 (still several chunks of the output stage), a taller one 48, and one of more pixels than a
+// pass mirrors as it writes them (2^17) the fewest whole blocks of 8 rows that keep it above that bound.
+inline int rowsInThisBuild(int width, int height)
+{
+    constexpr int mirroredStepPixels = 1 << 17;
+    if (!sanitizedBuild || height < 48)
+        return height;
+    if (height == 48)
+        return 24;
+    if (width * height > mirroredStepPixels)
+        return (mirroredStepPixels / width / 8 + 1) * 8;
+    return 48;
 }
 
 inline DepthProcessorData depthSettings(int width, int height, float range = 5.0F)

@@ -1,7 +1,8 @@
 // Every depth processor class gives the same bytes for every pass on the same random input, at frame sizes
 // whose rows are whole blocks of 8 pixels and at some whose rows end in half a block, with every invalid
 // code present; phase smoothing also matches a plain evaluation of its formulas,
-// and the one walk of the output maps the single passes run one after another.
+// and the one walk of the output maps the single passes run one after another. Under the sanitizers the
+// frames keep their width with fewer rows (rowsInThisBuild).
 #include "DepthProcessorTesting.h"
 #include "GuardedMap.h"
 
@@ -316,8 +317,11 @@ TEST_P(LevelEqualityTest, EveryLevelWritesTheSameBytes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LevelEqualityTest,
-                         ::testing::Values(FrameSize{160, 120}, FrameSize{320, 240}, FrameSize{640, 480},
-                                           FrameSize{636, 480}, FrameSize{324, 240}, FrameSize{12, 4}),
+                         ::testing::Values(FrameSize{160, rowsInThisBuild(160, 120)},
+                                           FrameSize{320, rowsInThisBuild(320, 240)},
+                                           FrameSize{640, rowsInThisBuild(640, 480)},
+                                           FrameSize{636, rowsInThisBuild(636, 480)},
+                                           FrameSize{324, rowsInThisBuild(324, 240)}, FrameSize{12, 4}),
                          [](const auto& info) {
                              return std::to_string(info.param.width) + "x" +
                                     std::to_string(info.param.height);

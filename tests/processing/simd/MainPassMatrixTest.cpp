@@ -4,7 +4,8 @@
 // (plain and binned flying-pixel blocks), mirrored or not, with vertex planes or none; at 60 x 48 (rows
 // ending in half a block of 8) and at the larger frame sizes every format with the filters off, each filter
 // alone and all filters for each side of the exclusive pairs, at 60 x 48 in every output variant. Two frames
-// a case, each in new buffers with guard zones, so the temporal filters blend.
+// a case, each in new buffers with guard zones, so the temporal filters blend. Under the sanitizers each
+// frame keeps its width with fewer rows (rowsInThisBuild).
 #include "DecodeTesting.h"
 #include "FilterStageTesting.h"
 
@@ -327,17 +328,17 @@ std::vector<MatrixCase> matrixCases()
     const std::vector<OutputVariant> everyVariant{{false, false}, {false, true}, {true, false}, {true, true}};
     std::vector<MatrixCase> cases;
     for (const Format* format : s_formats)
-        cases.push_back({64, 48, format, true, everyVariant});
+        cases.push_back({64, rowsInThisBuild(64, 48), format, true, everyVariant});
     // Rows of whole blocks of 4 pixels but not of 8 (OVVGA frames, 636 x 480, have them; the level-equality
     // suite takes every pass at that size): each filter alone is what meets the row's end.
     for (const Format* format : s_formats)
-        cases.push_back({60, 48, format, false, everyVariant});
+        cases.push_back({60, rowsInThisBuild(60, 48), format, false, everyVariant});
     // A case a format at the larger sizes too: the 640x480 frames of every format in one case took most of
     // the suite's time in a single process, which no sharding could spread.
     for (auto [width, height] :
          {std::pair{160, 120}, std::pair{320, 240}, std::pair{640, 480}, std::pair{324, 240}})
         for (const Format* format : s_formats)
-            cases.push_back({width, height, format, false, {{true, true}}});
+            cases.push_back({width, rowsInThisBuild(width, height), format, false, {{true, true}}});
     return cases;
 }
 
