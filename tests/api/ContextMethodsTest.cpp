@@ -251,7 +251,8 @@ TEST_P(ContextMethods, AControlWaitLeavesTheConnectionToTheOtherThreadsAndTheSam
     depth.newSampleReceived2Event().connect(new SampleCount(&samples));
     context.registerNode(depth);
 
-    constexpr std::int32_t round = KVR::methodID(KVR::MethodClass::Context, "tryRequestControl", "Node");
+    // The rounds are the timed request.
+    constexpr std::int32_t round = KVR::methodID(KVR::MethodClass::Context, "requestControl", "Node, int");
     const int roundsBefore = SentMethods::count(round);
     std::atomic<bool> granted{false};
     std::exception_ptr waitFailure;
