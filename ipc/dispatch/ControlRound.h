@@ -13,12 +13,13 @@ class NodeImpl;
 namespace KVR {
 
 // A client that waits for control through the server asks in rounds that the server answers at once
-// (api/ControlWait.h). A round is the timed request of control with this time-out, which no caller can
-// mean as one: every time-out below -1 is refused, in both modes, before it reaches a connection. The
-// rounds therefore need no request id of their own, and a server that knows nothing of them answers a
-// round as the negative time-out it is. This library's server answers it as a request with a time-out of
-// 0, except that "another context has control" is its TimeoutException without the log line that a
-// request's time-out leaves: a waiting client asks ten times a second. No server thread waits for a round.
+// (api/ControlWait.h). A round is the timed request of control with this time-out, which no caller of
+// this library can mean as one: the public methods refuse every time-out below -1 in both modes, and the
+// client sends none as a request. The rounds therefore need no request id of their own, and a server that
+// knows nothing of them answers a round as the negative time-out it is. This library's server answers it as a
+// request with a time-out of 0, except that "another context has control" is its TimeoutException without the
+// log line that a request's time-out leaves: a waiting client asks ten times a second. No server thread waits
+// for a round.
 inline constexpr std::int32_t controlRoundTimeoutMs = -2;
 
 } // namespace KVR
