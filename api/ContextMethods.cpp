@@ -126,33 +126,30 @@ void Context::requestControl(Device device)
 {
     KVR::Stub::callForControl<contextMethod("requestControl", "Device"),
                               static_cast<DeviceOperation>(&ContextImpl::requestControl),
-                              contextMethod("requestControl", "Device, int"),
-                              contextMethod("tryRequestControl", "Device")>(-1, *this, device);
+                              contextMethod("requestControl", "Device, int")>(-1, *this, device);
 }
 
 void Context::requestControl(Device device, int timeoutMs)
 {
     KVR::Stub::callForControl<contextMethod("requestControl", "Device, int"),
                               static_cast<DeviceTimeoutOperation>(&ContextImpl::requestControl),
-                              contextMethod("requestControl", "Device, int"),
-                              contextMethod("tryRequestControl", "Device")>(timeoutMs, *this, device,
-                                                                            timeoutMs);
+                              contextMethod("requestControl", "Device, int")>(timeoutMs, *this, device,
+                                                                              timeoutMs);
 }
 
 void Context::requestControl(Node node)
 {
-    KVR::Stub::callForControl<
-            contextMethod("requestControl", "Node"), static_cast<NodeOperation>(&ContextImpl::requestControl),
-            contextMethod("requestControl", "Node, int"), contextMethod("tryRequestControl", "Node")>(
-            -1, *this, node);
+    KVR::Stub::callForControl<contextMethod("requestControl", "Node"),
+                              static_cast<NodeOperation>(&ContextImpl::requestControl),
+                              contextMethod("requestControl", "Node, int")>(-1, *this, node);
 }
 
 void Context::requestControl(Node node, int timeoutMs)
 {
     KVR::Stub::callForControl<contextMethod("requestControl", "Node, int"),
                               static_cast<NodeTimeoutOperation>(&ContextImpl::requestControl),
-                              contextMethod("requestControl", "Node, int"),
-                              contextMethod("tryRequestControl", "Node")>(timeoutMs, *this, node, timeoutMs);
+                              contextMethod("requestControl", "Node, int")>(timeoutMs, *this, node,
+                                                                            timeoutMs);
 }
 
 void Context::releaseControl(Device device)

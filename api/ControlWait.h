@@ -12,18 +12,22 @@ namespace KVR::Stub {
 // The server serves a connection's requests one at a time, and the client sends one at a time, so a
 // request of control that waits in the server holds the whole connection for as long as it waits: the
 // client's other threads can call nothing, and its event loop, which gives each sample's reference back
-// with a request, gets no sample. A wait through the server is therefore a series of rounds, each a
-// request that the server answers at once, granting control or saying that another context still has it
-// (which the server neither raises nor logs: a waiting client asks ten times a second), with a pause of
-// roundPause between two rounds in which the connection serves the other threads. Control is granted only
-// inside a round, so none is lost between two; a node or device removed meanwhile fails the next round, as
-// it would fail a wait.
+// with a request, gets no sample. A wait through the server is therefore a series of rounds, each the
+// timed request with the round's time-out (ipc/dispatch/ControlRound.h), which the server answers at once:
+// control, or a TimeoutException while another context still has it (which this library's server does
+// not log: a waiting client asks ten times a second), with a pause of roundPause between two rounds in
+// which the connection serves the other threads. Control is granted only inside a round, so none is lost
+// between two; a node or device removed meanwhile fails the next round, as it would fail a wait.
+//
+// A server that refuses the round's time-out as no time-out at all (ArgumentException "timeout", as an
+// earlier build did for every time-out below -1) is asked in rounds with a time-out of 0 from then on,
+// which it answers alike, logging each.
 //
 // The caller's time-out stays a deadline from the call (-1: none): the last pause is cut short to end at
-// it, and a wait still not granted then asks the request itself with a time-out of 0, whose
-// TimeoutException the server logs and raises once for the whole wait. Every failure of a round ends the
-// wait as the server gave it. A time-out of 0, or one that the server refuses (below -1), is asked once
-// as the request as it is.
+// it, and a wait still not granted then asks the request with a time-out of 0, whose TimeoutException the
+// server logs and raises once for the whole wait. Every other failure of a round ends the wait as the
+// server gave it. A time-out of 0 is asked once as the request; one below -1 is refused here, as the
+// in-process request refuses it, and never sent (the round's value is among them).
 //
 // Threads: the caller's; nothing is shared between two waits.
 struct ControlWaitTiming
@@ -38,13 +42,11 @@ struct ControlWaitTiming
 
 inline constexpr std::chrono::milliseconds roundPause{100};
 
-// The request of control with the given time-out: returns once granted, throws TimeoutException when the
-// server answered so, and anything else as it came.
+// The timed request of control with the given time-out: returns once granted, throws TimeoutException
+// when the server answered so, and anything else as it came.
 using ControlRequest = std::function<void(std::int32_t timeoutMs)>;
-// One round: true once granted, false while another context has control; a failure as it came.
-using ControlRound = std::function<bool()>;
 
-void waitForControl(std::int32_t timeoutMs, const ControlRequest& request, const ControlRound& round,
+void waitForControl(std::int32_t timeoutMs, const ControlRequest& request,
                     const ControlWaitTiming& timing = ControlWaitTiming());
 
 } // namespace KVR::Stub

@@ -433,10 +433,9 @@ Result call(const Handle<Self>& target, const Args&... args)
 // As call, for a request of control of a device or a node that waits up to timeoutMs for the holder to let
 // go (-1: without limit). In-process the operation waits, called with the arguments as call passes them
 // (the subject, and the time-out for a timed operation). Through the server the wait goes in rounds of the
-// row roundID, and asks the timed row timedID at its deadline (waitForControl), so that it holds the
-// connection only for a round at a time.
-template <std::int32_t id, auto operation, std::int32_t timedID, std::int32_t roundID, typename Self,
-          typename Subject, typename... Rest>
+// timed row timedID (waitForControl), so that it holds the connection only for a round at a time.
+template <std::int32_t id, auto operation, std::int32_t timedID, typename Self, typename Subject,
+          typename... Rest>
 void callForControl(std::int32_t timeoutMs, const Handle<Self>& target, const Subject& subject,
                     const Rest&... rest)
 {
@@ -444,28 +443,16 @@ void callForControl(std::int32_t timeoutMs, const Handle<Self>& target, const Su
     static_assert(KVR::Skeleton::FrameDetail::argumentCount(timed) == 2 &&
                           timed.arguments[1] == KVR::Encoding::Int32,
                   "the timed request carries the subject and its time-out");
-    constexpr const KVR::MethodRow& round = KVR::Skeleton::FrameDetail::rowAt<roundID>;
-    static_assert(round.servedBy == KVR::ServedBy::ControlRound && round.arguments[0] == timed.arguments[0] &&
-                          KVR::Skeleton::FrameDetail::argumentCount(round) == 1 &&
-                          round.result == KVR::Encoding::Bool,
-                  "a round carries the subject alone and answers whether control was granted");
     KVR::InstanceBase* instance = KVR::HandleAccess::instance(target);
     if (!instance || dynamic_cast<Kestravion::InterfaceImpl*>(instance)) {
         FrameDetail::callWaiting<void, id, operation>({}, target, subject, rest...);
         return;
     }
     FrameDetail::asPublicFailure([&] {
-        waitForControl(
-                timeoutMs,
-                [&](std::int32_t requestTimeoutMs) {
-                    FrameDetail::exchange<void, timedID>(
-                            {KVR::Client::ReplyWait::Kind::Control, requestTimeoutMs}, *instance,
-                            FrameDetail::passed(subject), requestTimeoutMs);
-                },
-                [&] {
-                    return FrameDetail::exchange<bool, roundID>({KVR::Client::ReplyWait::Kind::Control, 0},
-                                                                *instance, FrameDetail::passed(subject));
-                });
+        waitForControl(timeoutMs, [&](std::int32_t requestTimeoutMs) {
+            FrameDetail::exchange<void, timedID>({KVR::Client::ReplyWait::Kind::Control, requestTimeoutMs},
+                                                 *instance, FrameDetail::passed(subject), requestTimeoutMs);
+        });
     });
 }
 

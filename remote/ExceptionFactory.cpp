@@ -88,6 +88,11 @@ TimeoutException PTimeoutException::create()
     Utils::ScopedLogger logger;
     if (logger)
         logger->warning("\"Kestravion::TimeoutException\" thrown");
+    return createUnlogged();
+}
+
+TimeoutException PTimeoutException::createUnlogged()
+{
     return withMessage<TimeoutException>("timeout");
 }
 

@@ -49,6 +49,8 @@ class PTimeoutException
 public:
     // Logs "\"Kestravion::TimeoutException\" thrown"; the message is always "timeout".
     static TimeoutException create();
+    // The same exception without the line, for an answer that is no failure to log.
+    static TimeoutException createUnlogged();
 };
 
 class PUnauthorizedAccessException

@@ -3,6 +3,7 @@
 
 #include "foundation/threads/Condition.h"
 #include "foundation/threads/Mutex.h"
+#include "remote/ControlTimeout.h"
 #include "remote/ExceptionFactoryPrivate.h"
 
 #include <atomic>
@@ -122,8 +123,7 @@ private:
     // The body of request: false when the deadline passes while another context has control.
     bool take(Holder* holder, int timeoutMs, const GoneTest& gone)
     {
-        if (timeoutMs < noLimit)
-            throw PArgumentException::create("timeout", "a time-out is -1 (no limit) or 0 ms and more");
+        checkControlTimeout(timeoutMs);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         Utils::Threading::ConditionAutoLock lock(*m_condition);
         m_lock.assertHeld();

@@ -31,7 +31,6 @@ Kestravion::Utils::ByteArray dispatchRequest(Kestravion::ContextImpl* context,
         break;
     case ServedBy::Handler:
     case ServedBy::Dispatcher:
-    case ServedBy::ControlRound:
         // Every such row has its binding (checked where the bindings are listed).
         Skeleton::findHandler(row->id)(reply, *context, reader);
         break;

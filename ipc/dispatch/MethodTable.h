@@ -37,16 +37,13 @@ enum class MethodClass
 };
 
 // Who answers an id: a method handler, the dispatcher's own body (same frame and answers as a handler),
-// the event-enable step, a reserved request, or the handler of a round of a control wait: the client's
-// requestControl asks in such rounds, which answer whether control was granted, so that a wait that goes
-// on is no failure and logs nothing in the server. A round is part of a public method, not one itself.
+// the event-enable step, or a reserved request.
 enum class ServedBy
 {
     Handler,
     Dispatcher,
     EventEnable,
     Reserved,
-    ControlRound,
 };
 
 // The wire form of one argument or result. Object arguments name the parameter they fill in a lookup
@@ -123,7 +120,7 @@ struct MethodRow
 // Grouped by class, methods by name, as the protocol's tables list them; lookups go through findMethod().
 // One row per line, so that the table reads as the table it is.
 // clang-format off
-inline constexpr std::array<MethodRow, 270> methodTable{{
+inline constexpr std::array<MethodRow, 268> methodTable{{
     {Kestravion::ContextEvents::ClientConnectedEvent::eventID, MethodClass::Context, "clientConnectedEvent", "", ServedBy::EventEnable, {Encoding::Bool}, Encoding::Nothing, Failure::None},
     {Kestravion::ContextEvents::ClientDisconnectedEvent::eventID, MethodClass::Context, "clientDisconnectedEvent", "", ServedBy::EventEnable, {Encoding::Bool}, Encoding::Nothing, Failure::None},
     {Kestravion::ContextEvents::DeviceAddedEvent::eventID, MethodClass::Context, "deviceAddedEvent", "", ServedBy::EventEnable, {Encoding::Bool}, Encoding::Nothing, Failure::None},
@@ -138,8 +135,6 @@ inline constexpr std::array<MethodRow, 270> methodTable{{
     {84190282, MethodClass::Context, "requestControl", "Device, int", ServedBy::Handler, {Encoding::DeviceArgument, Encoding::Int32}, Encoding::Nothing, Failure::Argument | Failure::Timeout},
     {679233337, MethodClass::Context, "requestControl", "Node", ServedBy::Handler, {Encoding::NodeArgument}, Encoding::Nothing, Failure::Argument | Failure::UnauthorizedAccess},
     {1147822201, MethodClass::Context, "requestControl", "Node, int", ServedBy::Handler, {Encoding::NodeArgument, Encoding::Int32}, Encoding::Nothing, Failure::Argument | Failure::UnauthorizedAccess | Failure::Timeout},
-    {1, MethodClass::Context, "tryRequestControl", "Device", ServedBy::ControlRound, {Encoding::DeviceArgument}, Encoding::Bool, Failure::Argument},
-    {2, MethodClass::Context, "tryRequestControl", "Node", ServedBy::ControlRound, {Encoding::NodeArgument}, Encoding::Bool, Failure::Argument | Failure::UnauthorizedAccess},
     {386801625, MethodClass::Context, "startNodes", "", ServedBy::Handler, {}, Encoding::Nothing, Failure::Configuration | Failure::Streaming | Failure::InvalidOperation},
     {1814950668, MethodClass::Context, "stopNodes", "", ServedBy::Handler, {}, Encoding::Nothing, Failure::Streaming},
     {1991484564, MethodClass::Context, "unregisterNode", "Node", ServedBy::Handler, {Encoding::NodeArgument}, Encoding::Nothing, Failure::Argument | Failure::Streaming},
@@ -423,8 +418,7 @@ inline constexpr std::array<IndexEntry, methodTable.size()> index = sortedIndex(
 // Whether a row's requests run in the handler frame (OperationFrame.h), bound to an operation.
 constexpr bool servedByHandler(const MethodRow& row)
 {
-    return row.servedBy == ServedBy::Handler || row.servedBy == ServedBy::Dispatcher ||
-           row.servedBy == ServedBy::ControlRound;
+    return row.servedBy == ServedBy::Handler || row.servedBy == ServedBy::Dispatcher;
 }
 
 // The row of an id; null for an id outside the table.

@@ -185,7 +185,8 @@ TEST_P(ContextMethods, ControlsADeviceWithItsNodesAndRefusesEveryCallThatWouldNo
     context.releaseControl(node);
 }
 
-// Standalone mode has one context a process: only clients contend.
+// Standalone mode has one context a process: only clients contend. A timed wait that runs out leaves one
+// time-out line in the server's log, however many rounds it asked.
 TEST_P(ContextMethods, ASecondContextTimesOutOnAControlledDeviceAndGetsItOnceReleased)
 {
     std::optional<Context> second = secondContext();
@@ -193,10 +194,19 @@ TEST_P(ContextMethods, ASecondContextTimesOutOnAControlledDeviceAndGetsItOnceRel
         GTEST_SKIP() << "one context a process in standalone mode";
     const Device theirs = second->getDevices().at(0);
     const Node theirNode = nodesOf(theirs).at(0);
+    const auto timeOutLines = [&] {
+        int lines = 0;
+        for (const LogEntry& entry : log.entries())
+            lines += entry.text == "\"Kestravion::TimeoutException\" thrown";
+        return lines;
+    };
 
     context.requestControl(device);
     expectFailure<TimeoutException>([&] { second->requestControl(theirs, 0); }, "timeout");
     expectFailure<TimeoutException>([&] { second->requestControl(theirNode, 0); }, "timeout");
+    const int linesBefore = timeOutLines();
+    expectFailure<TimeoutException>([&] { second->requestControl(theirNode, 350); }, "timeout");
+    EXPECT_EQ(timeOutLines(), linesBefore + 1);
 
     context.releaseControl(device);
     second->requestControl(theirs, 0);
@@ -251,7 +261,8 @@ TEST_P(ContextMethods, AControlWaitLeavesTheConnectionToTheOtherThreadsAndTheSam
     depth.newSampleReceived2Event().connect(new SampleCount(&samples));
     context.registerNode(depth);
 
-    constexpr std::int32_t round = KVR::methodID(KVR::MethodClass::Context, "tryRequestControl", "Node");
+    // The rounds are the timed request.
+    constexpr std::int32_t round = KVR::methodID(KVR::MethodClass::Context, "requestControl", "Node, int");
     const int roundsBefore = SentMethods::count(round);
     std::atomic<bool> granted{false};
     std::exception_ptr waitFailure;

@@ -1,9 +1,10 @@
 // The rounds of a control wait through the server, on a clock of the test's: a round after each "not yet"
-// until the deadline, whose last pause ends at it and where the timed request is asked once; any failure
-// ends the wait as it came.
+// until the deadline, whose last pause ends at it and where the request with a time-out of 0 is asked once;
+// rounds of 0 for a server that refuses the round's time-out; any other failure ends the wait as it came.
 #include <Kestravion/Exception.h>
 
 #include "api/ControlWait.h"
+#include "ipc/dispatch/ControlRound.h"
 #include "remote/ExceptionFactoryPrivate.h"
 
 #include <gtest/gtest.h>
@@ -25,39 +26,37 @@ struct Answer
     enum class Kind
     {
         Granted,
-        NotYet, // a round's false, the request's TimeoutException
+        NotYet, // the TimeoutException of a round or of the request
         Removed,
         Broken,
+        TimeoutRefused, // ArgumentException ("timeout"), as a server refuses a time-out below -1
     };
     Kind kind;
     std::chrono::milliseconds takes{0};
 };
 
-// What the server was asked and when (ms from the call): a round, or the timed request with its time-out.
+// What the server was asked and when (ms from the call): the timed request with its time-out.
 struct Ask
 {
     long long at;
-    bool request = false;
-    std::int32_t timeoutMs = 0;
+    std::int32_t timeoutMs;
     bool operator==(const Ask&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const Ask& ask)
 {
-    out << "{" << ask.at << " ms, ";
-    if (ask.request)
-        return out << "request " << ask.timeoutMs << "}";
-    return out << "round}";
+    return out << "{" << ask.at << " ms, " << ask.timeoutMs << "}";
 }
 
+// A round: the timed request with the round's time-out.
 Ask round(long long at)
 {
-    return {at};
+    return {at, KVR::controlRoundTimeoutMs};
 }
 
 Ask request(long long at, std::int32_t timeoutMs)
 {
-    return {at, true, timeoutMs};
+    return {at, timeoutMs};
 }
 
 using Kind = Answer::Kind;
@@ -74,6 +73,7 @@ struct Case
 
 constexpr Answer notYet{Kind::NotYet};
 constexpr Answer granted{Kind::Granted};
+constexpr Answer timeoutRefused{Kind::TimeoutRefused};
 
 TEST(ControlWait, AsksInRoundsUntilGrantedOrFailedAndAsksTheRequestAtTheDeadline)
 {
@@ -120,11 +120,27 @@ TEST(ControlWait, AsksInRoundsUntilGrantedOrFailedAndAsksTheRequestAtTheDeadline
              Kind::Granted,
              {round(0), round(160)}},
             {"0 ms: the request once, as asked", 0, {notYet}, Kind::NotYet, {request(0, 0)}},
-            {"a time-out the server refuses: the request once, as asked",
-             -5,
-             {{Kind::Removed}},
-             Kind::Removed,
-             {request(0, -5)}},
+            {"a server that refuses the round's time-out: rounds of 0 from then on",
+             -1,
+             {timeoutRefused, notYet, notYet, granted},
+             Kind::Granted,
+             {round(0), request(0, 0), request(100, 0), request(200, 0)}},
+            {"a server that refuses the round's time-out, timed: the request at the deadline as ever",
+             150,
+             {timeoutRefused, notYet, notYet, notYet},
+             Kind::NotYet,
+             {round(0), request(0, 0), request(100, 0), request(150, 0)}},
+            {"a server that refuses a time-out of 0 too: the refusal ends the wait",
+             -1,
+             {timeoutRefused, timeoutRefused},
+             Kind::TimeoutRefused,
+             {round(0), request(0, 0)}},
+            {"a time-out below -1: refused here, nothing sent", -5, {}, Kind::TimeoutRefused, {}},
+            {"the round's own time-out from a caller: refused here, nothing sent",
+             KVR::controlRoundTimeoutMs,
+             {},
+             Kind::TimeoutRefused,
+             {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,37 +153,31 @@ TEST(ControlWait, AsksInRoundsUntilGrantedOrFailedAndAsksTheRequestAtTheDeadline
             now = until;
         };
         std::vector<Ask> asked;
-        // The server's answer to the ask just noted: true once granted, false for "not yet".
-        const auto answer = [&](Ask ask) {
-            ask.at = std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count();
-            asked.push_back(ask);
+        const auto answer = [&](std::int32_t timeoutMs) {
+            asked.push_back(
+                    {std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count(), timeoutMs});
             const Answer& given = c.answers.at(asked.size() - 1);
             now += given.takes;
             switch (given.kind) {
             case Kind::Granted:
-                return true;
+                return;
             case Kind::NotYet:
-                return false;
+                throw PTimeoutException::create();
             case Kind::Removed:
                 throw PArgumentException::create("node", "node is removed");
             case Kind::Broken:
                 throw PTransportException::create("unable to receive message (connection broken by peer)");
+            case Kind::TimeoutRefused:
+                throw PArgumentException::create("timeout", "a time-out is -1 (no limit) or 0 ms and more");
             }
-            return false;
         };
         Kind outcome = Kind::Granted;
         try {
-            KVR::Stub::waitForControl(
-                    c.timeoutMs,
-                    [&](std::int32_t timeoutMs) {
-                        if (!answer(request(0, timeoutMs)))
-                            throw PTimeoutException::create();
-                    },
-                    [&] { return answer(round(0)); }, timing);
+            KVR::Stub::waitForControl(c.timeoutMs, answer, timing);
         } catch (const TimeoutException&) {
             outcome = Kind::NotYet;
-        } catch (const ArgumentException&) {
-            outcome = Kind::Removed;
+        } catch (const ArgumentException& failure) {
+            outcome = failure.getParameterName() == "timeout" ? Kind::TimeoutRefused : Kind::Removed;
         } catch (const TransportException&) {
             outcome = Kind::Broken;
         }

@@ -142,8 +142,7 @@ TEST(ExportedMethods, EveryMethodOfTheTableIsADefinedDynamicSymbol)
     ASSERT_FALSE(exports.empty()) << "nm -DC --defined-only " << KESTRAVION_LIBRARY << " listed nothing";
     int checked = 0;
     for (const MethodRow& row : KVR::methodTable) {
-        // A round of a control wait is part of requestControl, not a method of its own.
-        if (row.servedBy == ServedBy::Reserved || row.servedBy == ServedBy::ControlRound)
+        if (row.servedBy == ServedBy::Reserved)
             continue;
         const std::string_view owner = publicClass(row.owner);
         ASSERT_FALSE(owner.empty()) << row.method << " is served but has no public class";

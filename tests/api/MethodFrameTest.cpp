@@ -5,6 +5,7 @@
 
 #include "api/MethodFrame.h"
 #include "foundation/serialisation/BinaryWriter.h"
+#include "ipc/dispatch/ControlRound.h"
 #include "ipc/dispatch/MethodTable.h"
 #include "remote/ClassTable.h"
 #include "remote/ExceptionFactoryPrivate.h"
@@ -27,8 +28,6 @@ namespace {
 constexpr std::int32_t registerNodeID = KVR::methodID(KVR::MethodClass::Context, "registerNode", "Node");
 constexpr std::int32_t requestControlID =
         KVR::methodID(KVR::MethodClass::Context, "requestControl", "Device, int");
-constexpr std::int32_t controlRoundID =
-        KVR::methodID(KVR::MethodClass::Context, "tryRequestControl", "Device");
 constexpr std::int32_t getDevicesID = KVR::methodID(KVR::MethodClass::Context, "_p_getDevices");
 constexpr std::int32_t getServerVersionID = KVR::methodID(KVR::MethodClass::Context, "getServerVersion");
 
@@ -203,20 +202,14 @@ TEST_F(RemoteFrame, RequestCarriesMethodTargetAndArguments)
                                                             {registerNodeID, 0, -1}}));
 }
 
-// A request of control goes in rounds, each the subject alone: a round the server answers "not granted" is
-// followed by another, any other answer ends the wait as it came. A time-out of 0 is the timed request.
+// A request of control goes in rounds, each the timed request with the round's time-out: a round the
+// server answers with its time-out is followed by another, any other answer ends the wait as it came. A
+// time-out of 0 is the timed request once; one below -1 is refused before anything is sent.
 TEST_F(RemoteFrame, AControlWaitAsksInRoundsUntilTheServerGrantsOrFails)
 {
     Device device = connection.send<Device>(devices[1]);
     const std::int32_t deviceID = KVR::HandleAccess::instance(device)->getInstanceID();
-    const auto answers = [](bool granted) {
-        return [granted](Utils::BinaryWriter& reply) {
-            reply.write(-1);
-            reply.write(granted);
-        };
-    };
-    const auto notYet = answers(false);
-    const auto granted = answers(true);
+    const auto granted = [](Utils::BinaryWriter& reply) { reply.write(-1); };
     const auto timedOut = [](Utils::BinaryWriter& reply) {
         reply.write(1560819196);
         reply.write(std::string("timeout"));
@@ -227,7 +220,7 @@ TEST_F(RemoteFrame, AControlWaitAsksInRoundsUntilTheServerGrantsOrFails)
         reply.write(std::string("argument \"device\": device is removed"));
     };
     using Answer = std::function<void(Utils::BinaryWriter&)>;
-    const std::vector<std::int32_t> round{controlRoundID, 0, deviceID};
+    const std::vector<std::int32_t> round{requestControlID, 0, deviceID, KVR::controlRoundTimeoutMs};
     struct Case
     {
         const char* name;
@@ -237,27 +230,31 @@ TEST_F(RemoteFrame, AControlWaitAsksInRoundsUntilTheServerGrantsOrFails)
         std::vector<std::vector<std::int32_t>> sent;
     };
     const auto succeeds = [](const std::function<void()>& call) { EXPECT_NO_THROW(call()); };
+    const auto refused = [](const std::function<void()>& call) {
+        expectFailure<ArgumentException>(
+                call, "argument \"timeout\": a time-out is -1 (no limit) or 0 ms and more", "timeout");
+    };
     const std::vector<Case> cases{
             {"untimed, granted at the third round",
              [&] { connection.context.requestControl(device); },
-             {notYet, notYet, granted},
+             {timedOut, timedOut, granted},
              succeeds,
              {round, round, round}},
             {"timed, granted at the second round",
              [&] { connection.context.requestControl(device, 60000); },
-             {notYet, granted},
+             {timedOut, granted},
              succeeds,
              {round, round}},
             {"untimed, the device removed at the second round",
              [&] { connection.context.requestControl(device); },
-             {notYet, removed},
+             {timedOut, removed},
              [](const std::function<void()>& call) {
                  expectFailure<ArgumentException>(call, "argument \"device\": device is removed", "device");
              },
              {round, round}},
             {"untimed, a reply cut short at the second round",
              [&] { connection.context.requestControl(device); },
-             {notYet, [](Utils::BinaryWriter&) {}},
+             {timedOut, [](Utils::BinaryWriter&) {}},
              [](const std::function<void()>& call) {
                  expectFailure<TransportException>(call, "unexpected end of stream");
              },
@@ -267,6 +264,16 @@ TEST_F(RemoteFrame, AControlWaitAsksInRoundsUntilTheServerGrantsOrFails)
              {timedOut},
              [](const std::function<void()>& call) { expectFailure<TimeoutException>(call, "timeout"); },
              {{requestControlID, 0, deviceID, 0}}},
+            {"the round's time-out from the caller, refused unsent",
+             [&] { connection.context.requestControl(device, KVR::controlRoundTimeoutMs); },
+             {},
+             refused,
+             {}},
+            {"a time-out below it, refused unsent",
+             [&] { connection.context.requestControl(device, -7); },
+             {},
+             refused,
+             {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -134,13 +134,13 @@ TEST(TwoModeMethodCoverage, EveryHandlerMethodWasSentByAClientCase)
             sent.insert(id);
     }
 
-    // Through the server, the requests of control without a time-out wait in rounds, which is all they
-    // send: the untimed rows serve other clients, and the handler tests send them.
+    // Through the server, the requests of control without a time-out wait in rounds of the timed request,
+    // which is all they send: the untimed rows serve other clients, and the handler tests send them.
     const std::map<std::int32_t, std::int32_t> sentAs{
             {KVR::methodID(MethodClass::Context, "requestControl", "Device"),
-             KVR::methodID(MethodClass::Context, "tryRequestControl", "Device")},
+             KVR::methodID(MethodClass::Context, "requestControl", "Device, int")},
             {KVR::methodID(MethodClass::Context, "requestControl", "Node"),
-             KVR::methodID(MethodClass::Context, "tryRequestControl", "Node")},
+             KVR::methodID(MethodClass::Context, "requestControl", "Node, int")},
     };
     std::ostringstream unsent;
     int count = 0;

@@ -7,8 +7,10 @@
 
 #include "foundation/counting/SmartPtr.h"
 #include "foundation/serialisation/BinaryWriter.h"
+#include "ipc/dispatch/ControlRound.h"
 #include "ipc/dispatch/MethodTable.h"
 #include "support/FakeObjects.h"
+#include "support/WarningLog.h"
 #include "support/WireBytes.h"
 
 #include <gtest/gtest.h>
@@ -118,8 +120,6 @@ constexpr Case cases[] = {
     {84190282, MethodClass::Context, "Context::requestControl", Request::DeviceAndTimeout, Reply::Nothing},
     {679233337, MethodClass::Context, "Context::requestControl", Request::Node, Reply::Nothing},
     {1147822201, MethodClass::Context, "Context::requestControl", Request::NodeAndTimeout, Reply::Nothing},
-    {1, MethodClass::Context, "Context::tryRequestControl", Request::Device, Reply::Bool},
-    {2, MethodClass::Context, "Context::tryRequestControl", Request::Node, Reply::Bool},
     {386801625, MethodClass::Context, "Context::startNodes", Request::Nothing, Reply::Nothing},
     {1814950668, MethodClass::Context, "Context::stopNodes", Request::Nothing, Reply::Nothing},
     {1991484564, MethodClass::Context, "Context::unregisterNode", Request::Node, Reply::Nothing},
@@ -362,6 +362,47 @@ constexpr Case cases[] = {
     {715943838, MethodClass::DepthButtonEventData, "Depth::ButtonEventData::getTimeOfArrival", Request::Nothing, Reply::UInt64},
 };
 // clang-format on
+
+// What follows an id outside the table: the bytes of the request whose id it flips, so that a server that
+// served the id would find a request it could read.
+enum class Flipped
+{
+    Nothing,
+    Handler,
+    EventEnable,
+    ReservedInstance,
+    ReservedBool,
+};
+
+struct OutsideCase
+{
+    std::int32_t id;
+    Flipped flips;
+};
+
+// The ids of the rows no handler serves: the event-enable requests and the reserved requests.
+constexpr std::int32_t eventIDs[] = {1070997556, 527425199,  613068074,  340945156, 1584375673,
+                                     1159327330, 2094150127, 851730627,  123348788, 1100777822,
+                                     1863918457, 978122521,  1811625764, 58638239,  706056286};
+constexpr OutsideCase reservedRows[] = {
+        {-1, Flipped::ReservedInstance}, {-2, Flipped::ReservedInstance}, {-3, Flipped::ReservedBool}};
+
+// Every id outside the table that a client out of step may send, in one list: 0, the flips of the reserved
+// requests (1, 2 and 3), and every other id of the protocol's tables with its sign flipped, taken from the
+// lists above, not from the method table, which the coverage test below holds them against.
+constexpr std::size_t outsideCount = 1 + std::size(reservedRows) + std::size(cases) + std::size(eventIDs);
+constexpr std::array<OutsideCase, outsideCount> outsideCases = [] {
+    std::array<OutsideCase, outsideCount> all{};
+    std::size_t next = 0;
+    all[next++] = {0, Flipped::Nothing};
+    for (const OutsideCase& reserved : reservedRows)
+        all[next++] = {-reserved.id, reserved.flips};
+    for (const Case& c : cases)
+        all[next++] = {-c.id, Flipped::Handler};
+    for (const std::int32_t id : eventIDs)
+        all[next++] = {-id, Flipped::EventEnable};
+    return all;
+}();
 
 // Distinctive argument values, written into requests and expected in the calls.
 constexpr bool boolArgument = true;
@@ -712,6 +753,96 @@ const Case& caseOf(std::int32_t id)
             return c;
     }
     throw std::logic_error("no case for method id " + std::to_string(id));
+}
+
+// An id outside the table is answered with the empty reply whatever follows it, reaches no operation and
+// leaves the connection to the next request.
+TEST_F(HandlerTable, EveryIdOutsideTheTableGetsTheEmptyReply)
+{
+    for (const OutsideCase& outside : outsideCases) {
+        SCOPED_TRACE(testing::Message() << "id " << outside.id);
+        Bytes request;
+        request.i32(outside.id);
+        switch (outside.flips) {
+        case Flipped::Nothing:
+            request.i32(0);
+            break;
+        case Flipped::Handler: {
+            const Case& flipped = caseOf(-outside.id);
+            request.i32(targets.at(flipped.target));
+            writeArguments(request, flipped.request);
+            break;
+        }
+        case Flipped::EventEnable:
+            request.i32(0).flag(true);
+            break;
+        case Flipped::ReservedInstance:
+            request.i32(0);
+            break;
+        case Flipped::ReservedBool:
+            request.flag(true);
+            break;
+        }
+        std::vector<unsigned char> reply{0xEE};
+        try {
+            reply = dispatch(request);
+        } catch (const std::exception& failure) {
+            ADD_FAILURE() << "the request ended the connection: " << failure.what();
+        }
+        EXPECT_EQ(reply, std::vector<unsigned char>{});
+        EXPECT_EQ(log.takeCalls(), std::vector<Call>{});
+    }
+    EXPECT_EQ(run(caseOf(343856313)), expectedReply(Reply::Version).bytes());
+}
+
+// The list of ids outside the table holds the flip of every row and 0, and nothing the table holds.
+TEST(HandlerTableCoverage, EveryRowsFlippedIdIsOutsideTheTableAndListed)
+{
+    std::set<std::int32_t> listed;
+    for (const OutsideCase& outside : outsideCases) {
+        EXPECT_TRUE(listed.insert(outside.id).second) << outside.id << " is listed twice";
+        EXPECT_EQ(findMethod(outside.id), nullptr) << outside.id << " is in the table";
+    }
+    for (const std::int32_t id : {0, 1, 2, 3})
+        EXPECT_EQ(listed.count(id), 1u) << id;
+    for (const MethodRow& row : methodTable)
+        EXPECT_EQ(listed.count(-row.id), 1u) << row.method << " (" << row.id << ") has no flipped case";
+    EXPECT_EQ(listed.size(), methodTable.size() + 1);
+}
+
+// A request of control with the round's time-out is a round: one try for control, answered at once, with
+// "not granted" as the time-out's failure and no line in the log; any other time-out is the request's.
+TEST_F(HandlerTable, ARoundIsATryWhoseRefusalIsAnUnloggedTimeOut)
+{
+    WarningLog warnings;
+    const auto timedOut = Bytes().i32(1560819196).text("timeout");
+    struct RoundCase
+    {
+        std::int32_t id;
+        std::string subject;
+        std::int32_t subjectID;
+    };
+    const RoundCase roundCases[] = {
+            {84190282, "argument device", argumentDevice.id},
+            {1147822201, "argument node", argumentNode.id},
+    };
+    for (const RoundCase& r : roundCases) {
+        SCOPED_TRACE(r.subject);
+        for (const bool granted : {true, false}) {
+            log.answers.flag = granted;
+            EXPECT_EQ(dispatch(Bytes().i32(r.id).i32(0).i32(r.subjectID).i32(controlRoundTimeoutMs)),
+                      granted ? Bytes().i32(-1).bytes() : timedOut.bytes());
+            EXPECT_EQ(log.takeCalls(),
+                      (std::vector<Call>{{"Context::tryRequestControl", context, r.subject}}));
+        }
+        for (const std::int32_t timeoutMs : {0, -1, controlRoundTimeoutMs - 1}) {
+            EXPECT_EQ(dispatch(Bytes().i32(r.id).i32(0).i32(r.subjectID).i32(timeoutMs)),
+                      Bytes().i32(-1).bytes());
+            EXPECT_EQ(log.takeCalls(), (std::vector<Call>{{"Context::requestControl", context,
+                                                           r.subject + ", " + std::to_string(timeoutMs)}}));
+        }
+    }
+    EXPECT_EQ(warnings.warnings(), std::vector<std::string>{});
 }
 
 // The reply sizes that a client's reader relies on, also for the answers a default does not show: a

@@ -24,8 +24,7 @@ TEST(MethodTable, HoldsEachIdOnceWithTheProtocolsCounts)
     EXPECT_EQ(served[ServedBy::Dispatcher], 13);
     EXPECT_EQ(served[ServedBy::EventEnable], 15);
     EXPECT_EQ(served[ServedBy::Reserved], 3);
-    // The rounds of a control wait through the server, for a device and for a node.
-    EXPECT_EQ(served[ServedBy::ControlRound], 2);
+    EXPECT_EQ(methodTable.size(), 268u);
 }
 
 TEST(MethodTable, FindsEveryRowByIdAndNothingElse)
