@@ -24,7 +24,7 @@ namespace Kestravion {
 namespace {
 
 // Room for the objects one connection typically meets before a table grows.
-constexpr std::size_t initialBuckets = 10;
+constexpr std::size_t objectTableBuckets = 10;
 
 constexpr std::int32_t objectRemovedNotification = -1;
 
@@ -95,8 +95,8 @@ bool ContextImpl::EndsElsewhere::onThisThread()
 }
 
 ContextImpl::ContextImpl()
-    : m_objects(initialBuckets)
-    , m_ids(initialBuckets)
+    : m_objects(objectTableBuckets)
+    , m_ids(objectTableBuckets)
 {}
 
 void ContextImpl::publish()

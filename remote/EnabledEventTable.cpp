@@ -9,7 +9,7 @@ namespace Kestravion {
 
 namespace {
 // Room for the event kinds and the contexts one object meets before a table grows.
-constexpr std::size_t initialBuckets = 10;
+constexpr std::size_t eventTableBuckets = 10;
 } // namespace
 
 bool EnabledEventTable::WeakReferenceInfo::operator==(const WeakReferenceInfo& other) const
@@ -18,7 +18,7 @@ bool EnabledEventTable::WeakReferenceInfo::operator==(const WeakReferenceInfo& o
 }
 
 EnabledEventTable::EnabledEventTable()
-    : m_sets(initialBuckets)
+    : m_sets(eventTableBuckets)
 {}
 
 void EnabledEventTable::enableEvent(std::int32_t eventID, ContextImpl* context, bool enable)
@@ -86,7 +86,7 @@ EnabledEventTable::ContextSet& EnabledEventTable::eventContexts(std::int32_t eve
     const auto found = m_sets.find(eventID);
     if (found != m_sets.end())
         return found->second;
-    return m_sets.try_emplace(eventID, initialBuckets).first->second;
+    return m_sets.try_emplace(eventID, eventTableBuckets).first->second;
 }
 
 EnabledEventTable::WeakReferenceInfo EnabledEventTable::registration(ContextImpl* context, ContextSet& set)
