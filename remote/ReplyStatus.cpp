@@ -75,6 +75,11 @@ bool always(ReplyStatus status)
 
 void readReplyStatus(BinaryReader& reader, std::initializer_list<ReplyStatus> raised)
 {
+    // A server answers a request it does not serve with no bytes at all, which a receiver cannot tell from
+    // its own mark of a broken connection; the connection itself stays usable.
+    if (reader.position() >= reader.size())
+        throw Kestravion::PTransportException::create(
+                "unable to receive message (connection broken by peer)");
     const int value = reader.readInt();
     const auto status = static_cast<ReplyStatus>(value);
     if (status == ReplyStatus::Success)

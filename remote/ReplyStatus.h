@@ -35,8 +35,10 @@ enum class ReplyStatus : std::int32_t
 // and TransportException, and the statuses the method lists in `raised`, throw std::bad_alloc or the
 // exception rebuilt from its fields (VersionRefused as the InitializationException of its factory, which
 // logs). Any other status throws TransportException "unexpected reply status <status>": a status the method
-// does not know is a failure, never results. A reply that ends early lets the reader's Utils::UIOException
-// through; the caller turns it into a TransportException like every other transport failure.
+// does not know is a failure, never results. An empty reply (the answer to a request the server does not
+// serve) throws TransportException "unable to receive message (connection broken by peer)". A reply that
+// ends early lets the reader's Utils::UIOException through; the caller turns it into a TransportException
+// like every other transport failure.
 void readReplyStatus(Kestravion::Utils::BinaryReader& reader, std::initializer_list<ReplyStatus> raised);
 
 // Server side: the status of the exception's class followed by its fields (an InitializationException as

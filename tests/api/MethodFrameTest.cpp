@@ -252,11 +252,12 @@ TEST_F(RemoteFrame, AControlWaitAsksInRoundsUntilTheServerGrantsOrFails)
                  expectFailure<ArgumentException>(call, "argument \"device\": device is removed", "device");
              },
              {round, round}},
-            {"untimed, a reply cut short at the second round",
+            {"untimed, an empty reply at the second round",
              [&] { connection.context.requestControl(device); },
              {timedOut, [](Utils::BinaryWriter&) {}},
              [](const std::function<void()>& call) {
-                 expectFailure<TransportException>(call, "unexpected end of stream");
+                 expectFailure<TransportException>(call,
+                                                   "unable to receive message (connection broken by peer)");
              },
              {round, round}},
             {"a time-out of 0, asked once as the timed request",
@@ -359,7 +360,8 @@ TEST_F(RemoteFrame, BrokenRepliesAreTransportFailures)
         std::string message;
     };
     const std::vector<Case> cases{
-            {"empty reply", [](Utils::BinaryWriter&) {}, "unexpected end of stream"},
+            {"empty reply", [](Utils::BinaryWriter&) {},
+             "unable to receive message (connection broken by peer)"},
             {"version cut short",
              [](Utils::BinaryWriter& reply) {
                  reply.write(-1);
