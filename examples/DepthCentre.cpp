@@ -53,7 +53,17 @@ private:
 int main(int argc, char** argv)
 {
     const bool standalone = argc > 1 && std::strcmp(argv[1], "--standalone") == 0;
-    const int samples = argc > 1 + standalone ? std::atoi(argv[1 + standalone]) : 30;
+    int samples = 30;
+    if (argc > 1 + standalone) {
+        char* end = nullptr;
+        const long given = std::strtol(argv[1 + standalone], &end, 10);
+        if (argc > 2 + standalone || *end != '\0' || end == argv[1 + standalone] || given < 0 ||
+            given > 1000000) {
+            std::fprintf(stderr, "usage: depth-centre [--standalone] [SAMPLES]  (0 to 1000000)\n");
+            return 2;
+        }
+        samples = static_cast<int>(given);
+    }
     try {
         // In this process, or through the server, which the library starts when none runs.
         Context context = standalone ? Context::createStandalone() : Context::create();
