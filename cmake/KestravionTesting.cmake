@@ -206,7 +206,7 @@ function(kestravion_firmware_dependency target dir)
 endfunction()
 
 # kestravion_add_test(<name> LABELS <label>... SOURCES <file>... [LIBRARIES <lib>...]
-#                     [SANDBOX [PLUGINS <plug-in target>...]] [EMULATED [CAMERA <name>]] [XVFB]
+#                     [SANDBOX [PLUGINS <plug-in target>...] [SHM_SIZE <MiB>]] [EMULATED [CAMERA <name>]] [XVFB]
 #                     [SHARDS <count> | ISOLATED]
 #                     [TIMEOUT <seconds>] [PROGRAM <target>] [DEFINITIONS <definition>...]
 #                     [INCLUDE_DIRECTORIES <dir>...] [DEPENDS <target>...])
@@ -221,12 +221,13 @@ endfunction()
 # such a suite is a program of its own, named <name>. With SANDBOX each process runs inside the test sandbox:
 # private mount, network and process namespaces, a private /dev/shm and the staged installation at the fixed
 # root. Its bin/Plugins/ holds the staged product plug-ins, or, with PLUGINS, exactly the plug-ins named there
-# (none for an empty list): plug-in tests see only their own. EMULATED runs each process under the camera rig
-# (tools/emulation/rig/CameraRig.cpp; inside the sandbox with SANDBOX): the default emulated camera's udev
-# testbed (CAMERA names another of tools/emulation/Cameras.cpp), the preloaded kernel emulation and the rig's
-# control area and socket in its environment. FIRMWARE <dir> (with SANDBOX) mounts dir as the installation's
-# firmware/ directory, the FPGA images the camera nodes upload (KESTRAVION_TEST_FIRMWARE holds generated
-# ones, made before the suite runs). XVFB runs each process on a display of its own (xvfb-run -a, innermost, so
+# (none for an empty list): plug-in tests see only their own. SHM_SIZE gives its /dev/shm that many MiB
+# instead of the sandbox's 512 (a small one for the cases of a full /dev/shm). EMULATED runs each process
+# under the camera rig (tools/emulation/rig/CameraRig.cpp; inside the sandbox with SANDBOX): the default
+# emulated camera's udev testbed (CAMERA names another of tools/emulation/Cameras.cpp), the preloaded kernel
+# emulation and the rig's control area and socket in its environment. FIRMWARE <dir> (with SANDBOX) mounts
+# dir as the installation's firmware/ directory, the FPGA images the camera nodes upload
+# (KESTRAVION_TEST_FIRMWARE holds generated ones, made before the suite runs). XVFB runs each process on a display of its own (xvfb-run -a, innermost, so
 # inside the sandbox and the rig when those are given), on Qt's X11 platform with Mesa's software GL, in the C
 # locale, without a session bus, with XDG_CONFIG_HOME in a scratch folder of the process, so no settings store
 # or desktop session outside the build tree is touched. TIMEOUT
@@ -234,7 +235,7 @@ endfunction()
 # compile definitions and include directories (shared with the other suites of the program, so names that do
 # not clash), DEPENDS targets built before it (programs the suite starts).
 function(kestravion_add_test name)
-    cmake_parse_arguments(ARG "SANDBOX;ISOLATED;EMULATED;XVFB" "TIMEOUT;SHARDS;PROGRAM;CAMERA;FIRMWARE"
+    cmake_parse_arguments(ARG "SANDBOX;ISOLATED;EMULATED;XVFB" "TIMEOUT;SHARDS;PROGRAM;CAMERA;FIRMWARE;SHM_SIZE"
                           "LABELS;SOURCES;LIBRARIES;PLUGINS;DEFINITIONS;INCLUDE_DIRECTORIES;DEPENDS" ${ARGN})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
@@ -283,7 +284,11 @@ function(kestravion_add_test name)
     endforeach()
     list(JOIN files ":" files)
     if(ARG_SANDBOX)
-        set(launcher "${KESTRAVION_SANDBOX}" --stage "${KESTRAVION_STAGE}")
+        set(launcher "${KESTRAVION_SANDBOX}")
+        if(ARG_SHM_SIZE)
+            list(APPEND launcher --shm-size ${ARG_SHM_SIZE})
+        endif()
+        list(APPEND launcher --stage "${KESTRAVION_STAGE}")
         if(ARG_PLUGINS OR "PLUGINS" IN_LIST ARG_KEYWORDS_MISSING_VALUES)
             kestravion_plugin_list(${name} list ${ARG_PLUGINS})
             list(APPEND launcher --plugins "${list}")
@@ -297,8 +302,8 @@ function(kestravion_add_test name)
         endif()
         add_dependencies(${program} kestravion_stage kestravion_sandbox)
         list(APPEND launcher --)
-    elseif(ARG_PLUGINS OR ARG_FIRMWARE)
-        message(FATAL_ERROR "kestravion_add_test(${name}): PLUGINS and FIRMWARE need SANDBOX")
+    elseif(ARG_PLUGINS OR ARG_FIRMWARE OR ARG_SHM_SIZE)
+        message(FATAL_ERROR "kestravion_add_test(${name}): PLUGINS, FIRMWARE and SHM_SIZE need SANDBOX")
     else()
         set(launcher "")
     endif()

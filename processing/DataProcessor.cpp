@@ -210,12 +210,15 @@ int DataProcessor::acquireFrameBuffer(DataBuffer* dataBuffer, const RawFrame& fr
         const bool bindable = chosen >= 0 && chosen < poolSize;
         if (bindable && !(m_currentBuffer && chosen == m_currentIndex)) {
             void* address = bind(chosen);
+            reserveOutput(chosen, dataBuffer, frame);
             if (m_currentBuffer)
                 dropHold(m_context);
             m_bufferUsers[static_cast<std::size_t>(chosen)] = 1;
             m_currentIndex = chosen;
             m_currentBuffer = address;
             recordHold(chosen);
+        } else if (m_currentBuffer) {
+            reserveOutput(m_currentIndex, dataBuffer, frame);
         }
         recordLastSample(frame);
         return 0;
@@ -229,6 +232,22 @@ int DataProcessor::acquireFrameBuffer(DataBuffer* dataBuffer, const RawFrame& fr
     m_currentBuffer = address;
     recordHold(converted);
     return 0;
+}
+
+void DataProcessor::reserveOutput(int index, const DataBuffer*, const RawFrame&)
+{
+    reserveRange(index, 0, m_bufferSize);
+}
+
+void DataProcessor::reserveRange(int index, std::int64_t offset, std::int64_t length)
+{
+    const std::int64_t begin = std::clamp<std::int64_t>(offset, 0, m_bufferSize);
+    const std::int64_t end =
+            std::clamp<std::int64_t>(offset + std::max<std::int64_t>(length, 0), begin, m_bufferSize);
+    if (end > begin)
+        Utils::SharedMemoryManager::reserve(m_sharedMemoryName, static_cast<unsigned int>(index),
+                                            static_cast<std::size_t>(begin),
+                                            static_cast<std::size_t>(end - begin));
 }
 
 bool DataProcessor::isNewFailure(const std::string& what)

@@ -94,8 +94,10 @@ public:
     void frameProcessed() { m_toldFailure.clear(); }
 
     // Binds the current context to the frame's output buffer: a frame with raw data gets the context's
-    // chosen buffer and is recorded as the node's last sample; a frame already converted (the node's
-    // last-sample record) shares the buffer it was converted into. 0.
+    // chosen buffer, whose bytes that the conversion writes are reserved first (reserveOutput), and is
+    // recorded as the node's last sample; a frame already converted (the node's last-sample record) shares
+    // the buffer it was converted into. 0. Throws as SharedMemoryManager::get and reserve do, with nothing
+    // bound: a /dev/shm without room fails the frame.
     virtual int acquireFrameBuffer(DataBuffer* dataBuffer, const RawFrame& frame);
 
 protected:
@@ -107,6 +109,14 @@ protected:
     std::uint64_t sharedMemoryId() const { return m_sharedMemoryId; }
     void setFrameError(bool error) { m_frameError = error; }
     bool frameError() const { return m_frameError; }
+    // Reserves the bytes of buffer index that converting frame into record (null when the frame has none)
+    // writes, with reserveRange, before the conversion: a page of a segment takes room in /dev/shm at its
+    // first write, and a write that finds no room raises SIGBUS. The base reserves the whole buffer; a
+    // processor that writes less names what it writes, so that a segment takes no more room than it fills.
+    virtual void reserveOutput(int index, const DataBuffer* record, const RawFrame& frame);
+    // Room for length bytes at offset of buffer index (the part within the buffer); a range reserved
+    // before costs nothing. Throws SharedMemoryFailure with the system's reason when /dev/shm has no room.
+    void reserveRange(int index, std::int64_t offset, std::int64_t length);
 
 private:
     // The buffer's address, mapping its segment on first use. Throws as SharedMemoryManager::get does.

@@ -347,33 +347,24 @@ DepthNodeDataProcessor::Result DepthNodeDataProcessor::convert(Record& record, R
         return {};
     }
     Utils::Threading::RecursiveAutoLock frameLock(m_processor->lock());
-    // Where each region starts: the capacities say, whatever the frame computes; a region that does not
-    // hold its map, or lies beyond the pool buffer, fails the frame before anything is written.
-    const std::int64_t pixels = m_pixelCount;
-    const std::int64_t bufferSize = getBufferSize();
-    auto* base = static_cast<std::uint8_t*>(getCurrentBuffer());
-    std::uint8_t* starts[Map::mapCount] = {};
-    std::int64_t offset = 0;
-    for (const RegionRow& row : regionRows) {
-        const std::int64_t capacity = record.maps[static_cast<std::size_t>(row.map)].capacity;
-        const std::int64_t needed = pixels * row.bytesPerPixel;
-        if (capacity < needed || offset + needed > bufferSize) {
-            logError("depth frame not converted: region of map " + std::to_string(row.map) + " holds " +
-                     std::to_string(capacity) + " bytes at " + std::to_string(offset) + " of a " +
-                     std::to_string(bufferSize) + "-byte buffer, " + std::to_string(needed) + " needed");
-            return {};
-        }
-        starts[row.map] = base + offset;
-        offset += ProcessedOutput::roundUpTo32(capacity);
+    std::string failure;
+    const std::optional<RegionOffsets> offsets = regionOffsets(record, &failure);
+    if (!offsets) {
+        logError("depth frame not converted: " + failure);
+        return {};
     }
+    // Only the regions reserved for the frame (reserveOutput) are handed to the passes.
+    const RegionFlags written = writtenRegions();
+    auto* base = static_cast<std::uint8_t*>(getCurrentBuffer());
+    const auto start = [&](Map map) { return written[map] ? base + (*offsets)[map] : nullptr; };
     Regions regions;
-    regions.phase = reinterpret_cast<std::int16_t*>(starts[Map::phaseMap]);
-    regions.confidence = reinterpret_cast<std::int16_t*>(starts[Map::confidenceMap]);
-    regions.uv = reinterpret_cast<UV*>(starts[Map::uvMap]);
-    regions.vertices = reinterpret_cast<Vertex*>(starts[Map::vertices]);
-    regions.fpVertices = reinterpret_cast<FPVertex*>(starts[Map::fpVertices]);
-    regions.planar = reinterpret_cast<std::int16_t*>(starts[Map::planarVertices]);
-    regions.fpPlanar = reinterpret_cast<float*>(starts[Map::fpPlanarVertices]);
+    regions.phase = reinterpret_cast<std::int16_t*>(start(Map::phaseMap));
+    regions.confidence = reinterpret_cast<std::int16_t*>(start(Map::confidenceMap));
+    regions.uv = reinterpret_cast<UV*>(start(Map::uvMap));
+    regions.vertices = reinterpret_cast<Vertex*>(start(Map::vertices));
+    regions.fpVertices = reinterpret_cast<FPVertex*>(start(Map::fpVertices));
+    regions.planar = reinterpret_cast<std::int16_t*>(start(Map::planarVertices));
+    regions.fpPlanar = reinterpret_cast<float*>(start(Map::fpPlanarVertices));
 
     m_inFrame = true;
     m_framePixelCount = m_pixelCount;
@@ -384,6 +375,65 @@ DepthNodeDataProcessor::Result DepthNodeDataProcessor::convert(Record& record, R
         ~FrameEnd() { inFrame = false; }
     } frameEnd{m_inFrame};
     return m_phaseFrames ? convertDirect(frame, regions) : convertRaw(frame, regions);
+}
+
+std::optional<DepthNodeDataProcessor::RegionOffsets>
+DepthNodeDataProcessor::regionOffsets(const Record& record, std::string* failure) const
+{
+    // The capacities say where each region starts, whatever the frame computes; a region that does not hold
+    // its map, or lies beyond the pool buffer, fails the frame before anything is written.
+    const std::int64_t pixels = m_pixelCount;
+    const std::int64_t bufferSize = getBufferSize();
+    RegionOffsets offsets{};
+    std::int64_t offset = 0;
+    for (const RegionRow& row : regionRows) {
+        const std::int64_t capacity = record.maps[static_cast<std::size_t>(row.map)].capacity;
+        const std::int64_t needed = pixels * row.bytesPerPixel;
+        if (capacity < needed || offset + needed > bufferSize) {
+            if (failure)
+                *failure = "region of map " + std::to_string(row.map) + " holds " + std::to_string(capacity) +
+                           " bytes at " + std::to_string(offset) + " of a " + std::to_string(bufferSize) +
+                           "-byte buffer, " + std::to_string(needed) + " needed";
+            return std::nullopt;
+        }
+        offsets[row.map] = offset;
+        offset += ProcessedOutput::roundUpTo32(capacity);
+    }
+    return offsets;
+}
+
+DepthNodeDataProcessor::RegionFlags DepthNodeDataProcessor::writtenRegions() const
+{
+    // As the paths below hand the regions to the passes: the raw path's main pass also writes the
+    // floating-point planes whenever it runs, and the direct path's depth map is the Z plane of the planar
+    // region.
+    const EnabledOutputMaps& maps = m_enabledMaps;
+    RegionFlags written{};
+    written[Map::phaseMap] = written[Map::confidenceMap] = maps.doPhasemap;
+    written[Map::uvMap] = maps.doUVMap;
+    written[Map::vertices] = maps.doVertices;
+    written[Map::fpVertices] = maps.doVerticesFP;
+    written[Map::planarVertices] = maps.doVerticesPlanar || maps.doDepthmap;
+    written[Map::fpPlanarVertices] = maps.doVerticesPlanarFP || (!m_phaseFrames && maps.doPhasemap);
+    return written;
+}
+
+void DepthNodeDataProcessor::reserveOutput(int index, const DataBuffer* dataBuffer, const RawFrame&)
+{
+    const auto* record = dynamic_cast<const Record*>(dataBuffer);
+    Utils::Threading::RecursiveAutoLock guard(m_mutex);
+    // Without a record, a usable configuration or regions that fit, convert writes nothing.
+    if (!record || !m_processor || !m_usable)
+        return;
+    const std::optional<RegionOffsets> offsets = regionOffsets(*record, nullptr);
+    if (!offsets)
+        return;
+    const RegionFlags written = writtenRegions();
+    for (const RegionRow& row : regionRows) {
+        if (written[row.map])
+            reserveRange(index, (*offsets)[row.map],
+                         ProcessedOutput::roundUpTo32(std::int64_t{m_pixelCount} * row.bytesPerPixel));
+    }
 }
 
 DepthNodeDataProcessor::Result DepthNodeDataProcessor::convertDirect(RawFrame& frame, const Regions& regions)

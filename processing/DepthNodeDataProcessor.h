@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace Kestravion::Calc {
 
@@ -92,8 +93,18 @@ private:
         std::array<std::int32_t, DepthDataBuffer::mapCount> sizes{};
     };
     struct Regions;
+    using RegionOffsets = std::array<std::int64_t, DepthDataBuffer::mapCount>;
+    using RegionFlags = std::array<bool, DepthDataBuffer::mapCount>;
 
+    // The regions the configuration's frames write, reserved in the context's buffer before each frame.
+    void reserveOutput(int index, const DataBuffer* dataBuffer, const RawFrame& frame) override;
     Result convert(DepthDataBuffer& record, RawFrame& frame) KESTRAVION_REQUIRES(m_mutex);
+    // Where each region of the record's pool buffer starts, by map; none, with why in failure when given,
+    // when a region cannot hold its map at the configuration's size or lies beyond the pool buffer.
+    std::optional<RegionOffsets> regionOffsets(const DepthDataBuffer& record, std::string* failure) const
+            KESTRAVION_REQUIRES(m_mutex);
+    // Which maps' regions the configuration's frames write.
+    RegionFlags writtenRegions() const KESTRAVION_REQUIRES(m_mutex);
     Result convertRaw(RawFrame& frame, const Regions& regions) KESTRAVION_REQUIRES(m_mutex)
             KESTRAVION_REQUIRES(m_processor->lock());
     Result convertDirect(RawFrame& frame, const Regions& regions) KESTRAVION_REQUIRES(m_mutex)

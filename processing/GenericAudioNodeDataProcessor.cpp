@@ -77,6 +77,11 @@ int GenericAudioNodeDataProcessor::convert(const void* input, int inputSize, voi
     return written;
 }
 
+void GenericAudioNodeDataProcessor::reserveOutput(int index, const DataBuffer*, const RawFrame& frame)
+{
+    reserveRange(index, 0, std::min(frame.getDataSize(), frame.getRawDataSize()));
+}
+
 void GenericAudioNodeDataProcessor::processFrame(DataBuffer* dataBuffer, RawFrame& frame, bool* processed)
 {
     auto* buffer = ProcessedOutput::bind<AudioDataBuffer>(*this, dataBuffer, frame, processed);

@@ -31,6 +31,10 @@ public:
     static int convert(const void* input, int inputSize, void* output, int capacity,
                        const Settings& settings);
 
+protected:
+    // The samples' bytes as they come, which the converted ones never exceed.
+    void reserveOutput(int index, const DataBuffer* record, const RawFrame& frame) override;
+
 private:
     Settings m_settings;
 };

@@ -7,6 +7,7 @@
 
 #include <turbojpeg.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -96,6 +97,18 @@ void GenericColorNodeDataProcessor::convert(const void* source, void* destinatio
         decodeMjpeg(source, destination, inputSize, outputSize);
     else
         decompressNone(source, destination, inputSize, outputSize);
+}
+
+void GenericColorNodeDataProcessor::reserveOutput(int index, const DataBuffer* record, const RawFrame& frame)
+{
+    const auto* buffer = dynamic_cast<const ColorDataBuffer*>(record);
+    if (!buffer)
+        return;
+    if (m_decodeEnabled)
+        reserveRange(index, 0, buffer->colorMapCapacity);
+    if (m_keepCompressed)
+        reserveRange(index, ProcessedOutput::roundUpTo32(buffer->colorMapCapacity),
+                     std::min(frame.getDataSize(), frame.getRawDataSize()));
 }
 
 void GenericColorNodeDataProcessor::processFrame(DataBuffer* dataBuffer, RawFrame& frame, bool* processed)

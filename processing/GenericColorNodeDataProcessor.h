@@ -36,6 +36,10 @@ public:
     // Copies an uncompressed frame; StreamingException unless its size is outputSize.
     static void decompressNone(const void* source, void* destination, int inputSize, int outputSize);
 
+protected:
+    // The image's capacity when the image is asked for, and the frame as received behind it when kept.
+    void reserveOutput(int index, const DataBuffer* record, const RawFrame& frame) override;
+
 private:
     void convert(const void* source, void* destination, int inputSize, int outputSize);
 

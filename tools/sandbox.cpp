@@ -1,5 +1,6 @@
 // The test sandbox: runs a command in private mount, network and process namespaces with loopback up, a
-// private tmpfs on /dev/shm and, with --stage, a staged installation mounted at the fixed installation root.
+// private tmpfs on /dev/shm (512 MiB, or the MiB --shm-size gives: a small one shows how the SDK meets a
+// full /dev/shm) and, with --stage, a staged installation mounted at the fixed installation root.
 // The single-instance lock (an abstract socket), TCP ports, shared memory and the /proc process search are
 // then private to the command, so tests can run in parallel without meeting a real installation.
 //
@@ -8,11 +9,12 @@
 // test suite scans only the plug-ins it declares. With --firmware, DIR is mounted read-only as the
 // installation's firmware/ directory, where the FPGA camera nodes look up the images they upload.
 //
-//   sandbox [--stage DIR [--plugins FILE] [--firmware DIR]] [--] COMMAND [ARGUMENT...]
+//   sandbox [--shm-size MIB] [--stage DIR [--plugins FILE] [--firmware DIR]] [--] COMMAND [ARGUMENT...]
 //
 // CTest starts one sandbox for every test case, so this is a small program rather than a script: it makes
 // the namespaces and mounts with direct system calls and starts nothing else.
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -37,11 +39,14 @@
 namespace {
 
 constexpr const char* installRoot = "/opt/quillomatic/KestravionSDK";
+constexpr unsigned long defaultShmMebibytes = 512;
+constexpr unsigned long largestShmMebibytes = 1UL << 20;
 
 [[noreturn]] void usage(const char* self)
 {
     std::fprintf(stderr,
-                 "usage: %s [--stage DIR [--plugins FILE] [--firmware DIR]] [--] COMMAND [ARGUMENT...]\n",
+                 "usage: %s [--shm-size MIB] [--stage DIR [--plugins FILE] [--firmware DIR]] [--] COMMAND "
+                 "[ARGUMENT...]\n",
                  self);
     std::exit(2);
 }
@@ -214,14 +219,27 @@ void mountFirmware(const std::string& firmware)
     mountOrFail("none", firmwareDirectory.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr);
 }
 
+// The MiB of --shm-size: a whole number from 1 to largestShmMebibytes, else a usage error.
+unsigned long shmMebibytes(const char* text, const char* self)
+{
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long mebibytes =
+            std::isdigit(static_cast<unsigned char>(text[0])) ? std::strtoul(text, &end, 10) : 0;
+    if (errno != 0 || !end || *end != '\0' || mebibytes == 0 || mebibytes > largestShmMebibytes)
+        usage(self);
+    return mebibytes;
+}
+
 // Inside the namespaces, as their first process: nothing done here is seen outside.
 [[noreturn]] void runInside(const std::string& stage, const std::string& plugins, const std::string& firmware,
-                            char** command)
+                            unsigned long shmSize, char** command)
 {
     mountOrFail("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
     mountOrFail("proc", "/proc", "proc", MS_NOSUID | MS_NOEXEC | MS_NODEV, nullptr);
     bringLoopbackUp();
-    mountOrFail("kestravion-shm", "/dev/shm", "tmpfs", 0, "mode=1777,size=512m");
+    const std::string shmOptions = "mode=1777,size=" + std::to_string(shmSize) + "m";
+    mountOrFail("kestravion-shm", "/dev/shm", "tmpfs", 0, shmOptions.c_str());
     if (!stage.empty())
         mountStage(stage, command[0]);
     if (!plugins.empty())
@@ -355,10 +373,15 @@ int main(int argc, char** argv)
     std::string stage;
     std::string plugins;
     std::string firmware;
+    unsigned long shmSize = defaultShmMebibytes;
     int next = 1;
     for (; next < argc; ++next) {
         const std::string argument = argv[next];
-        if (argument == "--stage" || argument == "--plugins" || argument == "--firmware") {
+        if (argument == "--shm-size") {
+            if (next + 1 >= argc)
+                usage(argv[0]);
+            shmSize = shmMebibytes(argv[++next], argv[0]);
+        } else if (argument == "--stage" || argument == "--plugins" || argument == "--firmware") {
             if (next + 1 >= argc)
                 usage(argv[0]);
             std::string& value = argument == "--stage" ? stage : argument == "--plugins" ? plugins : firmware;
@@ -404,7 +427,7 @@ int main(int argc, char** argv)
         // death signal alone ties the command to it.
         if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0)
             failErrno("cannot tie the command to the sandbox");
-        runInside(stage, plugins, firmware, argv + next);
+        runInside(stage, plugins, firmware, shmSize, argv + next);
     }
     return waitForCommand(child, proc);
 }

@@ -2,6 +2,8 @@
 #include "foundation/system/SharedMemory.h"
 
 #include "foundation/counting/Immortal.h"
+#include "foundation/messages/StringUtils.h"
+#include "foundation/system/SharedMemoryFailure.h"
 #include "foundation/system/SharedMemoryLock.h"
 #include "foundation/system/SharedMemoryNameTaken.h"
 #include "foundation/threads/Mutex.h"
@@ -11,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <new>
@@ -42,24 +45,36 @@ bool giveName(int descriptor, const std::string& path)
     return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
-// The descriptor of a segment made, locked, sized and marked before it got its name (SharedMemoryLock), or
-// -1. A leftover of the same name goes unless its lock shows that its producer lives: that is a process of
+// The failure to make the segment, with the system's text for error.
+[[noreturn]] void failToMake(const std::string& segment, std::size_t size, int error)
+{
+    errno = error;
+    throw SharedMemoryFailure("the shared-memory segment " + segment + " of " + std::to_string(size) +
+                              " bytes cannot be made: " + getLastError());
+}
+
+// The descriptor of a segment made, locked, sized and marked before it got its name (SharedMemoryLock). A
+// leftover of the same name goes unless its lock shows that its producer lives: that is a process of
 // another process namespace whose buffer ids are this one's, and its segment stays while this creation
-// fails with SharedMemoryNameTaken.
+// fails with SharedMemoryNameTaken. Any other failure throws SharedMemoryFailure.
 int createDescriptor(const std::string& segment, std::size_t size)
 {
     const int descriptor = open(SharedMemory::segmentDirectory, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (descriptor < 0)
-        return -1;
-    if (!SharedMemoryLock::holdAndMark(descriptor, size)) {
+        failToMake(segment, size, errno);
+    const auto abandon = [&](int error) {
         close(descriptor);
-        return -1;
-    }
+        failToMake(segment, size, error);
+    };
+    if (!SharedMemoryLock::holdAndMark(descriptor, size))
+        abandon(errno);
     const std::string path = SharedMemory::segmentDirectory + segment;
+    int error = 0;
     for (int attempt = 0; attempt < nameAttempts; ++attempt) {
         if (giveName(descriptor, path))
             return descriptor;
-        if (errno != EEXIST)
+        error = errno;
+        if (error != EEXIST)
             break;
         SharedMemoryLock leftover(segment);
         if (leftover.opened() && !leftover.take()) {
@@ -68,14 +83,32 @@ int createDescriptor(const std::string& segment, std::size_t size)
         }
         leftover.removeName();
     }
-    close(descriptor);
+    abandon(error);
     return -1;
 }
 
-// The open segment's descriptor, or -1.
-int openDescriptor(const std::string& segment, std::size_t size, bool create)
+// Whether [begin, end) lies within one of the ranges.
+bool covered(const std::vector<SharedMemory::Range>& ranges, std::size_t begin, std::size_t end)
 {
-    return create ? createDescriptor(segment, size) : shm_open(segment.c_str(), O_RDONLY, 0600);
+    return std::any_of(ranges.begin(), ranges.end(), [&](const SharedMemory::Range& range) {
+        return range.begin <= begin && end <= range.end;
+    });
+}
+
+// Adds [begin, end) to the ranges, merging those it overlaps or touches.
+void addRange(std::vector<SharedMemory::Range>& ranges, std::size_t begin, std::size_t end)
+{
+    std::vector<SharedMemory::Range> merged;
+    for (const SharedMemory::Range& range : ranges) {
+        if (range.end < begin || range.begin > end) {
+            merged.push_back(range);
+        } else {
+            begin = std::min(begin, range.begin);
+            end = std::max(end, range.end);
+        }
+    }
+    merged.push_back({begin, end});
+    ranges = std::move(merged);
 }
 
 } // namespace
@@ -119,16 +152,20 @@ SharedMemory::Segment SharedMemory::openSegment(const std::string& baseName, con
     if (index >= maximumSegments)
         throw std::bad_alloc();
     const std::string segment = segmentName(baseName, name, index);
-    const int descriptor = openDescriptor(segment, size, create);
+    const int descriptor =
+            create ? createDescriptor(segment, size) : shm_open(segment.c_str(), O_RDONLY, 0600);
     if (descriptor < 0)
         throw std::bad_alloc();
 
     // A segment made here and left unusable is removed again, so that no name outlives the failure; its
     // name goes while its lock is still held.
     const auto fail = [&]() {
+        const int error = errno;
         if (create)
             shm_unlink(segment.c_str());
         close(descriptor);
+        if (create)
+            failToMake(segment, size, error);
         throw std::bad_alloc();
     };
     if (!create) {
@@ -168,6 +205,30 @@ void* SharedMemory::getPtr(std::string name, unsigned int index, unsigned int si
     slot.descriptor = segment.descriptor;
     slot.size = size;
     return segment.address;
+}
+
+void SharedMemory::reserve(const std::string& name, unsigned int index, std::size_t offset,
+                           std::size_t length)
+{
+    Threading::RecursiveAutoLock guard(m_lock);
+    const auto found = m_table.find(name);
+    if (found == m_table.end() || index >= found->second.size() || !found->second[index].address)
+        throw std::bad_alloc();
+    SharedMemoryData& slot = found->second[index];
+    if (offset > slot.size || length > slot.size - offset)
+        throw std::bad_alloc();
+    const std::size_t end = offset + length;
+    if (length == 0 || covered(slot.reserved, offset, end))
+        return;
+    if (const int error =
+                posix_fallocate(slot.descriptor, static_cast<off_t>(offset), static_cast<off_t>(length));
+        error != 0) {
+        errno = error;
+        throw SharedMemoryFailure("the shared-memory segment " + segmentName(m_baseName, name, index) +
+                                  " has no room for " + std::to_string(length) + " bytes at " +
+                                  std::to_string(offset) + ": " + getLastError());
+    }
+    addRange(slot.reserved, offset, end);
 }
 
 void SharedMemory::releasePtr(std::string name, unsigned int index, bool unlink)

@@ -17,17 +17,30 @@ namespace Kestravion::Utils {
 // creates a segment exclusively (mode 0600), locks it for its life (SharedMemoryLock) and maps it for
 // reading and writing; a consumer opens it read-only. Frame buffers travel between processes this way.
 //
+// Sizing a segment takes no room in /dev/shm: a page is taken at its first write, and a write that finds
+// the filesystem full raises SIGBUS. So the producer reserves each range before it writes it (reserve),
+// and a full /dev/shm fails that call instead; only what is written takes room, as before.
+//
 // One instance per process, made by getSharedMemory() and destroyed by release(). Every table operation
 // holds m_lock for its whole duration and may be called from any thread.
 class SharedMemory
 {
 public:
-    // One slot of the table; all zero while empty.
+    // Bytes [begin, end) of a segment.
+    struct Range
+    {
+        std::size_t begin = 0;
+        std::size_t end = 0;
+    };
+
+    // One slot of the table; all zero while empty. reserved: the ranges that reserve() has given room,
+    // disjoint.
     struct SharedMemoryData
     {
         void* address = nullptr;
         int32_t descriptor = 0;
         uint32_t size = 0;
+        std::vector<Range> reserved;
     };
 
     static constexpr unsigned int maximumSegments = 128; // per buffer name: indices 0 to 127
@@ -56,7 +69,8 @@ public:
     // maps it read-only after checking that it holds size bytes (the size comes from another process: reading
     // past the segment's end would raise SIGBUS). Throws std::bad_alloc for an index above 127 or when the
     // segment cannot be opened, sized or mapped, SharedMemoryNameTaken (an allocation failure too) when a
-    // live producer holds the name; a segment made here is then removed again.
+    // live producer holds the name; a segment made here is then removed again. A creation that fails
+    // otherwise throws SharedMemoryFailure, an allocation failure too, with the system's reason.
     static Segment openSegment(const std::string& baseName, const std::string& name, unsigned int index,
                                std::size_t size, bool create);
     // Unmaps and closes what openSegment gave; failures of the system calls are ignored.
@@ -82,6 +96,11 @@ public:
     // opens an existing segment read-only and maps size bytes of it, which it must hold. Throws as
     // openSegment does.
     void* getPtr(std::string name, unsigned int index, unsigned int size, bool create);
+    // Gives length bytes at offset of segment (name, index), which getPtr made here, their room in /dev/shm
+    // before they are written; a range reserved before costs no system call. Throws SharedMemoryFailure
+    // with the system's reason ("No space left on device") when there is no room, and std::bad_alloc for
+    // a slot not mapped or a range beyond the segment.
+    void reserve(const std::string& name, unsigned int index, std::size_t offset, std::size_t length);
     // Unmaps and closes one segment and, with unlink, removes its name from the system first. An empty
     // slot or an unknown name does nothing; failures of the system calls are ignored. A segment made here
     // and released without unlink has no producer any more: the next owner of the cameras removes it.

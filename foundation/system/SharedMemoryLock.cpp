@@ -8,6 +8,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace Kestravion::Utils {
@@ -36,9 +37,13 @@ bool namesFile(const std::string& segment, const struct stat& file)
 
 bool SharedMemoryLock::holdAndMark(int descriptor, std::size_t size)
 {
-    return flock(descriptor, LOCK_EX | LOCK_NB) == 0 &&
-           ftruncate(descriptor, static_cast<off_t>(size + markSize)) == 0 &&
-           pwrite(descriptor, lockMark, markSize, static_cast<off_t>(size)) == static_cast<ssize_t>(markSize);
+    if (flock(descriptor, LOCK_EX | LOCK_NB) != 0 ||
+        ftruncate(descriptor, static_cast<off_t>(size + markSize)) != 0)
+        return false;
+    const ssize_t written = pwrite(descriptor, lockMark, markSize, static_cast<off_t>(size));
+    if (written >= 0 && written < static_cast<ssize_t>(markSize))
+        errno = ENOSPC;
+    return written == static_cast<ssize_t>(markSize);
 }
 
 SharedMemoryLock::SharedMemoryLock(const std::string& segment)

@@ -35,7 +35,7 @@ public:
     static constexpr std::size_t markSize = 16;
 
     // The producer's side, on the descriptor of the unnamed file it has just made: takes the lock and
-    // sizes the file to size bytes and the mark after them; false on a failure.
+    // sizes the file to size bytes and the mark after them; false on a failure, with errno set.
     static bool holdAndMark(int descriptor, std::size_t size);
 
     explicit SharedMemoryLock(const std::string& segment);

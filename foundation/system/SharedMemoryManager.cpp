@@ -75,6 +75,15 @@ void* SharedMemoryManager::get(std::string name, unsigned int index, unsigned in
     return table->getPtr(std::move(name), index, size, true);
 }
 
+void SharedMemoryManager::reserve(const std::string& name, unsigned int index, std::size_t offset,
+                                  std::size_t length)
+{
+    SharedMemory* table = initialisedTable();
+    if (!table)
+        throw std::bad_alloc();
+    table->reserve(name, index, offset, length);
+}
+
 void SharedMemoryManager::release(std::string name)
 {
     if (SharedMemory* table = initialisedTable())

@@ -4,6 +4,7 @@
 #include "foundation/counting/Immortal.h"
 #include "foundation/threads/Mutex.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -35,6 +36,9 @@ public:
     // Creates (or returns the existing) segment (name, index) of size bytes, mapped for reading and
     // writing. Throws std::bad_alloc as SharedMemory::getPtr does, and before initialize().
     static void* get(std::string name, unsigned int index, unsigned int size);
+    // Gives length bytes at offset of a segment get() made their room before they are written, as
+    // SharedMemory::reserve does, and throws as it does (std::bad_alloc before initialize()).
+    static void reserve(const std::string& name, unsigned int index, std::size_t offset, std::size_t length);
     // Releases and unlinks every segment of the buffer name.
     static void release(std::string name);
 

@@ -26,12 +26,13 @@ inline DepthNode firstDepthNode(Context& context)
 
 // Reads the map's first and last elements in the shared segment, as a program that uses the map would;
 // false when the sample has no such map.
-inline bool touchEnds(const Pointer<short>& map)
+template <typename T>
+bool touchEnds(const Pointer<T>& map)
 {
-    const short* elements = map;
+    const T* elements = map;
     if (!elements || map.size() <= 0)
         return false;
-    volatile short touched = elements[0];
+    volatile T touched = elements[0];
     touched = elements[map.size() - 1];
     static_cast<void>(touched);
     return true;

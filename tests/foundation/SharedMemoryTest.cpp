@@ -2,6 +2,7 @@
 // /dev/shm and against a reader in another process.
 #include "foundation/system/SharedMemory.h"
 #include "foundation/SegmentUser.h"
+#include "foundation/system/SharedMemoryFailure.h"
 #include "foundation/system/SharedMemoryLock.h"
 #include "foundation/system/SharedMemoryManager.h"
 #include "foundation/system/SharedMemoryNameTaken.h"
@@ -9,8 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mman.h>
+#include <sys/mount.h>
 #include <sys/ptrace.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -291,6 +295,113 @@ TEST_F(SharedMemoryTest, FailedCreationLeavesNoSegmentBehind)
     EXPECT_FALSE(segmentStatus("empty", 0));
     EXPECT_NE(table().getPtr("empty", 0, 64, true), nullptr) << "the slot stays usable";
 }
+
+// Room in /dev/shm as a case sets it up for a segment made in a process of its own: a private tmpfs of
+// tmpfsBytes over /dev/shm (0: the sandbox's), filled to the last byte or not, and a file-size limit (0:
+// none) with SIGXFSZ ignored, as the benchmark ignores it.
+struct Room
+{
+    const char* name;
+    std::size_t tmpfsBytes = 0;
+    bool filled = false;
+    rlim_t fileSizeLimit = 0;
+    // The segment made, the bytes reserved at its start and then written, and the text the failure
+    // ends with (empty: none).
+    unsigned int size = 0;
+    std::size_t reserved = 0;
+    const char* failure = "";
+    bool named = true;
+};
+
+void PrintTo(const Room& room, std::ostream* out)
+{
+    *out << room.name;
+}
+
+// Sizing a segment takes no room; the bytes the producer reserves do, or the failure says why, and a
+// creation that fails leaves no name. Writing the reserved bytes never faults.
+class SegmentRoom : public SharedMemoryTest, public ::testing::WithParamInterface<Room>
+{};
+
+TEST_P(SegmentRoom, IsReservedBeforeTheBytesAreWrittenOrTheFailureSaysWhy)
+{
+    const Room room = GetParam();
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(pipeEnds[0]);
+        std::string result = "set-up failed";
+        const auto setUp = [&room] {
+            const std::string size = "size=" + std::to_string(room.tmpfsBytes);
+            if (room.tmpfsBytes && (unshare(CLONE_NEWNS) != 0 ||
+                                    mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                                    mount("room", "/dev/shm", "tmpfs", 0, size.c_str()) != 0))
+                return false;
+            if (room.filled) {
+                const int filler = open("/dev/shm/filler", O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+                const std::vector<char> block(4096);
+                while (filler >= 0 && write(filler, block.data(), block.size()) > 0) {
+                }
+                if (filler < 0 || errno != ENOSPC)
+                    return false;
+            }
+            const rlimit limit{room.fileSizeLimit, room.fileSizeLimit};
+            return !room.fileSizeLimit ||
+                   (signal(SIGXFSZ, SIG_IGN) != SIG_ERR && setrlimit(RLIMIT_FSIZE, &limit) == 0);
+        };
+        if (setUp()) {
+            try {
+                auto* bytes = static_cast<char*>(table().getPtr(room.name, 0, room.size, true));
+                table().reserve(room.name, 0, 0, room.reserved);
+                std::memset(bytes, 0x5A, room.reserved);
+                result = "";
+            } catch (const SharedMemoryFailure& failure) {
+                result = failure.what();
+            }
+            if (segmentStatus(room.name, 0).has_value() != room.named)
+                result += room.named ? " (the segment was not named)" : " (the segment was left named)";
+        }
+        (void)!write(pipeEnds[1], result.data(), result.size());
+        _exit(0);
+    }
+    close(pipeEnds[1]);
+    std::string result;
+    char buffer[256];
+    for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        result.append(buffer, static_cast<std::size_t>(got));
+    close(pipeEnds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_TRUE(result.ends_with(room.failure) && (*room.failure || result.empty())) << result;
+}
+
+constexpr unsigned int mebibyte = 1 << 20;
+
+INSTANTIATE_TEST_SUITE_P(
+        Rooms, SegmentRoom,
+        ::testing::Values(
+                Room{.name = "fits", .tmpfsBytes = 64 << 10, .size = mebibyte, .reserved = 32 << 10},
+                Room{.name = "wholeSegment", .size = mebibyte, .reserved = mebibyte},
+                Room{.name = "fullForTheBytes",
+                     .tmpfsBytes = 64 << 10,
+                     .size = mebibyte,
+                     .reserved = mebibyte,
+                     .failure = "has no room for 1048576 bytes at 0: No space left on device"},
+                Room{.name = "fullForTheMark",
+                     .tmpfsBytes = 64 << 10,
+                     .filled = true,
+                     .size = mebibyte,
+                     .failure = "of 1048576 bytes cannot be made: No space left on device",
+                     .named = false},
+                Room{.name = "aboveTheFileSizeLimit",
+                     .fileSizeLimit = 400 << 10,
+                     .size = mebibyte,
+                     .failure = "of 1048576 bytes cannot be made: File too large",
+                     .named = false}),
+        [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SharedMemoryTest, ReleasePtrUnmapsAndUnlinksOnlyWhenAsked)
 {
