@@ -29,12 +29,13 @@ public:
     // the local one), a port of 0 means 6809. Raises
     // - InvalidOperationException "a standalone context is active" while the process has a standalone
     //   context;
-    // - InitializationException when no server can serve it: "cannot find KestravionServer" (no server
+    // - InitializationException when no context can be made: "cannot find KestravionServer" (no server
     //   program under the installation root, or no pipe or process to start it with), "KestravionServer was
-    //   closed prematurely (Some standalone application might be running)" (the server started ended before
-    //   it answered), "cannot connect to KestravionServer" (a server program runs but nothing answers on the
-    //   port, after about 30 s); the reason of a server that can make no context for any client, such as "no
-    //   enumerator found, some dll files are missing"; or the server's refusal of this client's version;
+    //   closed prematurely (Some standalone application might be running)" (the server it started ended
+    //   before it answered), "cannot connect to KestravionServer" (a server program runs but nothing
+    //   answers on the port, after about 30 s); the reason of a server that can make no context for any
+    //   client, such as "no enumerator found, some dll files are missing"; "Version mismatch between client
+    //   and server - cannot create context" from a server of another version;
     // - TransportException "KestravionServer refused the connection: " with the reason when the server
     //   refuses this connection ("the server serves its maximum of 64 connections", "it serves only the
     //   processes of its own user"), or with the transport's reason when the connection fails.
@@ -51,7 +52,7 @@ public:
     // holds its standalone context (once the last has gone it waits for that context's end, up to 5 s, and
     // raises only when the end has not come by then), and "another instance of KestravionSDK is already
     // running" when another process holds the cameras after about 4.5 s of attempts: another standalone
-    // program, or a server, that of the process's own client context included. Raises
+    // program or a server (the one this process's client context uses too). Raises
     // InitializationException "no enumerator found, some dll files are missing" when the installation's
     // plug-in folder holds no device enumerator.
     static Context createStandalone();

@@ -134,9 +134,10 @@ public:
 // KestravionServer", "KestravionServer was closed prematurely (Some standalone application might be
 // running)", "cannot connect to KestravionServer"), the server refused this client's version, or it can make
 // no context for any client and says why; Context::create and Context::createStandalone: the installation
-// has no device enumerator ("no enumerator found, some dll files are missing"). Elsewhere, a camera plug-in's
-// failure of this kind. A server that refuses the connection itself (a client of another user, one past its
-// maximum of connections) raises TransportException instead.
+// has no device enumerator ("no enumerator found, some dll files are missing"). A camera plug-in's own
+// failure of this kind reaches the caller of the operation that met it as one too. A server that refuses the
+// connection itself (a client of another user, one past its maximum of connections) raises
+// TransportException instead.
 class InitializationException : public Exception
 {
 public:
