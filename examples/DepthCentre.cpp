@@ -1,15 +1,16 @@
 // A program of an SDK user: lists the cameras, streams the first depth node with its depth map and prints the
-// depth at the centre pixel of each sample, until it has had enough samples or the node goes away.
+// depth at the centre pixel of each sample, until it has had enough samples or the node goes away. A sample
+// without a depth map ends it with status 1.
 //
 //   depth-centre [--standalone] [SAMPLES]      (30 samples unless given; 0: until the node goes)
 #include <Kestravion/Context.h>
 #include <Kestravion/DepthNode.h>
 #include <Kestravion/Device.h>
-#include <Kestravion/Exception.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 
 using namespace Kestravion;
 
@@ -27,10 +28,16 @@ public:
     {
         // In client mode each getter of the sample is a request to the server: each is called once.
         const IntrinsicParameters lens = data.sampleData.getStereoCameraParameters().depthIntrinsics;
-        // Millimetres, row by row.
-        const short* depth = data.sampleData.getDepthMap();
-        std::printf("sample %d: %d mm\n", ++m_received,
-                    depth[lens.width * (lens.height / 2) + lens.width / 2]);
+        const int centre = lens.width * (lens.height / 2) + lens.width / 2;
+        // Millimetres, row by row; an empty Pointer when the context has not switched the map on.
+        const Pointer<short> depthMap = data.sampleData.getDepthMap();
+        if (depthMap.size() <= centre) {
+            m_lacksDepthMap = true;
+            m_context.quit();
+            return;
+        }
+        const short* depth = depthMap;
+        std::printf("sample %d: %d mm\n", ++m_received, depth[centre]);
         if (m_received == m_samples)
             m_context.quit();
     }
@@ -43,12 +50,23 @@ public:
         }
     }
 
+    bool lacksDepthMap() const { return m_lacksDepthMap; }
+
 private:
     Context m_context;
     DepthNode m_node;
     const int m_samples;
     int m_received = 0;
+    bool m_lacksDepthMap = false;
 };
+
+// Standard output goes first, so that what was printed before the failure is not lost or shown after it.
+int fail(const char* message)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "depth-centre: %s\n", message);
+    return 1;
+}
 
 int main(int argc, char** argv)
 {
@@ -79,10 +97,8 @@ int main(int argc, char** argv)
                 }
             }
         }
-        if (!depthNode.isSet()) {
-            std::fprintf(stderr, "depth-centre: no camera with a depth node\n");
-            return 1;
-        }
+        if (!depthNode.isSet())
+            return fail("no camera with a depth node");
         CentrePrinter printer(context, depthNode, samples);
         // The events own their handlers.
         depthNode.newSampleReceived2Event().connect(
@@ -95,9 +111,11 @@ int main(int argc, char** argv)
         context.startNodes();
         context.run();
         context.stopNodes();
+        if (printer.lacksDepthMap())
+            return fail("the samples have no depth map: setEnableDepthMap(true) switches it on");
         return 0;
-    } catch (const Exception& failure) {
-        std::fprintf(stderr, "depth-centre: %s\n", failure.what());
-        return 1;
+    } catch (const std::exception& failure) {
+        // A Kestravion::Exception, or std::bad_alloc for a map that cannot be mapped (Pointer.h).
+        return fail(failure.what());
     }
 }

@@ -26,9 +26,19 @@ public:
     static Type type();
 
     // A context of the local server, started when none runs; the host is not used (the server is always
-    // the local one), a port of 0 means 6809. Raises InvalidOperationException while the process has a
-    // standalone context, InitializationException when the server cannot be started or refuses the
-    // client, TransportException when the connection fails.
+    // the local one), a port of 0 means 6809. Raises
+    // - InvalidOperationException "a standalone context is active" while the process has a standalone
+    //   context;
+    // - InitializationException when no context can be made: "cannot find KestravionServer" (no server
+    //   program under the installation root, or no pipe or process to start it with), "KestravionServer was
+    //   closed prematurely (Some standalone application might be running)" (the server it started ended
+    //   before it answered), "cannot connect to KestravionServer" (a server program runs but nothing
+    //   answers on the port, after about 30 s); the reason of a server that can make no context for any
+    //   client, such as "no enumerator found, some dll files are missing"; "Version mismatch between client
+    //   and server - cannot create context" from a server of another version;
+    // - TransportException "KestravionServer refused the connection: " with the reason when the server
+    //   refuses this connection ("the server serves its maximum of 64 connections", "it serves only the
+    //   processes of its own user"), or with the transport's reason when the connection fails.
     //
     // Should the server die, the first call that meets the closed connection (or the running loop) raises
     // TransportException with the transport's reason, such as "unable to receive message (connection
@@ -38,11 +48,13 @@ public:
     static Context create(const char* host);
     static Context create(const char* host, int port);
     // The process's own context, which runs the cameras in-process. One per machine: raises
-    // InvalidOperationException when a handle of the process still holds its standalone context (once the
-    // last has gone it waits for that context's end, up to 5 s, and raises only when the end has not come
-    // by then), or when another process holds one after about 5 s of attempts.
-    // In a process that has a client context it raises InvalidOperationException "another instance of
-    // KestravionSDK is already running" after about 4.5 s: the server of that context holds the cameras.
+    // InvalidOperationException "a standalone context is already active" when a handle of the process still
+    // holds its standalone context (once the last has gone it waits for that context's end, up to 5 s, and
+    // raises only when the end has not come by then), and "another instance of KestravionSDK is already
+    // running" when another process holds the cameras after about 4.5 s of attempts: another standalone
+    // program or a server (the one this process's client context uses too). Raises
+    // InitializationException "no enumerator found, some dll files are missing" when the installation's
+    // plug-in folder holds no device enumerator.
     static Context createStandalone();
 
     // Runs the context's event loop on the calling thread until quit() is called. Events reach handlers

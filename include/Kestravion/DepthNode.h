@@ -106,7 +106,9 @@ public:
     Configuration getConfiguration();
     void setConfiguration(Configuration configuration);
     bool configurationIsReadOnly();
-    // A null name raises ArgumentException for the parameter "name".
+    // A name among getConfigurationList(). A null name raises ArgumentException for the parameter "name",
+    // with the message "argument \"name\": must not be null"; so does a name the node does not have, once
+    // the control is held: "argument \"name\": \"NOPE\" doesn't match any known configuration" for "NOPE".
     void setConfigurationByName(const char* name);
     KVR::String _p_getConfigurationName();
     std::string getConfigurationName() { return KVR::toStdString(_p_getConfigurationName()); }

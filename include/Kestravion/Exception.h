@@ -10,9 +10,16 @@ namespace Utils {
 class BinaryReader;
 }
 
-// Every failure of a public operation is one of the concrete classes below, whether the work ran in this
-// process or in the server. An exception is one pointer to counted private data: copies (a throw, a catch by
-// value) share that data, so setMessage() on one copy is seen by all. Catch by reference.
+// A failure of a public operation is one of the concrete classes below, whether the work ran in this
+// process or in the server, except for these exceptions of the standard library: std::bad_alloc when memory
+// runs out (in this process, or in the server, whose answer says so) and when a map of a sample cannot be
+// mapped (Pointer.h); std::bad_cast when a handle is narrowed to a class its object is not (Node.h,
+// Interface.h) or a property to a value type it does not have (Property.h); std::logic_error for a
+// KVR::String made from a null text (String.h) and std::length_error for a negative KVR::Vector::reserve
+// (Vector.h). A catch of std::exception takes them all.
+//
+// An exception is one pointer to counted private data: copies (a throw, a catch by value) share that data,
+// so setMessage() on one copy is seen by all. Catch by reference.
 //
 // The counts are atomic, so copies of one exception may be made and dropped on different threads; the texts
 // are not guarded: do not change them while another thread reads the same exception.
@@ -123,7 +130,14 @@ public:
     ~NotSupportedException() override;
 };
 
-// The server refused this client (a version mismatch).
+// A context could not be made. Context::create: no server could be started or reached ("cannot find
+// KestravionServer", "KestravionServer was closed prematurely (Some standalone application might be
+// running)", "cannot connect to KestravionServer"), the server refused this client's version, or it can make
+// no context for any client and says why; Context::create and Context::createStandalone: the installation
+// has no device enumerator ("no enumerator found, some dll files are missing"). A camera plug-in's own
+// failure of this kind reaches the caller of the operation that met it as one too. A server that refuses the
+// connection itself (a client of another user, one past its maximum of connections) raises
+// TransportException instead.
 class InitializationException : public Exception
 {
 public:

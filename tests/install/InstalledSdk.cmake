@@ -2,7 +2,8 @@
 #   STEP=tree           installs the build under PREFIX and checks the tree: files, library names, SONAME,
 #                       RPATH;
 #   STEP=cmake_package  configures and builds the example with find_package(Kestravion CONFIG) and runs it;
-#   STEP=pkg_config     compiles and links the example with the flags of `pkg-config kestravion` and runs it;
+#   STEP=pkg_config     compiles and links the example with the flags of `pkg-config kestravion` and runs it,
+#                       and once more without the line that switches its depth map on;
 #   STEP=headers        compiles each installed header alone, in a unit of one #include line, with HEADER_COMPILER
 #                       (syntax only).
 # The example and the headers build under a strict user's warnings, as errors, with the installed include
@@ -154,6 +155,31 @@ elseif(STEP STREQUAL "pkg_config")
     run_checked("compiling the example" "${CXX_COMPILER}" ${warnings} "${example_source}" ${flags} -o "${program}"
         "-Wl,-rpath,${PREFIX}/lib")
     run_example_modes("${program}" --standalone)
+
+    # The example trimmed of the line that switches the depth map on, as its users trim it: it says so after the
+    # camera's line, which must not be lost or come after it, and ends with 1.
+    file(READ "${example_source}" source)
+    set(switch_on "        depthNode.setEnableDepthMap(true);\n")
+    string(FIND "${source}" "${switch_on}" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "the example has no line \"${switch_on}\" to leave out")
+    endif()
+    string(REPLACE "${switch_on}" "" source "${source}")
+    file(WRITE "${WORK_DIR}/DepthCentreWithoutMap.cpp" "${source}")
+    set(trimmed "${WORK_DIR}/pkg-config-depth-centre-without-map")
+    file(REMOVE "${trimmed}")
+    run_checked("compiling the example without its depth map" "${CXX_COMPILER}" ${warnings}
+        "${WORK_DIR}/DepthCentreWithoutMap.cpp" ${flags} -o "${trimmed}" "-Wl,-rpath,${PREFIX}/lib")
+    # Both streams through one pipe, so that their order is the order written.
+    execute_process(
+        COMMAND "${SANDBOX}" --stage "${PREFIX}" -- "${RIG}" -- /bin/sh -c "exec \"$0\" 2>&1" "${trimmed}"
+        RESULT_VARIABLE status OUTPUT_VARIABLE output TIMEOUT 60)
+    string(CONCAT expected "KV150, serial number KV1507090001\n"
+        "depth-centre: the samples have no depth map: setEnableDepthMap(true) switches it on\n")
+    if(NOT status EQUAL 1 OR NOT output STREQUAL expected)
+        message(FATAL_ERROR "the example without its depth map ended with ${status} (1 expected) and printed:\n"
+            "${output}instead of:\n${expected}")
+    endif()
 
 elseif(STEP STREQUAL "headers")
     get_filename_component(compiler_name "${HEADER_COMPILER}" NAME)
