@@ -70,16 +70,18 @@ for file in "${tracked[@]}"; do
     fi
 done
 
-# The commands of a CMake file, one a line, each read whole with its comments dropped.
+# The commands of CMake files, one a line, each read whole with its comments dropped.
 commands_of() {
-    sed 's/#.*//' "$1" | awk '
-        { text = text " " $0 }
+    awk '
+        FNR == 1 { text = "" }
         {
+            sub(/#.*/, "")
+            text = text " " $0
             while (match(text, /[A-Za-z_]+\([^()]*\)/)) {
                 print substr(text, RSTART, RLENGTH)
                 text = substr(text, RSTART + RLENGTH)
             }
-        }'
+        }' "$@"
 }
 
 # The product's libraries, from the CMake files outside the two folders. A function defines a library when
@@ -97,29 +99,20 @@ done
 if ((${#product_cmake[@]} > 0)); then
     while IFS= read -r library; do
         product_libraries[$library]=1
-    done < <(awk '
-        FNR == 1 { text = ""; inside = "" }
+    done < <(commands_of "${product_cmake[@]}" | awk '
         {
-            sub(/#.*/, "")
-            text = text " " $0
-            while (match(text, /[A-Za-z_]+\([^()]*\)/)) {
-                command = substr(text, RSTART, RLENGTH)
-                text = substr(text, RSTART + RLENGTH)
-                gsub(/[()"]/, " ", command)
-                count = split(command, words, " ")
-                name = tolower(words[1])
-                first = count > 1 ? words[2] : ""
-                if (name == "function" || name == "macro") {
-                    inside = tolower(first)
-                    parameter = count > 2 ? words[3] : ""
-                } else if (name == "endfunction" || name == "endmacro") {
-                    inside = ""
-                } else {
-                    if (first != "" && first !~ /\$/)
-                        named[name] = named[name] " " first
-                    if (inside != "" && parameter != "" && first == "${" parameter "}")
-                        passes[inside SUBSEP name] = 1
-                }
+            gsub(/[()"]/, " ")
+            name = tolower($1)
+            if (name == "function" || name == "macro") {
+                inside = tolower($2)
+                parameter = $3
+            } else if (name == "endfunction" || name == "endmacro") {
+                inside = ""
+            } else {
+                if ($2 != "" && $2 !~ /\$/)
+                    named[name] = named[name] " " $2
+                if (inside != "" && parameter != "" && $2 == "${" parameter "}")
+                    passes[inside SUBSEP name] = 1
             }
         }
         END {
@@ -139,7 +132,7 @@ if ((${#product_cmake[@]} > 0)); then
                 for (i = 1; i <= count; i++)
                     print libraries[i]
             }
-        }' "${product_cmake[@]}")
+        }')
 fi
 
 # A product library the model target $1 uses as $3 ("links", "takes the objects of") in file $2.
