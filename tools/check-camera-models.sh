@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Fails when a camera model or the emulation (tools/camera-model, tools/emulation) includes a header of the
-# product other than the public ones (include/Kestravion), links a library of the product, or compiles one
-# of its sources, except where a row below allows it. An emulated camera decodes what the product wrote, and
-# encodes what it reports, with its own tables: with the product's, a fault in them would agree with itself.
+# product other than the public ones (include/Kestravion), links a library of the product or takes its
+# objects, or compiles one of its sources, except where a row below allows it. An emulated camera decodes
+# what the product wrote, and encodes what it reports, with its own tables: with the product's, a fault in
+# them would agree with itself.
 #
-# An include is resolved as the compiler finds it (next to the file, then tools/, then the project root);
-# what resolves to no file of the tree is a system or third-party header. A library is the product's when a
-# CMakeLists.txt outside the two folders defines it. A row that allows nothing any more fails too.
+# An include is resolved as the compiler finds it (next to the file, then tools/, the project root and the
+# include directories the two folders' CMakeLists.txt files add); what resolves to no file of the tree is a
+# system or third-party header. A library is the product's when a CMake file outside the two folders
+# defines it: with add_library, or with one of the project's own functions (cmake/KestravionPlugin.cmake's
+# and the like) that defines a library named by its first argument. A row that allows nothing any more
+# fails too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -59,11 +63,146 @@ for file in "${tracked[@]}"; do
     known[$file]=1
     case "$file" in
     build/*) ;;
-    */CMakeLists.txt | CMakeLists.txt) cmake_files+=("$file") ;;
+    */CMakeLists.txt | CMakeLists.txt | *.cmake) cmake_files+=("$file") ;;
     esac
     if is_model_path "$file"; then
         case "$file" in *.h | *.cpp) models+=("$file") ;; esac
     fi
+done
+
+# The commands of CMake files, one a line, each read whole with its comments dropped.
+commands_of() {
+    awk '
+        FNR == 1 { text = "" }
+        {
+            sub(/#.*/, "")
+            text = text " " $0
+            while (match(text, /[A-Za-z_]+\([^()]*\)/)) {
+                print substr(text, RSTART, RLENGTH)
+                text = substr(text, RSTART + RLENGTH)
+            }
+        }' "$@"
+}
+
+# The product's libraries, from the CMake files outside the two folders. A function defines a library when
+# it passes its first parameter on to a command that does; a call of such a command with a name defines one.
+declare -A product_libraries=()
+model_cmake=()
+product_cmake=()
+for file in "${cmake_files[@]}"; do
+    if is_model_path "$file"; then
+        model_cmake+=("$file")
+    else
+        product_cmake+=("$file")
+    fi
+done
+if ((${#product_cmake[@]} > 0)); then
+    while IFS= read -r library; do
+        product_libraries[$library]=1
+    done < <(commands_of "${product_cmake[@]}" | awk '
+        {
+            gsub(/[()"]/, " ")
+            name = tolower($1)
+            if (name == "function" || name == "macro") {
+                inside = tolower($2)
+                parameter = $3
+            } else if (name == "endfunction" || name == "endmacro") {
+                inside = ""
+            } else {
+                if ($2 != "" && $2 !~ /\$/)
+                    named[name] = named[name] " " $2
+                if (inside != "" && parameter != "" && $2 == "${" parameter "}")
+                    passes[inside SUBSEP name] = 1
+            }
+        }
+        END {
+            defines["add_library"] = 1
+            do {
+                changed = 0
+                for (pair in passes) {
+                    split(pair, both, SUBSEP)
+                    if ((both[2] in defines) && !(both[1] in defines)) {
+                        defines[both[1]] = 1
+                        changed = 1
+                    }
+                }
+            } while (changed)
+            for (name in defines) {
+                count = split(named[name], libraries, " ")
+                for (i = 1; i <= count; i++)
+                    print libraries[i]
+            }
+        }')
+fi
+
+# A product library the model target $1 uses as $3 ("links", "takes the objects of") in file $2.
+uses_library() {
+    if allows "$1" "$4"; then
+        used[$row]=1
+    else
+        fail "$2: $1 $3 $4, a library of the product"
+    fi
+}
+
+# Sets $root to the folder of the tree, with its slash, that the include directory $1 of a command in
+# folder $2 names, or fails for one outside the tree or named by another variable.
+include_root() {
+    local directory=$1
+    [[ $directory =~ ^\$\<BUILD_INTERFACE:(.*)\>$ ]] && directory=${BASH_REMATCH[1]}
+    case "$directory" in
+    '${PROJECT_SOURCE_DIR}'* | '${CMAKE_SOURCE_DIR}'*) directory=./${directory#*\}} ;;
+    '${CMAKE_CURRENT_SOURCE_DIR}'* | '${CMAKE_CURRENT_LIST_DIR}'*) directory=$2/${directory#*\}} ;;
+    *'$'*) return 1 ;;
+    /*) ;;
+    *) directory=$2/$directory ;;
+    esac
+    root=$(realpath -m --relative-to=. "$directory")
+    [[ $root == .. || $root == ../* ]] && return 1
+    if [ "$root" = . ]; then root=; else root=$root/; fi
+}
+
+# Libraries, objects, include directories and sources of the two folders' CMakeLists.txt files.
+objects_pattern='TARGET_OBJECTS:([A-Za-z0-9_]+)>'
+include_roots=()
+declare -A added_root=([tools/]=1)
+for file in "${model_cmake[@]}"; do
+    folder=${file%/*}
+    while IFS= read -r command; do
+        read -ra words <<<"${command//[()\"]/ }"
+        directories=()
+        case "${words[0],,}" in
+        target_link_libraries)
+            for word in "${words[@]:2}"; do
+                [ -z "${product_libraries[$word]:-}" ] || uses_library "${words[1]}" "$file" links "$word"
+            done
+            ;;
+        target_include_directories) directories=("${words[@]:2}") ;;
+        include_directories) directories=("${words[@]:1}") ;;
+        esac
+        for word in "${directories[@]}"; do
+            case "$word" in PUBLIC | PRIVATE | INTERFACE | SYSTEM | BEFORE | AFTER) continue ;; esac
+            include_root "$word" "$folder" || continue
+            [ -n "$root" ] && [ -z "${added_root[$root]:-}" ] || continue
+            added_root[$root]=1
+            include_roots+=("$root")
+        done
+        for word in "${words[@]:1}"; do
+            rest=$word
+            while [[ $rest =~ $objects_pattern ]]; do
+                rest=${rest#*"${BASH_REMATCH[0]}"}
+                library=${BASH_REMATCH[1]}
+                [ -z "${product_libraries[$library]:-}" ] ||
+                    uses_library "${words[1]}" "$file" "takes the objects of" "$library"
+            done
+        done
+        for word in "${words[@]:1}"; do
+            [[ $word == *.cpp ]] || continue
+            source=${word/\$\{PROJECT_SOURCE_DIR\}\//}
+            [ "$source" = "$word" ] && source=$folder/$word
+            source=$(realpath -m --relative-to=. "$source")
+            is_model_path "$source" || fail "$file: ${words[0]} compiles $source, a source of the product"
+        done
+    done < <(commands_of "$file")
 done
 
 # Includes.
@@ -74,7 +213,7 @@ while IFS= read -r entry; do
     text=${rest#*:}
     [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*([\"\<])([^\"\>]+)[\"\>] ]] || continue
     name=${BASH_REMATCH[2]}
-    roots=(tools/ "")
+    roots=(tools/ "" "${include_roots[@]}")
     [ "${BASH_REMATCH[1]}" = '"' ] && roots=("${file%/*}/" "${roots[@]}")
     target=
     for root in "${roots[@]}"; do
@@ -90,52 +229,6 @@ while IFS= read -r entry; do
         fail "$file:$line: includes $target, a header of the product"
     fi
 done < <(printf '%s\0' "${models[@]}" | xargs -0 grep -Hn '^[[:space:]]*#[[:space:]]*include' || true)
-
-# Libraries and sources. Each command of the two folders' CMakeLists.txt files is read whole, with its
-# comments dropped.
-declare -A product_libraries=()
-model_cmake=()
-for file in "${cmake_files[@]}"; do
-    if is_model_path "$file"; then
-        model_cmake+=("$file")
-        continue
-    fi
-    while read -r library; do
-        product_libraries[$library]=1
-    done < <(sed -n 's/^[[:space:]]*add_library(\([A-Za-z0-9_]*\).*/\1/p' "$file")
-done
-for file in "${model_cmake[@]}"; do
-    folder=${file%/CMakeLists.txt}
-    while IFS= read -r command; do
-        read -ra words <<<"${command//[()\"]/ }"
-        case "${words[0]}" in
-        target_link_libraries)
-            for word in "${words[@]:2}"; do
-                [ -n "${product_libraries[$word]:-}" ] || continue
-                if allows "${words[1]}" "$word"; then
-                    used[$row]=1
-                else
-                    fail "$file: ${words[1]} links $word, a library of the product"
-                fi
-            done
-            ;;
-        esac
-        for word in "${words[@]:1}"; do
-            [[ $word == *.cpp ]] || continue
-            source=${word/\$\{PROJECT_SOURCE_DIR\}\//}
-            [ "$source" = "$word" ] && source=$folder/$word
-            source=$(realpath -m --relative-to=. "$source")
-            is_model_path "$source" || fail "$file: ${words[0]} compiles $source, a source of the product"
-        done
-    done < <(sed 's/#.*//' "$file" | awk '
-        { text = text " " $0 }
-        {
-            while (match(text, /[A-Za-z_]+\([^()]*\)/)) {
-                print substr(text, RSTART, RLENGTH)
-                text = substr(text, RSTART + RLENGTH)
-            }
-        }')
-done
 
 for i in "${!allowed[@]}"; do
     [ -n "${used[$i]:-}" ] && continue

@@ -44,10 +44,11 @@ std::unique_ptr<CdkBoardModel> makeCdkBoard(CdkStack stack)
     const uint8_t addresses[] = {0x56, 0x53, 0x52, 0x54, 0x55};
     for (std::size_t i = 0; i < 5; ++i)
         board->loadMemory(addresses[i], CdkMemoryImage::boardId(2, boards[i]));
+    const CdkLens& l = cdkBoardLens;
     const CdkMemoryImage::IntrinsicsRecord lens{320,
                                                 240,
-                                                {cdkBoardLens.focalLengthX, cdkBoardLens.focalLengthY,
-                                                 cdkBoardLens.principalPointX, cdkBoardLens.principalPointY}};
+                                                {l.focalLengthX, l.focalLengthY, l.principalPointX,
+                                                 l.principalPointY, l.k1, l.k2, l.p1, l.p2, l.k3}};
     board->loadMemory(0x53, CdkMemoryImage::intrinsicsTable({lens}, true), 11);
 
     CdkMemoryImage::Configuration stored;

@@ -19,15 +19,30 @@ enum class CdkStack
     FOREIGN,
 };
 
-// The lens of every stack's QVGA frames, as its sensor board's memory holds it (k1, k2, p1, p2, k3 all 0).
+// The lens of every stack's QVGA frames, as its sensor board's memory holds it: focal lengths and principal
+// point in pixels, radial (k1, k2, k3) and tangential (p1, p2) distortion. No two fields alike, so that a
+// field read from another's bytes shows.
 struct CdkLens
 {
     float focalLengthX;
     float focalLengthY;
     float principalPointX;
     float principalPointY;
+    float k1;
+    float k2;
+    float k3;
+    float p1;
+    float p2;
 };
-inline constexpr CdkLens cdkBoardLens{200.0F, 201.5F, 161.0F, 118.5F};
+inline constexpr CdkLens cdkBoardLens{.focalLengthX = 200.0F,
+                                      .focalLengthY = 201.5F,
+                                      .principalPointX = 161.0F,
+                                      .principalPointY = 118.5F,
+                                      .k1 = -0.11F,
+                                      .k2 = 0.042F,
+                                      .k3 = -0.0075F,
+                                      .p1 = 0.0012F,
+                                      .p2 = -0.0021F};
 inline constexpr float cdkStoredModulationMHz = 20.0F;
 
 std::unique_ptr<CdkBoardModel> makeCdkBoard(CdkStack stack);

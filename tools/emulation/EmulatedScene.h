@@ -29,4 +29,22 @@ inline Test::DepthScene emulatedScene(uint32_t width, uint32_t height)
     return scene;
 }
 
+// The scene seen through a camera's lens: its focal lengths and principal point in pixels, its radial
+// distortion (k1, k2, k3) and, where the lens has it, its tangential distortion (p1, p2).
+template <typename Lens>
+void seeThrough(const Lens& lens, Test::DepthScene& scene)
+{
+    scene.focalLengthX = lens.focalLengthX;
+    scene.focalLengthY = lens.focalLengthY;
+    scene.principalPointX = lens.principalPointX;
+    scene.principalPointY = lens.principalPointY;
+    scene.k1 = lens.k1;
+    scene.k2 = lens.k2;
+    scene.k3 = lens.k3;
+    if constexpr (requires { lens.p1 + lens.p2; }) {
+        scene.p1 = lens.p1;
+        scene.p2 = lens.p2;
+    }
+}
+
 } // namespace Kestravion::Emulation

@@ -12,6 +12,7 @@
 #include <Kestravion/Pointer.h>
 
 #include "camera-model/CameraLog.h"
+#include "camera-model/CdkBoardStacks.h"
 #include "core/CountedDepthStream.h"
 #include "e2e/emulated/CameraCase.h"
 #include "e2e/emulated/ContextLoop.h"
@@ -67,6 +68,16 @@ struct ConfiguredSection
     int uid;
 };
 
+// The depth lens a camera's model renders the configurations' frames through, which a program must be handed
+// as it is, each field by its name: a field read from another's bytes projects every pixel wrongly.
+struct ModelLens
+{
+    int width;
+    int height;
+    float fx, fy, cx, cy;
+    float k1, k2, k3, p1, p2;
+};
+
 // One camera of the rig: its scene where the depth map reads it (docs/emulation.md), in millimetres along
 // the optical axis.
 struct SceneRow
@@ -85,6 +96,8 @@ struct SceneRow
     double rowTolerance = 15;
     // Empty for a camera whose configurations name no sections.
     std::span<const ConfiguredSection> sections = {};
+    // None where the row does not look at the lens.
+    const ModelLens* lens = nullptr;
 };
 
 // The KV150's close mode (controller register 2 = 0) at 30 MHz, its long range at 15.
@@ -101,6 +114,22 @@ constexpr Modulation kv290ProductModulations[] = {{"SHORTRANGE", {48, 0}},
 // The clock blocks of the Molbrin configurations divide 1.2 GHz by 25, 20 and 40.
 constexpr Modulation molbrinModulations[] = {{"_SHORT", {60, 0}}, {"_LONG", {30, 0}}, {"", {48, 0}}};
 constexpr Modulation cdkModulations[] = {{"stored", {20, 0}}};
+
+// The CDK boards' QVGA frames, through the lens their sensor boards' memories hold.
+constexpr ModelLens cdkLens = [] {
+    const CameraModel::CdkLens& lens = CameraModel::cdkBoardLens;
+    return ModelLens{320,
+                     240,
+                     lens.focalLengthX,
+                     lens.focalLengthY,
+                     lens.principalPointX,
+                     lens.principalPointY,
+                     lens.k1,
+                     lens.k2,
+                     lens.k3,
+                     lens.p1,
+                     lens.p2};
+}();
 
 constexpr ConfiguredSection kv17xv3Sections[] = {{"ID_7E5D_017A_BASE", 10},
                                                  {"ID_7E5D_017A_FIVE", 11},
@@ -206,7 +235,8 @@ constexpr SceneRow rows[] = {
          .centre = 1200,
          .centreTolerance = planeTolerance},
         // The CDK boards, QVGA-D and QVGA-A, see the bare plane in the one configuration their controller
-        // boards store; the middle row shows whether the depth pass takes their sensor boards' lens.
+        // boards store; the middle row shows whether the depth pass takes their sensor boards' lens, and the
+        // samples hand a program that lens.
         {.camera = "cdk-board",
          .modes = standaloneOnly,
          .configurations = 1,
@@ -215,7 +245,8 @@ constexpr SceneRow rows[] = {
          .centreTolerance = planeTolerance,
          .rowStart = 1200,
          .rowEnd = 1200,
-         .rowTolerance = planeTolerance},
+         .rowTolerance = planeTolerance,
+         .lens = &cdkLens},
         {.camera = "cdk-board-qvga-a",
          .modes = standaloneOnly,
          .configurations = 1,
@@ -224,7 +255,8 @@ constexpr SceneRow rows[] = {
          .centreTolerance = planeTolerance,
          .rowStart = 1200,
          .rowEnd = 1200,
-         .rowTolerance = planeTolerance},
+         .rowTolerance = planeTolerance,
+         .lens = &cdkLens},
 };
 
 // The modulation of a configuration; none where the row lists none for it.
@@ -348,12 +380,21 @@ public:
                               static_cast<double>(depth[middle + lens.width - 1])};
         const std::lock_guard lock(m_lock);
         m_readings[name].push_back(reading);
+        m_lenses[name] = lens;
     }
 
     void clear()
     {
         const std::lock_guard lock(m_lock);
         m_readings.clear();
+        m_lenses.clear();
+    }
+
+    // The depth lens of the last sample read.
+    IntrinsicParameters lens(const std::string& name)
+    {
+        const std::lock_guard lock(m_lock);
+        return m_lenses[name];
     }
 
     std::size_t count(const std::string& name)
@@ -383,7 +424,24 @@ public:
 private:
     std::mutex m_lock;
     std::map<std::string, std::vector<Reading>> m_readings;
+    std::map<std::string, IntrinsicParameters> m_lenses;
 };
+
+void expectLens(const IntrinsicParameters& seen, const ModelLens& model)
+{
+    EXPECT_EQ(seen.width, model.width) << "the lens's width";
+    EXPECT_EQ(seen.height, model.height) << "the lens's height";
+    const struct
+    {
+        const char* field;
+        float seen;
+        float model;
+    } fields[] = {{"fx", seen.fx, model.fx}, {"fy", seen.fy, model.fy}, {"cx", seen.cx, model.cx},
+                  {"cy", seen.cy, model.cy}, {"k1", seen.k1, model.k1}, {"k2", seen.k2, model.k2},
+                  {"k3", seen.k3, model.k3}, {"p1", seen.p1, model.p1}, {"p2", seen.p2, model.p2}};
+    for (const auto& f : fields)
+        EXPECT_EQ(f.seen, f.model) << "the lens's " << f.field;
+}
 
 class DepthSceneEndToEnd : public testing::TestWithParam<SceneCase>
 {
@@ -446,6 +504,8 @@ TEST_P(DepthSceneEndToEnd, EveryConfigurationSeesTheCamerasScene)
             EXPECT_NEAR(seen.rowEnd, decodedMillimetres(row.rowEnd, *modulation), row.rowTolerance)
                     << "the middle row's last pixel";
         }
+        if (row.lens)
+            expectLens(readings.lens(name), *row.lens);
         const double expectedRange = rangeMetres(*modulation);
         EXPECT_NEAR(range, expectedRange, expectedRange * rangeTolerance) << "the range";
         if (!row.sections.empty()) {

@@ -26,29 +26,17 @@ make_tree() {
     done
 }
 
-passed=0
-failed=0
+# shellcheck source=SCRIPTDIR/../support/checker-cases.sh
+source "$(dirname "$0")/../support/checker-cases.sh"
 # expect <case> <status> <rows> <files (one a line)> <expected lines of the output (one a line)>
 expect() {
-    local name=$1 status=$2 rows=$3 files=$4 wanted=$5 tree="$work/$1" output actual line
+    local name=$1 status=$2 rows=$3 files=$4 wanted=$5 tree="$work/$1" output actual
     local -a specs
     mapfile -t specs <<<"$files"
     make_tree "$tree" "$rows" "${specs[@]}"
     actual=0
     output=$(bash "$tree/tools/check-layering.sh" 2>&1) || actual=$?
-    local ok=1
-    [ "$actual" = "$status" ] || ok=
-    while IFS= read -r line; do
-        [ -z "$line" ] || grep -qxF -- "$line" <<<"$output" || ok=
-    done <<<"$wanted"
-    if [ -n "$ok" ]; then
-        passed=$((passed + 1))
-        echo "ok     $name"
-    else
-        failed=$((failed + 1))
-        printf 'FAILED %s: status %s (wanted %s), output:\n%s\nwanted lines:\n%s\n' "$name" "$actual" "$status" \
-            "$output" "$wanted"
-    fi
+    judge "$name" "$status" "$actual" "$output" "$wanted"
 }
 
 expect clean-tree 0 'b a' \

@@ -51,10 +51,7 @@ uint32_t CdkCameraBoard::measureScene(uint32_t, Test::DepthScene& scene) const
         scene.amplitude = 0;
         scene.frequency1 = 1.0F;
     }
-    scene.focalLengthX = CameraModel::cdkBoardLens.focalLengthX;
-    scene.focalLengthY = CameraModel::cdkBoardLens.focalLengthY;
-    scene.principalPointX = CameraModel::cdkBoardLens.principalPointX;
-    scene.principalPointY = CameraModel::cdkBoardLens.principalPointY;
+    seeThrough(CameraModel::cdkBoardLens, scene);
     return i8iq;
 }
 

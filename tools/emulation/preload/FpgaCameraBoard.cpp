@@ -269,14 +269,7 @@ uint32_t FpgaCameraBoard::measureScene(uint32_t, Test::DepthScene& scene) const
         scene.amplitude = 0;
         scene.frequency1 = scene.frequency2 = 1.0F;
     }
-    const FpgaLens& lens = lensOf(now.width, now.height);
-    scene.focalLengthX = lens.focalLengthX;
-    scene.focalLengthY = lens.focalLengthY;
-    scene.principalPointX = lens.principalPointX;
-    scene.principalPointY = lens.principalPointY;
-    scene.k1 = lens.k1;
-    scene.k2 = lens.k2;
-    scene.k3 = lens.k3;
+    seeThrough(lensOf(now.width, now.height), scene);
     return now.fourCC;
 }
 

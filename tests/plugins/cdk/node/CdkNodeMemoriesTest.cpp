@@ -104,7 +104,11 @@ TEST_F(CdkNodeMemories, IntrinsicsTablesLoadOrFallBackToTheBuiltInEntry)
         EXPECT_EQ(countWarnings("Failed to load camera intrinsics parameters for the current setup") > 0,
                   c.builtIn);
         if (c.records.size() == 1 && !c.builtIn) {
+            // The record keeps k1, k2, p1, p2, k3; every field differs, so one read from another's bytes
+            // shows.
             const IntrinsicParametersInternal& p = registration.depthIntrinsics[0].parameters;
+            EXPECT_EQ(p.k1, 0.1F);
+            EXPECT_EQ(p.k2, 0.2F);
             EXPECT_EQ(p.p1, 0.5F);
             EXPECT_EQ(p.p2, 0.75F);
             EXPECT_EQ(p.k3, 0.25F);
