@@ -5,10 +5,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string_view>
+#include <system_error>
 
 #include <dlfcn.h>
 #include <link.h>
@@ -54,23 +57,6 @@ private:
     void* m_address;
 };
 
-// The whole text of the open maps file, read from its start.
-std::optional<std::string> readWhole(int descriptor)
-{
-    std::string text;
-    char buffer[16384];
-    for (;;) {
-        const ssize_t got = ::read(descriptor, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return std::nullopt;
-        if (got == 0)
-            return text;
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
-}
-
 // The files mapped at the library's address and at the page's.
 struct Mappings
 {
@@ -78,25 +64,54 @@ struct Mappings
     std::optional<MappedFile> page;
 };
 
-// From the text of /proc/self/maps: "start-end perms offset major:minor inode path" a line.
-Mappings filesAt(const std::string& maps, std::uintptr_t library, std::uintptr_t page)
+// The mapping of one line of /proc/self/maps, "start-end perms offset major:minor inode path", when the
+// address lies in it.
+std::optional<MappedFile> fileAt(std::string_view line, std::uintptr_t address)
+{
+    std::uintptr_t start = 0;
+    std::uintptr_t stop = 0;
+    const char* end = line.data() + line.size();
+    const auto first = std::from_chars(line.data(), end, start, 16);
+    if (first.ec != std::errc() || first.ptr == end || *first.ptr != '-')
+        return std::nullopt;
+    const auto second = std::from_chars(first.ptr + 1, end, stop, 16);
+    if (second.ec != std::errc() || address < start || address >= stop)
+        return std::nullopt;
+    char device[32] = {};
+    std::uint64_t inode = 0;
+    const std::string rest(second.ptr, end);
+    if (std::sscanf(rest.c_str(), " %*s %*s %31s %" SCNu64, device, &inode) != 2)
+        return std::nullopt;
+    return MappedFile{device, inode};
+}
+
+// Read from the open maps file's start, line by line, up to the lines of both addresses: the kernel writes
+// the lines as they are read, and the newest mappings lie among the first of the libraries' lines. None when
+// a read fails.
+std::optional<Mappings> filesAt(int maps, std::uintptr_t library, std::uintptr_t page)
 {
     Mappings found;
-    for (std::size_t at = 0; at < maps.size();) {
-        const std::size_t end = std::min(maps.find('\n', at), maps.size());
-        const std::string line = maps.substr(at, end - at);
-        at = end + 1;
-        std::uintptr_t start = 0;
-        std::uintptr_t stop = 0;
-        char device[32] = {};
-        std::uint64_t inode = 0;
-        if (std::sscanf(line.c_str(), "%" SCNxPTR "-%" SCNxPTR " %*s %*s %31s %" SCNu64, &start, &stop,
-                        device, &inode) != 4)
+    std::string pending;
+    char buffer[4096];
+    while (!(found.library && found.page)) {
+        const ssize_t got = ::read(maps, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
             continue;
-        if (start <= library && library < stop)
-            found.library = MappedFile{device, inode};
-        if (start <= page && page < stop)
-            found.page = MappedFile{device, inode};
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
+            break;
+        pending.append(buffer, static_cast<std::size_t>(got));
+        std::size_t at = 0;
+        for (std::size_t end = pending.find('\n'); end != std::string::npos; end = pending.find('\n', at)) {
+            const std::string_view line(pending.data() + at, end - at);
+            if (!found.library)
+                found.library = fileAt(line, library);
+            if (!found.page)
+                found.page = fileAt(line, page);
+            at = end + 1;
+        }
+        pending.erase(0, at);
     }
     return found;
 }
@@ -147,20 +162,19 @@ CheckedLoad::Outcome CheckedLoad::load(int flags, void*& handle, std::string& er
         error = loaderText(m_path);
         return Outcome::Failed;
     }
-    const std::optional<std::string> text = readWhole(maps.descriptor());
-    if (!text) {
+    // The dynamic section lies in a part of the library mapped from its file.
+    link_map* map = nullptr;
+    const bool known = ::dlinfo(loaded, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_ld;
+    const std::optional<Mappings> files =
+            known ? filesAt(maps.descriptor(), reinterpret_cast<std::uintptr_t>(map->l_ld), page.address())
+                  : Mappings{};
+    if (!files) {
         error = m_path + ": cannot compare it with the file loaded: " + mapsPath + ": " +
                 std::strerror(errno);
         Utils::freeSharedLibrary(loaded);
         return Outcome::Failed;
     }
-    // The dynamic section lies in a part of the library mapped from its file.
-    link_map* map = nullptr;
-    const Mappings files =
-            ::dlinfo(loaded, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_ld
-                    ? filesAt(*text, reinterpret_cast<std::uintptr_t>(map->l_ld), page.address())
-                    : Mappings{};
-    if (!files.library || files.library != files.page ||
+    if (!files->library || files->library != files->page ||
         Utils::identityOf(m_file.descriptor()) != m_file.identity()) {
         Utils::freeSharedLibrary(loaded);
         return Outcome::Changed;
