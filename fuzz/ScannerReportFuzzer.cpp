@@ -1,7 +1,7 @@
 // Fuzz target: the plug-in manager's reading of the plug-in scanner's report over arbitrary bytes, cut into
 // reads of sizes the input chooses. Whatever the bytes, the records come as the report's form allows: at
-// most one hello, first; file records with indexes counting up from 0 below the file count and known
-// verdicts; once broken, broken for ever.
+// most one hello, first; each file's opened record then its record, with indexes counting up from 0 below
+// the file count and known verdicts; once broken, broken for ever.
 #include "plugin-framework/scanner/ScannerReport.h"
 
 #include <cstddef>
@@ -24,7 +24,7 @@ void require(bool condition)
 bool isKnown(ScannerVerdict verdict)
 {
     return verdict == ScannerVerdict::Loads || verdict == ScannerVerdict::NotLoadable ||
-           verdict == ScannerVerdict::NoEntryPoints;
+           verdict == ScannerVerdict::NoEntryPoints || verdict == ScannerVerdict::Changed;
 }
 
 } // namespace
@@ -40,6 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     size -= 2;
     ScannerReportReader reader(files);
     bool greeted = false;
+    bool opened = false;
     bool broken = false;
     std::uint32_t nextIndex = 0;
     for (std::size_t at = 0; at < size; at += piece) {
@@ -52,9 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 require(!greeted);
                 greeted = true;
                 break;
+            case ScannerRecord::Kind::Opened:
+                require(greeted && !opened && record->index == nextIndex && record->index < files);
+                opened = true;
+                break;
             case ScannerRecord::Kind::File:
-                require(greeted && record->index == nextIndex && record->index < files &&
+                require(greeted && opened && record->index == nextIndex && record->index < files &&
                         isKnown(record->verdict));
+                opened = false;
                 ++nextIndex;
                 break;
             case ScannerRecord::Kind::Broken:

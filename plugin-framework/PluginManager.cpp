@@ -4,8 +4,10 @@
 #include "foundation/counting/CountedSingleton.h"
 #include "foundation/counting/MakeCounted.h"
 #include "foundation/messages/Format.h"
+#include "foundation/messages/ZQLogger.h"
 #include "foundation/system/DynamicLibrary.h"
 #include "foundation/system/FileUtils.h"
+#include "plugin-framework/CheckedLoad.h"
 #include "plugin-framework/JudgedLibrary.h"
 #include "plugin-framework/PluginException.h"
 #include "plugin-framework/PluginExport.h"
@@ -14,6 +16,7 @@
 #include "plugin-framework/scanner/PluginScanner.h"
 
 #include <algorithm>
+#include <atomic>
 #include <dlfcn.h>
 #include <optional>
 #include <string>
@@ -107,23 +110,32 @@ PluginScanner installedScanner()
 
 } // namespace
 
-bool PluginManager::judge(const std::string& path, Utils::FileIdentity& identity)
+PluginScanner::Fate PluginManager::judge(const std::string& path, Utils::FileIdentity& identity)
 {
-    if (!isLoadableSharedObject(path, &identity))
-        return false;
-    return PluginScanner::loadsInProcess(installedScanner().fates({{path, identity}}).front());
+    // The file may change again while the scanner loads it, and then has no fate under the identity read.
+    for (int judgement = 0; judgement < judgements; ++judgement) {
+        if (!isLoadableSharedObject(path, &identity))
+            return PluginScanner::Fate::Refused;
+        const PluginScanner::Fate fate = installedScanner().fates({{path, identity}}).front();
+        if (fate != PluginScanner::Fate::Changed)
+            return fate;
+    }
+    return PluginScanner::Fate::Changed;
 }
 
 std::unique_ptr<JudgedLibrary> PluginManager::loadJudged(const std::string& path,
-                                                         Utils::FileIdentity& identity, std::string& error)
+                                                         Utils::FileIdentity& identity, std::string& error,
+                                                         JudgedLibrary::Outcome& outcome)
 {
     for (int judgement = 0; judgement < judgements; ++judgement) {
-        JudgedLibrary::Outcome outcome = JudgedLibrary::Outcome::Failed;
         std::unique_ptr<JudgedLibrary> library =
                 JudgedLibrary::load(path, identity, RTLD_NOW, outcome, error);
         if (outcome != JudgedLibrary::Outcome::Changed)
             return library;
-        if (!judge(path, identity)) {
+        const PluginScanner::Fate fate = judge(path, identity);
+        if (fate == PluginScanner::Fate::Changed)
+            break;
+        if (!PluginScanner::loadsInProcess(fate)) {
             error = path + " changed since it was judged and is no longer accepted";
             return nullptr;
         }
@@ -180,10 +192,23 @@ PluginManager::readExports(void* handle, const std::function<bool(const GUID&)>&
 // end the process inside the loader) or one of another kind or machine is not even given to the scanner; a
 // file that lacks an entry point in the scanner, or that crashed or hung it, is not opened here. Each is
 // skipped as any other rejected file is. A file the scanner's loader refused is tried by this process's
-// own, which may find what the library needs where the scanner cannot (a symbol of the program's, its run
-// path).
+// own, which may find what the library needs where the scanner cannot (a symbol of the program's). A file
+// whose fate the scanner filed under another identity than the one the file check read changed meanwhile
+// and is judged again. Every load is compared through /proc/self/maps: without it nothing is loaded.
 void PluginManager::loadImplGUIDs()
 {
+    std::string reason;
+    if (!CheckedLoad::canCompare(reason)) {
+        // Said once a process: a standalone program scans again at every context.
+        static std::atomic<bool> told{false};
+        if (!told.exchange(true))
+            Utils::writeLog(
+                    Utils::ZQ_LOG_WARNING,
+                    "PluginManager: % - no plug-in of % is loaded, as this process compares each file "
+                    "it loads with the one judged through /proc",
+                    reason, pluginDirectory());
+        return;
+    }
     std::vector<PluginScanner::File> candidates;
     for (const std::string& path : Utils::getFileList(pluginDirectory(), "so")) {
         if (path.find("-d.so") != std::string::npos)
@@ -194,17 +219,31 @@ void PluginManager::loadImplGUIDs()
     }
     const std::vector<PluginScanner::Fate> fates = installedScanner().fates(candidates);
     for (std::size_t index = 0; index < candidates.size(); ++index) {
-        if (PluginScanner::loadsInProcess(fates[index]))
-            probe(candidates[index].path, candidates[index].identity);
+        PluginScanner::File& candidate = candidates[index];
+        const PluginScanner::Fate fate = fates[index] == PluginScanner::Fate::Changed
+                                                 ? judge(candidate.path, candidate.identity)
+                                                 : fates[index];
+        if (PluginScanner::loadsInProcess(fate))
+            probe(candidate.path, candidate.identity, fate);
     }
 }
 
-void PluginManager::probe(const std::string& path, Utils::FileIdentity identity)
+// A file the scanner loaded that this process's loader refuses is said, unlike any other rejected file: the
+// scanner's judgement does not explain it (a library the file needs is gone since, or this process has no
+// descriptor left).
+void PluginManager::probe(const std::string& path, Utils::FileIdentity identity, PluginScanner::Fate fate)
 {
     std::string error;
-    const std::unique_ptr<JudgedLibrary> library = loadJudged(path, identity, error);
-    if (!library)
+    JudgedLibrary::Outcome outcome = JudgedLibrary::Outcome::Failed;
+    const std::unique_ptr<JudgedLibrary> library = loadJudged(path, identity, error, outcome);
+    if (!library) {
+        if (fate == PluginScanner::Fate::Loads && outcome == JudgedLibrary::Outcome::Failed)
+            Utils::writeLog(Utils::ZQ_LOG_WARNING,
+                            "PluginManager: % loaded in the plug-in scanner but not in this process and is "
+                            "skipped: %",
+                            path, error);
         return;
+    }
     const std::optional<Exports> exports =
             readExports(library->handle(), [this](const GUID& guid) { return !d->libraries.contains(guid); });
     if (!exports)

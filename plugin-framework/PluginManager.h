@@ -5,6 +5,8 @@
 #include "foundation/system/RegularFile.h"
 #include "plugin-framework/GUID.h"
 #include "plugin-framework/ImplType.h"
+#include "plugin-framework/JudgedLibrary.h"
+#include "plugin-framework/scanner/PluginScanner.h"
 
 #include <functional>
 #include <memory>
@@ -14,7 +16,6 @@
 
 namespace Kestravion::Core {
 
-class JudgedLibrary;
 class SharedLibrary;
 
 // A counted singleton. The first instance() builds it, which scans "bin/Plugins/" under the installation
@@ -24,8 +25,11 @@ class SharedLibrary;
 // the file passes a check of its headers and dynamic section (SharedObjectCheck.h) and has been loaded by
 // the plug-in scanner program (scanner/PluginScanner.h), which logs a file that crashed or hung it: a file
 // that would end or block the process inside the dynamic loader is skipped. Every load in this process, the
-// scan's and a record's later one, loads the open file compared with the one judged (JudgedLibrary.h); a
-// file changed since is judged again first. The last release() destroys the
+// scan's and a record's later one, loads the file by its path and compares the file the loader mapped with
+// the one judged (JudgedLibrary.h); a file changed since is judged again first. A file the scanner loaded
+// that this process's loader refuses at the scan is named in a WARNING ("PluginManager: <path> loaded in the
+// plug-in scanner but not in this process and is skipped: <the loader's text>"); without /proc (which the
+// comparison reads) no file is loaded, with a WARNING once a process. The last release() destroys the
 // manager; a later instance() builds and scans anew (the scanner's findings are kept for the process). A
 // release() without a reference is refused and logged.
 //
@@ -48,10 +52,10 @@ public:
 
     // The plug-in file at path loaded as it was judged (identity): a file changed since is judged again
     // first (the file check and the plug-in scanner) and identity then takes its new one. Null, with error
-    // saying why, when the loader refuses it or the changed file is no longer accepted. Any thread; runs the
-    // scanner only for a changed file.
+    // saying why, when the loader refuses it (outcome Failed) or the changed file is no longer accepted or
+    // keeps changing (outcome Changed). Any thread; runs the scanner only for a changed file.
     static std::unique_ptr<JudgedLibrary> loadJudged(const std::string& path, Utils::FileIdentity& identity,
-                                                     std::string& error);
+                                                     std::string& error, JudgedLibrary::Outcome& outcome);
     // What the scan reads from a loaded library, in its order, and accepts.
     struct Exports
     {
@@ -104,11 +108,11 @@ private:
 
     // The scan of the plug-in directory.
     void loadImplGUIDs();
-    // The scan's reading of one library in this process: registered when its exports say so.
-    void probe(const std::string& path, Utils::FileIdentity identity);
-    // The file check and the scanner's fate, for a file that changed since its judgement: whether the file
-    // at path may be loaded in this process now, identity receiving its new one.
-    static bool judge(const std::string& path, Utils::FileIdentity& identity);
+    // The scan's reading of one library in this process, of that fate: registered when its exports say so.
+    void probe(const std::string& path, Utils::FileIdentity identity, PluginScanner::Fate fate);
+    // The file check and the scanner's fate, for a file that changed since its judgement, identity receiving
+    // its new one: Refused when the check fails, Changed when it kept changing while it was judged.
+    static PluginScanner::Fate judge(const std::string& path, Utils::FileIdentity& identity);
 
     struct PluginManagerPrivate;
     std::unique_ptr<PluginManagerPrivate> d;

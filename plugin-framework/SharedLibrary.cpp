@@ -151,7 +151,8 @@ void SharedLibrary::load()
         return;
     std::string error;
     Utils::FileIdentity identity = d->identity;
-    std::unique_ptr<JudgedLibrary> library = PluginManager::loadJudged(d->path, identity, error);
+    JudgedLibrary::Outcome outcome = JudgedLibrary::Outcome::Failed;
+    std::unique_ptr<JudgedLibrary> library = PluginManager::loadJudged(d->path, identity, error, outcome);
     if (!library)
         throw Kestravion::Plugin::InitializationPluginException(error);
     if (identity != d->identity) {

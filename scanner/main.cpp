@@ -3,12 +3,15 @@
 // program instead of the program that asked (plugin-framework/scanner/PluginScanner.h).
 //
 // Reads the paths of the files on its standard input, each ended by a NUL; writes its hello on descriptor 3
-// at once, then for each file in turn loads it (RTLD_NOW), looks for the scan's entry points, closes it
-// again, ends any process the file's initialisers left running and writes the file's record
-// (plugin-framework/scanner/ScannerReport.h). Ends with 0 after the last record, with 2 when it cannot read
-// its list or write its report. It is killed with the thread that started it, so a file that blocks cannot
-// leave it behind; its report is close-on-exec, so a program a library starts does not hold it.
+// at once, then for each file in turn opens it and writes the identity of the file opened, loads it by its
+// path (RTLD_NOW) as the plug-in manager does and compares the file its loader mapped with the one opened
+// (plugin-framework/CheckedLoad.h), looks for the scan's entry points, closes it again, ends any process the
+// file's initialisers left running and writes the file's record (plugin-framework/scanner/ScannerReport.h).
+// Ends with 0 after the last record, with 2 when it cannot read its list or write its report. It is killed
+// with the thread that started it, so a file that blocks cannot leave it behind; its report is close-on-exec,
+// so a program a library starts does not hold it.
 #include "foundation/system/DynamicLibrary.h"
+#include "plugin-framework/CheckedLoad.h"
 #include "plugin-framework/scanner/ScannerReport.h"
 
 #include <cerrno>
@@ -69,11 +72,19 @@ bool writeRecord(const std::vector<unsigned char>& record)
                                            record.size());
 }
 
-ScannerVerdict load(const std::string& path)
+// The verdict on the open file, loaded by its path.
+ScannerVerdict verdictOn(Core::CheckedLoad& file)
 {
-    void* handle = Utils::loadSharedLibrary(path, RTLD_NOW);
-    if (!handle)
+    void* handle = nullptr;
+    std::string error;
+    switch (file.load(RTLD_NOW, handle, error)) {
+    case Core::CheckedLoad::Outcome::Loaded:
+        break;
+    case Core::CheckedLoad::Outcome::Changed:
+        return ScannerVerdict::Changed;
+    case Core::CheckedLoad::Outcome::Failed:
         return ScannerVerdict::NotLoadable;
+    }
     ScannerVerdict verdict = ScannerVerdict::Loads;
     for (const char* name : Core::scanEntryPoints) {
         if (!Utils::getFunction(handle, name))
@@ -81,6 +92,16 @@ ScannerVerdict load(const std::string& path)
     }
     Utils::freeSharedLibrary(handle);
     return verdict;
+}
+
+// The file's verdict, after its opened record; false when that record cannot be written.
+bool judge(std::uint32_t index, const std::string& path, ScannerVerdict& verdict)
+{
+    Core::CheckedLoad file(path);
+    if (!writeRecord(Core::ScannerReport::openedRecord(index, file.identity())))
+        return false;
+    verdict = file.isOpen() ? verdictOn(file) : ScannerVerdict::Changed;
+    return true;
 }
 
 // The live children of this process's threads (those a library's code started, and, this process being
@@ -134,7 +155,9 @@ int main()
     if (!writeRecord(Core::ScannerReport::hello()) || !readPaths(paths))
         return failedStatus;
     for (std::size_t index = 0; index < paths.size(); ++index) {
-        const ScannerVerdict verdict = load(paths[index]);
+        ScannerVerdict verdict = ScannerVerdict::Changed;
+        if (!judge(static_cast<std::uint32_t>(index), paths[index], verdict))
+            return failedStatus;
         const bool leftAChild = endChildren();
         if (!writeRecord(
                     Core::ScannerReport::fileRecord(static_cast<std::uint32_t>(index), verdict, leftAChild)))

@@ -26,11 +26,37 @@ bool readExactlyAt(int descriptor, std::uint64_t offset, void* data, std::size_t
     return true;
 }
 
+namespace {
+
+FileIdentity identityFrom(const struct stat& status)
+{
+    return {static_cast<std::uint64_t>(status.st_dev),
+            static_cast<std::uint64_t>(status.st_ino),
+            static_cast<std::uint64_t>(status.st_size),
+            static_cast<std::int64_t>(status.st_mtim.tv_sec),
+            static_cast<std::int64_t>(status.st_mtim.tv_nsec),
+            static_cast<std::int64_t>(status.st_ctim.tv_sec),
+            static_cast<std::int64_t>(status.st_ctim.tv_nsec)};
+}
+
+} // namespace
+
+FileIdentity identityOf(int descriptor)
+{
+    struct stat status
+    {};
+    if (::fstat(descriptor, &status) != 0)
+        return {};
+    return identityFrom(status);
+}
+
 RegularFile::RegularFile(const std::string& path)
 {
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (descriptor < 0)
+    if (descriptor < 0) {
+        m_openError = errno;
         return;
+    }
     struct stat status
     {};
     if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
@@ -38,10 +64,7 @@ RegularFile::RegularFile(const std::string& path)
         return;
     }
     m_descriptor = descriptor;
-    m_identity = {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
-                  static_cast<std::uint64_t>(status.st_size),
-                  static_cast<std::int64_t>(status.st_mtim.tv_sec),
-                  static_cast<std::int64_t>(status.st_mtim.tv_nsec)};
+    m_identity = identityFrom(status);
 }
 
 RegularFile::~RegularFile()

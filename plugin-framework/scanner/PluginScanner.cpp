@@ -79,6 +79,7 @@ Fate fateOf(ScannerVerdict verdict)
     case ScannerVerdict::NotLoadable:
         return Fate::NotLoadable;
     case ScannerVerdict::NoEntryPoints:
+    case ScannerVerdict::Changed:
         break;
     }
     return Fate::Refused;
@@ -143,9 +144,11 @@ std::vector<Fate> PluginScanner::fates(const std::vector<File>& files)
     }
     if (!unjudged.empty() && !record.isUnusable(m_program))
         scan(unjudged, boundFromEnvironment());
+    // A file the scanner ran over whose identity got no fate is not the file the scanner loaded.
+    const Fate unfiled = record.isUnusable(m_program) ? Fate::Unscanned : Fate::Changed;
     std::vector<Fate> fates;
     for (const File& file : files)
-        fates.push_back(record.find(file.identity).value_or(Fate::Unscanned));
+        fates.push_back(record.find(file.identity).value_or(unfiled));
     return fates;
 }
 
@@ -168,19 +171,35 @@ void PluginScanner::scan(const std::vector<File>& files, std::chrono::millisecon
             cannotRun(missingHello(hello, bound));
             return;
         }
-        const std::string proof = unsound(process->next(bound), m_soundLibrary, bound);
+        ScannerProcess::Next sound = process->next(bound);
+        if (sound.wait == ScannerProcess::Wait::Record && sound.record.kind == ScannerRecord::Kind::Opened)
+            sound = process->next(bound);
+        const std::string proof = unsound(sound, m_soundLibrary, bound);
         if (!proof.empty()) {
             cannotRun(proof);
             return;
         }
         std::size_t at = from;
+        // The file the scanner opened at the path of files[at], which is the one its loader got; none before
+        // its opened record, or when it could not open one.
+        std::optional<Utils::FileIdentity> opened;
         for (;;) {
             const ScannerProcess::Next next = process->next(bound);
-            if (next.wait == ScannerProcess::Wait::Record && next.record.kind == ScannerRecord::Kind::File) {
+            const bool isRecord = next.wait == ScannerProcess::Wait::Record;
+            if (isRecord && next.record.kind == ScannerRecord::Kind::Opened) {
+                if (next.record.identity != Utils::FileIdentity{})
+                    opened = next.record.identity;
+                continue;
+            }
+            if (isRecord && next.record.kind == ScannerRecord::Kind::File) {
                 if (next.record.leftAChild)
                     Utils::writeLog(Utils::ZQ_LOG_WARNING,
                                     "PluginScanner: % left a process running in the scanner", files[at].path);
-                record.keep(files[at].identity, fateOf(next.record.verdict));
+                // Kept under the identity of the file loaded: a file that changed since the file check read
+                // it has no fate under the one read, and is judged again.
+                if (opened && next.record.verdict != ScannerVerdict::Changed)
+                    record.keep(*opened, fateOf(next.record.verdict));
+                opened.reset();
                 if (++at == files.size()) {
                     process->finish();
                     return;
@@ -188,15 +207,16 @@ void PluginScanner::scan(const std::vector<File>& files, std::chrono::millisecon
                 continue;
             }
             // The file the scanner was at when it ended, stopped answering or broke its report's form.
+            const Utils::FileIdentity& met = opened ? *opened : files[at].identity;
             if (next.wait == ScannerProcess::Wait::TimedOut) {
                 Utils::writeLog(Utils::ZQ_LOG_WARNING,
                                 "PluginScanner: % hung the scanner for % ms and is skipped", files[at].path,
                                 bound.count());
-                record.keep(files[at].identity, Fate::Hung);
+                record.keep(met, Fate::Hung);
             } else {
                 Utils::writeLog(Utils::ZQ_LOG_WARNING, "PluginScanner: % crashed the scanner and is skipped",
                                 files[at].path);
-                record.keep(files[at].identity, Fate::Crashed);
+                record.keep(met, Fate::Crashed);
             }
             from = at + 1;
             break;

@@ -22,8 +22,12 @@ namespace Kestravion::Core {
 // run goes on with the files after it. A file whose loading left a process running in the scanner (which the
 // scanner ends) is named too ("PluginScanner: <path> left a process running in the scanner"), and keeps
 // the fate its loading gave. The other files' fates are logged nowhere, as any file the scan rejects. Fates
-// are kept for the life of the process by the file's device, inode, size and modification time: a file
-// already judged is not given to the scanner again (nor logged again), a file changed since is.
+// are kept for the life of the process by the identity (device, inode, size, modification and status-change
+// time) of the file the scanner loaded, which it reports before its loader opens the path and compares with
+// the file its loader mapped (CheckedLoad.h), not by the one the file check read: a file that changed
+// between the file check and the scanner's load (one swapped in and back while the scanner runs) has no fate
+// under the identity read, and is Changed, to be judged again. A file already judged is not given to the
+// scanner again (nor logged again), a file changed since is.
 //
 // Each run first loads the installation's sound library (soundLibraryName, beside the program), so that a
 // scanner that fails on every file (a broken installation) is not taken for files that fail. When the
@@ -62,6 +66,9 @@ public:
         Hung,
         // The scanner could not be run: the process loads it itself.
         Unscanned,
+        // The scanner loaded another file at its path than the one the file check read, or the file changed
+        // while it loaded: not loaded, the file is to be checked and judged again.
+        Changed,
     };
 
     struct File

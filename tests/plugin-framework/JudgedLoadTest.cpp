@@ -1,15 +1,22 @@
-// The plug-in manager loads a plug-in file only as it was judged: a file replaced after the scan (a damaged
-// copy, another plug-in's library, the same library again) and one replaced while the scanner runs (held by
-// a library that blocks it) are judged again before anything of them is loaded; and a library the scanner's
-// loader refuses, because it uses a function of libKestravion it does not name as a dependency, is loaded
-// by this program, which has libKestravion loaded.
+// The plug-in manager loads a plug-in file by its path, only as it was judged: a file replaced after the scan
+// (a damaged copy, moved over it or written into it with its modification time put back, another plug-in's
+// library, the same library again, libraries that find their companion beside them through `$ORIGIN` or ask
+// dladdr() where they were loaded from) and one replaced while the scanner runs (held by a library that
+// blocks it) are judged again before anything of them is loaded; one swapped while the scanner runs and put
+// back after it is judged as it is, not as the copy the scanner loaded; a library the scanner's loader
+// refuses, because it uses a function of libKestravion it does not name as a dependency, is loaded by this
+// program, which has libKestravion loaded; one the scanner loaded that this program's loader refuses is
+// named; and a process without /proc, which the comparison needs, loads nothing and says why.
 #include <Kestravion/Library.h>
 
+#include "foundation/system/FileUtils.h"
 #include "plugin-framework/Plugin.h"
 #include "plugin-framework/PluginManager.h"
 #include "plugin-framework/plugins/TestPluginGUIDs.h"
 #include "plugin-framework/scanner/PluginScanner.h"
 #include "plugin-framework/support/GUIDPrinting.h"
+#include "plugin-framework/support/LifecycleRecord.h"
+#include "plugin-framework/support/TestPluginObject.h"
 
 #include "support/ElfFiles.h"
 #include "support/Eventually.h"
@@ -18,14 +25,22 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Kestravion::Core {
 namespace {
@@ -33,28 +48,59 @@ namespace {
 using namespace Kestravion::Test;
 using testing::Contains;
 using testing::Not;
+using testing::StartsWith;
 
 const std::string pluginDirectory = "/opt/quillomatic/KestravionSDK/bin/Plugins/";
 const std::string victim = pluginDirectory + "libTestColorNode.so";
 
-// The library built for the tests, where the sandbox's plug-in links lead.
+// The library built for the tests, where the sandbox's plug-in links lead (the victim's link is replaced).
 Bytes builtLibrary(const std::string& name)
 {
-    return readFileBytes(std::filesystem::read_symlink(victim).replace_filename(name).string());
+    return readFileBytes(std::filesystem::read_symlink(pluginDirectory + "libTestEnumerator.so")
+                                 .replace_filename(name)
+                                 .string());
+}
+
+Bytes colorNode()
+{
+    return builtLibrary("libTestColorNode.so");
 }
 
 Bytes damagedCopy()
 {
-    const Bytes library = builtLibrary("libTestColorNode.so");
-    return cutTo(library, 4096);
+    return cutTo(colorNode(), 4096);
 }
 
-// Puts the bytes in place of the victim as a copy tool or a package update does: a new file moved over it.
-void replaceVictim(const Bytes& bytes, bool sparse)
+// How a replacement reaches the victim's place.
+enum class Way
 {
+    // As a copy tool or a package update does: a new file moved over it.
+    MovedOver,
+    // Written into the victim's own file, its size the same, and its modification time put back (a copy
+    // that keeps times, touch -d).
+    WrittenIntoItWithItsTimePutBack,
+};
+
+void replaceVictim(const Bytes& bytes, bool sparse, Way way = Way::MovedOver)
+{
+    const std::uint64_t size = colorNode().size();
+    if (way == Way::WrittenIntoItWithItsTimePutBack) {
+        struct stat before
+        {};
+        ASSERT_EQ(::stat(victim.c_str(), &before), 0);
+        sparse ? writeSparse(victim, bytes, size) : writeBytes(victim, bytes);
+        const timespec times[] = {before.st_atim, before.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, victim.c_str(), times, 0), 0);
+        struct stat after
+        {};
+        ASSERT_EQ(::stat(victim.c_str(), &after), 0);
+        ASSERT_EQ(after.st_ino, before.st_ino);
+        ASSERT_EQ(after.st_size, before.st_size);
+        return;
+    }
     const std::string next = pluginDirectory + "replacement.part";
     if (sparse)
-        writeSparse(next, bytes, builtLibrary("libTestColorNode.so").size());
+        writeSparse(next, bytes, size);
     else
         writeBytes(next, bytes);
     ASSERT_EQ(std::rename(next.c_str(), victim.c_str()), 0);
@@ -74,6 +120,9 @@ struct Replacement
     // The warning of the failed load, after "Initialization Exception: <path>"; empty when the object is
     // made.
     std::string warning;
+    Way way = Way::MovedOver;
+    // What the library records when this program loads it (LifecycleRecord); empty for nothing.
+    std::string recorded = {};
 };
 
 void PrintTo(const Replacement& replacement, std::ostream* out)
@@ -81,12 +130,14 @@ void PrintTo(const Replacement& replacement, std::ostream* out)
     *out << replacement.name;
 }
 
-// The library that blocks the scanner holds it for a short bound only.
+// The libraries that block the scanner hold it for a short bound only. The victim starts as a copy of the
+// colour node's library, not the sandbox's link into the build, which a write into the victim would follow.
 class ShortScannerBound : public testing::Test
 {
 protected:
     static void SetUpTestSuite() { ::setenv(PluginScanner::boundVariable, "1000", 1); }
     static void TearDownTestSuite() { ::unsetenv(PluginScanner::boundVariable); }
+    void SetUp() override { replaceVictim(colorNode(), false); }
 };
 
 class ReplacedAfterTheScan : public ShortScannerBound, public testing::WithParamInterface<Replacement>
@@ -98,27 +149,46 @@ TEST_P(ReplacedAfterTheScan, IsJudgedAgainBeforeItIsLoaded)
     const WarningLog log;
     PluginManager::Reference manager;
     ASSERT_TRUE(registered(manager, testColorNodeGUID, IMPL_TYPE_COLOR_NODE));
-    replaceVictim(replacement.bytes(), replacement.sparse);
+    replaceVictim(replacement.bytes(), replacement.sparse, replacement.way);
 
     void* object = manager->createInstance(testColorNodeGUID, IMPL_TYPE_COLOR_NODE);
     if (replacement.warning.empty()) {
-        ASSERT_NE(object, nullptr);
+        ASSERT_NE(object, nullptr) << testing::PrintToString(log.warnings());
         EXPECT_EQ(static_cast<Plugin*>(object)->getGUID(), testColorNodeGUID);
         static_cast<Plugin*>(object)->decref();
+        if (!replacement.recorded.empty()) {
+            EXPECT_THAT(LifecycleRecord::events(), Contains(replacement.recorded));
+        }
     } else {
         EXPECT_EQ(object, nullptr);
+        std::cerr << testing::PrintToString(log.warnings()) << "\n";
         EXPECT_THAT(log.warnings(), Contains("Initialization Exception: " + victim + replacement.warning));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
         Replacements, ReplacedAfterTheScan,
-        testing::Values(Replacement{"ByADamagedCopy", damagedCopy, true,
-                                    " changed since it was judged and is no longer accepted"},
-                        Replacement{"ByAnotherPlugin", [] { return builtLibrary("libTestEnumerator.so"); },
-                                    false, " changed since it was judged and holds another plug-in"},
-                        Replacement{"ByTheSameLibraryAgain",
-                                    [] { return builtLibrary("libTestColorNode.so"); }, false, ""}),
+        testing::Values(
+                Replacement{"ByADamagedCopy", damagedCopy, true,
+                            " changed since it was judged and is no longer accepted"},
+                Replacement{"ByAnotherPlugin", [] { return builtLibrary("libTestEnumerator.so"); }, false,
+                            " changed since it was judged and holds another plug-in"},
+                Replacement{"ByTheSameLibraryAgain", colorNode, false, ""},
+                Replacement{"ByADamagedCopyOfTheSameSizeWrittenIntoItWithItsTimePutBack", damagedCopy, true,
+                            " changed since it was judged and is no longer accepted",
+                            Way::WrittenIntoItWithItsTimePutBack},
+                Replacement{"ByOneThatFindsItsCompanionThroughItsRunPath",
+                            [] { return builtLibrary("libTestColorNodeBesideCompanionByRunPath.so"); }, false,
+                            "", Way::MovedOver, "TestColorNodeBesideCompanionByRunPath companion 42"},
+                Replacement{"ByOneThatFindsItsCompanionThroughItsRPath",
+                            [] { return builtLibrary("libTestColorNodeBesideCompanionByRPath.so"); }, false,
+                            "", Way::MovedOver, "TestColorNodeBesideCompanionByRPath companion 42"},
+                Replacement{"ByOneThatChangesItsFileWhenThisProgramLoadsIt",
+                            [] { return builtLibrary("libTestColorNodeTouchingItself.so"); }, false,
+                            " keeps changing"},
+                Replacement{"ByOneThatAsksWhereItWasLoadedFrom",
+                            [] { return builtLibrary("libTestColorNodeLoadedFrom.so"); }, false, "",
+                            Way::MovedOver, "TestColorNodeLoadedFrom loaded from " + victim}),
         [](const testing::TestParamInfo<Replacement>& info) { return std::string(info.param.name); });
 
 // Whether a plug-in scanner program runs (in the sandbox's process namespace, only this test's).
@@ -151,12 +221,142 @@ TEST_P(ReplacedDuringTheScan, IsJudgedAgainBeforeItIsLoaded)
     EXPECT_TRUE(registered(manager, mockEnumeratorGUID, IMPL_TYPE_ENUMERATOR));
 }
 
+INSTANTIATE_TEST_SUITE_P(Replacements, ReplacedDuringTheScan,
+                         testing::Values(Replacement{"ByADamagedCopy", damagedCopy, true, "not registered"},
+                                         Replacement{"ByTheSameLibraryAgain", colorNode, false, ""}),
+                         [](const testing::TestParamInfo<Replacement>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The file a scanner program has mapped whose name ends so (its link's target, for a link).
+bool scannerHasMapped(const std::string& name)
+{
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream comm(entry.path() / "comm");
+        std::string command;
+        if (!std::getline(comm, command) || command.empty() ||
+            !std::string(PluginScanner::programName).starts_with(command))
+            continue;
+        std::ifstream maps(entry.path() / "maps");
+        for (std::string line; std::getline(maps, line);) {
+            if (line.ends_with("/" + name))
+                return true;
+        }
+    }
+    return false;
+}
+
+// A link made again, as the newest entry of the directory.
+void renewLink(const std::string& link)
+{
+    const std::string next = pluginDirectory + "renewed.part";
+    ASSERT_EQ(::symlink(std::filesystem::read_symlink(link).c_str(), next.c_str()), 0);
+    ASSERT_EQ(std::rename(next.c_str(), link.c_str()), 0);
+}
+
+// How the judged file is hidden while the scanner runs and put back: kept by a hard link while a copy is
+// moved over it and then renamed back (which changes the judged file's status-change time), or the victim a
+// link pointed at the copy and back at the judged file (which leaves the judged file as it was).
+enum class Hiding
+{
+    KeptByAHardLink,
+    BehindALinkPointedElsewhere,
+};
+
+struct Swap
+{
+    const char* name;
+    // The victim when the scan begins, and the copy swapped in for it while the scanner runs.
+    std::function<Bytes()> judged;
+    std::function<Bytes()> swappedIn;
+    Hiding hiding;
+    // The victim's plug-in once it is put back.
+    GUID guid;
+    ImplType type;
+    bool registered;
+};
+
+void PrintTo(const Swap& swap, std::ostream* out)
+{
+    *out << swap.name;
+}
+
+// The victim a link to the file of that name in the plug-in directory.
+void pointVictimAt(const std::string& name)
+{
+    const std::string next = pluginDirectory + "pointing.part";
+    ASSERT_EQ(::symlink(name.c_str(), next.c_str()), 0);
+    ASSERT_EQ(std::rename(next.c_str(), victim.c_str()), 0);
+}
+
+class SwappedDuringTheScanAndPutBack : public ShortScannerBound, public testing::WithParamInterface<Swap>
+{};
+
+// The victim is swapped for a copy while the scanner is held by the library that blocks before it, and put
+// back while the scanner is held by the one after it. The victim and one blocking library are made the
+// directory's newest entries in turn, so the victim lies between the two whichever end the directory lists
+// its newest entries at.
+TEST_P(SwappedDuringTheScanAndPutBack, IsJudgedAsItIsAndNotAsTheCopy)
+{
+    const Swap& swap = GetParam();
+    const WarningLog log(WarningLog::ExceptionLines::Skipped);
+    const bool byLink = swap.hiding == Hiding::BehindALinkPointedElsewhere;
+    if (byLink) {
+        writeBytes(pluginDirectory + "judged.part", swap.judged());
+        writeBytes(pluginDirectory + "copy.part", swap.swappedIn());
+        pointVictimAt("judged.part");
+    } else {
+        replaceVictim(swap.judged(), false);
+    }
+    renewLink(pluginDirectory + "libTestSecondBlockingLoad.so");
+    std::vector<std::string> names;
+    for (const std::string& path : Utils::getFileList(pluginDirectory, "so"))
+        names.push_back(std::filesystem::path(path).filename().string());
+    const auto at = [&names](const std::string& name) {
+        return std::ranges::find(names, name) - names.begin();
+    };
+    const auto first = std::min(at("libTestBlockingLoad.so"), at("libTestSecondBlockingLoad.so"));
+    const auto second = std::max(at("libTestBlockingLoad.so"), at("libTestSecondBlockingLoad.so"));
+    ASSERT_TRUE(first < at("libTestColorNode.so") && at("libTestColorNode.so") < second)
+            << testing::PrintToString(names);
+    const std::string kept = pluginDirectory + "kept.part";
+    std::thread swapper([&] {
+        EXPECT_TRUE(eventually([&] { return scannerHasMapped(names[first]); }));
+        if (byLink) {
+            pointVictimAt("copy.part");
+        } else {
+            EXPECT_EQ(::link(victim.c_str(), kept.c_str()), 0);
+            replaceVictim(swap.swappedIn(), false);
+        }
+        EXPECT_TRUE(eventually([&] { return scannerHasMapped(names[second]); }));
+        if (byLink)
+            pointVictimAt("judged.part");
+        else
+            EXPECT_EQ(std::rename(kept.c_str(), victim.c_str()), 0);
+    });
+    PluginManager::Reference manager;
+    swapper.join();
+    EXPECT_EQ(registered(manager, swap.guid, swap.type), swap.registered);
+    // Crashed, or hung when a sanitizer's report of the crash outlasts the scanner's bound.
+    EXPECT_THAT(log.warnings(), Contains(StartsWith("PluginScanner: " + victim + " ")));
+}
+
+Bytes crashing()
+{
+    return builtLibrary("libTestCrashingLoad.so");
+}
+
 INSTANTIATE_TEST_SUITE_P(
-        Replacements, ReplacedDuringTheScan,
-        testing::Values(Replacement{"ByADamagedCopy", damagedCopy, true, "not registered"},
-                        Replacement{"ByTheSameLibraryAgain",
-                                    [] { return builtLibrary("libTestColorNode.so"); }, false, ""}),
-        [](const testing::TestParamInfo<Replacement>& info) { return std::string(info.param.name); });
+        Swaps, SwappedDuringTheScanAndPutBack,
+        testing::Values(Swap{"ASoundCopyForOneThatCrashesKeptByAHardLink", crashing, colorNode,
+                             Hiding::KeptByAHardLink, testCrashingLoadGUID, IMPL_TYPE_DEPTH_NODE, false},
+                        Swap{"ASoundCopyForOneThatCrashesBehindALink", crashing, colorNode,
+                             Hiding::BehindALinkPointedElsewhere, testCrashingLoadGUID, IMPL_TYPE_DEPTH_NODE,
+                             false},
+                        Swap{"OneThatCrashesForASoundOneBehindALink", colorNode, crashing,
+                             Hiding::BehindALinkPointedElsewhere, testColorNodeGUID, IMPL_TYPE_COLOR_NODE,
+                             true}),
+        [](const testing::TestParamInfo<Swap>& info) { return std::string(info.param.name); });
 
 using JudgedLoad = ShortScannerBound;
 
@@ -168,6 +368,64 @@ TEST_F(JudgedLoad, ALibraryTheScannersLoaderRefusesButThisProgramTakesIsLoaded)
     void* object = manager->createInstance(testLibrarySymbolGUID, IMPL_TYPE_DEPTH_NODE);
     ASSERT_NE(object, nullptr);
     static_cast<Plugin*>(object)->decref();
+}
+
+// The library stays loaded after the scan's look at it; its file replaced by the same library again (another
+// file, which has not been judged) is not judged again while the loader keeps the library.
+TEST_F(JudgedLoad, ALibraryTheLoaderKeepsIsTheOneThisProcessUsesWhateverItsFileBecomes)
+{
+    replaceVictim(builtLibrary("libTestColorNodeKeptLoaded.so"), false);
+    const WarningLog log(WarningLog::ExceptionLines::Kept);
+    PluginManager::Reference manager;
+    ASSERT_TRUE(registered(manager, testColorNodeGUID, IMPL_TYPE_COLOR_NODE));
+    replaceVictim(colorNode(), false);
+    void* object = manager->createInstance(testColorNodeGUID, IMPL_TYPE_COLOR_NODE);
+    ASSERT_NE(object, nullptr) << testing::PrintToString(log.warnings());
+    const auto* made = dynamic_cast<const Kestravion::Test::TestPluginObject*>(static_cast<Plugin*>(object));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->libraryName(), "TestColorNodeKeptLoaded");
+    static_cast<Plugin*>(object)->decref();
+}
+
+// A library the scanner loaded, whose companion is gone by the next scan of this process (its fate is kept,
+// so the scanner does not see the file again).
+TEST_F(JudgedLoad, AFileTheScannerLoadedThatThisProgramsLoaderRefusesIsNamed)
+{
+    const WarningLog log(WarningLog::ExceptionLines::Skipped);
+    {
+        PluginManager::Reference manager;
+        ASSERT_TRUE(registered(manager, testDepthNodeBesideCompanionGUID, IMPL_TYPE_DEPTH_NODE));
+    }
+    ASSERT_EQ(std::remove((pluginDirectory + "libTestCompanion.so").c_str()), 0);
+    PluginManager::Reference manager;
+    EXPECT_FALSE(registered(manager, testDepthNodeBesideCompanionGUID, IMPL_TYPE_DEPTH_NODE));
+    EXPECT_THAT(
+            log.warnings(),
+            Contains("PluginManager: " + pluginDirectory +
+                     "libTestDepthNodeBesideCompanion.so loaded in the plug-in scanner but not in this "
+                     "process "
+                     "and is skipped: libTestCompanion.so: cannot open shared object file: No such file or "
+                     "directory"));
+}
+
+// An empty file system over /proc, as a container may give a program.
+TEST_F(JudgedLoad, WithoutProcNothingIsLoadedAndTheProgramSaysWhy)
+{
+    const WarningLog log;
+    ASSERT_EQ(::mount("none", "/proc", "tmpfs", 0, "size=1m"), 0);
+    {
+        PluginManager::Reference manager;
+        EXPECT_FALSE(registered(manager, testColorNodeGUID, IMPL_TYPE_COLOR_NODE));
+        EXPECT_FALSE(registered(manager, mockEnumeratorGUID, IMPL_TYPE_ENUMERATOR));
+    }
+    EXPECT_EQ(::umount("/proc"), 0);
+    EXPECT_THAT(
+            log.warnings(),
+            Contains(
+                    "PluginManager: cannot find /proc/self/maps: No such file or directory - no plug-in of " +
+                    pluginDirectory +
+                    " is loaded, as this process compares each file it loads with the one "
+                    "judged through /proc"));
 }
 
 } // namespace

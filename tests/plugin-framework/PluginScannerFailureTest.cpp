@@ -4,6 +4,7 @@
 // program is started once a process however often the plug-ins are scanned.
 #include "plugin-framework/SharedObjectCheck.h"
 #include "plugin-framework/scanner/PluginScanner.h"
+#include "plugin-framework/scanner/ScannerReport.h"
 
 #include "support/ElfFiles.h"
 #include "support/ScratchDirectory.h"
@@ -12,6 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ostream>
 #include <string>
@@ -28,8 +30,17 @@ using Fate = PluginScanner::Fate;
 
 const std::string root = "/opt/quillomatic/KestravionSDK/";
 constexpr const char* testBound = "1000";
-// The scanner's hello (plugin-framework/scanner/ScannerReport.h) as printf writes it.
-constexpr const char* hello = "printf 'SPHL\\001\\000\\000\\000\\000\\000\\000\\000' >&3\n";
+// The shell command that writes the scanner's hello (plugin-framework/scanner/ScannerReport.h) to its report.
+std::string helloCommand()
+{
+    std::string command = "printf '";
+    for (const unsigned char byte : ScannerReport::hello()) {
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\%03o", byte);
+        command += escaped;
+    }
+    return command + "' >&3\n";
+}
 
 struct StandIn
 {
@@ -81,9 +92,9 @@ TEST_P(UnrunnableScanner, LeavesTheFilesToTheProcessWithOneWarningAndIsStartedOn
 
 INSTANTIATE_TEST_SUITE_P(
         StandIns, UnrunnableScanner,
-        testing::Values(StandIn{"CrashesOnItsSoundLibrary", std::string(hello) + "kill -SEGV $$\n",
+        testing::Values(StandIn{"CrashesOnItsSoundLibrary", helloCommand() + "kill -SEGV $$\n",
                                 "it crashed on its sound library %"},
-                        StandIn{"HangsOnItsSoundLibrary", std::string(hello) + "exec sleep 3600\n",
+                        StandIn{"HangsOnItsSoundLibrary", helloCommand() + "exec sleep 3600\n",
                                 std::string("it hung for ") + testBound + " ms on its sound library %"},
                         StandIn{"CannotLoadItsSoundLibrary",
                                 "exec " + root + "bin/" + PluginScanner::programName + "\n",

@@ -6,7 +6,14 @@
 #include "plugin-framework/support/LifecycleRecord.h"
 #include "plugin-framework/support/TestPluginObject.h"
 
+#ifdef TEST_PLUGIN_COMPANION
+#include "plugin-framework/plugins/TestCompanion.h"
+#endif
+
+#include <cerrno>
 #include <csignal>
+#include <string>
+#include <string_view>
 
 #if TEST_PLUGIN_AT_LOAD == 5
 namespace Kestravion {
@@ -15,6 +22,9 @@ Version getLibraryVersion();
 } // namespace Kestravion
 #endif
 
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Kestravion::Test {
@@ -24,9 +34,23 @@ const LibraryLifetime lifetime(TEST_PLUGIN_NAME);
 
 // What the loader's run of the library's initialisers does besides (test_plugin's AT_LOAD): nothing, end the
 // process as a bad address would, block for ever, write into descriptor 3, where the plug-in scanner writes
-// its report, or start a process that lives on.
+// its report, start a process that lives on, record the path its code was loaded from, or set its file's
+// times to now outside the plug-in scanner (a file written while the program loads it); and with a
+// companion, record what the companion answers.
 int actAtLoad()
 {
+#ifdef TEST_PLUGIN_COMPANION
+    LifecycleRecord::append(TEST_PLUGIN_NAME " companion " + std::to_string(testCompanionValue()));
+#endif
+    if constexpr (TEST_PLUGIN_AT_LOAD == 6 || TEST_PLUGIN_AT_LOAD == 7) {
+        Dl_info info{};
+        if (::dladdr(reinterpret_cast<void*>(&actAtLoad), &info) == 0 || !info.dli_fname)
+            return -1;
+        if constexpr (TEST_PLUGIN_AT_LOAD == 6)
+            LifecycleRecord::append(TEST_PLUGIN_NAME " loaded from " + std::string(info.dli_fname));
+        else if (std::string_view(program_invocation_short_name) != "KestravionPluginScanner")
+            return ::utimensat(AT_FDCWD, info.dli_fname, nullptr, 0);
+    }
     if constexpr (TEST_PLUGIN_AT_LOAD == 4) {
         if (::fork() == 0) {
             for (;;)

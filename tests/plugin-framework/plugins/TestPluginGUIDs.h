@@ -39,5 +39,7 @@ inline constexpr GUID testBlockingLoadGUID = parseGUID("7e570006-0000-4000-8000-
 inline constexpr GUID testReportWritingLoadGUID = parseGUID("7e570006-0000-4000-8000-000000000003");
 inline constexpr GUID testForkingLoadGUID = parseGUID("7e570006-0000-4000-8000-000000000004");
 inline constexpr GUID testLibrarySymbolGUID = parseGUID("7e570006-0000-4000-8000-000000000005");
+inline constexpr GUID testSecondBlockingLoadGUID = parseGUID("7e570006-0000-4000-8000-000000000006");
+inline constexpr GUID testDepthNodeBesideCompanionGUID = parseGUID("7e570006-0000-4000-8000-000000000007");
 
 } // namespace Kestravion::Test
