@@ -1,6 +1,6 @@
 """The test sandbox's private /tmp, as a run that starts its own X server takes it: the command sees a /tmp of
-its own (without the option, the host's), holding only the places it needs (its working directory, when
-that lies under the host's /tmp); a file it makes there (an X server's lock file, say) is gone with the
+its own (without the option, the host's), holding only the places it needs (its working directory, the
+host's folder at its own path, when that lies under the host's /tmp); a file it makes there (an X server's lock file, say) is gone with the
 sandbox, killed as a time-out kills it; keeping /tmp itself, and --keep without --private-tmp, are refused.
 
     private_tmp_test.py <sandbox>
@@ -27,18 +27,25 @@ def needed_entries():
     return [cwd[len(TMP) + 1:].split("/")[0]]
 
 
+def identity(path):
+    status = os.stat(path)
+    return f"{status.st_dev} {status.st_ino}"
+
+
 def view_problems(sandbox):
     problems = []
-    host = os.stat(TMP)
     for options, private in (([], False), (["--private-tmp"], True)):
-        result = inside(sandbox, options, 'stat -c "%d %i" /tmp && ls -A /tmp && test -d "$PWD"')
+        result = inside(sandbox, options, 'stat -c "%d %i" /tmp "$PWD" && ls -A /tmp')
         if result.returncode != 0:
             problems.append(f"{options}: status {result.returncode}: {result.stderr}")
             continue
-        identity, *entries = result.stdout.splitlines()
-        same = identity == f"{host.st_dev} {host.st_ino}"
-        if same == private:
-            problems.append(f"{options}: the command's /tmp is {'the host' if same else 'not the host'}'s")
+        tmp, cwd, *entries = result.stdout.splitlines()
+        shared = tmp == identity(TMP)
+        if shared == private:
+            problems.append(f"{options}: the command's /tmp is {'the host' if shared else 'not the host'}'s")
+        # Found by its path: the host's folder itself, bound back when it lies under /tmp.
+        if cwd != identity(os.getcwd()):
+            problems.append(f"{options}: the working directory's path does not lead to the host's folder")
         if private and sorted(entries) != needed_entries():
             problems.append(f"the private /tmp holds {len(entries)} entries ({entries[:5]}...), not only "
                             f"{needed_entries()}")
