@@ -324,7 +324,9 @@ function(kestravion_add_test name)
         # No session bus either: Qt's accessibility bridge would otherwise look for the desktop's.
         set(display env LC_ALL=C QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1
             DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent)
-        set(server xvfb-run -a -e /dev/stderr -s "-screen 0 1280x1024x24")
+        # -noreset: a server that resets when its last client leaves drops a client that connects meanwhile
+        # ("could not connect to display"), as the next one does after a short-lived helper such as xdotool.
+        set(server xvfb-run -a -e /dev/stderr -s "-screen 0 1280x1024x24 -noreset")
         # The X server says it is ready only to a parent whose process id is above 1, so xvfb-run, which
         # waits for that, is never the sandbox's first process: without the rig, a shell is.
         if(NOT ARG_EMULATED)
