@@ -324,8 +324,8 @@ function(kestravion_add_test name)
         # No session bus either: Qt's accessibility bridge would otherwise look for the desktop's.
         set(display env LC_ALL=C QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1
             DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent)
-        # -noreset: a server that resets when its last client leaves drops a client that connects meanwhile
-        # ("could not connect to display"), as the next one does after a short-lived helper such as xdotool.
+        # -noreset: a server that resets once its last client has gone refuses a client that connects during
+        # the reset ("could not connect to display"), as one may just after a short-lived helper (xdotool).
         set(server xvfb-run -a -e /dev/stderr -s "-screen 0 1280x1024x24 -noreset")
         # The X server says it is ready only to a parent whose process id is above 1, so xvfb-run, which
         # waits for that, is never the sandbox's first process: without the rig, a shell is.
