@@ -227,10 +227,14 @@ endfunction()
 # emulated camera's udev testbed (CAMERA names another of tools/emulation/Cameras.cpp), the preloaded kernel
 # emulation and the rig's control area and socket in its environment. FIRMWARE <dir> (with SANDBOX) mounts
 # dir as the installation's firmware/ directory, the FPGA images the camera nodes upload
-# (KESTRAVION_TEST_FIRMWARE holds generated ones, made before the suite runs). XVFB runs each process on a display of its own (xvfb-run -a, innermost, so
-# inside the sandbox and the rig when those are given), on Qt's X11 platform with Mesa's software GL, in the C
-# locale, without a session bus, with XDG_CONFIG_HOME in a scratch folder of the process, so no settings store
-# or desktop session outside the build tree is touched. TIMEOUT
+# (KESTRAVION_TEST_FIRMWARE holds generated ones, made before the suite runs). XVFB runs each process on a
+# display of its own (xvfb-run -a, innermost, so inside the rig when that is given) in the test sandbox with a
+# private /tmp (its --private-tmp, keeping the source and build trees; without SANDBOX nothing else of the
+# sandbox's is asked for), so the X server's lock file and socket end with the process however it ends and no
+# other run sees the display; the server's own output goes to the process's standard error, with the test's
+# log. It runs on Qt's X11 platform with Mesa's software GL, in the C locale, without a session bus, with
+# XDG_CONFIG_HOME in a scratch folder of the process, so no settings store or desktop session outside the
+# build tree is touched. TIMEOUT
 # bounds a case when ISOLATED, a shard otherwise. DEFINITIONS and INCLUDE_DIRECTORIES are the program's
 # compile definitions and include directories (shared with the other suites of the program, so names that do
 # not clash), DEPENDS targets built before it (programs the suite starts).
@@ -283,6 +287,10 @@ function(kestravion_add_test name)
         list(APPEND files "${source}")
     endforeach()
     list(JOIN files ":" files)
+    set(private_tmp "")
+    if(ARG_XVFB)
+        set(private_tmp --private-tmp --keep "${PROJECT_SOURCE_DIR}" --keep "${CMAKE_BINARY_DIR}")
+    endif()
     if(ARG_SANDBOX)
         set(launcher "${KESTRAVION_SANDBOX}")
         if(ARG_SHM_SIZE)
@@ -301,9 +309,12 @@ function(kestravion_add_test name)
             kestravion_firmware_dependency(${program} "${ARG_FIRMWARE}")
         endif()
         add_dependencies(${program} kestravion_stage kestravion_sandbox)
-        list(APPEND launcher --)
+        list(APPEND launcher ${private_tmp} --)
     elseif(ARG_PLUGINS OR ARG_FIRMWARE OR ARG_SHM_SIZE)
         message(FATAL_ERROR "kestravion_add_test(${name}): PLUGINS, FIRMWARE and SHM_SIZE need SANDBOX")
+    elseif(ARG_XVFB)
+        set(launcher "${KESTRAVION_SANDBOX}" ${private_tmp} --)
+        add_dependencies(${program} kestravion_sandbox)
     else()
         set(launcher "")
     endif()
@@ -319,7 +330,14 @@ function(kestravion_add_test name)
         # No session bus either: Qt's accessibility bridge would otherwise look for the desktop's.
         set(display env LC_ALL=C QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1
             DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent)
-        set(server xvfb-run -a -s "-screen 0 1280x1024x24")
+        # -noreset: a server that resets once its last client has gone refuses a client that connects during
+        # the reset ("could not connect to display"), as one may just after a short-lived helper (xdotool).
+        set(server xvfb-run -a -e /dev/stderr -s "-screen 0 1280x1024x24 -noreset")
+        # The X server says it is ready only to a parent whose process id is above 1, so xvfb-run, which
+        # waits for that, is never the sandbox's first process: without the rig, a shell is.
+        if(NOT ARG_EMULATED)
+            list(PREPEND server /bin/sh -c "\"$@\" || exit" sh)
+        endif()
     endif()
     if(NOT ARG_ISOLATED)
         math(EXPR last "${ARG_SHARDS} - 1")

@@ -9,7 +9,15 @@
 // test suite scans only the plug-ins it declares. With --firmware, DIR is mounted read-only as the
 // installation's firmware/ directory, where the FPGA camera nodes look up the images they upload.
 //
-//   sandbox [--shm-size MIB] [--stage DIR [--plugins FILE] [--firmware DIR]] [--] COMMAND [ARGUMENT...]
+// With --private-tmp, /tmp is a private tmpfs too, mounted last, for a run that starts its own X server: the
+// server's lock file and socket (/tmp/.X<n>-lock, /tmp/.X11-unix/X<n>) end with the sandbox however the run
+// ends, and no other run sees or takes its display. What the run needs under the host's /tmp is bound back
+// at its own path first: the stage, the firmware, the plug-ins listed, the working directory, the command,
+// $TMPDIR and each --keep PATH (a file or a directory; /tmp itself cannot be kept). A run on the user's own
+// display leaves the option out, and so keeps the host's /tmp/.X11-unix.
+//
+//   sandbox [--shm-size MIB] [--stage DIR [--plugins FILE] [--firmware DIR]] [--private-tmp [--keep PATH]...]
+//           [--] COMMAND [ARGUMENT...]
 //
 // CTest starts one sandbox for every test case, so this is a small program rather than a script: it makes
 // the namespaces and mounts with direct system calls and starts nothing else.
@@ -35,6 +43,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -45,8 +55,8 @@ constexpr unsigned long largestShmMebibytes = 1UL << 20;
 [[noreturn]] void usage(const char* self)
 {
     std::fprintf(stderr,
-                 "usage: %s [--shm-size MIB] [--stage DIR [--plugins FILE] [--firmware DIR]] [--] COMMAND "
-                 "[ARGUMENT...]\n",
+                 "usage: %s [--shm-size MIB] [--stage DIR [--plugins FILE] [--firmware DIR]] "
+                 "[--private-tmp [--keep PATH]...] [--] COMMAND [ARGUMENT...]\n",
                  self);
     std::exit(2);
 }
@@ -179,7 +189,8 @@ void mountStage(const std::string& stage, const char* command)
     mountOrFail(stage.c_str(), installRoot, nullptr, MS_BIND, nullptr);
 }
 
-void mountPlugins(const std::string& list)
+// Returns the libraries linked in, which the links name.
+std::vector<std::string> mountPlugins(const std::string& list)
 {
     FILE* file = std::fopen(list.c_str(), "re");
     if (!file)
@@ -189,6 +200,7 @@ void mountPlugins(const std::string& list)
         fail("the staged installation has no bin/Plugins/");
     // Room for the damaged copies of libraries that tests plant beside the links.
     mountOrFail("kestravion-plugins", pluginDirectory.c_str(), "tmpfs", 0, "mode=0755,size=64m");
+    std::vector<std::string> plugins;
     char* line = nullptr;
     size_t capacity = 0;
     ssize_t length;
@@ -203,9 +215,11 @@ void mountPlugins(const std::string& list)
         const std::string link = pluginDirectory + "/" + plugin.substr(plugin.find_last_of('/') + 1);
         if (symlink(plugin.c_str(), link.c_str()) != 0)
             failErrno("cannot link " + link);
+        plugins.push_back(std::move(plugin));
     }
     std::free(line);
     std::fclose(file);
+    return plugins;
 }
 
 void mountFirmware(const std::string& firmware)
@@ -231,21 +245,92 @@ unsigned long shmMebibytes(const char* text, const char* self)
     return mebibytes;
 }
 
+// The host's /tmp, as the paths the run needs are resolved.
+std::string hostTmp()
+{
+    return resolved("/tmp", "temporary directory");
+}
+
+// Covers /tmp with a tmpfs, then binds the needed paths that lie under the host's /tmp back at their own
+// places (one inside another kept directory comes with it). The paths are opened before /tmp is covered
+// and bound from those descriptors, which still reach the host's files.
+void mountPrivateTmp(std::vector<std::string> needed)
+{
+    const std::string tmp = hostTmp();
+    std::sort(needed.begin(), needed.end());
+    std::vector<std::pair<std::string, int>> kept;
+    for (const std::string& path : needed) {
+        if (path == tmp || !isInside(path, tmp) ||
+            std::any_of(kept.begin(), kept.end(), [&](const auto& k) { return isInside(path, k.first); }))
+            continue;
+        const int fd = open(path.c_str(), O_PATH | O_CLOEXEC);
+        if (fd < 0)
+            failErrno("cannot open " + path + " to keep it");
+        kept.emplace_back(path, fd);
+    }
+    mountOrFail("kestravion-tmp", tmp.c_str(), "tmpfs", 0, "mode=1777,size=256m");
+    for (const auto& [path, fd] : kept) {
+        struct stat status
+        {};
+        if (fstat(fd, &status) != 0)
+            failErrno("cannot read " + path);
+        if (S_ISDIR(status.st_mode)) {
+            mkdirAll(path);
+        } else {
+            mkdirAll(parentOf(path));
+            const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            if (file < 0)
+                failErrno("cannot make " + path);
+            close(file);
+        }
+        const std::string source = "/proc/self/fd/" + std::to_string(fd);
+        mountOrFail(source.c_str(), path.c_str(), nullptr, MS_BIND | MS_REC, nullptr);
+        close(fd);
+    }
+}
+
+// The real path, or empty when there is nothing at the path.
+std::string existing(const char* path)
+{
+    char buffer[PATH_MAX];
+    return path && realpath(path, buffer) ? buffer : "";
+}
+
+struct Settings
+{
+    std::string stage;
+    std::string plugins;
+    std::string firmware;
+    unsigned long shmSize = defaultShmMebibytes;
+    bool privateTmp = false;
+    std::vector<std::string> keep;
+};
+
 // Inside the namespaces, as their first process: nothing done here is seen outside.
-[[noreturn]] void runInside(const std::string& stage, const std::string& plugins, const std::string& firmware,
-                            unsigned long shmSize, char** command)
+[[noreturn]] void runInside(const Settings& settings, char** command)
 {
     mountOrFail("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
     mountOrFail("proc", "/proc", "proc", MS_NOSUID | MS_NOEXEC | MS_NODEV, nullptr);
     bringLoopbackUp();
-    const std::string shmOptions = "mode=1777,size=" + std::to_string(shmSize) + "m";
+    const std::string shmOptions = "mode=1777,size=" + std::to_string(settings.shmSize) + "m";
     mountOrFail("kestravion-shm", "/dev/shm", "tmpfs", 0, shmOptions.c_str());
-    if (!stage.empty())
-        mountStage(stage, command[0]);
-    if (!plugins.empty())
-        mountPlugins(plugins);
-    if (!firmware.empty())
-        mountFirmware(firmware);
+    if (!settings.stage.empty())
+        mountStage(settings.stage, command[0]);
+    std::vector<std::string> plugins;
+    if (!settings.plugins.empty())
+        plugins = mountPlugins(settings.plugins);
+    if (!settings.firmware.empty())
+        mountFirmware(settings.firmware);
+    if (settings.privateTmp) {
+        std::vector<std::string> needed = settings.keep;
+        for (const std::string& plugin : plugins)
+            needed.push_back(existing(plugin.c_str()));
+        char cwd[PATH_MAX];
+        for (const std::string& path : {settings.stage, settings.firmware, existing(getcwd(cwd, sizeof cwd)),
+                                        commandPath(command[0]), existing(std::getenv("TMPDIR"))})
+            needed.push_back(path);
+        mountPrivateTmp(needed);
+    }
     execvp(command[0], command);
     std::fprintf(stderr, "sandbox: cannot run %s: %s\n", command[0], std::strerror(errno));
     std::exit(127);
@@ -370,22 +455,27 @@ int waitForCommand(pid_t child, int proc)
 
 int main(int argc, char** argv)
 {
-    std::string stage;
-    std::string plugins;
-    std::string firmware;
-    unsigned long shmSize = defaultShmMebibytes;
+    Settings settings;
     int next = 1;
     for (; next < argc; ++next) {
         const std::string argument = argv[next];
         if (argument == "--shm-size") {
             if (next + 1 >= argc)
                 usage(argv[0]);
-            shmSize = shmMebibytes(argv[++next], argv[0]);
-        } else if (argument == "--stage" || argument == "--plugins" || argument == "--firmware") {
+            settings.shmSize = shmMebibytes(argv[++next], argv[0]);
+        } else if (argument == "--stage" || argument == "--plugins" || argument == "--firmware" ||
+                   argument == "--keep") {
             if (next + 1 >= argc)
                 usage(argv[0]);
-            std::string& value = argument == "--stage" ? stage : argument == "--plugins" ? plugins : firmware;
-            value = resolved(argv[++next], argument.c_str() + 2);
+            const std::string value = resolved(argv[++next], argument.c_str() + 2);
+            if (argument == "--keep")
+                settings.keep.push_back(value);
+            else
+                (argument == "--stage"     ? settings.stage
+                 : argument == "--plugins" ? settings.plugins
+                                           : settings.firmware) = value;
+        } else if (argument == "--private-tmp") {
+            settings.privateTmp = true;
         } else if (argument == "--") {
             ++next;
             break;
@@ -395,8 +485,13 @@ int main(int argc, char** argv)
             break;
         }
     }
-    if (next >= argc || ((!plugins.empty() || !firmware.empty()) && stage.empty()))
+    if (next >= argc ||
+        ((!settings.plugins.empty() || !settings.firmware.empty()) && settings.stage.empty()) ||
+        (!settings.keep.empty() && !settings.privateTmp))
         usage(argv[0]);
+    if (!settings.keep.empty() &&
+        std::find(settings.keep.begin(), settings.keep.end(), hostTmp()) != settings.keep.end())
+        fail("--keep cannot keep /tmp itself, which --private-tmp replaces");
 
     const uid_t uid = getuid();
     const gid_t gid = getgid();
@@ -427,7 +522,7 @@ int main(int argc, char** argv)
         // death signal alone ties the command to it.
         if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0)
             failErrno("cannot tie the command to the sandbox");
-        runInside(stage, plugins, firmware, shmSize, argv + next);
+        runInside(settings, argv + next);
     }
     return waitForCommand(child, proc);
 }

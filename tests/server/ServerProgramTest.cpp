@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <regex>
 #include <sstream>
@@ -65,14 +66,49 @@ std::vector<std::string> sharedMemoryEntries()
     return names;
 }
 
-// A process of the test that ended (a daemon the test inherited, for one): its id and exit status.
-std::optional<std::pair<pid_t, int>> anyExit()
+// The children of this process, live or ended and not yet reaped: those its threads started and the
+// orphans it inherits as the first process of the sandbox.
+std::vector<pid_t> childrenOfTheTest()
 {
-    int status = 0;
-    pid_t got = 0;
-    if (!eventually([&] { return (got = ::waitpid(-1, &status, WNOHANG)) != 0; }) || got < 0)
+    std::vector<pid_t> children;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::istringstream list(fileText((task.path() / "children").string()));
+        for (pid_t child = 0; list >> child;)
+            children.push_back(child);
+    }
+    return children;
+}
+
+// The session a process leads or belongs to, from its status line (kept for an ended one until it is reaped).
+std::optional<pid_t> sessionOf(pid_t process)
+{
+    const std::string stat = fileText("/proc/" + std::to_string(process) + "/stat");
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos)
         return std::nullopt;
-    return std::pair{got, WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status)};
+    std::istringstream fields(stat.substr(close + 1));
+    std::string state;
+    pid_t parent = 0, group = 0, session = 0;
+    if (!(fields >> state >> parent >> group >> session))
+        return std::nullopt;
+    return session;
+}
+
+// The daemon that a server started without -n made, live or ended: the child of the test that leads a
+// session of its own, as daemon() makes it, once it has. Other orphans come to the test too (a sanitized
+// plug-in scanner's leak checker, killed with the scanner's group, ends as the test's child), so the first
+// child to end need not be the daemon.
+std::optional<pid_t> newDaemon()
+{
+    std::optional<pid_t> found;
+    eventually([&] {
+        for (const pid_t child : childrenOfTheTest()) {
+            if (sessionOf(child) == child)
+                found = child;
+        }
+        return found.has_value();
+    });
+    return found;
 }
 
 // The bytes that the server's end of the connection from a client's local port holds unread, and those
@@ -339,10 +375,9 @@ TEST_F(ServerProgram, SecondServerDetachesLogsTheRunningInstanceAndEndsWithOne)
     const std::string secondLog = scratch.file("second.log");
     ChildProcess starter({.arguments = {"-o", secondLog}});
     EXPECT_EQ(starter.waitForExit(), 0);
-    const std::optional<std::pair<pid_t, int>> second = anyExit();
+    const std::optional<pid_t> second = newDaemon();
     ASSERT_TRUE(second);
-    EXPECT_NE(second->first, first->pid());
-    EXPECT_EQ(second->second, 1);
+    EXPECT_EQ(waitForExit(*second), 1);
     const std::string text = fileText(secondLog);
     EXPECT_NE(text.find("ERROR:    Another instance of KestravionSDK is already running"), std::string::npos)
             << text;

@@ -72,9 +72,12 @@ public:
     ViewerProcess(const std::vector<std::string>& arguments, const std::string& portVariable)
     {
         std::vector<std::string> environment;
-        for (char** entry = environ; *entry; ++entry)
-            if (std::string(*entry).rfind("KESTRAVION_SERVER_PORT_NUMBER=", 0) != 0)
-                environment.push_back(*entry);
+        for (char** entry = environ; *entry; ++entry) {
+            const std::string variable = *entry;
+            if (!variable.starts_with("KESTRAVION_SERVER_PORT_NUMBER=") &&
+                !variable.starts_with("QT_QPA_PLATFORM="))
+                environment.push_back(variable);
+        }
         if (!portVariable.empty())
             environment.push_back("KESTRAVION_SERVER_PORT_NUMBER=" + portVariable);
         environment.push_back("QT_QPA_PLATFORM=offscreen");
@@ -147,17 +150,16 @@ TEST_F(ViewerProgramTest, TrailingPortOptionShowsTheUsageAndEndsWithZero)
 {
     PortListener defaultPort(6809);
     ASSERT_TRUE(defaultPort.listening());
-    // The box is answered as a person would: Return on the window titled "Usage". The program gets no
-    // session bus and no GL integration: neither is needed for a message box, and both leave allocations
-    // behind in system libraries (one in a driver unloaded before the leak check, so no suppression matches).
+    // The box is answered as a person would: Return on the window titled "Usage", on the suite's display.
+    // The program gets no session bus and no GL integration: neither is needed for a message box, and both
+    // leave allocations behind in system libraries (one in a driver unloaded before the leak check, so no
+    // suppression matches).
     const CommandResult result =
-            runCommand("xvfb-run -a -s '-screen 0 1024x768x24' sh -c 'DBUS_SESSION_BUS_ADDRESS=disabled: "
-                       "QT_XCB_GL_INTEGRATION=none " +
-                       viewerProgram +
+            runCommand("DBUS_SESSION_BUS_ADDRESS=disabled: QT_XCB_GL_INTEGRATION=none " + viewerProgram +
                        " --port 7000 -p & viewer=$!; "
                        "timeout 30 xdotool search --sync --onlyvisible --name "
-                       "\"^Usage$\" windowfocus --sync key Return; "
-                       "wait $viewer; echo status=$?'");
+                       "'^Usage$' windowfocus --sync key Return; "
+                       "wait $viewer; echo status=$?");
     EXPECT_NE(result.output.find("status=0\n"), std::string::npos) << result.output;
     EXPECT_FALSE(defaultPort.accepted(0));
 }
