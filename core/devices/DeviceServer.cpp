@@ -431,10 +431,12 @@ bool DeviceServer::takeNodeControl(ContextServer* context, const std::function<b
             // the context already controls that node, or the node is on its way out
             continue;
         }
-        try {
-            releaseControl(context);
-        } catch (const ArgumentException&) {
-            // the device's disposal ended the control meanwhile
+        // Nothing stays controlled: the device goes back, and each node the context has; the others, the one
+        // refused among them, are left as they are.
+        m_control.release(context);
+        for (const auto& other : getNodeServers()) {
+            if (other->getNodeType() != NodeServer::unsupportedNodeType)
+                other->dropControlForDevice(context);
         }
         return false;
     }

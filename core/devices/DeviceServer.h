@@ -120,7 +120,8 @@ public:
     // the request for the device and its nodes together; -1 waits without limit, looking every 500 ms
     // whether the device is gone. Failures: ArgumentException ("device") "context already has control over
     // the device", "device no longer exists"; TimeoutException, and then nothing stays controlled by the
-    // context. Without a context nothing happens.
+    // context: the nodes it had are given back, and no other (their releases would each log a refusal that
+    // reports no fault). Without a context nothing happens.
     void requestControl(ContextServer* context, int timeoutMs);
     // A round of a client's wait: control of the device and its nodes now, or false, with nothing
     // controlled and nothing logged, while another context has the device or one of the nodes. Fails as

@@ -116,6 +116,11 @@ void NodeServer::releaseControl(ContextServer* context)
         throw PArgumentException::create("node", "context does not have control over the node");
 }
 
+void NodeServer::dropControlForDevice(ContextServer* context)
+{
+    m_control.release(context);
+}
+
 void NodeServer::onControllingContextDestroyed(ContextServer* context)
 {
     // Whatever the device says, a dying context's control of the node ends with it.

@@ -193,6 +193,9 @@ public:
     // A round of a client's wait: control now, or false while another context has it (nothing logged).
     bool tryRequestControl(ContextServer* context);
     virtual void releaseControl(ContextServer* context);
+    // For the device's roll-back of a request that failed on another node: ends the context's control of
+    // the node if it has it; nothing, and nothing logged, if not.
+    void dropControlForDevice(ContextServer* context);
     // Forgets the concrete node's per-context state of one context, or of all with none.
     virtual void removeContextSettings(ContextServer* context) = 0;
     virtual void releasePlugin() = 0;
