@@ -13,21 +13,16 @@ namespace KVR::Stub {
 // request of control that waits in the server holds the whole connection for as long as it waits: the
 // client's other threads can call nothing, and its event loop, which gives each sample's reference back
 // with a request, gets no sample. A wait through the server is therefore a series of rounds, each the
-// timed request with the round's time-out (ipc/dispatch/ControlRound.h), which the server answers at once:
-// control, or a TimeoutException while another context still has it (which this library's server does
-// not log: a waiting client asks ten times a second), with a pause of roundPause between two rounds in
-// which the connection serves the other threads. Control is granted only inside a round, so none is lost
-// between two; a node or device removed meanwhile fails the next round, as it would fail a wait.
-//
-// A server that refuses the round's time-out as no time-out at all (ArgumentException "timeout", as an
-// earlier build did for every time-out below -1) is asked in rounds with a time-out of 0 from then on,
-// which it answers alike, logging each.
+// timed request with a time-out of 0, which every server answers at once: control, or TimeoutException
+// while another context still has it. Between two rounds the wait pauses for roundPause, and the
+// connection serves the other threads. Control is granted only inside a round, so none is lost between two;
+// a node or device removed meanwhile fails the next round, as it would fail a wait. No value of this
+// library's own goes on the wire: a server of another build reads each round as the request of 0 it is.
 //
 // The caller's time-out stays a deadline from the call (-1: none): the last pause is cut short to end at
-// it, and a wait still not granted then asks the request with a time-out of 0, whose TimeoutException the
-// server logs and raises once for the whole wait. Every other failure of a round ends the wait as the
-// server gave it. A time-out of 0 is asked once as the request; one below -1 is refused here, as the
-// in-process request refuses it, and never sent (the round's value is among them).
+// it, and the round there is the last, whose TimeoutException the caller gets. A time-out of 0 is that
+// round alone. Every other failure of a round ends the wait as the server gave it. A time-out below -1 is
+// refused here, as the in-process request refuses it, and never sent.
 //
 // Threads: the caller's; nothing is shared between two waits.
 struct ControlWaitTiming
@@ -42,9 +37,9 @@ struct ControlWaitTiming
 
 inline constexpr std::chrono::milliseconds roundPause{100};
 
-// The timed request of control with the given time-out: returns once granted, throws TimeoutException
-// when the server answered so, and anything else as it came.
-using ControlRequest = std::function<void(std::int32_t timeoutMs)>;
+// The timed request of control with a time-out of 0: returns once granted, throws TimeoutException when
+// the server answered so, and anything else as it came.
+using ControlRequest = std::function<void()>;
 
 void waitForControl(std::int32_t timeoutMs, const ControlRequest& request,
                     const ControlWaitTiming& timing = ControlWaitTiming());

@@ -433,7 +433,8 @@ Result call(const Handle<Self>& target, const Args&... args)
 // As call, for a request of control of a device or a node that waits up to timeoutMs for the holder to let
 // go (-1: without limit). In-process the operation waits, called with the arguments as call passes them
 // (the subject, and the time-out for a timed operation). Through the server the wait goes in rounds of the
-// timed row timedID (waitForControl), so that it holds the connection only for a round at a time.
+// timed row timedID with a time-out of 0 (waitForControl), so that it holds the connection only for a
+// round at a time.
 template <std::int32_t id, auto operation, std::int32_t timedID, typename Self, typename Subject,
           typename... Rest>
 void callForControl(std::int32_t timeoutMs, const Handle<Self>& target, const Subject& subject,
@@ -449,9 +450,10 @@ void callForControl(std::int32_t timeoutMs, const Handle<Self>& target, const Su
         return;
     }
     FrameDetail::asPublicFailure([&] {
-        waitForControl(timeoutMs, [&](std::int32_t requestTimeoutMs) {
-            FrameDetail::exchange<void, timedID>({KVR::Client::ReplyWait::Kind::Control, requestTimeoutMs},
-                                                 *instance, FrameDetail::passed(subject), requestTimeoutMs);
+        waitForControl(timeoutMs, [&] {
+            constexpr std::int32_t atOnce = 0;
+            FrameDetail::exchange<void, timedID>({KVR::Client::ReplyWait::Kind::Control, atOnce}, *instance,
+                                                 FrameDetail::passed(subject), atOnce);
         });
     });
 }

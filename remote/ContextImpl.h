@@ -80,11 +80,6 @@ public:
     virtual void requestControl(ContextImpl* caller, DeviceImpl* device, std::int32_t timeoutMs) = 0;
     virtual void requestControl(ContextImpl* caller, NodeImpl* node) = 0;
     virtual void requestControl(ContextImpl* caller, NodeImpl* node, std::int32_t timeoutMs) = 0;
-    // One round of a wait for control that a client asks in rounds: control now, or false while another
-    // context has it, which is no failure and logs nothing; any other failure as requestControl with a
-    // time-out of 0 raises it.
-    virtual bool tryRequestControl(ContextImpl* caller, DeviceImpl* device) = 0;
-    virtual bool tryRequestControl(ContextImpl* caller, NodeImpl* node) = 0;
     virtual void releaseControl(ContextImpl* caller, DeviceImpl* device) = 0;
     virtual void releaseControl(ContextImpl* caller, NodeImpl* node) = 0;
     virtual Version getServerVersion(ContextImpl* caller) = 0;

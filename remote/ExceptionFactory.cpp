@@ -88,10 +88,10 @@ TimeoutException PTimeoutException::create()
     Utils::ScopedLogger logger;
     if (logger)
         logger->warning("\"Kestravion::TimeoutException\" thrown");
-    return createUnlogged();
+    return createAgain();
 }
 
-TimeoutException PTimeoutException::createUnlogged()
+TimeoutException PTimeoutException::createAgain()
 {
     return withMessage<TimeoutException>("timeout");
 }

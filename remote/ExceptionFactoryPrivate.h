@@ -49,8 +49,9 @@ class PTimeoutException
 public:
     // Logs "\"Kestravion::TimeoutException\" thrown"; the message is always "timeout".
     static TimeoutException create();
-    // The same exception without the line, for an answer that is no failure to log.
-    static TimeoutException createUnlogged();
+    // The same exception without the line, for a refusal that repeats one already logged (the control
+    // gates' rule).
+    static TimeoutException createAgain();
 };
 
 class PUnauthorizedAccessException

@@ -153,18 +153,6 @@ void ContextServer::requestControl(ContextImpl* caller, NodeImpl* node, std::int
     requestControl(nodeServerOf(node), timeoutMs);
 }
 
-bool ContextServer::tryRequestControl(ContextImpl* caller, DeviceImpl* device)
-{
-    fromCaller(caller);
-    return tryRequestControl(deviceServerOf(device));
-}
-
-bool ContextServer::tryRequestControl(ContextImpl* caller, NodeImpl* node)
-{
-    fromCaller(caller);
-    return tryRequestControl(nodeServerOf(node));
-}
-
 void ContextServer::releaseControl(ContextImpl* caller, DeviceImpl* device)
 {
     fromCaller(caller);
@@ -597,12 +585,6 @@ void ContextServer::requestControl(NodeServer* node, int timeoutMs)
     node->requestControl(this, timeoutMs);
 }
 
-bool ContextServer::tryRequestControl(NodeServer* node)
-{
-    checkControllable(node);
-    return node->tryRequestControl(this);
-}
-
 void ContextServer::checkControllable(NodeServer* node)
 {
     if (!node)
@@ -622,19 +604,6 @@ void ContextServer::releaseControl(NodeServer* node)
 
 void ContextServer::requestControl(DeviceServer* device, int timeoutMs)
 {
-    takeDeviceControl(device, [&] {
-        device->requestControl(this, timeoutMs);
-        return true;
-    });
-}
-
-bool ContextServer::tryRequestControl(DeviceServer* device)
-{
-    return takeDeviceControl(device, [&] { return device->tryRequestControl(this); });
-}
-
-bool ContextServer::takeDeviceControl(DeviceServer* device, const std::function<bool()>& take)
-{
     if (!device)
         throw PArgumentException::create("device", "device is unset");
     checkKnown(device);
@@ -649,9 +618,8 @@ bool ContextServer::takeDeviceControl(DeviceServer* device, const std::function<
     }
     // The wait for control (without limit for -1) holds no lock of this context: the device manager's
     // thread takes the device list when it removes another device that the context controls.
-    bool taken = false;
     try {
-        taken = take();
+        device->requestControl(this, timeoutMs);
     } catch (...) {
         Utils::Threading::AutoLock lock(m_deviceListLock);
         std::erase(m_requestedDevices, device);
@@ -659,8 +627,6 @@ bool ContextServer::takeDeviceControl(DeviceServer* device, const std::function<
     }
     Utils::Threading::AutoLock lock(m_deviceListLock);
     std::erase(m_requestedDevices, device);
-    if (!taken)
-        return false;
     // The device may have been disposed, or this context disposed, since control was granted.
     if (m_disposed || device->getController() != this) {
         if (device->getController() == this)
@@ -668,7 +634,6 @@ bool ContextServer::takeDeviceControl(DeviceServer* device, const std::function<
         throw PArgumentException::create("device", "device is removed");
     }
     m_controlledDevices.push_back(holdReference(device).detach());
-    return true;
 }
 
 void ContextServer::releaseControl(DeviceServer* device)
@@ -967,6 +932,7 @@ void ContextServer::detachFromDeviceManager()
 {
     DeviceManager* manager = m_deviceManager.exchange(nullptr);
     for (const auto& device : manager->getDevices(false)) {
+        device->forgetControlRefusals(this);
         for (const auto& node : device->getNodeServers())
             node->removeContextSettings(this);
     }

@@ -74,8 +74,6 @@ public:
     void requestControl(ContextImpl* caller, DeviceImpl* device, std::int32_t timeoutMs) override;
     void requestControl(ContextImpl* caller, NodeImpl* node) override;
     void requestControl(ContextImpl* caller, NodeImpl* node, std::int32_t timeoutMs) override;
-    bool tryRequestControl(ContextImpl* caller, DeviceImpl* device) override;
-    bool tryRequestControl(ContextImpl* caller, NodeImpl* node) override;
     void releaseControl(ContextImpl* caller, DeviceImpl* device) override;
     void releaseControl(ContextImpl* caller, NodeImpl* node) override;
     Version getServerVersion(ContextImpl* caller) override;
@@ -131,16 +129,11 @@ public:
     // With a device manager attached, nodes and devices it no longer has are refused ("node is removed",
     // "device is removed").
     virtual void requestControl(NodeServer* node, int timeoutMs = -1);
-    // One round of a client's wait, checked as requestControl: control now, or false while another context
-    // has the node (nothing logged).
-    bool tryRequestControl(NodeServer* node);
     virtual void releaseControl(NodeServer* node);
     // Device control: the device and each of its nodes. A device whose control a request of this context
     // still waits for counts as controlled ("device is already controlled"); one that is disposed just as
     // control comes is "device is removed".
     virtual void requestControl(DeviceServer* device, int timeoutMs = -1);
-    // One round of a client's wait, as tryRequestControl(NodeServer*), for the device and its nodes.
-    bool tryRequestControl(DeviceServer* device);
     virtual void releaseControl(DeviceServer* device);
     // For a device server that ends this context's control by itself. lock: take the device-list lock.
     virtual void removeControlledDevice(DeviceServer* device, bool lock);
@@ -240,9 +233,6 @@ private:
     void checkKnown(DeviceServer* device);
     // The refusals of a node that no context can control: unset, unsupported or no longer known.
     void checkControllable(NodeServer* node);
-    // The body of the device's requestControl and tryRequestControl: take asks the device for control and
-    // answers whether it was granted; the device is kept in the controlled list when it was.
-    bool takeDeviceControl(DeviceServer* device, const std::function<bool()>& take);
     // dispose's steps with a device manager attached: leave it and drop the nodes' settings of this context.
     void detachFromDeviceManager();
 

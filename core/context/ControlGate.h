@@ -6,11 +6,13 @@
 #include "remote/ControlTimeout.h"
 #include "remote/ExceptionFactoryPrivate.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Kestravion::Core {
 
@@ -22,7 +24,14 @@ namespace Kestravion::Core {
 // woken while another context took control again waits only for what is left. -1 waits without limit,
 // looking every 500 ms whether the subject is gone; any other negative time-out is refused.
 //
-// Threads: any; the lock guards the hooks' calls and the waits, the holder is also readable without it.
+// A request that times out logs its TimeoutException the first time only: not again while the same context
+// asks with the same time-out and the same other context holds the subject. A client that waits through the
+// server asks with a time-out of 0 ten times a second, and its wait would otherwise leave ten lines a
+// second that report no fault. The record of a refusal ends with either context (forgetRefusals, forget)
+// or with the gate.
+//
+// Threads: any; the lock guards the hooks' calls, the waits and the refusals; the holder is also readable
+// without it.
 template <typename Holder>
 class ControlGate
 {
@@ -46,17 +55,70 @@ public:
 
     // Grants control to holder, waiting while another context has it. Throws ArgumentException
     // ("timeout") for a time-out below -1, ArgumentException (subject) when holder already has control or
-    // the subject is gone, TimeoutException when the deadline passes first.
+    // the subject is gone, TimeoutException when the deadline passes first (logged as timedOut says).
     void request(Holder* holder, int timeoutMs, const GoneTest& gone)
     {
-        if (!take(holder, timeoutMs, gone))
-            throw PTimeoutException::create();
+        if (Holder* other = take(holder, timeoutMs, gone))
+            throw timedOut(holder, timeoutMs, other);
     }
 
-    // One round of a wait that a client asks in rounds: as request with a time-out of 0, except that a
-    // subject another context holds is no failure but false, and no time-out is logged for it (a waiting
-    // client asks ten times a second).
-    bool tryRequest(Holder* holder, const GoneTest& gone) { return take(holder, 0, gone); }
+    // As request, for an owner that reports the time-out itself (a device, for one of its nodes): null once
+    // granted, else the context that still had control at the deadline. Nothing is logged for it.
+    Holder* take(Holder* holder, int timeoutMs, const GoneTest& gone)
+    {
+        checkControlTimeout(timeoutMs);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        Utils::Threading::ConditionAutoLock lock(*m_condition);
+        m_lock.assertHeld();
+        if (m_holder.load() == holder)
+            throw PArgumentException::create(m_subject, "context already has control over the " + m_subject);
+        const WaitingRequest waiting(m_waiting);
+        while (Holder* other = m_holder.load()) {
+            throwIfGone(gone);
+            unsigned long waitMs = goneCheckMs;
+            if (timeoutMs != noLimit) {
+                const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                        deadline - std::chrono::steady_clock::now());
+                if (left.count() <= 0)
+                    return other;
+                waitMs = static_cast<unsigned long>(left.count());
+            }
+            m_condition->timedWait(waitMs);
+        }
+        throwIfGone(gone);
+        m_holder.store(holder);
+        if (m_attach)
+            m_attach(holder);
+        return nullptr;
+    }
+
+    // The TimeoutException of asker's request with that time-out, refused while other had control: logged
+    // unless the last refusal of asker here was the same.
+    TimeoutException timedOut(Holder* asker, int timeoutMs, Holder* other)
+    {
+        Utils::Threading::ConditionAutoLock lock(*m_condition);
+        m_lock.assertHeld();
+        const Refusal refusal{asker, timeoutMs, other};
+        const auto last = std::find_if(m_refusals.begin(), m_refusals.end(),
+                                       [asker](const Refusal& earlier) { return earlier.asker == asker; });
+        if (last == m_refusals.end()) {
+            m_refusals.push_back(refusal);
+        } else if (*last == refusal) {
+            return PTimeoutException::createAgain();
+        } else {
+            *last = refusal;
+        }
+        return PTimeoutException::create();
+    }
+
+    // Ends every record of a refusal that names context, as the asker or as the other holder: a context that
+    // goes (or a new one at its address) starts afresh.
+    void forgetRefusals(Holder* context)
+    {
+        Utils::Threading::ConditionAutoLock lock(*m_condition);
+        m_lock.assertHeld();
+        dropRefusalsOf(context);
+    }
 
     // Ends holder's control and wakes one waiting request: false when holder does not have control.
     bool release(Holder* holder)
@@ -70,11 +132,13 @@ public:
     }
 
     // Ends a dying holder's control without the detach hook: its weak references are already gone, and the
-    // holder must not be called any more. False when it did not have control.
+    // holder must not be called any more. Its records of refusals end too. False when it did not have
+    // control.
     bool forget(Holder* holder)
     {
         Utils::Threading::ConditionAutoLock lock(*m_condition);
         m_lock.assertHeld();
+        dropRefusalsOf(holder);
         if (!holder || m_holder.load() != holder)
             return false;
         m_holder.store(nullptr);
@@ -120,33 +184,20 @@ private:
         std::atomic<int>& m_count;
     };
 
-    // The body of request: false when the deadline passes while another context has control.
-    bool take(Holder* holder, int timeoutMs, const GoneTest& gone)
+    // A request refused with its time-out: who asked, with what time-out, and who had control.
+    struct Refusal
     {
-        checkControlTimeout(timeoutMs);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        Utils::Threading::ConditionAutoLock lock(*m_condition);
-        m_lock.assertHeld();
-        if (m_holder.load() == holder)
-            throw PArgumentException::create(m_subject, "context already has control over the " + m_subject);
-        const WaitingRequest waiting(m_waiting);
-        while (m_holder.load() != nullptr) {
-            throwIfGone(gone);
-            unsigned long waitMs = goneCheckMs;
-            if (timeoutMs != noLimit) {
-                const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-                        deadline - std::chrono::steady_clock::now());
-                if (left.count() <= 0)
-                    return false;
-                waitMs = static_cast<unsigned long>(left.count());
-            }
-            m_condition->timedWait(waitMs);
-        }
-        throwIfGone(gone);
-        m_holder.store(holder);
-        if (m_attach)
-            m_attach(holder);
-        return true;
+        Holder* asker;
+        int timeoutMs;
+        Holder* other;
+        bool operator==(const Refusal&) const = default;
+    };
+
+    void dropRefusalsOf(Holder* context) KESTRAVION_REQUIRES(m_lock)
+    {
+        std::erase_if(m_refusals, [context](const Refusal& refusal) {
+            return refusal.asker == context || refusal.other == context;
+        });
     }
 
     void throwIfGone(const GoneTest& gone) const
@@ -170,6 +221,8 @@ private:
     std::unique_ptr<Utils::Threading::Condition> m_condition; // over m_lock
     std::atomic<Holder*> m_holder{nullptr};
     std::atomic<int> m_waiting{0};
+    // The last refusal of each context that asked, while neither context has gone.
+    std::vector<Refusal> m_refusals KESTRAVION_GUARDED_BY(m_lock);
 };
 
 } // namespace Kestravion::Core

@@ -21,7 +21,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <exception>
 
 namespace Kestravion::Core {
 
@@ -390,10 +389,25 @@ void DeviceServer::requestControl(ContextServer* context, int timeoutMs)
     const auto deadline =
             std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
     m_control.request(context, timeoutMs, [this] { return isGoneForControl(); });
-    // A node's time-out is the request's, raised (and logged) once.
-    std::exception_ptr nodeTimeout;
-    const bool taken = takeNodeControl(context, [&](NodeServer& node) {
-        // The nodes share what is left of the request's time; -1 stays without limit.
+    ContextServer* other = takeNodeControl(context, timeoutMs, deadline);
+    if (!other)
+        return;
+    // Nothing stays controlled: the device goes back, and each node the context has; the others, the one
+    // refused among them, are left as they are.
+    m_control.release(context);
+    for (const auto& node : getNodeServers()) {
+        if (node->getNodeType() != NodeServer::unsupportedNodeType)
+            node->dropControlForDevice(context);
+    }
+    throw m_control.timedOut(context, timeoutMs, other);
+}
+
+ContextServer* DeviceServer::takeNodeControl(ContextServer* context, int timeoutMs,
+                                             std::chrono::steady_clock::time_point deadline)
+{
+    for (const auto& node : getNodeServers()) {
+        if (node->getNodeType() == NodeServer::unsupportedNodeType)
+            continue;
         int left = timeoutMs;
         if (timeoutMs != ControlGate<ContextServer>::noLimit) {
             const auto remaining =
@@ -401,44 +415,13 @@ void DeviceServer::requestControl(ContextServer* context, int timeoutMs)
             left = static_cast<int>(std::max<std::chrono::milliseconds::rep>(remaining.count(), 0));
         }
         try {
-            node.requestControl(context, left);
-        } catch (const TimeoutException&) {
-            nodeTimeout = std::current_exception();
-            return false;
-        }
-        return true;
-    });
-    if (!taken)
-        std::rethrow_exception(nodeTimeout);
-}
-
-bool DeviceServer::tryRequestControl(ContextServer* context)
-{
-    if (!context || !m_control.tryRequest(context, [this] { return isGoneForControl(); }))
-        return false;
-    return takeNodeControl(context, [context](NodeServer& node) { return node.tryRequestControl(context); });
-}
-
-bool DeviceServer::takeNodeControl(ContextServer* context, const std::function<bool(NodeServer&)>& take)
-{
-    for (const auto& node : getNodeServers()) {
-        if (node->getNodeType() == NodeServer::unsupportedNodeType)
-            continue;
-        try {
-            if (take(*node))
-                continue;
+            if (ContextServer* other = node->takeControlForDevice(context, left))
+                return other;
         } catch (const ArgumentException&) {
             // the context already controls that node, or the node is on its way out
-            continue;
         }
-        try {
-            releaseControl(context);
-        } catch (const ArgumentException&) {
-            // the device's disposal ended the control meanwhile
-        }
-        return false;
     }
-    return true;
+    return nullptr;
 }
 
 bool DeviceServer::isGoneForControl() const
@@ -485,6 +468,13 @@ ContextServer* DeviceServer::getController() const
 int DeviceServer::getWaitingControlRequests() const
 {
     return m_control.waiting();
+}
+
+void DeviceServer::forgetControlRefusals(ContextServer* context)
+{
+    m_control.forgetRefusals(context);
+    for (const auto& node : getNodeServers())
+        node->forgetControlRefusals(context);
 }
 
 void DeviceServer::updateVideoSync()

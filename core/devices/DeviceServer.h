@@ -15,8 +15,8 @@
 #include <Kestravion/Values.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -120,17 +120,17 @@ public:
     // the request for the device and its nodes together; -1 waits without limit, looking every 500 ms
     // whether the device is gone. Failures: ArgumentException ("device") "context already has control over
     // the device", "device no longer exists"; TimeoutException, and then nothing stays controlled by the
-    // context. Without a context nothing happens.
+    // context: the nodes it had are given back, and no other (their releases would each log a refusal that
+    // reports no fault). A time-out on the device or on one of its nodes is logged as ControlGate says, on
+    // the device's record. Without a context nothing happens.
     void requestControl(ContextServer* context, int timeoutMs);
-    // A round of a client's wait: control of the device and its nodes now, or false, with nothing
-    // controlled and nothing logged, while another context has the device or one of the nodes. Fails as
-    // requestControl otherwise; false without a context.
-    bool tryRequestControl(ContextServer* context);
     // ArgumentException ("device") "context does not have control over the device".
     void releaseControl(ContextServer* context);
     ContextServer* getController() const;
     // Control requests of the device now waiting for it (or just granted); the count may be stale at once.
     int getWaitingControlRequests() const;
+    // Forgets the refusals of control recorded for a context that goes, on the device and its nodes.
+    void forgetControlRefusals(ContextServer* context);
 
     // With the descriptor's video-sync flag: every streaming depth node syncs to the colour stream when
     // the colour node streams too and the depth frame rate is a whole multiple of a non-zero colour frame
@@ -173,10 +173,11 @@ private:
     bool isDisposedOrDisposing() const KESTRAVION_REQUIRES(m_propertyLock);
     // The same under the property lock: the control gate's test of a disposed device.
     bool isGoneForControl() const;
-    // Gives the nodes (but unsupported ones) to a context just granted the device: take asks for one node
-    // and answers false when another context has it, which ends the device's control too and answers
-    // false. A node the context already controls, or one on its way out, is passed over.
-    bool takeNodeControl(ContextServer* context, const std::function<bool(NodeServer&)>& take);
+    // Gives the nodes (but unsupported ones) to a context just granted the device, each within what is
+    // left until the deadline (none for -1): null once all are given, else the context that still had one
+    // at the deadline. A node the context already controls, or one on its way out, is passed over.
+    ContextServer* takeNodeControl(ContextServer* context, int timeoutMs,
+                                   std::chrono::steady_clock::time_point deadline);
     void releaseNodesOf(ContextServer* context, const std::vector<Utils::SmartPtr<NodeServer>>& nodes);
     void raiseNodesChanged(bool synchronous);
 

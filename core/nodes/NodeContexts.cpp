@@ -88,9 +88,9 @@ void NodeServer::requestControl(ContextServer* context, int timeoutMs)
     m_control.request(context, timeoutMs, [this] { return isGoneForControl(); });
 }
 
-bool NodeServer::tryRequestControl(ContextServer* context)
+ContextServer* NodeServer::takeControlForDevice(ContextServer* context, int timeoutMs)
 {
-    return m_control.tryRequest(context, [this] { return isGoneForControl(); });
+    return m_control.take(context, timeoutMs, [this] { return isGoneForControl(); });
 }
 
 bool NodeServer::isGoneForControl()
@@ -114,6 +114,16 @@ void NodeServer::releaseControl(ContextServer* context)
                         "Kestravion::Context::releaseControl(Device device)");
     if (!m_control.release(context))
         throw PArgumentException::create("node", "context does not have control over the node");
+}
+
+void NodeServer::dropControlForDevice(ContextServer* context)
+{
+    m_control.release(context);
+}
+
+void NodeServer::forgetControlRefusals(ContextServer* context)
+{
+    m_control.forgetRefusals(context);
 }
 
 void NodeServer::onControllingContextDestroyed(ContextServer* context)

@@ -190,9 +190,15 @@ public:
     DataBuffer* getOutputRecord(Calc::ContextKey context) override;
     bool recordLastSample(const Calc::RawFrame& frame) override;
     virtual void requestControl(ContextServer* context, int timeoutMs);
-    // A round of a client's wait: control now, or false while another context has it (nothing logged).
-    bool tryRequestControl(ContextServer* context);
+    // For the device's request of all its nodes: as requestControl, but a time-out is the context that
+    // still had control at the deadline (null once granted), which the device reports.
+    ContextServer* takeControlForDevice(ContextServer* context, int timeoutMs);
     virtual void releaseControl(ContextServer* context);
+    // For the device's roll-back of a request that failed on another node: ends the context's control of
+    // the node if it has it; nothing, and nothing logged, if not.
+    void dropControlForDevice(ContextServer* context);
+    // Forgets the refusals of control recorded for a context that goes (ControlGate::forgetRefusals).
+    void forgetControlRefusals(ContextServer* context);
     // Forgets the concrete node's per-context state of one context, or of all with none.
     virtual void removeContextSettings(ContextServer* context) = 0;
     virtual void releasePlugin() = 0;

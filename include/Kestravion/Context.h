@@ -93,7 +93,16 @@ public:
     // call waits until the holder lets go; with one it waits up to timeoutMs milliseconds from the call and
     // then raises TimeoutException (0: it asks once). A device or node removed meanwhile ends the wait with
     // ArgumentException. Through the server a wait holds up neither the program's other calls nor its
-    // samples: it asks again every 100 ms, so control that is let go comes within about that.
+    // samples: it asks again every 100 ms, each time with a time-out of 0, which any server answers at once,
+    // so control that is let go comes within about that. This library's server logs the TimeoutException
+    // of such asks once for the same context, time-out and holder; a server of another build logs each.
+    //
+    // A time-out below -1 raises ArgumentException ("timeout") in both modes, before anything is sent, and
+    // this library's server refuses it too. A server of another build would read it as an unsigned number
+    // of milliseconds (-2: about 49 days) and hold the request, and with it the connection, for that long.
+    // The refusal keeps a slip from becoming such a wait, and serves the clients of earlier builds of this
+    // library, which asked in rounds of -2: refused, they ask with 0 instead; waited out, each of their
+    // waits would hang for their 120 s reply bound and lose its connection.
     //
     // Setters, requestControl and releaseControl may be called from a handler, in both modes; a wait for
     // control there holds the loop, and no other handler runs until it ends, so a handler asks with a short

@@ -2,7 +2,6 @@
 // compile time and checked against the method table there: each served row has exactly one binding.
 #include "ipc/dispatch/OperationBindings.h"
 
-#include "ipc/dispatch/ControlRound.h"
 #include "remote/ContextImpl.h"
 #include "remote/DeviceImpl.h"
 #include "remote/NodeImpl.h"
@@ -35,9 +34,9 @@ using namespace Kestravion;
     KESTRAVION_BIND_PROPERTY(AudioNode, AudioNodeImpl, Name, name)
 
 using DeviceControl = void (ContextImpl::*)(ContextImpl*, DeviceImpl*);
+using DeviceControlWithin = void (ContextImpl::*)(ContextImpl*, DeviceImpl*, std::int32_t);
 using NodeControl = void (ContextImpl::*)(ContextImpl*, NodeImpl*);
-using DeviceControlOrRound = void (*)(ContextImpl*, ContextImpl*, DeviceImpl*, std::int32_t);
-using NodeControlOrRound = void (*)(ContextImpl*, ContextImpl*, NodeImpl*, std::int32_t);
+using NodeControlWithin = void (ContextImpl::*)(ContextImpl*, NodeImpl*, std::int32_t);
 
 // clang-format off
 constexpr Binding unsortedBindings[] = {
@@ -49,12 +48,9 @@ constexpr Binding unsortedBindings[] = {
     KESTRAVION_BIND(Context, ContextImpl, startNodes),
     KESTRAVION_BIND(Context, ContextImpl, stopNodes),
     KESTRAVION_BIND_OVERLOAD(Context, ContextImpl, requestControl, "Device", DeviceControl),
+    KESTRAVION_BIND_OVERLOAD(Context, ContextImpl, requestControl, "Device, int", DeviceControlWithin),
     KESTRAVION_BIND_OVERLOAD(Context, ContextImpl, requestControl, "Node", NodeControl),
-    // The timed requests also carry the rounds of a client's wait.
-    bind<methodID(MethodClass::Context, "requestControl", "Device, int"),
-         static_cast<DeviceControlOrRound>(&requestControlOrRound)>(),
-    bind<methodID(MethodClass::Context, "requestControl", "Node, int"),
-         static_cast<NodeControlOrRound>(&requestControlOrRound)>(),
+    KESTRAVION_BIND_OVERLOAD(Context, ContextImpl, requestControl, "Node, int", NodeControlWithin),
     KESTRAVION_BIND_OVERLOAD(Context, ContextImpl, releaseControl, "Device", DeviceControl),
     KESTRAVION_BIND_OVERLOAD(Context, ContextImpl, releaseControl, "Node", NodeControl),
 

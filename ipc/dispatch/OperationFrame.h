@@ -13,7 +13,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -46,12 +45,6 @@ struct OperationOf<R (C::*)(Kestravion::ContextImpl*, A...)>
 
 template <typename R, typename C, typename... A>
 struct OperationOf<R (C::*)(Kestravion::ContextImpl*, A...) const>
-    : OperationOf<R (C::*)(Kestravion::ContextImpl*, A...)>
-{};
-
-// A plain function that serves a row in its class's place takes the target first.
-template <typename R, typename C, typename... A>
-struct OperationOf<R (*)(C*, Kestravion::ContextImpl*, A...)>
     : OperationOf<R (C::*)(Kestravion::ContextImpl*, A...)>
 {};
 
@@ -109,9 +102,7 @@ void serve(Kestravion::Utils::BinaryWriter& reply, Kestravion::ContextImpl& cont
             throw Kestravion::PArgumentException::create("this", "invalid object ID");
         Impl* target = lookupObject<Impl>(context, "this", targetID);
         Arguments arguments = readArguments<id, Arguments>(request, context, indexes);
-        const auto call = [&](auto&... values) {
-            return std::invoke(operation, target, &context, values...);
-        };
+        const auto call = [&](auto&... values) { return (target->*operation)(&context, values...); };
         if constexpr (std::is_void_v<Result>) {
             std::apply(call, arguments);
         } else {

@@ -20,7 +20,9 @@
 
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -185,8 +187,7 @@ TEST_P(ContextMethods, ControlsADeviceWithItsNodesAndRefusesEveryCallThatWouldNo
     context.releaseControl(node);
 }
 
-// Standalone mode has one context a process: only clients contend. A timed wait that runs out leaves one
-// time-out line in the server's log, however many rounds it asked.
+// Standalone mode has one context a process: only clients contend.
 TEST_P(ContextMethods, ASecondContextTimesOutOnAControlledDeviceAndGetsItOnceReleased)
 {
     std::optional<Context> second = secondContext();
@@ -194,19 +195,11 @@ TEST_P(ContextMethods, ASecondContextTimesOutOnAControlledDeviceAndGetsItOnceRel
         GTEST_SKIP() << "one context a process in standalone mode";
     const Device theirs = second->getDevices().at(0);
     const Node theirNode = nodesOf(theirs).at(0);
-    const auto timeOutLines = [&] {
-        int lines = 0;
-        for (const LogEntry& entry : log.entries())
-            lines += entry.text == "\"Kestravion::TimeoutException\" thrown";
-        return lines;
-    };
 
     context.requestControl(device);
     expectFailure<TimeoutException>([&] { second->requestControl(theirs, 0); }, "timeout");
     expectFailure<TimeoutException>([&] { second->requestControl(theirNode, 0); }, "timeout");
-    const int linesBefore = timeOutLines();
     expectFailure<TimeoutException>([&] { second->requestControl(theirNode, 350); }, "timeout");
-    EXPECT_EQ(timeOutLines(), linesBefore + 1);
 
     context.releaseControl(device);
     second->requestControl(theirs, 0);
@@ -236,8 +229,8 @@ private:
 
 // A thread that waits for control of a node another context holds leaves the connection to the program's
 // other threads: while it waits (the holder lets go only after the checks), a call of another thread
-// completes and the loop goes on receiving the node's samples; then it gets control, and its rounds left no
-// time-out in the server's log. Standalone calls share no connection.
+// completes and the loop goes on receiving the node's samples; then it gets control. Standalone calls share
+// no connection.
 TEST_P(ContextMethods, AControlWaitLeavesTheConnectionToTheOtherThreadsAndTheSamples)
 {
     std::optional<Context> second = secondContext();
@@ -299,9 +292,97 @@ TEST_P(ContextMethods, AControlWaitLeavesTheConnectionToTheOtherThreadsAndTheSam
         std::rethrow_exception(waitFailure);
     EXPECT_TRUE(granted.load());
     context.releaseControl(Node(depth));
-    // The rounds not granted are answers, not time-outs: the server logged none.
-    for (const LogEntry& entry : log.entries())
-        EXPECT_NE(entry.text, "\"Kestravion::TimeoutException\" thrown");
+}
+
+// What a request of control refused while another context holds the node leaves in the server's log: its
+// time-out the first time, and not again while the same context asks with the same time-out (a wait's
+// rounds are requests of 0) and the same other context holds it; a device request that fails on the node
+// gives back the nodes it took and releases none it never had. Each row asks from a context of its own. A
+// standalone process has one context, whose requests never find another holder.
+TEST_P(ContextMethods, ARefusedRequestOfControlLogsItsTimeOutOnceAndNoRelease)
+{
+    if (!clientMode())
+        GTEST_SKIP() << "one context a process in standalone mode";
+    const Node held = nodeOf<DepthNode>();
+    context.requestControl(held);
+    const auto countLines = [&](const std::string& text) {
+        int lines = 0;
+        for (const LogEntry& entry : log.entries())
+            lines += entry.text == text;
+        return lines;
+    };
+    const std::string timeOutLine = "\"Kestravion::TimeoutException\" thrown";
+    const std::string releaseLine =
+            "\"Kestravion::ArgumentException\" thrown: node, context does not have control over the node";
+    constexpr std::int32_t timedNode =
+            KVR::methodID(KVR::MethodClass::Context, "requestControl", "Node, int");
+
+    using Ask = std::function<void(Context & asker, const Device& theirs, const Node& theirNode)>;
+    const auto timesOut = [](auto request) {
+        return [request](Context& asker, const Device& theirs, const Node& theirNode) {
+            expectFailure<TimeoutException>([&] { request(asker, theirs, theirNode); }, "timeout");
+        };
+    };
+    struct LogRow
+    {
+        const char* name;
+        Ask before; // not counted
+        Ask counted;
+        int timeOutLines;
+    };
+    const LogRow rows[] = {
+            {"a single try of 0 on the node",
+             {},
+             timesOut([](Context& c, const Device&, const Node& n) { c.requestControl(n, 0); }),
+             1},
+            {"a 1 s wait on the node",
+             {},
+             timesOut([](Context& c, const Device&, const Node& n) { c.requestControl(n, 1000); }),
+             1},
+            {"the same wait right after a failed try of the node",
+             timesOut([](Context& c, const Device&, const Node& n) { c.requestControl(n, 0); }),
+             timesOut([](Context& c, const Device&, const Node& n) { c.requestControl(n, 1000); }), 0},
+            {"a 1 s wait on the device",
+             {},
+             timesOut([](Context& c, const Device& d, const Node&) { c.requestControl(d, 1000); }),
+             1},
+            {"one 200 ms request of the device",
+             {},
+             timesOut([](Context& c, const Device& d, const Node&) { c.requestControl(d, 200); }),
+             1},
+            // The holder lets go once the server has refused a round of the wait.
+            {"a wait granted once the holder lets go",
+             {},
+             [&](Context& c, const Device&, const Node& n) {
+                 const int roundsBefore = SentMethods::count(timedNode);
+                 std::thread holder([&] {
+                     EXPECT_TRUE(
+                             eventually([&] { return SentMethods::count(timedNode) > roundsBefore + 1; }));
+                     context.releaseControl(held);
+                 });
+                 EXPECT_NO_THROW(c.requestControl(n));
+                 holder.join();
+                 c.releaseControl(n);
+             },
+             1},
+    };
+    for (const LogRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::optional<Context> asker = secondContext();
+        const Device theirs = asker->getDevices().at(0);
+        Node theirNode;
+        for (const Node& candidate : nodesOf(theirs)) {
+            if (candidate.is<DepthNode>())
+                theirNode = candidate;
+        }
+        if (row.before)
+            row.before(*asker, theirs, theirNode);
+        const int timeOutsBefore = countLines(timeOutLine);
+        const int releasesBefore = countLines(releaseLine);
+        row.counted(*asker, theirs, theirNode);
+        EXPECT_EQ(countLines(timeOutLine) - timeOutsBefore, row.timeOutLines);
+        EXPECT_EQ(countLines(releaseLine) - releasesBefore, 0);
+    }
 }
 
 TEST_P(ContextMethods, ReportsTheServerVersionOnlyThroughAServer)

@@ -5,7 +5,6 @@
 
 #include "api/MethodFrame.h"
 #include "foundation/serialisation/BinaryWriter.h"
-#include "ipc/dispatch/ControlRound.h"
 #include "ipc/dispatch/MethodTable.h"
 #include "remote/ClassTable.h"
 #include "remote/ExceptionFactoryPrivate.h"
@@ -202,9 +201,9 @@ TEST_F(RemoteFrame, RequestCarriesMethodTargetAndArguments)
                                                             {registerNodeID, 0, -1}}));
 }
 
-// A request of control goes in rounds, each the timed request with the round's time-out: a round the
-// server answers with its time-out is followed by another, any other answer ends the wait as it came. A
-// time-out of 0 is the timed request once; one below -1 is refused before anything is sent.
+// A request of control goes in rounds, each the timed request with a time-out of 0: a round the server
+// answers with its time-out is followed by another, any other answer ends the wait as it came. A time-out
+// of 0 is one round; one below -1 is refused before anything is sent.
 TEST_F(RemoteFrame, AControlWaitAsksInRoundsUntilTheServerGrantsOrFails)
 {
     Device device = connection.send<Device>(devices[1]);
@@ -220,7 +219,7 @@ TEST_F(RemoteFrame, AControlWaitAsksInRoundsUntilTheServerGrantsOrFails)
         reply.write(std::string("argument \"device\": device is removed"));
     };
     using Answer = std::function<void(Utils::BinaryWriter&)>;
-    const std::vector<std::int32_t> round{requestControlID, 0, deviceID, KVR::controlRoundTimeoutMs};
+    const std::vector<std::int32_t> round{requestControlID, 0, deviceID, 0};
     struct Case
     {
         const char* name;
@@ -260,13 +259,13 @@ TEST_F(RemoteFrame, AControlWaitAsksInRoundsUntilTheServerGrantsOrFails)
                                                    "unable to receive message (connection broken by peer)");
              },
              {round, round}},
-            {"a time-out of 0, asked once as the timed request",
+            {"a time-out of 0, one round",
              [&] { connection.context.requestControl(device, 0); },
              {timedOut},
              [](const std::function<void()>& call) { expectFailure<TimeoutException>(call, "timeout"); },
-             {{requestControlID, 0, deviceID, 0}}},
-            {"the round's time-out from the caller, refused unsent",
-             [&] { connection.context.requestControl(device, KVR::controlRoundTimeoutMs); },
+             {round}},
+            {"-2, the rounds of earlier builds, refused unsent",
+             [&] { connection.context.requestControl(device, -2); },
              {},
              refused,
              {}},

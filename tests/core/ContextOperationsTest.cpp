@@ -43,8 +43,6 @@ public:
     void requestControl(ContextImpl*, DeviceImpl*, std::int32_t) override {}
     void requestControl(ContextImpl*, NodeImpl*) override {}
     void requestControl(ContextImpl*, NodeImpl*, std::int32_t) override {}
-    bool tryRequestControl(ContextImpl*, DeviceImpl*) override { return true; }
-    bool tryRequestControl(ContextImpl*, NodeImpl*) override { return true; }
     void releaseControl(ContextImpl*, DeviceImpl*) override {}
     void releaseControl(ContextImpl*, NodeImpl*) override {}
     Version getServerVersion(ContextImpl*) override { return {}; }

@@ -1,4 +1,5 @@
-// Control of a node or device by one context at a time: deadlines, unlimited waits, removal and release.
+// Control of a node or device by one context at a time: deadlines, unlimited waits, removal, release and
+// the log of refused requests.
 #include "core/context/ControlGate.h"
 
 #include "support/Eventually.h"
@@ -6,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <string>
 #include <thread>
@@ -73,24 +76,60 @@ TEST_F(ControlGateTest, HeldControlWithZeroTimeoutTimesOut)
     EXPECT_TRUE(gate.isHeldBy(&first));
 }
 
-// A round of a client's wait is answered false while another context holds control, and logs nothing; the
-// request with the same time-out of 0 logs its TimeoutException. A round's other refusals are failures.
-TEST_F(ControlGateTest, ARoundIsFalseWhileHeldAndLogsNoTimeOut)
+// A refused request's time-out is logged the first time only: not again while the same context asks with
+// the same time-out and the same other context holds control, across that holder's release and return. The
+// record ends with either context: one that goes, or another at its address, starts afresh.
+TEST_F(ControlGateTest, ARefusalIsLoggedOnceWhileItsAskerItsTimeOutAndTheHolderStayTheSame)
 {
     Kestravion::Test::WarningLog log;
-    EXPECT_TRUE(gate.tryRequest(&first, gone));
-    EXPECT_FALSE(gate.tryRequest(&second, gone));
-    EXPECT_TRUE(gate.isHeldBy(&first));
-    EXPECT_EQ(attached, std::vector<FakeContext*>{&first});
-    EXPECT_EQ(log.warnings(), std::vector<std::string>{});
-    EXPECT_THROW(gate.request(&second, 0, gone), TimeoutException);
-    EXPECT_EQ(log.warnings(), std::vector<std::string>{"\"Kestravion::TimeoutException\" thrown"});
-
-    EXPECT_THROW(gate.tryRequest(&first, gone), ArgumentException);
-    EXPECT_TRUE(gate.release(&first));
-    removed = true;
-    EXPECT_THROW(gate.tryRequest(&second, gone), ArgumentException);
-    EXPECT_EQ(gate.holder(), nullptr);
+    const auto timeOutLines = [&] {
+        const std::vector<std::string> warnings = log.warnings();
+        return std::count(warnings.begin(), warnings.end(), "\"Kestravion::TimeoutException\" thrown");
+    };
+    FakeContext third;
+    FakeContext fourth;
+    struct Step
+    {
+        const char* name;
+        std::function<void()> before;
+        FakeContext* asker;
+        int timeoutMs;
+        bool logged;
+    };
+    const Step steps[] = {
+            {"a first refusal", [&] { gate.request(&first, 0, gone); }, &second, 0, true},
+            {"the same again", {}, &second, 0, false},
+            {"another time-out", {}, &second, 20, true},
+            {"the first time-out again", {}, &second, 0, true},
+            {"another asker", {}, &third, 0, true},
+            {"the holder let go and took control again",
+             [&] {
+                 gate.release(&first);
+                 gate.request(&first, 0, gone);
+             },
+             &second, 0, false},
+            {"another holder",
+             [&] {
+                 gate.release(&first);
+                 gate.request(&fourth, 0, gone);
+             },
+             &second, 0, true},
+            {"the asker gone", [&] { gate.forgetRefusals(&second); }, &second, 0, true},
+            {"the holder gone, and another at its address",
+             [&] {
+                 gate.forget(&fourth);
+                 gate.request(&fourth, 0, gone);
+             },
+             &second, 0, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.before)
+            step.before();
+        const auto linesBefore = timeOutLines();
+        EXPECT_THROW(gate.request(step.asker, step.timeoutMs, gone), TimeoutException);
+        EXPECT_EQ(timeOutLines() - linesBefore, step.logged ? 1 : 0);
+    }
 }
 
 TEST_F(ControlGateTest, RemovedSubjectGrantsNothing)

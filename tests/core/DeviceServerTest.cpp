@@ -328,11 +328,15 @@ TEST_F(DeviceServerTest, TheDeathOfTheControllerHandsTheCameraToAWaitingRequest)
     device->releaseControl(&second);
 }
 
+// The middle node held: the request takes the first, times out on the second and gives the first back,
+// leaving the time-out as the one line in the log (no refused release of a node it never had).
 TEST_F(DeviceServerTest, TheTimeOutCoversTheNodesAndATimedOutRequestKeepsNothing)
 {
     addCamera();
     made(1).requestControl(&first, 0);
+    WarningLog log;
     EXPECT_THROW(device->requestControl(&second, 100), TimeoutException);
+    EXPECT_EQ(log.warnings(), std::vector<std::string>{"\"Kestravion::TimeoutException\" thrown"});
     EXPECT_EQ(device->getController(), nullptr);
     EXPECT_FALSE(made(0).isControlledBy(&second));
     EXPECT_TRUE(made(1).isControlledBy(&first));

@@ -291,52 +291,14 @@ TEST_F(HandlerIntegration, AControlRequestThatCannotWaitTimesOutWhileTheOtherCli
     EXPECT_EQ(requestControl(*second, depth, 50).failure(), timedOut);
     EXPECT_EQ(requestControl(*first, firstNodes.at(depthNodeType), 0).failure(),
               WireFailure::argument("node", "context already has control over the node"));
+    // No time-out below -1 is read as a wait.
+    for (const std::int32_t refused : {-2, INT32_MIN}) {
+        EXPECT_EQ(requestControl(*second, depth, refused).failure(),
+                  WireFailure::argument("timeout", "a time-out is -1 (no limit) or 0 ms and more"));
+    }
     // Released, the node is free at once.
     EXPECT_EQ(releaseControl(*first, firstNodes.at(depthNodeType)).bytes(), successWith());
     EXPECT_EQ(requestControl(*second, depth, 0).bytes(), successWith());
-}
-
-// A client waiting for control asks ten times a second, each round the timed request with the round's
-// time-out: a round that another client's control refuses is answered with the time-out and leaves no line
-// in the server's log; the time-out of a request (a wait's own, at its deadline) is logged once, for a node
-// and for a device whose node another client holds.
-TEST_F(HandlerIntegration, ARoundNotGrantedLogsNothingAndATimedOutRequestLogsOnce)
-{
-    takeControl();
-    const std::int32_t depth = secondNodes.at(depthNodeType);
-    const std::int32_t device = devices(*second).at(0).id;
-    const auto timeOutLines = [&] {
-        int lines = 0;
-        for (const LogEntry& entry : log.entries())
-            lines += entry.level == "WARNING:" && entry.text == "\"Kestravion::TimeoutException\" thrown";
-        return lines;
-    };
-    const WireFailure timedOut = WireFailure::of(WireFailure::timeoutCode, "timeout");
-
-    for (int round = 0; round < 3; ++round) {
-        EXPECT_EQ(tryRequestControl(*second, depth).failure(), timedOut);
-        EXPECT_EQ(tryRequestDeviceControl(*second, device).failure(), timedOut);
-    }
-    EXPECT_EQ(timeOutLines(), 0);
-    EXPECT_EQ(requestControl(*second, depth, 0).failure(), timedOut);
-    EXPECT_EQ(timeOutLines(), 1);
-    EXPECT_EQ(requestControl(*second, depth, 50).failure(), timedOut);
-    EXPECT_EQ(timeOutLines(), 2);
-    EXPECT_EQ(second->callContext(KVR::methodID(MethodClass::Context, "requestControl", "Device, int"),
-                                  WireBytes().i32(device).i32(0))
-                      .failure(),
-              timedOut);
-    EXPECT_EQ(timeOutLines(), 3);
-    // A round refused for the device left it free: the first client's release gives the node to the next
-    // round, and the round's other refusals are failures as the request's are. Any other time-out below -1
-    // is refused as before.
-    EXPECT_EQ(releaseControl(*first, firstNodes.at(depthNodeType)).bytes(), successWith());
-    EXPECT_EQ(tryRequestControl(*second, depth).bytes(), successWith());
-    EXPECT_EQ(tryRequestControl(*second, depth).failure(),
-              WireFailure::argument("node", "context already has control over the node"));
-    EXPECT_EQ(requestControl(*second, depth, KVR::controlRoundTimeoutMs - 1).failure(),
-              WireFailure::argument("timeout", "a time-out is -1 (no limit) or 0 ms and more"));
-    EXPECT_EQ(timeOutLines(), 3);
 }
 
 // The whole camera unplugged through the kit while both clients hold its nodes, the first with control.

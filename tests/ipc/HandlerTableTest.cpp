@@ -7,7 +7,6 @@
 
 #include "foundation/counting/SmartPtr.h"
 #include "foundation/serialisation/BinaryWriter.h"
-#include "ipc/dispatch/ControlRound.h"
 #include "ipc/dispatch/MethodTable.h"
 #include "support/FakeObjects.h"
 #include "support/WarningLog.h"
@@ -810,36 +809,28 @@ TEST(HandlerTableCoverage, EveryRowsFlippedIdIsOutsideTheTableAndListed)
     EXPECT_EQ(listed.size(), methodTable.size() + 1);
 }
 
-// A request of control with the round's time-out is a round: one try for control, answered at once, with
-// "not granted" as the time-out's failure and no line in the log; any other time-out is the request's.
-TEST_F(HandlerTable, ARoundIsATryWhoseRefusalIsAnUnloggedTimeOut)
+// The time-out of a timed request of control reaches the operation as sent, whatever its value: none has a
+// reading of the handler's own (the operation refuses those below -1), and nothing is logged here.
+TEST_F(HandlerTable, ATimedRequestOfControlPassesItsTimeOutAsSent)
 {
     WarningLog warnings;
-    const auto timedOut = Bytes().i32(1560819196).text("timeout");
-    struct RoundCase
+    struct TimedCase
     {
         std::int32_t id;
         std::string subject;
         std::int32_t subjectID;
     };
-    const RoundCase roundCases[] = {
+    const TimedCase timedCases[] = {
             {84190282, "argument device", argumentDevice.id},
             {1147822201, "argument node", argumentNode.id},
     };
-    for (const RoundCase& r : roundCases) {
-        SCOPED_TRACE(r.subject);
-        for (const bool granted : {true, false}) {
-            log.answers.flag = granted;
-            EXPECT_EQ(dispatch(Bytes().i32(r.id).i32(0).i32(r.subjectID).i32(controlRoundTimeoutMs)),
-                      granted ? Bytes().i32(-1).bytes() : timedOut.bytes());
-            EXPECT_EQ(log.takeCalls(),
-                      (std::vector<Call>{{"Context::tryRequestControl", context, r.subject}}));
-        }
-        for (const std::int32_t timeoutMs : {0, -1, controlRoundTimeoutMs - 1}) {
-            EXPECT_EQ(dispatch(Bytes().i32(r.id).i32(0).i32(r.subjectID).i32(timeoutMs)),
+    for (const TimedCase& t : timedCases) {
+        SCOPED_TRACE(t.subject);
+        for (const std::int32_t timeoutMs : {0, -1, -2, INT32_MIN}) {
+            EXPECT_EQ(dispatch(Bytes().i32(t.id).i32(0).i32(t.subjectID).i32(timeoutMs)),
                       Bytes().i32(-1).bytes());
             EXPECT_EQ(log.takeCalls(), (std::vector<Call>{{"Context::requestControl", context,
-                                                           r.subject + ", " + std::to_string(timeoutMs)}}));
+                                                           t.subject + ", " + std::to_string(timeoutMs)}}));
         }
     }
     EXPECT_EQ(warnings.warnings(), std::vector<std::string>{});

@@ -1,18 +1,21 @@
 // A control wait of this library's client against a server that serves the protocol's table alone and knows
-// nothing of this library's rounds: it reads a time-out below -1 as the protocol leaves it, refused as no
-// time-out or as a wait already over. In every form (-1, a time-out, 0), for a node and for a device, the
-// wait ends as it does against this library's own server, and every request the client sends is one the
-// stand-in serves.
+// nothing of this library: it reads a control time-out as the protocol does, -1 without limit and any
+// other negative value as an unsigned number of milliseconds (-2: about 49 days). In every form (untimed,
+// -1, a time-out that runs out, one granted before its deadline, 0), for a node and for a device, the wait
+// ends within about its time-out or soon after the holder lets go, the connection serves the next call, and
+// every request the client sends is one the stand-in serves, with a time-out of 0.
 #include <Kestravion/Context.h>
 #include <Kestravion/Device.h>
 #include <Kestravion/Exception.h>
 #include <Kestravion/Node.h>
 
+#include "client/ClientStartup.h"
+#include "foundation/counting/MakeCounted.h"
 #include "foundation/serialisation/BinaryReader.h"
 #include "foundation/serialisation/BinaryWriter.h"
-#include "ipc/dispatch/ControlRound.h"
 #include "ipc/dispatch/Dispatcher.h"
 #include "ipc/dispatch/MethodTable.h"
+#include "ipc/transport/Client.h"
 #include "support/FakeObjects.h"
 #include "support/TestListener.h"
 
@@ -49,24 +52,11 @@ constexpr std::int32_t nodeControlWithinID =
 constexpr std::int32_t argumentStatus = 203262065;
 constexpr std::int32_t timeoutStatus = 1560819196;
 
-// How a server of the protocol alone reads a time-out below -1, which the protocol gives no meaning.
-enum class NegativeTimeout
-{
-    // As no time-out: ArgumentException ("timeout"), as this library's server of an earlier build did.
-    Refused,
-    // As a wait whose time has already run out: control if free, else the time-out at once.
-    AlreadyOver,
-};
-
-std::ostream& operator<<(std::ostream& out, NegativeTimeout reading)
-{
-    return out << (reading == NegativeTimeout::Refused ? "Refused" : "AlreadyOver");
-}
-
 // The server's side of the protocol for what a control wait uses, and nothing more: acquire and release,
 // the context's devices and the device's nodes (one device with one depth node), and the four requests of
 // control, each waiting as the protocol says in the connection's thread. Every other id gets the empty
-// reply, and is counted. Another context's control is the test's to give and take back.
+// reply, and is counted. Another context's control is the test's to give and take back; endWaits answers
+// every wait still under way with its time-out, so that none outlives the test.
 class StandInServer
 {
 public:
@@ -77,11 +67,7 @@ public:
         std::optional<std::int32_t> timeoutMs;
     };
 
-    explicit StandInServer(NegativeTimeout reading)
-        : m_reading(reading)
-    {
-        current = this;
-    }
+    StandInServer() { current = this; }
     ~StandInServer()
     {
         current = nullptr;
@@ -113,6 +99,15 @@ public:
             std::lock_guard<std::mutex> lock(m_lock);
             m_deviceGate.another = false;
             m_nodeGate.another = false;
+        }
+        m_changed.notify_all();
+    }
+
+    void endWaits()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_ending = true;
         }
         m_changed.notify_all();
     }
@@ -185,7 +180,8 @@ private:
     }
 
     // The request of control as the protocol gives it: -1 (or none) waits without limit, looking every 500
-    // ms; a time-out is a deadline; the client's own control again is refused.
+    // ms; any other time-out is an unsigned number of milliseconds, a deadline; the client's own control
+    // again is refused.
     void control(Utils::BinaryWriter& reply, std::int32_t id, bool device,
                  std::optional<std::int32_t> timeoutMs)
     {
@@ -198,15 +194,14 @@ private:
             return;
         }
         const std::int32_t wait = timeoutMs.value_or(-1);
-        if (wait < -1 && m_reading == NegativeTimeout::Refused) {
-            refuse(reply, "timeout", "a time-out is -1 (no limit) or 0 ms and more");
-            return;
-        }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(wait, 0));
+        const auto deadline = std::chrono::steady_clock::now() +
+                              std::chrono::milliseconds(static_cast<std::uint32_t>(wait));
         while (gate.another) {
-            if (wait == -1) {
+            const bool over = m_ending ||
+                              (wait != -1 && m_changed.wait_until(lock, deadline) == std::cv_status::timeout);
+            if (wait == -1 && !over)
                 m_changed.wait_for(lock, 500ms);
-            } else if (m_changed.wait_until(lock, deadline) == std::cv_status::timeout && gate.another) {
+            if (over && gate.another) {
                 reply.write(timeoutStatus);
                 reply.write(std::string("timeout"));
                 return;
@@ -225,7 +220,6 @@ private:
 
     static inline std::atomic<StandInServer*> current{nullptr};
 
-    const NegativeTimeout m_reading;
     InterfaceImpl* const m_device = make<Fake<DeviceImpl>>();
     InterfaceImpl* const m_node = make<Fake<DepthNodeImpl>>();
     std::mutex m_lock;
@@ -234,21 +228,34 @@ private:
     Gate m_nodeGate;
     std::vector<Ask> m_asks;
     int m_unserved = 0;
+    bool m_ending = false;
 };
 
-// A client context of the stand-in, with the device and the node it lists.
-class StandIn : public testing::TestWithParam<NegativeTimeout>
+// A client context of the stand-in, with the device and the node it lists. The client's replies have a
+// bound of 2 s, so that a round the stand-in holds fails in seconds.
+class StandIn : public testing::Test
 {
 protected:
     StandIn()
     {
+        Core::setClientMaker([](std::uint16_t port) {
+            Utils::SmartPtr<IPC::Client> made = Utils::makeCounted<IPC::Client>(port);
+            made->setReplyBounds(2s, 2s);
+            made->incref();
+            return Utils::SmartPtr<KVR::Client>(made.get());
+        });
         EXPECT_TRUE(listener.start());
         context = Context::create("127.0.0.1", listener.boundPort());
         device = context.getDevices().at(0);
         node = device.getNodes().at(0);
     }
+    ~StandIn() override
+    {
+        server.endWaits();
+        Core::setClientMaker({});
+    }
 
-    StandInServer server{GetParam()};
+    StandInServer server;
     TestListener listener{3600, 0, &StandInServer::dispatch};
     Context context;
     Device device;
@@ -264,45 +271,48 @@ enum class Outcome
 struct WaitCase
 {
     const char* name;
-    std::int32_t timeoutMs;
+    std::optional<std::int32_t> timeoutMs; // none: the overload without a time-out
     bool heldAtStart;
     std::optional<std::chrono::milliseconds> letGoAfter;
     Outcome outcome;
 };
 
-constexpr WaitCase waitCases[] = {
-        {"0, free: granted at once", 0, false, {}, Outcome::Granted},
+const WaitCase waitCases[] = {
+        {"untimed, let go during the wait: granted", {}, true, 250ms, Outcome::Granted},
+        {"-1, let go during the wait: granted", -1, true, 250ms, Outcome::Granted},
+        {"300 ms, held throughout: the time-out at the deadline", 300, true, {}, Outcome::TimedOut},
+        {"300 ms, let go only after it: the time-out at the deadline", 300, true, 600ms, Outcome::TimedOut},
+        {"10 s, let go during the wait: granted", 10000, true, 250ms, Outcome::Granted},
         {"0, held: the time-out at once", 0, true, {}, Outcome::TimedOut},
-        {"a time-out, held throughout: the time-out at the deadline", 300, true, {}, Outcome::TimedOut},
-        {"a time-out, let go during the wait: granted", 10000, true, 250ms, Outcome::Granted},
-        {"without limit, let go during the wait: granted", -1, true, 250ms, Outcome::Granted},
+        {"0, free: granted at once", 0, false, {}, Outcome::Granted},
 };
 
-TEST_P(StandIn, AControlWaitEndsAsItsFormSaysAndSendsOnlyServedRequests)
+TEST_F(StandIn, AControlWaitEndsAsItsFormSaysAndSendsOnlyRequestsOfZero)
 {
-    const NegativeTimeout reading = GetParam();
     for (const bool ofDevice : {false, true}) {
         for (const WaitCase& c : waitCases) {
             SCOPED_TRACE(testing::Message() << (ofDevice ? "device, " : "node, ") << c.name);
             server.reset(c.heldAtStart);
+            std::optional<std::chrono::steady_clock::time_point> letGoAt;
             std::thread lettingGo;
             if (c.letGoAfter) {
                 lettingGo = std::thread([&, after = *c.letGoAfter] {
                     std::this_thread::sleep_for(after);
+                    letGoAt = std::chrono::steady_clock::now();
                     server.letGo();
                 });
             }
             const auto start = std::chrono::steady_clock::now();
             std::optional<Outcome> outcome;
             try {
-                if (ofDevice && c.timeoutMs == -1)
-                    context.requestControl(device);
+                if (ofDevice && c.timeoutMs)
+                    context.requestControl(device, *c.timeoutMs);
                 else if (ofDevice)
-                    context.requestControl(device, c.timeoutMs);
-                else if (c.timeoutMs == -1)
-                    context.requestControl(node);
+                    context.requestControl(device);
+                else if (c.timeoutMs)
+                    context.requestControl(node, *c.timeoutMs);
                 else
-                    context.requestControl(node, c.timeoutMs);
+                    context.requestControl(node);
                 outcome = Outcome::Granted;
             } catch (const TimeoutException& failure) {
                 EXPECT_STREQ(failure.what(), "timeout");
@@ -310,43 +320,34 @@ TEST_P(StandIn, AControlWaitEndsAsItsFormSaysAndSendsOnlyServedRequests)
             } catch (const Exception& failure) {
                 ADD_FAILURE() << "the wait failed: " << failure.what();
             }
-            const auto took = std::chrono::steady_clock::now() - start;
+            const auto end = std::chrono::steady_clock::now();
             if (lettingGo.joinable())
                 lettingGo.join();
+            // A request the stand-in still holds ends here.
+            server.letGo();
 
             EXPECT_EQ(outcome, c.outcome);
             EXPECT_EQ(server.clientControls(ofDevice), c.outcome == Outcome::Granted);
+            if (c.outcome == Outcome::TimedOut) {
+                const auto timeout = std::chrono::milliseconds(c.timeoutMs.value_or(0));
+                EXPECT_GE(end - start, timeout);
+                EXPECT_LT(end - start, timeout + 1s);
+            } else if (letGoAt) {
+                EXPECT_LT(end - *letGoAt, 1s);
+            }
+            // The connection serves the next call.
+            EXPECT_NO_THROW(context.getDevices());
             EXPECT_EQ(server.unserved(), 0);
-            if (c.outcome == Outcome::TimedOut && c.timeoutMs > 0) {
-                EXPECT_GE(took, std::chrono::milliseconds(c.timeoutMs));
-            }
-            // What the client asked: a time-out of 0 once; a wait, rounds (of 0 once the stand-in refused
-            // the round's time-out), and at a deadline the request with 0.
-            const std::vector<StandInServer::Ask> asks = server.asks();
             const std::int32_t timedID = ofDevice ? deviceControlWithinID : nodeControlWithinID;
-            for (const StandInServer::Ask& ask : asks)
+            const std::vector<StandInServer::Ask> asks = server.asks();
+            EXPECT_FALSE(asks.empty());
+            for (const StandInServer::Ask& ask : asks) {
                 EXPECT_EQ(ask.id, timedID);
-            std::vector<std::optional<std::int32_t>> expected;
-            if (c.timeoutMs == 0) {
-                expected = {0};
-            } else {
-                expected.assign(std::max<std::size_t>(asks.size(), 2), KVR::controlRoundTimeoutMs);
-                if (reading == NegativeTimeout::Refused)
-                    std::fill(expected.begin() + 1, expected.end(), 0);
-                if (c.outcome == Outcome::TimedOut)
-                    expected.back() = 0;
+                EXPECT_EQ(ask.timeoutMs, std::optional<std::int32_t>(0));
             }
-            std::vector<std::optional<std::int32_t>> sent;
-            for (const StandInServer::Ask& ask : asks)
-                sent.push_back(ask.timeoutMs);
-            EXPECT_EQ(sent, expected);
         }
     }
 }
-
-INSTANTIATE_TEST_SUITE_P(Readings, StandIn,
-                         testing::Values(NegativeTimeout::Refused, NegativeTimeout::AlreadyOver),
-                         testing::PrintToStringParamName());
 
 } // namespace
 } // namespace Kestravion::Test

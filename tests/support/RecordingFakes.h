@@ -352,14 +352,6 @@ public:
     {
         called("Context::requestControl", caller, node, timeoutMs);
     }
-    bool tryRequestControl(ContextImpl* caller, DeviceImpl* device) override
-    {
-        return answer<bool>("Context::tryRequestControl", caller, device);
-    }
-    bool tryRequestControl(ContextImpl* caller, NodeImpl* node) override
-    {
-        return answer<bool>("Context::tryRequestControl", caller, node);
-    }
     void releaseControl(ContextImpl* caller, DeviceImpl* device) override
     {
         called("Context::releaseControl", caller, device);

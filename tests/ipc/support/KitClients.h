@@ -5,7 +5,6 @@
 
 #include "core/SharedMemoryScope.h"
 #include "foundation/serialisation/LittleEndian.h"
-#include "ipc/dispatch/ControlRound.h"
 #include "ipc/dispatch/Dispatcher.h"
 #include "ipc/dispatch/MethodTable.h"
 #include "kit/support/CameraKitTest.h"
@@ -151,17 +150,6 @@ protected:
     {
         return client.callContext(KVR::methodID(MethodClass::Context, "requestControl", "Node, int"),
                                   WireBytes().i32(node).i32(timeoutMs));
-    }
-    // A round of a client's control wait, for a node or a device: the timed request with the round's
-    // time-out.
-    static WireReply tryRequestControl(WireClient& client, std::int32_t node)
-    {
-        return requestControl(client, node, KVR::controlRoundTimeoutMs);
-    }
-    static WireReply tryRequestDeviceControl(WireClient& client, std::int32_t device)
-    {
-        return client.callContext(KVR::methodID(MethodClass::Context, "requestControl", "Device, int"),
-                                  WireBytes().i32(device).i32(KVR::controlRoundTimeoutMs));
     }
     static WireReply releaseControl(WireClient& client, std::int32_t node)
     {
