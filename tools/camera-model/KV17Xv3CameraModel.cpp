@@ -49,14 +49,21 @@ struct CalibratedSection
 constexpr uint8_t twoFactors = 2;
 constexpr uint8_t smoothingFactors = 4;
 
+// Each section's calibration temperatures and coefficients follow its algorithm.
 std::vector<CalibratedSection> calibratedSections(const KV17Xv3CameraDescription& description)
 {
-    return {{10,
-             description.sectionPhaseOffsets[0],
-             {30, 31, 32, 33, 34, 35},
-             smoothingFactors,
-             {0.1F, 0.2F, 0.3F, 0.4F, 0.5F, 0.6F}},
-            {11, description.sectionPhaseOffsets[1], {30, 31}, twoFactors, {0.5F, 0.25F}}};
+    std::vector<CalibratedSection> sections;
+    for (const KV17Xv3Section& section : description.sections) {
+        if (section.algorithm == twoFactors)
+            sections.push_back({section.uid, section.phaseOffset, {30, 31}, twoFactors, {0.5F, 0.25F}});
+        else
+            sections.push_back({section.uid,
+                                section.phaseOffset,
+                                {30, 31, 32, 33, 34, 35},
+                                smoothingFactors,
+                                {0.1F, 0.2F, 0.3F, 0.4F, 0.5F, 0.6F}});
+    }
+    return sections;
 }
 
 std::vector<Emulation::TaggedRomSection> romSections(const KV17Xv3CameraDescription& description)
@@ -136,7 +143,7 @@ KV17Xv3CameraModel::~KV17Xv3CameraModel() = default;
 std::vector<uint8_t> KV17Xv3CameraModel::eepromImage(const KV17Xv3CameraDescription& description)
 {
     KV1xxEEPROMImage image;
-    image.putWordReversedStringDescriptor(serialAddress, std::string(description.serial));
+    image.putWordReversedStringDescriptor(description.serialAddress, std::string(description.serial));
     std::vector<uint8_t> bytes = image.bytes();
     const std::vector<uint8_t> rom =
             Emulation::TaggedRomImage::write({romStart, romSize, romChunk, false}, romSections(description));
@@ -174,6 +181,14 @@ uint32_t KV17Xv3CameraModel::measureScene(uint32_t rawFourCC, Test::DepthScene& 
     scene.focalLengthY = depthFocalLength;
     scene.principalPointX = depthCentre[0];
     scene.principalPointY = depthCentre[1];
+    scene.width = static_cast<int>(2.0F * depthCentre[0]);
+    scene.height = static_cast<int>(2.0F * depthCentre[1]);
+    const float* laser = m_description.laser;
+    if (laser[0] != 0.0F || laser[1] != 0.0F || laser[2] != 0.0F) {
+        scene.lightX = laser[0];
+        scene.lightY = laser[1];
+        scene.lightZ = laser[2] - depthFocalLength * m_description.pixelPitch;
+    }
     return rawFourCC;
 }
 

@@ -9,15 +9,27 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
 namespace Kestravion::CameraModel {
 
+// The calibration a KV17Xv3's ROM holds for the settings of one section UID: its phase offset, in units of
+// 1/32768 of a turn, and its temperature compensation algorithm, 4 (over six sensors) or 2 (over two).
+struct KV17Xv3Section
+{
+    uint16_t uid = 0;
+    int16_t phaseOffset = 0;
+    uint8_t algorithm = 4;
+};
+
+// The sections of the test rows' camera: 10 and 11, not 12 and 13.
+inline constexpr KV17Xv3Section testRowSections[] = {{10, 120, 4}, {11, 140, 2}};
+
 // What an emulated KV17Xv3 camera holds: plain constant data, so camera descriptions can keep it. The tagged
 // ROM carries the identity, the image registration (QVGA depth, VGA colour, a 25 mm baseline), both
-// overheating copies, and the calibrations of sections 10 (temperature algorithm 4 over six sensors) and 11
-// (algorithm 2 over two); any other section uid has none.
+// overheating copies, and the calibrations of its sections; any other section uid has none.
 struct KV17Xv3CameraDescription
 {
     std::string_view serial{};
@@ -27,8 +39,14 @@ struct KV17Xv3CameraDescription
     uint16_t controllerFirmwareVersion = 0x0300;
     // Registers 4 (sensors 10 and 11) and 5 (12 and 13): one signed byte each.
     uint16_t temperatures[2] = {0x1F1E, 0x2120};
-    // The phase offsets of sections 10 and 11, in units of 1/32768 of a turn.
-    int16_t sectionPhaseOffsets[2] = {120, 140};
+    std::span<const KV17Xv3Section> sections = testRowSections;
+    // The bridge's memory that holds the word-reversed serial number (the descriptor's ROM element 4).
+    uint32_t serialAddress = 0x0300;
+    // The laser that lights the scene, in metres from the sensor (x to the right of the image, z towards the
+    // scene), and the sensor's pixel pitch, which puts the optical centre the focal length in front of it;
+    // all 0: the light leaves from the optical centre, as the test rows' processing assumes.
+    float laser[3] = {0.0F, 0.0F, 0.0F};
+    float pixelPitch = 0.0F;
 };
 
 // Device table: the USB back end (index 0), CTRL at address 0x0001 (index 1), the TOF controller at 0x21
@@ -53,7 +71,6 @@ public:
     static constexpr std::size_t usbIndex = 0;
     static constexpr std::size_t ctrlIndex = 1;
     static constexpr std::size_t tofIndex = 2;
-    static constexpr uint32_t serialAddress = 0x0300;
     static constexpr uint32_t romStart = 0xF000;
     static constexpr uint32_t romSize = 0x0FFF;
     static constexpr uint32_t romChunk = 100;
@@ -65,10 +82,11 @@ public:
     static std::vector<uint8_t> eepromImage(const KV17Xv3CameraDescription& description);
 
     // The scene as the camera measures it now: at the modulation register 74 sets, through the lens of its
-    // image registration (the plane perpendicular to the optical axis), every phase plus the phase offset of
-    // the ROM section register 40 names and the drift that section's temperature compensation describes at
-    // the camera's temperatures, both of which its node takes away again; in settings the ROM has no section
-    // for, no offset and no drift.
+    // image registration (the plane perpendicular to the optical axis), lit by its laser, every phase plus
+    // the phase offset of the ROM section register 40 names and the drift that section's temperature
+    // compensation describes at the camera's temperatures, both of which its node takes away again; in
+    // settings the ROM has no section for, no offset and no drift. The QVGA image fills the start of a larger
+    // DVP frame.
     uint32_t measureScene(uint32_t rawFourCC, Test::DepthScene& scene) const override;
     // The section UID the last measurement was made in (register 40 then) and sensors 10 to 13 (registers 4
     // and 5).

@@ -11,14 +11,6 @@
 namespace Kestravion::CameraModel {
 namespace {
 
-// Where the family's test rows put the ROM elements.
-constexpr uint32_t phaseAddress = 0x0100;
-constexpr uint32_t productionIdAddress = 0x0200;
-constexpr uint32_t serialAddress = 0x0300;
-constexpr uint32_t temperatureCompensationAddress = 0x0600;
-constexpr uint32_t diagnosticAddresses[2] = {0x0700, 0x0800};
-constexpr uint32_t prvAddress = 0x0900;
-
 constexpr uint32_t ctrlPoweredDown = 0;
 constexpr uint32_t ctrlChanging = 1;
 constexpr uint32_t ctrlPoweredUp = 2;
@@ -72,17 +64,18 @@ KV1xxCameraModel::~KV1xxCameraModel() = default;
 
 std::vector<uint8_t> KV1xxCameraModel::eepromImage(const KV1xxCameraDescription& description)
 {
+    const KV1xxRomMap& rom = description.rom;
     KV1xxEEPROMImage image;
-    image.putShorts(phaseAddress, {description.phaseDelays.begin(), description.phaseDelays.end()});
-    image.putStringDescriptor(productionIdAddress, std::string(description.productionId));
-    image.putWordReversedStringDescriptor(serialAddress, std::string(description.serial));
-    image.putBcd(prvAddress, description.prvNumber);
-    image.putTaggedElement(temperatureCompensationAddress, temperatureCompensation());
+    image.putShorts(rom.phaseDelays, {description.phaseDelays.begin(), description.phaseDelays.end()});
+    image.putStringDescriptor(rom.productionId, std::string(description.productionId));
+    image.putWordReversedStringDescriptor(rom.serial, std::string(description.serial));
+    image.putBcd(rom.prvNumber, description.prvNumber);
+    image.putTaggedElement(rom.temperatureCompensation, temperatureCompensation());
     image.putImageRegistration({description.depthIntrinsics},
                                {{.frameFormat = 7, .fx = 590.0F, .cx = 320.0F, .fy = 590.0F, .cy = 240.0F}},
                                {1, 0, 0, 0, 1, 0, 0, 0, 1, 25.0F, 0, 0});
     // The overheating counts of a camera in use, three soft and four hard, in both copies.
-    for (const uint32_t address : diagnosticAddresses)
+    for (const uint32_t address : rom.diagnostics)
         image.putTaggedElement(address, {3, 4, 0, 0});
     return image.bytes();
 }
@@ -92,7 +85,9 @@ uint32_t KV1xxCameraModel::measureScene(uint32_t, Test::DepthScene& scene) const
     const auto lock = guard();
     const KV1xxCameraDescription& description = m_description;
     scene.frequency1 = modulationMHz(registerValue(tofIndex, modulationRegister));
-    const bool longRange = (registerValue(tofIndex, modeRegister) & longRangeMode) != 0;
+    const bool longRange = description.closeModeModulationMHz > 0.0F
+                                   ? scene.frequency1 < description.closeModeModulationMHz
+                                   : (registerValue(tofIndex, modeRegister) & longRangeMode) != 0;
     scene.phaseOffset1 = phaseDelayAt(description.phaseDelays, longRange, m_interval);
     const KV1xxIntrinsicsRecord& lens = description.depthIntrinsics;
     scene.focalLengthX = lens.fx;

@@ -30,14 +30,36 @@ enum class KV1xxCtrlBehaviour
     Invalid,
 };
 
+// Where a camera keeps the items of its EEPROM that its descriptor's ROM elements point at (the image
+// registration has fixed addresses); by default the family's test rows' addresses.
+struct KV1xxRomMap
+{
+    uint32_t phaseDelays = 0x0100;
+    uint32_t productionId = 0x0200;
+    uint32_t serial = 0x0300;
+    uint32_t temperatureCompensation = 0x0600;
+    uint32_t diagnostics[2] = {0x0700, 0x0800};
+    uint32_t prvNumber = 0x0900;
+};
+
+// The addresses of the product's descriptors (the KV160's, the KV170's).
+inline constexpr KV1xxRomMap productRomMap{.phaseDelays = 0xF000,
+                                           .productionId = 0xF600,
+                                           .serial = 0xEF4C,
+                                           .temperatureCompensation = 0xF900,
+                                           .diagnostics = {0xFA00, 0xFA10},
+                                           .prvNumber = 0xF800};
+
 // What an emulated camera holds: plain constant data, so camera descriptions can keep it.
 struct KV1xxCameraDescription
 {
     KV1xxCtrlBehaviour ctrl = KV1xxCtrlBehaviour::PowersUp;
     uint32_t changeTimeMs = 100;
-    // TOF controller register 33, which the FPGA sync polls.
+    // TOF controller register 33, which the FPGA sync polls: a synchronised FPGA reads 0x2 in its top four
+    // bits (the test rows' cameras, whose lists never synchronise, read 0).
     uint16_t controllerFirmwareVersion = 0x0110;
-    // The EEPROM's items at the addresses of the family's test rows.
+    // The EEPROM's items, at the addresses of rom.
+    KV1xxRomMap rom{};
     std::string_view serial{};
     std::string_view productionId{};
     // A delay for each mode and rate, 100 units apart, so that a node that reads the table at another
@@ -58,6 +80,10 @@ struct KV1xxCameraDescription
     // mode's frames as I8IQ and the long range's as M8IQ, the KV160's both as I8IQ.
     uint32_t closeModeFourCC = i8iqFourCC;
     uint32_t longRangeFourCC = m8iqFourCC;
+    // How the camera knows its mode: 0, by bit 0x0020 of TOF controller register 9 (which the test rows
+    // write); otherwise it runs long range while its modulation is below this many MHz (the product's lists
+    // write register 9 only through the modulation sequence, and program each mode's own frequency).
+    float closeModeModulationMHz = 0.0F;
 };
 
 // Device table: the USB back end (index 0), CTRL at address 0x0001 (index 1), the TOF controller at 0x21
@@ -65,7 +91,8 @@ struct KV1xxCameraDescription
 // (GPIO3, the FPGA configured) set. The TOF controller modulates at the clock its register 0 sets (the counts
 // of the 1.2 GHz clock in its low and high byte; 0x0A0A, 60 MHz, from power-on, as the family's test rows
 // program it through meta address 1005), and runs long range while its register 9 has bit 0x0020 (the test
-// rows write 0x0020 there for long range, 0x0010 for close mode), close mode otherwise.
+// rows write 0x0020 there for long range, 0x0010 for close mode), close mode otherwise; or, for a camera
+// whose description names a close mode's modulation, while it modulates below that.
 //
 // Threads: as BridgeModel; the time source is called under the model's mutex.
 class KV1xxCameraModel : public OV0570BridgeModel, public MeasuringCamera

@@ -272,10 +272,13 @@ struct CameraDescription
 const CameraDescription& defaultCamera();
 // An FX2 camera board alone on the bus (camera-model/FX2BoardModel.h), "fx2-board".
 const CameraDescription& fx2BoardCamera();
-// The KV1xx cameras behind their OV0570 bridge, alone on the bus: "kv170v2" (revision 2100, I8IQ frames in
-// close mode, M8IQ in long range) and "kv160" (revision 2006, I8IQ frames), and variants whose CTRL sticks at
-// 1, reads 0, 3 or 7 ("kv170v2-ctrl-stuck", "-ctrl-off", "-ctrl-critical", "-ctrl-invalid"); none for another
-// name.
+// The KV1xx cameras behind their OV0570 bridge, alone on the bus: on their nodes' test rows' ids (0x7E5D)
+// "kv170v2" (revision 2100, I8IQ frames in close mode, M8IQ in long range), "kv160" (revision 2006, I8IQ
+// frames), "kv17xv3" (revision 3000, M8IQ frames) and variants of the first whose CTRL sticks at 1, reads 0,
+// 3 or 7 ("kv170v2-ctrl-stuck", "-ctrl-off", "-ctrl-critical", "-ctrl-invalid"); on the product's ids
+// (0x6D1A) and revisions, their depth function on interface 1, "kv160-product" (the KV160 0x0A20, revision
+// 2006, I8IQ frames), "kv170v2-product" (the KV170 0x0A25, revision 2100, I8IQ frames) and "kv17xv3-product"
+// (the KV175 0x0A26, revision 3, M8IQ frames); "ov0570", the plain bridge; none for another name.
 const CameraDescription* findKV1xxCamera(std::string_view name);
 // The KV170V1 (revision 131) behind its VC0258 bridge alone on the bus, "kv170v1", a variant whose controller
 // never answers a read of register 33, "kv170v1-controller-silent", and the camera with its colour device

@@ -38,6 +38,12 @@ RingImage measuredDepthRing(const Test::DepthScene& scene, uint32_t rawFourCC, s
                         Test::rawDepthFrame(code, scene.width, scene.height, frameScene, metadata);
                 if (frame.size() > frameBytes)
                     throw std::runtime_error("the camera's depth image does not fit its frames");
+                // An image that fills the start of a larger frame: the metadata block ends where the frame
+                // ends, which is where a node reads it.
+                if (code == Core::FOURCC_M8IQ && frame.size() < frameBytes) {
+                    frame.resize(frameBytes, 0);
+                    Test::embedMetadata(frame, metadata);
+                }
                 frame.resize(frameBytes, 0);
                 return frame;
             },

@@ -30,7 +30,8 @@ RingImage ringImage(const Test::FrameRing& ring, const Test::RawDepthLayout& lay
 
 // The depth frames of a camera that measures scene (camera-model/MeasuringCamera.h) in frames of
 // rawFourCC (Core::FourCCs) of frameBytes: the scene's image at the start of each, the rest zeros, the
-// noise of each frame its own, and "M8IQ" frames carrying metadata. Throws std::invalid_argument for a
+// noise of each frame its own, and "M8IQ" frames carrying metadata in the sign bits of the whole frame, so
+// that the block ends where the frame does. Throws std::invalid_argument for a
 // FourCC or image size no raw depth frame has, and std::runtime_error for an image larger than frameBytes.
 RingImage measuredDepthRing(const Test::DepthScene& scene, uint32_t rawFourCC, std::size_t frameBytes,
                             const Test::FrameMetadata& metadata = {});

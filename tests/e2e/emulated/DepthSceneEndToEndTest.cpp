@@ -104,7 +104,10 @@ struct SceneRow
 constexpr Modulation kv150Modulations[] = {{"CM0", {30, 0}}, {"CM1", {15, 0}}};
 // The KV170V1's close mode at 60 MHz (0x0A0A), its long range at 20 (0x1E1E).
 constexpr Modulation kv170v1Modulations[] = {{"CM0", {60, 0}}, {"CM1", {20, 0}}};
-// Every list of the KV160's, KV170v2's and KV17Xv3's rows writes 0x0A0A.
+// The KV160's close mode at 50 MHz (0x0C0C, which meta address 1005 writes), its long range at 20 (0x1E1E);
+// the KV170's configurations are all close mode; every list of the KV175's writes 0x0A0A to register 74.
+constexpr Modulation kv160Modulations[] = {{"CM0", {50, 0}}, {"CM1", {20, 0}}};
+constexpr Modulation fiftyMHz[] = {{"", {50, 0}}};
 constexpr Modulation sixtyMHz[] = {{"", {60, 0}}};
 constexpr Modulation kv290Modulations[] = {{"_LONG", {20, 0}}, {"_DUAL", {20, 16}}};
 constexpr Modulation legacyModulations[] = {{"SHORTRANGE", {48, 0}}, {"LONGRANGE", {37.5, 25}}};
@@ -131,10 +134,13 @@ constexpr ModelLens cdkLens = [] {
                      lens.p2};
 }();
 
-constexpr ConfiguredSection kv17xv3Sections[] = {{"ID_7E5D_017A_BASE", 10},
-                                                 {"ID_7E5D_017A_FIVE", 11},
-                                                 {"ID_7E5D_017A_MANY", 12},
-                                                 {"ID_7E5D_017A_FAST", 13}};
+// The KV175's, those of one frame rate together, so that the switches between them while streaming are made
+// in place.
+constexpr ConfiguredSection kv17xv3Sections[] = {
+        {"ID_0A26_0F01_25FPS_AL", 0x0F01}, {"ID_0A26_0F03_25FPS_AL_LoExp", 0x0F03},
+        {"ID_0A26_0102_25FPS", 0x0102},    {"ID_0A26_0103_25FPS_LoExp", 0x0103},
+        {"ID_0A26_0F02_30FPS_AL", 0x0F02}, {"ID_0A26_0F04_30FPS_AL_LoExp", 0x0F04},
+        {"ID_0A26_0101_30FPS", 0x0101},    {"ID_0A26_0104_30FPS_LoExp", 0x0104}};
 
 // The default camera's scene is the one docs/emulation.md shows: the box 0.9 m away in the middle of the
 // plane slanted from 1.04 m at its left edge to 1.36 m at its right. The KV160 sees the same scene through
@@ -149,10 +155,10 @@ constexpr SceneRow rows[] = {
          .centreTolerance = exactTolerance,
          .rowStart = 1040,
          .rowEnd = 1356},
-        {.camera = "kv160",
+        {.camera = "kv160-product",
          .modes = standaloneOnly,
-         .configurations = 2,
-         .modulations = sixtyMHz,
+         .configurations = 6,
+         .modulations = kv160Modulations,
          .centre = 900,
          .centreTolerance = exactTolerance},
         {.camera = "kv170v1",
@@ -167,15 +173,15 @@ constexpr SceneRow rows[] = {
          .modulations = kv170v1Modulations,
          .centre = 900,
          .centreTolerance = exactTolerance},
-        {.camera = "kv170v2",
+        {.camera = "kv170v2-product",
          .modes = standaloneOnly,
-         .configurations = 2,
-         .modulations = sixtyMHz,
+         .configurations = 8,
+         .modulations = fiftyMHz,
          .centre = 900,
          .centreTolerance = exactTolerance},
-        {.camera = "kv17xv3",
+        {.camera = "kv17xv3-product",
          .modes = standaloneOnly,
-         .configurations = 4,
+         .configurations = 8,
          .modulations = sixtyMHz,
          .centre = 900,
          .centreTolerance = exactTolerance,

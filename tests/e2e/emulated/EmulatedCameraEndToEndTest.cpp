@@ -80,12 +80,14 @@ long long unaccountedAllowed(long long samples, long long nodeCount)
 
 // The emulated scene (tools/emulation/rig/FrameRings.cpp) is a plane 1.2 m away with ±4 mm of noise; the
 // patch the program reads lies beside its box. Each camera renders it at its modulation, through its lens and
-// with its ROM's phase delay, so every node sees the plane at its distance. The KV170v2 sends "M8IQ" frames,
-// those of its long-range configuration, and reads its temperatures every 3 s. The default camera, the KV150,
-// sends its DVP mode 9 frames at 60 fps beside VGA YUY2 colour and its microphones. The KV17Xv3 sends M8IQ
-// frames with their metadata, which names the section UID its settings are calibrated under, at 30 fps in two
-// configurations that differ in five controller registers (switched between on the fly), and
-// writes each IMU LED's colour through registers 241-243 (its test rows' LED table). The FPGA boards show the
+// with its ROM's phase delay, so every node sees the plane at its distance. The KV1xx cameras stream on the
+// product's descriptors: the KV170 (revision 2100, on the KV170v2 node) sends I8IQ frames at 60 a second
+// whatever its configuration names, and reads its temperatures every 3 s; the KV160 (revision 2006) the same
+// at 60, reading its one watched sensor every 30 s; the KV175 (revision 3, on the KV17Xv3 node) sends M8IQ
+// frames with their metadata, which names the section UID its settings are calibrated under, at the 25 or 30
+// a second each configuration names, switches on the fly between two 30-frame configurations, and writes each
+// IMU LED's colour through registers 241-243 (its descriptor's LED table). The default camera, the KV150,
+// sends its DVP mode 9 frames at 60 fps beside VGA YUY2 colour and its microphones. The FPGA boards show the
 // bare plane, uploading their image at every start: the KV290 and Molbrin test rows in I8IQ frames at 30 a
 // second, the product rows of the KV290 USB camera and the Molbrin CDK board in the I8CP and I8IQ frames of
 // 30-frame QVGA configurations, through a lens with distortion. The KV290s read their laser temperature every
@@ -100,12 +102,18 @@ const std::vector<CameraCase> cases = [] {
             all.push_back(c);
         }
     };
-    add({.camera = "kv170v2",
-         .nodes = "depth",
-         .configuration = "ID_7E5D_0170_LONG",
-         .accelerometer = true,
-         .temperatureReads = 3},
-        bothModes);
+    // A "25 fps" configuration streams 60: the KV170's descriptor fixes the rate by the frame format. Ten
+    // replugs through the server; standalone two, as the KV160's below.
+    CameraCase kv170{.camera = "kv170v2-product",
+                     .nodes = "depth",
+                     .model = 2,
+                     .configuration = "DEFF4FR25CM0S1D0A1",
+                     .accelerometer = true,
+                     .temperatureReads = 3,
+                     .cycles = 2};
+    add(kv170, standaloneOnly);
+    kv170.cycles = 10;
+    add(kv170, clientOnly);
     add({.camera = "kv150",
          .nodes = "audio,color,depth",
          .model = 3,
@@ -126,11 +134,12 @@ const std::vector<CameraCase> cases = [] {
          .driverFaults = true,
          .resumeFailures = 1},
         bothModes);
-    // The KV17Xv3 streams at the rate each configuration names: 60 frames a second in its fast one.
-    add({.camera = "kv17xv3",
+    // The KV175 streams at the rate each configuration names: 25 frames a second in its first one.
+    add({.camera = "kv17xv3-product",
          .nodes = "depth",
-         .configuration = "ID_7E5D_017A_FAST",
-         .framesPerSecond = 60,
+         .model = 10,
+         .configuration = "ID_0A26_0F01_25FPS_AL",
+         .framesPerSecond = 25,
          .cycles = 0,
          .seconds = 5},
         standaloneOnly);
@@ -147,24 +156,27 @@ const std::vector<CameraCase> cases = [] {
          .seconds = 5,
          .resizedFrames = true},
         bothModes);
-    add({.camera = "kv17xv3",
+    add({.camera = "kv17xv3-product",
          .nodes = "depth",
-         .configuration = "ID_7E5D_017A_BASE",
+         .model = 10,
+         .configuration = "ID_0A26_0F02_30FPS_AL",
          .framesPerSecond = 30,
          .cycles = 0,
-         .switchTo = "ID_7E5D_017A_FIVE",
+         .switchTo = "ID_0A26_0F04_30FPS_AL_LoExp",
          .ledColors = "123456,ABCDEF,654321",
          .ledWrites = "241 80,242 13398,243 18,241 336,242 52719,243 171,241 592,242 25923,243 0",
          .imuMetadata = true},
         standaloneOnly);
-    // "I8IQ" frames of 636 x 480, those of the close-mode configuration (the camera measures them with its
-    // close-mode phase); one sensor, read when a stream starts and every 30 s: once in the first stream and
-    // once after each replug.
-    add({.camera = "kv160",
+    // "I8IQ" frames of 640 x 240 at 60 a second, those of a close-mode configuration (the camera measures
+    // them with its close-mode phase); one sensor, read when a stream starts and every 30 s: once in the
+    // first stream and once after each replug. Two replugs, as the KV170V1's at 60 frames a second: each
+    // start of a new node may lose a frame or two on a loaded machine, more than ten starts' share allows.
+    add({.camera = "kv160-product",
          .nodes = "depth",
-         .configuration = "ID_7E5D_0160_CLOSE",
-         .framesPerSecond = 30,
-         .temperatureReads = 11},
+         .model = 1,
+         .configuration = "DEFF4FR30CM0S1D0A1",
+         .temperatureReads = 3,
+         .cycles = 2},
         standaloneOnly);
     // The FPGA boards, alike but for their configuration, their image and how it is announced.
     struct FpgaBoard

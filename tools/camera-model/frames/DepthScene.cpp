@@ -58,6 +58,19 @@ double DepthScene::pixelDistance(int column, int row) const
     return (distance + relief(column, row)) * std::sqrt(x * x + y * y + 1.0);
 }
 
+double DepthScene::echoDistance(int column, int row) const
+{
+    if (focalLengthX <= 0.0 || focalLengthY <= 0.0 || (lightX == 0.0 && lightY == 0.0 && lightZ == 0.0))
+        return pixelDistance(column, row);
+    double x = 0.0;
+    double y = 0.0;
+    pixelRay(*this, column, row, x, y);
+    const double z = distance + relief(column, row);
+    const double back = z * std::sqrt(x * x + y * y + 1.0);
+    const double out = std::hypot(x * z - lightX, y * z - lightY, z - lightZ);
+    return (out + back) / 2.0;
+}
+
 double DepthScene::relief(int column, int row) const
 {
     double metres = slopePerColumn * (column - width / 2);
@@ -78,7 +91,7 @@ double DepthScene::relief(int column, int row) const
 int DepthScene::phase(int column, int row, float frequency) const
 {
     const double range = unambiguousRange(frequency);
-    const double turns = std::fmod(pixelDistance(column, row), range) / range;
+    const double turns = std::fmod(echoDistance(column, row), range) / range;
     return static_cast<int>(std::lround(turns * 32768.0)) & 0x7FFF;
 }
 

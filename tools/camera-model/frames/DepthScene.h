@@ -38,6 +38,13 @@ struct DepthScene
     int phaseOffset2 = 0;
     // Bit 0 of the first byte of a "D8IQ" frame, the mode bit a camera switches configurations by.
     int modeBit = 0;
+    // Metres from the optical centre to the light source, in the camera's axes (x to the right of the image,
+    // y down, z along the optical axis); all 0: the light leaves from the optical centre. A source beside the
+    // lens lengthens each echo's path, which a camera with lasers beside its lens measures (with intrinsics
+    // only).
+    double lightX = 0.0;
+    double lightY = 0.0;
+    double lightZ = 0.0;
 
     // Relief in front of the plane, so that pictures and statistics have something to show (all 0: the bare
     // plane). Metres added per column right of the centre (a slanted plane); a box standing out by
@@ -57,6 +64,9 @@ struct DepthScene
     static float unambiguousRange(float frequency);
     // Metres from the sensor to the plane along the ray of pixel (column, row).
     double pixelDistance(int column, int row) const;
+    // Metres the pixel's phase stands for: half the echo's path from the light source to the plane and back
+    // along the pixel's ray, which is pixelDistance when the light leaves from the optical centre.
+    double echoDistance(int column, int row) const;
     // The relief's metres at pixel (column, row) of a width × height frame (the width and height above).
     double relief(int column, int row) const;
     // The phase of that distance at frequency, in units of 1/32768 of a turn: 0 ... 32767.

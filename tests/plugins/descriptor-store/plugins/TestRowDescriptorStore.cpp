@@ -1,7 +1,13 @@
 // The test descriptor store: rows in the product row format under the test vendor id, made into records by
-// the product's generic builders, for the tests of plug-ins whose product tables have not landed. A family
-// adds its rows file under test-rows/ and names its rows in the list below (real ids under a revision no
-// product row uses, where a plug-in checks the ids itself).
+// the product's generic builders. The product's tables have landed; these rows serve what those do not hold:
+// nodes of every kind with every field set (the builders' and the store's own tests), boards without the
+// enumerator's flag or with a colour node, the CDK node keyed as its board answers, the KV170v2 node with a
+// digital accelerometer and M8IQ frames in long range, the KV17Xv3 node with auto exposure, and the FPGA and
+// older KV290 boards' test configurations; and the node suites (tests/plugins/nodes/) that drive the KV1xx
+// nodes on the test rows' cameras. The emulated cameras on the product's ids stream on the product's tables
+// in their end-to-end and scene suites (tests/e2e/emulated/). A family adds its rows file under test-rows/
+// and names its rows in the list below (real ids under a revision no product row uses, where a plug-in
+// checks the ids itself).
 #include "plugins/descriptor-store/plugins/TestRowDescriptorStore.h"
 #include "plugin-framework/PluginExport.h"
 #include "plugin-framework/interfaces/DescriptorStoreInterface.h"

@@ -1,10 +1,15 @@
 // The KV17Xv3 depth node through the V4L2 back end on the emulated "kv17xv3" camera, with its test rows: the
-// tagged ROM read over the bridge, M8IQ frames, the fast switch while streaming and the system information
-// written back through the node's ROM access.
+// tagged ROM read over the bridge, M8IQ frames, the fast switch while streaming, the system information
+// written back through the node's ROM access, and the temperatures the node reads from the camera.
+#include "camera-model/KV17Xv3CameraModel.h"
+#include "emulation/CameraDescription.h"
+#include "emulation/ControlArea.h"
 #include "plugins/descriptor-store/plugins/test-rows/kv17xv3-depth.h"
 #include "plugins/nodes/kv170v2-depth/EmulatedKV1xxStream.h"
 #include "plugins/nodes/kv17xv3-depth/KV17Xv3DepthImpl.h"
 
+#include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -82,6 +87,41 @@ TEST_F(KV17Xv3EmulatedStream, CameraWithoutDriversOrSectionsStreamsAndNeverSwitc
     EXPECT_FALSE(node->tryFastConfigurationSwitch(configurations[0], configurations[1]));
     node->setImuLedsColor({0x000001, 0x010000});
     node->stopStreaming(0);
+}
+
+// Each sensor is one signed byte of a TOF controller register: 10 and 11 the low and the high byte of
+// register 4, 12 and 13 those of register 5. The node's readings are held to the bytes the camera holds
+// there.
+TEST_F(KV17Xv3EmulatedStream, ReadsEachTemperatureSensorFromItsOwnRegisterByte)
+{
+    const auto control = Emulation::ControlArea::fromEnvironment();
+    ASSERT_TRUE(control) << "not under the camera rig";
+    const CameraModel::KV17Xv3CameraDescription* held = control->camera().video.front().kv17xv3;
+    ASSERT_NE(held, nullptr);
+    // The camera's registers 4 and 5.
+    const auto registerValue = [&](int address) { return held->temperatures[address - 4]; };
+    struct Sensor
+    {
+        uint32_t id;
+        int address;
+        int shift;
+    };
+    const Sensor sensors[] = {{10, 4, 0}, {11, 4, 8}, {12, 5, 0}, {13, 5, 8}};
+
+    start({Rows::vendor, Rows::product, Rows::fullRevision, 0});
+    Core::DepthNodeInterface::PeriodicOperationList operations;
+    node->configurePeriodicOperations(operations);
+    node->startStreaming(startConfiguration());
+    const SensorValueArray readings = node->readTemperatures();
+    node->stopStreaming(0);
+    EXPECT_EQ(readings.size(), std::size(sensors));
+    for (const Sensor& sensor : sensors) {
+        SCOPED_TRACE(sensor.id);
+        ASSERT_TRUE(readings.contains(sensor.id));
+        const auto byte =
+                static_cast<int8_t>(static_cast<uint8_t>(registerValue(sensor.address) >> sensor.shift));
+        EXPECT_EQ(readings.get(sensor.id).value, static_cast<float>(byte));
+    }
 }
 
 } // namespace
