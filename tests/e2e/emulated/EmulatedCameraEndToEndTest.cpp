@@ -102,18 +102,14 @@ const std::vector<CameraCase> cases = [] {
             all.push_back(c);
         }
     };
-    // A "25 fps" configuration streams 60: the KV170's descriptor fixes the rate by the frame format. Ten
-    // replugs through the server; standalone two, as the KV160's below.
-    CameraCase kv170{.camera = "kv170v2-product",
-                     .nodes = "depth",
-                     .model = 2,
-                     .configuration = "DEFF4FR25CM0S1D0A1",
-                     .accelerometer = true,
-                     .temperatureReads = 3,
-                     .cycles = 2};
-    add(kv170, standaloneOnly);
-    kv170.cycles = 10;
-    add(kv170, clientOnly);
+    // A "25 fps" configuration streams 60: the KV170's descriptor fixes the rate by the frame format.
+    add({.camera = "kv170v2-product",
+         .nodes = "depth",
+         .model = 2,
+         .configuration = "DEFF4FR25CM0S1D0A1",
+         .accelerometer = true,
+         .temperatureReads = 3},
+        bothModes);
     add({.camera = "kv150",
          .nodes = "audio,color,depth",
          .model = 3,
@@ -169,14 +165,12 @@ const std::vector<CameraCase> cases = [] {
         standaloneOnly);
     // "I8IQ" frames of 640 x 240 at 60 a second, those of a close-mode configuration (the camera measures
     // them with its close-mode phase); one sensor, read when a stream starts and every 30 s: once in the
-    // first stream and once after each replug. Two replugs, as the KV170V1's at 60 frames a second: each
-    // start of a new node may lose a frame or two on a loaded machine, more than ten starts' share allows.
+    // first stream and once after each replug.
     add({.camera = "kv160-product",
          .nodes = "depth",
          .model = 1,
          .configuration = "DEFF4FR30CM0S1D0A1",
-         .temperatureReads = 3,
-         .cycles = 2},
+         .temperatureReads = 11},
         standaloneOnly);
     // The FPGA boards, alike but for their configuration, their image and how it is announced.
     struct FpgaBoard

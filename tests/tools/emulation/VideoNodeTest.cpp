@@ -520,6 +520,37 @@ TEST_F(VideoNodeTest, FramesAreStampedAtTheRateStreamParametersSet)
     EXPECT_GT(stamps.back().first, stamps.front().first);
 }
 
+// The microseconds of a frame's stamp, on the monotonic clock the node stamps by.
+long long stampOf(const v4l2_buffer& buffer)
+{
+    return buffer.timestamp.tv_sec * 1000000LL + buffer.timestamp.tv_usec;
+}
+
+// A frame due while no buffer is queued is lost, however late the driver looks: the buffers queued after it
+// take the frames due after them, never an older one that would lie ahead of a gap.
+TEST_F(VideoNodeTest, ABufferQueuedLateTakesNoFrameDueBeforeIt)
+{
+    Node node("/dev/video1");
+    v4l2_fract rate{};
+    ASSERT_EQ(streamParameters(node.fd(), VIDIOC_G_PARM, rate), 0);
+    ASSERT_GT(rate.denominator, 0u);
+    const long long periodUs = 1000000LL * rate.numerator / rate.denominator;
+    node.start(2);
+    v4l2_buffer held[2]{};
+    for (v4l2_buffer& buffer : held)
+        ASSERT_EQ(node.dequeue(buffer), 0);
+    // Both buffers stay out, and the node untouched, until two more frames have fallen due.
+    const auto dueAgain = std::chrono::steady_clock::time_point(std::chrono::microseconds(stampOf(held[1])));
+    std::this_thread::sleep_until(dueAgain + std::chrono::microseconds(periodUs * 5 / 2));
+    const long long queued = monotonicMicroseconds();
+    for (const v4l2_buffer& buffer : held)
+        ASSERT_EQ(node.queue(buffer.index), 0);
+    v4l2_buffer next{};
+    ASSERT_EQ(node.dequeue(next), 0);
+    EXPECT_GE(stampOf(next), queued);
+    EXPECT_GE(next.sequence, held[1].sequence + 3);
+}
+
 // How much longer than the distance to the plane each pixel's ray is through the lens the KV150's memories
 // describe.
 std::vector<double> kv150RaySlants(const Emulation::VideoFunction& depth, std::size_t pixels)
@@ -928,6 +959,28 @@ TEST_F(VideoNodeTest, EveryRomElementOfTheDescriptorHoldsTheCamerasItem)
             EXPECT_EQ(serial, device.serial);
         }
     }
+}
+
+// Rendering a stream's first image is the emulation's work, not the camera's: the camera's schedule starts
+// once the image is there, so no frame falls due while it renders. A first look long after the stream-on
+// that must render the image gets the stream's first frame, stamped after the look.
+TEST_F(VideoNodeTest, AStreamLosesNoFrameToTheRenderingOfItsFirstImage)
+{
+    using CameraModel::KV150CameraModel;
+    Node node("/dev/video0");
+    KV150Bridge bridge(node.fd());
+    // Long range, which no other case streams: its image is rendered at this stream's first frame.
+    bridge.bridgeRegister(0x8102, 4);
+    bridge.writeController(KV150CameraModel::rangeRegister, 1);
+    ASSERT_EQ(bridge.readController(KV150CameraModel::rangeRegister), 1);
+    node.start(2);
+    // The node untouched until the first frames would have been due.
+    std::this_thread::sleep_for(100ms);
+    const long long firstLook = monotonicMicroseconds();
+    v4l2_buffer first{};
+    ASSERT_EQ(node.dequeue(first), 0);
+    EXPECT_EQ(first.sequence, 0u);
+    EXPECT_GT(stampOf(first), firstLook);
 }
 
 } // namespace

@@ -590,6 +590,7 @@ int VideoFile::buffer(unsigned long request, void* argument, Lock& lock, bool no
         if (record.memory != V4L2_MEMORY_MMAP || buffer.queued || buffer.done)
             return EINVAL;
         buffer.queued = true;
+        buffer.queuedAt = Clock::now();
         m_queue->queuedOrder.push_back(record.index);
         m_function.wake.notify_all();
     }
@@ -690,10 +691,24 @@ void VideoFile::receiveFrames(Clock::time_point now)
             fillNextQueued(m_nextFrame++);
         return;
     }
+    // The image of the stream's first frame is rendered before that frame is due: rendering is this
+    // emulation's work, not the camera's, and a camera sends on its schedule while it goes on. Nothing has
+    // been sent or lost on the stream yet, so its schedule starts afresh after a render.
+    if (m_nextFrame == 0 && frameDue(0) <= now) {
+        const std::size_t rendered = m_function.renderedDepthRings();
+        m_function.ring();
+        if (m_function.renderedDepthRings() != rendered) {
+            m_started = Clock::now();
+            now = m_started;
+        }
+    }
     while (frameDue(m_nextFrame) <= now) {
         const uint64_t frame = m_nextFrame++;
-        // A frame that finds no buffer queued is dropped, as the driver drops it; the sequence shows the gap.
-        if (!missing && !m_queue->queuedOrder.empty())
+        // A frame that finds no buffer queued when it is due is dropped, as the driver drops it; the sequence
+        // shows the gap. This catch-up runs later than the frames' times, so a buffer queued since then
+        // counts for the frames due after it only.
+        if (!missing && !m_queue->queuedOrder.empty() &&
+            m_queue->buffers[m_queue->queuedOrder.front()].queuedAt <= frameDue(frame))
             fillNextQueued(frame);
     }
 }

@@ -37,6 +37,8 @@ struct BufferQueue
         uint32_t flags = 0;
         uint32_t sequence = 0;
         Clock::time_point captured{};
+        // When the buffer was last queued: a frame due before then finds it outside the driver's queue.
+        Clock::time_point queuedAt{};
         int mappings = 0;
     };
 
@@ -108,6 +110,8 @@ public:
     // of the format can show (said once on standard error). Colour frames: the rig's ring file, mapped on
     // first use; none when the rig rendered none.
     RingFrames ring();
+    // Depth rings rendered so far.
+    std::size_t renderedDepthRings() const { return m_depthRings.rendered(); }
 
 private:
     const ControlArea& m_control;
@@ -163,7 +167,8 @@ private:
 
     int dequeue(void* argument, Lock& lock, bool nonBlocking);
     void releaseBuffers();
-    // Fills queued buffers with the frames due by now (unpaced: one for each queued buffer). Never waits.
+    // Fills queued buffers with the frames due by now (unpaced: one for each queued buffer), each frame in
+    // a buffer queued before it was due. Never waits, but may render the stream's first image.
     void receiveFrames(Clock::time_point now);
     // Takes the first queued buffer and fills it with frame.
     void fillNextQueued(uint64_t frame);
