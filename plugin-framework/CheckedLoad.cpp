@@ -116,12 +116,6 @@ std::optional<Mappings> filesAt(int maps, std::uintptr_t library, std::uintptr_t
     return found;
 }
 
-std::string loaderText(const std::string& path)
-{
-    const char* text = ::dlerror();
-    return text ? text : path + ": cannot be loaded";
-}
-
 } // namespace
 
 CheckedLoad::CheckedLoad(const std::string& path)
@@ -159,7 +153,7 @@ CheckedLoad::Outcome CheckedLoad::load(int flags, void*& handle, std::string& er
     }
     void* loaded = Utils::loadSharedLibrary(m_path, flags);
     if (!loaded) {
-        error = loaderText(m_path);
+        error = Utils::loaderError(m_path + ": cannot be loaded");
         return Outcome::Failed;
     }
     // The dynamic section lies in a part of the library mapped from its file.

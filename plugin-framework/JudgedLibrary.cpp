@@ -57,8 +57,7 @@ JudgedLibrary::JudgedLibrary(void* handle, std::string path)
 
 std::string JudgedLibrary::loaderError() const
 {
-    const char* text = ::dlerror();
-    return text ? text : m_path + ": cannot be loaded";
+    return Utils::loaderError(m_path + ": cannot be loaded");
 }
 
 JudgedLibrary::~JudgedLibrary()

@@ -26,4 +26,10 @@ bool freeSharedLibrary(void* handle)
     return dlclose(handle) != 0;
 }
 
+std::string loaderError(const std::string& fallback)
+{
+    const char* text = dlerror();
+    return text ? text : fallback;
+}
+
 } // namespace Kestravion::Utils

@@ -14,5 +14,8 @@ void* loadSharedLibrary(std::string path, int flags);
 void* getFunction(void* handle, std::string name);
 // Closes the library; true when closing failed, which includes a null handle.
 bool freeSharedLibrary(void* handle);
+// The loader's text for the last failure on this thread (dlerror(), which it clears), or fallback when the
+// loader has none.
+std::string loaderError(const std::string& fallback);
 
 } // namespace Kestravion::Utils

@@ -74,8 +74,7 @@ struct ModelLens
 {
     int width;
     int height;
-    float fx, fy, cx, cy;
-    float k1, k2, k3, p1, p2;
+    CameraModel::CdkLens lens;
 };
 
 // One camera of the rig: its scene where the depth map reads it (docs/emulation.md), in millimetres along
@@ -119,20 +118,7 @@ constexpr Modulation molbrinModulations[] = {{"_SHORT", {60, 0}}, {"_LONG", {30,
 constexpr Modulation cdkModulations[] = {{"stored", {20, 0}}};
 
 // The CDK boards' QVGA frames, through the lens their sensor boards' memories hold.
-constexpr ModelLens cdkLens = [] {
-    const CameraModel::CdkLens& lens = CameraModel::cdkBoardLens;
-    return ModelLens{320,
-                     240,
-                     lens.focalLengthX,
-                     lens.focalLengthY,
-                     lens.principalPointX,
-                     lens.principalPointY,
-                     lens.k1,
-                     lens.k2,
-                     lens.k3,
-                     lens.p1,
-                     lens.p2};
-}();
+constexpr ModelLens cdkLens{320, 240, CameraModel::cdkBoardLens};
 
 // The KV175's, those of one frame rate together, so that the switches between them while streaming are made
 // in place.
@@ -442,9 +428,15 @@ void expectLens(const IntrinsicParameters& seen, const ModelLens& model)
         const char* field;
         float seen;
         float model;
-    } fields[] = {{"fx", seen.fx, model.fx}, {"fy", seen.fy, model.fy}, {"cx", seen.cx, model.cx},
-                  {"cy", seen.cy, model.cy}, {"k1", seen.k1, model.k1}, {"k2", seen.k2, model.k2},
-                  {"k3", seen.k3, model.k3}, {"p1", seen.p1, model.p1}, {"p2", seen.p2, model.p2}};
+    } fields[] = {{"fx", seen.fx, model.lens.focalLengthX},
+                  {"fy", seen.fy, model.lens.focalLengthY},
+                  {"cx", seen.cx, model.lens.principalPointX},
+                  {"cy", seen.cy, model.lens.principalPointY},
+                  {"k1", seen.k1, model.lens.k1},
+                  {"k2", seen.k2, model.lens.k2},
+                  {"k3", seen.k3, model.lens.k3},
+                  {"p1", seen.p1, model.lens.p1},
+                  {"p2", seen.p2, model.lens.p2}};
     for (const auto& f : fields)
         EXPECT_EQ(f.seen, f.model) << "the lens's " << f.field;
 }
