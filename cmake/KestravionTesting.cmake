@@ -237,13 +237,15 @@ endfunction()
 # build tree is touched. TIMEOUT
 # bounds a case when ISOLATED, a shard otherwise. DEFINITIONS and INCLUDE_DIRECTORIES are the program's
 # compile definitions and include directories (shared with the other suites of the program, so names that do
-# not clash), DEPENDS targets built before it (programs the suite starts).
+# not clash), DEPENDS targets built before it (programs the suite starts). A folder that sets
+# KESTRAVION_FOLDER_LABELS gives its suites and those of the folders below it these labels besides their own.
 function(kestravion_add_test name)
     cmake_parse_arguments(ARG "SANDBOX;ISOLATED;EMULATED;XVFB" "TIMEOUT;SHARDS;PROGRAM;CAMERA;FIRMWARE;SHM_SIZE"
                           "LABELS;SOURCES;LIBRARIES;PLUGINS;DEFINITIONS;INCLUDE_DIRECTORIES;DEPENDS" ${ARGN})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
     endif()
+    list(APPEND ARG_LABELS ${KESTRAVION_FOLDER_LABELS})
     if(ARG_ISOLATED AND ARG_SHARDS)
         message(FATAL_ERROR "kestravion_add_test(${name}): SHARDS and ISOLATED exclude each other")
     elseif(NOT ARG_SHARDS)

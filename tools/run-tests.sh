@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds everything and runs every check: formatting, a g++ build with warnings as errors and all its tests and
-# benchmarks, a clang build with AddressSanitizer and UndefinedBehaviorSanitizer that runs the tests again and
-# the fuzz targets briefly, and the tests labelled "threads" under ThreadSanitizer. Prints each step's duration
-# and writes them to build/ci-times.txt. The builds run CMAKE_BUILD_PARALLEL_LEVEL jobs when it is set, as
-# many as there are cores otherwise.
+# Builds everything and runs every check: formatting, a g++ build with warnings as errors and all its tests
+# (those that read folders once more with every folder listed in two other orders) and benchmarks, a clang
+# build with AddressSanitizer and UndefinedBehaviorSanitizer that runs the tests again and the fuzz targets
+# briefly, and the tests labelled "threads" under ThreadSanitizer. Prints each step's duration and writes
+# them to build/ci-times.txt. The builds run CMAKE_BUILD_PARALLEL_LEVEL jobs when it is set, as many as there
+# are cores otherwise.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -139,6 +140,22 @@ cmake --build "$build/release" -j "$build_jobs"
 
 step "all tests"
 ctest --test-dir "$build/release" -j "$test_jobs" --output-on-failure --no-tests=error
+
+# Each filesystem lists a folder in an order of its own (by creation, newest first or last, by a hash of the
+# names salted per filesystem), and the suites labelled directory-order read folders: the plug-in directory
+# above all, which the product scans in the order it is listed. They run again with every folder listed
+# reversed and in the order of a fixed seed, so that a machine of any kind meets more orders than its own.
+step "suites that read folders, with the folders listed in two other orders"
+directory_order="$build/release/tools/libKestravionDirectoryOrder.so"
+for order in reversed seed:20261231; do
+    printf -- '--- every folder listed %s\n' "$order"
+    if ! LD_PRELOAD="$directory_order${LD_PRELOAD:+:$LD_PRELOAD}" KESTRAVION_TEST_DIRECTORY_ORDER="$order" \
+        ctest --test-dir "$build/release" -L directory-order -j "$test_jobs" --output-on-failure --no-tests=error; then
+        echo "run-tests: the suites labelled directory-order failed with every folder listed in the order" \
+            "\"$order\" (run again: LD_PRELOAD=$directory_order KESTRAVION_TEST_DIRECTORY_ORDER=$order ctest ...)" >&2
+        exit 1
+    fi
+done
 
 step "benchmark smoke runs"
 run_benchmark() {

@@ -32,6 +32,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -53,12 +54,23 @@ using testing::StartsWith;
 const std::string pluginDirectory = "/opt/quillomatic/KestravionSDK/bin/Plugins/";
 const std::string victim = pluginDirectory + "libTestColorNode.so";
 
-// The library built for the tests, where the sandbox's plug-in links lead (the victim's link is replaced).
+// The folder of the libraries built for the tests, where the sandbox's plug-in links lead. Read at the first
+// look, in a case's set-up, before the case replaces or re-points any of the links.
+const std::filesystem::path& builtLibraries()
+{
+    static const std::filesystem::path folder =
+            std::filesystem::read_symlink(pluginDirectory + "libTestEnumerator.so").parent_path();
+    return folder;
+}
+
+std::string builtLibraryPath(const std::string& name)
+{
+    return (builtLibraries() / name).string();
+}
+
 Bytes builtLibrary(const std::string& name)
 {
-    return readFileBytes(std::filesystem::read_symlink(pluginDirectory + "libTestEnumerator.so")
-                                 .replace_filename(name)
-                                 .string());
+    return readFileBytes(builtLibraryPath(name));
 }
 
 Bytes colorNode()
@@ -81,19 +93,21 @@ enum class Way
     WrittenIntoItWithItsTimePutBack,
 };
 
-void replaceVictim(const Bytes& bytes, bool sparse, Way way = Way::MovedOver)
+// The victim, or the file at another path of the plug-in directory that plays it.
+void replaceVictim(const Bytes& bytes, bool sparse, Way way = Way::MovedOver,
+                   const std::string& path = victim)
 {
     const std::uint64_t size = colorNode().size();
     if (way == Way::WrittenIntoItWithItsTimePutBack) {
         struct stat before
         {};
-        ASSERT_EQ(::stat(victim.c_str(), &before), 0);
-        sparse ? writeSparse(victim, bytes, size) : writeBytes(victim, bytes);
+        ASSERT_EQ(::stat(path.c_str(), &before), 0);
+        sparse ? writeSparse(path, bytes, size) : writeBytes(path, bytes);
         const timespec times[] = {before.st_atim, before.st_mtim};
-        ASSERT_EQ(::utimensat(AT_FDCWD, victim.c_str(), times, 0), 0);
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
         struct stat after
         {};
-        ASSERT_EQ(::stat(victim.c_str(), &after), 0);
+        ASSERT_EQ(::stat(path.c_str(), &after), 0);
         ASSERT_EQ(after.st_ino, before.st_ino);
         ASSERT_EQ(after.st_size, before.st_size);
         return;
@@ -103,7 +117,7 @@ void replaceVictim(const Bytes& bytes, bool sparse, Way way = Way::MovedOver)
         writeSparse(next, bytes, size);
     else
         writeBytes(next, bytes);
-    ASSERT_EQ(std::rename(next.c_str(), victim.c_str()), 0);
+    ASSERT_EQ(std::rename(next.c_str(), path.c_str()), 0);
 }
 
 bool registered(PluginManager::Reference& manager, const GUID& guid, ImplType type)
@@ -246,14 +260,6 @@ bool scannerHasMapped(const std::string& name)
     return false;
 }
 
-// A link made again, as the newest entry of the directory.
-void renewLink(const std::string& link)
-{
-    const std::string next = pluginDirectory + "renewed.part";
-    ASSERT_EQ(::symlink(std::filesystem::read_symlink(link).c_str(), next.c_str()), 0);
-    ASSERT_EQ(std::rename(next.c_str(), link.c_str()), 0);
-}
-
 // How the judged file is hidden while the scanner runs and put back: kept by a hard link while a copy is
 // moved over it and then renamed back (which changes the judged file's status-change time), or the victim a
 // link pointed at the copy and back at the judged file (which leaves the judged file as it was).
@@ -281,21 +287,133 @@ void PrintTo(const Swap& swap, std::ostream* out)
     *out << swap.name;
 }
 
-// The victim a link to the file of that name in the plug-in directory.
-void pointVictimAt(const std::string& name)
+// The name at that path made a link to the file of that name in the plug-in directory.
+void pointAt(const std::string& path, const std::string& name)
 {
     const std::string next = pluginDirectory + "pointing.part";
     ASSERT_EQ(::symlink(name.c_str(), next.c_str()), 0);
-    ASSERT_EQ(std::rename(next.c_str(), victim.c_str()), 0);
+    ASSERT_EQ(std::rename(next.c_str(), path.c_str()), 0);
 }
+
+std::vector<std::string> listedNames()
+{
+    std::vector<std::string> names;
+    for (const std::string& path : Utils::getFileList(pluginDirectory, "so"))
+        names.push_back(std::filesystem::path(path).filename().string());
+    return names;
+}
+
+std::ptrdiff_t placeIn(const std::vector<std::string>& names, const std::string& name)
+{
+    return std::ranges::find(names, name) - names.begin();
+}
+
+// The names that play the two libraries that block the scanner and the victim between them.
+struct SwapRoles
+{
+    std::string firstBlocker;
+    std::string victim;
+    std::string secondBlocker;
+};
+
+// The roles fall on the first three names the listing gives, but for the companion, which the library that
+// needs it finds by its name.
+SwapRoles castRoles(const std::vector<std::string>& names)
+{
+    std::vector<std::string> cast;
+    for (const std::string& name : names) {
+        if (name != "libTestCompanion.so" && cast.size() < 3)
+            cast.push_back(name);
+    }
+    EXPECT_EQ(cast.size(), 3u) << testing::PrintToString(names);
+    cast.resize(3);
+    return {cast[0], cast[1], cast[2]};
+}
+
+bool victimBetweenBlockers(const std::vector<std::string>& names, const SwapRoles& roles)
+{
+    const auto between = placeIn(names, roles.victim);
+    const auto first = placeIn(names, roles.firstBlocker), second = placeIn(names, roles.secondBlocker);
+    const auto size = static_cast<std::ptrdiff_t>(names.size());
+    return first < size && second < size && between < size && std::min(first, second) < between &&
+           between < std::max(first, second);
+}
+
+// What each library name of the plug-in directory holds: its link's target in the build, or, for the
+// victim, an empty target (the case writes the victim itself). Changing the roles moves the holdings between
+// the names, so every library stays in the directory under some name, and only the names whose holding
+// changes are written: each rename replaces a name that is there already, and none is removed.
+class PluginFolder
+{
+public:
+    explicit PluginFolder(std::function<void(const std::string& path)> writeVictim)
+        : m_writeVictim(std::move(writeVictim))
+    {
+        for (const std::string& name : listedNames())
+            m_holdings[name] =
+                    name == victimName ? "" : std::filesystem::read_symlink(pluginDirectory + name);
+    }
+
+    // Moves the holdings so that the roles' names hold the blocking libraries and the victim, writing the
+    // other names first and the roles' last, in the order first blocker, victim, second blocker: the three
+    // then lie in that order or its reverse in a folder that lists its newest entries first or last.
+    void cast(const SwapRoles& roles)
+    {
+        const std::map<std::string, std::string> before = m_holdings;
+        give(roles.firstBlocker, builtLibraryPath("libTestBlockingLoad.so"));
+        give(roles.victim, "");
+        give(roles.secondBlocker, builtLibraryPath("libTestSecondBlockingLoad.so"));
+        const std::vector<std::string> last = {roles.firstBlocker, roles.victim, roles.secondBlocker};
+        for (const auto& [name, holding] : m_holdings) {
+            if (holding != before.at(name) && std::ranges::find(last, name) == last.end())
+                write(name);
+        }
+        for (const std::string& name : last) {
+            if (m_holdings.at(name) != before.at(name) || (name == roles.victim && !m_victimWritten))
+                write(name);
+        }
+    }
+
+    // The file name, in the build, of the library that a name's link leads to.
+    std::string libraryAt(const std::string& name) const
+    {
+        return std::filesystem::path(m_holdings.at(name)).filename().string();
+    }
+
+private:
+    static constexpr const char* victimName = "libTestColorNode.so";
+
+    void give(const std::string& name, const std::string& holding)
+    {
+        const auto holder =
+                std::ranges::find_if(m_holdings, [&](const auto& entry) { return entry.second == holding; });
+        ASSERT_NE(holder, m_holdings.end()) << holding;
+        std::swap(holder->second, m_holdings.at(name));
+    }
+
+    void write(const std::string& name)
+    {
+        const std::string& holding = m_holdings.at(name);
+        if (holding.empty()) {
+            m_writeVictim(pluginDirectory + name);
+            m_victimWritten = true;
+        } else {
+            pointAt(pluginDirectory + name, holding);
+        }
+    }
+
+    std::function<void(const std::string&)> m_writeVictim;
+    std::map<std::string, std::string> m_holdings;
+    bool m_victimWritten = false;
+};
 
 class SwappedDuringTheScanAndPutBack : public ShortScannerBound, public testing::WithParamInterface<Swap>
 {};
 
-// The victim is swapped for a copy while the scanner is held by the library that blocks before it, and put
-// back while the scanner is held by the one after it. The victim and one blocking library are made the
-// directory's newest entries in turn, so the victim lies between the two whichever end the directory lists
-// its newest entries at.
+// The victim is swapped for a copy while the scanner is held by a library that blocks it listed before the
+// victim, and put back while the scanner is held by one listed after it. Which names play the two blocking
+// libraries and the victim is chosen from where the folder's listing puts them, and the listing is read again
+// once they are in place, since a rename may move a name in a folder's listing.
 TEST_P(SwappedDuringTheScanAndPutBack, IsJudgedAsItIsAndNotAsTheCopy)
 {
     const Swap& swap = GetParam();
@@ -304,41 +422,48 @@ TEST_P(SwappedDuringTheScanAndPutBack, IsJudgedAsItIsAndNotAsTheCopy)
     if (byLink) {
         writeBytes(pluginDirectory + "judged.part", swap.judged());
         writeBytes(pluginDirectory + "copy.part", swap.swappedIn());
-        pointVictimAt("judged.part");
-    } else {
-        replaceVictim(swap.judged(), false);
     }
-    renewLink(pluginDirectory + "libTestSecondBlockingLoad.so");
-    std::vector<std::string> names;
-    for (const std::string& path : Utils::getFileList(pluginDirectory, "so"))
-        names.push_back(std::filesystem::path(path).filename().string());
-    const auto at = [&names](const std::string& name) {
-        return std::ranges::find(names, name) - names.begin();
-    };
-    const auto first = std::min(at("libTestBlockingLoad.so"), at("libTestSecondBlockingLoad.so"));
-    const auto second = std::max(at("libTestBlockingLoad.so"), at("libTestSecondBlockingLoad.so"));
-    ASSERT_TRUE(first < at("libTestColorNode.so") && at("libTestColorNode.so") < second)
-            << testing::PrintToString(names);
+    PluginFolder folder([&](const std::string& path) {
+        if (byLink)
+            pointAt(path, "judged.part");
+        else
+            replaceVictim(swap.judged(), false, Way::MovedOver, path);
+    });
+    std::vector<std::string> names = listedNames();
+    SwapRoles roles;
+    for (int round = 0; round == 0 || !victimBetweenBlockers(names, roles); ++round) {
+        ASSERT_LT(round, 4) << "the listing moves each time the roles are cast: "
+                            << testing::PrintToString(names);
+        roles = castRoles(names);
+        ASSERT_NO_FATAL_FAILURE(folder.cast(roles));
+        names = listedNames();
+    }
+    std::cout << "Listed as " << testing::PrintToString(names) << ": " << roles.firstBlocker << " and "
+              << roles.secondBlocker << " block the scanner, " << roles.victim << " is the victim\n";
+    const std::string victimPath = pluginDirectory + roles.victim;
+    const bool firstListedFirst = placeIn(names, roles.firstBlocker) < placeIn(names, roles.secondBlocker);
+    const std::string before = folder.libraryAt(firstListedFirst ? roles.firstBlocker : roles.secondBlocker);
+    const std::string after = folder.libraryAt(firstListedFirst ? roles.secondBlocker : roles.firstBlocker);
     const std::string kept = pluginDirectory + "kept.part";
     std::thread swapper([&] {
-        EXPECT_TRUE(eventually([&] { return scannerHasMapped(names[first]); }));
+        EXPECT_TRUE(eventually([&] { return scannerHasMapped(before); }));
         if (byLink) {
-            pointVictimAt("copy.part");
+            pointAt(victimPath, "copy.part");
         } else {
-            EXPECT_EQ(::link(victim.c_str(), kept.c_str()), 0);
-            replaceVictim(swap.swappedIn(), false);
+            EXPECT_EQ(::link(victimPath.c_str(), kept.c_str()), 0);
+            replaceVictim(swap.swappedIn(), false, Way::MovedOver, victimPath);
         }
-        EXPECT_TRUE(eventually([&] { return scannerHasMapped(names[second]); }));
+        EXPECT_TRUE(eventually([&] { return scannerHasMapped(after); }));
         if (byLink)
-            pointVictimAt("judged.part");
+            pointAt(victimPath, "judged.part");
         else
-            EXPECT_EQ(std::rename(kept.c_str(), victim.c_str()), 0);
+            EXPECT_EQ(std::rename(kept.c_str(), victimPath.c_str()), 0);
     });
     PluginManager::Reference manager;
     swapper.join();
     EXPECT_EQ(registered(manager, swap.guid, swap.type), swap.registered);
     // Crashed, or hung when a sanitizer's report of the crash outlasts the scanner's bound.
-    EXPECT_THAT(log.warnings(), Contains(StartsWith("PluginScanner: " + victim + " ")));
+    EXPECT_THAT(log.warnings(), Contains(StartsWith("PluginScanner: " + victimPath + " ")));
 }
 
 Bytes crashing()
