@@ -30,8 +30,11 @@ namespace Kestravion::Core {
 // second that report no fault. The record of a refusal ends with either context (forgetRefusals, forget)
 // or with the gate.
 //
-// Threads: any; the lock guards the hooks' calls, the waits and the refusals; the holder is also readable
-// without it.
+// Ending control can run a step of the owner's under the gate's lock before a waiter wakes (a device gives
+// back its nodes there), so that no request is granted before that step is done.
+//
+// Threads: any; the lock guards the hooks' calls, the waits, the steps and the refusals; the holder is also
+// readable without it.
 template <typename Holder>
 class ControlGate
 {
@@ -39,6 +42,8 @@ public:
     using Hook = std::function<void(Holder*)>;
     // "Is the subject removed or being removed?", asked under the gate's lock.
     using GoneTest = std::function<bool()>;
+    // The owner's step when control ends, under the gate's lock, before a waiter wakes.
+    using EndStep = std::function<void()>;
 
     static constexpr int noLimit = -1;
     static constexpr int goneCheckMs = 500;
@@ -120,29 +125,31 @@ public:
         dropRefusalsOf(context);
     }
 
-    // Ends holder's control and wakes one waiting request: false when holder does not have control.
-    bool release(Holder* holder)
+    // Ends holder's control, runs the owner's step and then wakes one waiting request: false, and no step,
+    // when holder does not have control.
+    bool release(Holder* holder, const EndStep& beforeWake = {})
     {
         Utils::Threading::ConditionAutoLock lock(*m_condition);
         m_lock.assertHeld();
         if (!holder || m_holder.load() != holder)
             return false;
-        endControl(holder);
+        if (m_detach)
+            m_detach(holder);
+        endControl(beforeWake);
         return true;
     }
 
     // Ends a dying holder's control without the detach hook: its weak references are already gone, and the
-    // holder must not be called any more. Its records of refusals end too. False when it did not have
-    // control.
-    bool forget(Holder* holder)
+    // holder must not be called any more. Its records of refusals end too. The owner's step runs as for
+    // release. False, and no step, when it did not have control.
+    bool forget(Holder* holder, const EndStep& beforeWake = {})
     {
         Utils::Threading::ConditionAutoLock lock(*m_condition);
         m_lock.assertHeld();
         dropRefusalsOf(holder);
         if (!holder || m_holder.load() != holder)
             return false;
-        m_holder.store(nullptr);
-        m_condition->notify(false);
+        endControl(beforeWake);
         return true;
     }
 
@@ -152,8 +159,11 @@ public:
         Utils::Threading::ConditionAutoLock lock(*m_condition);
         m_lock.assertHeld();
         Holder* holder = m_holder.load();
-        if (holder)
-            endControl(holder);
+        if (holder) {
+            if (m_detach)
+                m_detach(holder);
+            endControl({});
+        }
         return holder;
     }
 
@@ -206,11 +216,12 @@ private:
             throw PArgumentException::create(m_subject, m_subject + " no longer exists");
     }
 
-    void endControl(Holder* holder)
+    // The owner's step runs before the wake-up.
+    void endControl(const EndStep& beforeWake) KESTRAVION_REQUIRES(m_lock)
     {
-        if (m_detach)
-            m_detach(holder);
         m_holder.store(nullptr);
+        if (beforeWake)
+            beforeWake();
         m_condition->notify(false);
     }
 

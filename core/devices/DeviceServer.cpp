@@ -394,11 +394,14 @@ void DeviceServer::requestControl(ContextServer* context, int timeoutMs)
         return;
     // Nothing stays controlled: the device goes back, and each node the context has; the others, the one
     // refused among them, are left as they are.
-    m_control.release(context);
-    for (const auto& node : getNodeServers()) {
-        if (node->getNodeType() != NodeServer::unsupportedNodeType)
-            node->dropControlForDevice(context);
-    }
+    const auto nodes = getNodeServers();
+    const auto dropNodes = [&] {
+        for (const auto& node : nodes) {
+            if (node->getNodeType() != NodeServer::unsupportedNodeType)
+                node->dropControlForDevice(context);
+        }
+    };
+    m_control.release(context, dropNodes);
     throw m_control.timedOut(context, timeoutMs, other);
 }
 
@@ -444,20 +447,25 @@ void DeviceServer::releaseNodesOf(ContextServer* context,
     }
 }
 
+// Every release gives back the context's nodes of the device before a waiter of the device wakes, under
+// the gate's lock: a request granted the device then finds them free.
 void DeviceServer::releaseControl(ContextServer* context)
 {
-    if (!m_control.release(context))
-        throw PArgumentException::create("device", "context does not have control over the device");
+    const auto nodes = getNodeServers();
     // The controller is cleared first, so the nodes accept the release of their control.
-    releaseNodesOf(context, getNodeServers());
+    const auto releaseNodes = [&] { releaseNodesOf(context, nodes); };
+    if (!m_control.release(context, releaseNodes))
+        throw PArgumentException::create("device", "context does not have control over the device");
 }
 
 void DeviceServer::releaseControlOfContext(Utils::Refcounted*, ContextServer* context)
 {
-    if (!m_control.forget(context))
-        return;
-    for (const auto& node : getNodeServers())
-        node->onControllingContextDestroyed(context);
+    const auto nodes = getNodeServers();
+    const auto endNodes = [&] {
+        for (const auto& node : nodes)
+            node->onControllingContextDestroyed(context);
+    };
+    m_control.forget(context, endNodes);
 }
 
 ContextServer* DeviceServer::getController() const

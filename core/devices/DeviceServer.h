@@ -42,9 +42,11 @@ class NodeServer;
 //
 // Locks: the property lock (short, never held across a call into a node), the node-list lock (held while
 // the list is read or changed; updateVideoSync calls the depth nodes under it), the control gate's lock
-// (held while control is granted or ended, never across a wait for a context's own lock), and the device
-// lock (recursive, taken by node servers before their own node lock). Every other call into several nodes
-// works on a copy of the list, outside the lock. No lock of the device is held while an event is raised.
+// (held while control is granted or ended, and while an end of the device's control gives back the
+// context's nodes, so it comes before the nodes' control locks; never held across a wait for a context's
+// own lock), and the device lock (recursive, taken by node servers before their own node lock). Every
+// other call into several nodes works on a copy of the list, outside the lock. No lock of the device is
+// held while an event is raised.
 class DeviceServer : public CoreEvent::Source, public virtual DeviceImpl
 {
 public:
@@ -124,7 +126,9 @@ public:
     // reports no fault). A time-out on the device or on one of its nodes is logged as ControlGate says, on
     // the device's record. Without a context nothing happens.
     void requestControl(ContextServer* context, int timeoutMs);
-    // ArgumentException ("device") "context does not have control over the device".
+    // ArgumentException ("device") "context does not have control over the device". Every end of the
+    // device's control (this, a request's roll-back, the controller's death) gives back the context's
+    // nodes of the device before a request waiting for the device wakes, which then finds them free.
     void releaseControl(ContextServer* context);
     ContextServer* getController() const;
     // Control requests of the device now waiting for it (or just granted); the count may be stale at once.

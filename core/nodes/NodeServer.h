@@ -196,7 +196,7 @@ public:
     virtual void releaseControl(ContextServer* context);
     // For the device's roll-back of a request that failed on another node: ends the context's control of
     // the node if it has it; nothing, and nothing logged, if not.
-    void dropControlForDevice(ContextServer* context);
+    virtual void dropControlForDevice(ContextServer* context);
     // Forgets the refusals of control recorded for a context that goes (ControlGate::forgetRefusals).
     void forgetControlRefusals(ContextServer* context);
     // Forgets the concrete node's per-context state of one context, or of all with none.

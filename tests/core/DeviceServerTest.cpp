@@ -8,6 +8,7 @@
 #include "foundation/counting/MakeCounted.h"
 #include "kit/support/CameraKitTest.h"
 #include "remote/ExceptionFactoryPrivate.h"
+#include "support/Eventually.h"
 #include "support/WarningLog.h"
 
 #include <Kestravion/Exception.h>
@@ -15,6 +16,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -342,6 +344,80 @@ TEST_F(DeviceServerTest, TheTimeOutCoversTheNodesAndATimedOutRequestKeepsNothing
     EXPECT_TRUE(made(1).isControlledBy(&first));
     made(1).releaseControl(&first);
 }
+
+// The ways the device's control ends while another request waits for the device: a release, the roll-back
+// of a request that timed out on a node a third context holds, and the controller's death. The waiter,
+// woken, must find the device's nodes free: as the ending gives back its first node, the waiter has not
+// been granted the device (it gets it once every node is back), and afterwards it holds the device with
+// every node, and the former holder nothing.
+struct ControlEnd
+{
+    const char* name;
+    bool rollBack; // else the holder holds the device until end
+    std::function<void(Utils::SmartPtr<Core::ContextServer>& holder, Core::DeviceServer& device)> end;
+};
+
+class ControlEnds : public DeviceServerTest, public testing::WithParamInterface<ControlEnd>
+{};
+
+TEST_P(ControlEnds, WakeTheWaiterOnlyOnceTheNodesAreFree)
+{
+    addCamera();
+    auto holder = Utils::makeCounted<Core::ContextServer>();
+    Core::ContextServer* const ending = holder.get();
+    Core::ContextServer third;
+    std::future<void> holderRequest;
+    if (GetParam().rollBack) {
+        made(2).requestControl(&third, 0);
+        holderRequest = std::async(std::launch::async, [&] { device->requestControl(ending, 2000); });
+        ASSERT_TRUE(eventually([&] { return made(1).isControlledBy(ending); }));
+    } else {
+        device->requestControl(ending, 0);
+    }
+    bool grantedBeforeTheNodesWereBack = false;
+    std::atomic<bool> looked{false};
+    makers.script.deviceControlEnding = [&](Core::ContextServer* context) {
+        if (context != ending || looked.exchange(true))
+            return;
+        grantedBeforeTheNodesWereBack = within(200ms, [&] { return device->getController() == &second; });
+    };
+    auto waiter = std::async(std::launch::async, [&] { device->requestControl(&second, -1); });
+    ASSERT_TRUE(eventually([&] { return device->getWaitingControlRequests() == 1; }));
+
+    GetParam().end(holder, *device);
+    if (GetParam().rollBack) {
+        ASSERT_EQ(holderRequest.wait_for(20s), std::future_status::ready);
+        EXPECT_THROW(holderRequest.get(), TimeoutException);
+        ASSERT_TRUE(eventually([&] { return device->getController() == &second; }));
+        EXPECT_TRUE(made(2).isControlledBy(&third));
+        made(2).releaseControl(&third);
+    }
+    ASSERT_EQ(waiter.wait_for(20s), std::future_status::ready);
+    waiter.get();
+    makers.script.deviceControlEnding = {};
+    EXPECT_TRUE(looked.load());
+    EXPECT_FALSE(grantedBeforeTheNodesWereBack);
+    EXPECT_EQ(device->getController(), &second);
+    for (int index = 0; index < 3; ++index) {
+        EXPECT_TRUE(made(index).isControlledBy(&second)) << index;
+        EXPECT_FALSE(made(index).isControlledBy(ending)) << index;
+    }
+    device->releaseControl(&second);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+        DeviceServer, ControlEnds,
+        testing::Values(ControlEnd{"Release", false,
+                                   [](Utils::SmartPtr<Core::ContextServer>& holder,
+                                      Core::DeviceServer& device) { device.releaseControl(holder.get()); }},
+                        // The holder's request ends by itself at its deadline.
+                        ControlEnd{"RollBack", true,
+                                   [](Utils::SmartPtr<Core::ContextServer>&, Core::DeviceServer&) {}},
+                        ControlEnd{"ControllerDeath", false,
+                                   [](Utils::SmartPtr<Core::ContextServer>& holder, Core::DeviceServer&) {
+                                       holder = {};
+                                   }}),
+        [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DeviceServerTest, ControlMistakesNameTheirCause)
 {
