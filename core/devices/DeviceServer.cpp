@@ -386,14 +386,15 @@ void DeviceServer::requestControl(ContextServer* context, int timeoutMs)
 {
     if (!context)
         return;
-    const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
-    m_control.request(context, timeoutMs, [this] { return isGoneForControl(); });
-    ContextServer* other = takeNodeControl(context, timeoutMs, deadline);
-    if (!other)
+    const auto asked = std::chrono::steady_clock::now();
+    const auto deadline = asked + std::chrono::milliseconds(std::max(timeoutMs, 0));
+    if (ContextServer* other = m_control.take(context, timeoutMs, [this] { return isGoneForControl(); }))
+        throw m_control.timedOut(context, other, asked);
+    const NodeRefusal refused = takeNodeControl(context, timeoutMs, deadline);
+    if (!refused.node)
         return;
     // Nothing stays controlled: the device goes back, and each node the context has; the others, the one
-    // refused among them, are left as they are.
+    // refused among them, are left as they are. The refusal is the node's own record.
     const auto nodes = getNodeServers();
     const auto dropNodes = [&] {
         for (const auto& node : nodes) {
@@ -402,11 +403,11 @@ void DeviceServer::requestControl(ContextServer* context, int timeoutMs)
         }
     };
     m_control.release(context, dropNodes);
-    throw m_control.timedOut(context, timeoutMs, other);
+    throw refused.node->timedOutForDevice(context, refused.holder, asked);
 }
 
-ContextServer* DeviceServer::takeNodeControl(ContextServer* context, int timeoutMs,
-                                             std::chrono::steady_clock::time_point deadline)
+DeviceServer::NodeRefusal DeviceServer::takeNodeControl(ContextServer* context, int timeoutMs,
+                                                        std::chrono::steady_clock::time_point deadline)
 {
     for (const auto& node : getNodeServers()) {
         if (node->getNodeType() == NodeServer::unsupportedNodeType)
@@ -419,12 +420,12 @@ ContextServer* DeviceServer::takeNodeControl(ContextServer* context, int timeout
         }
         try {
             if (ContextServer* other = node->takeControlForDevice(context, left))
-                return other;
+                return {node, other};
         } catch (const ArgumentException&) {
             // the context already controls that node, or the node is on its way out
         }
     }
-    return nullptr;
+    return {};
 }
 
 bool DeviceServer::isGoneForControl() const

@@ -16,6 +16,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -418,6 +419,58 @@ INSTANTIATE_TEST_SUITE_P(
                                        holder = {};
                                    }}),
         [](const auto& info) { return std::string(info.param.name); });
+
+// A device request refused on the device itself and one refused on one of its nodes are recorded apart,
+// each on the subject that was held: a refusal is logged again when the holder moves from the device to a
+// node, or from one node to another, though the asker and the holder stay the same; a node request after a
+// device request refused on that node, by the same holding, is not.
+TEST_F(DeviceServerTest, ARefusalIsRecordedOnTheSubjectThatWasHeld)
+{
+    addCamera();
+    Core::ContextServer& holder = first;
+    Core::ContextServer& asker = second;
+    WarningLog log;
+    const auto timeOutLines = [&] {
+        const std::vector<std::string> warnings = log.warnings();
+        return std::count(warnings.begin(), warnings.end(), "\"Kestravion::TimeoutException\" thrown");
+    };
+    const auto askDevice = [&] { device->requestControl(&asker, 0); };
+    const auto askAudio = [&] { made(audioFunction).requestControl(&asker, 0); };
+    struct Step
+    {
+        const char* name;
+        std::function<void()> before;
+        std::function<void()> ask;
+        bool logged;
+    };
+    const Step steps[] = {
+            {"the device held", [&] { device->requestControl(&holder, 0); }, askDevice, true},
+            {"the depth node alone held",
+             [&] {
+                 device->releaseControl(&holder);
+                 made(depthFunction).requestControl(&holder, 0);
+             },
+             askDevice, true},
+            {"the same again", {}, askDevice, false},
+            {"the audio node alone held",
+             [&] {
+                 made(depthFunction).releaseControl(&holder);
+                 made(audioFunction).requestControl(&holder, 0);
+             },
+             askDevice, true},
+            {"the audio node asked for itself", {}, askAudio, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.before)
+            step.before();
+        const auto linesBefore = timeOutLines();
+        EXPECT_THROW(step.ask(), TimeoutException);
+        EXPECT_EQ(timeOutLines() - linesBefore, step.logged ? 1 : 0);
+        EXPECT_EQ(device->getController(), step.name == steps[0].name ? &holder : nullptr);
+    }
+    made(audioFunction).releaseControl(&holder);
+}
 
 TEST_F(DeviceServerTest, ControlMistakesNameTheirCause)
 {
