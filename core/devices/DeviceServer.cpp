@@ -386,24 +386,28 @@ void DeviceServer::requestControl(ContextServer* context, int timeoutMs)
 {
     if (!context)
         return;
-    const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
-    m_control.request(context, timeoutMs, [this] { return isGoneForControl(); });
-    ContextServer* other = takeNodeControl(context, timeoutMs, deadline);
-    if (!other)
+    const auto asked = std::chrono::steady_clock::now();
+    const auto deadline = asked + std::chrono::milliseconds(std::max(timeoutMs, 0));
+    if (ContextServer* other = m_control.take(context, timeoutMs, [this] { return isGoneForControl(); }))
+        throw m_control.timedOut(context, other, asked);
+    const NodeRefusal refused = takeNodeControl(context, timeoutMs, deadline);
+    if (!refused.node)
         return;
     // Nothing stays controlled: the device goes back, and each node the context has; the others, the one
-    // refused among them, are left as they are.
-    m_control.release(context);
-    for (const auto& node : getNodeServers()) {
-        if (node->getNodeType() != NodeServer::unsupportedNodeType)
-            node->dropControlForDevice(context);
-    }
-    throw m_control.timedOut(context, timeoutMs, other);
+    // refused among them, are left as they are. The refusal is the node's own record.
+    const auto nodes = getNodeServers();
+    const auto dropNodes = [&] {
+        for (const auto& node : nodes) {
+            if (node->getNodeType() != NodeServer::unsupportedNodeType)
+                node->dropControlForDevice(context);
+        }
+    };
+    m_control.release(context, dropNodes);
+    throw refused.node->timedOutForDevice(context, refused.holder, asked);
 }
 
-ContextServer* DeviceServer::takeNodeControl(ContextServer* context, int timeoutMs,
-                                             std::chrono::steady_clock::time_point deadline)
+DeviceServer::NodeRefusal DeviceServer::takeNodeControl(ContextServer* context, int timeoutMs,
+                                                        std::chrono::steady_clock::time_point deadline)
 {
     for (const auto& node : getNodeServers()) {
         if (node->getNodeType() == NodeServer::unsupportedNodeType)
@@ -416,12 +420,12 @@ ContextServer* DeviceServer::takeNodeControl(ContextServer* context, int timeout
         }
         try {
             if (ContextServer* other = node->takeControlForDevice(context, left))
-                return other;
+                return {node, other};
         } catch (const ArgumentException&) {
             // the context already controls that node, or the node is on its way out
         }
     }
-    return nullptr;
+    return {};
 }
 
 bool DeviceServer::isGoneForControl() const
@@ -444,20 +448,25 @@ void DeviceServer::releaseNodesOf(ContextServer* context,
     }
 }
 
+// Every release gives back the context's nodes of the device before a waiter of the device wakes, under
+// the gate's lock: a request granted the device then finds them free.
 void DeviceServer::releaseControl(ContextServer* context)
 {
-    if (!m_control.release(context))
-        throw PArgumentException::create("device", "context does not have control over the device");
+    const auto nodes = getNodeServers();
     // The controller is cleared first, so the nodes accept the release of their control.
-    releaseNodesOf(context, getNodeServers());
+    const auto releaseNodes = [&] { releaseNodesOf(context, nodes); };
+    if (!m_control.release(context, releaseNodes))
+        throw PArgumentException::create("device", "context does not have control over the device");
 }
 
 void DeviceServer::releaseControlOfContext(Utils::Refcounted*, ContextServer* context)
 {
-    if (!m_control.forget(context))
-        return;
-    for (const auto& node : getNodeServers())
-        node->onControllingContextDestroyed(context);
+    const auto nodes = getNodeServers();
+    const auto endNodes = [&] {
+        for (const auto& node : nodes)
+            node->onControllingContextDestroyed(context);
+    };
+    m_control.forget(context, endNodes);
 }
 
 ContextServer* DeviceServer::getController() const

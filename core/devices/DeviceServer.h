@@ -42,9 +42,11 @@ class NodeServer;
 //
 // Locks: the property lock (short, never held across a call into a node), the node-list lock (held while
 // the list is read or changed; updateVideoSync calls the depth nodes under it), the control gate's lock
-// (held while control is granted or ended, never across a wait for a context's own lock), and the device
-// lock (recursive, taken by node servers before their own node lock). Every other call into several nodes
-// works on a copy of the list, outside the lock. No lock of the device is held while an event is raised.
+// (held while control is granted or ended, and while an end of the device's control gives back the
+// context's nodes, so it comes before the nodes' control locks; never held across a wait for a context's
+// own lock), and the device lock (recursive, taken by node servers before their own node lock). Every
+// other call into several nodes works on a copy of the list, outside the lock. No lock of the device is
+// held while an event is raised.
 class DeviceServer : public CoreEvent::Source, public virtual DeviceImpl
 {
 public:
@@ -121,10 +123,13 @@ public:
     // whether the device is gone. Failures: ArgumentException ("device") "context already has control over
     // the device", "device no longer exists"; TimeoutException, and then nothing stays controlled by the
     // context: the nodes it had are given back, and no other (their releases would each log a refusal that
-    // reports no fault). A time-out on the device or on one of its nodes is logged as ControlGate says, on
-    // the device's record. Without a context nothing happens.
+    // reports no fault). A time-out is logged as ControlGate says: on the device's record when another
+    // context held the device, on the node's when it held one of its nodes. Without a context nothing
+    // happens.
     void requestControl(ContextServer* context, int timeoutMs);
-    // ArgumentException ("device") "context does not have control over the device".
+    // ArgumentException ("device") "context does not have control over the device". Every end of the
+    // device's control (this, a request's roll-back, the controller's death) gives back the context's
+    // nodes of the device before a request waiting for the device wakes, which then finds them free.
     void releaseControl(ContextServer* context);
     ContextServer* getController() const;
     // Control requests of the device now waiting for it (or just granted); the count may be stale at once.
@@ -173,11 +178,18 @@ private:
     bool isDisposedOrDisposing() const KESTRAVION_REQUIRES(m_propertyLock);
     // The same under the property lock: the control gate's test of a disposed device.
     bool isGoneForControl() const;
+    // A node of the device that another context still had at the deadline of a request.
+    struct NodeRefusal
+    {
+        Utils::SmartPtr<NodeServer> node;
+        ContextServer* holder = nullptr;
+    };
     // Gives the nodes (but unsupported ones) to a context just granted the device, each within what is
-    // left until the deadline (none for -1): null once all are given, else the context that still had one
-    // at the deadline. A node the context already controls, or one on its way out, is passed over.
-    ContextServer* takeNodeControl(ContextServer* context, int timeoutMs,
-                                   std::chrono::steady_clock::time_point deadline);
+    // left until the deadline (none for -1): no node once all are given, else the first one that another
+    // context still had at the deadline. A node the context already controls, or one on its way out, is
+    // passed over.
+    NodeRefusal takeNodeControl(ContextServer* context, int timeoutMs,
+                                std::chrono::steady_clock::time_point deadline);
     void releaseNodesOf(ContextServer* context, const std::vector<Utils::SmartPtr<NodeServer>>& nodes);
     void raiseNodesChanged(bool synchronous);
 

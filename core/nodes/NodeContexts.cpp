@@ -116,6 +116,12 @@ void NodeServer::releaseControl(ContextServer* context)
         throw PArgumentException::create("node", "context does not have control over the node");
 }
 
+TimeoutException NodeServer::timedOutForDevice(ContextServer* context, ContextServer* other,
+                                               ControlGate<ContextServer>::Clock::time_point asked)
+{
+    return m_control.timedOut(context, other, asked);
+}
+
 void NodeServer::dropControlForDevice(ContextServer* context)
 {
     m_control.release(context);

@@ -194,9 +194,13 @@ public:
     // still had control at the deadline (null once granted), which the device reports.
     ContextServer* takeControlForDevice(ContextServer* context, int timeoutMs);
     virtual void releaseControl(ContextServer* context);
+    // The TimeoutException of the device's request that arrived at asked and found the node held by other
+    // at its deadline, logged on the node's record of refusals (ControlGate::timedOut).
+    TimeoutException timedOutForDevice(ContextServer* context, ContextServer* other,
+                                       ControlGate<ContextServer>::Clock::time_point asked);
     // For the device's roll-back of a request that failed on another node: ends the context's control of
     // the node if it has it; nothing, and nothing logged, if not.
-    void dropControlForDevice(ContextServer* context);
+    virtual void dropControlForDevice(ContextServer* context);
     // Forgets the refusals of control recorded for a context that goes (ControlGate::forgetRefusals).
     void forgetControlRefusals(ContextServer* context);
     // Forgets the concrete node's per-context state of one context, or of all with none.

@@ -94,8 +94,18 @@ public:
     // then raises TimeoutException (0: it asks once). A device or node removed meanwhile ends the wait with
     // ArgumentException. Through the server a wait holds up neither the program's other calls nor its
     // samples: it asks again every 100 ms, each time with a time-out of 0, which any server answers at once,
-    // so control that is let go comes within about that. This library's server logs the TimeoutException
-    // of such asks once for the same context, time-out and holder; a server of another build logs each.
+    // so control that is let go comes within about that. The rounds have a cost: between two of them the wait
+    // is not waiting in the server, so a device or node let go goes to a context that asks before the wait's
+    // next round, up to 100 ms after the release, on this library's server and on any other (on this one, a
+    // third context that asked with 0 10 ms after the release got the node first in 43 of 50 trials, 50 ms
+    // after it in 24 of 50). A request that waits in the server itself, as a client of another build may send
+    // one (holding its connection meanwhile), gets it at the release. This library's server logs the
+    // TimeoutException of a wait once for each holding it meets, a wait granted in the end included, since it
+    // cannot tell a wait's first ask from a single try: once for the same context, device or node, and
+    // holder, again once that holder has let go, and again for an ask more than 250 ms after it answered the
+    // context's last one (a new wait). A server of another build logs every refused ask: a line for each
+    // round of a node, and for a device each round's node and device lines and a line for each node it gives
+    // back (44 lines for a 1 s wait with one of the device's two nodes held).
     //
     // A time-out below -1 raises ArgumentException ("timeout") in both modes, before anything is sent, and
     // this library's server refuses it too. A server of another build would read it as an unsigned number

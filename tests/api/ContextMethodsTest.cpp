@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -295,11 +296,13 @@ TEST_P(ContextMethods, AControlWaitLeavesTheConnectionToTheOtherThreadsAndTheSam
 }
 
 // What a request of control refused while another context holds the node leaves in the server's log: its
-// time-out the first time, and not again while the same context asks with the same time-out (a wait's
-// rounds are requests of 0) and the same other context holds it; a device request that fails on the node
-// gives back the nodes it took and releases none it never had. Each row asks from a context of its own. A
-// standalone process has one context, whose requests never find another holder.
-TEST_P(ContextMethods, ARefusedRequestOfControlLogsItsTimeOutOnceAndNoRelease)
+// time-out once for the same asker, subject and holding, whatever the time-out (a wait's rounds are
+// requests of 0, 100 ms apart), and again for a new wait (more than 250 ms after the server answered the
+// asker's last request), another holding, or a node of the device after the device itself; a device
+// request that fails on the node gives back the nodes it took and releases none it never had. Each row
+// asks from a context of its own. A standalone process has one context, whose requests never find another
+// holder.
+TEST_P(ContextMethods, ARefusedRequestOfControlLogsItsTimeOutOnceAWaitAndNoRelease)
 {
     if (!clientMode())
         GTEST_SKIP() << "one context a process in standalone mode";
@@ -321,6 +324,20 @@ TEST_P(ContextMethods, ARefusedRequestOfControlLogsItsTimeOutOnceAndNoRelease)
     const auto timesOut = [](auto request) {
         return [request](Context& asker, const Device& theirs, const Node& theirNode) {
             expectFailure<TimeoutException>([&] { request(asker, theirs, theirNode); }, "timeout");
+        };
+    };
+    const auto nodeTimesOut = [](Context& asker, const Node& theirNode, int timeoutMs) {
+        expectFailure<TimeoutException>([&] { asker.requestControl(theirNode, timeoutMs); }, "timeout");
+    };
+    const auto deviceTimesOut = [](Context& asker, const Device& theirs, int timeoutMs) {
+        expectFailure<TimeoutException>([&] { asker.requestControl(theirs, timeoutMs); }, "timeout");
+    };
+    // Two requests of the node that both time out, the second the given time after the first's answer.
+    const auto twoTimeOutsApart = [nodeTimesOut](int firstMs, std::chrono::milliseconds apart, int secondMs) {
+        return [=](Context& asker, const Device&, const Node& theirNode) {
+            nodeTimesOut(asker, theirNode, firstMs);
+            std::this_thread::sleep_for(apart);
+            nodeTimesOut(asker, theirNode, secondMs);
         };
     };
     struct LogRow
@@ -349,6 +366,38 @@ TEST_P(ContextMethods, ARefusedRequestOfControlLogsItsTimeOutOnceAndNoRelease)
             {"one 200 ms request of the device",
              {},
              timesOut([](Context& c, const Device& d, const Node&) { c.requestControl(d, 200); }),
+             1},
+            {"two waits that both time out, half a second apart, under one holding",
+             {},
+             twoTimeOutsApart(300, std::chrono::milliseconds(500), 300),
+             2},
+            // The holder lets go and takes the node again between the wait's first two rounds.
+            {"a wait that meets two holdings",
+             {},
+             [&](Context& c, const Device&, const Node& n) {
+                 SentMethods::afterNextAnswer(timedNode, [&] {
+                     EXPECT_NO_THROW(context.releaseControl(held));
+                     EXPECT_NO_THROW(context.requestControl(held));
+                 });
+                 nodeTimesOut(c, n, 1000);
+                 SentMethods::afterNextAnswer(timedNode, {}); // in case no round was answered
+             },
+             2},
+            {"the node held by the context whose hold of the device was logged",
+             [&](Context& c, const Device& d, const Node&) {
+                 context.releaseControl(held);
+                 context.requestControl(device);
+                 deviceTimesOut(c, d, 0);
+             },
+             [&](Context& c, const Device& d, const Node&) {
+                 context.releaseControl(device);
+                 context.requestControl(held);
+                 deviceTimesOut(c, d, 0);
+             },
+             1},
+            {"a single try of 0, then a wait 100 ms later",
+             {},
+             twoTimeOutsApart(0, std::chrono::milliseconds(100), 300),
              1},
             // The holder lets go once the server has refused a round of the wait.
             {"a wait granted once the holder lets go",

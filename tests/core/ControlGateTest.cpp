@@ -76,16 +76,19 @@ TEST_F(ControlGateTest, HeldControlWithZeroTimeoutTimesOut)
     EXPECT_TRUE(gate.isHeldBy(&first));
 }
 
-// A refused request's time-out is logged the first time only: not again while the same context asks with
-// the same time-out and the same other context holds control, across that holder's release and return. The
-// record ends with either context: one that goes, or another at its address, starts afresh.
-TEST_F(ControlGateTest, ARefusalIsLoggedOnceWhileItsAskerItsTimeOutAndTheHolderStayTheSame)
+// A refusal is logged once for the same asker and holder, whatever its time-out; again after a new wait
+// (an ask more than the gap after the answer to the asker's last one, not after its last ask), another
+// holding (the holder let go, or another holds), a grant of the asker in between, or a context gone (or
+// another at its address).
+TEST_F(ControlGateTest, ARefusalIsLoggedOnceForTheSameAskerAndHoldingWithinOneWait)
 {
     Kestravion::Test::WarningLog log;
     const auto timeOutLines = [&] {
         const std::vector<std::string> warnings = log.warnings();
         return std::count(warnings.begin(), warnings.end(), "\"Kestravion::TimeoutException\" thrown");
     };
+    const auto pastTheGap = [] { std::this_thread::sleep_for(ControlGate<FakeContext>::newWaitGap + 50ms); };
+    constexpr int longerThanTheGap = 400;
     FakeContext third;
     FakeContext fourth;
     struct Step
@@ -99,15 +102,26 @@ TEST_F(ControlGateTest, ARefusalIsLoggedOnceWhileItsAskerItsTimeOutAndTheHolderS
     const Step steps[] = {
             {"a first refusal", [&] { gate.request(&first, 0, gone); }, &second, 0, true},
             {"the same again", {}, &second, 0, false},
-            {"another time-out", {}, &second, 20, true},
-            {"the first time-out again", {}, &second, 0, true},
+            {"another time-out", {}, &second, 20, false},
+            {"a wait longer than the gap, asked at once", {}, &second, longerThanTheGap, false},
+            {"asked at once after that wait's answer", {}, &second, 0, false},
             {"another asker", {}, &third, 0, true},
+            {"a new wait, past the gap", pastTheGap, &second, 0, true},
             {"the holder let go and took control again",
              [&] {
                  gate.release(&first);
                  gate.request(&first, 0, gone);
              },
-             &second, 0, false},
+             &second, 0, true},
+            {"the same holding again", {}, &second, 0, false},
+            {"the asker granted in between",
+             [&] {
+                 gate.release(&first);
+                 gate.request(&second, 0, gone);
+                 gate.release(&second);
+                 gate.request(&first, 0, gone);
+             },
+             &second, 0, true},
             {"another holder",
              [&] {
                  gate.release(&first);

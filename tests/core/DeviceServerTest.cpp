@@ -8,6 +8,7 @@
 #include "foundation/counting/MakeCounted.h"
 #include "kit/support/CameraKitTest.h"
 #include "remote/ExceptionFactoryPrivate.h"
+#include "support/Eventually.h"
 #include "support/WarningLog.h"
 
 #include <Kestravion/Exception.h>
@@ -15,6 +16,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -341,6 +344,132 @@ TEST_F(DeviceServerTest, TheTimeOutCoversTheNodesAndATimedOutRequestKeepsNothing
     EXPECT_FALSE(made(0).isControlledBy(&second));
     EXPECT_TRUE(made(1).isControlledBy(&first));
     made(1).releaseControl(&first);
+}
+
+// The ways the device's control ends while another request waits for the device: a release, the roll-back
+// of a request that timed out on a node a third context holds, and the controller's death. The waiter,
+// woken, must find the device's nodes free: as the ending gives back its first node, the waiter has not
+// been granted the device (it gets it once every node is back), and afterwards it holds the device with
+// every node, and the former holder nothing.
+struct ControlEnd
+{
+    const char* name;
+    bool rollBack; // else the holder holds the device until end
+    std::function<void(Utils::SmartPtr<Core::ContextServer>& holder, Core::DeviceServer& device)> end;
+};
+
+class ControlEnds : public DeviceServerTest, public testing::WithParamInterface<ControlEnd>
+{};
+
+TEST_P(ControlEnds, WakeTheWaiterOnlyOnceTheNodesAreFree)
+{
+    addCamera();
+    auto holder = Utils::makeCounted<Core::ContextServer>();
+    Core::ContextServer* const ending = holder.get();
+    Core::ContextServer third;
+    std::future<void> holderRequest;
+    if (GetParam().rollBack) {
+        made(2).requestControl(&third, 0);
+        holderRequest = std::async(std::launch::async, [&] { device->requestControl(ending, 2000); });
+        ASSERT_TRUE(eventually([&] { return made(1).isControlledBy(ending); }));
+    } else {
+        device->requestControl(ending, 0);
+    }
+    bool grantedBeforeTheNodesWereBack = false;
+    std::atomic<bool> looked{false};
+    makers.script.deviceControlEnding = [&](Core::ContextServer* context) {
+        if (context != ending || looked.exchange(true))
+            return;
+        grantedBeforeTheNodesWereBack = within(200ms, [&] { return device->getController() == &second; });
+    };
+    auto waiter = std::async(std::launch::async, [&] { device->requestControl(&second, -1); });
+    ASSERT_TRUE(eventually([&] { return device->getWaitingControlRequests() == 1; }));
+
+    GetParam().end(holder, *device);
+    if (GetParam().rollBack) {
+        ASSERT_EQ(holderRequest.wait_for(20s), std::future_status::ready);
+        EXPECT_THROW(holderRequest.get(), TimeoutException);
+        ASSERT_TRUE(eventually([&] { return device->getController() == &second; }));
+        EXPECT_TRUE(made(2).isControlledBy(&third));
+        made(2).releaseControl(&third);
+    }
+    ASSERT_EQ(waiter.wait_for(20s), std::future_status::ready);
+    waiter.get();
+    makers.script.deviceControlEnding = {};
+    EXPECT_TRUE(looked.load());
+    EXPECT_FALSE(grantedBeforeTheNodesWereBack);
+    EXPECT_EQ(device->getController(), &second);
+    for (int index = 0; index < 3; ++index) {
+        EXPECT_TRUE(made(index).isControlledBy(&second)) << index;
+        EXPECT_FALSE(made(index).isControlledBy(ending)) << index;
+    }
+    device->releaseControl(&second);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+        DeviceServer, ControlEnds,
+        testing::Values(ControlEnd{"Release", false,
+                                   [](Utils::SmartPtr<Core::ContextServer>& holder,
+                                      Core::DeviceServer& device) { device.releaseControl(holder.get()); }},
+                        // The holder's request ends by itself at its deadline.
+                        ControlEnd{"RollBack", true,
+                                   [](Utils::SmartPtr<Core::ContextServer>&, Core::DeviceServer&) {}},
+                        ControlEnd{"ControllerDeath", false,
+                                   [](Utils::SmartPtr<Core::ContextServer>& holder, Core::DeviceServer&) {
+                                       holder = {};
+                                   }}),
+        [](const auto& info) { return std::string(info.param.name); });
+
+// A device request refused on the device itself and one refused on one of its nodes are recorded apart,
+// each on the subject that was held: a refusal is logged again when the holder moves from the device to a
+// node, or from one node to another, though the asker and the holder stay the same; a node request after a
+// device request refused on that node, by the same holding, is not.
+TEST_F(DeviceServerTest, ARefusalIsRecordedOnTheSubjectThatWasHeld)
+{
+    addCamera();
+    Core::ContextServer& holder = first;
+    Core::ContextServer& asker = second;
+    WarningLog log;
+    const auto timeOutLines = [&] {
+        const std::vector<std::string> warnings = log.warnings();
+        return std::count(warnings.begin(), warnings.end(), "\"Kestravion::TimeoutException\" thrown");
+    };
+    const auto askDevice = [&] { device->requestControl(&asker, 0); };
+    const auto askAudio = [&] { made(audioFunction).requestControl(&asker, 0); };
+    struct Step
+    {
+        const char* name;
+        std::function<void()> before;
+        std::function<void()> ask;
+        bool logged;
+    };
+    const Step steps[] = {
+            {"the device held", [&] { device->requestControl(&holder, 0); }, askDevice, true},
+            {"the depth node alone held",
+             [&] {
+                 device->releaseControl(&holder);
+                 made(depthFunction).requestControl(&holder, 0);
+             },
+             askDevice, true},
+            {"the same again", {}, askDevice, false},
+            {"the audio node alone held",
+             [&] {
+                 made(depthFunction).releaseControl(&holder);
+                 made(audioFunction).requestControl(&holder, 0);
+             },
+             askDevice, true},
+            {"the audio node asked for itself", {}, askAudio, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.before)
+            step.before();
+        const auto linesBefore = timeOutLines();
+        EXPECT_THROW(step.ask(), TimeoutException);
+        EXPECT_EQ(timeOutLines() - linesBefore, step.logged ? 1 : 0);
+        EXPECT_EQ(device->getController(), step.name == steps[0].name ? &holder : nullptr);
+    }
+    made(audioFunction).releaseControl(&holder);
 }
 
 TEST_F(DeviceServerTest, ControlMistakesNameTheirCause)

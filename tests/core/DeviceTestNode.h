@@ -33,6 +33,9 @@ struct DeviceTestScript
     std::function<void()> resetFailure;
     // Thrown by setEnableVideoSync; empty: it succeeds.
     std::function<void()> videoSyncFailure;
+    // Called with the context as the device ends its control of a node (a release, a request's roll-back,
+    // the context's death), before the node lets go; empty: nothing.
+    std::function<void(Core::ContextServer*)> deviceControlEnding;
 };
 
 // One camera function of any kind 1-3; the device reaches its depth and colour sides by kind.
@@ -64,6 +67,21 @@ public:
         ++m_resets;
         if (m_script.resetFailure)
             m_script.resetFailure();
+    }
+    void releaseControl(Core::ContextServer* context) override
+    {
+        deviceControlEnding(context);
+        HandFedNodeServer::releaseControl(context);
+    }
+    void dropControlForDevice(Core::ContextServer* context) override
+    {
+        deviceControlEnding(context);
+        HandFedNodeServer::dropControlForDevice(context);
+    }
+    void onControllingContextDestroyed(Core::ContextServer* context) override
+    {
+        deviceControlEnding(context);
+        HandFedNodeServer::onControllingContextDestroyed(context);
     }
     int getStreamingContextCount() override { return m_streaming.load() ? 1 : 0; }
     void deliver(Core::ContextServer*) override {}
@@ -115,6 +133,12 @@ public:
     }
 
 private:
+    void deviceControlEnding(Core::ContextServer* context)
+    {
+        if (m_script.deviceControlEnding)
+            m_script.deviceControlEnding(context);
+    }
+
     const DeviceTestScript& m_script;
     std::atomic<int> m_opens{0};
     std::atomic<int> m_closes{0};

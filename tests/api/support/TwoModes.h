@@ -31,6 +31,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -42,6 +43,7 @@
 #include <string_view>
 #include <thread>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace Kestravion::Test {
@@ -58,15 +60,17 @@ enum class Mode
 class SentMethods
 {
 public:
-    static void record(const Utils::ByteArray& request)
+    // The request's method id, 0 for a request too short to have one.
+    static std::int32_t record(const Utils::ByteArray& request)
     {
         if (request.size() < static_cast<int>(sizeof(std::int32_t)))
-            return;
+            return 0;
         Utils::BinaryReader reader(request.data(), request.size());
         const std::int32_t id = reader.readInt();
         std::lock_guard<std::mutex> lock(state().lock);
         state().ids.insert(id);
         ++state().counts[id];
+        return id;
     }
 
     static std::set<std::int32_t> all()
@@ -83,19 +87,43 @@ public:
         return found == state().counts.end() ? 0 : found->second;
     }
 
+    // Runs action once, on the server's thread, when the server has answered the next request with this
+    // id and before the answer goes back: that client sends nothing meanwhile, so what the action does
+    // falls between two of its requests.
+    static void afterNextAnswer(std::int32_t id, std::function<void()> action)
+    {
+        std::lock_guard<std::mutex> lock(state().lock);
+        state().afterAnswer = {id, std::move(action)};
+    }
+
     // The server's dispatcher, noting each request first.
     static Utils::ByteArray dispatch(ContextImpl* context, const Utils::ByteArray& request)
     {
-        record(request);
-        return KVR::dispatchRequest(context, request);
+        const std::int32_t id = record(request);
+        Utils::ByteArray reply = KVR::dispatchRequest(context, request);
+        std::function<void()> action;
+        {
+            std::lock_guard<std::mutex> lock(state().lock);
+            if (state().afterAnswer.action && state().afterAnswer.id == id)
+                action = std::exchange(state().afterAnswer.action, {});
+        }
+        if (action)
+            action();
+        return reply;
     }
 
 private:
+    struct AfterAnswer
+    {
+        std::int32_t id = 0;
+        std::function<void()> action;
+    };
     struct State
     {
         std::mutex lock;
         std::set<std::int32_t> ids;
         std::map<std::int32_t, int> counts;
+        AfterAnswer afterAnswer;
     };
     static State& state()
     {
