@@ -113,10 +113,22 @@ TEST_P(Normalisation, MarksStatusCodesAndSignExtendsQ)
 INSTANTIATE_TEST_SUITE_P(Words, Normalisation,
                          ::testing::Values(NormaliseCase{"positive", 100, 200, 100, 200},
                                            NormaliseCase{"negativeQ", 100, 0x7F00, 100, 0xFF00},
+                                           // Every bit of the 15-bit sample: -1.
+                                           NormaliseCase{"negativeQEveryBit", 100, 0x7FFF, 100, 0xFFFF},
+                                           NormaliseCase{"negativeQFlagged", 100, 0xFFFF, 100, 0xFFFF},
+                                           // Bit 13 is a bit of the sample, not its sign.
+                                           NormaliseCase{"positiveQBit13", 100, 0x3F00, 100, 0x3F00},
                                            NormaliseCase{"flagCleared", 100, 0x8000 | 200, 100, 200},
                                            NormaliseCase{"statusQ", 100, 0x3FFF, 100, 0x7FFF},
                                            NormaliseCase{"statusQFlagged", 100, 0x8000 | 0x3FFC, 100, 0x7FFC},
+                                           NormaliseCase{"statusQ3FFD", 100, 0x3FFD, 100, 0x7FFD},
                                            NormaliseCase{"statusX", 0x3FFD, 5, 0x7FFD, 5},
+                                           NormaliseCase{"statusX3FFF", 0x3FFF, 5, 0x7FFF, 5},
+                                           NormaliseCase{"statusX3FFC", 0x3FFC, 5, 0x7FFC, 5},
+                                           // The codes are 14-bit values: the same low bits of 13 bits are
+                                           // samples, in either word.
+                                           NormaliseCase{"thirteenBitsX", 0x1FFF, 0x1FFC, 0x1FFF, 0x1FFC},
+                                           NormaliseCase{"thirteenBitsQ", 0x1FFC, 0x1FFD, 0x1FFC, 0x1FFD},
                                            NormaliseCase{"negativeX", 0xFF00, 5, 0xFF00, 5}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -159,6 +171,63 @@ TEST_F(DualFrequency, AFlaggedPairThrowsThePixelOutOfTheRun)
     EXPECT_EQ(last.b(0), 9);
     EXPECT_EQ(last.d(0), 3);
 }
+
+// A pair of a run of two frames, the second (1000, 0): added, the run's result is the two pairs' sums over
+// √2 (the Q word a 15-bit sample, sign-extended); not added, it is the second pair alone.
+struct RunPairCase
+{
+    const char* name;
+    std::uint16_t x;
+    std::uint16_t y;
+    bool added;
+};
+
+class RunPairs : public DualFrequency, public ::testing::WithParamInterface<RunPairCase>
+{};
+
+TEST_P(RunPairs, AreAddedUnlessAStatusCode)
+{
+    const RunPairCase& c = GetParam();
+    prepare(4);
+    Frame first(4);
+    first.set(3, static_cast<std::int16_t>(c.x), static_cast<std::int16_t>(c.y),
+              static_cast<std::int16_t>(c.x), static_cast<std::int16_t>(c.y));
+    Frame second(4);
+    second.set(3, 1000, 0, 1000, 0);
+    frames.accumulate(first.data(), defaults, false);
+    frames.accumulate(second.data(), defaults, false);
+    Frame last = second;
+    frames.finishRun(last.data(), 2);
+    const int q =
+            (c.y & 0x4000) != 0 ? static_cast<int>(c.y & 0x7FFF) - 0x8000 : static_cast<int>(c.y & 0x7FFF);
+    const float root = static_cast<float>(1.0 / std::sqrt(2.0));
+    const auto i =
+            static_cast<std::int16_t>(static_cast<int>((static_cast<std::int16_t>(c.x) + 1000) * root));
+    const auto expectedQ = static_cast<std::int16_t>(static_cast<int>(q * root));
+    EXPECT_EQ(last.a(3), c.added ? i : 1000);
+    EXPECT_EQ(last.c(3), c.added ? expectedQ : 0);
+    EXPECT_EQ(last.b(3), c.added ? i : 1000);
+    EXPECT_EQ(last.d(3), c.added ? expectedQ : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, RunPairs,
+                         ::testing::Values(RunPairCase{"statusX3FFF", 0x3FFF, 5, false},
+                                           RunPairCase{"statusX3FFC", 0x3FFC, 5, false},
+                                           RunPairCase{"statusX3FFD", 0x3FFD, 5, false},
+                                           RunPairCase{"statusQ3FFF", 5, 0x3FFF, false},
+                                           RunPairCase{"statusQ3FFC", 5, 0x3FFC, false},
+                                           RunPairCase{"statusQ3FFD", 5, 0x3FFD, false},
+                                           // 13 and 15 bits of the codes' low bits are samples.
+                                           RunPairCase{"thirteenBits", 0x1FFF, 0x1FFC, true},
+                                           RunPairCase{"thirteenBitsQ", 0x1FFC, 0x1FFD, true},
+                                           RunPairCase{"fifteenBitsX3FFF", 0x7FFF, 0x7FFD, true},
+                                           RunPairCase{"fifteenBitsX3FFC", 0x7FFC, 0x7FFC, true},
+                                           RunPairCase{"fifteenBitsX3FFD", 0x7FFD, 0x7FFF, true},
+                                           // Bit 13 of Q is a bit of its sample, bit 14 its sign.
+                                           RunPairCase{"positiveQBit13", 0, 0x2000 | 50, true},
+                                           RunPairCase{"mostNegativeQ", 0, 0x4000, true},
+                                           RunPairCase{"negativeQEveryBit", 0xFFFF, 0x7FFF, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct OutlierCase
 {
@@ -222,6 +291,10 @@ TEST_F(DualFrequency, CombinesTheExampleAt2Point2MetresAfterOneUnwrapping)
     frames.phase(1)[3] = phaseAt(0.2, 60.0F);
     frames.phase(1)[5] = -32766; // saturated
     frames.confidence(0)[6] = frames.confidence(1)[6] = 9000;
+    // 1.3 m against 2.45 m, 3.17 m after the unwrapping: their weighted mean, 2.86 m, lies beyond the longer
+    // range, where the phase word starts again.
+    frames.phase(0)[7] = phaseAt(1.3, 80.0F);
+    frames.phase(1)[7] = phaseAt(2.45, 60.0F);
     frames.combine(80.0F, 60.0F);
     const std::int16_t* out = frames.plane(0);
     const auto confidence = [out](int p) { return out[p / 8 * 16 + p % 8]; };
@@ -233,6 +306,9 @@ TEST_F(DualFrequency, CombinesTheExampleAt2Point2MetresAfterOneUnwrapping)
     EXPECT_EQ(phase(5), 0);
     EXPECT_EQ(confidence(5), 0x2000);
     EXPECT_NE(confidence(6) & 0x2000, 0); // strong enough to read as invalid
+    const double range1 = 149896224.0 / 80e6;
+    const double beyond = ((1.3 + range1) * 80.0 + 2.45 * 60.0) / 140.0;
+    EXPECT_NEAR(phase(7), std::fmod(beyond, range2) / range2 * 16384.0, 2.0);
 }
 
 TEST_F(DualFrequency, PixelsBeyondTheLastWholeGroupAreLeftAlone)

@@ -15,7 +15,8 @@ namespace {
 
 using Calc::PixelBinning;
 
-constexpr std::int16_t sat = PixelBinning::saturated;
+// The samples a camera marks saturated, which binning keeps and makes.
+constexpr std::int16_t sat = 0x7FFF;
 
 // Two plain planes of width x rows samples.
 struct Planes
@@ -207,19 +208,34 @@ TEST_P(BinningConversion, GivesIQPlanes)
 
 INSTANTIATE_TEST_SUITE_P(
         Words, BinningConversion,
-        ::testing::Values(ConversionCase{"amplitudeInvalid", Core::FOURCC_I8CP, 0x2000 | 1000, 0, sat, sat},
-                          ConversionCase{"amplitudePhase0", Core::FOURCC_I8CP, 1000, 0, 1000, 0},
-                          ConversionCase{"amplitudeQuarterTurn", Core::FOURCC_I8CP, 1000, 4096, 0, -1000},
-                          ConversionCase{"amplitudeHalfTurn", Core::FOURCC_I8CP, 1000, 8192, -1000, 0},
-                          ConversionCase{"rangeCodedPlain", Core::FOURCC_M8IQ, 300, -200 & 0x7FFF, 600,
-                                         static_cast<std::int16_t>((-200 & 0x7FFF) * 2)},
-                          ConversionCase{"rangeCodedPositive", Core::FOURCC_M8IQ, 300, 200, 600, 400},
-                          ConversionCase{
-                                  "rangeCodedSecondStep", Core::FOURCC_M8IQ, 0x4000 | 5,
-                                  static_cast<std::int16_t>(0x8000 | 7), 20,
-                                  static_cast<std::int16_t>(4 * static_cast<std::int16_t>(0x8000 | 7))},
-                          ConversionCase{"rangeCodedStatus", Core::FOURCC_M8IQ, 5,
-                                         static_cast<std::int16_t>(0x8000 | 0x4000 | 7), sat, sat}),
+        ::testing::Values(
+                ConversionCase{"amplitudeInvalid", Core::FOURCC_I8CP, 0x2000 | 1000, 0, sat, sat},
+                ConversionCase{"amplitudeInvalidWithEveryBit", Core::FOURCC_I8CP, -1, 0x3FFF, sat, sat},
+                ConversionCase{"amplitudePhase0", Core::FOURCC_I8CP, 1000, 0, 1000, 0},
+                ConversionCase{"amplitudeQuarterTurn", Core::FOURCC_I8CP, 1000, 4096, 0, -1000},
+                ConversionCase{"amplitudeHalfTurn", Core::FOURCC_I8CP, 1000, 8192, -1000, 0},
+                // Every bit of the 13-bit amplitude and the 14-bit phase: 8191 one step short of a whole
+                // turn, where cos θ / (|sin θ| + |cos θ|) is 0.999617 and −sin θ / (|sin θ| + |cos θ|)
+                // 0.000383.
+                ConversionCase{"amplitudePhaseEveryBit", Core::FOURCC_I8CP, 0x1FFF, 0x3FFF, 8187, 3},
+                // The bits above both fields are not read.
+                ConversionCase{"amplitudePhaseBitsAboveIgnored", Core::FOURCC_I8CP,
+                               static_cast<std::int16_t>(0xC000 | 0x1FFF),
+                               static_cast<std::int16_t>(0xC000 | 0x1000), 0, -8191},
+                ConversionCase{"rangeCodedPlain", Core::FOURCC_M8IQ, 300, -200 & 0x7FFF, 600,
+                               static_cast<std::int16_t>((-200 & 0x7FFF) * 2)},
+                ConversionCase{"rangeCodedPositive", Core::FOURCC_M8IQ, 300, 200, 600, 400},
+                // 15-bit samples of every bit (-1 each), doubled: bit 14 of both words without bit 15 of the
+                // second is no second step.
+                ConversionCase{"rangeCodedPlainEveryBit", Core::FOURCC_M8IQ, 0x7FFF, 0x7FFF, -2, -2},
+                // 14-bit samples of every bit (-1 each) on a second step, times four.
+                ConversionCase{"rangeCodedSecondStepEveryBit", Core::FOURCC_M8IQ, 0x7FFF,
+                               static_cast<std::int16_t>(0x8000 | 0x3FFF), -4, -4},
+                ConversionCase{"rangeCodedSecondStep", Core::FOURCC_M8IQ, 0x4000 | 5,
+                               static_cast<std::int16_t>(0x8000 | 7), 20,
+                               static_cast<std::int16_t>(4 * static_cast<std::int16_t>(0x8000 | 7))},
+                ConversionCase{"rangeCodedStatus", Core::FOURCC_M8IQ, 5,
+                               static_cast<std::int16_t>(0x8000 | 0x4000 | 7), sat, sat}),
         [](const auto& info) { return std::string(info.param.name); });
 
 struct FitCase

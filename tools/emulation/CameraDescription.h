@@ -31,9 +31,9 @@ struct FpgaLens
 };
 
 // The FPGA camera board behind an FX2 (camera-model/KV290BoardModel.h, MolbrinBoardModel.h,
-// KV290LegacyBoardModel.h) and the raw depth frames it sends on the FX2's frame endpoint: the bare plane of
-// the emulated scene, measured as the board is programmed (preload/FpgaCameraBoard.h), through the lens of
-// the frames' size.
+// KV290LegacyBoardModel.h) and the raw depth frames it sends on the FX2's frame endpoint: its scene, the bare
+// plane of the emulated scene or a bright board's edge before a wall (emulation/EmulatedScene.h), measured as
+// the board is programmed (preload/FpgaCameraBoard.h), through the lens of the frames' size.
 struct FpgaBoard
 {
     enum class Controller
@@ -43,7 +43,14 @@ struct FpgaBoard
         // The older KV290 boards of the legacy node: TOF controller with the QVGA-D and auxiliary ports.
         KV290Legacy,
     };
+    // What the board looks at (emulation/EmulatedScene.h).
+    enum class Scene
+    {
+        BarePlane,
+        BrightEdge,
+    };
     Controller controller = Controller::KV290;
+    Scene scene = Scene::BarePlane;
     // The FX2 firmware's and the FPGA controller's versions.
     uint16_t firmwareVersion = 10;
     uint16_t controllerVersion = 0;
@@ -290,10 +297,11 @@ const CameraDescription* findVC0258Camera(std::string_view name);
 const CameraDescription* findCdkBoardCamera(std::string_view name);
 // The FPGA camera boards alone on the bus: on the test rows' ids (0x7E5D, bcdDevice "0500") "kv290" (a KV290,
 // product 0x0290, controller 0x1302) and "molbrin" (the Molbrin board, product 0x0C0D); on the product rows'
-// "kv290-product" (the KV290 USB camera 0x6D1A:0x0B90, revision 5) and "molbrin-product" (the CDK board with
-// the Molbrin sensor, 0x6D1A:0x0002, revision 0); the older KV290 boards of the legacy node on the real ids
-// 0x04B4:0x1003 at the test rows' revisions, "kv290-legacy-r2" (revision 902, revision 2's depth flags) and
-// "kv290-legacy-r4" (revision 904, revision 4's flags and firmware name). None for another name.
+// "kv290-product" (the KV290 USB camera 0x6D1A:0x0B90, revision 5), "kv290-product-edge" (the same camera
+// before a bright board's edge) and "molbrin-product" (the CDK board with the Molbrin sensor,
+// 0x6D1A:0x0002, revision 0); the older KV290 boards of the legacy node on the real ids 0x04B4:0x1003 at the
+// test rows' revisions, "kv290-legacy-r2" (revision 902, revision 2's depth flags) and "kv290-legacy-r4"
+// (revision 904, revision 4's flags and firmware name). None for another name.
 const CameraDescription* findFpgaBoardCamera(std::string_view name);
 // The camera of that name ("kv150", or "kv150-mixed-formats": its colour node offers mixed formats, its
 // depth node QVGA M8IQ frames; "fx2-board"; the cameras of findKV1xxCamera, findVC0258Camera,

@@ -16,6 +16,23 @@ inline Test::DepthScene barePlane()
     return scene;
 }
 
+// A wall 2.0 m away, its echo 1,500, with a board 1.0 m away before it over the columns left of
+// brightEdgeColumn, whose echo is 6,000: stronger than 4,096, and the edge on an odd column, inside the
+// blocks that binning sums (2 x 2 and 4 x 4 from the first column), so that they mix both echoes. The wall
+// lies beyond half the range of a 48 MHz modulation, so that its phase words have their top bit set.
+inline constexpr int brightEdgeColumn = 161;
+
+inline Test::DepthScene brightEdge()
+{
+    Test::DepthScene scene = barePlane();
+    scene.distance = 2.0;
+    scene.amplitude = 1500;
+    scene.edgeColumn = brightEdgeColumn;
+    scene.edgeHeight = -1.0;
+    scene.edgeAmplitude = 6000;
+    return scene;
+}
+
 // The plane slanted by 2 mm a column, with a box standing 0.3 m out of it over the middle third of the
 // columns and rows of an image of width x height, and ±4 mm of noise.
 inline Test::DepthScene emulatedScene(uint32_t width, uint32_t height)

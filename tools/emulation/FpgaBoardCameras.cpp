@@ -103,6 +103,12 @@ constexpr FpgaBoard kv290ProductBoard = [] {
     board.lenses = lens0Lenses;
     return board;
 }();
+// The same camera before a bright board's edge, whose echoes binning's blocks mix.
+constexpr FpgaBoard kv290ProductEdgeBoard = [] {
+    FpgaBoard board = kv290ProductBoard;
+    board.scene = FpgaBoard::Scene::BrightEdge;
+    return board;
+}();
 // The test rows' types in their legacy ROM records (lens 1, sensor 1).
 constexpr FpgaBoard legacyBoard = [] {
     FpgaBoard board = rowBoard(FpgaBoard::Controller::KV290Legacy, 0x0102);
@@ -157,6 +163,10 @@ constexpr std::array<UsbDevice, 1> productDevices{{
         {"1-2", -1, productVendor, kv290ProductId, "0005", "KV290P0001", "Kestravion", "KV290", 1, 5, 0xFF,
          kv290ProductDescriptors, &kv290ProductBoard},
 }};
+constexpr std::array<UsbDevice, 1> productEdgeDevices{{
+        {"1-2", -1, productVendor, kv290ProductId, "0005", "KV290P0001", "Kestravion", "KV290", 1, 5, 0xFF,
+         kv290ProductDescriptors, &kv290ProductEdgeBoard},
+}};
 constexpr std::array<UsbDevice, 1> cdkBoardDevices{{
         {"1-2", -1, productVendor, cdkBoardProductId, "0000", "MOLBP00001", "Kestravion", "CDK Board", 1, 5,
          0xFF, cdkBoardDescriptors, &molbrinProductBoard},
@@ -165,6 +175,8 @@ constexpr std::array<UsbDevice, 1> cdkBoardDevices{{
 constexpr CameraDescription kv290{"kv290", kv290Devices, fpgaBoardInterfaces, {}, {}};
 constexpr CameraDescription molbrin{"molbrin", molbrinDevices, fpgaBoardInterfaces, {}, {}};
 constexpr CameraDescription kv290ProductCamera{"kv290-product", productDevices, fpgaBoardInterfaces, {}, {}};
+constexpr CameraDescription kv290ProductEdgeCamera{
+        "kv290-product-edge", productEdgeDevices, fpgaBoardInterfaces, {}, {}};
 constexpr CameraDescription molbrinProductCamera{
         "molbrin-product", cdkBoardDevices, fpgaBoardInterfaces, {}, {}};
 constexpr CameraDescription legacy2Camera{"kv290-legacy-r2", legacy2Devices, fpgaBoardInterfaces, {}, {}};
@@ -181,9 +193,9 @@ constexpr CameraDescription runaCamera{"kv290-legacy-runa", runaDevices, fpgaBoa
 const CameraDescription* findFpgaBoardCamera(std::string_view name)
 {
     for (const CameraDescription* camera :
-         {&fpga::kv290, &fpga::molbrin, &fpga::kv290ProductCamera, &fpga::molbrinProductCamera,
-          &fpga::legacy2Camera, &fpga::legacy4Camera, &fpga::legacyProduct2Camera,
-          &fpga::legacyProduct4Camera, &fpga::runaCamera})
+         {&fpga::kv290, &fpga::molbrin, &fpga::kv290ProductCamera, &fpga::kv290ProductEdgeCamera,
+          &fpga::molbrinProductCamera, &fpga::legacy2Camera, &fpga::legacy4Camera,
+          &fpga::legacyProduct2Camera, &fpga::legacyProduct4Camera, &fpga::runaCamera})
         if (name == camera->name)
             return camera;
     return nullptr;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,68 @@ TEST_F(KV170v2Color, ExposureControlsAreTranslatedAndOthersPassUnchanged)
         SCOPED_TRACE(entry.sent);
         node().setCameraControl(entry.control, entry.value);
         EXPECT_EQ(argumentsOf(Op::SetCameraControl), entry.sent);
+    }
+}
+
+// The node's exposure table, row by row as the camera's description gives it: step n stands for 2^n seconds,
+// and its absolute value is that time in the 100 µs units of an absolute exposure control, rounded down.
+struct ExposureRow
+{
+    int absolute;
+    int step;
+};
+constexpr ExposureRow exposureRows[] = {
+        {156, -6},  {312, -5},  {625, -4},  {1250, -3}, {2500, -2},
+        {5000, -1}, {10000, 0}, {20000, 1}, {40000, 2}, {80000, 3},
+};
+
+constexpr bool rowsAreTheirStepsTimes()
+{
+    for (const ExposureRow& row : exposureRows) {
+        const int units = row.step < 0 ? 10000 >> -row.step : 10000 << row.step;
+        if (row.absolute != units)
+            return false;
+    }
+    return true;
+}
+static_assert(rowsAreTheirStepsTimes());
+
+TEST_F(KV170v2Color, EveryRowOfTheExposureTableTranslatesBothWays)
+{
+    constexpr int rows = static_cast<int>(std::size(exposureRows));
+    for (int k = 0; k < rows; ++k) {
+        const ExposureRow& row = exposureRows[k];
+        SCOPED_TRACE("step " + std::to_string(row.step));
+        // Step to value, as a control is set.
+        node().setCameraControl(IO::CAMERA_CONTROL_EXPOSURE, {row.step, 2});
+        EXPECT_EQ(argumentsOf(Op::SetCameraControl),
+                  "control 7 value " + std::to_string(row.absolute) + " mode 2");
+        // Value to step, as the range is reported: the row's value in each field, read against other rows in
+        // the others; a value beside a row's is none of the table's, which reads as the first step.
+        OperationScript answer;
+        answer.range = {.available = true,
+                        .min = row.absolute,
+                        .max = exposureRows[(k + 3) % rows].absolute,
+                        .step = 1,
+                        .defaultValue = exposureRows[(k + 7) % rows].absolute};
+        scriptVideo(Op::GetCameraControlRanges, answer);
+        CameraControlRange exposure = node().getCameraControlRanges().ranges[CameraControlRanges::EXPOSURE];
+        EXPECT_EQ(exposure.min, row.step);
+        EXPECT_EQ(exposure.max, exposureRows[(k + 3) % rows].step);
+        EXPECT_EQ(exposure.defaultValue, exposureRows[(k + 7) % rows].step);
+        answer.range.min = row.absolute - 1;
+        answer.range.max = row.absolute + 1;
+        answer.range.defaultValue = row.absolute;
+        scriptVideo(Op::GetCameraControlRanges, answer);
+        exposure = node().getCameraControlRanges().ranges[CameraControlRanges::EXPOSURE];
+        EXPECT_EQ(exposure.min, -6);
+        EXPECT_EQ(exposure.max, -6);
+        EXPECT_EQ(exposure.defaultValue, row.step);
+    }
+    // Steps beyond the table's ends are none of its steps: the first row's value.
+    for (const int step : {-7, 4}) {
+        node().setCameraControl(IO::CAMERA_CONTROL_EXPOSURE, {step, 2});
+        EXPECT_EQ(argumentsOf(Op::SetCameraControl), "control 7 value 156 mode 2") << step;
     }
 }
 

@@ -55,8 +55,10 @@ TEST_P(DepthPassTest, DecodesPhaseAndConfidenceWithCodesInPriority)
             {"valid", 100, 0x1000, 0, 0, 100, 0x2000},
             {"offset below zero wraps up a turn", 100, 0, 1, 0, 100, 32767},
             {"gradient added", 0x1FFF, 0x1000, 0, 5, 0x1FFF, 0x2005},
+            // Every bit of the 13-bit confidence and of the 14-bit phase.
+            {"every bit of both fields", 0x1FFF, 0x3FFF, 0, 0, 0x1FFF, 0x7FFE},
             {"offset and gradient together", 60, 0x0800, 20, -4, 60, 0x1000 - 24},
-            {"upper bits of both words ignored", 0xC000 | 70, 0x4000 | 0x0010, 0, 0, 70, 0x20},
+            {"upper bits of both words ignored", 0xC000 | 70, 0xC000 | 0x0010, 0, 0, 70, 0x20},
     };
     Processor& p = *processor;
     RecursiveAutoLock guard(p.lock());

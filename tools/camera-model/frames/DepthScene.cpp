@@ -76,6 +76,8 @@ double DepthScene::relief(int column, int row) const
     double metres = slopePerColumn * (column - width / 2);
     if (column >= width / 3 && column < 2 * width / 3 && row >= height / 3 && row < 2 * height / 3)
         metres += stepHeight;
+    if (column < edgeColumn)
+        metres += edgeHeight;
     if (noise > 0.0) {
         // A small integer hash: the same pixel and seed give the same value on every machine.
         uint32_t hash = static_cast<uint32_t>(column) * 0x9E3779B1U ^
@@ -86,6 +88,11 @@ double DepthScene::relief(int column, int row) const
         metres += noise * (static_cast<double>(hash & 0xFFFF) / 32767.5 - 1.0);
     }
     return metres;
+}
+
+int DepthScene::amplitudeAt(int column, int) const
+{
+    return column < edgeColumn ? edgeAmplitude : amplitude;
 }
 
 int DepthScene::phase(int column, int row, float frequency) const

@@ -56,6 +56,11 @@ struct DepthScene
     int height = 0;
     double noise = 0.0;
     uint32_t noiseSeed = 0;
+    // An edge (edgeColumn 0: none): the columns left of edgeColumn show a board standing edgeHeight metres
+    // out of the plane (negative: nearer), whose echo has the strength edgeAmplitude in place of amplitude.
+    int edgeColumn = 0;
+    double edgeHeight = 0.0;
+    int edgeAmplitude = 0;
 
     bool operator==(const DepthScene&) const = default;
 
@@ -69,6 +74,8 @@ struct DepthScene
     double echoDistance(int column, int row) const;
     // The relief's metres at pixel (column, row) of a width × height frame (the width and height above).
     double relief(int column, int row) const;
+    // The strength of the echo at pixel (column, row): the edge's left of it, the scene's elsewhere.
+    int amplitudeAt(int column, int row) const;
     // The phase of that distance at frequency, in units of 1/32768 of a turn: 0 ... 32767.
     int phase(int column, int row, float frequency) const;
     // What the camera measures there: the phase plus the offset of that frequency, 0 ... 32767.

@@ -25,7 +25,10 @@ public:
 
     std::size_t pixels() const { return m_pixels; }
     const DepthScene& scene() const { return m_scene; }
-    int amplitude() const { return std::clamp(m_scene.amplitude, 0, 16000); }
+    int amplitude(std::size_t pixel) const
+    {
+        return std::clamp(m_scene.amplitudeAt(column(pixel), row(pixel)), 0, 16000);
+    }
 
     int phase(std::size_t pixel, float frequency) const
     {
@@ -88,7 +91,7 @@ Phasor phasor(int phase, double amplitude)
 void writePIQ(RawFrameWriter& frame)
 {
     for (std::size_t p = 0; p < frame.pixels(); ++p) {
-        const Phasor s = phasor(frame.phase(p, frame.scene().frequency1), frame.amplitude());
+        const Phasor s = phasor(frame.phase(p, frame.scene().frequency1), frame.amplitude(p));
         frame.word(p, s.i);
         frame.word(frame.pixels() + p, s.q);
     }
@@ -97,7 +100,7 @@ void writePIQ(RawFrameWriter& frame)
 void writeI8IQ(RawFrameWriter& frame)
 {
     for (std::size_t p = 0; p < frame.pixels(); ++p) {
-        const Phasor s = phasor(frame.phase(p, frame.scene().frequency1), frame.amplitude());
+        const Phasor s = phasor(frame.phase(p, frame.scene().frequency1), frame.amplitude(p));
         frame.interleaved(p, s.i, s.q);
     }
 }
@@ -106,32 +109,31 @@ void writeM8IQ(RawFrameWriter& frame)
 {
     // The pass doubles a 15-bit sample; bit 15 of the first word is left for the metadata.
     for (std::size_t p = 0; p < frame.pixels(); ++p) {
-        const Phasor s = phasor(frame.phase(p, frame.scene().frequency1), frame.amplitude() / 2.0);
+        const Phasor s = phasor(frame.phase(p, frame.scene().frequency1), frame.amplitude(p) / 2.0);
         frame.interleaved(p, s.i & 0x7FFF, s.q & 0x7FFF);
     }
 }
 
 void writeI8CP(RawFrameWriter& frame)
 {
-    const int confidence = std::min(frame.amplitude(), 0x1FFF);
     for (std::size_t p = 0; p < frame.pixels(); ++p)
-        frame.interleaved(p, confidence, (frame.phase(p, frame.scene().frequency1) >> 1) & 0x3FFF);
+        frame.interleaved(p, std::min(frame.amplitude(p), 0x1FFF),
+                          (frame.phase(p, frame.scene().frequency1) >> 1) & 0x3FFF);
 }
 
 void writeI8CD(RawFrameWriter& frame)
 {
-    const int confidence = std::min(frame.amplitude(), 0x1FFF);
     for (std::size_t p = 0; p < frame.pixels(); ++p) {
         const auto depth = std::lround(frame.rangeFraction(p) * frame.scene().maxRawDepthValue);
-        frame.interleaved(p, confidence, static_cast<int>(depth) & 0x3FFF);
+        frame.interleaved(p, std::min(frame.amplitude(p), 0x1FFF), static_cast<int>(depth) & 0x3FFF);
     }
 }
 
 void writeTI32(RawFrameWriter& frame)
 {
-    const int confidence = std::min(frame.amplitude(), 0x0FFF);
     for (std::size_t p = 0; p < frame.pixels(); ++p)
-        frame.interleaved(p, confidence, (frame.phase(p, frame.scene().frequency1) >> 3) & 0x0FFF);
+        frame.interleaved(p, std::min(frame.amplitude(p), 0x0FFF),
+                          (frame.phase(p, frame.scene().frequency1) >> 3) & 0x0FFF);
 }
 
 void writeSTLR(RawFrameWriter& frame)
@@ -147,8 +149,8 @@ void writeSTLR(RawFrameWriter& frame)
 
 void writeABAB(RawFrameWriter& frame)
 {
-    const double step = frame.amplitude() / 16.0;
     for (std::size_t p = 0; p < frame.pixels(); ++p) {
+        const double step = frame.amplitude(p) / 16.0;
         const double angle = frame.phase(p, frame.scene().frequency1) * (2.0 * std::numbers::pi / 32768.0);
         const std::size_t inBlock = p % 16;
         const std::size_t element = p - inBlock + (inBlock < 8 ? 2 * inBlock : 2 * (inBlock - 8) + 1);
@@ -163,8 +165,8 @@ void writeD8IQ(RawFrameWriter& frame)
 {
     const DepthScene& scene = frame.scene();
     for (std::size_t p = 0; p < frame.pixels(); ++p) {
-        const Phasor first = phasor(frame.phase(p, scene.frequency1), frame.amplitude());
-        const Phasor second = phasor(frame.phase(p, scene.frequency2), frame.amplitude());
+        const Phasor first = phasor(frame.phase(p, scene.frequency1), frame.amplitude(p));
+        const Phasor second = phasor(frame.phase(p, scene.frequency2), frame.amplitude(p));
         const std::size_t group = p / 4 * 16;
         const std::size_t k = p % 4;
         frame.word(group + 2 * k, p == 0 ? (first.i & ~1) | (scene.modeBit & 1) : first.i);

@@ -12,7 +12,8 @@
 
 // Every frame is width × height × the FourCC's bytes per pixel, 16-bit words little-endian, N = width ×
 // height pixels (a multiple of 16), φ the pixel's measured phase at the first frequency (its distance's phase
-// plus the scene's phase offset of that frequency), A the scene's amplitude:
+// plus the scene's phase offset of that frequency), A the strength of the pixel's echo
+// (DepthScene::amplitudeAt):
 //   PIQ   N I words, then N Q words; I = A cos φ, Q = −A sin φ, so that the pass's −atan2(Q, I) gives φ.
 //   I8IQ  the same pairs interleaved: for every 8 pixels 8 I words, then 8 Q words.
 //   M8IQ  interleaved like I8IQ, I/2 and Q/2 as 15-bit samples (bit 15 of the Q word clear: no status), and

@@ -266,7 +266,7 @@ uint32_t FpgaCameraBoard::measureScene(uint32_t, Test::DepthScene& scene) const
             std::isfinite(now.frequency1MHz) && now.frequency1MHz > 0.0F &&
             (now.fourCC != d8iq || (std::isfinite(now.frequency2MHz) && now.frequency2MHz > 0.0F));
     if (!modulated) {
-        scene.amplitude = 0;
+        scene.amplitude = scene.edgeAmplitude = 0;
         scene.frequency1 = scene.frequency2 = 1.0F;
     }
     seeThrough(lensOf(now.width, now.height), scene);
@@ -340,7 +340,7 @@ int FpgaCameraBoard::bulkIn(uint8_t endpoint, uint8_t* data, int length)
         const auto code = static_cast<Core::FourCCs>(now.fourCC);
         const int width = static_cast<int>(now.width);
         const int height = static_cast<int>(now.height);
-        Test::DepthScene scene = barePlane();
+        Test::DepthScene scene = m_board.scene == FpgaBoard::Scene::BrightEdge ? brightEdge() : barePlane();
         scene.width = width;
         scene.height = height;
         const RingImage& ring =

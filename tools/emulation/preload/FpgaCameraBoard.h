@@ -35,15 +35,16 @@ namespace Kestravion::Emulation {
 // change of the frames it sends to legacyBoardLogVariable's file. Every vendor request is logged to
 // fpgaTransferLogVariable's file when the variable is set.
 //
-// Its frames show the bare plane of the emulated scene as the board measures it now (measureScene), rendered
-// here when a frame first asks for a measurement (MeasuredDepthRings). A KV290 board's layout and size are
-// its controller's (8 bytes a pixel in register 1: D8IQ; 4: the board's four-byte layout; the height in
-// register 4, the width in 5; a register never written: the description's), its frequencies the sensor
-// PLLs' and its mode bit the timing set the frame is measured with, which a controller switching between
-// its two sets changes every modeBitRun frames; a PLL that makes no frequency gives frames without echo.
-// The Molbrin board sends the description's frames at the frequency of its modulation counters. Both KV290
-// boards' frames come at the rate their programming sets (the sensor's timing, or the timing set of the
-// frame's mode bit), and at the description's only for a programming that sets no timing.
+// Its frames show the board's scene (the bare plane, or a bright board's edge before a wall) as the board
+// measures it now (measureScene), rendered here when a frame first asks for a measurement
+// (MeasuredDepthRings). A KV290 board's layout and size are its controller's (8 bytes a pixel in register 1:
+// D8IQ; 4: the board's four-byte layout; the height in register 4, the width in 5; a register never written:
+// the description's), its frequencies the sensor PLLs' and its mode bit the timing set the frame is measured
+// with, which a controller switching between its two sets changes every modeBitRun frames; a PLL that makes
+// no frequency gives frames without echo. The Molbrin board sends the description's frames at the frequency
+// of its modulation counters. Both KV290 boards' frames come at the rate their programming sets (the sensor's
+// timing, or the timing set of the frame's mode bit), and at the description's only for a programming that
+// sets no timing.
 //
 // Threads: none of its own; the usbdevfs node's board mutex guards it.
 class FpgaCameraBoard final : public CameraModel::MeasuringCamera

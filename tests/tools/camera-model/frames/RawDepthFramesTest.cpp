@@ -13,6 +13,7 @@
 #include <numbers>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Kestravion::Test {
@@ -330,6 +331,31 @@ TEST(RawDepthFramesTest, DualFrequencyFramesCarryBothPhasesAndTheModeBit)
             EXPECT_GE(d, 0) << "flag bit";
             const auto q = static_cast<int16_t>((d & 0x7FFF) | ((d & 0x4000) << 1));
             expectPhaseNear(phaseOf(word(frame, group + 2 * k + 1), q), expectedPhase(2.2, 60.0), 8.0, p);
+        }
+    }
+}
+
+// Each pixel's echo is its own: the edge's board left of its column, the scene's right of it, as the
+// confidence words of the formats that carry them (at most their 13 or 12 bits) and as the strength of the
+// I/Q pairs.
+TEST(RawDepthFramesTest, EachPixelCarriesTheStrengthOfItsOwnEcho)
+{
+    DepthScene scene;
+    scene.distance = 1.2;
+    scene.amplitude = 1500;
+    scene.edgeColumn = 81;
+    scene.edgeHeight = -0.2;
+    scene.edgeAmplitude = 9000;
+    const std::vector<uint8_t> i8cp = rawDepthFrame(FOURCC_I8CP, width, height, scene);
+    const std::vector<uint8_t> ti32 = rawDepthFrame(FOURCC_TI32, width, height, scene);
+    const std::vector<uint8_t> piq = rawDepthFrame(FOURCC_PIQ, width, height, scene);
+    for (const std::size_t row : {0, 60, 119}) {
+        for (const auto& [column, echo] : {std::pair<std::size_t, int>{80, 9000}, {81, 1500}}) {
+            const std::size_t p = row * width + column;
+            SCOPED_TRACE(p);
+            EXPECT_EQ(firstWord(i8cp, p), std::min(echo, 0x1FFF));
+            EXPECT_EQ(firstWord(ti32, p), std::min(echo, 0x0FFF));
+            EXPECT_NEAR(std::hypot(word(piq, p), word(piq, pixels + p)), echo, 1.0);
         }
     }
 }

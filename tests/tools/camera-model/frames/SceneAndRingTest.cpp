@@ -40,6 +40,24 @@ TEST(DepthSceneTest, TheReliefSlopesAcrossTheColumnsWithABoxInTheMiddle)
     EXPECT_NEAR(scene.pixelDistance(45, 20), 2.0, 1e-12);
 }
 
+TEST(DepthSceneTest, AnEdgeStandsABoardWithItsOwnEchoLeftOfItsColumn)
+{
+    DepthScene scene;
+    scene.distance = 1.2;
+    scene.amplitude = 1500;
+    EXPECT_EQ(scene.amplitudeAt(0, 0), 1500) << "no edge";
+    scene.edgeColumn = 5;
+    scene.edgeHeight = -0.2;
+    scene.edgeAmplitude = 6000;
+    for (const int row : {0, 7}) {
+        EXPECT_NEAR(scene.pixelDistance(0, row), 1.0, 1e-12);
+        EXPECT_NEAR(scene.pixelDistance(4, row), 1.0, 1e-12);
+        EXPECT_DOUBLE_EQ(scene.pixelDistance(5, row), 1.2);
+        EXPECT_EQ(scene.amplitudeAt(4, row), 6000);
+        EXPECT_EQ(scene.amplitudeAt(5, row), 1500);
+    }
+}
+
 TEST(DepthSceneTest, NoiseIsBoundedAndTheSameForTheSameSeed)
 {
     DepthScene scene;
