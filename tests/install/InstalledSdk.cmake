@@ -47,7 +47,8 @@ set(samples 30)
 # Runs the example under the rig in the sandbox, with the installed tree at the fixed root; its standard
 # output into the variable.
 function(run_example variable program)
-    read_output(output "${program} ${ARGN}" "${SANDBOX}" --stage "${PREFIX}" -- "${RIG}" -- "${program}" ${ARGN})
+    list(JOIN ARGN " " arguments)
+    read_output(output "${program} ${arguments}" "${SANDBOX}" --stage "${PREFIX}" -- "${RIG}" -- "${program}" ${ARGN})
     set(${variable} "${output}" PARENT_SCOPE)
 endfunction()
 
