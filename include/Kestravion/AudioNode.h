@@ -48,9 +48,11 @@ public:
     std::int32_t getMediaInterface();
 
     // The active configuration, one of getConfigurations(); setting it needs control of the node
-    // (Context::requestControl), without which it raises UnauthorizedAccessException. The
-    // read-only tests here answer true while the calling context lacks that control, and once the node is
-    // being removed.
+    // (Context::requestControl), without which it raises UnauthorizedAccessException. A record the node does
+    // not offer raises ArgumentException for the parameter "Configuration": "argument \"Configuration\":
+    // [8000Hz, 2 channels, 16 bits per sample] is not a valid configuration" for that record. The read-only
+    // tests here answer true while the calling context lacks that control, and once the node is being
+    // removed.
     Configuration getConfiguration();
     void setConfiguration(Configuration configuration);
     bool configurationIsReadOnly();

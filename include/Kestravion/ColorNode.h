@@ -62,7 +62,9 @@ public:
     bool enableCompressedDataIsReadOnly();
 
     // The active configuration, one of getConfigurations(); setting it needs control of the node
-    // (Context::requestControl), without which it raises UnauthorizedAccessException.
+    // (Context::requestControl), without which it raises UnauthorizedAccessException. A record the node does
+    // not offer raises ArgumentException for the parameter "Configuration": "argument \"Configuration\":
+    // [VGA, 60 fps, YUY2, _50Hz] is not a valid configuration" for that record.
     Configuration getConfiguration();
     void setConfiguration(Configuration configuration);
     bool configurationIsReadOnly();
@@ -71,9 +73,11 @@ public:
 
     // Camera controls, shared by every context; the setters need control of the node and a value in the
     // range the device reports, and a value outside it raises ArgumentException whose message gives that
-    // range (PropertyBase.h). A read-only test answers true while the calling context lacks control, for a
-    // control the device lacks, for exposure while exposureAuto is automatic, and once the node is being
-    // removed.
+    // range (PropertyBase.h). The setter of a control the device lacks raises InvalidOperationException
+    // "<Name> is not supported by this device" ("Gamma is not supported by this device"; the emulated KV150
+    // has brightness, contrast, saturation and hue alone). A read-only test answers true while the calling
+    // context lacks control, for a control the device lacks, for exposure while exposureAuto is automatic,
+    // and once the node is being removed.
     int getBrightness();
     void setBrightness(int value);
     bool brightnessIsReadOnly();

@@ -74,11 +74,12 @@ public:
     // In client mode a handler's call to a server that has stopped answering holds the loop until the
     // call's bound, 120 s, when it raises TimeoutException and the connection is closed. A quit() from
     // another thread meanwhile raises TransportException after its 5 s ("another request of this client
-    // has been under way for 5000 ms"), and the loop ends only when the handler's call does.
+    // has been under way for 5000 ms"), and the loop ends only when the handler's call does, raising
+    // TransportException "IPC socket not opened".
     void run() const;
     // Ends the running loop; any thread, a handler included. It ends only a run that has begun: in client
-    // mode a quit() while no loop runs raises InvalidOperationException, in standalone mode it is dropped
-    // by the next run as it begins.
+    // mode a quit() while no loop runs raises InvalidOperationException "the main event loop is not
+    // running", in standalone mode it is dropped by the next run as it begins.
     void quit() const;
     // The client's version, for a context of the server.
     Version getClientVersion() const;

@@ -96,7 +96,9 @@ public:
     // one, by record or by name, needs the calling context's control of the node
     // (Context::requestControl); without it the setters raise UnauthorizedAccessException "context does not
     // have control over the node, please use Kestravion::Context::requestControl() before using this
-    // functionality".
+    // functionality". With it, setConfiguration of a record the node does not offer raises ArgumentException
+    // for the parameter "Configuration": "argument \"Configuration\": [QVGA, 7 fps, LongRange, saturation
+    // disabled] is not a valid configuration" for that record.
     //
     // A change of configuration while the node streams stops and restarts its stream (about half a second on
     // the emulated KV150), and the node's getters and setters called meanwhile wait for the rest of the
@@ -175,7 +177,19 @@ public:
     // filter1Parameter1, 3 and 4 0-32000, filter1Parameter2 0-100000, filter2Parameter1 1-8,
     // filter3Parameter1 and 2 0-1, filter3Parameter3, filter4Parameter1 and filter8Parameter1 0-32000,
     // filter9Parameter1 1-100, filter9Parameter2 0.01-100, filter9Parameter3 0.01-15, filter9Parameter4
-    // 0.01-2.
+    // 0.01-2; a highSensitivityModeParameter2 in that range but no power of two names the parameter
+    // "HighSensitivityModeParameter2": "argument \"HighSensitivityModeParameter2\": 6 is not a power of two".
+    //
+    // A setting the camera does not support is refused after the control test and before its value is looked
+    // at, with the text "<Name> is not supported by this device" ("IlluminationLevel is not supported by this
+    // device"): as NotSupportedException for highSensitivityMode, illuminationLevel and enableAccelerometer,
+    // as InvalidOperationException for highSensitivityModeParameter1 and 2, _noFan and enableUvMap. Of these
+    // the KV150 supports illuminationLevel and enableUvMap alone.
+    //
+    // The KV150 writes an illumination level to the camera at once, which only a streaming node has open: on
+    // a node that does not stream, a new level raises IOException "couldn't perform I/O: node is stopped" and
+    // the level stays as it was; set it once the node streams. Other cameras take a level while their node
+    // does not stream (measured on the KV170 and the KV175).
     CoordinateSystemType getCoordinateSystemType();
     void setCoordinateSystemType(CoordinateSystemType coordinateSystemType);
     bool coordinateSystemTypeIsReadOnly();

@@ -42,8 +42,13 @@ public:
     // Appends handler. A null handler, or one equal to a connected handler, raises ArgumentException
     // ("handler"). When this makes the first handler, the event is enabled; if enabling fails the handler
     // is taken out (and deleted) again before the failure passes on, so the same connect can be retried.
-    // A refusal from the server raises ArgumentException ("FIXME"), a broken connection
-    // TransportException.
+    // Through the server a refusal of the enabling raises ArgumentException whose parameter name is "FIXME":
+    // the protocol gives that name, as it is, to every refusal of its bookkeeping requests (taking and giving
+    // back a reference, the loop's state, enabling an event), and the message is "argument \"FIXME\": " with
+    // the server's ("argument \"FIXME\": argument \"eventID\": event is already enabled for the provided
+    // context", for an event object of the program's own on an event already enabled). In a standalone
+    // process the same refusal is the object's own ArgumentException (parameter "eventID"). A broken
+    // connection raises TransportException.
     void connect(EventHandler<C, D>* handler);
     // Removes and deletes the connected handler equal to handler, then deletes handler. None equal (or a
     // null handler) raises ArgumentException ("handler"). Taking the last one out disables the event; a

@@ -14,9 +14,13 @@ class BinaryReader;
 // process or in the server, except for these exceptions of the standard library: std::bad_alloc when memory
 // runs out (in this process, or in the server, whose answer says so) and when a map of a sample cannot be
 // mapped (Pointer.h); std::bad_cast when a handle is narrowed to a class its object is not (Node.h,
-// Interface.h) or a property to a value type it does not have (Property.h); std::logic_error for a
-// KVR::String made from a null text (String.h) and std::length_error for a negative KVR::Vector::reserve
-// (Vector.h). A catch of std::exception takes them all.
+// Interface.h), or a property to a value type it does not have or used on an object of another class
+// (Property.h); std::logic_error for a KVR::String made from a null text (String.h) and std::length_error for
+// a negative KVR::Vector::reserve (Vector.h). The library's readers of a reply, which take a
+// Utils::BinaryReader that no public header defines (the constructors of the exceptions and of Pointer from a
+// reader, PropertyBase::deserialize), raise Kestravion::Utils::UIOException, which no public header declares
+// either, for a reply that ends early ("unexpected end of stream") or a map outside its buffer: it derives
+// from std::exception, whose what() gives the text. A catch of std::exception takes them all.
 //
 // An exception is one pointer to counted private data: copies (a throw, a catch by value) share that data,
 // so setMessage() on one copy is seen by all. Catch by reference.
@@ -46,7 +50,8 @@ protected:
     void* data;
 };
 
-// An operation not allowed in the object's present state.
+// An operation not allowed in the object's present state; also most settings a camera lacks
+// (NotSupportedException names them).
 class InvalidOperationException : public Exception
 {
 public:
@@ -118,7 +123,12 @@ public:
     ~IOException() override;
 };
 
-// The device or node does not offer the operation.
+// The device or node does not offer the operation: a plug-in operation the camera lacks ("operation not
+// supported": setImuLedsColor on a camera without IMU LEDs), and three depth node settings the camera does
+// not support, highSensitivityMode, illuminationLevel and enableAccelerometer ("HighSensitivityMode is not
+// supported by this device"). The others a camera lacks raise InvalidOperationException with that text: the
+// depth node's highSensitivityModeParameter1 and 2, _noFan and enableUvMap, and every colour node control
+// (ColorNode.h). A setting's read-only test answers true for a setting the camera lacks.
 class NotSupportedException : public Exception
 {
 public:
@@ -135,8 +145,10 @@ public:
 // running)", "cannot connect to KestravionServer"), the server refused this client's version, or it can make
 // no context for any client and says why; Context::create and Context::createStandalone: the installation
 // has no device enumerator ("no enumerator found, some dll files are missing"). A camera plug-in's own
-// failure of this kind reaches the caller of the operation that met it as one too. A server that refuses the
-// connection itself (a client of another user, one past its maximum of connections) raises
+// failure of this kind comes as its node opens, and the node is then an UnsupportedNode whose getReason()
+// gives the text (a KV290 board without its FPGA image: "Failed to open firmware file '<path>'"); a start
+// that cannot find its image (a Molbrin board's) raises StreamingException with that text. A server that
+// refuses the connection itself (a client of another user, one past its maximum of connections) raises
 // TransportException instead.
 class InitializationException : public Exception
 {

@@ -23,8 +23,10 @@ struct HandleAccess;
 //
 // Taking and giving back references is what copying, converting, assigning and destroying do. In a client
 // process each is one request to the server: taking one can raise TransportException (the connection is
-// broken) or ArgumentException (the server no longer knows the object); giving one back never raises from
-// a destructor. Comparing and hashing use the pointer alone and send nothing.
+// broken, such as "IPC socket not opened", or the server has not answered within 5 s, "no reply from the
+// server within 5000 ms") or ArgumentException (the server no longer knows the object: parameter "FIXME",
+// "invalid object ID", such as an object of a context whose last handle has gone); giving one back never
+// raises from a destructor. Comparing and hashing use the pointer alone and send nothing.
 //
 // Distinct handles on one object may be copied and destroyed on different threads at once; a single handle
 // must not be assigned or unset on one thread while another thread uses it.

@@ -30,8 +30,11 @@ public:
     // at byte offset in it, byteSize bytes long, in a buffer of bufferSize bytes.
     Pointer(unsigned long long segmentId, int bufferIndex, int offset, int byteSize, int bufferSize);
     // Reads the wire form: the segment id (all 64 bits set: no map), then buffer index, offset, byte size
-    // and buffer size as int32. A reply that ends early, or a map that does not lie inside its buffer,
-    // raises Utils::UIOException.
+    // and buffer size as int32. A reply that ends early ("unexpected end of stream"), or a map that does not
+    // lie inside its buffer ("invalid frame-buffer reference: ..."), raises Kestravion::Utils::UIOException:
+    // no public header declares it, and a program catches it as the std::exception it derives from (what()
+    // gives the text), never as a Kestravion::Exception. The reader is the library's own, which no public
+    // header defines.
     explicit Pointer(Utils::BinaryReader& reader);
     Pointer(const Pointer& other);
     Pointer& operator=(const Pointer& other);

@@ -63,7 +63,9 @@ concept Plain = !List<T> && !Text<T>;
 // a standalone process and in a client process alike, with the same results, events and exceptions. Every
 // operation that reaches the accessor needs a set handle and raises InvalidOperationException "property is
 // not set" on an unset one. Writing a property without setter raises InvalidOperationException "property
-// is read-only".
+// is read-only". Given an unset object, a typed handle's read, write or read-only test raises the declaring
+// class's InvalidOperationException ("DepthNode handle is unset"), given an object of another class
+// std::bad_cast.
 //
 // The static members that take a property name look the name up in the type of the object itself (a
 // colour node held in a Node handle finds ColorNode's properties) and then read or write as the typed

@@ -98,7 +98,10 @@ public:
     static void serialize(PropertyBase property, Utils::BinaryWriter& writer);
     // Reads a property reference and finds the property in the type that lookup gives for the type id
     // (the client passes TypePrivate::fromTypeID). A type id that names no class, or a name the type lacks,
-    // raises TransportException; a reference cut short raises the reader's Utils::UIOException.
+    // raises TransportException ("type id 123456 names no class", "type Kestravion.DepthNode has no property
+    // named nothing"); a reference cut short raises the reader's Kestravion::Utils::UIOException "unexpected
+    // end of stream", which no public header declares: a program catches it as the std::exception it derives
+    // from (Pointer.h).
     static PropertyBase deserialize(Utils::BinaryReader& reader, Type (*lookup)(std::int32_t));
 
 private:

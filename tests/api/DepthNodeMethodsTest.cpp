@@ -15,6 +15,7 @@
 #include "device-io/support/ScriptedFrameSource.h"
 #include "kit/support/KitCameras.h"
 #include "plugin-framework/PluginException.h"
+#include "remote/HandleField.h"
 #include "remote/NodeImpl.h"
 #include "support/ExpectFailure.h"
 
@@ -152,6 +153,13 @@ TEST_P(DepthNodeMethods, RefusalsKeepTheirKindParameterAndMessage)
              false,
              [](DepthNode& n) { n.setEnableFilter1(true); },
              {"UnauthorizedAccessException", "", controlRefusal}},
+            {"a configuration record the node does not offer, without control",
+             false,
+             [](DepthNode& n) {
+                 n.setConfiguration(DepthNode::Configuration(FRAME_FORMAT_QVGA, 7,
+                                                             DepthNode::CAMERA_MODE_LONG_RANGE, false));
+             },
+             {"UnauthorizedAccessException", "", controlRefusal}},
             {"filter2Parameter1 below its range",
              true,
              [](DepthNode& n) { n.setFilter2Parameter1(0); },
@@ -175,6 +183,15 @@ TEST_P(DepthNodeMethods, RefusalsKeepTheirKindParameterAndMessage)
              [](DepthNode& n) { n.setConfigurationByName("nothing"); },
              {"ArgumentException", "name",
               argumentMessage("name", "\"nothing\" doesn't match any known configuration")}},
+            {"a configuration record the node does not offer",
+             true,
+             [](DepthNode& n) {
+                 n.setConfiguration(DepthNode::Configuration(FRAME_FORMAT_QVGA, 7,
+                                                             DepthNode::CAMERA_MODE_LONG_RANGE, false));
+             },
+             {"ArgumentException", "Configuration",
+              argumentMessage("Configuration",
+                              "[QVGA, 7 fps, LongRange, saturation disabled] is not a valid configuration")}},
     };
     // Control is taken once, before the first case that needs it: the cases without it come first.
     bool controlled = false;
@@ -255,6 +272,48 @@ TEST_P(DepthNodeMethods, ARemovedNodeNoLongerAnswers)
     EXPECT_EQ(outcomeOf([&] { node.getVID(); }), gone);
     EXPECT_TRUE(node.coordinateSystemTypeIsReadOnly());
     EXPECT_TRUE(node.enableDepthMapIsReadOnly());
+}
+
+// A handler that does nothing, equal to another of the same tag.
+class IgnoredSample : public EventHandler<DepthNode, DepthNode::NewSampleReceivedData>
+{
+public:
+    explicit IgnoredSample(int tag)
+        : m_tag(tag)
+    {}
+
+    bool equals(const EventHandlerBase* other) const override
+    {
+        const auto* same = dynamic_cast<const IgnoredSample*>(other);
+        return same && same->m_tag == m_tag;
+    }
+
+    void invoke(DepthNode, DepthNode::NewSampleReceivedData) override {}
+
+private:
+    int m_tag;
+};
+
+// An event object of the program's own on an event that the node's own event object has enabled: its first
+// handler's enabling is refused, through the server under the protocol's parameter name "FIXME" with the
+// node's refusal as the message's text, in a standalone process as the node's own refusal. The handler is
+// taken out again, so the same connect is refused the same way, and goes through once the event is free.
+TEST_P(DepthNodeMethods, EnablingAnEnabledEventIsRefusedAndTheHandlerTakenOutAgain)
+{
+    node.newSampleReceivedEvent().connect(new IgnoredSample(1));
+    DepthNode::NewSampleReceivedEvent second(KVR::HandleAccess::instance(node),
+                                             DepthNode::NewSampleReceivedEvent::eventID,
+                                             DepthNode::NewSampleReceivedEvent::eventID);
+    const std::string refusal =
+            argumentMessage("eventID", "event is already enabled for the provided context");
+    const Outcome refused = clientMode()
+                                    ? Outcome{"ArgumentException", "FIXME", argumentMessage("FIXME", refusal)}
+                                    : Outcome{"ArgumentException", "eventID", refusal};
+    EXPECT_EQ(outcomeOf([&] { second.connect(new IgnoredSample(2)); }), refused);
+    EXPECT_EQ(outcomeOf([&] { second.connect(new IgnoredSample(2)); }), refused);
+    node.newSampleReceivedEvent().disconnect(new IgnoredSample(1));
+    EXPECT_EQ(outcomeOf([&] { second.connect(new IgnoredSample(2)); }), (Outcome{"returned", "", ""}));
+    second.disconnect(new IgnoredSample(2));
 }
 
 // Ends the context's loop at the first sample after which the node reports the colours asked for.

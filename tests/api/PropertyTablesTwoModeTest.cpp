@@ -34,6 +34,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace Kestravion::Test {
@@ -432,6 +433,22 @@ TEST_P(PropertiesByName, SamplesTheirIMURecordsAndButtonEventsAnswerAsTheirMetho
     EXPECT_EQ(checked, (std::set<std::string>{"Kestravion.Depth.SampleData", "Kestravion.Depth.IMUData",
                                               "Kestravion.Color.SampleData", "Kestravion.Audio.SampleData",
                                               "Kestravion.Depth.ButtonEventData"}));
+}
+
+// A typed handle calls its declaring class's methods on the object it is given: on an object of another class
+// it raises std::bad_cast, on an unset one the declaring class's unset-handle refusal.
+TEST_P(PropertiesByName, ATypedHandleRefusesAnObjectOfAnotherClassAndAnUnsetOne)
+{
+    const Property<int> filter(DepthNode::type().getProperty("filter2Parameter1"));
+    ASSERT_TRUE(filter.isSet());
+    const Device device = devices().front();
+    EXPECT_THROW(filter.getValue(device), std::bad_cast);
+    EXPECT_THROW(filter.setValue(device, 3), std::bad_cast);
+    EXPECT_THROW(filter.isReadOnly(device), std::bad_cast);
+    const Outcome unset{"InvalidOperationException", "", "DepthNode handle is unset"};
+    EXPECT_EQ(outcomeOf([&] { filter.getValue(Interface()); }), unset);
+    EXPECT_EQ(outcomeOf([&] { filter.setValue(Interface(), 3); }), unset);
+    EXPECT_EQ(outcomeOf([&] { filter.isReadOnly(Interface()); }), unset);
 }
 
 KESTRAVION_TWO_MODES(PropertiesByName);
