@@ -195,8 +195,13 @@ void ServerLauncher::ensureServerRunning(KVR::Client& client, std::uint16_t port
          attempt < connectAttempts && (attempt == 0 || std::chrono::steady_clock::now() < window);
          ++attempt) {
         if (!Utils::findProcess(path)) {
-            if (started)
+            if (started) {
+                // A server that runs but that the search cannot see is not one that ended: say so first.
+                if (const std::string hidden = Utils::hiddenProcessesReason(); !hidden.empty())
+                    Utils::writeLog(Utils::ZQ_LOG_ERROR, "cannot look for % among the running processes: %",
+                                    path, hidden);
                 throw PInitializationException::create(closedPrematurely);
+            }
             launch(path, port);
             window = std::chrono::steady_clock::now() + std::chrono::milliseconds(connectWindowMs);
             started = true;

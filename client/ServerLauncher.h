@@ -14,7 +14,10 @@ namespace Kestravion::Core {
 // the server twice. Starts the installed server program when none runs (once per call: a started server that
 // vanishes is an error), then tries to connect until it succeeds. Raises InitializationException "cannot
 // find KestravionServer" (no access, no pipe, no process), "KestravionServer was closed prematurely (Some
-// standalone application might be running)" or "cannot connect to KestravionServer".
+// standalone application might be running)" or "cannot connect to KestravionServer". The search runs through
+// /proc: when it cannot see the server it started because /proc shows no process (an empty file system over
+// it, or no /proc/self), the ERROR "cannot look for <path> among the running processes: <reason>" comes
+// before the "closed prematurely" failure.
 //
 // The launch leaves the application's SIGCHLD disposition alone: the server runs as a grandchild, so the
 // one child made here ends at once and is reaped at once. Between fork and exec only async-signal-safe

@@ -1,6 +1,7 @@
 // Loading a library file by its path, and comparing the file the dynamic loader mapped with the one opened.
 #include "plugin-framework/CheckedLoad.h"
 
+#include "foundation/messages/StringUtils.h"
 #include "foundation/system/DynamicLibrary.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <system_error>
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <link.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -133,27 +135,32 @@ bool CheckedLoad::canCompare(std::string& reason)
     return false;
 }
 
-CheckedLoad::Outcome CheckedLoad::load(int flags, void*& handle, std::string& error)
+CheckedLoad::Outcome CheckedLoad::load(int flags, void*& handle, LoadFailure& failure)
 {
     handle = nullptr;
-    if (!m_file.isOpen()) {
-        error = m_path + ": " + std::strerror(m_file.openError() ? m_file.openError() : EINVAL);
+    // The failure of a step whose system call failed with error.
+    const auto fail = [&](const std::string& step, int error) {
+        failure.text = m_path + ": " + step + std::strerror(error ? error : EINVAL);
+        failure.shortage = Utils::isResourceShortage(error) ? error : 0;
         return Outcome::Failed;
-    }
+    };
+    if (!m_file.isOpen())
+        return fail("", m_file.openError());
     const Utils::RegularFile maps(mapsPath);
-    if (!maps.isOpen()) {
-        error = m_path + ": cannot compare it with the file loaded: " + mapsPath + ": " +
-                std::strerror(maps.openError() ? maps.openError() : EINVAL);
-        return Outcome::Failed;
-    }
+    if (!maps.isOpen())
+        return fail(std::string("cannot compare it with the file loaded: ") + mapsPath + ": ",
+                    maps.openError());
     const MappedPage page(m_file.descriptor());
-    if (!page.isMapped()) {
-        error = m_path + ": cannot map it: " + std::strerror(errno);
-        return Outcome::Failed;
-    }
+    if (!page.isMapped())
+        return fail("cannot map it: ", errno);
+    // The loader opens the file once more; a copy made and closed again leaves it the descriptor.
+    if (const int spare = ::fcntl(m_file.descriptor(), F_DUPFD_CLOEXEC, 0); spare >= 0)
+        ::close(spare);
+    else if (Utils::isResourceShortage(errno))
+        return fail("no descriptor left for the loader: ", errno);
     void* loaded = Utils::loadSharedLibrary(m_path, flags);
     if (!loaded) {
-        error = Utils::loaderError(m_path + ": cannot be loaded");
+        failure = {Utils::loaderError(m_path + ": cannot be loaded"), 0};
         return Outcome::Failed;
     }
     // The dynamic section lies in a part of the library mapped from its file.
@@ -163,10 +170,9 @@ CheckedLoad::Outcome CheckedLoad::load(int flags, void*& handle, std::string& er
             known ? filesAt(maps.descriptor(), reinterpret_cast<std::uintptr_t>(map->l_ld), page.address())
                   : Mappings{};
     if (!files) {
-        error = m_path + ": cannot compare it with the file loaded: " + mapsPath + ": " +
-                std::strerror(errno);
+        const int error = errno;
         Utils::freeSharedLibrary(loaded);
-        return Outcome::Failed;
+        return fail(std::string("cannot compare it with the file loaded: ") + mapsPath + ": ", error);
     }
     if (!files->library || files->library != files->page ||
         Utils::identityOf(m_file.descriptor()) != m_file.identity()) {

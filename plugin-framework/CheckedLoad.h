@@ -8,6 +8,15 @@
 
 namespace Kestravion::Core {
 
+// Why a load failed: the text names the path and the step that failed, and shortage is the system's error
+// when this process ran out of a resource the load needs (a descriptor: EMFILE, ENFILE; memory: ENOMEM),
+// 0 for any other failure (the loader's refusal of the file, a file that is not one).
+struct LoadFailure
+{
+    std::string text;
+    int shortage = 0;
+};
+
 // The library is loaded by its path, so that the loader's own names are the path's: `$ORIGIN` in its run
 // path is its folder and dladdr() names the path. The file is opened first (its identity is then what a
 // caller compares with the one judged); once the loader has loaded the path, the device and inode of the
@@ -19,6 +28,8 @@ namespace Kestravion::Core {
 //
 // While it lives it holds the open file and /proc/self/maps (opened before the load, so that the comparison
 // needs no descriptor once the library's code has run); the loader's own descriptor is closed by the loader.
+// The loader says no more than "Too many open files" when it finds no descriptor, so the load first makes
+// sure one is left for it, and a process that has none fails with that shortage.
 // A library the loader already holds under that path or from that file is handed back by it (its
 // initialisers do not run again) and compared as any other. One owner, one thread.
 class CheckedLoad
@@ -48,8 +59,9 @@ public:
     const Utils::FileIdentity& identity() const { return m_file.identity(); }
 
     // Loads the path with the loader's flags (once an object). For Loaded, handle is the library's; for
-    // Failed, error holds the loader's text (which names the path) or the reason the comparison failed.
-    Outcome load(int flags, void*& handle, std::string& error);
+    // Failed, failure holds the loader's text (which names the path) or the reason the open, the
+    // comparison or the loader's descriptor failed, with the shortage behind it.
+    Outcome load(int flags, void*& handle, LoadFailure& failure);
 
     // Whether this process can compare what it loads: false, with the reason, when /proc/self/maps cannot be
     // found (no /proc mounted). Uses no descriptor.

@@ -1,8 +1,8 @@
 // Plug-in libraries loaded by their paths when the files there are the ones judged.
 #include "plugin-framework/JudgedLibrary.h"
 
+#include "foundation/messages/StringUtils.h"
 #include "foundation/system/DynamicLibrary.h"
-#include "plugin-framework/CheckedLoad.h"
 
 #include <cerrno>
 #include <cstring>
@@ -13,7 +13,7 @@
 namespace Kestravion::Core {
 
 std::unique_ptr<JudgedLibrary> JudgedLibrary::load(const std::string& path, const Utils::FileIdentity& judged,
-                                                   int flags, Outcome& outcome, std::string& error)
+                                                   int flags, Outcome& outcome, LoadFailure& failure)
 {
     outcome = Outcome::Loaded;
     // The loader would hand it back for the name alone, whatever the file at the path is now.
@@ -28,7 +28,7 @@ std::unique_ptr<JudgedLibrary> JudgedLibrary::load(const std::string& path, cons
             outcome = Outcome::Changed;
         } else {
             outcome = Outcome::Failed;
-            error = path + ": " + std::strerror(cause);
+            failure = {path + ": " + std::strerror(cause), Utils::isResourceShortage(cause) ? cause : 0};
         }
         return nullptr;
     }
@@ -37,7 +37,7 @@ std::unique_ptr<JudgedLibrary> JudgedLibrary::load(const std::string& path, cons
         return nullptr;
     }
     void* handle = nullptr;
-    switch (file.load(flags, handle, error)) {
+    switch (file.load(flags, handle, failure)) {
     case CheckedLoad::Outcome::Loaded:
         return std::unique_ptr<JudgedLibrary>(new JudgedLibrary(handle, path));
     case CheckedLoad::Outcome::Changed:

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "foundation/system/RegularFile.h"
+#include "plugin-framework/CheckedLoad.h"
 
 #include <memory>
 #include <string>
@@ -27,14 +28,14 @@ public:
         // The file at the path is no longer the one judged (or is gone), or the loader mapped another file:
         // it must be judged again.
         Changed,
-        // The loader refused it, or the file could not be opened or compared; the error says why.
+        // The loader refused it, or the file could not be opened or compared; the failure says why.
         Failed,
     };
 
     // The library at path loaded with the loader's flags when the file there is the one judged; null with
-    // the outcome (and for Failed the reason in error) otherwise.
+    // the outcome (and for Failed the reason in failure) otherwise.
     static std::unique_ptr<JudgedLibrary> load(const std::string& path, const Utils::FileIdentity& judged,
-                                               int flags, Outcome& outcome, std::string& error);
+                                               int flags, Outcome& outcome, LoadFailure& failure);
     // Closes the library.
     ~JudgedLibrary();
     JudgedLibrary(const JudgedLibrary&) = delete;

@@ -4,6 +4,8 @@
 #include "foundation/counting/CountedSingleton.h"
 #include "foundation/counting/MakeCounted.h"
 #include "foundation/messages/Format.h"
+#include "foundation/messages/StringUtils.h"
+#include "foundation/messages/ToldFailures.h"
 #include "foundation/messages/ZQLogger.h"
 #include "foundation/system/DynamicLibrary.h"
 #include "foundation/system/FileUtils.h"
@@ -36,6 +38,26 @@ constexpr ImplType acceptedImplTypes[] = {
 // How often a file that changed since its judgement is judged again before it is given up: a file that
 // keeps changing is being written.
 constexpr int judgements = 3;
+
+// What the failures of a plug-in file, or of the folder, are told under.
+std::string plugInResource(const std::string& path)
+{
+    return "plug-in file " + path;
+}
+
+// Whether error is this process's shortage of a resource (a descriptor, memory) that has not been told for
+// the file or folder at path while it fails so; it then counts as told. A standalone program scans at every
+// context, and would otherwise tell it each time.
+bool isNewShortage(const std::string& path, int error)
+{
+    return Utils::isResourceShortage(error) && Utils::ToldFailures::isNew(plugInResource(path), error);
+}
+
+// reason names the file and the system's text.
+void tellSkipped(const std::string& reason)
+{
+    Utils::writeLog(Utils::ZQ_LOG_WARNING, "PluginManager: % - the plug-in is skipped", reason);
+}
 
 } // namespace
 
@@ -124,23 +146,23 @@ PluginScanner::Fate PluginManager::judge(const std::string& path, Utils::FileIde
 }
 
 std::unique_ptr<JudgedLibrary> PluginManager::loadJudged(const std::string& path,
-                                                         Utils::FileIdentity& identity, std::string& error,
+                                                         Utils::FileIdentity& identity, LoadFailure& failure,
                                                          JudgedLibrary::Outcome& outcome)
 {
     for (int judgement = 0; judgement < judgements; ++judgement) {
         std::unique_ptr<JudgedLibrary> library =
-                JudgedLibrary::load(path, identity, RTLD_NOW, outcome, error);
+                JudgedLibrary::load(path, identity, RTLD_NOW, outcome, failure);
         if (outcome != JudgedLibrary::Outcome::Changed)
             return library;
         const PluginScanner::Fate fate = judge(path, identity);
         if (fate == PluginScanner::Fate::Changed)
             break;
         if (!PluginScanner::loadsInProcess(fate)) {
-            error = path + " changed since it was judged and is no longer accepted";
+            failure = {path + " changed since it was judged and is no longer accepted", 0};
             return nullptr;
         }
     }
-    error = path + " keeps changing";
+    failure = {path + " keeps changing", 0};
     return nullptr;
 }
 
@@ -209,13 +231,26 @@ void PluginManager::loadImplGUIDs()
                     reason, pluginDirectory());
         return;
     }
+    const std::string folder = pluginDirectory();
+    int folderError = 0;
+    const std::vector<std::string> paths = Utils::getFileList(folder, "so", folderError);
+    if (Utils::isResourceShortage(folderError)) {
+        if (isNewShortage(folder, folderError))
+            Utils::writeLog(Utils::ZQ_LOG_WARNING, "PluginManager: %: % - no plug-in of it is loaded", folder,
+                            Utils::errorText(folderError));
+        return;
+    }
+    Utils::ToldFailures::cleared(plugInResource(folder));
     std::vector<PluginScanner::File> candidates;
-    for (const std::string& path : Utils::getFileList(pluginDirectory(), "so")) {
+    for (const std::string& path : paths) {
         if (path.find("-d.so") != std::string::npos)
             continue;
         Utils::FileIdentity identity;
-        if (isLoadableSharedObject(path, &identity))
+        int openError = 0;
+        if (isLoadableSharedObject(path, &identity, &openError))
             candidates.push_back({path, identity});
+        else if (isNewShortage(path, openError))
+            tellSkipped(path + ": " + Utils::errorText(openError));
     }
     const std::vector<PluginScanner::Fate> fates = installedScanner().fates(candidates);
     for (std::size_t index = 0; index < candidates.size(); ++index) {
@@ -228,22 +263,27 @@ void PluginManager::loadImplGUIDs()
     }
 }
 
-// A file the scanner loaded that this process's loader refuses is said, unlike any other rejected file: the
-// scanner's judgement does not explain it (a library the file needs is gone since, or this process has no
-// descriptor left).
+// A file that this process cannot load for want of a resource is said, whatever the scanner found, and so is
+// a file the scanner loaded that this process's loader refuses, unlike any other rejected file: the
+// scanner's judgement does not explain it (a library the file needs is gone since).
 void PluginManager::probe(const std::string& path, Utils::FileIdentity identity, PluginScanner::Fate fate)
 {
-    std::string error;
+    LoadFailure failure;
     JudgedLibrary::Outcome outcome = JudgedLibrary::Outcome::Failed;
-    const std::unique_ptr<JudgedLibrary> library = loadJudged(path, identity, error, outcome);
+    const std::unique_ptr<JudgedLibrary> library = loadJudged(path, identity, failure, outcome);
     if (!library) {
-        if (fate == PluginScanner::Fate::Loads && outcome == JudgedLibrary::Outcome::Failed)
+        if (failure.shortage != 0) {
+            if (isNewShortage(path, failure.shortage))
+                tellSkipped(failure.text);
+        } else if (fate == PluginScanner::Fate::Loads && outcome == JudgedLibrary::Outcome::Failed) {
             Utils::writeLog(Utils::ZQ_LOG_WARNING,
                             "PluginManager: % loaded in the plug-in scanner but not in this process and is "
                             "skipped: %",
-                            path, error);
+                            path, failure.text);
+        }
         return;
     }
+    Utils::ToldFailures::cleared(plugInResource(path));
     const std::optional<Exports> exports =
             readExports(library->handle(), [this](const GUID& guid) { return !d->libraries.contains(guid); });
     if (!exports)

@@ -27,9 +27,14 @@ class SharedLibrary;
 // that would end or block the process inside the dynamic loader is skipped. Every load in this process, the
 // scan's and a record's later one, loads the file by its path and compares the file the loader mapped with
 // the one judged (JudgedLibrary.h); a file changed since is judged again first. A file the scanner loaded
-// that this process's loader refuses at the scan is named in a WARNING ("PluginManager: <path> loaded in the
-// plug-in scanner but not in this process and is skipped: <the loader's text>"); without /proc (which the
-// comparison reads) no file is loaded, with a WARNING once a process. The last release() destroys the
+// that this process's loader refuses at the scan, for another reason than the shortage below, is named in a
+// WARNING ("PluginManager: <path> loaded in the plug-in scanner but not in this process and is skipped: <the
+// loader's text>"); without /proc (which the
+// comparison reads) no file is loaded, with a WARNING once a process. A file, or the folder, that this
+// process cannot open or load for want of a resource (no descriptor left: "Too many open files") is named
+// with the system's reason, whatever the scanner found, in the WARNING "PluginManager: <path>: <reason> -
+// the plug-in is skipped" ("PluginManager: <folder>: <reason> - no plug-in of it is loaded"), once while
+// the file fails with the same error. The last release() destroys the
 // manager; a later instance() builds and scans anew (the scanner's findings are kept for the process). A
 // release() without a reference is refused and logged.
 //
@@ -51,11 +56,12 @@ public:
     static void release();
 
     // The plug-in file at path loaded as it was judged (identity): a file changed since is judged again
-    // first (the file check and the plug-in scanner) and identity then takes its new one. Null, with error
-    // saying why, when the loader refuses it (outcome Failed) or the changed file is no longer accepted or
-    // keeps changing (outcome Changed). Any thread; runs the scanner only for a changed file.
+    // first (the file check and the plug-in scanner) and identity then takes its new one. Null, with failure
+    // saying why, when the loader refuses it or this process is short of what the load needs (outcome
+    // Failed) or the changed file is no longer accepted or keeps changing (outcome Changed). Any thread;
+    // runs the scanner only for a changed file.
     static std::unique_ptr<JudgedLibrary> loadJudged(const std::string& path, Utils::FileIdentity& identity,
-                                                     std::string& error, JudgedLibrary::Outcome& outcome);
+                                                     LoadFailure& failure, JudgedLibrary::Outcome& outcome);
     // What the scan reads from a loaded library, in its order, and accepts.
     struct Exports
     {

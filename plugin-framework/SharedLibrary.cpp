@@ -149,12 +149,12 @@ void SharedLibrary::load()
 {
     if (d->factory)
         return;
-    std::string error;
+    LoadFailure failure;
     Utils::FileIdentity identity = d->identity;
     JudgedLibrary::Outcome outcome = JudgedLibrary::Outcome::Failed;
-    std::unique_ptr<JudgedLibrary> library = PluginManager::loadJudged(d->path, identity, error, outcome);
+    std::unique_ptr<JudgedLibrary> library = PluginManager::loadJudged(d->path, identity, failure, outcome);
     if (!library)
-        throw Kestravion::Plugin::InitializationPluginException(error);
+        throw Kestravion::Plugin::InitializationPluginException(failure.text);
     if (identity != d->identity) {
         const std::optional<PluginManager::Exports> exports = PluginManager::readExports(
                 library->handle(), [this](const GUID& guid) { return guid == d->guid; });

@@ -241,11 +241,13 @@ bool hasSaneDynamicSection(const Utils::RegularFile& file, const std::vector<Pro
 
 } // namespace
 
-bool isLoadableSharedObject(const std::string& path, Utils::FileIdentity* identity)
+bool isLoadableSharedObject(const std::string& path, Utils::FileIdentity* identity, int* openError)
 {
     const Utils::RegularFile file(path);
     if (identity)
         *identity = file.identity();
+    if (openError)
+        *openError = file.openError();
     Header header{};
     if (!file.isOpen() || !file.readAt(0, &header, sizeof header) || !isOwnSharedObjectHeader(header))
         return false;

@@ -24,7 +24,9 @@ namespace Kestravion::Core {
 // in the plug-in scanner first (PluginManager). Reads are bounded (pread of the headers and the dynamic
 // section only; nothing is mapped, so a file that shrinks meanwhile cannot fault), a file that is not a
 // regular one is false without being read, and nothing is logged. identity, when given, receives the
-// identity of the file as it was read (all zero when it could not be opened). Any thread.
-bool isLoadableSharedObject(const std::string& path, Utils::FileIdentity* identity = nullptr);
+// identity of the file as it was read (all zero when it could not be opened); openError, when given, the
+// errno of an open that failed (0 otherwise). Any thread.
+bool isLoadableSharedObject(const std::string& path, Utils::FileIdentity* identity = nullptr,
+                            int* openError = nullptr);
 
 } // namespace Kestravion::Core

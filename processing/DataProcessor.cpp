@@ -250,11 +250,11 @@ void DataProcessor::reserveRange(int index, std::int64_t offset, std::int64_t le
                                             static_cast<std::size_t>(end - begin));
 }
 
-bool DataProcessor::isNewFailure(const std::string& what)
+bool DataProcessor::isNewFailure(const std::string& cause)
 {
-    if (what == m_toldFailure)
+    if (cause == m_toldFailure)
         return false;
-    m_toldFailure = what;
+    m_toldFailure = cause;
     return true;
 }
 

@@ -88,9 +88,10 @@ public:
     // The use count of a buffer, -1 outside the pool.
     int getBufferUsers(int index) const;
 
-    // A frame that cannot be processed is told once while its failure repeats: true when what differs from
-    // the failure told last, which it then becomes. A processed frame has the next failure told again.
-    bool isNewFailure(const std::string& what);
+    // A frame that cannot be processed is told once while the cause of its failure repeats: true when cause
+    // differs from the cause told last, which it then becomes. A processed frame has the next failure told
+    // again.
+    bool isNewFailure(const std::string& cause);
     void frameProcessed() { m_toldFailure.clear(); }
 
     // Binds the current context to the frame's output buffer: a frame with raw data gets the context's

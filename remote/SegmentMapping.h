@@ -18,7 +18,8 @@ class SegmentMapping : public Kestravion::Utils::Refcounted
 {
 public:
     // Maps the first length bytes of the segment read-only. Raises std::bad_alloc when the buffer index is
-    // outside 0-127, the segment cannot be opened, holds fewer than length bytes or cannot be mapped.
+    // outside 0-127, Utils::SharedMemoryFailure (an allocation failure too, with the system's reason) when
+    // the segment cannot be opened, holds fewer than length bytes or cannot be mapped.
     static Kestravion::Utils::SmartPtr<SegmentMapping> map(std::uint64_t segmentId, int bufferIndex,
                                                            std::size_t length);
 

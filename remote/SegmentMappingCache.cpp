@@ -2,9 +2,13 @@
 #include "remote/SegmentMappingCache.h"
 
 #include "foundation/counting/Immortal.h"
+#include "foundation/messages/ToldFailures.h"
+#include "foundation/messages/ZQLogger.h"
+#include "foundation/system/SharedMemoryFailure.h"
 #include "foundation/threads/Mutex.h"
 
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -30,8 +34,36 @@ Cache& cache()
 
 } // namespace
 
+namespace {
+
+// What the cache's failures are told under: one buffer family, whichever of its buffers failed.
+std::string familyName(std::uint64_t segmentId)
+{
+    return "shared-memory buffer " + std::to_string(segmentId);
+}
+
+} // namespace
+
 SmartPtr<SegmentMapping> SegmentMappingCache::acquire(std::uint64_t segmentId, int bufferIndex,
                                                       std::size_t length)
+{
+    bool mapped = false;
+    try {
+        SmartPtr<SegmentMapping> mapping = lookUpOrMap(segmentId, bufferIndex, length, mapped);
+        if (mapped)
+            Kestravion::Utils::ToldFailures::cleared(familyName(segmentId));
+        return mapping;
+    } catch (const Kestravion::Utils::SharedMemoryFailure& failure) {
+        // Each frame of a stream that fails would otherwise tell it again, in each of the family's buffers.
+        if (Kestravion::Utils::ToldFailures::isNew(familyName(segmentId), failure.error()))
+            Kestravion::Utils::writeLog(Kestravion::Utils::ZQ_LOG_ERROR, "Pointer: %",
+                                        std::string(failure.what()));
+        throw;
+    }
+}
+
+SmartPtr<SegmentMapping> SegmentMappingCache::lookUpOrMap(std::uint64_t segmentId, int bufferIndex,
+                                                          std::size_t length, bool& mapped)
 {
     Cache& state = cache();
     // Mappings dropped here are unmapped after the lock is released.
@@ -54,6 +86,7 @@ SmartPtr<SegmentMapping> SegmentMappingCache::acquire(std::uint64_t segmentId, i
     if (slot)
         dropped.push_back(std::move(slot));
     slot = mapping;
+    mapped = true;
     return mapping;
 }
 

@@ -20,7 +20,10 @@ class SegmentMappingCache
 {
 public:
     // The cached mapping when it covers length bytes; otherwise a new mapping, which replaces it in the
-    // cache. Raises std::bad_alloc as SegmentMapping::map does.
+    // cache. Raises std::bad_alloc as SegmentMapping::map does. A segment that cannot be mapped is logged
+    // at ERROR with the failure's text ("Pointer: the shared-memory segment ... cannot be mapped: Too many
+    // open files"), once while the buffers of its family fail with the same error; a family mapped again
+    // has its next failure told.
     static Kestravion::Utils::SmartPtr<SegmentMapping> acquire(std::uint64_t segmentId, int bufferIndex,
                                                                std::size_t length);
     // Drops the entries of every buffer index of one segment id.
@@ -28,6 +31,11 @@ public:
     static void releaseAll();
     // Number of entries, for tests and statistics.
     static std::size_t size();
+
+private:
+    // acquire() under the cache's mutex; mapped tells whether a new mapping was made.
+    static Kestravion::Utils::SmartPtr<SegmentMapping> lookUpOrMap(std::uint64_t segmentId, int bufferIndex,
+                                                                   std::size_t length, bool& mapped);
 };
 
 } // namespace KVR

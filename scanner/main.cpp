@@ -76,8 +76,8 @@ bool writeRecord(const std::vector<unsigned char>& record)
 ScannerVerdict verdictOn(Core::CheckedLoad& file)
 {
     void* handle = nullptr;
-    std::string error;
-    switch (file.load(RTLD_NOW, handle, error)) {
+    Core::LoadFailure failure;
+    switch (file.load(RTLD_NOW, handle, failure)) {
     case Core::CheckedLoad::Outcome::Loaded:
         break;
     case Core::CheckedLoad::Outcome::Changed:

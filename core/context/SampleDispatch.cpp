@@ -5,11 +5,14 @@
 #include "core/nodes/NodeServer.h"
 #include "core/nodes/Sample.h"
 #include "foundation/messages/ZQLogger.h"
+#include "foundation/system/SharedMemoryFailure.h"
 #include "processing/DataProcessor.h"
 #include "remote/ExceptionFactoryPrivate.h"
 
 #include <algorithm>
+#include <exception>
 #include <memory>
+#include <string>
 #include <utility>
 
 namespace Kestravion::Core {
@@ -91,14 +94,25 @@ bool recordNotReady(NodeServer& node)
     return record && record->notReady;
 }
 
-// Once while the same failure repeats: a node whose frames all fail would otherwise log a line a frame.
-void logProcessingFailure(NodeServer& node, const char* what)
+// What tells one failure of a frame from another: for a segment that cannot be made or given room, the
+// system's error alone, whatever segment, bytes and offset its text names (maps switched on and off move a
+// full /dev/shm's failure from range to range); the text for any other failure.
+std::string causeOf(const std::exception& failure)
 {
-    if (Calc::DataProcessor* processor = node.getDataProcessor(); processor && !processor->isNewFailure(what))
+    if (const auto* segment = dynamic_cast<const Utils::SharedMemoryFailure*>(&failure))
+        return "system error " + std::to_string(segment->error());
+    return failure.what();
+}
+
+// Once while the same cause repeats: a node whose frames all fail would otherwise log a line a frame.
+void logProcessingFailure(NodeServer& node, const std::exception& failure)
+{
+    if (Calc::DataProcessor* processor = node.getDataProcessor();
+        processor && !processor->isNewFailure(causeOf(failure)))
         return;
     if (Utils::ScopedLogger logger; logger)
         logger->error("NsrEventGenerator: processing a frame of node % failed: %", node.getNodeNumber(),
-                      std::string(what));
+                      std::string(failure.what()));
 }
 
 // Selects every node of the working set for the context, clears its pending sample and has its processor
@@ -158,7 +172,7 @@ void finish(std::vector<SelectedNode>& selected)
                     if (Calc::DataProcessor* processor = node.getDataProcessor())
                         processor->frameProcessed();
                 } catch (const std::exception& failure) {
-                    logProcessingFailure(node, failure.what());
+                    logProcessingFailure(node, failure);
                 }
             }
             // A frame whose conversion failed is one the context does not get: its next sample's dropped

@@ -13,17 +13,6 @@
 
 namespace Kestravion::Utils {
 
-namespace {
-
-std::string errorText(int error)
-{
-    char buffer[256];
-    // The GNU form returns either the buffer or a static text.
-    return strerror_r(error, buffer, sizeof buffer);
-}
-
-} // namespace
-
 int parseInt(const std::string& text)
 {
     if (text.empty())
@@ -109,6 +98,18 @@ std::string toUpper(std::string text)
     for (char& c : text)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
+}
+
+std::string errorText(int error)
+{
+    char buffer[256];
+    // The GNU form returns either the buffer or a static text.
+    return strerror_r(error, buffer, sizeof buffer);
+}
+
+bool isResourceShortage(int error)
+{
+    return error == EMFILE || error == ENFILE || error == ENOMEM;
 }
 
 std::string getLastError()

@@ -36,6 +36,11 @@ std::string removeNewline(std::string text);
 std::string toLower(std::string text);
 std::string toUpper(std::string text);
 
+// The system's text for an error number.
+std::string errorText(int error);
+// Whether the error number says that the process or the system ran out of a resource: descriptors (EMFILE,
+// ENFILE) or memory (ENOMEM).
+bool isResourceShortage(int error);
 // The system's text for the current errno.
 std::string getLastError();
 // "prefix (text of errno)"; errno is read before anything else can change it. Never fails.

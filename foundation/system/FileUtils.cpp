@@ -7,10 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 #include <ios>
 #include <memory>
 #include <sstream>
+#include <utility>
 
 namespace Kestravion::Utils {
 
@@ -161,8 +163,15 @@ int getNativeKVRootDirectory(std::string& root)
 
 std::vector<std::string> getFileList(std::string directory, std::string extension)
 {
+    int error = 0;
+    return getFileList(std::move(directory), std::move(extension), error);
+}
+
+std::vector<std::string> getFileList(std::string directory, std::string extension, int& error)
+{
     std::vector<std::string> list;
     const DirectoryStream stream(opendir(directory.c_str()));
+    error = stream ? 0 : errno;
     if (!stream)
         return list;
     while (const dirent* entry = readdir(stream.get())) {

@@ -53,5 +53,7 @@ int getNativeKVRootDirectory(std::string& root);
 // an extension, only candidates whose text after the last "." equals it exactly (case-sensitive, no dot);
 // a candidate without a "." is compared as a whole. An unreadable directory gives an empty list.
 std::vector<std::string> getFileList(std::string directory, std::string extension);
+// The same, with error set to the errno of the directory's open when it cannot be read, 0 otherwise.
+std::vector<std::string> getFileList(std::string directory, std::string extension, int& error);
 
 } // namespace Kestravion::Utils

@@ -59,6 +59,25 @@ bool visitProcesses(const std::function<bool(const std::string& id)>& visit)
     return true;
 }
 
+std::string hiddenProcessesReason()
+{
+    const DirectoryStream processes(opendir("/proc"));
+    if (!processes)
+        return {};
+    bool listed = false;
+    while (const dirent* entry = readdir(processes.get())) {
+        if (isProcessId(entry->d_name)) {
+            listed = true;
+            break;
+        }
+    }
+    if (!listed)
+        return "/proc lists no process";
+    if (access("/proc/self", F_OK) != 0)
+        return "there is no /proc/self";
+    return {};
+}
+
 bool findProcess(std::string executable)
 {
     char resolved[PATH_MAX];

@@ -10,6 +10,12 @@ namespace Kestravion::Utils {
 // False, after logging "Cannot open /proc" at ERROR, when /proc cannot be read. Any thread.
 bool visitProcesses(const std::function<bool(const std::string& id)>& visit);
 
+// Why the walk of /proc cannot show a process that runs although /proc opens: "/proc lists no process" (an
+// empty file system mounted over it), "there is no /proc/self" (the /proc of another process namespace);
+// empty when it shows the processes, or when /proc cannot be opened (visitProcesses says so itself). Logs
+// nothing. Any thread.
+std::string hiddenProcessesReason();
+
 // Whether a running process executes exactly this file (both sides compared as canonical absolute paths).
 // False when the path cannot be resolved ("failed to get real path: %" at ERROR) or when /proc cannot be
 // read ("Cannot open /proc" at ERROR). Any thread.

@@ -48,9 +48,20 @@ bool giveName(int descriptor, const std::string& path)
 // The failure to make the segment, with the system's text for error.
 [[noreturn]] void failToMake(const std::string& segment, std::size_t size, int error)
 {
-    errno = error;
     throw SharedMemoryFailure("the shared-memory segment " + segment + " of " + std::to_string(size) +
-                              " bytes cannot be made: " + getLastError());
+                                      " bytes cannot be made: " + errorText(error),
+                              error);
+}
+
+// The failure to map an existing segment read-only: with the system's text for error, or, for a segment
+// that holds fewer bytes than asked (error 0), with its size.
+[[noreturn]] void failToMap(const std::string& segment, std::size_t size, int error, std::uint64_t holds)
+{
+    throw SharedMemoryFailure(
+            "the shared-memory segment " + segment + " of " + std::to_string(size) +
+                    " bytes cannot be mapped: " +
+                    (error != 0 ? errorText(error) : "it holds " + std::to_string(holds) + " bytes"),
+            error);
 }
 
 // The descriptor of a segment made, locked, sized and marked before it got its name (SharedMemoryLock). A
@@ -155,29 +166,32 @@ SharedMemory::Segment SharedMemory::openSegment(const std::string& baseName, con
     const int descriptor =
             create ? createDescriptor(segment, size) : shm_open(segment.c_str(), O_RDONLY, 0600);
     if (descriptor < 0)
-        throw std::bad_alloc();
+        failToMap(segment, size, errno, 0);
 
     // A segment made here and left unusable is removed again, so that no name outlives the failure; its
     // name goes while its lock is still held.
-    const auto fail = [&]() {
+    const auto fail = [&](std::uint64_t holds) {
         const int error = errno;
         if (create)
             shm_unlink(segment.c_str());
         close(descriptor);
         if (create)
             failToMake(segment, size, error);
-        throw std::bad_alloc();
+        failToMap(segment, size, error, holds);
     };
     if (!create) {
         struct stat status;
-        if (fstat(descriptor, &status) != 0 || status.st_size < 0 ||
-            static_cast<std::uint64_t>(status.st_size) < size)
-            fail();
+        if (fstat(descriptor, &status) != 0)
+            fail(0);
+        if (status.st_size < 0 || static_cast<std::uint64_t>(status.st_size) < size) {
+            errno = 0;
+            fail(static_cast<std::uint64_t>(std::max<off_t>(status.st_size, 0)));
+        }
     }
     void* address =
             mmap(nullptr, size, create ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, descriptor, 0);
     if (address == MAP_FAILED)
-        fail();
+        fail(0);
     return {address, descriptor, size};
 }
 
@@ -223,10 +237,10 @@ void SharedMemory::reserve(const std::string& name, unsigned int index, std::siz
     if (const int error =
                 posix_fallocate(slot.descriptor, static_cast<off_t>(offset), static_cast<off_t>(length));
         error != 0) {
-        errno = error;
         throw SharedMemoryFailure("the shared-memory segment " + segmentName(m_baseName, name, index) +
-                                  " has no room for " + std::to_string(length) + " bytes at " +
-                                  std::to_string(offset) + ": " + getLastError());
+                                          " has no room for " + std::to_string(length) + " bytes at " +
+                                          std::to_string(offset) + ": " + errorText(error),
+                                  error);
     }
     addRange(slot.reserved, offset, end);
 }

@@ -67,10 +67,11 @@ public:
     // same name is unlinked and the naming retried, unless the leftover's lock shows that its producer
     // lives) and maps it for reading and writing; without create, opens an existing segment read-only and
     // maps it read-only after checking that it holds size bytes (the size comes from another process: reading
-    // past the segment's end would raise SIGBUS). Throws std::bad_alloc for an index above 127 or when the
-    // segment cannot be opened, sized or mapped, SharedMemoryNameTaken (an allocation failure too) when a
-    // live producer holds the name; a segment made here is then removed again. A creation that fails
-    // otherwise throws SharedMemoryFailure, an allocation failure too, with the system's reason.
+    // past the segment's end would raise SIGBUS). Throws std::bad_alloc for an index above 127,
+    // SharedMemoryNameTaken (an allocation failure too) when a live producer holds the name; a segment made
+    // here is then removed again. A segment that cannot be made, opened, sized or mapped otherwise throws
+    // SharedMemoryFailure, an allocation failure too, with the system's reason ("... cannot be made: ...",
+    // "... cannot be mapped: Too many open files").
     static Segment openSegment(const std::string& baseName, const std::string& name, unsigned int index,
                                std::size_t size, bool create);
     // Unmaps and closes what openSegment gave; failures of the system calls are ignored.

@@ -3,6 +3,7 @@
 
 #include "foundation/system/SharedMemoryFailure.h"
 
+#include <cerrno>
 #include <string>
 
 namespace Kestravion::Utils {
@@ -15,7 +16,8 @@ class SharedMemoryNameTaken : public SharedMemoryFailure
 public:
     explicit SharedMemoryNameTaken(const std::string& segment)
         : SharedMemoryFailure("the shared-memory segment " + segment +
-                              " belongs to a live producer of another process namespace")
+                                      " belongs to a live producer of another process namespace",
+                              EEXIST)
     {}
 };
 

@@ -41,7 +41,9 @@ public:
     ~Pointer();
 
     // Null without a map or for segment id 0. Raises std::bad_alloc when the buffer cannot be mapped (it
-    // does not exist, is shorter than its stated size, or the map lies outside it); a later call tries again.
+    // does not exist, is shorter than its stated size, the map lies outside it, or the process has no file
+    // descriptor left); when the system refused it, what() names the segment and the system's reason
+    // ("... cannot be mapped: Too many open files"). A later call tries again.
     operator const T*() const;
     // Elements in the map: byte size / element size.
     int size() const;

@@ -6,12 +6,14 @@
 #include "core/SharedMemoryScope.h"
 #include "core/context/ContextServer.h"
 #include "core/context/NewSampleReceivedEventsGenerator.h"
+#include "foundation/system/SharedMemoryFailure.h"
 #include "support/Eventually.h"
 #include "support/LoggingPath.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <future>
@@ -19,6 +21,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace Kestravion::Test {
 namespace {
@@ -158,36 +161,62 @@ TEST_F(DispatchFailures, ADispatchThatFailsWithTheNodeSelectedGivesItsLockBack)
     selector.join();
 }
 
-// A node whose every frame fails to convert tells it once, not a line a frame; a frame converted between
-// has the next failure told again.
-TEST_F(DispatchFailures, AFailureThatRepeatsIsToldOnce)
+// A node whose every frame fails to convert tells it once while the cause stays the same, not a line a
+// frame: for a segment without room, the system's error, whatever segment, bytes and offset each frame
+// names (maps switched on and off move the failure from range to range); for any other failure, its text.
+// Another cause is told, and so is the next failure after a frame converted.
+TEST_F(DispatchFailures, AFailureOfTheSameCauseIsToldOnce)
 {
     WarningLog log;
     node = Utils::SmartPtr<ScriptedNodeServer>(new ScriptedNodeServer);
-    const auto fail = [](Calc::RawFrame&) { throw std::runtime_error("conversion failed"); };
-    node->processor().failure = fail;
     attach(*node);
-    const auto dispatchFrames = [&](int first, int last) {
-        for (int frame = first; frame <= last; ++frame) {
-            ASSERT_TRUE(node->offer(frame));
-            context->dispatchSamples();
-        }
+    struct Frame
+    {
+        // Empty: the frame converts.
+        std::string failure;
+        // The system's error of a segment's failure; 0 for another failure.
+        int error;
+        bool told;
     };
-    const std::string line = "NsrEventGenerator: processing a frame of node " +
-                             std::to_string(node->getNodeNumber()) + " failed: conversion failed";
-    const auto told = [&] {
-        int lines = 0;
-        for (const LogEntry& entry : log.entries())
-            lines += entry.text == line;
-        return lines;
+    const std::string noRoom = "the shared-memory segment /KestravionSDK_7_0 has no room for ";
+    const Frame frames[] = {
+            {"conversion failed", 0, true},
+            {"conversion failed", 0, false},
+            {"another failure", 0, true},
+            {noRoom + "4096 bytes at 0: No space left on device", ENOSPC, true},
+            {noRoom + "8192 bytes at 4096: No space left on device", ENOSPC, false},
+            {"the shared-memory segment /KestravionSDK_7_1 of 65536 bytes cannot be made: No space left on "
+             "device",
+             ENOSPC, false},
+            {noRoom + "4096 bytes at 0: Too many open files", EMFILE, true},
+            {noRoom + "4096 bytes at 0: No space left on device", ENOSPC, true},
+            {"", 0, false},
+            {noRoom + "4096 bytes at 0: No space left on device", ENOSPC, true},
     };
-    dispatchFrames(1, 5);
-    EXPECT_EQ(told(), 1);
-    node->processor().failure = nullptr;
-    dispatchFrames(6, 6);
-    node->processor().failure = fail;
-    dispatchFrames(7, 9);
-    EXPECT_EQ(told(), 2);
+    const std::string failed = "NsrEventGenerator: processing a frame of node " +
+                               std::to_string(node->getNodeNumber()) + " failed: ";
+    int number = 0;
+    for (const Frame& frame : frames) {
+        ++number;
+        if (frame.failure.empty())
+            node->processor().failure = nullptr;
+        else if (frame.error == 0)
+            node->processor().failure = [text = frame.failure](Calc::RawFrame&) {
+                throw std::runtime_error(text);
+            };
+        else
+            node->processor().failure = [text = frame.failure, error = frame.error](Calc::RawFrame&) {
+                throw Utils::SharedMemoryFailure(text, error);
+            };
+        const std::size_t before = log.entries().size();
+        ASSERT_TRUE(node->offer(number));
+        context->dispatchSamples();
+        const std::vector<LogEntry> entries = log.entries();
+        const bool told = entries.size() == before + 1 && entries.back().level == "ERROR:" &&
+                          entries.back().text == failed + frame.failure;
+        EXPECT_EQ(told, frame.told) << "frame " << number << "\n" << log.text();
+        EXPECT_EQ(entries.size(), before + (frame.told ? 1 : 0)) << "frame " << number << "\n" << log.text();
+    }
 }
 
 using Path = LoggingPath<DispatchFailures>;

@@ -6,6 +6,7 @@
 #include "foundation/system/SharedMemoryLock.h"
 #include "foundation/system/SharedMemoryManager.h"
 #include "foundation/system/SharedMemoryNameTaken.h"
+#include "support/DescriptorsTaken.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace Kestravion::Utils {
@@ -277,14 +279,36 @@ TEST_F(SharedMemoryTest, MappedSlotIsReturnedWhateverSizeAndModeAreAsked)
     EXPECT_EQ(segmentStatus("again", 1).value().st_size, 4096 + SharedMemoryLock::markSize);
 }
 
-TEST_F(SharedMemoryTest, OpeningFailsForAMissingOrTooShortSegment)
+// The failure a reader's open of segment (name, 0) for size bytes raises: its text and the system's error.
+std::pair<std::string, int> mappingFailure(const std::string& name, unsigned int size)
 {
-    EXPECT_THROW(table().getPtr("missing", 0, 64, false), std::bad_alloc);
+    try {
+        SharedMemory::getSharedMemory()->getPtr(name, 0, size, false);
+    } catch (const SharedMemoryFailure& failure) {
+        return {failure.what(), failure.error()};
+    }
+    return {"mapped", 0};
+}
+
+// A segment that cannot be mapped is an allocation failure whose text says which and why.
+TEST_F(SharedMemoryTest, OpeningFailsForAMissingOrTooShortSegmentOrWithoutADescriptor)
+{
+    const std::string failed = "the shared-memory segment /KestravionSDK_";
+    EXPECT_EQ(mappingFailure("missing", 64),
+              std::make_pair(failed + "missing_0 of 64 bytes cannot be mapped: No such file or directory",
+                             ENOENT));
     EXPECT_FALSE(segmentStatus("missing", 0));
 
     // A size larger than the segment (a bad reference from a peer) would fault on reading past its end.
     createForeignSegment("short", 0, 100, 0600);
-    EXPECT_THROW(table().getPtr("short", 0, 4096, false), std::bad_alloc);
+    EXPECT_EQ(mappingFailure("short", 4096),
+              std::make_pair(failed + "short_0 of 4096 bytes cannot be mapped: it holds 100 bytes", 0));
+    {
+        const Kestravion::Test::DescriptorsTaken none(0);
+        EXPECT_EQ(mappingFailure("short", 100),
+                  std::make_pair(failed + "short_0 of 100 bytes cannot be mapped: Too many open files",
+                                 EMFILE));
+    }
     EXPECT_NE(table().getPtr("short", 0, 100, false), nullptr);
 }
 

@@ -1,6 +1,8 @@
 // Tests of the single-instance lock, within one process and across processes, checked against the
 // system's socket listing.
 #include "foundation/system/UniqueInstance.h"
+#include "support/DescriptorsTaken.h"
+#include "support/WarningLog.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +103,36 @@ TEST(UniqueInstanceTest, NamesAreComparedOnTheirFirst107Characters)
         EXPECT_FALSE(first.isAnotherInstanceRunning()) << c.first;
         EXPECT_EQ(second.isAnotherInstanceRunning(), c.same) << c.first << " / " << c.second;
     }
+}
+
+// With no descriptor left the lock's socket cannot be made: that counts as another instance, and the log
+// says why, once while it fails so; once the lock has been taken, the next such failure is told again.
+TEST(UniqueInstanceTest, ASocketThatCannotBeMadeIsToldOnceWhileItFails)
+{
+    const std::string name = testName();
+    const Kestravion::Test::WarningLog log;
+    const auto told = [&] {
+        const std::string line =
+                "UniqueInstance: the single-instance socket " + name + " cannot be made: Too many open files";
+        int lines = 0;
+        for (const Kestravion::Test::LogEntry& entry : log.entries())
+            lines += entry.level == "ERROR:" && entry.text == line;
+        return lines;
+    };
+    const auto triedWithoutDescriptors = [&](int tries) {
+        const Kestravion::Test::DescriptorsTaken none(0);
+        for (int attempt = 0; attempt < tries; ++attempt)
+            EXPECT_TRUE(UniqueInstance(name.c_str()).isAnotherInstanceRunning());
+    };
+    triedWithoutDescriptors(3);
+    EXPECT_EQ(told(), 1) << log.text();
+    EXPECT_FALSE(UniqueInstance(name.c_str()).isAnotherInstanceRunning());
+    triedWithoutDescriptors(1);
+    EXPECT_EQ(told(), 2) << log.text();
+    // Held by another is no failure of the socket.
+    const UniqueInstance holder(name.c_str());
+    EXPECT_TRUE(UniqueInstance(name.c_str()).isAnotherInstanceRunning());
+    EXPECT_EQ(told(), 2) << log.text();
 }
 
 TEST(UniqueInstanceTest, NullNameHoldsNothing)

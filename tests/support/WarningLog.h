@@ -5,6 +5,7 @@
 #include "support/ScratchDirectory.h"
 
 #include <fstream>
+#include <istream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -46,10 +47,19 @@ public:
 
     // The message lines so far, oldest first; lines are flushed as they are written. A line reads
     // "<date>: [<thread>]: <tag padded to 10><text>".
-    std::vector<LogEntry> entries() const
+    std::vector<LogEntry> entries() const { return entriesOf(m_path); }
+
+    // The message lines of a log file in the logger's form, such as a server's "-o" target.
+    static std::vector<LogEntry> entriesOf(const std::string& path)
+    {
+        std::ifstream file(path);
+        return parse(file);
+    }
+
+    // The message lines of a log's text.
+    static std::vector<LogEntry> parse(std::istream& file)
     {
         std::vector<LogEntry> entries;
-        std::ifstream file(m_path);
         for (std::string line; std::getline(file, line);) {
             const std::size_t prefix = line.find("]: ");
             if (prefix == std::string::npos || line.size() < prefix + 13)
@@ -60,6 +70,8 @@ public:
         }
         return entries;
     }
+
+    const std::string& path() const { return m_path; }
 
     // Whether a line of that level ("ERROR:", "INFO:", ...) reads exactly text.
     bool contains(const std::string& level, const std::string& text) const

@@ -6,6 +6,7 @@
 #include "foundation/counting/MakeCounted.h"
 #include "foundation/messages/Format.h"
 #include "foundation/messages/StringUtils.h"
+#include "foundation/messages/ToldFailures.h"
 #include "foundation/messages/ZQLogger.h"
 #include "foundation/threads/Clock.h"
 #include "foundation/threads/ThreadBase.h"
@@ -165,13 +166,22 @@ void V4l2Impl::open(IO::deviceRequest*)
         // Non-blocking, so that a frame read is bounded by its poll alone.
         const int fd = m_kernel.open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
         if (fd >= 0) {
+            Utils::ToldFailures::cleared("device node " + path);
             const AutoLock lock(m_stateMutex);
             m_fd = fd;
             m_goneLogged = false;
             return;
         }
-        if (errno != EBUSY || attempt == openAttempts)
+        if (errno != EBUSY || attempt == openAttempts) {
+            // The node's own path and the system's reason, once while the node fails so: the device server
+            // tries an open three times, and a program may ask again and again.
+            const int error = errno;
+            if (Utils::ToldFailures::isNew("device node " + path, error))
+                Utils::writeLog(Utils::ZQ_LOG_ERROR, "V4l2Impl: cannot open %: %", path,
+                                Utils::errorText(error));
+            errno = error;
             failStreaming("unable to open device");
+        }
         Utils::Threading::ThreadBase::sleep(busyRetryMs);
     }
 }

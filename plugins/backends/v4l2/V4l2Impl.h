@@ -72,7 +72,8 @@ public:
             KESTRAVION_EXCLUDES(m_stateMutex);
 
     // Up to 6 tries, 100 ms apart while the node is busy: StreamingPluginException "unable to open device
-    // (...)". Nothing when open.
+    // (...)", after the ERROR "V4l2Impl: cannot open <path>: <reason>" (once while the node fails with the
+    // same error). Nothing when open.
     void open(IO::deviceRequest* request) override;
     // Stops the stream, releases the buffers and closes the node; nothing when closed.
     void close(IO::deviceRequest* request) override;

@@ -380,10 +380,11 @@ TEST_P(BenchmarkEmulated, AConfigurationThatFailsEndsWith255)
     }
 }
 
-// A sample whose frame cannot be mapped (std::bad_alloc from the API) ends the run with a line on the
-// standard error and status 255, its files whole; in client mode, where the frames are the server's shared
-// memory. The server is this process's context's, in the sandbox; the benchmark runs in a mount namespace of
-// its own, whose empty /dev/shm holds none of the server's frame buffers.
+// A sample whose frame cannot be mapped (std::bad_alloc from the API, which names the segment and the
+// system's reason) ends the run with a line on the standard error and status 255, its files whole; in client
+// mode, where the frames are the server's shared memory. The server is this process's context's, in the
+// sandbox; the benchmark runs in a mount namespace of its own, whose empty /dev/shm holds none of the
+// server's frame buffers.
 TEST(BenchmarkEmulatedClient, AFrameThatCannotBeMappedEndsWith255)
 {
     if (!installed("unshare") || !installed("python3"))
@@ -396,9 +397,10 @@ TEST(BenchmarkEmulatedClient, AFrameThatCannotBeMappedEndsWith255)
     const ProgramOutput run = runProgram("unshare --mount sh -c \"mount -t tmpfs shm /dev/shm && exec " +
                                          benchmarkProgram + " -q -A" + files + " </dev/null\"");
     EXPECT_EQ(run.status, 255) << run.text;
-    EXPECT_TRUE(
-            std::regex_search(run.text, std::regex("\nCouldn't map a frame of the (depth|color|audio) node : "
-                                                   "std::bad_alloc\n")))
+    EXPECT_TRUE(std::regex_search(run.text,
+                                  std::regex("\nCouldn't map a frame of the (depth|color|audio) node : "
+                                             "the shared-memory segment /KestravionSDK_[0-9]+_[0-9]+ of "
+                                             "[0-9]+ bytes cannot be mapped: No such file or directory\n")))
             << run.text;
     const ProgramOutput read = runProgram("python3 " + filesCheck() + " " + scratch.path() + " --cut-short");
     EXPECT_EQ(read.status, 0) << read.text;
