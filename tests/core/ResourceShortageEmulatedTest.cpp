@@ -15,6 +15,7 @@
 #include "support/CallHandler.h"
 #include "support/DescriptorsTaken.h"
 #include "support/Eventually.h"
+#include "support/SanitizedBuild.h"
 #include "support/ScratchDirectory.h"
 #include "support/WarningLog.h"
 #include "tools/emulation/support/EmulatedCamera.h"
@@ -321,7 +322,10 @@ private:
             if (::mkdir(("/proc/" + entry).c_str(), 0755) != 0)
                 return {"no /proc of its own", std::strerror(errno)};
         }
-        return gotFrom([] { Context::create(); });
+        const Got got = gotFrom([] { Context::create(); });
+        // The process's own /proc back, for what reads it at exit (a sanitizer's leak check).
+        ::umount("/proc");
+        return got;
     }
 
     ScratchDirectory m_scratch;
@@ -347,8 +351,11 @@ const std::string closedPrematurely =
 const std::string cannotLookFor =
         "cannot look for /opt/quillomatic/KestravionSDK/bin/KestravionServer among the running processes: ";
 
+// A process without a free descriptor is one a sanitizer's runtime cannot work in (its type checks test
+// memory through a pipe, its reports and leak check read /proc): the trees without sanitizers run these.
+#ifndef KESTRAVION_TEST_SANITIZED
 INSTANTIATE_TEST_SUITE_P(
-        Resources, ResourceShortage,
+        Descriptors, ResourceShortage,
         testing::Values(
                 Shortage{"PlugInFileStandalone", &ResourceShortage::plugInFile, "InitializationException",
                          "no enumerator found, some dll files are missing", "WARNING:",
@@ -374,15 +381,20 @@ INSTANTIATE_TEST_SUITE_P(
                 Shortage{"SegmentMappingClient", &ResourceShortage::segmentMapping, "std::bad_alloc",
                          segment + "cannot be mapped: Too many open files",
                          "ERROR:", "Pointer: " + segment + "cannot be mapped: Too many open files"},
-                Shortage{"ProcListingNoProcessClient", &ResourceShortage::hiddenProcessesListingNone,
-                         "InitializationException", closedPrematurely,
-                         "ERROR:", cannotLookFor + "/proc lists no process"},
-                Shortage{"ProcWithoutSelfClient", &ResourceShortage::hiddenProcessesWithoutSelf,
-                         "InitializationException", closedPrematurely,
-                         "ERROR:", cannotLookFor + "there is no /proc/self"},
                 Shortage{"PipeClient", &ResourceShortage::clientPipe, "InitializationException",
                          "cannot find KestravionServer",
                          "ERROR:", "could not create pipe: Too many open files"}),
+        [](const testing::TestParamInfo<Shortage>& info) { return std::string(info.param.name); });
+#endif
+
+INSTANTIATE_TEST_SUITE_P(
+        Proc, ResourceShortage,
+        testing::Values(Shortage{"ProcListingNoProcessClient", &ResourceShortage::hiddenProcessesListingNone,
+                                 "InitializationException", closedPrematurely,
+                                 "ERROR:", cannotLookFor + "/proc lists no process"},
+                        Shortage{"ProcWithoutSelfClient", &ResourceShortage::hiddenProcessesWithoutSelf,
+                                 "InitializationException", closedPrematurely,
+                                 "ERROR:", cannotLookFor + "there is no /proc/self"}),
         [](const testing::TestParamInfo<Shortage>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -2,6 +2,7 @@
 // system's socket listing.
 #include "foundation/system/UniqueInstance.h"
 #include "support/DescriptorsTaken.h"
+#include "support/SanitizedBuild.h"
 #include "support/WarningLog.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +108,9 @@ TEST(UniqueInstanceTest, NamesAreComparedOnTheirFirst107Characters)
 
 // With no descriptor left the lock's socket cannot be made: that counts as another instance, and the log
 // says why, once while it fails so; once the lock has been taken, the next such failure is told again.
+// A process without a free descriptor is one a sanitizer's runtime cannot work in (its type checks test
+// memory through a pipe): the trees without sanitizers run this case.
+#ifndef KESTRAVION_TEST_SANITIZED
 TEST(UniqueInstanceTest, ASocketThatCannotBeMadeIsToldOnceWhileItFails)
 {
     const std::string name = testName();
@@ -134,6 +138,7 @@ TEST(UniqueInstanceTest, ASocketThatCannotBeMadeIsToldOnceWhileItFails)
     EXPECT_TRUE(UniqueInstance(name.c_str()).isAnotherInstanceRunning());
     EXPECT_EQ(told(), 2) << log.text();
 }
+#endif
 
 TEST(UniqueInstanceTest, NullNameHoldsNothing)
 {
