@@ -32,10 +32,6 @@ Cache& cache()
     return instance;
 }
 
-} // namespace
-
-namespace {
-
 // What the cache's failures are told under: one buffer family, whichever of its buffers failed.
 std::string familyName(std::uint64_t segmentId)
 {
